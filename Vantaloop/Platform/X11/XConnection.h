@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+class QSocketNotifier;
+
+namespace vl::x11 {
+
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+// Owns a reply or event that xcb allocated with malloc.
+template <typename T> using XcbPtr = std::unique_ptr<T, XcbFree>;
+
+// One xcb connection of our own (not Qt's), read from the Qt event loop.
+// Observing input and grabbing it need separate connections, so each user opens its own.
+class XConnection final : public QObject {
+    Q_OBJECT
+public:
+    using EventHandler = std::function<void(const xcb_generic_event_t& event)>;
+
+    // nullptr when no X display can be opened (DISPLAY unset, Wayland-only session).
+    static std::unique_ptr<XConnection> open(const QByteArray& displayName = {});
+    ~XConnection() override;
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_screen_t* screen() const { return screen_; }
+    xcb_window_t root() const { return screen_->root; }
+
+    // Interned once per connection; 0 when the server refuses.
+    xcb_atom_t atom(const char* name);
+    // Interns many atoms with one round trip.
+    void preloadAtoms(std::initializer_list<const char*> names);
+
+    // Handlers run for every event read from this connection, in registration order.
+    int addEventHandler(EventHandler handler);
+    void removeEventHandler(int id);
+
+    void flush();
+    // Reads and dispatches whatever has arrived (also called by the socket notifier).
+    void dispatchPending();
+
+private:
+    XConnection(xcb_connection_t* connection, xcb_screen_t* screen);
+
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::mutex atomMutex_;
+    std::unordered_map<std::string, xcb_atom_t> atoms_;
+    int nextHandlerId_ = 1;
+    std::map<int, EventHandler> handlers_;
+};
+
+} // namespace vl::x11

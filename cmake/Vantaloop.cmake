@@ -1,0 +1,66 @@
+# Build helpers shared by the app, the tests and the benchmarks.
+
+set(VL_WARNINGS -Wall -Wextra -Wshadow)
+
+# vl_library(<target> DIRS <dir>... [DEPS <target>...])
+# One static library from every .cpp/.h directly inside the given folders
+# (relative to Vantaloop/). A folder without sources still gives a target.
+function(vl_library name)
+    cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+    set(srcs)
+    foreach(d IN LISTS A_DIRS)
+        file(GLOB s CONFIGURE_DEPENDS
+            ${PROJECT_SOURCE_DIR}/Vantaloop/${d}/*.cpp
+            ${PROJECT_SOURCE_DIR}/Vantaloop/${d}/*.h
+            ${PROJECT_SOURCE_DIR}/Vantaloop/${d}/*.qrc)
+        list(APPEND srcs ${s})
+    endforeach()
+    set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}_anchor.cpp)
+    if(NOT EXISTS ${anchor})
+        file(WRITE ${anchor} "// Keeps a library without sources linkable.\n")
+    endif()
+    add_library(${name} STATIC ${srcs} ${anchor})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/Vantaloop ${PROJECT_BINARY_DIR}/generated)
+    target_compile_options(${name} PRIVATE ${VL_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# vl_tests(<folder under tests/> LIBS <target>...)
+# Unit tests in tests/<folder>/*.cpp run offscreen and in parallel;
+# tests/<folder>/Display/*.cpp need the shared X display and run one at a time.
+function(vl_tests folder)
+    cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+    string(REPLACE "/" "_" id ${folder})
+    file(GLOB unit CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+    file(GLOB display CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/Display/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/Display/*.h)
+    if(unit)
+        add_executable(tests_${id} ${unit})
+        target_link_libraries(tests_${id} PRIVATE vl_test_support ${A_LIBS})
+        target_compile_options(tests_${id} PRIVATE ${VL_WARNINGS})
+        gtest_discover_tests(tests_${id}
+            TEST_PREFIX "${folder}."
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS unit TIMEOUT 120)
+    endif()
+    if(display)
+        add_executable(tests_${id}_display ${display})
+        target_link_libraries(tests_${id}_display PRIVATE vl_test_support ${A_LIBS})
+        target_compile_options(tests_${id}_display PRIVATE ${VL_WARNINGS})
+        gtest_discover_tests(tests_${id}_display
+            TEST_PREFIX "${folder}.Display."
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS display RESOURCE_LOCK desktop TIMEOUT 180)
+    endif()
+endfunction()
+
+# vl_benchmarks(<folder under bench/> LIBS <target>...)
+function(vl_benchmarks folder)
+    cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+    string(REPLACE "/" "_" id ${folder})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    if(srcs)
+        add_executable(bench_${id} ${srcs})
+        target_link_libraries(bench_${id} PRIVATE vl_bench_support ${A_LIBS})
+        target_compile_options(bench_${id} PRIVATE ${VL_WARNINGS})
+    endif()
+endfunction()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (VL_SANITIZE=1 for AddressSanitizer + UBSan into build-asan/).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+extra=()
+if [[ "${VL_SANITIZE:-0}" == "1" ]]; then
+    build="$root/build-asan"
+    extra+=(-DVL_SANITIZE=ON)
+fi
+cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+echo "$build"

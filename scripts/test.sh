@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test (on a private Xvfb desktop
+# when there is no display). VL_SANITIZE=1 builds and tests with ASan + UBSan.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+build="$("$root/scripts/build.sh" | tail -n 1)"
+[[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
+cd "$build"
+"$root/scripts/with-desktop.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs a command on an X desktop: the current one when DISPLAY works, otherwise a
+# private Xvfb with openbox (window manager) and trayer (tray host), stopped afterwards.
+set -euo pipefail
+if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
+    exec "$@"
+fi
+
+workdir="$(mktemp -d)"
+pids=()
+cleanup() {
+    for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+exec 3> "$workdir/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [[ -s "$workdir/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$workdir/display")"
+
+# A session bus keeps Qt and openbox quiet; optional.
+if command -v dbus-launch >/dev/null; then
+    eval "$(dbus-launch --sh-syntax)"
+    [[ -n "${DBUS_SESSION_BUS_PID:-}" ]] && pids+=("$DBUS_SESSION_BUS_PID")
+fi
+
+openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
+
+trayer --edge top --align right --widthtype request --height 24 --transparent false >"$workdir/trayer.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root 2>/dev/null | grep -q '_NET_SYSTEM_TRAY' && break; sleep 0.05; done
+xprop -root | grep -q . || true
+
+echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer)"
+"$@"
