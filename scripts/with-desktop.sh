@@ -34,8 +34,8 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 
 trayer --edge top --align right --widthtype request --height 24 --transparent false >"$workdir/trayer.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root 2>/dev/null | grep -q '_NET_SYSTEM_TRAY' && break; sleep 0.05; done
-xprop -root | grep -q . || true
+sleep 0.3 # the tray host claims its selection right after start
 
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$workdir}"
 echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer)"
 "$@"
