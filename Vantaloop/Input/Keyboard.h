@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace vl {
+
+// Virtual key codes (US-layout key positions, A = 0) to the names the program shows and uses.
+class Keyboard {
+public:
+    struct Key {
+        std::uint16_t code;
+        std::string_view name;   // looked up by name and shown as the display name
+        std::string_view symbol; // the short form used in link-shortcut texts
+    };
+
+    // Key code that means "no shortcut set".
+    static constexpr std::uint16_t noKey = 0xFFFF;
+
+    // The named keys; every name is unique.
+    static std::span<const Key> keys();
+
+    // Exact, case-sensitive match on a key's name.
+    static std::optional<std::uint16_t> keyCode(std::string_view name);
+    // Symbol name of the key ("?" when unnamed).
+    static QString keyName(std::uint16_t keyCode);
+    // Spelled-out name of the key ("?" when unnamed).
+    static QString displayKeyName(std::uint16_t keyCode);
+    // "Command + Shift + Space"; the localized "click to set" text for noKey.
+    static QString shortcutText(std::uint16_t keyCode, std::uint64_t flags);
+};
+
+} // namespace vl
