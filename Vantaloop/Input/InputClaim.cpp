@@ -1,0 +1,55 @@
+#include "Input/InputClaim.h"
+
+#include <utility>
+
+namespace vl {
+
+InputClaim InputClaim::key(std::shared_ptr<InputSource> source, KeyCombination combination) {
+    InputClaim claim;
+    if (!source) return claim;
+    combination.modifiers &= EventFlags::ShortcutModifiers;
+    claim.availableAtClaim_ = source->claimKey(combination);
+    claim.source_ = source;
+    claim.key_ = combination;
+    claim.held_ = true;
+    return claim;
+}
+
+InputClaim InputClaim::rightButton(std::shared_ptr<InputSource> source) {
+    InputClaim claim;
+    if (!source) return claim;
+    claim.availableAtClaim_ = source->claimRightButton();
+    claim.source_ = source;
+    claim.held_ = true;
+    return claim;
+}
+
+InputClaim& InputClaim::operator=(InputClaim&& other) noexcept {
+    if (this != &other) {
+        reset();
+        source_ = std::move(other.source_);
+        key_ = other.key_;
+        held_ = std::exchange(other.held_, false);
+        availableAtClaim_ = other.availableAtClaim_;
+    }
+    return *this;
+}
+
+InputClaim::~InputClaim() { reset(); }
+
+bool InputClaim::isAvailable() const {
+    if (!held_) return false;
+    const auto source = source_.lock();
+    if (!source) return false;
+    return key_ ? source->isKeyAvailable(*key_) : availableAtClaim_;
+}
+
+void InputClaim::reset() {
+    if (!std::exchange(held_, false)) return;
+    if (const auto source = source_.lock()) {
+        if (key_) source->releaseKey(*key_);
+        else source->releaseRightButton();
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,233 @@
+#include "Input/InputEventManager.h"
+
+#include "App/Debug.h"
+#include "Platform/Clock.h"
+
+#include <algorithm>
+
+namespace vl {
+namespace {
+
+// Keeps the manager's dispatch depth while listeners run; deferred tap work runs at the end.
+class DispatchScope {
+public:
+    DispatchScope(int& depth, std::function<void()> onEnd) : depth_(depth), onEnd_(std::move(onEnd)) { ++depth_; }
+    ~DispatchScope() {
+        if (--depth_ == 0) onEnd_();
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    int& depth_;
+    std::function<void()> onEnd_;
+};
+
+} // namespace
+
+InputEventManager& InputEventManager::shared() {
+    static InputEventManager manager;
+    return manager;
+}
+
+InputEventManager::InputEventManager(std::shared_ptr<InputSource> source) : source_(std::move(source)) {}
+
+InputEventManager::~InputEventManager() {
+    dispatchDepth_ = 0;
+    stopTap();
+}
+
+void InputEventManager::setSource(std::shared_ptr<InputSource> source) {
+    stopTap();
+    source_ = std::move(source);
+    needsEventMaskUpdate_ = true;
+    updateTap();
+}
+
+std::shared_ptr<KeyboardListener> InputEventManager::addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
+                                                                          KeyboardListener::Callback callback) {
+    auto listener = std::make_shared<KeyboardListener>(std::move(eventTypes), std::move(callback));
+    keyboardListeners_.push_back(listener);
+    ++listener->registrations_;
+    needsEventMaskUpdate_ = true;
+    updateTap();
+    return listener;
+}
+
+void InputEventManager::addMouseListener(std::shared_ptr<MouseListener> listener) {
+    if (!listener) return;
+    mouseListeners_.push_back(listener);
+    ++listener->registrations_;
+    rebuildMouseListenerIndex();
+    needsEventMaskUpdate_ = true;
+    updateTap();
+}
+
+void InputEventManager::removeKeyboardListener(const std::shared_ptr<KeyboardListener>& listener) {
+    if (listener) listener->registrations_ -= int(std::erase(keyboardListeners_, listener));
+    needsEventMaskUpdate_ = true;
+    updateTap();
+}
+
+void InputEventManager::removeMouseListener(const std::shared_ptr<MouseListener>& listener) {
+    if (listener) listener->registrations_ -= int(std::erase(mouseListeners_, listener));
+    rebuildMouseListenerIndex();
+    needsEventMaskUpdate_ = true;
+    updateTap();
+}
+
+void InputEventManager::removeAllListeners() {
+    for (const auto& listener : keyboardListeners_) listener->registrations_ = 0;
+    for (const auto& listener : mouseListeners_) listener->registrations_ = 0;
+    keyboardListeners_.clear();
+    mouseListeners_.clear();
+    rebuildMouseListenerIndex();
+    needsEventMaskUpdate_ = true;
+    stopTap();
+}
+
+InputClaim InputEventManager::claimKey(KeyCombination combination) { return InputClaim::key(source_, combination); }
+
+InputClaim InputEventManager::claimRightButton() { return InputClaim::rightButton(source_); }
+
+bool InputEventManager::someListenerEnabled() const {
+    return std::any_of(mouseListeners_.begin(), mouseListeners_.end(), [](const auto& l) { return l->isEnabled; }) ||
+           std::any_of(keyboardListeners_.begin(), keyboardListeners_.end(), [](const auto& l) { return l->isEnabled; });
+}
+
+EventMask InputEventManager::computeEventMask() const {
+    EventMask mask = 0;
+    for (const auto& listener : mouseListeners_)
+        if (listener->isEnabled)
+            for (const MouseEventType type : listener->eventTypes) mask |= eventMask(type);
+    for (const auto& listener : keyboardListeners_)
+        if (listener->isEnabled)
+            for (const KeyboardEventType type : listener->eventTypes) mask |= eventMask(type);
+    return mask;
+}
+
+void InputEventManager::rebuildMouseListenerIndex() {
+    for (auto& list : mouseEventTypeListeners_) list.clear();
+    for (const auto& listener : mouseListeners_)
+        if (listener->isEnabled)
+            for (const MouseEventType type : listener->eventTypes) mouseEventTypeListeners_[int(type)].push_back(listener);
+}
+
+void InputEventManager::startTap() {
+    if (dispatchDepth_ > 0) {
+        tapUpdatePending_ = true;
+        return;
+    }
+    if (isActive_ || !someListenerEnabled()) return;
+    if (needsEventMaskUpdate_) {
+        cachedEventMask_ = computeEventMask();
+        needsEventMaskUpdate_ = false;
+    }
+    if (!source_) return;
+    const bool started = source_->start(cachedEventMask_, [this](const InputEvent& event) {
+        return handleEvent(event.type, event) == nullptr;
+    });
+    if (started) isActive_ = true;
+}
+
+void InputEventManager::stopTap() {
+    if (dispatchDepth_ > 0) {
+        tapStopPending_ = true;
+        return;
+    }
+    if (!isActive_) return;
+    if (source_) source_->stop();
+    isActive_ = false;
+}
+
+void InputEventManager::updateTap() {
+    if (dispatchDepth_ > 0) {
+        tapUpdatePending_ = true;
+        return;
+    }
+    if (isActive_) {
+        if (!someListenerEnabled()) {
+            stopTap();
+            return;
+        }
+        if (computeEventMask() == cachedEventMask_) return;
+        // An enable switch changes the mask without a registration change; recompute it anyway.
+        needsEventMaskUpdate_ = true;
+        stopTap();
+        startTap();
+    } else if (someListenerEnabled()) {
+        startTap();
+    }
+}
+
+void InputEventManager::runDeferredTapWork() {
+    if (std::exchange(tapStopPending_, false)) stopTap();
+    if (std::exchange(tapUpdatePending_, false)) updateTap();
+}
+
+bool InputEventManager::checkHealth() {
+    if (dispatchDepth_ > 0) {
+        tapUpdatePending_ = true;
+        return true;
+    }
+    if (someListenerEnabled() && !isActive_) {
+        stopTap();
+        startTap();
+        return false;
+    }
+    if (isActive_ && source_ && !source_->isEnabled()) {
+        Debug::log(QStringLiteral("Input event listener has become invalid, restarting..."));
+        stopTap();
+        startTap();
+        return false;
+    }
+    return true;
+}
+
+const InputEvent* InputEventManager::handleEvent(EventType type, const InputEvent& event) {
+    const auto number = std::uint32_t(type);
+    if (number > 27) return &event;
+
+    if (isKeyboardEventType(type)) {
+        std::vector<std::shared_ptr<KeyboardListener>> dispatch;
+        dispatch.reserve(keyboardListeners_.size());
+        for (const auto& listener : keyboardListeners_)
+            if (listener->isEnabled && listener->wants(type)) dispatch.push_back(listener);
+        if (dispatch.empty()) return &event;
+        DispatchScope scope(dispatchDepth_, [this] { runDeferredTapWork(); });
+        for (const auto& listener : dispatch) {
+            if (!listener->isEnabled || listener->registrations_ == 0) continue;
+            if (!listener->callback(type, event)) return nullptr;
+        }
+        return &event;
+    }
+
+    const EventMask mouseTypes = eventMask(MouseEventType::all);
+    if (!(eventMaskBit(type) & mouseTypes)) return &event;
+
+    const MouseEventType classified = classifyMouseEvent(type);
+    if (classified == MouseEventType::scrolled || classified == MouseEventType::moved) {
+        const double now = Clock::shared().now();
+        double& last = classified == MouseEventType::scrolled ? lastScrollEventTime_ : lastMoveEventTime_;
+        const double interval = classified == MouseEventType::scrolled ? scrollDebounceInterval : moveDebounceInterval;
+        if (interval > now - last) return &event;
+        last = now;
+    }
+
+    const auto& forType = mouseEventTypeListeners_[int(classified)];
+    const auto& forAll = mouseEventTypeListeners_[int(MouseEventType::all)];
+    if (forType.empty() && forAll.empty()) return &event;
+    std::vector<std::shared_ptr<MouseListener>> dispatch;
+    dispatch.reserve(forType.size() + forAll.size());
+    dispatch.insert(dispatch.end(), forType.begin(), forType.end());
+    dispatch.insert(dispatch.end(), forAll.begin(), forAll.end());
+
+    DispatchScope scope(dispatchDepth_, [this] { runDeferredTapWork(); });
+    for (const auto& listener : dispatch) {
+        if (!listener->isEnabled || listener->registrations_ == 0) continue;
+        if (!listener->callback(classified, event)) return nullptr;
+    }
+    return &event;
+}
+
+} // namespace vl

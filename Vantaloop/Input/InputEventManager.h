@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Input/InputClaim.h"
+#include "Input/InputListeners.h"
+#include "Platform/InputSource.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vl {
+
+// The one process-wide tap: keeps the source's event mask equal to the union of what the
+// enabled listeners ask for, runs the source only while an enabled listener exists, and
+// hands each event to the listeners in registration order; the first nullptr swallows it.
+// Main thread only.
+class InputEventManager {
+public:
+    static InputEventManager& shared();
+
+    // A manager without a source never starts a tap (like a tap that cannot be created).
+    explicit InputEventManager(std::shared_ptr<InputSource> source = {});
+    ~InputEventManager();
+    InputEventManager(const InputEventManager&) = delete;
+    InputEventManager& operator=(const InputEventManager&) = delete;
+
+    // Replaces the event source (stopping a tap on the old one); the next update or health
+    // check starts a tap on the new one.
+    void setSource(std::shared_ptr<InputSource> source);
+    const std::shared_ptr<InputSource>& source() const { return source_; }
+
+    std::shared_ptr<KeyboardListener> addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
+                                                          KeyboardListener::Callback callback);
+    void addMouseListener(std::shared_ptr<MouseListener> listener);
+    void removeKeyboardListener(const std::shared_ptr<KeyboardListener>& listener);
+    void removeMouseListener(const std::shared_ptr<MouseListener>& listener);
+    // Shutdown: empties both lists and stops the tap.
+    void removeAllListeners();
+
+    // Declares a combination (or the right button) that a listener may swallow.
+    InputClaim claimKey(KeyCombination combination);
+    InputClaim claimRightButton();
+
+    // True when nothing had to be repaired.
+    bool checkHealth();
+    void updateTap();
+    void rebuildMouseListenerIndex();
+    void startTap();
+    void stopTap();
+    EventMask computeEventMask() const;
+    // The event back to let it go on, nullptr when a listener swallowed it.
+    const InputEvent* handleEvent(EventType type, const InputEvent& event);
+
+    bool isActive() const { return isActive_; }
+    EventMask cachedEventMask() const { return cachedEventMask_; }
+    const std::vector<std::shared_ptr<KeyboardListener>>& keyboardListeners() const { return keyboardListeners_; }
+    const std::vector<std::shared_ptr<MouseListener>>& mouseListeners() const { return mouseListeners_; }
+
+    double moveDebounceInterval = 0.2;
+    double scrollDebounceInterval = 0.1;
+
+private:
+    bool someListenerEnabled() const;
+    void runDeferredTapWork();
+
+    std::shared_ptr<InputSource> source_;
+    std::vector<std::shared_ptr<MouseListener>> mouseListeners_;
+    std::vector<std::shared_ptr<KeyboardListener>> keyboardListeners_;
+    bool isActive_ = false;
+    EventMask cachedEventMask_ = 0;
+    bool needsEventMaskUpdate_ = true;
+    std::array<std::vector<std::shared_ptr<MouseListener>>, kMouseEventTypeCount> mouseEventTypeListeners_;
+    double lastMoveEventTime_ = 0;
+    double lastScrollEventTime_ = 0;
+    // Tap changes asked for by a listener wait until the dispatch that called it ends.
+    int dispatchDepth_ = 0;
+    bool tapUpdatePending_ = false;
+    bool tapStopPending_ = false;
+};
+
+} // namespace vl

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Platform/InputEvent.h"
+
+#include <compare>
+#include <functional>
+
+namespace vl {
+
+// A key with the exact modifier bits (EventFlags::ShortcutModifiers) that must be held.
+struct KeyCombination {
+    std::uint16_t keyCode = 0;
+    std::uint64_t modifiers = 0;
+    auto operator<=>(const KeyCombination&) const = default;
+};
+
+// Where keyboard and mouse events come from: the desktop's input stream, or the simulated one.
+// Everything runs on the main thread.
+class InputSource {
+public:
+    // Hands one event to the program; returns true when the event is swallowed.
+    using Sink = std::function<bool(const InputEvent& event)>;
+
+    virtual ~InputSource() = default;
+
+    // Starts delivering events whose types are in the mask (other types may still arrive and
+    // are passed on). False when delivery cannot start (no usable desktop).
+    virtual bool start(EventMask mask, Sink sink) = 0;
+    virtual void stop() = 0;
+    // False when a started source has stopped delivering on its own.
+    virtual bool isEnabled() const = 0;
+
+    // A desktop may only let the program keep those events from the focused application that
+    // were declared beforehand; an undeclared event is observed but always reaches the
+    // application. Claims are counted: each claim needs its release. A claim returns false when
+    // the combination is unavailable (another client holds it); it is retried on keymap changes.
+    virtual bool claimKey(KeyCombination combination) = 0;
+    virtual void releaseKey(KeyCombination combination) = 0;
+    virtual bool isKeyAvailable(KeyCombination combination) const = 0;
+    // The right button, for mouse gestures. A swallowed right press that is neither followed by
+    // movement nor released within a short time is passed on as it was (so a click or a
+    // press-and-hold still reaches the application); the program must not re-post it.
+    virtual bool claimRightButton() = 0;
+    virtual void releaseRightButton() = 0;
+
+    // Posts an event as if the user had typed or clicked it; when it comes back through the
+    // source it carries `synthetic`.
+    virtual void post(const InputEvent& event) = 0;
+};
+
+} // namespace vl

@@ -1,0 +1,140 @@
+#include "Platform/Sim/SimInput.h"
+
+#include "Platform/Clock.h"
+
+namespace vl::sim {
+
+bool SimInput::start(EventMask mask, Sink sink) {
+    if (startFails_ || running_) return false;
+    sink_ = std::move(sink);
+    mask_ = mask;
+    running_ = true;
+    enabled_ = true;
+    ++startCount_;
+    return true;
+}
+
+void SimInput::stop() {
+    if (!running_) return;
+    running_ = false;
+    sink_ = nullptr;
+    ++stopCount_;
+}
+
+bool SimInput::claimKey(KeyCombination combination) {
+    ++keyClaims_[combination];
+    return isKeyAvailable(combination);
+}
+
+void SimInput::releaseKey(KeyCombination combination) {
+    auto it = keyClaims_.find(combination);
+    if (it != keyClaims_.end() && --it->second <= 0) keyClaims_.erase(it);
+}
+
+bool SimInput::isKeyAvailable(KeyCombination combination) const { return !heldElsewhere_.count(combination); }
+
+bool SimInput::claimRightButton() {
+    ++rightButtonClaims_;
+    return true;
+}
+
+void SimInput::releaseRightButton() {
+    if (rightButtonClaims_ > 0) --rightButtonClaims_;
+}
+
+void SimInput::post(const InputEvent& event) {
+    InputEvent synthetic = event;
+    synthetic.synthetic = true;
+    synthetic.timestamp = Clock::shared().now();
+    posted_.push_back(synthetic);
+    deliver(synthetic);
+}
+
+bool SimInput::inject(InputEvent event) {
+    event.timestamp = Clock::shared().now();
+    return deliver(event);
+}
+
+bool SimInput::deliver(InputEvent event) {
+    bool swallowed = false;
+    if (running_ && enabled_ && (mask_ & eventMaskBit(event.type))) {
+        // Copy the sink: a listener may stop the source during the call.
+        const Sink sink = sink_;
+        swallowed = sink(event) && (!enforceClaims_ || mayBeSwallowed(event));
+    }
+    if (!swallowed) reachedApplication_.push_back(event);
+    return swallowed;
+}
+
+bool SimInput::mayBeSwallowed(const InputEvent& event) const {
+    switch (event.type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp: {
+        const KeyCombination combination{event.keyCode, event.flags & EventFlags::ShortcutModifiers};
+        return keyClaims_.count(combination) && isKeyAvailable(combination);
+    }
+    case EventType::RightMouseDown:
+    case EventType::RightMouseUp:
+    case EventType::RightMouseDragged: return rightButtonClaims_ > 0;
+    default: return false;
+    }
+}
+
+bool SimInput::keyDown(std::uint16_t keyCode, std::uint64_t flags) {
+    InputEvent event;
+    event.type = EventType::KeyDown;
+    event.keyCode = keyCode;
+    event.flags = flags;
+    return inject(event);
+}
+
+bool SimInput::keyUp(std::uint16_t keyCode, std::uint64_t flags) {
+    InputEvent event;
+    event.type = EventType::KeyUp;
+    event.keyCode = keyCode;
+    event.flags = flags;
+    return inject(event);
+}
+
+bool SimInput::flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter) {
+    InputEvent event;
+    event.type = EventType::FlagsChanged;
+    event.keyCode = modifierKeyCode;
+    event.flags = flagsAfter;
+    return inject(event);
+}
+
+bool SimInput::mouse(EventType type, QPointF location, int button) {
+    InputEvent event;
+    event.type = type;
+    event.location = location;
+    event.button = button;
+    return inject(event);
+}
+
+void SimInput::setHeldElsewhere(KeyCombination combination, bool held) {
+    if (held) heldElsewhere_.insert(combination);
+    else heldElsewhere_.erase(combination);
+}
+
+void SimInput::disableTap(EventType reason) {
+    if (!running_) return;
+    enabled_ = false;
+    InputEvent notice;
+    notice.type = reason;
+    notice.timestamp = Clock::shared().now();
+    const Sink sink = sink_;
+    if (sink) sink(notice);
+}
+
+int SimInput::keyClaimCount(KeyCombination combination) const {
+    const auto it = keyClaims_.find(combination);
+    return it == keyClaims_.end() ? 0 : it->second;
+}
+
+void SimInput::clearRecords() {
+    posted_.clear();
+    reachedApplication_.clear();
+}
+
+} // namespace vl::sim

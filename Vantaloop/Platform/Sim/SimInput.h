@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Platform/InputSource.h"
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace vl::sim {
+
+// The simulated desktop's keyboard and mouse: tests inject user input and see whether the
+// program swallowed it; events the program posts are recorded. Event times come from
+// Clock::shared(), so a ManualClock drives debounces and double taps.
+class SimInput final : public InputSource {
+public:
+    // InputSource
+    bool start(EventMask mask, Sink sink) override;
+    void stop() override;
+    bool isEnabled() const override { return running_ && enabled_; }
+    bool claimKey(KeyCombination combination) override;
+    void releaseKey(KeyCombination combination) override;
+    bool isKeyAvailable(KeyCombination combination) const override;
+    bool claimRightButton() override;
+    void releaseRightButton() override;
+    void post(const InputEvent& event) override;
+
+    // User input. True when the program swallowed the event; otherwise it reached the
+    // focused application (recorded in reachedApplication()).
+    bool inject(InputEvent event);
+    bool keyDown(std::uint16_t keyCode, std::uint64_t flags = 0);
+    bool keyUp(std::uint16_t keyCode, std::uint64_t flags = 0);
+    bool flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter);
+    bool mouse(EventType type, QPointF location, int button = MouseButton::Left);
+
+    // When set, like a real desktop, only claimed key combinations and a claimed right
+    // button can be swallowed; everything else reaches the application anyway.
+    void setEnforceClaims(bool enforce) { enforceClaims_ = enforce; }
+    // Another client holds this combination: claims of it report unavailable.
+    void setHeldElsewhere(KeyCombination combination, bool held);
+    // Makes the next starts fail (no usable desktop).
+    void setStartFails(bool fails) { startFails_ = fails; }
+    // The desktop stops delivering, as after a time-out; the program gets the notification.
+    void disableTap(EventType reason = EventType::TapDisabledByTimeout);
+
+    bool isRunning() const { return running_; }
+    EventMask mask() const { return mask_; }
+    int startCount() const { return startCount_; }
+    int stopCount() const { return stopCount_; }
+    int keyClaimCount(KeyCombination combination) const;
+    int rightButtonClaimCount() const { return rightButtonClaims_; }
+    const std::vector<InputEvent>& postedEvents() const { return posted_; }
+    const std::vector<InputEvent>& reachedApplication() const { return reachedApplication_; }
+    void clearRecords();
+
+private:
+    bool deliver(InputEvent event);
+    bool mayBeSwallowed(const InputEvent& event) const;
+
+    Sink sink_;
+    EventMask mask_ = 0;
+    bool running_ = false;
+    bool enabled_ = true;
+    bool startFails_ = false;
+    bool enforceClaims_ = false;
+    int startCount_ = 0;
+    int stopCount_ = 0;
+    std::map<KeyCombination, int> keyClaims_;
+    std::set<KeyCombination> heldElsewhere_;
+    int rightButtonClaims_ = 0;
+    std::vector<InputEvent> posted_;
+    std::vector<InputEvent> reachedApplication_;
+};
+
+} // namespace vl::sim
