@@ -1,5 +1,7 @@
 #include "App/Localization.h"
 
+#include "App/LanguageManager.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
@@ -15,6 +17,7 @@ namespace {
 struct Tables {
     std::mutex mutex;
     QString language = QStringLiteral("en");
+    bool chosen = false; // set by setLanguage; the launch language then no longer applies
     QHash<QString, QHash<QString, QString>> byLanguage; // loaded on first use
 };
 
@@ -48,6 +51,13 @@ void StringTable::setLanguage(const QString& code) {
     auto& t = tables();
     std::lock_guard lock(t.mutex);
     t.language = languages().contains(code) ? code : QStringLiteral("en");
+    t.chosen = true;
+}
+
+void StringTable::setLaunchLanguage(const QString& code) {
+    auto& t = tables();
+    std::lock_guard lock(t.mutex);
+    if (!t.chosen) t.language = languages().contains(code) ? code : QStringLiteral("en");
 }
 
 QString StringTable::language() {
@@ -76,6 +86,9 @@ QStringList StringTable::keys(const QString& language) {
     return load(t, language).keys();
 }
 
-QString localized(const QString& key) { return StringTable::lookup(key); }
+QString localized(const QString& key) {
+    LanguageManager::shared();
+    return StringTable::lookup(key);
+}
 
 } // namespace vl

@@ -6,6 +6,7 @@
 namespace vl {
 
 // Text for a localization key in the current interface language; a missing key shows the key.
+// The language manager decides that language on first use.
 QString localized(const QString& key);
 
 // The string tables compiled in as ":/Strings/<Area>/<language>.json", one flat JSON object
@@ -15,6 +16,8 @@ public:
     // The nine interface languages, as table file names.
     static const QStringList& languages();
     static void setLanguage(const QString& code);
+    // The language decided at launch; ignored once setLanguage has chosen one.
+    static void setLaunchLanguage(const QString& code);
     static QString language();
     static QString lookup(const QString& key);
     static bool contains(const QString& language, const QString& key);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace vl {
+
+// Launch at login through the desktop's login-item service (an XDG autostart entry).
+class StartupManager {
+public:
+    static StartupManager& shared();
+
+    bool isLaunchAtLoginEnabled() const;
+    // Each removes the entry of an earlier version first; failures are printed.
+    void enableLaunchAtLogin();
+    void disableLaunchAtLogin();
+    // When an earlier version's entry exists: removes it and registers the current one.
+    // Without it nothing happens, so a user who switched launch at login off stays off.
+    void migrateLegacyLaunchAgent();
+
+    QString legacyLaunchAgentPath() const;
+    // Failures are ignored without a message.
+    void removeLegacyLaunchAgent();
+};
+
+} // namespace vl

@@ -1,0 +1,49 @@
+#include "App/ThemeManager.h"
+
+#include "App/AppSettings.h"
+#include "App/SystemColorScheme.h"
+#include "App/ThemePalettes.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace vl {
+
+ThemeManager& ThemeManager::shared() {
+    static ThemeManager manager;
+    return manager;
+}
+
+ThemeManager::ThemeManager()
+    : desktopPalette_(QApplication::palette()),
+      themeObservation_(NotificationCenter::shared().observe(QStringLiteral("AppThemeChanged"),
+                                                             [this](const QVariantMap&) { themeChanged(); })) {}
+
+bool ThemeManager::followsDesktop(const QWidget* widget) {
+    return widget->property(followsDesktopProperty).toBool();
+}
+
+void ThemeManager::applyTheme() {
+    switch (AppSettings::appTheme()) {
+    case AppTheme::light: darkApplied_ = false; break;
+    case AppTheme::dark: darkApplied_ = true; break;
+    case AppTheme::system: darkApplied_ = SystemColorScheme::prefersDark(desktopPalette_); break;
+    }
+    QApplication::setPalette(darkApplied_ ? darkPalette() : lightPalette());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (followsDesktop(window)) continue;
+        window->update();
+    }
+}
+
+void ThemeManager::themeChanged() {
+    applyTheme();
+    resetStatusBarAppearance();
+}
+
+void ThemeManager::resetStatusBarAppearance() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (followsDesktop(window)) window->setPalette(desktopPalette_);
+}
+
+} // namespace vl

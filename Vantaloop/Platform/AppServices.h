@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace vl {
+
+// Starts other programs from an argument list; nothing ever goes through a shell.
+class ProcessLauncher {
+public:
+    virtual ~ProcessLauncher() = default;
+
+    // Starts the program detached from us; false when it could not be started.
+    virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
+
+    // The process-wide launcher (QProcess-based unless replaced).
+    static ProcessLauncher& shared();
+    // Replaces it (tests); nullptr restores the default.
+    static void setShared(std::shared_ptr<ProcessLauncher> launcher);
+};
+
+// Starting the app when the user logs in.
+class LoginItemService {
+public:
+    virtual ~LoginItemService() = default;
+
+    virtual bool isEnabled() const = 0;
+    // Each returns the reason on failure, nothing on success.
+    virtual std::optional<QString> enable() = 0;
+    virtual std::optional<QString> disable() = 0;
+
+    // Where an earlier version kept its own login entry.
+    virtual QString legacyItemPath() const = 0;
+    // Deletes the earlier entry; false when it exists and could not be removed.
+    virtual bool removeLegacyItem() = 0;
+
+    // The installed service, or nullptr when this desktop has none.
+    static LoginItemService* shared();
+    static void setShared(std::shared_ptr<LoginItemService> service);
+};
+
+} // namespace vl

@@ -1,0 +1,109 @@
+#include "Platform/X11/CapabilityProbe.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vl::x11 {
+
+namespace {
+
+template <typename T> struct Reply {
+    T* ptr = nullptr;
+    explicit Reply(T* p) : ptr(p) {}
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    ~Reply() { std::free(ptr); }
+    T* operator->() const { return ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+};
+
+bool isWaylandSession() {
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (session && std::strcmp(session, "wayland") == 0) || (wayland && *wayland);
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    Reply reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// The window named by a WINDOW property of `window`, or none.
+xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    Reply reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.ptr) < 4) return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.ptr));
+}
+
+bool hasXInput22(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
+    if (!ext || !ext->present) return false;
+    Reply reply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    return reply && (reply->major_version > 2 || (reply->major_version == 2 && reply->minor_version >= 2));
+}
+
+bool hasXTest(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_test_id);
+    if (!ext || !ext->present) return false;
+    Reply reply(xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
+    return static_cast<bool>(reply);
+}
+
+bool hasEwmhWindowManager(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE) return false;
+    const xcb_window_t child = windowProperty(c, root, check);
+    // A stale property outlives its window manager; the child must still name itself.
+    return child != XCB_WINDOW_NONE && windowProperty(c, child, check) == child;
+}
+
+} // namespace
+
+struct X11CapabilityProbe::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    bool xinput22 = false; // extensions do not come and go while the server runs
+    bool xtest = false;
+
+    explicit Connection(const QByteArray& displayName) {
+        int screenNumber = 0;
+        c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+        if (xcb_connection_has_error(c)) return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        if (!it.rem) return;
+        root = it.data->root;
+        xcb_prefetch_extension_data(c, &xcb_input_id);
+        xcb_prefetch_extension_data(c, &xcb_test_id);
+        xinput22 = hasXInput22(c);
+        xtest = hasXTest(c);
+    }
+    ~Connection() {
+        if (c) xcb_disconnect(c);
+    }
+    bool usable() const { return c && !xcb_connection_has_error(c) && root != XCB_WINDOW_NONE; }
+};
+
+X11CapabilityProbe::X11CapabilityProbe(QByteArray displayName) : displayName_(std::move(displayName)) {}
+
+X11CapabilityProbe::~X11CapabilityProbe() = default;
+
+Capabilities X11CapabilityProbe::probe() {
+    if (!connection_ || !connection_->usable()) connection_ = std::make_unique<Connection>(displayName_);
+    Capabilities result;
+    if (!connection_->usable()) return result;
+    result.x11Display = !isWaylandSession();
+    result.xinput22 = connection_->xinput22;
+    result.xtest = connection_->xtest;
+    result.ewmhWindowManager = hasEwmhWindowManager(connection_->c, connection_->root);
+    return result;
+}
+
+void installCapabilityProbe() { CapabilityProbe::setShared(std::make_shared<X11CapabilityProbe>()); }
+
+} // namespace vl::x11
