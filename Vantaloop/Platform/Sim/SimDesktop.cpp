@@ -1,0 +1,258 @@
+#include "Platform/Sim/SimDesktop.h"
+
+#include "Platform/MainQueue.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace vl::sim {
+
+struct SimDesktop::Observers {
+    int nextId = 1;
+    std::map<int, std::function<void()>> handlers;
+};
+
+namespace {
+QString frameText(const QRectF& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(QString::number(r.x()), QString::number(r.y()), QString::number(r.width()), QString::number(r.height()));
+}
+} // namespace
+
+SimDesktop::SimDesktop()
+    : observers_(std::make_shared<Observers>()), ownPid_(std::int32_t(QCoreApplication::applicationPid())) {}
+
+SimDesktop::~SimDesktop() = default;
+
+void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
+    screens_.push_back({frame, visibleFrame});
+}
+
+void SimDesktop::addApp(SimApp app) { apps_.push_back(std::move(app)); }
+
+WindowNumber SimDesktop::addWindow(SimWindow window) {
+    if (window.id == 0) window.id = nextId_++;
+    const WindowNumber id = window.id;
+    windows_[id] = std::move(window);
+    stacking_.push_back(id);
+    notifyChanged();
+    return id;
+}
+
+void SimDesktop::removeWindow(WindowNumber id) {
+    if (!windows_.erase(id)) return;
+    std::erase(stacking_, id);
+    if (active_ == id) focusNextWindow();
+    notifyChanged();
+}
+
+SimWindow* SimDesktop::find(WindowNumber id) {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void SimDesktop::focus(WindowNumber id) {
+    if (id != 0 && !find(id)) return;
+    if (id != 0) raise(id);
+    active_ = id;
+    notifyChanged();
+}
+
+std::vector<WindowNumber> SimDesktop::stackingFrontToBack() const { return {stacking_.rbegin(), stacking_.rend()}; }
+
+WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
+    WindowInfo info;
+    info.number = w.id;
+    if (w.pid != 0) info.pid = w.pid;
+    auto app = std::find_if(apps_.begin(), apps_.end(), [&](const SimApp& a) { return a.pid == w.pid; });
+    if (app != apps_.end()) info.ownerName = app->name.value_or(QString());
+    info.name = w.title;
+    info.alpha = w.alpha;
+    info.type = w.type;
+    info.layer = layerOf(w.type, w.keptAbove);
+    info.bounds = w.frame;
+    info.minimized = w.minimized;
+    info.fullScreen = w.fullScreen;
+    info.onScreen = !w.minimized && w.onCurrentDesktop;
+    return info;
+}
+
+std::optional<std::vector<WindowInfo>> SimDesktop::windowList(ListScope scope) {
+    ++windowListQueries_;
+    if (failWindowList) return std::nullopt;
+    std::vector<WindowInfo> list;
+    for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+        WindowInfo info = infoOf(windows_.at(*it));
+        if (scope == ListScope::All || info.onScreen) list.push_back(std::move(info));
+    }
+    return list;
+}
+
+std::optional<std::vector<WindowNumber>> SimDesktop::applicationWindows(std::int32_t pid) {
+    if (unreadableApps.count(pid)) return std::nullopt;
+    std::vector<WindowNumber> list;
+    for (const auto& [id, w] : windows_)
+        if (w.pid == pid) list.push_back(id);
+    return list;
+}
+
+std::optional<WindowInfo> SimDesktop::window(WindowNumber number) {
+    auto* w = find(number);
+    if (!w) return std::nullopt;
+    return infoOf(*w);
+}
+
+std::vector<RunningApp> SimDesktop::runningApplications() {
+    std::vector<RunningApp> list;
+    for (const auto& app : apps_) list.push_back(*application(app.pid));
+    return list;
+}
+
+std::optional<RunningApp> SimDesktop::application(std::int32_t pid) {
+    auto app = std::find_if(apps_.begin(), apps_.end(), [&](const SimApp& a) { return a.pid == pid; });
+    if (app == apps_.end()) return std::nullopt;
+    return RunningApp{app->pid, app->bundleIdentifier, app->name, app->executablePath, app->policy};
+}
+
+bool SimDesktop::activateApplication(std::int32_t pid) {
+    log(QStringLiteral("activate-app %1").arg(pid));
+    if (!application(pid) || refuseActivation) return false;
+    for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+        const SimWindow& w = windows_.at(*it);
+        if (w.pid == pid && !w.minimized && w.onCurrentDesktop) {
+            activate(w.id);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool SimDesktop::raiseWindow(WindowNumber number) {
+    log(QStringLiteral("raise %1").arg(number));
+    auto* w = find(number);
+    if (!w) return false;
+    if (!refuseActivation) {
+        w->minimized = false;
+        activate(number);
+    }
+    return true;
+}
+
+bool SimDesktop::setMinimized(WindowNumber number, bool minimized) {
+    log(QStringLiteral("%1 %2").arg(minimized ? "minimize" : "unminimize").arg(number));
+    auto* w = find(number);
+    if (!w) return false;
+    w->minimized = minimized;
+    if (minimized && active_ == number) focusNextWindow();
+    if (!minimized && !refuseActivation) activate(number);
+    notifyChanged();
+    return true;
+}
+
+bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
+    log(QStringLiteral("frame %1 %2").arg(number).arg(frameText(frame)));
+    auto* w = find(number);
+    if (!w) return false;
+    QRectF target = frame;
+    if (clampMovesToScreen) {
+        for (const auto& screen : screens_) {
+            if (!screen.frame.contains(frame.center())) continue;
+            const QRectF area = screen.visibleFrame;
+            target.setWidth(std::min(target.width(), area.width()));
+            target.setHeight(std::min(target.height(), area.height()));
+            target.moveLeft(std::clamp(target.x(), area.left(), area.x() + area.width() - target.width()));
+            target.moveTop(std::clamp(target.y(), area.top(), area.y() + area.height() - target.height()));
+            break;
+        }
+    }
+    w->frame = target;
+    notifyChanged();
+    return true;
+}
+
+bool SimDesktop::setFullScreen(WindowNumber number, bool fullScreen) {
+    log(QStringLiteral("fullscreen %1 %2").arg(number).arg(fullScreen ? "on" : "off"));
+    auto* w = find(number);
+    if (!w) return false;
+    if (fullScreen == w->fullScreen) return true;
+    if (fullScreen) {
+        w->frameBeforeFullScreen = w->frame;
+        for (const auto& screen : screens_)
+            if (screen.frame.contains(w->frame.center())) w->frame = screen.frame;
+    } else {
+        w->frame = w->frameBeforeFullScreen;
+    }
+    w->fullScreen = fullScreen;
+    notifyChanged();
+    return true;
+}
+
+bool SimDesktop::pressCloseButton(WindowNumber number) {
+    log(QStringLiteral("close-button %1").arg(number));
+    auto* w = find(number);
+    if (!w || !w->hasCloseButton) return false;
+    removeWindow(number);
+    return true;
+}
+
+bool SimDesktop::requestQuit(std::int32_t pid) {
+    log(QStringLiteral("quit %1").arg(pid));
+    if (!application(pid)) return false;
+    std::vector<WindowNumber> closing;
+    for (const auto& [id, w] : windows_)
+        if (w.pid == pid && w.hasCloseButton) closing.push_back(id);
+    for (auto id : closing) removeWindow(id);
+    return true;
+}
+
+bool SimDesktop::postCloseShortcut(WindowNumber target) {
+    if (target == 0 || active_ != target) return false;
+    log(QStringLiteral("shortcut %1").arg(target));
+    if (auto* w = find(target); w && w->closesOnShortcut) removeWindow(target);
+    return true;
+}
+
+Observation SimDesktop::observeChanges(std::function<void()> handler) {
+    const int id = observers_->nextId++;
+    observers_->handlers[id] = std::move(handler);
+    std::weak_ptr<Observers> weak = observers_;
+    return Observation([weak, id] {
+        if (auto o = weak.lock()) o->handlers.erase(id);
+    });
+}
+
+void SimDesktop::raise(WindowNumber id) {
+    std::erase(stacking_, id);
+    stacking_.push_back(id);
+}
+
+void SimDesktop::activate(WindowNumber id) {
+    raise(id);
+    if (windows_.at(id).acceptsFocus) active_ = id;
+    notifyChanged();
+}
+
+void SimDesktop::focusNextWindow() {
+    active_ = 0;
+    for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+        const SimWindow& w = windows_.at(*it);
+        if (!w.minimized && w.onCurrentDesktop && w.acceptsFocus && !isSystemSurface(w.type)) {
+            active_ = w.id;
+            return;
+        }
+    }
+}
+
+void SimDesktop::notifyChanged() {
+    std::weak_ptr<Observers> weak = observers_;
+    MainQueue::async([weak] {
+        auto o = weak.lock();
+        if (!o) return;
+        const auto handlers = o->handlers;
+        for (const auto& [id, handler] : handlers)
+            if (o->handlers.count(id)) handler();
+    });
+}
+
+} // namespace vl::sim

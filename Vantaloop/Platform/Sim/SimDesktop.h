@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Platform/Sim/SimWindow.h"
+#include "Platform/WindowSystem.h"
+
+#include <QStringList>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace vl::sim {
+
+// The window half of the simulated desktop: screens, applications, windows with their
+// stacking and states, the active window and the pointer, all in memory. Every request is
+// recorded in actionLog() as a short line such as "raise 3" or "frame 3 0,25 800x600".
+// Change observers are told on the main queue, as a real desktop's events arrive later.
+class SimDesktop final : public WindowSystem {
+public:
+    SimDesktop();
+    ~SimDesktop() override;
+
+    // --- set-up and the user's own doing ---
+    void addScreen(const QRectF& frame, const QRectF& visibleFrame);
+    void addApp(SimApp app);
+    // Opens the window on top of the stacking order; returns its number.
+    WindowNumber addWindow(SimWindow window);
+    // The window goes away (closed by its application or by the user).
+    void removeWindow(WindowNumber id);
+    SimWindow* find(WindowNumber id);
+    // The user focuses a window (0: none); raises it.
+    void focus(WindowNumber id);
+    void setPointer(const QPointF& point) { pointer_ = point; }
+    std::vector<WindowNumber> stackingFrontToBack() const;
+
+    // --- behaviour of the window manager and applications ---
+    bool refuseActivation = false;   // activation requests change nothing
+    bool clampMovesToScreen = false; // frames are kept inside the visible frame of their screen
+    bool failWindowList = false;     // the window list cannot be read
+    std::set<std::int32_t> unreadableApps;  // their windows cannot be listed per application
+
+    const QStringList& actionLog() const { return actionLog_; }
+    void clearActionLog() { actionLog_.clear(); }
+    int windowListQueries() const { return windowListQueries_; }
+
+    // --- WindowSystem ---
+    std::optional<std::vector<WindowInfo>> windowList(ListScope scope) override;
+    std::optional<std::vector<WindowNumber>> applicationWindows(std::int32_t pid) override;
+    std::optional<WindowInfo> window(WindowNumber number) override;
+    std::vector<RunningApp> runningApplications() override;
+    std::optional<RunningApp> application(std::int32_t pid) override;
+    WindowNumber activeWindow() override { return active_; }
+    std::int32_t ownPid() const override { return ownPid_; }
+    void setOwnPid(std::int32_t pid) { ownPid_ = pid; }
+    bool activateApplication(std::int32_t pid) override;
+    bool raiseWindow(WindowNumber number) override;
+    bool setMinimized(WindowNumber number, bool minimized) override;
+    bool setFrame(WindowNumber number, const QRectF& frame) override;
+    bool setFullScreen(WindowNumber number, bool fullScreen) override;
+    bool pressCloseButton(WindowNumber number) override;
+    bool requestQuit(std::int32_t pid) override;
+    bool postCloseShortcut(WindowNumber target) override;
+    QPointF pointerLocation() override { return pointer_; }
+    std::vector<ScreenRect> screens() override { return screens_; }
+    Observation observeChanges(std::function<void()> handler) override;
+
+private:
+    WindowInfo infoOf(const SimWindow& window) const;
+    void raise(WindowNumber id);
+    void activate(WindowNumber id);
+    // After the active window left: the topmost visible normal window becomes active.
+    void focusNextWindow();
+    void notifyChanged();
+    void log(const QString& line) { actionLog_.append(line); }
+
+    struct Observers;
+    std::shared_ptr<Observers> observers_;
+    std::vector<ScreenRect> screens_;
+    std::vector<SimApp> apps_;
+    std::map<WindowNumber, SimWindow> windows_;
+    std::vector<WindowNumber> stacking_;  // bottom to top
+    WindowNumber nextId_ = 0x1000;
+    WindowNumber active_ = 0;
+    QPointF pointer_;
+    std::int32_t ownPid_ = 1;
+    QStringList actionLog_;
+    int windowListQueries_ = 0;
+};
+
+} // namespace vl::sim

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Platform/WindowSystem.h"
+
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace vl::sim {
+
+// One client window of the simulated desktop.
+struct SimWindow {
+    WindowNumber id = 0;  // 0: the desktop picks the next free number
+    std::int32_t pid = 0; // 0: the window has no known process
+    std::optional<QString> title;
+    QRectF frame;
+    WindowType type = WindowType::Normal;
+    double alpha = 1.0;
+    bool keptAbove = false;
+    bool minimized = false;
+    bool fullScreen = false;
+    bool onCurrentDesktop = true;
+    bool acceptsFocus = true;  // false: raised on request but never becomes active
+    bool hasCloseButton = true;
+    bool closesOnShortcut = true;  // the application closes it on the close shortcut
+    QRectF frameBeforeFullScreen;
+};
+
+// One client process of the simulated desktop.
+struct SimApp {
+    std::int32_t pid = 0;
+    std::optional<QString> bundleIdentifier;
+    std::optional<QString> name;
+    QString executablePath;
+    RunningApp::Policy policy = RunningApp::Policy::Regular;
+};
+
+} // namespace vl::sim

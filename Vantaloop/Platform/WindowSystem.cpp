@@ -1,0 +1,85 @@
+#include "Platform/WindowSystem.h"
+
+#include <QCoreApplication>
+
+#include <mutex>
+
+namespace vl {
+
+bool isSystemSurface(WindowType type) {
+    switch (type) {
+    case WindowType::Dock:
+    case WindowType::Desktop:
+    case WindowType::Notification:
+    case WindowType::Menu:
+    case WindowType::Tooltip:
+    case WindowType::DragAndDrop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::int64_t layerOf(WindowType type, bool keptAbove) {
+    switch (type) {
+    case WindowType::Desktop: return -1;
+    case WindowType::Dock: return 20;
+    case WindowType::Notification: return 23;
+    case WindowType::Menu: return 101;
+    case WindowType::Tooltip: return 103;
+    case WindowType::DragAndDrop: return 500;
+    default: return keptAbove ? 3 : 0;
+    }
+}
+
+std::optional<std::int32_t> WindowSystem::frontmostPid() {
+    const WindowNumber active = activeWindow();
+    if (active == 0) return std::nullopt;
+    const auto info = window(active);
+    return info ? info->pid : std::nullopt;
+}
+
+namespace {
+
+// Stands in until the real desktop is set: sees no windows and does nothing.
+class NoWindowSystem final : public WindowSystem {
+public:
+    std::optional<std::vector<WindowInfo>> windowList(ListScope) override { return std::nullopt; }
+    std::optional<std::vector<WindowNumber>> applicationWindows(std::int32_t) override { return std::nullopt; }
+    std::optional<WindowInfo> window(WindowNumber) override { return std::nullopt; }
+    std::vector<RunningApp> runningApplications() override { return {}; }
+    std::optional<RunningApp> application(std::int32_t) override { return std::nullopt; }
+    WindowNumber activeWindow() override { return 0; }
+    std::int32_t ownPid() const override { return std::int32_t(QCoreApplication::applicationPid()); }
+    bool activateApplication(std::int32_t) override { return false; }
+    bool raiseWindow(WindowNumber) override { return false; }
+    bool setMinimized(WindowNumber, bool) override { return false; }
+    bool setFrame(WindowNumber, const QRectF&) override { return false; }
+    bool setFullScreen(WindowNumber, bool) override { return false; }
+    bool pressCloseButton(WindowNumber) override { return false; }
+    bool requestQuit(std::int32_t) override { return false; }
+    bool postCloseShortcut(WindowNumber) override { return false; }
+    QPointF pointerLocation() override { return {}; }
+    std::vector<ScreenRect> screens() override { return {}; }
+    Observation observeChanges(std::function<void()>) override { return {}; }
+};
+
+std::mutex sharedMutex;
+std::shared_ptr<WindowSystem>& sharedSlot() {
+    static std::shared_ptr<WindowSystem> system = std::make_shared<NoWindowSystem>();
+    return system;
+}
+
+} // namespace
+
+std::shared_ptr<WindowSystem> WindowSystem::shared() {
+    std::lock_guard lock(sharedMutex);
+    return sharedSlot();
+}
+
+void WindowSystem::setShared(std::shared_ptr<WindowSystem> system) {
+    std::lock_guard lock(sharedMutex);
+    sharedSlot() = system ? std::move(system) : std::make_shared<NoWindowSystem>();
+}
+
+} // namespace vl

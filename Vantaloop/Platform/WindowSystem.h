@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Platform/NotificationCenter.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vl {
+
+// The window system's number of a client window; it also serves as the window's element
+// for reading and changing it. 0 means no window.
+using WindowNumber = std::uint32_t;
+
+enum class WindowType { Normal, Dialog, Utility, Toolbar, Splash, Dock, Desktop, Notification, Menu, Tooltip, DragAndDrop };
+
+// Docks, desktops, notifications, menus and tooltips: surfaces of the desktop, not application windows.
+bool isSystemSurface(WindowType type);
+// The stacking layer the window list reports: 0 for ordinary application windows.
+std::int64_t layerOf(WindowType type, bool keptAbove);
+
+// One window as the window system reports it. Frames are global points, origin at the
+// top-left corner of the primary screen, y downwards, decorations included.
+struct WindowInfo {
+    WindowNumber number = 0;
+    std::optional<std::int32_t> pid;
+    QString ownerName;            // the owning application's name
+    std::optional<QString> name;  // the title
+    double alpha = 1.0;
+    std::int64_t layer = 0;
+    WindowType type = WindowType::Normal;
+    QRectF bounds;
+    bool onScreen = false;  // mapped on the current desktop
+    bool minimized = false;
+    bool fullScreen = false;
+};
+
+// A client process that owns windows.
+struct RunningApp {
+    enum class Policy { Regular, Accessory, Prohibited };
+    std::int32_t pid = 0;
+    std::optional<QString> bundleIdentifier;  // desktop-file id, else "wmclass:" + class
+    std::optional<QString> localizedName;
+    QString executablePath;
+    Policy policy = Policy::Regular;
+};
+
+// One screen: its whole frame and the part left by panels and docks, global top-left coordinates.
+struct ScreenRect {
+    QRectF frame;
+    QRectF visibleFrame;
+    double scale = 1.0;  // device pixels per point
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// Other applications' windows, the running applications, screens and the pointer, in the
+// system's own terms. The real desktop implements it on X11; tests use the simulated desktop.
+// Reads may run on any thread; actions and observers belong to the main thread.
+class WindowSystem {
+public:
+    enum class ListScope { OnScreen, All };
+
+    virtual ~WindowSystem() = default;
+
+    // Front to back; nullopt when the list cannot be read.
+    virtual std::optional<std::vector<WindowInfo>> windowList(ListScope scope) = 0;
+    // One application's windows in its own order; nullopt when they cannot be read.
+    virtual std::optional<std::vector<WindowNumber>> applicationWindows(std::int32_t pid) = 0;
+    // A fresh read of one window; nullopt when it is gone or cannot be read.
+    virtual std::optional<WindowInfo> window(WindowNumber number) = 0;
+
+    // In the order the applications started showing windows.
+    virtual std::vector<RunningApp> runningApplications() = 0;
+    virtual std::optional<RunningApp> application(std::int32_t pid) = 0;
+    virtual WindowNumber activeWindow() = 0;
+    std::optional<std::int32_t> frontmostPid();
+    virtual std::int32_t ownPid() const = 0;
+
+    // Requests: they return whether the request could be made, not whether it took effect.
+    virtual bool activateApplication(std::int32_t pid) = 0;
+    virtual bool raiseWindow(WindowNumber number) = 0;
+    virtual bool setMinimized(WindowNumber number, bool minimized) = 0;
+    virtual bool setFrame(WindowNumber number, const QRectF& frame) = 0;
+    virtual bool setFullScreen(WindowNumber number, bool fullScreen) = 0;
+    // False when the window offers no polite close.
+    virtual bool pressCloseButton(WindowNumber number) = 0;
+    // Closes every window of the application politely; never a signal.
+    virtual bool requestQuit(std::int32_t pid) = 0;
+    // Sends the close shortcut to the target, only while it is the active window.
+    virtual bool postCloseShortcut(WindowNumber target) = 0;
+
+    virtual QPointF pointerLocation() = 0;
+    virtual std::vector<ScreenRect> screens() = 0;
+
+    // Called on the main thread after the active window or the set of windows changed.
+    [[nodiscard]] virtual Observation observeChanges(std::function<void()> handler) = 0;
+
+    // Never null.
+    static std::shared_ptr<WindowSystem> shared();
+    // Replaces the process-wide window system; nullptr leaves one that sees nothing.
+    static void setShared(std::shared_ptr<WindowSystem> system);
+};
+
+} // namespace vl

@@ -1,0 +1,44 @@
+#include "Input/Windows/ScreenManager.h"
+#include "SimDesktopFixture.h"
+
+#include <QWidget>
+
+using namespace vl;
+
+using ScreenManagerTest = SimDesktopTest;
+
+TEST_F(ScreenManagerTest, ScreenUnderThePointer) {
+    EXPECT_FALSE(ScreenManager::screenUnderMouse());
+    desktop->addScreen({0, 0, 1440, 900}, {0, 25, 1440, 875});
+    desktop->addScreen({1440, -300, 1280, 1024}, {1440, -270, 1280, 994});
+    const struct {
+        QPointF pointer;
+        double expectedX;
+    } cases[] = {
+        {{100, 100}, 0},
+        {{1440, 100}, 1440},  // the shared edge belongs to the screen that starts there
+        {{1439.5, 100}, 0},
+        {{2000, -250}, 1440},
+        {{5000, 5000}, 0},  // on no screen: the primary screen
+    };
+    for (const auto& c : cases) {
+        desktop->setPointer(c.pointer);
+        const auto screen = ScreenManager::screenUnderMouse();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->frame.x(), c.expectedX) << c.pointer.x();
+    }
+}
+
+TEST_F(ScreenManagerTest, CentringInTheVisibleFrame) {
+    const ScreenRect screen{{0, 0, 1440, 900}, {0, 25, 1440, 795}, 1.0};
+    const auto origin = ScreenManager::centeredOrigin({400, 300}, screen);
+    ASSERT_TRUE(origin);
+    EXPECT_EQ(*origin, QPointF(520, 272.5));
+    EXPECT_FALSE(ScreenManager::centeredOrigin({0, 0}, screen));
+    EXPECT_FALSE(ScreenManager::centeredOrigin({400, 300}, ScreenRect{}));
+
+    QWidget window;
+    window.resize(400, 300);
+    EXPECT_TRUE(ScreenManager::centerWindow(window, {{1440, -300, 1280, 1024}, {1440, -270, 1280, 994}, 1.0}));
+    EXPECT_EQ(window.pos(), QPoint(1880, 77));
+}
