@@ -24,6 +24,7 @@ public:
         return *this;
     }
     ~Observation() { reset(); }
+    bool isActive() const { return static_cast<bool>(remove_); }
     void reset() {
         if (remove_) std::exchange(remove_, nullptr)();
     }

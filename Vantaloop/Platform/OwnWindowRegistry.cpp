@@ -55,4 +55,11 @@ bool containsRole(WindowId id, const QString& role) {
     return it != entries().end() && it->second.role == role;
 }
 
+bool hasRoleTitled(const QString& role, const QString& title) {
+    std::shared_lock lock(mutex);
+    for (const auto& [id, entry] : entries())
+        if (entry.role == role && entry.title == title) return true;
+    return false;
+}
+
 } // namespace vl::OwnWindowRegistry

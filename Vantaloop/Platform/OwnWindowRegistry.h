@@ -22,6 +22,8 @@ bool contains(WindowId id, const std::optional<QString>& title = std::nullopt);
 // True when some registered window of that role exists.
 bool hasRole(const QString& role);
 bool containsRole(WindowId id, const QString& role);
+// True when some registered window of that role carries that title.
+bool hasRoleTitled(const QString& role, const QString& title);
 
 } // namespace OwnWindowRegistry
 } // namespace vl

@@ -1,0 +1,94 @@
+#include "App/Controller/SingleInstance.h"
+
+#include "BuildInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vl {
+
+namespace {
+// Only a process of the same user may talk to us.
+bool peerIsSameUser(QLocalSocket* socket) {
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+    return credentials.uid == ::getuid();
+}
+} // namespace
+
+SingleInstance::SingleInstance(QString socketPath) : socketPath_(std::move(socketPath)) {}
+
+SingleInstance::~SingleInstance() { release(); }
+
+QString SingleInstance::defaultSocketPath() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    return folder + "/" + QStringLiteral(VL_BUILD_BUNDLE_ID) + "-" + QString::number(::getuid()) + ".sock";
+}
+
+bool SingleInstance::someoneListens(int timeoutMs) const {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    const bool connected = socket.waitForConnected(timeoutMs);
+    socket.abort();
+    return connected;
+}
+
+bool SingleInstance::notifyRunning(int timeoutMs) const {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath_);
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    socket.write(reopenMessage);
+    socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::listen() {
+    if (isListening()) return true;
+    // Listening with access options replaces whatever socket file is there, so first make
+    // sure no live copy answers on it; a file left by a crashed copy is taken over.
+    if (someoneListens(300)) return false;
+    QLocalServer::removeServer(socketPath_);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(socketPath_)) return false;
+    connect(server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
+    server_ = std::move(server);
+    return true;
+}
+
+void SingleInstance::release() {
+    if (!server_) return;
+    server_->close();
+    server_.reset();
+}
+
+bool SingleInstance::isListening() const { return server_ && server_->isListening(); }
+
+void SingleInstance::acceptConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsSameUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // One fixed message and nothing else; anything longer or different is dropped.
+            const QByteArray expected(reopenMessage);
+            if (socket->bytesAvailable() < expected.size()) return;
+            const QByteArray data = socket->read(expected.size() + 1);
+            if (data == expected) emit reopenRequested();
+            socket->abort();
+        });
+    }
+}
+
+} // namespace vl

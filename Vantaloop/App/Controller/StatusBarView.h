@@ -1,0 +1,51 @@
+#pragma once
+
+#include "App/Controller/StatusMenuModel.h"
+#include "Platform/NotificationCenter.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vl {
+
+// The tray icon and its menu. The menu is rebuilt from scratch whenever a setting or the
+// snapshot list it shows changes.
+class StatusBarView final : public QObject {
+    Q_OBJECT
+public:
+    using StateProvider = std::function<StatusMenuState()>;
+    using ActionHandler = std::function<void(StatusMenuAction action, qint64 snapshotId)>;
+
+    StatusBarView(StateProvider state, ActionHandler onAction);
+    ~StatusBarView() override;
+
+    void buildMenu();
+    // Queues a rebuild on the main queue (several notifications give several rebuilds).
+    void rebuildMenu();
+
+    QMenu* menu() const { return menu_.get(); }
+    QSystemTrayIcon* trayIcon() const { return tray_.get(); }
+    const std::vector<StatusMenuRow>& rows() const { return rows_; }
+    int buildCount() const { return buildCount_; }
+
+private:
+    void setupStatusItem();
+    void addObservers();
+    void fill(QMenu* menu, const std::vector<StatusMenuRow>& rows);
+
+    StateProvider state_;
+    ActionHandler onAction_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::unique_ptr<QMenu> menu_;
+    std::vector<StatusMenuRow> rows_;
+    std::vector<Observation> observations_;
+    int buildCount_ = 0;
+};
+
+} // namespace vl

@@ -1,0 +1,58 @@
+#include "App/Controller/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+
+using vl::SingleInstance;
+
+namespace {
+void spinUntil(const std::function<bool()>& done, int ms = 2000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+} // namespace
+
+TEST(SingleInstance, SecondLaunchReachesTheFirstAndOnlyTheFixedMessageCounts) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/app.sock";
+    SingleInstance first(path);
+    ASSERT_TRUE(first.listen());
+    int reopens = 0;
+    QObject::connect(&first, &SingleInstance::reopenRequested, [&] { ++reopens; });
+
+    SingleInstance second(path);
+    EXPECT_FALSE(second.listen()) << "a live copy already listens";
+
+    QLocalSocket stranger;
+    stranger.connectToServer(path);
+    ASSERT_TRUE(stranger.waitForConnected(1000));
+    stranger.write("quit please\n");
+    stranger.flush();
+    spinUntil([&] { return stranger.state() == QLocalSocket::UnconnectedState; });
+    EXPECT_EQ(reopens, 0);
+
+    // notifyRunning blocks, so run the server side while it waits.
+    EXPECT_TRUE(second.notifyRunning());
+    spinUntil([&] { return reopens == 1; });
+    EXPECT_EQ(reopens, 1);
+}
+
+TEST(SingleInstance, StaleSocketFileIsTakenOverAndReleaseFreesThePath) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/app.sock";
+    {
+        QFile stale(path);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    }
+    SingleInstance instance(path);
+    EXPECT_FALSE(instance.notifyRunning(200));
+    ASSERT_TRUE(instance.listen());
+    instance.release();
+    SingleInstance next(path);
+    EXPECT_TRUE(next.listen());
+}

@@ -1,0 +1,119 @@
+#include "App/Controller/StatusBarView.h"
+#include "App/Controller/StatusMenuModel.h"
+#include "App/Localization.h"
+#include "Platform/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMenu>
+
+using namespace vl;
+using Kind = StatusMenuRow::Kind;
+using A = StatusMenuAction;
+
+namespace {
+// The top level as a compact string: actions, "-" for separators, "H" for the header, "[n]" for submenus.
+QString shape(const std::vector<StatusMenuRow>& rows) {
+    QStringList out;
+    for (const auto& row : rows) {
+        if (row.kind == Kind::Separator) out << "-";
+        else if (row.kind == Kind::Header) out << "H";
+        else if (!row.submenu.empty()) out << QString("[%1]").arg(row.submenu.size());
+        else out << QString::number(int(row.action));
+    }
+    return out.join(' ');
+}
+} // namespace
+
+TEST(StatusMenuModel, RowsFollowLauncherSpaceAndFocusState) {
+    StatusMenuState all;
+    all.snapshots = {{7, "Work"}, {3, "Home"}};
+    auto rows = buildStatusMenu(all);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0].action, A::OpenLauncher);
+    EXPECT_EQ(rows[0].key, "l");
+    EXPECT_EQ(rows[1].action, A::OpenFocus);
+    EXPECT_EQ(rows[1].symbol, "eye");
+    EXPECT_EQ(rows[1].title, localized("quova.info.enable").arg(localized("vantaloop.struct.feature.focus.title")));
+    EXPECT_EQ(rows[2].kind, Kind::Separator);
+    ASSERT_EQ(rows[3].submenu.size(), 2u);
+    EXPECT_EQ(rows[3].submenu[0].title, "Work");
+    EXPECT_EQ(rows[3].submenu[0].snapshotId, 7);
+    EXPECT_EQ(rows.back().action, A::Quit);
+    EXPECT_EQ(rows.back().key, "q");
+    const QString full = shape(rows);
+
+    StatusMenuState noLauncher = all;
+    noLauncher.launcherEnabled = false;
+    EXPECT_EQ(buildStatusMenu(noLauncher).front().action, A::OpenFocus);
+
+    StatusMenuState noSpace = all;
+    noSpace.spaceEnabled = false;
+    const auto withoutSpace = buildStatusMenu(noSpace);
+    EXPECT_EQ(withoutSpace.size(), rows.size() - 2); // the separator and the snapshot item go
+    EXPECT_TRUE(std::any_of(withoutSpace.begin(), withoutSpace.end(),
+                            [](const StatusMenuRow& r) { return r.action == A::ShowSpaceSettings; }));
+
+    StatusMenuState focusOn = all;
+    focusOn.focusEnabled = true;
+    EXPECT_EQ(buildStatusMenu(focusOn)[1].symbol, "checkmark");
+    EXPECT_EQ(buildStatusMenu(focusOn)[1].title, rows[1].title) << "the title is the same in both states";
+
+    EXPECT_EQ(full, "1 2 - [2] - H 4 5 6 7 8 9 10 - 11 12 [4] - 17");
+}
+
+TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesDisableTheirRows) {
+    StatusMenuState state;
+    const auto rows = buildStatusMenu(state);
+    const auto& space = rows[3];
+    ASSERT_EQ(space.submenu.size(), 1u);
+    EXPECT_FALSE(space.submenu[0].enabled);
+    EXPECT_EQ(space.submenu[0].title, localized("space.settings.snapshots.empty"));
+    const auto& about = rows[rows.size() - 3];
+    ASSERT_EQ(about.submenu.size(), 4u);
+    EXPECT_TRUE(about.submenu[0].enabled);
+    EXPECT_FALSE(about.submenu[1].enabled); // feedback
+    EXPECT_FALSE(about.submenu[3].enabled); // privacy
+}
+
+TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {
+    StatusMenuState state;
+    std::vector<std::pair<A, qint64>> triggered;
+    StatusBarView view([&] { return state; }, [&](A action, qint64 id) { triggered.emplace_back(action, id); });
+    EXPECT_EQ(view.buildCount(), 1);
+
+    for (const char* name : {"LauncherConfigChanged", "SpaceConfigChanged", "FocusConfigChanged", "SpaceDataChanged"}) {
+        const int before = view.buildCount();
+        NotificationCenter::shared().post(name);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.buildCount(), before + 1) << name;
+    }
+    NotificationCenter::shared().post("SlideConfigChanged");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.buildCount(), 5);
+
+    state.snapshots = {{42, "R&D layout"}};
+    NotificationCenter::shared().post("SpaceDataChanged");
+    QCoreApplication::processEvents();
+    QMenu* snapshots = nullptr;
+    for (auto* action : view.menu()->actions())
+        if (action->menu()) {
+            snapshots = action->menu();
+            break;
+        }
+    ASSERT_NE(snapshots, nullptr);
+    ASSERT_EQ(snapshots->actions().size(), 1);
+    EXPECT_EQ(snapshots->actions()[0]->text(), "R&&D layout");
+    snapshots->actions()[0]->trigger();
+    ASSERT_EQ(triggered.size(), 1u);
+    EXPECT_EQ(triggered[0], std::make_pair(A::RestoreSnapshot, qint64(42)));
+}
+
+TEST(StatusBarView, QueuedRebuildAfterDestructionDoesNothing) {
+    auto view = std::make_unique<StatusBarView>([] { return StatusMenuState{}; }, nullptr);
+    view->rebuildMenu();
+    view.reset();
+    QCoreApplication::processEvents(); // must not touch the destroyed view
+    SUCCEED();
+}
