@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace vl {
+
+// Owns one settings window: builds it on show (bringing an existing one to the front),
+// posts "FunctionExecuted" with its source (by default the localized title + "Setting"), and forgets the window when it closes.
+class SettingsWindowHolder {
+public:
+    using PageFactory = std::function<QWidget*(QWidget* parent)>;
+
+    SettingsWindowHolder(QString source, QString titleKey, PageFactory page);
+    virtual ~SettingsWindowHolder();
+
+    void show();
+    void close();
+    // Set while the window exists, visible or not.
+    QWidget* window() const { return window_.data(); }
+
+protected:
+    virtual void windowWillClose() {}
+
+private:
+    QString source_;
+    QString titleKey_;
+    PageFactory page_;
+    QPointer<QWidget> window_;
+};
+
+// A settings page that holds the feature's enable switch: writes the Bool key and posts
+// the feature's configuration notification.
+QWidget* makeEnableSwitchPage(QWidget* parent, const QString& titleKey, const QString& enableKey,
+                              bool enabledWhenAbsent, const QString& notification);
+
+} // namespace vl

@@ -1,0 +1,31 @@
+#include "Launcher/Launcher.h"
+
+#include "Launcher/Window/LauncherWin.h"
+#include "Platform/SettingsStore.h"
+
+namespace vl {
+
+bool isLauncherEnabled() { return SettingsStore::shared().boolOr("launcher", true); }
+
+Launcher::Launcher()
+    : switch_({"launcher", true, "LauncherConfigChanged", [] { SettingsStore::shared().setIfMissing("launcher", true); },
+               {}, [] { LauncherWin::shared().hide(); }}) {}
+
+Launcher& Launcher::shared() {
+    static Launcher instance;
+    return instance;
+}
+
+void Launcher::setup() {
+    if (!shortcutsChanged_.isActive())
+        shortcutsChanged_ = NotificationCenter::shared().observe("LinkShortcutsChanged", [](const QVariantMap&) {});
+    switch_.start();
+}
+
+bool Launcher::stop() {
+    if (isLauncherEnabled() || !switch_.isRunning()) return false;
+    switch_.stopIfRunning();
+    return true;
+}
+
+} // namespace vl

@@ -1,0 +1,28 @@
+#include "Magnet/Magnet.h"
+
+#include "Magnet/MagnetMonitor.h"
+#include "Platform/SettingsStore.h"
+
+namespace vl {
+
+Magnet::Magnet()
+    : switch_({"magnet", true, "MagnetConfigChanged",
+               [] {
+                   SettingsStore::shared().setIfMissing("magnet", true);
+               },
+               [] { MagnetMonitor::shared().start(); }, [] { MagnetMonitor::shared().stop(); }}) {}
+
+Magnet& Magnet::shared() {
+    static Magnet instance;
+    return instance;
+}
+
+bool Magnet::isEnabled() { return SettingsStore::shared().boolOr("magnet", true); }
+
+bool Magnet::stopWhenDisabled() {
+    if (isEnabled() || !switch_.isRunning()) return false;
+    switch_.stopIfRunning();
+    return true;
+}
+
+} // namespace vl

@@ -1,0 +1,28 @@
+#include "Switcher/Switcher.h"
+
+#include "Switcher/SwitcherMonitor.h"
+#include "Platform/SettingsStore.h"
+
+namespace vl {
+
+Switcher::Switcher()
+    : switch_({"switcher", true, "SwitcherConfigChanged",
+               [] {
+                   SettingsStore::shared().setIfMissing("switcher", true);
+               },
+               [] { SwitcherMonitor::shared().start(); }, [] { SwitcherMonitor::shared().stop(); }}) {}
+
+Switcher& Switcher::shared() {
+    static Switcher instance;
+    return instance;
+}
+
+bool Switcher::isEnabled() { return SettingsStore::shared().boolOr("switcher", true); }
+
+bool Switcher::stopWhenDisabled() {
+    if (isEnabled() || !switch_.isRunning()) return false;
+    switch_.stopIfRunning();
+    return true;
+}
+
+} // namespace vl
