@@ -25,7 +25,7 @@ QList<LanguageOption> LanguageManager::makeSupportedLanguages() {
 
 LanguageManager& LanguageManager::shared() {
     static LanguageManager* manager = [] {
-        auto* created = new LanguageManager(SettingsStore::shared(), QLocale::system(), QLocale::system().uiLanguages());
+        auto* created = new LanguageManager(nullptr, QLocale::system(), QLocale::system().uiLanguages());
         if (auto* app = QCoreApplication::instance(); app && created->thread() != app->thread())
             created->moveToThread(app->thread());
         // The language the texts show in is the one decided at launch.
@@ -35,10 +35,10 @@ LanguageManager& LanguageManager::shared() {
     return *manager;
 }
 
-LanguageManager::LanguageManager(SettingsStore& store, const QLocale& locale, const QStringList& systemLanguages)
-    : store_(store), supportedLanguages_(makeSupportedLanguages()) {
+LanguageManager::LanguageManager(SettingsStore* explicitStore, const QLocale& locale, const QStringList& systemLanguages)
+    : store_(explicitStore), supportedLanguages_(makeSupportedLanguages()) {
     const std::optional<QStringList> stored =
-        store_.contains(appleLanguagesKey) ? store_.stringListValue(appleLanguagesKey) : systemLanguages;
+        this->store().contains(appleLanguagesKey) ? this->store().stringListValue(appleLanguagesKey) : systemLanguages;
     if (stored && !stored->isEmpty()) {
         const QString first = stored->front();
         for (const LanguageOption& option : supportedLanguages_) {
@@ -69,8 +69,10 @@ QString LanguageManager::detectLanguage(const QLocale& locale) {
     return detectLanguage(language, region);
 }
 
+SettingsStore& LanguageManager::store() const { return store_ ? *store_ : SettingsStore::shared(); }
+
 void LanguageManager::save() {
-    store_.setValue(appleLanguagesKey, QStringList{currentLanguage_});
+    store().setValue(appleLanguagesKey, QStringList{currentLanguage_});
     NotificationCenter::shared().post(didChangeNotification);
 }
 

@@ -37,7 +37,8 @@ public:
     // The decision at construction: a stored list whose first element is a supported code
     // keeps it; otherwise the locale decides and the result is stored. When the store has
     // no list, `systemLanguages` stands in for it (the desktop's preferred languages).
-    LanguageManager(SettingsStore& store, const QLocale& locale, const QStringList& systemLanguages);
+    // A null store means the shared store at the time of each use.
+    LanguageManager(SettingsStore* explicitStore, const QLocale& locale, const QStringList& systemLanguages);
 
     const QList<LanguageOption>& supportedLanguages() const { return supportedLanguages_; }
     QString currentLanguage() const { return currentLanguage_; }
@@ -62,8 +63,9 @@ signals:
 
 private:
     void save();
+    SettingsStore& store() const;
 
-    SettingsStore& store_;
+    SettingsStore* store_;
     QList<LanguageOption> supportedLanguages_;
     QString currentLanguage_;
 };

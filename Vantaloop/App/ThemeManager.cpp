@@ -42,8 +42,11 @@ void ThemeManager::themeChanged() {
 }
 
 void ThemeManager::resetStatusBarAppearance() {
+    // Every role marked as set, or the widget would inherit the app's palette again.
+    QPalette desktop = desktopPalette_;
+    desktop.setResolveMask(~QPalette::ResolveMask(0));
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (followsDesktop(window)) window->setPalette(desktopPalette_);
+        if (followsDesktop(window)) window->setPalette(desktop);
 }
 
 } // namespace vl

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+// A minimal HTTP/1.1 server on 127.0.0.1 for fetch tests: each path answers with a fixed
+// status and body, or never answers. Counts the requests per path.
+class LocalHttpServer final : public QObject {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool silent = false; // accept the request and never answer
+    };
+
+    LocalHttpServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onData(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    void answer(const QByteArray& path, Answer answer) { answers_[path] = std::move(answer); }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    int requests(const QByteArray& path) const { return counts_.value(path); }
+
+private:
+    void onData(QTcpSocket* socket) {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n")) return;
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        buffers_.remove(socket);
+        const QByteArray path = requestLine.value(1);
+        ++counts_[path];
+        const Answer a = answers_.value(path, Answer{404, "not found", false});
+        if (a.silent) return;
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";
+        response += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + a.body;
+        socket->write(response);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QHash<QByteArray, Answer> answers_;
+    QHash<QByteArray, int> counts_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
