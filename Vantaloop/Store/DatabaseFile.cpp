@@ -1,0 +1,107 @@
+#include "Store/DatabaseFile.h"
+
+#include "Store/Sqlite.h"
+#include "Store/StoreLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace vl {
+
+namespace {
+
+bool isDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+const char* journalPragma(JournalMode mode) {
+    return mode == JournalMode::wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
+}
+
+const char* syncPragma(SyncMode mode) {
+    switch (mode) {
+    case SyncMode::off: return "PRAGMA synchronous=OFF";
+    case SyncMode::full: return "PRAGMA synchronous=FULL";
+    case SyncMode::normal: break;
+    }
+    return "PRAGMA synchronous=NORMAL";
+}
+
+// Moves the file and its journal companions to one free "<path>.damaged-<time>" name.
+QString keepAside(const QString& path) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n) target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, target)) return {};
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion)) QFile::rename(companion, target + QLatin1String(suffix));
+    }
+    return target;
+}
+
+} // namespace
+
+DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QFileInfo existing(path);
+    createdFile_ = !existing.exists() || existing.size() == 0;
+
+    Attempt attempt = open(path, options);
+    if (attempt == Attempt::damaged) {
+        close();
+        keptAsidePath_ = keepAside(path);
+        if (keptAsidePath_.isEmpty()) {
+            StoreLog::failure("Database file is damaged and could not be moved aside; running without stored data");
+            problem_ = OpenProblem::unavailable;
+            return;
+        }
+        StoreLog::failure("Database file was damaged; kept it aside and created a new one");
+        problem_ = OpenProblem::damagedKeptAside;
+        createdFile_ = true;
+        attempt = open(path, options);
+    }
+    if (attempt != Attempt::ok) {
+        close();
+        if (problem_ == OpenProblem::none) problem_ = OpenProblem::unavailable;
+        StoreLog::failure("Database file could not be opened; running without stored data");
+    }
+}
+
+DatabaseFile::~DatabaseFile() { close(); }
+
+void DatabaseFile::close() {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+DatabaseFile::Attempt DatabaseFile::open(const QString& path, DatabaseOptions options) {
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        StoreLog::failure("Error opening database", db_);
+        return isDamage(rc) ? Attempt::damaged : Attempt::failed;
+    }
+    {
+        sql::Statement check(db_, "PRAGMA quick_check");
+        if (!check.prepared() || !check.next()) {
+            StoreLog::failure("Error checking database", db_);
+            return isDamage(check.resultCode()) ? Attempt::damaged : Attempt::failed;
+        }
+        if (check.text(0).value_or(QString()) != QLatin1String("ok")) {
+            StoreLog::failure("Database failed its integrity check");
+            return Attempt::damaged;
+        }
+    }
+    if (!sql::exec(db_, journalPragma(options.journal)) || !sql::exec(db_, syncPragma(options.sync))) {
+        StoreLog::failure("Error setting the journal mode", db_);
+        return isDamage(sqlite3_extended_errcode(db_)) ? Attempt::damaged : Attempt::failed;
+    }
+    return Attempt::ok;
+}
+
+} // namespace vl

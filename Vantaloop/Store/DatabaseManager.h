@@ -1,0 +1,193 @@
+#pragma once
+
+#include "Focus/FocusExcludeApp.h"
+#include "Gestures/SwiftMouseExcludeApp.h"
+#include "Store/DatabaseFile.h"
+#include "Store/DatabaseQueue.h"
+#include "Store/LinkShortcut.h"
+#include "Store/LinkTable.h"
+#include "Store/PanelTable.h"
+#include "Store/SpaceTable.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace vl {
+
+namespace sql {
+class Statement;
+}
+
+// One order change of a link, for reordering many links at once.
+struct LinkOrderChange {
+    QString path;
+    qint64 panelId = kAppsListPanelId;
+    qint64 orderIndex = 0;
+};
+
+// The one store: the SQLite file, the serial "database-queue" every statement runs on,
+// and the published lists `panels`, `links` and `spaces`, replaced whole on the main thread.
+// Waiting operations block the caller until the queue has run them; queued operations
+// return at once and report later on the main thread.
+class DatabaseManager : public QObject {
+    Q_OBJECT
+public:
+    // The shared store on the per-user data path, created on first use.
+    static DatabaseManager& shared();
+    // "<data dir>/<bundle id>/<app name>.db" in the user's data location.
+    static QString defaultPath();
+
+    // A store on a given file (tests and tools); opens, creates, migrates and loads.
+    explicit DatabaseManager(const QString& dbPath, DatabaseOptions options = {}, QObject* parent = nullptr);
+    ~DatabaseManager() override;
+
+    const QString& dbPath() const { return dbPath_; }
+    // Whether this run created the database file (missing, empty, or replaced after damage).
+    bool createdDatabaseFile() const { return createdFile_; }
+    // What went wrong opening the file, for the app to tell the user at start.
+    OpenProblem openProblem() const { return openProblem_; }
+    const QString& damagedFileKeptAt() const { return keptAsidePath_; }
+
+    // Published lists; read on the main thread.
+    const QList<PanelTable>& panels() const { return panels_; }
+    const QList<LinkTable>& links() const { return links_; }
+    const QList<SpaceTable>& spaces() const { return spaces_; }
+
+    // --- Panels ---
+    void loadPanels();
+    void fetchPanels(std::function<void(QList<PanelTable>)> completion);
+    void setPanels(QList<PanelTable> panels);
+    QList<PanelTable> mainPanels() const;
+    QList<PanelTable> subPanels(qint64 parentId) const;
+    int nextPanelOrderIndex(std::optional<qint64> parentId);
+    qint64 insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex, std::optional<double> width);
+    qint64 addPanel(const QString& name);
+    qint64 addSubPanel(const QString& name, qint64 parentId);
+    void updatePanelName(qint64 panelId, const QString& name);
+    void updatePanelWidth(qint64 panelId, std::optional<double> width);
+    void updatePanelVisibility(qint64 panelId, bool visible);
+    void swapPanelOrder(qint64 firstId, qint64 secondId, const QList<PanelTable>& panels);
+    void moveSubPanel(qint64 subPanelId, qint64 newParentId, const QList<PanelTable>& panels);
+    void moveSubPanelBelow(qint64 movedId, qint64 targetId);
+    void deletePanel(qint64 panelId);
+
+    // --- Links ---
+    using IdCompletion = std::function<void(qint64 id)>;
+    void loadLinks();
+    void fetchLinks(std::function<void(QList<LinkTable>)> completion);
+    void setLinks(QList<LinkTable> links);
+    void addLink(const QString& path, qint64 panelId);
+    void insertAppLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {}, IdCompletion completion = {});
+    void insertFolderLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {}, IdCompletion completion = {});
+    void insertFileLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {}, IdCompletion completion = {});
+    void insertWebLink(const QString& address, qint64 panelId, int orderIndex, const QString& title, bool useProxy, bool showInMenuBar,
+                       std::optional<QByteArray> icon = {}, IdCompletion completion = {});
+    // The completion, when given, learns on the main thread whether the edit was stored.
+    void updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title, bool useProxy, bool showInMenuBar,
+                       std::optional<QByteArray> icon = {}, std::function<void(bool stored)> completion = {});
+    void updateLinkOrder(const QString& path, qint64 panelId, int orderIndex);
+    // Many order changes in one transaction (a drag that reorders a whole panel).
+    void updateLinkOrders(const QList<LinkOrderChange>& changes);
+    void updateLinkVisibility(const QString& path, bool visible);
+    void updateLinkTitle(const QString& path, std::optional<QString> title);
+    void updateLinkWindowState(const QString& path, std::optional<QString> windowState);
+    void updateLinkKeepAlive(const QString& path, bool keepAlive);
+    void updateLinkMobileMode(const QString& path, bool mobileMode);
+    void updateLinkShowInMenuBar(const QString& path, bool showInMenuBar);
+    void updateLinkPinned(const QString& path, bool pinned);
+    void updateLinkZoom(const QString& path, double zoom);
+    void deleteLink(qint64 linkId);
+    void deleteLinkByPath(const QString& path);
+
+    // --- Link shortcuts and icons ---
+    // An absent key code or flags value clears the link's hotkey.
+    void setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode, std::optional<quint64> flags,
+                         LinkType linkType);
+    QHash<QString, LinkShortcut> getAllLinkShortcuts();
+    std::optional<LinkShortcut> getLinkShortcut(const QString& linkPath);
+    QList<RawShortcut> getRawShortcuts();
+    // Pairs of (icon row id, link id).
+    QList<QPair<qint64, qint64>> getLinkIconIds();
+    void deleteLinkShortcut(qint64 shortcutId);
+    void deleteLinkIcon(qint64 iconId);
+    std::optional<QByteArray> getLinkIcon(qint64 linkId);
+    void postLinkShortcutsChanged();
+
+    // --- Exclusion lists and gesture bindings ---
+    QList<FocusExcludeApp> getFocusExcludedApps();
+    void addFocusExcludedApp(const QString& title, const QString& bundleId);
+    void removeFocusExcludedApp(const QString& bundleId);
+    bool isFocusExcludeEmpty();
+    QList<SwiftMouseExcludeApp> getSwiftMouseExcludedApps();
+    void addSwiftMouseExcludedApp(const QString& title, const QString& bundleId);
+    void removeSwiftMouseExcludedApp(const QString& bundleId);
+    QHash<qint64, QString> getSwiftMouseLinks();
+    void setSwiftMouseLink(qint64 linkId, const QString& gesture);
+    void deleteSwiftMouseLink(qint64 linkId);
+    QHash<qint64, QString> getSwiftKeyboardLinks();
+    void setSwiftKeyboardLink(qint64 linkId, const QString& shortcut);
+    void deleteSwiftKeyboardLink(qint64 linkId);
+
+    // --- Snapshots ---
+    void loadSpaces();
+    void saveSpace(const SpaceTable& space);
+    void reorderSpaces(const QList<SpaceTable>& spaces);
+    void deleteSpace(qint64 spaceId);
+
+    // Runs a block on the store's queue and waits for it (seeding, tests).
+    template <typename F>
+    auto onQueue(F&& block) {
+        return queue_->sync(std::forward<F>(block));
+    }
+
+signals:
+    void panelsChanged();
+    void linksChanged();
+    void spacesChanged();
+
+private:
+    sqlite3* db() const;
+
+    // Bodies that run on the queue inside the caller's dispatch.
+    void loadPanelsOnQueue();
+    void loadLinksOnQueue();
+    void loadSpacesOnQueue();
+    qint64 insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex, std::optional<double> width);
+    int nextPanelOrderIndexOnQueue(std::optional<qint64> parentId);
+    void deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut);
+    void deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path);
+    void writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode,
+                                  std::optional<quint64> flags, LinkType linkType, bool& committed);
+    void writeSpaceOnQueue(const SpaceTable& space);
+    QHash<qint64, QString> readLinkIdTextMap(const char* sql);
+    // Runs a write on the queue, handing `failure` to the log when it does not complete.
+    void queueWrite(const char* statement, const char* failure, std::function<void(sql::Statement&)> bind);
+
+    void insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex, LinkType type, std::optional<QString> title,
+                    IdCompletion completion);
+    void updateLinkSetting(const char* sql, const char* failure, const QString& path, const std::function<void(sql::Statement&)>& bindValue,
+                           bool reload);
+    void reloadLinksOnMain(IdCompletion completion, qint64 id);
+
+    QString dbPath_;
+    std::unique_ptr<DatabaseQueue> queue_;
+    std::unique_ptr<DatabaseFile> file_;
+    bool createdFile_ = false;
+    OpenProblem openProblem_ = OpenProblem::none;
+    QString keptAsidePath_;
+    QList<PanelTable> panels_;
+    QList<LinkTable> links_;
+    QList<SpaceTable> spaces_;
+};
+
+} // namespace vl

@@ -1,0 +1,100 @@
+// Snapshot rows: reload with "SpaceDataChanged", save, reorder and delete.
+#include "Store/DatabaseManager.h"
+
+#include "Platform/MainQueue.h"
+#include "Platform/NotificationCenter.h"
+#include "Store/SnapshotJson.h"
+#include "Store/Sqlite.h"
+#include "Store/StoreLog.h"
+
+namespace vl {
+
+namespace {
+
+QList<SpaceTable> readSpaces(sqlite3* db) {
+    QList<SpaceTable> spaces;
+    sql::Statement query(db, "SELECT id, name, order_index, focus, version, screens, windows FROM spaces ORDER BY order_index ASC");
+    while (query.next()) {
+        auto name = query.text(1);
+        if (!name) continue;
+        SpaceTable space;
+        space.id = query.int64(0);
+        space.name = std::move(*name);
+        space.orderIndex = query.int32(2);
+        space.focus = spaceFocusModeFromStored(query.int32(3));
+        space.version = query.int32(4);
+        if (space.version > 1) {
+            const auto screensText = query.text(5);
+            const auto windowsText = query.text(6);
+            if (!screensText || !windowsText) continue;
+            auto screens = SnapshotJson::decodeScreens(screensText->toUtf8());
+            auto windows = SnapshotJson::decodeWindows(windowsText->toUtf8());
+            if (!screens || !windows) continue;
+            space.screens = std::move(*screens);
+            space.windows = std::move(*windows);
+        }
+        spaces.append(std::move(space));
+    }
+    return spaces;
+}
+
+} // namespace
+
+void DatabaseManager::loadSpacesOnQueue() {
+    MainQueue::async(this, [this, spaces = readSpaces(db())] {
+        spaces_ = spaces;
+        emit spacesChanged();
+        NotificationCenter::shared().post(QStringLiteral("SpaceDataChanged"));
+    });
+}
+
+void DatabaseManager::loadSpaces() {
+    queue_->sync([this] { loadSpacesOnQueue(); });
+}
+
+void DatabaseManager::writeSpaceOnQueue(const SpaceTable& space) {
+    const auto screens = SnapshotJson::encodeScreens(space.screens);
+    const auto windows = SnapshotJson::encodeWindows(space.windows);
+    if (!screens || !windows) return;
+    sql::Statement write(db(), space.id == 0 ? "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES (?, ?, ?, ?, ?, ?)"
+                                             : "UPDATE spaces SET name = ?, order_index = ?, focus = ?, version = ?, screens = ?, windows = ? WHERE id = ?");
+    write.bind(1, space.name).bindInt(2, static_cast<int>(space.orderIndex)).bindInt(3, rawValue(space.focus));
+    write.bindInt(4, static_cast<int>(space.version)).bind(5, QString::fromUtf8(*screens)).bind(6, QString::fromUtf8(*windows));
+    if (space.id != 0) write.bind(7, space.id);
+    if (!write.run()) StoreLog::failure("Error saving space", db());
+}
+
+void DatabaseManager::saveSpace(const SpaceTable& space) {
+    queue_->sync([&] { writeSpaceOnQueue(space); });
+    loadSpaces();
+}
+
+void DatabaseManager::reorderSpaces(const QList<SpaceTable>& spaces) {
+    QList<qint64> ids;
+    for (const SpaceTable& space : spaces) ids.append(space.id);
+    queue_->async([this, ids] {
+        {
+            sql::Transaction transaction(db());
+            sql::Statement update(db(), "UPDATE spaces SET order_index = ? WHERE id = ?");
+            bool ok = true;
+            for (int position = 0; position < ids.size(); ++position) {
+                const bool stepped = update.bindInt(1, position).bind(2, ids[position]).run();
+                if (!stepped) StoreLog::failure("Error reordering space", db());
+                ok = ok && stepped;
+                update.reset();
+            }
+            if (ok && !transaction.commit()) StoreLog::failure("Error reordering space", db());
+        }
+        loadSpacesOnQueue();
+    });
+}
+
+void DatabaseManager::deleteSpace(qint64 spaceId) {
+    queue_->sync([&] {
+        sql::Statement remove(db(), "DELETE FROM spaces WHERE id = ?");
+        if (!remove.bind(1, spaceId).run()) StoreLog::failure("Error deleting space", db());
+    });
+    loadSpaces();
+}
+
+} // namespace vl

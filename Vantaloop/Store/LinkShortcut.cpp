@@ -1,0 +1,17 @@
+#include "Store/LinkShortcut.h"
+
+#include <QStringList>
+
+namespace vl {
+
+QString LinkShortcut::displayString(const std::function<QString(quint16)>& keyName) const {
+    QStringList parts;
+    if (flags & kCommandFlag) parts << QStringLiteral("⌘");
+    if (flags & kControlFlag) parts << QStringLiteral("⌃");
+    if (flags & kOptionFlag) parts << QStringLiteral("⌥");
+    if (flags & kShiftFlag) parts << QStringLiteral("⇧");
+    parts << (keyName ? keyName(keyCode) : QStringLiteral("?"));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace vl

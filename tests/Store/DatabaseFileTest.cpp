@@ -1,0 +1,92 @@
+// Opening the database file: new, empty, damaged and unopenable files.
+#include "StoreTestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace vl;
+using namespace vl::test;
+
+TEST(StoreFile, CreatedFileIsReportedForNewAndZeroByteFilesOnly) {
+    StoreFixture fixture;
+    EXPECT_TRUE(fixture.open().createdDatabaseFile());
+    fixture.close();
+    EXPECT_FALSE(fixture.open().createdDatabaseFile());
+    EXPECT_EQ(fixture.store().openProblem(), OpenProblem::none);
+    fixture.close();
+
+    StoreFixture crashed;
+    QDir().mkpath(QFileInfo(crashed.path()).absolutePath());
+    QFile(crashed.path()).open(QIODevice::WriteOnly); // zero bytes, as a crash during creation leaves it
+    EXPECT_TRUE(crashed.open().createdDatabaseFile());
+    EXPECT_EQ(crashed.store().openProblem(), OpenProblem::none);
+}
+
+// A damaged file used to be opened as is (lists empty, every write failing) with nothing
+// said; it is now kept aside, the failure logged, and a fresh store made.
+TEST(StoreFile, GarbageFileIsKeptAsideLoggedAndReplacedByAFreshStore) {
+    StoreFixture fixture;
+    QDir().mkpath(QFileInfo(fixture.path()).absolutePath());
+    QByteArray garbage(8192, '\0');
+    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251);
+    {
+        QFile file(fixture.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    testing::internal::CaptureStdout();
+    auto& store = fixture.open();
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(store.openProblem(), OpenProblem::damagedKeptAside);
+    EXPECT_TRUE(store.createdDatabaseFile());
+    EXPECT_NE(log.find("Database file was damaged"), std::string::npos) << log;
+    EXPECT_EQ(log.find(fixture.path().toStdString()), std::string::npos) << "the log names no user path";
+
+    QFile kept(store.damagedFileKeptAt());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+
+    EXPECT_GT(store.addPanel("Works"), 0);
+    EXPECT_EQ(RawDb(fixture.path()).text("PRAGMA integrity_check"), QString("ok"));
+}
+
+TEST(StoreFile, CorruptPagesFailTheCheckAndAreKeptAside) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    for (int i = 0; i < 200; ++i) store.insertAppLink(QString("/apps/%1.desktop").arg(i), 1, i, QString(200, 'x'));
+    settle(store);
+    fixture.close();
+    {
+        QFile file(fixture.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(4096); // the pages after the schema page
+        file.write(QByteArray(4096 * 4, '\xEE'));
+    }
+    testing::internal::CaptureStdout();
+    auto& reopened = fixture.open();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(reopened.openProblem(), OpenProblem::damagedKeptAside);
+    EXPECT_TRUE(reopened.links().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(reopened.damagedFileKeptAt()));
+}
+
+TEST(StoreFile, UnopenablePathLeavesAnEmptyStoreThatStillRuns) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    testing::internal::CaptureStdout();
+    DatabaseManager store(dir.filePath("file/inside/Test.db")); // a folder that cannot exist
+    settle(store);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(store.openProblem(), OpenProblem::unavailable);
+    EXPECT_EQ(store.addPanel("x"), 0);
+    EXPECT_TRUE(store.panels().isEmpty());
+    EXPECT_TRUE(store.isFocusExcludeEmpty());
+    qint64 id = -1;
+    store.insertAppLink("/a", 1, 0, std::nullopt, [&](qint64 newId) { id = newId; });
+    settle(store);
+    EXPECT_EQ(id, 0);
+}

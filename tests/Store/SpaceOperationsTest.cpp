@@ -1,0 +1,94 @@
+// Snapshot rows: save, reorder, delete, and what a reload leaves out.
+#include "StoreTestSupport.h"
+
+#include "Platform/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+SpaceTable sampleSpace(const QString& name) {
+    SpaceTable space;
+    space.name = name;
+    space.focus = SpaceFocusMode::enable;
+    space.screens = {{0, QRectF(0, 0, 1440, 900), true}};
+    space.windows = {{"org.example.Editor", "Editor", QRectF(10, 20, 300, 200), 0, false, QString("doc"), {"/home/u/a.txt"}}};
+    return space;
+}
+
+QStringList namesOf(const QList<SpaceTable>& spaces) {
+    QStringList names;
+    for (const auto& s : spaces) names << s.name;
+    return names;
+}
+
+} // namespace
+
+TEST(StoreSpaces, SavingInsertsThenUpdatesKeepingTheIdAndTellsEveryReload) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    int notices = 0;
+    auto observation = NotificationCenter::shared().observe("SpaceDataChanged", [&](const QVariantMap&) { ++notices; });
+    store.saveSpace(sampleSpace("Work"));
+    settle(store);
+    ASSERT_EQ(store.spaces().size(), 1);
+    SpaceTable saved = store.spaces()[0];
+    EXPECT_EQ(saved.id, 1);
+    SpaceTable expected = sampleSpace("Work");
+    expected.id = 1;
+    EXPECT_EQ(saved, expected);
+
+    saved.name = "Renamed";
+    store.saveSpace(saved);
+    store.deleteSpace(999);
+    settle(store);
+    ASSERT_EQ(store.spaces().size(), 1);
+    EXPECT_EQ(store.spaces()[0].id, 1);
+    EXPECT_EQ(store.spaces()[0].name, "Renamed");
+    EXPECT_EQ(notices, 3);
+}
+
+TEST(StoreSpaces, ReorderStoresPositionsFromZeroInTheGivenOrder) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    for (const char* name : {"A", "B", "C"}) store.saveSpace(sampleSpace(name));
+    settle(store);
+    const auto spaces = store.spaces();
+    store.reorderSpaces({spaces[2], spaces[0], spaces[1]});
+    settle(store);
+    EXPECT_EQ(namesOf(store.spaces()), (QStringList{"C", "A", "B"}));
+    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces ORDER BY name"), (QStringList{"1", "2", "0"}));
+    store.deleteSpace(spaces[0].id);
+    settle(store);
+    EXPECT_EQ(namesOf(store.spaces()), (QStringList{"C", "B"}));
+}
+
+TEST(StoreSpaces, UnreadableRowsAreLeftOutAndLegacyRowsLoadEmpty) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    fixture.raw().exec("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('bad', 0, 0, 2, '[]', '{oops');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('nulls', 1, 0, 2, NULL, '[]');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('legacy', 2, 7, 1, NULL, 'junk');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('ok', 3, -1, 2, '[]', '[]');");
+    store.loadSpaces();
+    settle(store);
+    EXPECT_EQ(namesOf(store.spaces()), (QStringList{"legacy", "ok"}));
+    EXPECT_EQ(store.spaces()[0].focus, SpaceFocusMode::keep);
+    EXPECT_TRUE(store.spaces()[0].windows.isEmpty());
+    EXPECT_EQ(store.spaces()[1].focus, SpaceFocusMode::keep);
+    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM spaces"), 4);
+}
+
+TEST(StoreSpaces, ASnapshotThatCannotBeEncodedIsNotWritten) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    SpaceTable space = sampleSpace("inf");
+    space.screens[0].frame.setWidth(std::numeric_limits<double>::infinity());
+    store.saveSpace(space);
+    settle(store);
+    EXPECT_TRUE(store.spaces().isEmpty());
+    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM spaces"), 0);
+}
