@@ -1,5 +1,7 @@
 #include "Platform/WindowSystem.h"
 
+#include "Platform/AppResolver.h"
+
 #include <QCoreApplication>
 
 #include <mutex>
@@ -80,6 +82,16 @@ std::shared_ptr<WindowSystem> WindowSystem::shared() {
 void WindowSystem::setShared(std::shared_ptr<WindowSystem> system) {
     std::lock_guard lock(sharedMutex);
     sharedSlot() = system ? std::move(system) : std::make_shared<NoWindowSystem>();
+}
+
+} // namespace vl
+
+namespace vl {
+
+std::optional<QString> fallbackAppIdentifier(const AppHints& hints) {
+    if (!hints.gtkApplicationId.isEmpty()) return hints.gtkApplicationId;
+    if (!hints.wmClassName.isEmpty()) return QStringLiteral("wmclass:") + hints.wmClassName;
+    return std::nullopt;
 }
 
 } // namespace vl

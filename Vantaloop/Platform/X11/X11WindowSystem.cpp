@@ -1,0 +1,348 @@
+#include "Platform/X11/X11WindowSystem.h"
+
+#include "Platform/X11/X11Screens.h"
+#include "Platform/X11/X11WindowReader.h"
+#include "Platform/X11/XConnection.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+namespace vl::x11 {
+
+namespace {
+
+constexpr std::uint32_t SourcePager = 2;  // requests on the user's behalf
+constexpr std::uint32_t IconicState = 3;
+constexpr std::uint32_t StateRemove = 0;
+constexpr std::uint32_t StateAdd = 1;
+constexpr auto appsLifetime = std::chrono::milliseconds(250);
+
+QString executableOf(std::int32_t pid) {
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+} // namespace
+
+struct X11WindowSystem::Observers {
+    int nextId = 1;
+    std::map<int, std::function<void()>> handlers;
+};
+
+std::shared_ptr<X11WindowSystem> X11WindowSystem::open(const QByteArray& displayName) {
+    auto requests = XConnection::open(displayName);
+    auto events = XConnection::open(displayName);
+    if (!requests || !events) return nullptr;
+    return std::shared_ptr<X11WindowSystem>(new X11WindowSystem(std::move(requests), std::move(events)));
+}
+
+X11WindowSystem::X11WindowSystem(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events)
+    : requests_(std::move(requests)), events_(std::move(events)),
+      reader_(std::make_unique<X11WindowReader>(*requests_)), screens_(std::make_unique<X11Screens>()),
+      observers_(std::make_shared<Observers>()) {
+    const std::set<xcb_atom_t> watched = {events_->atom("_NET_ACTIVE_WINDOW"), events_->atom("_NET_CLIENT_LIST"),
+                                          events_->atom("_NET_CLIENT_LIST_STACKING"),
+                                          events_->atom("_NET_CURRENT_DESKTOP")};
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(events_->get(), events_->root(), XCB_CW_EVENT_MASK, &mask);
+    events_->flush();
+    std::weak_ptr<Observers> weak = observers_;
+    const xcb_window_t root = events_->root();
+    events_->addEventHandler([weak, watched, root](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window != root || !watched.count(notify.atom)) return;
+        auto observers = weak.lock();
+        if (!observers) return;
+        const auto handlers = observers->handlers;
+        for (const auto& [id, handler] : handlers)
+            if (observers->handlers.count(id)) handler();
+    });
+}
+
+X11WindowSystem::~X11WindowSystem() {
+    if (keySymbols_) xcb_key_symbols_free(keySymbols_);
+}
+
+void X11WindowSystem::setAppResolver(AppResolver resolver) {
+    std::lock_guard lock(appsMutex_);
+    resolver_ = std::move(resolver);
+    apps_.clear();
+    appOrder_.clear();
+    appsRefreshed_ = {};
+}
+
+// ---- reads ----
+
+std::optional<std::vector<WindowInfo>> X11WindowSystem::windowList(ListScope scope) {
+    const auto root = reader_->readRoot();
+    if (!root.ok) return std::nullopt;
+    const std::vector<xcb_window_t> frontToBack(root.stacking.rbegin(), root.stacking.rend());
+    const auto clients = reader_->read(frontToBack, X11WindowReader::Detail::Full);
+    learnApps(root.clients, clients);
+    std::vector<WindowInfo> list;
+    list.reserve(clients.size());
+    for (const auto& client : clients) {
+        if (!client.exists) continue;
+        WindowInfo info = toWindowInfo(client, root.currentDesktop, ownerName(client.pid, client.className));
+        if (scope == ListScope::All || info.onScreen) list.push_back(std::move(info));
+    }
+    return list;
+}
+
+std::vector<ClientWindow> X11WindowSystem::identities(std::vector<std::uint32_t>* mappingOrder) {
+    const auto root = reader_->readRoot();
+    if (!root.ok) return {};
+    if (mappingOrder) *mappingOrder = root.clients;
+    auto clients = reader_->read(root.clients, X11WindowReader::Detail::Identity);
+    learnApps(root.clients, clients);
+    return clients;
+}
+
+std::optional<std::vector<WindowNumber>> X11WindowSystem::applicationWindows(std::int32_t pid) {
+    const auto root = reader_->readRoot();
+    if (!root.ok) return std::nullopt;
+    const auto clients = reader_->read(root.clients, X11WindowReader::Detail::Identity);
+    learnApps(root.clients, clients);
+    std::vector<WindowNumber> windows;
+    for (const auto& client : clients)
+        if (client.exists && client.pid == pid) windows.push_back(client.window);
+    return windows;
+}
+
+std::optional<WindowInfo> X11WindowSystem::window(WindowNumber number) {
+    if (number == 0) return std::nullopt;
+    const auto root = reader_->readRoot();
+    const auto clients = reader_->read({number}, X11WindowReader::Detail::Full);
+    if (clients.empty() || !clients[0].exists) return std::nullopt;
+    return toWindowInfo(clients[0], root.currentDesktop, ownerName(clients[0].pid, clients[0].className));
+}
+
+QString X11WindowSystem::ownerName(const std::optional<std::int32_t>& pid, const QString& className) {
+    if (pid) {
+        std::lock_guard lock(appsMutex_);
+        auto found = apps_.find(*pid);
+        if (found != apps_.end() && found->second.localizedName) return *found->second.localizedName;
+    }
+    return className;
+}
+
+void X11WindowSystem::learnApps(const std::vector<std::uint32_t>& mappingOrder,
+                                const std::vector<ClientWindow>& clients) {
+    std::unordered_map<xcb_window_t, const ClientWindow*> byWindow;
+    for (const auto& client : clients) byWindow.emplace(client.window, &client);
+
+    std::lock_guard lock(appsMutex_);
+    std::map<std::int32_t, RunningApp> apps;
+    std::vector<std::int32_t> order;
+    for (const xcb_window_t window : mappingOrder) {
+        auto found = byWindow.find(window);
+        if (found == byWindow.end() || !found->second->exists || !found->second->pid) continue;
+        const ClientWindow& client = *found->second;
+        const std::int32_t pid = *client.pid;
+        auto known = apps.find(pid);
+        if (known != apps.end()) {
+            if (!isSystemSurface(client.type)) known->second.policy = RunningApp::Policy::Regular;
+            continue;
+        }
+        // Keep what was resolved before for the same process and class.
+        RunningApp app;
+        auto previous = apps_.find(pid);
+        if (previous != apps_.end() && previous->second.executablePath == executableOf(pid)) {
+            app = previous->second;
+        } else {
+            const AppHints hints{client.gtkApplicationId, client.classInstance, client.className, executableOf(pid)};
+            app.pid = pid;
+            app.executablePath = hints.executablePath;
+            const auto resolved = resolver_ ? resolver_(hints) : std::nullopt;
+            if (resolved) {
+                app.bundleIdentifier = resolved->desktopId;
+                app.localizedName = resolved->name;
+            } else {
+                app.bundleIdentifier = fallbackAppIdentifier(hints);
+                if (!client.className.isEmpty())
+                    app.localizedName = client.className;
+                else if (!hints.executablePath.isEmpty())
+                    app.localizedName = QFileInfo(hints.executablePath).fileName();
+            }
+        }
+        app.policy = isSystemSurface(client.type) ? RunningApp::Policy::Accessory : RunningApp::Policy::Regular;
+        apps.emplace(pid, std::move(app));
+        order.push_back(pid);
+    }
+    apps_ = std::move(apps);
+    appOrder_ = std::move(order);
+    appsRefreshed_ = std::chrono::steady_clock::now();
+}
+
+void X11WindowSystem::refreshAppsIfStale() {
+    {
+        std::lock_guard lock(appsMutex_);
+        if (std::chrono::steady_clock::now() - appsRefreshed_ < appsLifetime) return;
+    }
+    identities(nullptr);
+}
+
+std::vector<RunningApp> X11WindowSystem::runningApplications() {
+    refreshAppsIfStale();
+    std::lock_guard lock(appsMutex_);
+    std::vector<RunningApp> list;
+    for (const std::int32_t pid : appOrder_) list.push_back(apps_.at(pid));
+    return list;
+}
+
+std::optional<RunningApp> X11WindowSystem::application(std::int32_t pid) {
+    {
+        std::lock_guard lock(appsMutex_);
+        if (auto found = apps_.find(pid); found != apps_.end()) return found->second;
+    }
+    refreshAppsIfStale();
+    std::lock_guard lock(appsMutex_);
+    if (auto found = apps_.find(pid); found != apps_.end()) return found->second;
+    return std::nullopt;
+}
+
+WindowNumber X11WindowSystem::activeWindow() { return reader_->readActiveWindow(); }
+
+std::int32_t X11WindowSystem::ownPid() const { return std::int32_t(QCoreApplication::applicationPid()); }
+
+QPointF X11WindowSystem::pointerLocation() {
+    xcb_connection_t* c = requests_->get();
+    XcbPtr<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, requests_->root()), nullptr));
+    return reply ? QPointF(reply->root_x, reply->root_y) : QPointF();
+}
+
+std::vector<ScreenRect> X11WindowSystem::screens() { return screens_->screens(); }
+
+Observation X11WindowSystem::observeChanges(std::function<void()> handler) {
+    const int id = observers_->nextId++;
+    observers_->handlers[id] = std::move(handler);
+    std::weak_ptr<Observers> weak = observers_;
+    return Observation([weak, id] {
+        if (auto observers = weak.lock()) observers->handlers.erase(id);
+    });
+}
+
+// ---- actions ----
+
+bool X11WindowSystem::exists(WindowNumber number) {
+    if (number == 0) return false;
+    xcb_connection_t* c = requests_->get();
+    XcbPtr<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, number), nullptr));
+    return reply != nullptr;
+}
+
+void X11WindowSystem::sendToRoot(WindowNumber window, const char* type, std::array<std::uint32_t, 5> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = requests_->atom(type);
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(requests_->get(), 0, requests_->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    requests_->flush();
+}
+
+bool X11WindowSystem::activateApplication(std::int32_t pid) {
+    const auto list = windowList(ListScope::All);
+    if (!list) return false;
+    bool owns = false;
+    for (const auto& info : *list) {
+        if (info.pid != pid) continue;
+        owns = true;
+        if (info.onScreen && !isSystemSurface(info.type)) return raiseWindow(info.number);
+    }
+    return owns;
+}
+
+bool X11WindowSystem::raiseWindow(WindowNumber number) {
+    if (!exists(number)) return false;
+    sendToRoot(number, "_NET_ACTIVE_WINDOW", {SourcePager, XCB_CURRENT_TIME, reader_->readActiveWindow(), 0, 0});
+    return true;
+}
+
+bool X11WindowSystem::setMinimized(WindowNumber number, bool minimized) {
+    if (!minimized) return raiseWindow(number);
+    if (!exists(number)) return false;
+    sendToRoot(number, "WM_CHANGE_STATE", {IconicState, 0, 0, 0, 0});
+    return true;
+}
+
+bool X11WindowSystem::setFrame(WindowNumber number, const QRectF& frame) {
+    const auto clients = reader_->read({number}, X11WindowReader::Detail::Full);
+    if (clients.empty() || !clients[0].exists) return false;
+    // A window the window manager keeps maximized would not move.
+    if (clients[0].maximized)
+        sendToRoot(number, "_NET_WM_STATE",
+                   {StateRemove, requests_->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                    requests_->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), SourcePager, 0});
+    const auto [left, right, top, bottom] = reader_->frameExtents(number);
+    constexpr std::uint32_t northWest = 1;
+    constexpr std::uint32_t allFields = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
+    const auto width = std::max<std::int64_t>(1, std::llround(frame.width()) - left - right);
+    const auto height = std::max<std::int64_t>(1, std::llround(frame.height()) - top - bottom);
+    sendToRoot(number, "_NET_MOVERESIZE_WINDOW",
+               {northWest | allFields | (SourcePager << 12), std::uint32_t(std::int32_t(std::lround(frame.x()))),
+                std::uint32_t(std::int32_t(std::lround(frame.y()))), std::uint32_t(width), std::uint32_t(height)});
+    return true;
+}
+
+bool X11WindowSystem::setFullScreen(WindowNumber number, bool fullScreen) {
+    if (!exists(number)) return false;
+    sendToRoot(number, "_NET_WM_STATE",
+               {fullScreen ? StateAdd : StateRemove, requests_->atom("_NET_WM_STATE_FULLSCREEN"), 0, SourcePager, 0});
+    return true;
+}
+
+bool X11WindowSystem::pressCloseButton(WindowNumber number) {
+    // Without WM_DELETE_WINDOW the window manager would kill the client instead.
+    if (!exists(number) || !reader_->supportsDelete(number)) return false;
+    sendToRoot(number, "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, SourcePager, 0, 0, 0});
+    return true;
+}
+
+bool X11WindowSystem::requestQuit(std::int32_t pid) {
+    const auto windows = applicationWindows(pid);
+    if (!windows || windows->empty()) return false;
+    for (const WindowNumber window : *windows) pressCloseButton(window);
+    return true;
+}
+
+bool X11WindowSystem::postCloseShortcut(WindowNumber target) {
+    if (target == 0 || reader_->readActiveWindow() != target) return false;
+    xcb_connection_t* c = requests_->get();
+    const auto* xtest = xcb_get_extension_data(c, &xcb_test_id);
+    if (!xtest || !xtest->present) return false;
+    xcb_keycode_t control = 0;
+    xcb_keycode_t w = 0;
+    {
+        std::lock_guard lock(keysMutex_);
+        if (!keySymbols_) keySymbols_ = xcb_key_symbols_alloc(c);
+        if (!keySymbols_) return false;
+        const auto first = [&](xcb_keysym_t sym) {
+            XcbPtr<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(keySymbols_, sym));
+            return codes ? codes.get()[0] : xcb_keycode_t(0);
+        };
+        control = first(0xffe3);  // Control_L
+        w = first(0x0077);        // w
+    }
+    if (control == 0 || w == 0) return false;
+    const xcb_window_t root = requests_->root();
+    xcb_test_fake_input(c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, w, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, w, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, root, 0, 0, 0);
+    requests_->flush();
+    return true;
+}
+
+} // namespace vl::x11

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Platform/AppResolver.h"
+#include "Platform/WindowSystem.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct _XCBKeySymbols;
+
+namespace vl::x11 {
+
+class XConnection;
+class X11Screens;
+class X11WindowReader;
+struct ClientWindow;
+
+// Other applications' windows on an X11 desktop with an EWMH window manager. Reads go
+// through one connection in pipelined batches; root property changes (active window, client
+// list) arrive on a second connection read by the Qt event loop. Actions are client messages
+// to the window manager: _NET_ACTIVE_WINDOW, WM_CHANGE_STATE, _NET_MOVERESIZE_WINDOW,
+// _NET_WM_STATE, _NET_CLOSE_WINDOW; the close shortcut goes through XTest.
+class X11WindowSystem final : public WindowSystem {
+public:
+    // nullptr when no X display can be opened.
+    static std::shared_ptr<X11WindowSystem> open(const QByteArray& displayName = {});
+    ~X11WindowSystem() override;
+
+    // Matches windows to installed applications; without it applications are known by
+    // their GTK application id or window class.
+    void setAppResolver(AppResolver resolver);
+
+    std::optional<std::vector<WindowInfo>> windowList(ListScope scope) override;
+    std::optional<std::vector<WindowNumber>> applicationWindows(std::int32_t pid) override;
+    std::optional<WindowInfo> window(WindowNumber number) override;
+    std::vector<RunningApp> runningApplications() override;
+    std::optional<RunningApp> application(std::int32_t pid) override;
+    WindowNumber activeWindow() override;
+    std::int32_t ownPid() const override;
+    bool activateApplication(std::int32_t pid) override;
+    bool raiseWindow(WindowNumber number) override;
+    bool setMinimized(WindowNumber number, bool minimized) override;
+    bool setFrame(WindowNumber number, const QRectF& frame) override;
+    bool setFullScreen(WindowNumber number, bool fullScreen) override;
+    bool pressCloseButton(WindowNumber number) override;
+    bool requestQuit(std::int32_t pid) override;
+    bool postCloseShortcut(WindowNumber target) override;
+    QPointF pointerLocation() override;
+    std::vector<ScreenRect> screens() override;
+    Observation observeChanges(std::function<void()> handler) override;
+
+private:
+    X11WindowSystem(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events);
+
+    struct Observers;
+    // Records the applications behind the clients, in the order their windows were mapped.
+    void learnApps(const std::vector<std::uint32_t>& mappingOrder, const std::vector<ClientWindow>& clients);
+    void refreshAppsIfStale();
+    std::vector<ClientWindow> identities(std::vector<std::uint32_t>* mappingOrder);
+    QString ownerName(const std::optional<std::int32_t>& pid, const QString& className);
+    bool exists(WindowNumber number);
+    void sendToRoot(WindowNumber window, const char* type, std::array<std::uint32_t, 5> data);
+
+    std::unique_ptr<XConnection> requests_;
+    std::unique_ptr<XConnection> events_;
+    std::unique_ptr<X11WindowReader> reader_;
+    std::unique_ptr<X11Screens> screens_;
+    std::shared_ptr<Observers> observers_;
+
+    std::mutex appsMutex_;
+    AppResolver resolver_;
+    std::map<std::int32_t, RunningApp> apps_;
+    std::vector<std::int32_t> appOrder_;
+    std::chrono::steady_clock::time_point appsRefreshed_{};
+
+    std::mutex keysMutex_;
+    _XCBKeySymbols* keySymbols_ = nullptr;
+};
+
+} // namespace vl::x11
