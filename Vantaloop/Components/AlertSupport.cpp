@@ -1,0 +1,85 @@
+#include "Components/AlertSupport.h"
+
+#include "App/Debug.h"
+#include "Components/WindowLevel.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace vl {
+
+namespace {
+AlertAppActions& actions() {
+    static AlertAppActions installed;
+    return installed;
+}
+} // namespace
+
+void setAlertAppActions(AlertAppActions installed) { actions() = std::move(installed); }
+
+void requestTerminate() {
+    if (actions().terminate)
+        actions().terminate();
+    else
+        QCoreApplication::quit();
+}
+
+void requestRestart(double delaySeconds) {
+    if (actions().restart)
+        actions().restart(delaySeconds);
+    else
+        Debug::log(QStringLiteral("Relaunch requested but no relaunch service is installed"));
+}
+
+namespace AlertSupport {
+
+bool isSheet(const QWidget* window) {
+    return window->property("vlSheet").toBool() ||
+           (window->windowModality() == Qt::WindowModal && window->parentWidget() != nullptr);
+}
+
+QWidget* findParentWindow(bool skipSheets) {
+    auto qualifies = [skipSheets](const QWidget* w) {
+        return w && w->isVisible() && !(skipSheets && isSheet(w));
+    };
+    // Qt has one active window, which stands for both the key and the main window.
+    if (QWidget* active = QApplication::activeWindow(); qualifies(active)) return active;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isWindow() && qualifies(w) && WindowLevel::of(w) == WindowLevel::normal) return w;
+    return nullptr;
+}
+
+QMessageBox* makePanel(QWidget* parent, const QString& title, bool setTitle, const QString& message) {
+    auto* panel = new QMessageBox(parent);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setIcon(QMessageBox::Information);
+    panel->setWindowTitle(QString());
+    panel->setTextFormat(Qt::PlainText);
+    if (setTitle) panel->setText(title);
+    panel->setInformativeText(message);
+    // Outside text may reach the message: never interpret it as markup.
+    if (auto* label = panel->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+    panel->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    return panel;
+}
+
+QPushButton* addButton(QMessageBox& panel, const QString& text, int response) {
+    // Roles only place the buttons; the response code says which one was clicked.
+    auto role = response == firstButton ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+    QPushButton* button = panel.addButton(text, role);
+    button->setProperty("vlResponse", response);
+    if (response == firstButton) panel.setDefaultButton(button);
+    return button;
+}
+
+int responseOf(const QMessageBox& panel) {
+    QAbstractButton* clicked = panel.clickedButton();
+    return clicked ? clicked->property("vlResponse").toInt() : 0;
+}
+
+} // namespace AlertSupport
+} // namespace vl

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QPushButton;
+class QWidget;
+
+namespace vl {
+
+// What the alerts ask of the application after an answer. The app core installs its relaunch
+// and quit; by default quitting ends the event loop and relaunching is only logged.
+struct AlertAppActions {
+    std::function<void()> terminate;
+    std::function<void(double delaySeconds)> restart;
+};
+void setAlertAppActions(AlertAppActions actions);
+void requestTerminate();
+void requestRestart(double delaySeconds);
+
+namespace AlertSupport {
+
+// Response codes of the alert panel's buttons, first and second.
+constexpr int firstButton = 1000;
+constexpr int secondButton = 1001;
+
+// True for our window-modal sheets (and any window-modal dialog attached to a parent).
+bool isSheet(const QWidget* window);
+// Active window, else the first visible ordinary window (level 0); sheets are skipped
+// when requested. Nothing when none qualifies.
+QWidget* findParentWindow(bool skipSheets);
+// A message panel with the kit's common appearance: no window title, no window buttons.
+QMessageBox* makePanel(QWidget* parent, const QString& title, bool setTitle, const QString& message);
+// Adds a button that answers with the given response code.
+QPushButton* addButton(QMessageBox& panel, const QString& text, int response);
+// Maps the button clicked on a panel to firstButton / secondButton, or 0.
+int responseOf(const QMessageBox& panel);
+
+} // namespace AlertSupport
+} // namespace vl

@@ -1,0 +1,89 @@
+#include "Components/AnimationWindow.h"
+
+#include "Components/ClockAnimation.h"
+#include "Components/Compositor.h"
+
+#include <QPointer>
+
+namespace vl {
+
+namespace {
+void bringToFront(QWidget& window, bool activate) {
+    window.show();
+    window.raise();
+    if (activate) window.activateWindow();
+}
+} // namespace
+
+AnimationWindow& AnimationWindow::shared() {
+    static AnimationWindow instance;
+    return instance;
+}
+
+AnimationWindow::~AnimationWindow() = default;
+
+ClockAnimation& AnimationWindow::fadeFor(QWidget* window) {
+    auto& slot = fades_[window];
+    if (!slot) {
+        slot = std::make_unique<ClockAnimation>();
+        QObject::connect(window, &QObject::destroyed, [this, window] { forget(window); });
+    }
+    return *slot;
+}
+
+void AnimationWindow::forget(const QWidget* window) { fades_.erase(window); }
+
+void AnimationWindow::show(QWidget* window, std::function<void()> completion, bool animated, double duration) {
+    if (!window) return;
+    if (!animated || duration == 0 || !Compositor::isRunning()) {
+        if (fades_.count(window)) fades_[window]->stop();
+        window->setWindowOpacity(1.0);
+        bringToFront(*window, true);
+        if (completion) completion();
+        return;
+    }
+    window->setWindowOpacity(hiddenAlpha);
+    bringToFront(*window, false);
+    QPointer<QWidget> guard(window);
+    fadeFor(window).start(
+        duration, QEasingCurve::InQuad,
+        [guard](double p) {
+            if (guard) guard->setWindowOpacity(lerp(hiddenAlpha, 1.0, p));
+        },
+        [guard, completion = std::move(completion)] {
+            if (guard) bringToFront(*guard, true);
+            if (completion) completion();
+        });
+}
+
+void AnimationWindow::hide(QWidget* window, std::function<void()> completion, bool animated, double duration) {
+    if (!window) return;
+    if (!animated || duration == 0 || !Compositor::isRunning()) {
+        if (fades_.count(window)) fades_[window]->stop();
+        window->hide();
+        if (completion) completion();
+        return;
+    }
+    QPointer<QWidget> guard(window);
+    const double from = window->windowOpacity();
+    fadeFor(window).start(
+        duration, QEasingCurve::OutQuad,
+        [guard, from](double p) {
+            if (guard) guard->setWindowOpacity(lerp(from, hiddenAlpha, p));
+        },
+        [guard, completion = std::move(completion)] {
+            if (guard) {
+                guard->hide();
+                // Shown again by any means, the window must not come back translucent.
+                guard->setWindowOpacity(1.0);
+            }
+            if (completion) completion();
+        });
+}
+
+BorderlessKeyWindow::BorderlessKeyWindow(QWidget* parent, Qt::WindowFlags extra)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | extra) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+} // namespace vl

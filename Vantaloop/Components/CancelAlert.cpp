@@ -1,0 +1,60 @@
+#include "Components/CancelAlert.h"
+
+#include "Components/AlertSupport.h"
+#include "Components/LoadingAlert.h"
+#include "Platform/MainQueue.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+namespace vl {
+
+void CancelAlert::show(const QString& title, const QString& message, const QString& confirmTitle,
+                       const QString& cancelTitle, Options options) {
+    if (LoadingAlert::shared().isShowing()) {
+        LoadingAlert::shared().hide([=] { present(title, message, confirmTitle, cancelTitle, options); });
+        return;
+    }
+    present(title, message, confirmTitle, cancelTitle, std::move(options));
+}
+
+QWidget* CancelAlert::parentWindow() { return AlertSupport::findParentWindow(true); }
+
+void CancelAlert::present(const QString& title, const QString& message, const QString& confirmTitle,
+                          const QString& cancelTitle, Options options) {
+    QWidget* parent = parentWindow();
+    QMessageBox* panel = AlertSupport::makePanel(parent, title, !title.isEmpty(), message);
+    AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
+    AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
+    QPointer<QMessageBox> guard(panel);
+    auto respond = [guard, options = std::move(options)] {
+        if (guard) handleResponse(AlertSupport::responseOf(*guard), options);
+    };
+    if (parent) {
+        panel->setProperty("vlSheet", true);
+        panel->setWindowModality(Qt::WindowModal);
+        QObject::connect(panel, &QDialog::finished, panel, respond);
+        panel->open();
+        return;
+    }
+    MainQueue::async([guard, respond] {
+        if (!guard) return;
+        guard->setWindowModality(Qt::ApplicationModal);
+        guard->exec();
+        respond();
+    });
+}
+
+void CancelAlert::handleResponse(int response, const Options& options) {
+    if (response == AlertSupport::firstButton) {
+        if (options.onConfirm) options.onConfirm();
+        if (options.terminateOnConfirm)
+            requestTerminate();
+        else if (options.restartOnConfirm)
+            requestRestart(0.3);
+    } else if (response == AlertSupport::secondButton) {
+        if (options.terminateOnCancel) requestTerminate();
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace vl {
+
+// A question with a confirm and a cancel button, shown as a sheet on the window the user works
+// in, or app-modal on the next main-queue turn when no window qualifies. Main thread only.
+struct CancelAlertOptions {
+    bool terminateOnConfirm = false;
+    bool restartOnConfirm = false; // only when terminateOnConfirm is off
+    bool terminateOnCancel = false;
+    std::function<void()> onConfirm;
+};
+
+class CancelAlert {
+public:
+    using Options = CancelAlertOptions;
+
+    static void show(const QString& title, const QString& message, const QString& confirmTitle,
+                     const QString& cancelTitle, Options options = {});
+
+    // Key window (not a sheet), else the first visible ordinary window that is not a sheet.
+    static QWidget* parentWindow();
+    static void handleResponse(int response, const Options& options);
+
+private:
+    static void present(const QString& title, const QString& message, const QString& confirmTitle,
+                        const QString& cancelTitle, Options options);
+};
+
+} // namespace vl

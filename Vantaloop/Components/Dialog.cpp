@@ -1,0 +1,190 @@
+#include "Components/Dialog.h"
+
+#include "App/Localization.h"
+#include "Components/WindowLevel.h"
+
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeDatabase>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+
+Dialog::ApplicationProvider& provider() {
+    static Dialog::ApplicationProvider installed;
+    return installed;
+}
+
+// Every panel is a free-standing window deleted once it has answered.
+void prepare(QDialog& dialog, int level) {
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
+    dialog.setWindowModality(Qt::NonModal);
+    WindowLevel::set(&dialog, level);
+}
+
+void present(QDialog& dialog) {
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
+// Chooses among the installed applications, with a filter field.
+class ApplicationChooser final : public QDialog {
+public:
+    explicit ApplicationChooser(std::vector<Dialog::InstalledApplication> apps) : apps_(std::move(apps)) {
+        setWindowTitle(localized(QStringLiteral("quova.dialog.choose_application")));
+        auto* layout = new QVBoxLayout(this);
+        filter_ = new QLineEdit(this);
+        filter_->setPlaceholderText(localized(QStringLiteral("quova.dialog.search")));
+        filter_->setClearButtonEnabled(true);
+        list_ = new QListWidget(this);
+        list_->setSelectionMode(QAbstractItemView::SingleSelection);
+        list_->setIconSize(QSize(24, 24));
+        auto* buttons = new QDialogButtonBox(this);
+        buttons->addButton(localized(QStringLiteral("quova.message.cancel")), QDialogButtonBox::RejectRole);
+        choose_ = buttons->addButton(localized(QStringLiteral("quova.message.confirm")), QDialogButtonBox::AcceptRole);
+        layout->addWidget(filter_);
+        layout->addWidget(list_, 1);
+        layout->addWidget(buttons);
+        resize(420, 480);
+        for (const auto& app : apps_) {
+            auto* item = new QListWidgetItem(app.icon, app.name, list_);
+            item->setData(Qt::UserRole, app.desktopFilePath);
+            item->setToolTip(app.desktopFilePath);
+        }
+        if (list_->count() > 0) list_->setCurrentRow(0);
+        connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) { applyFilter(text); });
+        connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+        connect(list_, &QListWidget::currentItemChanged, this, [this] { choose_->setEnabled(chosen().has_value()); });
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        choose_->setEnabled(chosen().has_value());
+    }
+
+    std::optional<QUrl> chosen() const {
+        const QListWidgetItem* item = list_->currentItem();
+        if (!item || item->isHidden()) return std::nullopt;
+        return QUrl::fromLocalFile(item->data(Qt::UserRole).toString());
+    }
+    QListWidget* list() const { return list_; }
+
+private:
+    void applyFilter(const QString& text) {
+        QListWidgetItem* firstShown = nullptr;
+        for (int i = 0; i < list_->count(); ++i) {
+            QListWidgetItem* item = list_->item(i);
+            const bool shown = text.isEmpty() || item->text().contains(text, Qt::CaseInsensitive);
+            item->setHidden(!shown);
+            if (shown && !firstShown) firstShown = item;
+        }
+        list_->setCurrentItem(firstShown);
+    }
+
+    std::vector<Dialog::InstalledApplication> apps_;
+    QLineEdit* filter_;
+    QListWidget* list_;
+    QPushButton* choose_;
+};
+
+// A file dialog whose Open takes the selected files and folders as they are, without
+// descending into a selected folder.
+class FilesOrFoldersChooser final : public QFileDialog {
+public:
+    FilesOrFoldersChooser() {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFiles);
+        for (auto* view : findChildren<QAbstractItemView*>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+
+    QList<QUrl> chosen;
+
+    void accept() override {
+        chosen.clear();
+        QStringList seen;
+        for (auto* view : findChildren<QAbstractItemView*>(QStringLiteral("listView"))) {
+            const auto rows = view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList{};
+            for (const QModelIndex& index : rows) {
+                const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+                if (!path.isEmpty() && !seen.contains(path)) seen << path;
+            }
+        }
+        if (seen.isEmpty())
+            for (const QString& path : selectedFiles())
+                if (QFileInfo::exists(path)) seen << path;
+        for (const QString& path : seen) chosen << QUrl::fromLocalFile(path);
+        QDialog::accept();
+    }
+};
+
+} // namespace
+
+void Dialog::setApplicationProvider(ApplicationProvider installed) { provider() = std::move(installed); }
+
+void Dialog::chooseApplication(const std::optional<QString>& directory, int level,
+                               std::function<void(std::optional<QUrl>)> completion) {
+    std::vector<InstalledApplication> apps = provider() ? provider()() : std::vector<InstalledApplication>{};
+    if (directory) {
+        const QString folder = QDir(*directory).absolutePath() + QLatin1Char('/');
+        std::vector<InstalledApplication> inFolder;
+        for (const auto& app : apps)
+            if (app.desktopFilePath.startsWith(folder)) inFolder.push_back(app);
+        if (!inFolder.empty()) apps = std::move(inFolder);
+    }
+    auto* dialog = new ApplicationChooser(std::move(apps));
+    prepare(*dialog, level);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        completion(result == QDialog::Accepted ? dialog->chosen() : std::nullopt);
+    });
+    present(*dialog);
+}
+
+QStringList Dialog::nameFilters(const QStringList& allowedTypes) {
+    QStringList patterns;
+    const QMimeDatabase mimes;
+    for (const QString& type : allowedTypes) {
+        if (type.contains(QLatin1Char('/'))) {
+            const QMimeType mime = mimes.mimeTypeForName(type);
+            if (mime.isValid()) patterns << mime.globPatterns();
+        } else if (!type.isEmpty()) {
+            QString extension = type;
+            if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
+            patterns << QStringLiteral("*.") + extension;
+        }
+    }
+    patterns.removeDuplicates();
+    if (patterns.isEmpty()) return {};
+    return {patterns.join(QLatin1Char(' '))};
+}
+
+void Dialog::chooseFile(const QStringList& allowedTypes, int level, std::function<void(std::optional<QUrl>)> completion) {
+    auto* dialog = new QFileDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (const QStringList filters = nameFilters(allowedTypes); !filters.isEmpty()) dialog->setNameFilters(filters);
+    prepare(*dialog, level);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        const QList<QUrl> urls = dialog->selectedUrls();
+        completion(result == QDialog::Accepted && !urls.isEmpty() ? std::optional<QUrl>(urls.first()) : std::nullopt);
+    });
+    present(*dialog);
+}
+
+void Dialog::chooseFilesOrFolders(int level, std::function<void(QList<QUrl>)> completion) {
+    auto* dialog = new FilesOrFoldersChooser();
+    prepare(*dialog, level);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+        completion(result == QDialog::Accepted ? dialog->chosen : QList<QUrl>{});
+    });
+    present(*dialog);
+}
+
+} // namespace vl

@@ -1,0 +1,62 @@
+#include "Components/KitStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace vl::kit {
+
+namespace {
+// The secondary foreground is the primary one at half strength, as system label colours are.
+constexpr qreal secondaryStrength = 0.5;
+} // namespace
+
+QColor withOpacity(QColor color, qreal opacity) {
+    color.setAlphaF(float(std::clamp(color.alphaF() * opacity, 0.0, 1.0)));
+    return color;
+}
+
+QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor primary(const QPalette& palette, qreal opacity) {
+    return withOpacity(palette.color(QPalette::WindowText), opacity);
+}
+QColor secondary(const QPalette& palette, qreal opacity) {
+    return withOpacity(palette.color(QPalette::WindowText), secondaryStrength * opacity);
+}
+
+QColor accent(const QWidget* widget) { return accent(widget->palette()); }
+QColor primary(const QWidget* widget, qreal opacity) { return primary(widget->palette(), opacity); }
+QColor secondary(const QWidget* widget, qreal opacity) { return secondary(widget->palette(), opacity); }
+
+QPainterPath roundedRect(const QRectF& rect, qreal radius) {
+    const qreal r = std::max(0.0, std::min({radius, rect.width() / 2, rect.height() / 2}));
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
+                      qreal strokeWidth) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (fill.alpha() > 0) painter.fillPath(roundedRect(rect, radius), fill);
+    if (stroke.alpha() > 0 && strokeWidth > 0) {
+        const qreal half = strokeWidth / 2;
+        painter.setPen(QPen(stroke, strokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+    }
+    painter.restore();
+}
+
+QFont systemFont(qreal size, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, int(size + 0.5)));
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace vl::kit

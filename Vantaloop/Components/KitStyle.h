@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace vl::kit {
+
+// Colours of the kit, taken from the widget's palette so light and dark themes follow.
+QColor accent(const QWidget* widget);                       // the palette's highlight
+QColor primary(const QWidget* widget, qreal opacity = 1.0); // primary foreground
+QColor secondary(const QWidget* widget, qreal opacity = 1.0); // secondary foreground
+QColor accent(const QPalette& palette);
+QColor primary(const QPalette& palette, qreal opacity = 1.0);
+QColor secondary(const QPalette& palette, qreal opacity = 1.0);
+QColor withOpacity(QColor color, qreal opacity);
+
+// Rounded rectangle; radii larger than half the short side give pill ends.
+QPainterPath roundedRect(const QRectF& rect, qreal radius);
+// Fills and/or strokes a rounded rectangle with a line of the given width drawn inside it.
+void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
+                      const QColor& stroke = Qt::transparent, qreal strokeWidth = 1.0);
+
+// The system font at a size in points of the kit's drawings (one point = one logical pixel).
+QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
+
+} // namespace vl::kit

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace vl {
+
+// A notice with one confirm button; a sheet on the window the user works in, or app-modal at
+// once (blocking the caller) when no window qualifies. Main thread only.
+class OkAlert {
+public:
+    static void show(const QString& title, const QString& message, bool terminate = false, bool restart = false,
+                     std::function<void()> completion = {});
+
+    static QWidget* parentWindow();
+    static void handleResponse(bool terminate, bool restart, const std::function<void()>& completion);
+
+private:
+    static void present(const QString& title, const QString& message, bool terminate, bool restart,
+                        std::function<void()> completion);
+};
+
+} // namespace vl

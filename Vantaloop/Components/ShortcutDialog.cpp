@@ -1,0 +1,191 @@
+#include "Components/ShortcutDialog.h"
+
+#include "App/Localization.h"
+#include "Components/Backgrounds.h"
+#include "Components/KitStyle.h"
+#include "Components/PillTextButton.h"
+#include "Components/ShortcutButton.h"
+#include "Platform/InputEvent.h"
+#include "Platform/MainQueue.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+const QColor recordingOrange(255, 149, 0);
+}
+
+ShortcutDialog::ShortcutDialog(const QString& title, const QString& description, Binding binding, SaveHandler onSave,
+                               QWidget* parent, ShortcutRecorder* recorder)
+    : QDialog(parent), binding_(std::move(binding)), onSave_(std::move(onSave)),
+      recorder_(recorder ? recorder : &ShortcutRecorder::shared()) {
+    setWindowTitle(title);
+    setFixedWidth(400);
+    background_ = new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    background_->lower();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(20);
+
+    auto* heading = new QVBoxLayout();
+    heading->setSpacing(5);
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(kit::systemFont(17, QFont::DemiBold));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    heading->addWidget(titleLabel);
+    if (!description.isEmpty()) {
+        auto* descriptionLabel = new QLabel(description, this);
+        descriptionLabel->setTextFormat(Qt::PlainText);
+        descriptionLabel->setFont(kit::systemFont(12));
+        descriptionLabel->setAlignment(Qt::AlignCenter);
+        descriptionLabel->setWordWrap(true);
+        QPalette quiet = descriptionLabel->palette();
+        quiet.setColor(QPalette::WindowText, kit::secondary(this));
+        descriptionLabel->setPalette(quiet);
+        heading->addWidget(descriptionLabel);
+    }
+    layout->addLayout(heading);
+
+    recordButton_ = new PillTextButton(this);
+    recordButton_->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(recordButton_);
+
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    clearButton_ = new QPushButton(localized(QStringLiteral("quova.shortcut.dialog.clear_shortcut")), this);
+    cancelButton_ = new QPushButton(localized(QStringLiteral("quova.message.cancel")), this);
+    confirmButton_ = new QPushButton(localized(QStringLiteral("quova.message.confirm")), this);
+    for (QPushButton* button : {clearButton_, cancelButton_, confirmButton_}) button->setAutoDefault(false);
+    row->addWidget(clearButton_);
+    row->addStretch(1);
+    row->addWidget(cancelButton_);
+    row->addWidget(confirmButton_);
+    layout->addLayout(row);
+
+    connect(recordButton_, &QAbstractButton::clicked, this, &ShortcutDialog::toggleRecording);
+    connect(clearButton_, &QAbstractButton::clicked, this, &ShortcutDialog::clearShortcut);
+    connect(cancelButton_, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(confirmButton_, &QAbstractButton::clicked, this, &ShortcutDialog::save);
+    connect(recorder_, &ShortcutRecorder::recordingStateChanged, this, &ShortcutDialog::refresh);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible()) stopRecording();
+    });
+    refresh();
+}
+
+ShortcutDialog::~ShortcutDialog() {
+    // A recorder left pointing at a destroyed dialog must not call back into it.
+    if (recorder_->recordingState().isRecording || recorder_->hasEventTap()) stopRecording();
+    recorder_->onShortcutRecorded = nullptr;
+}
+
+void ShortcutDialog::present() {
+    if (parentWidget()) {
+        setWindowModality(Qt::WindowModal);
+        open();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void ShortcutDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    loadCurrent();
+}
+
+void ShortcutDialog::hideEvent(QHideEvent* event) {
+    stopRecording();
+    QDialog::hideEvent(event);
+}
+
+void ShortcutDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    background_->setGeometry(rect());
+}
+
+void ShortcutDialog::loadCurrent() {
+    const StoredShortcut stored = binding_.read ? binding_.read() : StoredShortcut{};
+    currentKeyCode_ = stored.keyCode;
+    currentFlags_ = stored.flags;
+    hasChanges_ = false;
+    refresh();
+}
+
+void ShortcutDialog::toggleRecording() {
+    const RecordingState state = recorder_->recordingState();
+    if (state.isRecording) {
+        recorder_->setRecordingState(false, state.currentKeyCode, state.currentFlags);
+        recorder_->stopEventTap();
+        return;
+    }
+    recorder_->stopEventTap();
+    QPointer<ShortcutDialog> self(this);
+    recorder_->onShortcutRecorded = [self](std::uint16_t keyCode, std::uint64_t flags) {
+        if (self) self->shortcutRecorded(keyCode, flags);
+    };
+    recorder_->setRecordingState(true, std::nullopt, 0);
+    recorder_->startEventTap();
+}
+
+void ShortcutDialog::shortcutRecorded(std::uint16_t keyCode, std::uint64_t flags) {
+    MainQueue::async(this, [this, keyCode, flags] {
+        currentKeyCode_ = keyCode;
+        // Only the shortcut modifiers are kept: Caps Lock, keypad and side bits never reach the store.
+        currentFlags_ = flags & EventFlags::ShortcutModifiers;
+        updateHasChanges();
+    });
+}
+
+void ShortcutDialog::updateHasChanges() {
+    const StoredShortcut stored = binding_.read ? binding_.read() : StoredShortcut{};
+    hasChanges_ = !(currentKeyCode_ && *currentKeyCode_ == stored.keyCode && currentFlags_ == stored.flags);
+    refresh();
+}
+
+void ShortcutDialog::clearShortcut() {
+    recorder_->setRecordingState(recorder_->recordingState().isRecording, std::nullopt, 0);
+    currentKeyCode_.reset();
+    currentFlags_ = 0;
+    hasChanges_ = true;
+    refresh();
+}
+
+void ShortcutDialog::save() {
+    if (onSave_) {
+        onSave_(currentKeyCode_, currentFlags_);
+    } else if (binding_.write) {
+        if (!currentKeyCode_)
+            binding_.write(StoredShortcut{});
+        else
+            binding_.write(StoredShortcut{*currentKeyCode_, currentFlags_});
+    }
+    accept();
+}
+
+void ShortcutDialog::stopRecording() {
+    const RecordingState state = recorder_->recordingState();
+    recorder_->setRecordingState(false, state.currentKeyCode, state.currentFlags);
+    recorder_->stopEventTap();
+}
+
+void ShortcutDialog::refresh() {
+    const bool recording = recorder_->recordingState().isRecording;
+    if (recording)
+        recordButton_->setText(localized(QStringLiteral("quova.shortcut.dialog.recording")));
+    else
+        recordButton_->setText(ShortcutButton::textFor(currentKeyCode_, currentFlags_));
+    recordButton_->setFill(recording ? std::optional<QColor>(recordingOrange) : std::nullopt);
+    clearButton_->setEnabled(currentKeyCode_.has_value());
+    confirmButton_->setEnabled(hasChanges_);
+    confirmButton_->setDefault(hasChanges_);
+}
+
+} // namespace vl

@@ -1,0 +1,166 @@
+#include "Components/Toast.h"
+
+#include "BuildInfo.h"
+#include "Components/KitStyle.h"
+#include "Components/WindowLevel.h"
+#include "Platform/MainQueue.h"
+#include "Platform/OwnWindowRegistry.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace vl {
+
+namespace {
+const QString role = QStringLiteral("Toast");
+constexpr int iconSize = 16;
+
+QPixmap tinted(const QIcon& icon, const QColor& color, qreal ratio) {
+    QPixmap pixmap = icon.pixmap(QSize(iconSize, iconSize), ratio);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    return pixmap;
+}
+} // namespace
+
+ToastView::ToastView(QWidget* parent)
+    : QWidget(parent), iconLabel_(new QLabel(this)), messageLabel_(new QLabel(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(12);
+    iconLabel_->setFixedSize(iconSize, iconSize);
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    messageLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(iconLabel_);
+    layout->addWidget(messageLabel_, 1);
+}
+
+void ToastView::setContent(const QString& message, const QIcon& icon) {
+    messageLabel_->setText(message);
+    iconLabel_->setVisible(!icon.isNull());
+    if (!icon.isNull()) iconLabel_->setPixmap(tinted(icon, kit::primary(this), devicePixelRatioF()));
+}
+
+QString ToastView::message() const { return messageLabel_->text(); }
+
+void ToastView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    kit::paintRoundedRect(painter, rect(), 20, kit::withOpacity(palette().color(QPalette::Window), 0.96),
+                          kit::primary(this, 0.25), 1.5);
+}
+
+void ToastView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+ToastWin& ToastWin::shared() {
+    static ToastWin* instance = new ToastWin();
+    return *instance;
+}
+
+bool ToastWin::isOwnWindow(std::uint64_t windowId) { return OwnWindowRegistry::containsRole(windowId, role); }
+
+QPointF ToastWin::origin(ToastPosition position, const QRectF& v, QSizeF f) {
+    const qreal m = position.margin;
+    using K = ToastPosition::Kind;
+    switch (position.kind) {
+    case K::topLeft: return {v.left() + m, v.top() + m};
+    case K::topRight: return {v.right() - f.width() - m, v.top() + m};
+    case K::topCenter: return {v.center().x() - f.width() / 2, v.top() + m};
+    case K::bottomLeft: return {v.left() + m, v.bottom() - f.height() - m};
+    case K::bottomRight: return {v.right() - f.width() - m, v.bottom() - f.height() - m};
+    case K::bottomCenter: return {v.center().x() - f.width() / 2, v.bottom() - f.height() - m};
+    case K::center: return {v.center().x() - f.width() / 2, v.center().y() - f.height() / 2};
+    }
+    return v.topLeft();
+}
+
+void ToastWin::buildPanel() {
+    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                           Qt::WindowDoesNotAcceptFocus);
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    panel->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+    const QString title = QStringLiteral(VL_BUILD_APP_NAME) + QStringLiteral("Toast");
+    panel->setWindowTitle(title);
+    WindowLevel::set(panel, WindowLevel::popUpMenu);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ToastView(panel);
+    layout->addWidget(view);
+    panel->resize(300, 50);
+    connect(view, &ToastView::clicked, this, [this] { fadeOut(clickFadeDuration); });
+    panel_ = panel;
+    view_ = view;
+    OwnWindowRegistry::add(panel->winId(), role, title);
+}
+
+void ToastWin::show(const QString& message, const QIcon& icon, std::optional<double> duration, ToastPosition position,
+                    bool persistent) {
+    currentIsPersistent_ = persistent;
+    pendingHide_.reset();
+    if (!panel_) buildPanel();
+    view_->setContent(message, icon);
+    panel_->layout()->activate();
+    panel_->resize(panel_->sizeHint());
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    panel_->move(origin(position, QRectF(screen->availableGeometry()), QSizeF(panel_->size())).toPoint());
+    panel_->setWindowOpacity(0.0);
+    panel_->show();
+    panel_->raise();
+    QPointer<QWidget> panel(panel_);
+    const double hideAfter = duration.value_or(defaultDuration);
+    fade_.start(
+        fadeInDuration, QEasingCurve::InOutQuad,
+        [panel](double p) {
+            if (panel) panel->setWindowOpacity(p);
+        },
+        [this, persistent, hideAfter] {
+            if (persistent) return;
+            pendingHide_ = Clock::shared().singleShot(hideAfter, [this] {
+                if (!currentIsPersistent_) fadeOut(fadeOutDuration);
+            });
+        });
+}
+
+void ToastWin::hide() { fadeOut(fadeOutDuration); }
+
+void ToastWin::fadeOut(double duration) {
+    if (!panel_) return;
+    pendingHide_.reset();
+    QPointer<QWidget> panel(panel_);
+    const double from = panel->windowOpacity();
+    fade_.start(
+        duration, QEasingCurve::InOutQuad,
+        [panel, from](double p) {
+            if (panel) panel->setWindowOpacity(lerp(from, 0.0, p));
+        },
+        [panel] {
+            if (panel) panel->hide();
+        });
+}
+
+void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon, double duration) {
+    const QString text = title ? *title + QStringLiteral(": ") + message : message;
+    ToastWin::shared().show(text, icon, duration, ToastPosition::bottomCenter(50), false);
+}
+
+void Toast::showPersistent(const QString& message, const QIcon& icon) {
+    MainQueue::async([message, icon] {
+        ToastWin::shared().show(message, icon, std::nullopt, ToastPosition::bottomCenter(50), true);
+    });
+}
+
+void Toast::hide() {
+    MainQueue::async([] { ToastWin::shared().hide(); });
+}
+
+} // namespace vl

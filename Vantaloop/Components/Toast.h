@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Components/ClockAnimation.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+namespace vl {
+
+// Where the toast panel goes within the primary screen's available area.
+struct ToastPosition {
+    enum class Kind { topLeft, topRight, topCenter, bottomLeft, bottomRight, bottomCenter, center };
+    Kind kind = Kind::bottomCenter;
+    qreal margin = 50;
+
+    static ToastPosition bottomCenter(qreal margin = 50) { return {Kind::bottomCenter, margin}; }
+};
+
+// The toast's content: an optional one-colour icon and the message, on a rounded material.
+// A click fades the panel out over 0.3 s.
+class ToastView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToastView(QWidget* parent = nullptr);
+    void setContent(const QString& message, const QIcon& icon);
+    QString message() const;
+
+signals:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* iconLabel_;
+    QLabel* messageLabel_;
+};
+
+// Owner of the one toast panel: a floating window that never takes focus, kept and reused.
+class ToastWin final : public QObject {
+    Q_OBJECT
+public:
+    static ToastWin& shared();
+    // Any thread; true for the panel's window once it exists, shown or not.
+    static bool isOwnWindow(std::uint64_t windowId);
+
+    // duration: nothing means 3 s; ignored for a persistent toast.
+    void show(const QString& message, const QIcon& icon, std::optional<double> duration, ToastPosition position,
+              bool persistent);
+    // Fades out over 0.05 s, then orders the panel out.
+    void hide();
+
+    QWidget* panel() const { return panel_; }
+    ToastView* view() const { return view_; }
+    bool currentIsPersistent() const { return currentIsPersistent_; }
+    bool hasPendingHide() const { return pendingHide_.isActive(); }
+
+    // Top-left corner of a panel of the given size within the available area.
+    static QPointF origin(ToastPosition position, const QRectF& available, QSizeF panelSize);
+
+    static constexpr double fadeInDuration = 0.05;
+    static constexpr double fadeOutDuration = 0.05;
+    static constexpr double clickFadeDuration = 0.3;
+    static constexpr double defaultDuration = 3.0;
+
+private:
+    ToastWin() = default;
+    void buildPanel();
+    void fadeOut(double duration);
+
+    QPointer<QWidget> panel_;
+    QPointer<ToastView> view_;
+    bool currentIsPersistent_ = false;
+    ClockAnimation fade_;
+    // Only the newest toast's hide is ever pending: each show replaces it.
+    TimerHandle pendingHide_;
+};
+
+// The front end every caller uses.
+class Toast {
+public:
+    // Main thread. With a title the text is "title: message".
+    static void show(const std::optional<QString>& title, const QString& message, const QIcon& icon = {},
+                     double duration = ToastWin::defaultDuration);
+    // Any thread.
+    static void showPersistent(const QString& message, const QIcon& icon = {});
+    static void hide();
+};
+
+} // namespace vl

@@ -1,0 +1,127 @@
+#include "Components/Toast.h"
+#include "KitTestSupport.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace vl {
+namespace {
+
+class ToastTest : public test::ManualClockTest {
+protected:
+    void TearDown() override {
+        ToastWin::shared().hide();
+        advance(0.1);
+        test::ManualClockTest::TearDown();
+    }
+    bool onScreen() const {
+        QWidget* panel = ToastWin::shared().panel();
+        return panel && panel->isVisible();
+    }
+};
+
+TEST_F(ToastTest, TimedToastStaysForItsDurationAfterFadingIn) {
+    Toast::show(std::nullopt, "Copied", {}, 1.0);
+    QWidget* panel = ToastWin::shared().panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(ToastWin::isOwnWindow(panel->winId()));
+    EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
+    advance(0.05);
+    EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0);
+    advance(0.99);
+    EXPECT_TRUE(onScreen());
+    advance(0.02);
+    EXPECT_TRUE(onScreen()); // fading out
+    advance(0.05);
+    EXPECT_FALSE(onScreen());
+    EXPECT_TRUE(ToastWin::isOwnWindow(panel->winId())); // kept for the next toast
+}
+
+TEST_F(ToastTest, TitleJoinsTheMessage) {
+    Toast::show(QString("Link"), "Copied", {}, 1.0);
+    EXPECT_EQ(ToastWin::shared().view()->message(), "Link: Copied");
+    Toast::show(QString(), "Copied", {}, 1.0);
+    EXPECT_EQ(ToastWin::shared().view()->message(), ": Copied");
+}
+
+TEST_F(ToastTest, DefaultDurationIsThreeSeconds) {
+    ToastWin::shared().show("Saved", {}, std::nullopt, ToastPosition::bottomCenter(), false);
+    advance(0.05 + 2.99);
+    EXPECT_TRUE(onScreen());
+    advance(0.1);
+    EXPECT_FALSE(onScreen());
+}
+
+TEST_F(ToastTest, PersistentToastStaysUntilHidden) {
+    Toast::showPersistent("Moving window");
+    test::drain();
+    advance(60);
+    EXPECT_TRUE(onScreen());
+    Toast::hide();
+    test::drain();
+    advance(0.06);
+    EXPECT_FALSE(onScreen());
+}
+
+TEST_F(ToastTest, PendingHideNeverCutsANewerToastShort) {
+    Toast::show(std::nullopt, "First", {}, 1.0);
+    advance(0.8);
+    Toast::show(std::nullopt, "Second", {}, 2.0);
+    advance(0.5); // the first toast's hide would have fired here
+    EXPECT_TRUE(onScreen());
+    EXPECT_EQ(ToastWin::shared().view()->message(), "Second");
+    advance(1.5);
+    EXPECT_TRUE(onScreen());
+    advance(0.1);
+    EXPECT_FALSE(onScreen());
+
+    // A persistent toast shown while a timed hide is pending survives it.
+    Toast::show(std::nullopt, "Timed", {}, 1.0);
+    advance(0.5);
+    Toast::showPersistent("Held");
+    test::drain();
+    advance(5);
+    EXPECT_TRUE(onScreen());
+}
+
+TEST_F(ToastTest, ClickFadesOutOverPointThreeSeconds) {
+    Toast::showPersistent("Resizing");
+    test::drain();
+    advance(0.05);
+    ToastView* view = ToastWin::shared().view();
+    test::sendClick(view, QPointF(10, 10));
+    advance(0.2);
+    EXPECT_TRUE(onScreen());
+    EXPECT_LT(ToastWin::shared().panel()->windowOpacity(), 1.0);
+    advance(0.11);
+    EXPECT_FALSE(onScreen());
+    EXPECT_TRUE(ToastWin::shared().currentIsPersistent());
+}
+
+TEST_F(ToastTest, PanelTakesItsContentSizeAndStaysCentredAtTheBottom) {
+    Toast::show(std::nullopt, "Hi", {}, 1.0);
+    const int narrow = ToastWin::shared().panel()->width();
+    Toast::show(std::nullopt, "A much longer message that needs a considerably wider panel than before", {}, 1.0);
+    QWidget* panel = ToastWin::shared().panel();
+    EXPECT_GT(panel->width(), narrow);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_NEAR(panel->geometry().center().x(), available.center().x(), 1);
+    EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50);
+}
+
+TEST(ToastPlacement, OriginsWithinTheAvailableArea) {
+    const QRectF v(0, 0, 1000, 800);
+    const QSizeF f(200, 40);
+    using K = ToastPosition::Kind;
+    EXPECT_EQ(ToastWin::origin({K::topLeft, 10}, v, f), QPointF(10, 10));
+    EXPECT_EQ(ToastWin::origin({K::topRight, 10}, v, f), QPointF(790, 10));
+    EXPECT_EQ(ToastWin::origin({K::topCenter, 10}, v, f), QPointF(400, 10));
+    EXPECT_EQ(ToastWin::origin({K::bottomLeft, 10}, v, f), QPointF(10, 750));
+    EXPECT_EQ(ToastWin::origin({K::bottomRight, 10}, v, f), QPointF(790, 750));
+    EXPECT_EQ(ToastWin::origin({K::bottomCenter, 50}, v, f), QPointF(400, 710));
+    EXPECT_EQ(ToastWin::origin({K::center, 99}, v, f), QPointF(400, 380));
+}
+
+} // namespace
+} // namespace vl
