@@ -26,22 +26,21 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
     QMessageBox* panel = AlertSupport::makePanel(parent, title, !title.isEmpty(), message);
     AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
     AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
-    QPointer<QMessageBox> guard(panel);
-    auto respond = [guard, options = std::move(options)] {
-        if (guard) handleResponse(AlertSupport::responseOf(*guard), options);
-    };
+    // The answer is read when the panel finishes: a modal run deletes the panel on return.
+    QObject::connect(panel, &QDialog::finished, panel, [panel, options = std::move(options)] {
+        handleResponse(AlertSupport::responseOf(*panel), options);
+    });
     if (parent) {
         panel->setProperty("vlSheet", true);
         panel->setWindowModality(Qt::WindowModal);
-        QObject::connect(panel, &QDialog::finished, panel, respond);
         panel->open();
         return;
     }
-    MainQueue::async([guard, respond] {
+    QPointer<QMessageBox> guard(panel);
+    MainQueue::async([guard] {
         if (!guard) return;
         guard->setWindowModality(Qt::ApplicationModal);
         guard->exec();
-        respond();
     });
 }
 

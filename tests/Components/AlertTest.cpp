@@ -1,0 +1,193 @@
+#include "Components/AlertSupport.h"
+#include "Components/CancelAlert.h"
+#include "Components/LoadingAlert.h"
+#include "Components/OkAlert.h"
+#include "Components/WindowLevel.h"
+#include "KitTestSupport.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace vl {
+namespace {
+
+// Records what the alerts ask of the application instead of quitting or relaunching.
+class AlertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setAlertAppActions({[this] { ++terminations; }, [this](double delay) { restarts.push_back(delay); }});
+    }
+    void TearDown() override {
+        LoadingAlert::shared().hide();
+        test::drain();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w)) w->deleteLater();
+        test::drain();
+        setAlertAppActions({});
+    }
+
+    static QMessageBox* sheetOn(QWidget* parent) {
+        for (auto* box : parent->findChildren<QMessageBox*>())
+            if (box->isVisible()) return box;
+        return nullptr;
+    }
+    static void clickResponse(QMessageBox* box, int response) {
+        for (QAbstractButton* button : box->buttons())
+            if (button->property("vlResponse").toInt() == response) return button->click();
+        FAIL() << "no button for response " << response;
+    }
+    // Answers the next app-modal panel once it runs.
+    static void answerModalWith(int response) {
+        QTimer::singleShot(0, [response] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            clickResponse(box, response);
+        });
+    }
+
+    int terminations = 0;
+    std::vector<double> restarts;
+};
+
+TEST_F(AlertTest, ParentIsTheFirstVisibleOrdinaryWindowNeverAFloatingOne) {
+    QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+    floating.show();
+    QWidget hidden;
+    EXPECT_EQ(CancelAlert::parentWindow(), nullptr);
+    EXPECT_EQ(OkAlert::parentWindow(), nullptr);
+
+    QWidget settings;
+    settings.show();
+    EXPECT_EQ(CancelAlert::parentWindow(), &settings);
+
+    // A sheet is never the parent of a question, but may be the loading alert's.
+    QDialog sheet(&settings);
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    sheet.activateWindow();
+    test::drain();
+    EXPECT_EQ(CancelAlert::parentWindow(), &settings);
+    if (QApplication::activeWindow() == &sheet) {
+        EXPECT_EQ(LoadingAlert::parentWindow(), &sheet);
+    }
+}
+
+TEST_F(AlertTest, LoadingAlertWithoutWindowsUsesAnInvisiblePlaceholder) {
+    QWidget* parent = LoadingAlert::parentWindow();
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(parent->size(), QSize(1, 1));
+    EXPECT_FALSE(parent->isVisible());
+    EXPECT_DOUBLE_EQ(parent->windowOpacity(), 0.0);
+}
+
+TEST_F(AlertTest, CancelAlertSheetConfirmRunsCallbackThenQuits) {
+    QWidget window;
+    window.show();
+    int confirmed = 0;
+    CancelAlert::show("Title", "Restart now?", "Yes", "No",
+                      {.terminateOnConfirm = true, .restartOnConfirm = true, .onConfirm = [&] { ++confirmed; }});
+    QMessageBox* box = sheetOn(&window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    clickResponse(box, AlertSupport::firstButton);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(restarts.empty()); // terminate wins over restart
+}
+
+TEST_F(AlertTest, CancelAlertRestartAndCancelPaths) {
+    QWidget window;
+    window.show();
+    CancelAlert::show("", "Switch language?", "Yes", "No", {.restartOnConfirm = true, .onConfirm = {}});
+    QMessageBox* box = sheetOn(&window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().isEmpty()); // an empty title keeps the default heading
+    clickResponse(box, AlertSupport::firstButton);
+    EXPECT_EQ(restarts, std::vector<double>({0.3}));
+
+    CancelAlert::show("T", "M", "Yes", "No", {});
+    clickResponse(sheetOn(&window), AlertSupport::secondButton);
+    EXPECT_EQ(terminations, 0);
+    CancelAlert::show("T", "M", "Yes", "No", {.terminateOnCancel = true, .onConfirm = {}});
+    clickResponse(sheetOn(&window), AlertSupport::secondButton);
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(AlertTest, WithoutParentCancelRunsModalOnNextTurnAndOkAtOnce) {
+    bool confirmed = false;
+    CancelAlert::show("T", "M", "Yes", "No", {.onConfirm = [&] { confirmed = true; }});
+    EXPECT_FALSE(confirmed);
+    answerModalWith(AlertSupport::firstButton);
+    test::drain();
+    EXPECT_TRUE(confirmed);
+
+    bool done = false;
+    answerModalWith(AlertSupport::firstButton);
+    OkAlert::show("", "Shared", false, true, [&] { done = true; });
+    EXPECT_TRUE(done); // blocked until dismissed
+    EXPECT_EQ(restarts, std::vector<double>({0.3}));
+}
+
+TEST_F(AlertTest, LoadingAlertRaisesParentAndGivesItsLevelBack) {
+    QWidget settings;
+    settings.show();
+    LoadingAlert::shared().show("Adding link");
+    LoadingAlert::shared().show("Second text is ignored");
+    test::drain();
+    ASSERT_TRUE(LoadingAlert::shared().isShowing());
+    QMessageBox* box = LoadingAlert::shared().loadingAlert();
+    EXPECT_EQ(box->informativeText(), "Adding link");
+    EXPECT_EQ(LoadingAlert::shared().loadingParentWindow(), &settings);
+    EXPECT_EQ(WindowLevel::of(&settings), WindowLevel::popUpMenu);
+    EXPECT_EQ(WindowLevel::of(box), WindowLevel::popUpMenu);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_FALSE(box->buttons().first()->isEnabled());
+
+    bool hidden = false;
+    LoadingAlert::shared().hide([&] { hidden = true; });
+    test::drain();
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(LoadingAlert::shared().isShowing());
+    EXPECT_EQ(WindowLevel::of(&settings), WindowLevel::normal);
+
+    bool ran = false; // nothing showing: no completion
+    LoadingAlert::shared().hide([&] { ran = true; });
+    test::drain();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(AlertTest, LoadingScopeEndsTheAlertWhenTheWorkFails) {
+    QWidget settings;
+    settings.show();
+    try {
+        auto scope = LoadingAlert::shared().showScoped("Fetching");
+        test::drain();
+        ASSERT_TRUE(LoadingAlert::shared().isShowing());
+        throw std::runtime_error("network down");
+    } catch (const std::runtime_error&) {
+    }
+    test::drain();
+    EXPECT_FALSE(LoadingAlert::shared().isShowing());
+    EXPECT_EQ(WindowLevel::of(&settings), WindowLevel::normal);
+}
+
+TEST_F(AlertTest, QuestionWhileLoadingEndsTheLoadingSheetFirst) {
+    QWidget settings;
+    settings.show();
+    LoadingAlert::shared().show("Working");
+    test::drain();
+    CancelAlert::show("T", "Question", "Yes", "No", {});
+    EXPECT_EQ(sheetOn(&settings), LoadingAlert::shared().loadingAlert()); // not yet replaced
+    test::drain();
+    EXPECT_FALSE(LoadingAlert::shared().isShowing());
+    QMessageBox* question = sheetOn(&settings);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->informativeText(), "Question");
+}
+
+} // namespace
+} // namespace vl
