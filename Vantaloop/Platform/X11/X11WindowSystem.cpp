@@ -96,22 +96,19 @@ std::optional<std::vector<WindowInfo>> X11WindowSystem::windowList(ListScope sco
     return list;
 }
 
-std::vector<ClientWindow> X11WindowSystem::identities(std::vector<std::uint32_t>* mappingOrder) {
+std::optional<std::vector<ClientWindow>> X11WindowSystem::readIdentities() {
     const auto root = reader_->readRoot();
-    if (!root.ok) return {};
-    if (mappingOrder) *mappingOrder = root.clients;
+    if (!root.ok) return std::nullopt;
     auto clients = reader_->read(root.clients, X11WindowReader::Detail::Identity);
     learnApps(root.clients, clients);
     return clients;
 }
 
 std::optional<std::vector<WindowNumber>> X11WindowSystem::applicationWindows(std::int32_t pid) {
-    const auto root = reader_->readRoot();
-    if (!root.ok) return std::nullopt;
-    const auto clients = reader_->read(root.clients, X11WindowReader::Detail::Identity);
-    learnApps(root.clients, clients);
+    const auto clients = readIdentities();
+    if (!clients) return std::nullopt;
     std::vector<WindowNumber> windows;
-    for (const auto& client : clients)
+    for (const auto& client : *clients)
         if (client.exists && client.pid == pid) windows.push_back(client.window);
     return windows;
 }
@@ -186,7 +183,7 @@ void X11WindowSystem::refreshAppsIfStale() {
         std::lock_guard lock(appsMutex_);
         if (std::chrono::steady_clock::now() - appsRefreshed_ < appsLifetime) return;
     }
-    identities(nullptr);
+    readIdentities();
 }
 
 std::vector<RunningApp> X11WindowSystem::runningApplications() {
@@ -253,13 +250,15 @@ void X11WindowSystem::sendToRoot(WindowNumber window, const char* type, std::arr
 }
 
 bool X11WindowSystem::activateApplication(std::int32_t pid) {
-    const auto list = windowList(ListScope::All);
-    if (!list) return false;
+    const auto root = reader_->readRoot();
+    if (!root.ok) return false;
+    // Mapped windows are the ones on the current desktop and not minimized.
+    const std::vector<xcb_window_t> frontToBack(root.stacking.rbegin(), root.stacking.rend());
     bool owns = false;
-    for (const auto& info : *list) {
-        if (info.pid != pid) continue;
+    for (const auto& client : reader_->read(frontToBack, X11WindowReader::Detail::Identity)) {
+        if (!client.exists || client.pid != pid) continue;
         owns = true;
-        if (info.onScreen && !isSystemSurface(info.type)) return raiseWindow(info.number);
+        if (client.viewable && !isSystemSurface(client.type)) return raiseWindow(client.window);
     }
     return owns;
 }

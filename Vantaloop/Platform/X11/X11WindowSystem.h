@@ -60,7 +60,8 @@ private:
     // Records the applications behind the clients, in the order their windows were mapped.
     void learnApps(const std::vector<std::uint32_t>& mappingOrder, const std::vector<ClientWindow>& clients);
     void refreshAppsIfStale();
-    std::vector<ClientWindow> identities(std::vector<std::uint32_t>* mappingOrder);
+    // Pid, class and type of every client, in mapping order; nothing when the list is unreadable.
+    std::optional<std::vector<ClientWindow>> readIdentities();
     QString ownerName(const std::optional<std::int32_t>& pid, const QString& className);
     bool exists(WindowNumber number);
     void sendToRoot(WindowNumber window, const char* type, std::array<std::uint32_t, 5> data);

@@ -3,6 +3,9 @@
 #include "Platform/OwnWindowRegistry.h"
 #include "SimDesktopFixture.h"
 
+#include <chrono>
+#include <future>
+
 using namespace vl;
 
 namespace {
@@ -184,4 +187,16 @@ TEST_F(WindowFindTest, FrameToleranceIsStrict) {
     EXPECT_TRUE(WindowFind::axWindowMatchesFrame(id, {107.9, 100, 400, 300}));
     EXPECT_FALSE(WindowFind::axWindowMatchesFrame(id, {108, 100, 400, 300}));
     EXPECT_FALSE(WindowFind::axWindowMatchesFrame(id + 1, {100, 100, 400, 300}));
+}
+
+TEST_F(WindowFindTest, OwnershipTestsAnswerWhileTheMainThreadWaits) {
+    const auto mine = addWindow(desktop->ownPid(), "Launcher", {0, 30, 500, 400});
+    OwnWindowRegistry::add(mine, "launcher", "Launcher");
+    // The main thread blocks on the answer; a test that waited for the main thread would hang.
+    auto answer = std::async(std::launch::async, [&] {
+        return WindowFind::isExcludedWindow(desktop->ownPid(), mine, "Vantaloop", QString("Launcher"), 1.0, false);
+    });
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(answer.get());
+    OwnWindowRegistry::remove(mine);
 }

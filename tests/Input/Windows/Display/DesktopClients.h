@@ -40,6 +40,34 @@ private:
     QProcess process_;
 };
 
+// A bare client window on a connection of its own: no _NET_WM_PID (the X-Resource extension
+// tells the pid) and no WM_DELETE_WINDOW, so it offers no polite close.
+class BareClientWindow {
+public:
+    BareClientWindow(const QByteArray& title, int x, int y) : connection_(vl::x11::XConnection::open()) {
+        xcb_connection_t* c = connection_->get();
+        window_ = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_->root(), std::int16_t(x), std::int16_t(y), 300,
+                          200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, connection_->atom("_NET_WM_NAME"),
+                            connection_->atom("UTF8_STRING"), 8, std::uint32_t(title.size()), title.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 10, "bare\0Bare\0");
+        xcb_map_window(c, window_);
+        xcb_flush(c);
+    }
+    ~BareClientWindow() {
+        if (xcb_connection_has_error(connection_->get())) return;
+        xcb_destroy_window(connection_->get(), window_);
+        xcb_flush(connection_->get());
+    }
+    std::uint32_t window() const { return window_; }
+    bool connected() const { return !xcb_connection_has_error(connection_->get()); }
+
+private:
+    std::unique_ptr<vl::x11::XConnection> connection_;
+    std::uint32_t window_ = 0;
+};
+
 // Waits for desktop changes: selects property and structure events on the root window and
 // re-checks the condition after each event that arrives, for at most the time given.
 class ChangeWaiter {

@@ -208,3 +208,19 @@ TEST_F(WindowControlDisplay, ShortcutIsNotSentToAWindowThatIsNotActive) {
     EXPECT_TRUE(system->window(a.wid));
     EXPECT_TRUE(system->window(b.wid));
 }
+
+TEST_F(WindowControlDisplay, WindowWithoutPoliteCloseIsNeverForcedAndGetsItsPidFromTheServer) {
+    BareClientWindow bare("vl-bare", 200, 200);
+    ASSERT_TRUE(waiter->waitFor([&] { return find("vl-bare").has_value(); }));
+    const auto record = *find("vl-bare");
+    EXPECT_EQ(record.wid, bare.window());
+    EXPECT_EQ(record.pid, system->ownPid());  // no _NET_WM_PID: the X-Resource extension answers
+    EXPECT_EQ(record.bundleIdentifier, "wmclass:Bare");
+
+    // The window manager would kill a client without WM_DELETE_WINDOW: no close button here.
+    EXPECT_FALSE(system->pressCloseButton(bare.window()));
+    manager->closeWindow(record, SwiftCloseMode::direct);
+    waiter->waitFor([] { return false; }, 300);
+    EXPECT_TRUE(bare.connected());
+    EXPECT_TRUE(system->window(bare.window()));
+}
