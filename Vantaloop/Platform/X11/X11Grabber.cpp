@@ -1,0 +1,326 @@
+#include "Platform/X11/X11Grabber.h"
+
+#include "App/Debug.h"
+#include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/XConnection.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+namespace vl::x11 {
+namespace {
+
+constexpr std::size_t kVerdictHistory = 64;
+constexpr std::uint8_t kRightButton = 3;
+constexpr std::uint8_t kBadAccess = 10;
+
+// The keycodes of Alt_L, Super_L and Num_Lock in the evdev keymap.
+constexpr xcb_keycode_t kAltKeycode = 56 + kEvdevToXKeycode;
+constexpr xcb_keycode_t kSuperKeycode = 125 + kEvdevToXKeycode;
+constexpr xcb_keycode_t kNumLockKeycode = 69 + kEvdevToXKeycode;
+
+} // namespace
+
+std::unique_ptr<X11Grabber> X11Grabber::open(const QByteArray& displayName) {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return nullptr;
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (!it.data || wakeFd < 0) {
+        if (wakeFd >= 0) ::close(wakeFd);
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    return std::unique_ptr<X11Grabber>(new X11Grabber(c, it.data->root, wakeFd));
+}
+
+X11Grabber::X11Grabber(xcb_connection_t* connection, xcb_window_t root, int wakeFd)
+    : connection_(connection), root_(root), wakeFd_(wakeFd) {
+    readModifierMap();
+    thread_ = std::thread([this] { run(); });
+}
+
+X11Grabber::~X11Grabber() {
+    stopping_ = true;
+    wake();
+    thread_.join();
+    // Closing the connection ends every grab and thaws whatever it froze.
+    xcb_disconnect(connection_);
+    ::close(wakeFd_);
+}
+
+void X11Grabber::wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void X11Grabber::run() {
+    std::array<pollfd, 2> fds{{{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
+    while (!stopping_) {
+        int timeout = -1;
+        {
+            std::lock_guard lock(mutex_);
+            std::optional<SteadyTime> next;
+            if (!pendingKeys_.empty()) next = pendingKeys_.front().deadline;
+            if (pendingRight_ && (!next || pendingRight_->deadline < *next)) next = pendingRight_->deadline;
+            if (next) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
+                timeout = int(std::max<std::int64_t>(0, left.count()));
+            }
+        }
+        ::poll(fds.data(), fds.size(), timeout);
+        if (stopping_) break;
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read(wakeFd_, &count, sizeof count);
+        }
+        while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) handleEvent(*event);
+        if (xcb_connection_has_error(connection_)) break;
+        {
+            std::lock_guard lock(mutex_);
+            resolve();
+        }
+        xcb_flush(connection_);
+    }
+}
+
+void X11Grabber::handleEvent(const xcb_generic_event_t& event) {
+    const auto now = std::chrono::steady_clock::now();
+    switch (event.response_type & 0x7f) {
+    case XCB_KEY_PRESS: {
+        const auto& press = reinterpret_cast<const xcb_key_press_event_t&>(event);
+        std::lock_guard lock(mutex_);
+        pendingKeys_.push_back({press.detail, press.time, now + kFreezeLimit});
+        break;
+    }
+    case XCB_BUTTON_PRESS: {
+        const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
+        if (press.detail != kRightButton) break;
+        std::lock_guard lock(mutex_);
+        pendingRight_ = PendingRight{press.time, now + kFreezeLimit, std::nullopt};
+        rightPending_ = true;
+        break;
+    }
+    default: break;
+    }
+}
+
+std::optional<bool> X11Grabber::takeVerdict(bool isKey, std::uint8_t detail, std::uint32_t time) {
+    for (auto it = verdicts_.begin(); it != verdicts_.end(); ++it) {
+        if (it->isKey == isKey && it->detail == detail && it->time == time) {
+            const bool swallowed = it->swallowed;
+            verdicts_.erase(it);
+            return swallowed;
+        }
+    }
+    return std::nullopt;
+}
+
+void X11Grabber::resolve() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!pendingKeys_.empty()) {
+        const PendingKey& key = pendingKeys_.front();
+        const std::optional<bool> swallowed = takeVerdict(true, key.keycode, key.time);
+        if (!swallowed && decisionsExpected_ && now < key.deadline) break;
+        // Allowing events on a keyboard that is not frozen (a press inside a kept grab) does nothing.
+        xcb_allow_events(connection_, swallowed.value_or(false) ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+                         XCB_CURRENT_TIME);
+        pendingKeys_.pop_front();
+    }
+    if (!pendingRight_) return;
+    PendingRight& right = *pendingRight_;
+    if (!right.swallowed) right.swallowed = takeVerdict(false, kRightButton, right.time);
+    const bool late = now >= right.deadline;
+    std::optional<std::uint8_t> mode;
+    if (right.swallowed == false) {
+        mode = XCB_ALLOW_REPLAY_POINTER;
+    } else if (right.swallowed == true) {
+        // A stroke keeps the press; a click or a press held still goes to the application as it was.
+        if (right.travelled >= kStrokeThreshold) mode = XCB_ALLOW_ASYNC_POINTER;
+        else if (right.released || late) mode = XCB_ALLOW_REPLAY_POINTER;
+    } else if (!decisionsExpected_ || late) {
+        mode = XCB_ALLOW_REPLAY_POINTER;
+    }
+    if (mode) {
+        xcb_allow_events(connection_, *mode, XCB_CURRENT_TIME);
+        pendingRight_.reset();
+        rightPending_ = false;
+    }
+}
+
+void X11Grabber::setDecisionsExpected(bool expected) {
+    {
+        std::lock_guard lock(mutex_);
+        decisionsExpected_ = expected;
+    }
+    wake();
+}
+
+void X11Grabber::keyPressDecided(std::uint8_t xKeycode, std::uint32_t serverTime, bool swallowed) {
+    {
+        std::lock_guard lock(mutex_);
+        verdicts_.push_back({true, xKeycode, serverTime, swallowed});
+        if (verdicts_.size() > kVerdictHistory) verdicts_.pop_front();
+    }
+    wake();
+}
+
+void X11Grabber::rightPressDecided(std::uint32_t serverTime, bool swallowed) {
+    {
+        std::lock_guard lock(mutex_);
+        verdicts_.push_back({false, kRightButton, serverTime, swallowed});
+        if (verdicts_.size() > kVerdictHistory) verdicts_.pop_front();
+    }
+    wake();
+}
+
+void X11Grabber::rightReleased() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!pendingRight_) return;
+        pendingRight_->released = true;
+    }
+    wake();
+}
+
+void X11Grabber::pointerMoved(double distance, std::uint32_t serverTime) {
+    {
+        std::lock_guard lock(mutex_);
+        // Motion read late but made before the press (or in its millisecond) does not count.
+        if (!pendingRight_ || std::int32_t(serverTime - pendingRight_->time) <= 0) return;
+        pendingRight_->travelled += distance;
+    }
+    wake();
+}
+
+void X11Grabber::readModifierMap() {
+    XcbPtr<xcb_get_modifier_mapping_reply_t> reply(
+        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
+    if (!reply) return;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
+    const int perModifier = reply->keycodes_per_modifier;
+    // Mod1 ... Mod5 are the modifier indexes 3 to 7.
+    for (int index = 3; index < 8; ++index) {
+        for (int i = 0; i < perModifier; ++i) {
+            const xcb_keycode_t code = codes[index * perModifier + i];
+            const auto bit = std::uint16_t(1u << index);
+            if (code == kAltKeycode) optionMask_ = bit;
+            else if (code == kSuperKeycode) commandMask_ = bit;
+            else if (code == kNumLockKeycode) numLockMask_ = bit;
+        }
+    }
+}
+
+std::uint16_t X11Grabber::xModifiers(std::uint64_t flags) const {
+    std::uint16_t mods = 0;
+    if (flags & EventFlags::Shift) mods |= XCB_MOD_MASK_SHIFT;
+    if (flags & EventFlags::Control) mods |= XCB_MOD_MASK_CONTROL;
+    if (flags & EventFlags::Option) mods |= optionMask_;
+    if (flags & EventFlags::Command) mods |= commandMask_;
+    return mods;
+}
+
+void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
+    grab.available = false;
+    const auto evdev = evdevForVirtualKey(combination.keyCode);
+    if (!evdev) return;
+    grab.xKeycode = std::uint8_t(*evdev + kEvdevToXKeycode);
+    grab.xModifiers = xModifiers(combination.modifiers);
+    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)};
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const std::uint16_t variant : lockVariants)
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, grab.xModifiers | variant, grab.xKeycode,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+    bool refused = false;
+    for (const auto& cookie : cookies) {
+        XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+        if (error) refused = true;
+    }
+    wake(); // the reply wait may have queued events the grab thread has not seen yet
+    if (refused) {
+        Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it cannot be kept from it")
+                       .arg(combination.keyCode)
+                       .arg(combination.modifiers, 0, 16));
+        ungrabKey(grab);
+        return;
+    }
+    grab.available = true;
+}
+
+void X11Grabber::ungrabKey(KeyGrab& grab) {
+    if (!grab.xKeycode) return;
+    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)};
+    for (const std::uint16_t variant : lockVariants)
+        xcb_ungrab_key(connection_, grab.xKeycode, root_, grab.xModifiers | variant);
+    xcb_flush(connection_);
+    grab.available = false;
+}
+
+bool X11Grabber::claimKey(KeyCombination combination) {
+    KeyGrab& grab = keyGrabs_[combination];
+    if (grab.count++ == 0) {
+        grabKey(combination, grab);
+        ++keyClaimCount_;
+    }
+    return grab.available;
+}
+
+void X11Grabber::releaseKey(KeyCombination combination) {
+    const auto it = keyGrabs_.find(combination);
+    if (it == keyGrabs_.end()) return;
+    if (--it->second.count > 0) return;
+    if (it->second.available) ungrabKey(it->second);
+    keyGrabs_.erase(it);
+    --keyClaimCount_;
+}
+
+bool X11Grabber::isKeyAvailable(KeyCombination combination) const {
+    const auto it = keyGrabs_.find(combination);
+    return it != keyGrabs_.end() && it->second.available;
+}
+
+bool X11Grabber::grabRightButton() {
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+        connection_, xcb_grab_button_checked(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                             XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, kRightButton,
+                                             XCB_MOD_MASK_ANY)));
+    wake();
+    if (error) {
+        Debug::log(QStringLiteral("The right mouse button is held by another program; gestures cannot keep its clicks"));
+        return false;
+    }
+    return true;
+}
+
+bool X11Grabber::claimRightButton() {
+    if (rightButtonClaims_++ == 0) rightButtonAvailable_ = grabRightButton();
+    return rightButtonAvailable_;
+}
+
+void X11Grabber::releaseRightButton() {
+    if (rightButtonClaims_ == 0 || --rightButtonClaims_ > 0) return;
+    if (rightButtonAvailable_) {
+        xcb_ungrab_button(connection_, kRightButton, root_, XCB_MOD_MASK_ANY);
+        xcb_flush(connection_);
+    }
+    rightButtonAvailable_ = false;
+}
+
+void X11Grabber::regrabAll() {
+    for (auto& [combination, grab] : keyGrabs_)
+        if (grab.available) ungrabKey(grab);
+    readModifierMap();
+    for (auto& [combination, grab] : keyGrabs_) grabKey(combination, grab);
+    if (rightButtonClaims_ > 0 && !rightButtonAvailable_) rightButtonAvailable_ = grabRightButton();
+}
+
+} // namespace vl::x11

@@ -1,0 +1,412 @@
+#include "Platform/X11/X11InputSource.h"
+
+#include "Platform/Clock.h"
+#include "Platform/X11/X11Grabber.h"
+#include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/XConnection.h"
+
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cmath>
+
+namespace vl::x11 {
+namespace {
+
+// Key code carried by keys that have no virtual key code.
+constexpr std::uint16_t kUnknownKey = 0xFFFE;
+constexpr double kPostedEventLifetime = 1.0;
+
+struct ModifierKeys {
+    std::uint64_t flag;
+    std::uint8_t left;  // X keycodes
+    std::uint8_t right;
+};
+constexpr ModifierKeys kModifierKeys[] = {
+    {EventFlags::Shift, 42 + kEvdevToXKeycode, 54 + kEvdevToXKeycode},
+    {EventFlags::Control, 29 + kEvdevToXKeycode, 97 + kEvdevToXKeycode},
+    {EventFlags::Option, 56 + kEvdevToXKeycode, 100 + kEvdevToXKeycode},
+    {EventFlags::Command, 125 + kEvdevToXKeycode, 126 + kEvdevToXKeycode},
+};
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double fixedToDouble(const xcb_input_fp3232_t& value) { return double(value.integral) + double(value.frac) / 4294967296.0; }
+
+std::optional<std::uint8_t> xKeycodeFor(std::uint16_t virtualKey) {
+    const auto evdev = evdevForVirtualKey(virtualKey);
+    if (!evdev) return std::nullopt;
+    return std::uint8_t(*evdev + kEvdevToXKeycode);
+}
+
+} // namespace
+
+struct X11InputSource::RawEvent {
+    std::uint16_t type = 0;
+    std::uint32_t detail = 0;
+    std::uint32_t time = 0;
+    bool movesPointer = false;
+    double distance = 0;
+};
+
+std::shared_ptr<X11InputSource> X11InputSource::create(const QByteArray& displayName) {
+    auto connection = XConnection::open(displayName);
+    if (!connection) return nullptr;
+    xcb_connection_t* c = connection->get();
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &xcb_test_id);
+    if (!xi || !xi->present || !xtest || !xtest->present) return nullptr;
+    XcbPtr<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2)) return nullptr;
+    auto grabber = X11Grabber::open(displayName);
+    if (!grabber) return nullptr;
+    return std::shared_ptr<X11InputSource>(new X11InputSource(std::move(connection), std::move(grabber), xi->major_opcode));
+}
+
+X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber, std::uint8_t xiOpcode)
+    : connection_(std::move(connection)), grabber_(std::move(grabber)), xiOpcode_(xiOpcode) {
+    connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+}
+
+X11InputSource::~X11InputSource() {
+    running_ = false;
+    grabber_.reset();
+}
+
+bool X11InputSource::start(EventMask mask, Sink sink) {
+    if (running_ || xcb_connection_has_error(connection_->get())) return false;
+    sink_ = std::move(sink);
+    mask_ = mask;
+    running_ = true;
+    absoluteDevice_.clear();
+    lastPosition_.clear();
+    syncPressedKeys();
+    selectRawEvents();
+    grabber_->setDecisionsExpected(true);
+    return true;
+}
+
+void X11InputSource::stop() {
+    if (!running_) return;
+    running_ = false;
+    sink_ = nullptr;
+    mask_ = 0;
+    selectRawEvents();
+    grabber_->setDecisionsExpected(false);
+}
+
+bool X11InputSource::isEnabled() const { return running_ && !xcb_connection_has_error(connection_->get()); }
+
+bool X11InputSource::claimKey(KeyCombination combination) { return grabber_->claimKey(combination); }
+void X11InputSource::releaseKey(KeyCombination combination) { grabber_->releaseKey(combination); }
+bool X11InputSource::isKeyAvailable(KeyCombination combination) const { return grabber_->isKeyAvailable(combination); }
+
+bool X11InputSource::claimRightButton() {
+    const bool available = grabber_->claimRightButton();
+    selectRawEvents(); // a held right press is judged by the movement that follows it
+    return available;
+}
+
+void X11InputSource::releaseRightButton() {
+    grabber_->releaseRightButton();
+    selectRawEvents();
+}
+
+bool X11InputSource::wants(EventType type) const { return running_ && (mask_ & eventMaskBit(type)); }
+
+void X11InputSource::selectRawEvents() {
+    std::uint32_t bits = 0;
+    if (running_) {
+        bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+               XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+        const EventMask motion = eventMaskBit(EventType::MouseMoved) | eventMaskBit(EventType::LeftMouseDragged) |
+                                 eventMaskBit(EventType::RightMouseDragged) | eventMaskBit(EventType::OtherMouseDragged);
+        if ((mask_ & motion) || grabber_->hasRightButtonClaim()) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    }
+    // Raw events are selected on every device (the masters are silent while a grab freezes
+    // them); the device copies are told apart when they arrive.
+    struct {
+        xcb_input_event_mask_t header;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL, 1}, bits};
+    // Waited for, so that input made after a start is known to be seen.
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(
+        connection_->get(), xcb_input_xi_select_events_checked(connection_->get(), connection_->root(), 1, &mask.header)));
+    // Events read while waiting sit in the connection's queue; read them from the loop.
+    QMetaObject::invokeMethod(connection_.get(), &XConnection::dispatchPending, Qt::QueuedConnection);
+}
+
+void X11InputSource::syncPressedKeys() {
+    xcb_connection_t* c = connection_->get();
+    XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    keysDown_.reset();
+    if (keymap)
+        for (int code = 0; code < 256; ++code) keysDown_[code] = (keymap->keys[code / 8] >> (code % 8)) & 1;
+    XcbPtr<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
+    capsLock_ = pointer && (pointer->mask & XCB_MOD_MASK_LOCK);
+    buttonsDown_ = 0;
+    if (pointer) {
+        if (pointer->mask & XCB_BUTTON_MASK_1) buttonsDown_ |= 1;
+        if (pointer->mask & XCB_BUTTON_MASK_3) buttonsDown_ |= 2;
+        if (pointer->mask & XCB_BUTTON_MASK_2) buttonsDown_ |= 4;
+    }
+}
+
+bool X11InputSource::isAbsoluteDevice(std::uint16_t deviceId) {
+    const auto known = absoluteDevice_.find(deviceId);
+    if (known != absoluteDevice_.end()) return known->second;
+    xcb_connection_t* c = connection_->get();
+    XcbPtr<xcb_input_xi_query_device_reply_t> reply(
+        xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, deviceId), nullptr));
+    bool absolute = false;
+    if (reply) {
+        for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem; xcb_input_xi_device_info_next(&info)) {
+            for (auto cls = xcb_input_xi_device_info_classes_iterator(info.data); cls.rem; xcb_input_device_class_next(&cls)) {
+                if (cls.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) continue;
+                const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
+                if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) absolute = true;
+            }
+        }
+    }
+    absoluteDevice_[deviceId] = absolute;
+    return absolute;
+}
+
+std::uint64_t X11InputSource::currentFlags() const {
+    std::uint64_t flags = capsLock_ ? EventFlags::AlphaShift : 0;
+    for (const auto& modifier : kModifierKeys)
+        if (keysDown_[modifier.left] || keysDown_[modifier.right]) flags |= modifier.flag;
+    return flags;
+}
+
+QPointF X11InputSource::pointerLocation() const {
+    xcb_connection_t* c = connection_->get();
+    XcbPtr<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
+    return pointer ? QPointF(pointer->root_x, pointer->root_y) : QPointF();
+}
+
+void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
+    const std::uint8_t type = event.response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
+        if (mapping.request != XCB_MAPPING_POINTER) grabber_->regrabAll();
+        return;
+    }
+    if (type != XCB_GE_GENERIC || !running_) return;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != xiOpcode_) return;
+    auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(const_cast<xcb_generic_event_t*>(&event));
+    // Each event comes once from the device that produced it and once more from its master.
+    if (raw->deviceid != raw->sourceid) return;
+
+    RawEvent parsed{raw->event_type, raw->detail, raw->time};
+    switch (raw->event_type) {
+    case XCB_INPUT_RAW_KEY_PRESS: handleKey(parsed, true); break;
+    case XCB_INPUT_RAW_KEY_RELEASE: handleKey(parsed, false); break;
+    case XCB_INPUT_RAW_BUTTON_PRESS: handleButton(parsed, true); break;
+    case XCB_INPUT_RAW_BUTTON_RELEASE: handleButton(parsed, false); break;
+    case XCB_INPUT_RAW_MOTION: {
+        const std::uint32_t* valuatorMask = xcb_input_raw_button_press_valuator_mask(raw);
+        const xcb_input_fp3232_t* values = xcb_input_raw_button_press_axisvalues(raw);
+        std::optional<double> axes[2];
+        int index = 0;
+        for (int axis = 0; axis < 32 * raw->valuators_len; ++axis) {
+            if (!(valuatorMask[axis / 32] & (1u << (axis % 32)))) continue;
+            if (axis < 2) axes[axis] = fixedToDouble(values[index]);
+            ++index;
+        }
+        if (!axes[0] && !axes[1]) break; // scrolling or other axes only
+        parsed.movesPointer = true;
+        if (isAbsoluteDevice(raw->sourceid)) {
+            const auto last = lastPosition_.find(raw->sourceid);
+            const QPointF position(axes[0].value_or(last != lastPosition_.end() ? last->second.x() : 0),
+                                   axes[1].value_or(last != lastPosition_.end() ? last->second.y() : 0));
+            if (last != lastPosition_.end())
+                parsed.distance = std::fabs(position.x() - last->second.x()) + std::fabs(position.y() - last->second.y());
+            lastPosition_[raw->sourceid] = position;
+        } else {
+            parsed.distance = std::fabs(axes[0].value_or(0)) + std::fabs(axes[1].value_or(0));
+        }
+        handleMotion(parsed);
+        break;
+    }
+    default: break;
+    }
+}
+
+void X11InputSource::handleKey(const RawEvent& raw, bool press) {
+    if (raw.detail > 255) return;
+    const auto keycode = std::uint8_t(raw.detail);
+    const std::uint16_t virtualKey = virtualKeyForEvdev(keycode - kEvdevToXKeycode).value_or(kUnknownKey);
+    const bool wasDown = keysDown_[keycode];
+    keysDown_[keycode] = press;
+    const bool posted = takePosted(true, keycode, press);
+
+    InputEvent event;
+    event.keyCode = virtualKey;
+    bool swallowed = false;
+    if (const std::uint64_t flag = modifierFlagForVirtualKey(virtualKey)) {
+        // A held modifier repeats nothing; Caps Lock reports its toggles.
+        const bool changes = press ? !wasDown : wasDown;
+        if (changes && !(flag == EventFlags::AlphaShift && !press)) {
+            if (flag == EventFlags::AlphaShift) capsLock_ = !capsLock_;
+            event.type = EventType::FlagsChanged;
+            event.flags = currentFlags();
+            swallowed = deliver(event, raw.time, posted);
+        }
+    } else {
+        event.type = press ? EventType::KeyDown : EventType::KeyUp;
+        event.flags = currentFlags();
+        event.isAutorepeat = press && wasDown;
+        swallowed = deliver(event, raw.time, posted);
+    }
+    if (press && grabber_->hasKeyClaims()) grabber_->keyPressDecided(keycode, raw.time, swallowed);
+}
+
+void X11InputSource::handleButton(const RawEvent& raw, bool press) {
+    const std::uint32_t button = raw.detail;
+    if (button == 0 || button > 255) return;
+    const bool posted = takePosted(false, std::uint8_t(button), press);
+    InputEvent event;
+    event.flags = currentFlags();
+    if (button >= 4 && button <= 7) {
+        if (!press) return;
+        event.type = EventType::ScrollWheel;
+        event.scrollDeltaY = button == 4 ? 1 : button == 5 ? -1 : 0;
+        event.scrollDeltaX = button == 6 ? -1 : button == 7 ? 1 : 0;
+    } else {
+        const std::uint8_t bit = button == 1 ? 1 : button == 3 ? 2 : 4;
+        if (press) buttonsDown_ |= bit;
+        else buttonsDown_ &= std::uint8_t(~bit);
+        if (button == 1) {
+            event.type = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
+            event.button = MouseButton::Left;
+        } else if (button == 3) {
+            event.type = press ? EventType::RightMouseDown : EventType::RightMouseUp;
+            event.button = MouseButton::Right;
+        } else {
+            event.type = press ? EventType::OtherMouseDown : EventType::OtherMouseUp;
+            // X numbers back and forward 8 and 9; the domain numbers them 3 and 4.
+            event.button = button == 2 ? MouseButton::Middle : int(button) - 5;
+        }
+    }
+    if (wants(event.type)) event.location = pointerLocation();
+    const bool swallowed = deliver(event, raw.time, posted);
+    if (button == 3) {
+        if (press && grabber_->hasRightButtonClaim()) grabber_->rightPressDecided(raw.time, swallowed);
+        else if (!press) grabber_->rightReleased();
+    }
+}
+
+void X11InputSource::handleMotion(const RawEvent& raw) {
+    if (!raw.movesPointer) return;
+    if (grabber_->rightPressPending()) grabber_->pointerMoved(raw.distance, raw.time);
+    InputEvent event;
+    event.type = (buttonsDown_ & 1)   ? EventType::LeftMouseDragged
+                 : (buttonsDown_ & 2) ? EventType::RightMouseDragged
+                 : (buttonsDown_ & 4) ? EventType::OtherMouseDragged
+                                      : EventType::MouseMoved;
+    if (!wants(event.type)) return;
+    event.flags = currentFlags();
+    event.location = pointerLocation();
+    deliver(event, raw.time, false);
+}
+
+bool X11InputSource::deliver(InputEvent& event, std::uint32_t serverTime, bool wasPosted) {
+    if (!wants(event.type)) return false;
+    event.timestamp = Clock::shared().now();
+    event.serverTime = serverTime;
+    event.synthetic = wasPosted;
+    // Copied: the program may stop the source while handling the event.
+    const Sink sink = sink_;
+    return sink(event);
+}
+
+bool X11InputSource::takePosted(bool isKey, std::uint8_t detail, bool press) {
+    const double now = steadySeconds();
+    while (!posted_.empty() && posted_.front().expires < now) posted_.pop_front();
+    for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+        if (it->isKey == isKey && it->detail == detail && it->press == press) {
+            posted_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void X11InputSource::fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
+    const bool isKey = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+    const bool press = type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS;
+    if (type != XCB_MOTION_NOTIFY) posted_.push_back({isKey, detail, press, steadySeconds() + kPostedEventLifetime});
+    xcb_test_fake_input(connection_->get(), type, detail, XCB_CURRENT_TIME,
+                        type == XCB_MOTION_NOTIFY ? connection_->root() : xcb_window_t(XCB_NONE), x, y, 0);
+}
+
+void X11InputSource::post(const InputEvent& event) {
+    switch (event.type) {
+    case EventType::KeyDown:
+    case EventType::KeyUp: {
+        const auto keycode = xKeycodeFor(event.keyCode);
+        if (!keycode) return;
+        const bool press = event.type == EventType::KeyDown;
+        // Modifiers the event names but the user does not hold are pressed around the key.
+        std::vector<std::uint8_t> added;
+        for (const auto& modifier : kModifierKeys)
+            if ((event.flags & modifier.flag) && !(currentFlags() & modifier.flag)) added.push_back(modifier.left);
+        if (press) {
+            for (const std::uint8_t m : added) fakeInput(XCB_KEY_PRESS, m);
+            fakeInput(XCB_KEY_PRESS, *keycode);
+            for (auto it = added.rbegin(); it != added.rend(); ++it) fakeInput(XCB_KEY_RELEASE, *it);
+        } else {
+            fakeInput(XCB_KEY_RELEASE, *keycode);
+        }
+        break;
+    }
+    case EventType::FlagsChanged: {
+        const auto keycode = xKeycodeFor(event.keyCode);
+        const std::uint64_t flag = modifierFlagForVirtualKey(event.keyCode);
+        if (!keycode || !flag) return;
+        fakeInput((event.flags & flag) ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *keycode);
+        break;
+    }
+    case EventType::LeftMouseDown:
+    case EventType::LeftMouseUp:
+    case EventType::RightMouseDown:
+    case EventType::RightMouseUp:
+    case EventType::OtherMouseDown:
+    case EventType::OtherMouseUp: {
+        const bool press = event.type == EventType::LeftMouseDown || event.type == EventType::RightMouseDown ||
+                           event.type == EventType::OtherMouseDown;
+        const std::uint8_t button = event.type <= EventType::LeftMouseUp    ? 1
+                                    : event.type <= EventType::RightMouseUp ? 3
+                                    : event.button <= MouseButton::Middle   ? 2
+                                                                            : std::uint8_t(event.button + 5);
+        fakeInput(XCB_MOTION_NOTIFY, 0, std::int16_t(event.location.x()), std::int16_t(event.location.y()));
+        fakeInput(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button);
+        break;
+    }
+    case EventType::MouseMoved:
+    case EventType::LeftMouseDragged:
+    case EventType::RightMouseDragged:
+    case EventType::OtherMouseDragged:
+        fakeInput(XCB_MOTION_NOTIFY, 0, std::int16_t(event.location.x()), std::int16_t(event.location.y()));
+        break;
+    case EventType::ScrollWheel: {
+        const std::uint8_t button = event.scrollDeltaY > 0 ? 4 : event.scrollDeltaY < 0 ? 5 : event.scrollDeltaX < 0 ? 6 : 7;
+        const int lines = std::max(1, int(std::lround(std::max(std::fabs(event.scrollDeltaY), std::fabs(event.scrollDeltaX)))));
+        for (int i = 0; i < lines; ++i) {
+            fakeInput(XCB_BUTTON_PRESS, button);
+            fakeInput(XCB_BUTTON_RELEASE, button);
+        }
+        break;
+    }
+    default: return;
+    }
+    connection_->flush();
+}
+
+} // namespace vl::x11

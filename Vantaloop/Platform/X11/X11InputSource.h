@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Platform/InputSource.h"
+
+#include <QByteArray>
+
+#include <xcb/xcb.h>
+
+#include <bitset>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace vl::x11 {
+
+class XConnection;
+class X11Grabber;
+
+// The desktop's keyboard and mouse: XInput2 raw events on the root window, read on a
+// connection of its own from the Qt event loop, turned into InputEvents (flags-changed events
+// from modifier presses and releases, each event once however many devices report it).
+// Claimed combinations and the right button are grabbed on a second connection (X11Grabber).
+class X11InputSource final : public InputSource {
+public:
+    // nullptr without an X display with XInput 2.2 and XTest.
+    static std::shared_ptr<X11InputSource> create(const QByteArray& displayName = {});
+    ~X11InputSource() override;
+
+    bool start(EventMask mask, Sink sink) override;
+    void stop() override;
+    bool isEnabled() const override;
+    bool claimKey(KeyCombination combination) override;
+    void releaseKey(KeyCombination combination) override;
+    bool isKeyAvailable(KeyCombination combination) const override;
+    bool claimRightButton() override;
+    void releaseRightButton() override;
+    void post(const InputEvent& event) override;
+
+private:
+    struct RawEvent;
+    struct PostedEvent {
+        bool isKey;
+        std::uint8_t detail;
+        bool press;
+        double expires;
+    };
+
+    X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber, std::uint8_t xiOpcode);
+    void selectRawEvents();
+    void handleEvent(const xcb_generic_event_t& event);
+    void handleKey(const RawEvent& raw, bool press);
+    void handleButton(const RawEvent& raw, bool press);
+    void handleMotion(const RawEvent& raw);
+    bool deliver(InputEvent& event, std::uint32_t serverTime, bool wasPosted);
+    bool takePosted(bool isKey, std::uint8_t detail, bool press);
+    void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
+    void syncPressedKeys();
+    bool isAbsoluteDevice(std::uint16_t deviceId);
+    std::uint64_t currentFlags() const;
+    QPointF pointerLocation() const;
+    bool wants(EventType type) const;
+
+    std::unique_ptr<XConnection> connection_;
+    std::unique_ptr<X11Grabber> grabber_;
+    std::uint8_t xiOpcode_;
+    Sink sink_;
+    EventMask mask_ = 0;
+    bool running_ = false;
+    bool motionSelected_ = false;
+    std::bitset<256> keysDown_;
+    bool capsLock_ = false;
+    std::uint8_t buttonsDown_ = 0; // bit 0 left, 1 right, 2 other
+    std::deque<PostedEvent> posted_;
+    // Per device: whether its x and y axes report positions instead of movements, and the last one.
+    std::map<std::uint16_t, bool> absoluteDevice_;
+    std::map<std::uint16_t, QPointF> lastPosition_;
+};
+
+} // namespace vl::x11

@@ -1,0 +1,280 @@
+#include "X11TestDesktop.h"
+#include "Input/InputEventManager.h"
+#include "Platform/X11/X11InputSource.h"
+#include "support/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+constexpr std::uint16_t kKeyJ = 38;
+constexpr std::uint16_t kKeyK = 40;
+
+class X11InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        source = x11::X11InputSource::create();
+        ASSERT_TRUE(source) << "XInput 2.2 and XTest are needed";
+        manager = std::make_unique<InputEventManager>(source);
+        client = std::make_unique<TestClient>();
+        ASSERT_TRUE(client->isFocused());
+    }
+    void TearDown() override {
+        if (manager) manager->removeAllListeners();
+        claims.clear();
+        manager.reset();
+        source.reset();
+        pumpFor(50);
+    }
+
+    // Records key events; swallows keyDown/keyUp of `swallowKey` when set.
+    std::shared_ptr<KeyboardListener> recordKeys(std::optional<std::uint16_t> swallowKey) {
+        return manager->addKeyboardListener({KeyboardEventType::all}, [this, swallowKey](EventType type, const InputEvent& e) -> const InputEvent* {
+            keys.push_back({type, e.keyCode, e.flags});
+            return swallowKey && type != EventType::FlagsChanged && e.keyCode == *swallowKey ? nullptr : &e;
+        });
+    }
+    int seen(EventType type, std::uint16_t keyCode) const {
+        int n = 0;
+        for (const auto& k : keys)
+            if (k.type == type && k.keyCode == keyCode) ++n;
+        return n;
+    }
+    // Command+J, pressed and released.
+    void typeCommandJ() {
+        injector.key(kXSuperL, true);
+        injector.tap(kXKeyJ);
+        injector.key(kXSuperL, false);
+    }
+
+    struct Key {
+        EventType type;
+        std::uint16_t keyCode;
+        std::uint64_t flags;
+    };
+    std::shared_ptr<x11::X11InputSource> source;
+    std::unique_ptr<InputEventManager> manager;
+    std::unique_ptr<TestClient> client;
+    Injector injector;
+    std::vector<InputClaim> claims;
+    std::vector<Key> keys;
+};
+
+TEST_F(X11InputTest, GrabbedCombinationSwallowedByAListenerNeverReachesTheApplication) {
+    claims.push_back(manager->claimKey({kKeyJ, EventFlags::Command}));
+    ASSERT_TRUE(claims.back().isAvailable());
+    recordKeys(kKeyJ);
+    typeCommandJ();
+    ASSERT_TRUE(pumpUntil([&] { return seen(EventType::KeyUp, kKeyJ) == 1; }));
+    EXPECT_EQ(seen(EventType::KeyDown, kKeyJ), 1); // delivered once, not once per device
+    const auto down = std::find_if(keys.begin(), keys.end(), [](const Key& k) { return k.type == EventType::KeyDown; });
+    EXPECT_EQ(down->flags & EventFlags::ShortcutModifiers, EventFlags::Command);
+    client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXSuperL) == 1; });
+    EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyJ), 0);
+    EXPECT_EQ(client->count(XCB_KEY_RELEASE, kXKeyJ), 0);
+
+    // The same key without the modifier is not grabbed and reaches the application.
+    injector.tap(kXKeyJ);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyJ) == 1; }));
+}
+
+TEST_F(X11InputTest, GrabbedCombinationNobodySwallowsIsPassedOn) {
+    claims.push_back(manager->claimKey({kKeyJ, EventFlags::Command}));
+    recordKeys(std::nullopt);
+    typeCommandJ();
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXKeyJ) == 1; }));
+    EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyJ), 1);
+    EXPECT_EQ(seen(EventType::KeyDown, kKeyJ), 1);
+}
+
+TEST_F(X11InputTest, UngrabbedKeyReachesBothListenerAndApplication) {
+    recordKeys(kKeyK); // would swallow, but K was never claimed
+    injector.tap(kXKeyK);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXKeyK) == 1; }));
+    EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyK), 1);
+    EXPECT_TRUE(pumpUntil([&] { return seen(EventType::KeyUp, kKeyK) == 1; }));
+    EXPECT_EQ(seen(EventType::KeyDown, kKeyK), 1);
+}
+
+TEST_F(X11InputTest, ModifierDoubleTapIsTwoFlagsChangedPairs) {
+    recordKeys(std::nullopt);
+    for (int i = 0; i < 2; ++i) injector.tap(kXSuperL);
+    ASSERT_TRUE(pumpUntil([&] { return keys.size() >= 4; }));
+    pumpFor(50);
+    ASSERT_EQ(keys.size(), 4u);
+    const std::uint64_t expected[] = {EventFlags::Command, 0, EventFlags::Command, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(keys[i].type, EventType::FlagsChanged);
+        EXPECT_EQ(keys[i].keyCode, ModifierKey::Command);
+        EXPECT_EQ(keys[i].flags & EventFlags::ShortcutModifiers, expected[i]);
+    }
+}
+
+TEST_F(X11InputTest, CombinationHeldByAnotherProgramIsReportedUnavailable) {
+    // Another program (the test client) holds Command+K on the root window, as a hotkey daemon would.
+    xcb_connection_t* c = client->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_grab_key(c, 0, root, XCB_MOD_MASK_4, kXKeyK, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    InputClaim claim = manager->claimKey({kKeyK, EventFlags::Command});
+    EXPECT_FALSE(claim.isAvailable());
+    InputClaim other = manager->claimKey({kKeyK, EventFlags::Command | EventFlags::Shift});
+    EXPECT_TRUE(other.isAvailable());
+    // Once the other program lets go, the next keymap change grabs it.
+    xcb_ungrab_key(c, kXKeyK, root, XCB_MOD_MASK_4);
+    auto* mapping = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kXKeyK, 1), nullptr);
+    ASSERT_TRUE(mapping);
+    xcb_change_keyboard_mapping(c, 1, kXKeyK, mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping));
+    std::free(mapping);
+    xcb_flush(c);
+    EXPECT_TRUE(pumpUntil([&] { return claim.isAvailable(); }));
+    EXPECT_TRUE(other.isAvailable());
+}
+
+TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWithoutOne) {
+    const auto [x, y] = client->centre();
+    injector.moveTo(x, y);
+    claims.push_back(manager->claimRightButton());
+    ASSERT_TRUE(claims.back().isAvailable());
+    std::vector<MouseEventType> mouse;
+    auto listener = std::make_shared<MouseListener>(
+        std::vector{MouseEventType::rightDown, MouseEventType::rightUp, MouseEventType::rightDragged},
+        [&](MouseEventType type, const InputEvent& e) -> const InputEvent* {
+            mouse.push_back(type);
+            return type == MouseEventType::rightDown ? nullptr : &e;
+        });
+    manager->addMouseListener(listener);
+    pumpFor(30);
+
+    // A stroke: the application never sees the press.
+    injector.button(3, true);
+    pumpFor(30);
+    for (int i = 0; i < 5; ++i) {
+        injector.moveBy(5, 3);
+        pumpFor(10);
+    }
+    injector.button(3, false);
+    ASSERT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back() == MouseEventType::rightUp; }));
+    EXPECT_GE(std::count(mouse.begin(), mouse.end(), MouseEventType::rightDragged), 1);
+    pumpFor(100);
+    EXPECT_EQ(client->count(XCB_BUTTON_PRESS, 3), 0);
+    EXPECT_EQ(client->count(XCB_BUTTON_RELEASE, 3), 0);
+
+    // A click without movement reaches the application as a click.
+    injector.moveTo(x, y);
+    pumpFor(30);
+    mouse.clear();
+    injector.button(3, true);
+    pumpFor(20);
+    injector.button(3, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 3) == 1; }));
+    EXPECT_EQ(client->count(XCB_BUTTON_PRESS, 3), 1);
+    EXPECT_EQ(mouse, (std::vector{MouseEventType::rightDown, MouseEventType::rightUp}));
+
+    // A press held still is passed on before its release (press-and-hold menus open).
+    client->clear();
+    injector.button(3, true);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_PRESS, 3) == 1; }, 1000));
+    EXPECT_EQ(client->count(XCB_BUTTON_RELEASE, 3), 0);
+    injector.button(3, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 3) == 1; }));
+}
+
+TEST_F(X11InputTest, StalledMainThreadNeverLeavesTheKeyboardFrozen) {
+    claims.push_back(manager->claimKey({kKeyJ, EventFlags::Command}));
+    recordKeys(kKeyJ);
+    pumpFor(20);
+    // The Qt loop does not run while the keys go in, so no verdict can be given.
+    typeCommandJ();
+    xcb_connection_t* c = client->connection();
+    bool pressed = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!pressed && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        while (auto* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS &&
+                reinterpret_cast<xcb_key_press_event_t*>(event)->detail == kXKeyJ)
+                pressed = true;
+            std::free(event);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(pressed) << "the grabbed press stayed frozen";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    // The keyboard works normally afterwards.
+    injector.tap(kXKeyK);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyK) == 1; }));
+}
+
+TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
+    std::vector<std::pair<MouseEventType, QPointF>> mouse;
+    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::all}, [&](MouseEventType type, const InputEvent& e) {
+        mouse.push_back({type, e.location});
+        return &e;
+    });
+    manager->moveDebounceInterval = 0;
+    manager->addMouseListener(listener);
+    // The location is read when the event is handled, so each step is handled before the next.
+    const auto step = [&](const std::function<void()>& input) {
+        const auto before = mouse.size();
+        input();
+        pumpUntil([&] { return mouse.size() > before; }, 500);
+    };
+    // Inside the client: a click on the bare desktop would open the window manager's menus.
+    const auto [x, y] = client->centre();
+    injector.moveTo(x, y);
+    pumpFor(30);
+    mouse.clear();
+    step([&] { injector.button(1, true); });
+    step([&] { injector.moveBy(4, 0); });
+    step([&] { injector.button(1, false); });
+    step([&] { injector.button(2, true); });
+    step([&] { injector.button(2, false); });
+    step([&] { injector.button(4, true); });
+    injector.button(4, false);
+    ASSERT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back().first == MouseEventType::scrolled; }));
+    std::vector<MouseEventType> types;
+    for (const auto& [type, location] : mouse) types.push_back(type);
+    const std::vector<MouseEventType> expected{MouseEventType::leftDown, MouseEventType::dragged, MouseEventType::leftUp,
+                                               MouseEventType::middleDown, MouseEventType::middleUp, MouseEventType::scrolled};
+    EXPECT_EQ(types, expected);
+    ASSERT_EQ(mouse.size(), expected.size());
+    EXPECT_EQ(mouse[0].second, QPointF(x, y));
+    EXPECT_EQ(mouse[1].second, QPointF(x + 4, y));
+}
+
+TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
+    std::vector<bool> synthetic;
+    manager->addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {
+        synthetic.push_back(e.synthetic);
+        return &e;
+    });
+    InputEvent k;
+    k.type = EventType::KeyDown;
+    k.keyCode = kKeyK;
+    source->post(k);
+    k.type = EventType::KeyUp;
+    source->post(k);
+    injector.tap(kXKeyK);
+    ASSERT_TRUE(pumpUntil([&] { return synthetic.size() == 2; }));
+    EXPECT_EQ(synthetic, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyK) == 2; }));
+}
+
+TEST_F(X11InputTest, TapStopsAndStartsWithItsListeners) {
+    auto listener = recordKeys(std::nullopt);
+    EXPECT_TRUE(manager->isActive());
+    EXPECT_TRUE(manager->checkHealth());
+    manager->removeKeyboardListener(listener);
+    EXPECT_FALSE(manager->isActive());
+    injector.tap(kXKeyK);
+    pumpFor(50);
+    EXPECT_TRUE(keys.empty());
+}
+
+} // namespace
