@@ -13,6 +13,7 @@ namespace {
 // A plus of two bars, centred on the given point.
 QPainterPath plusPath(QPointF centre, qreal length, qreal thickness) {
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     path.addRect(QRectF(centre.x() - length / 2, centre.y() - thickness / 2, length, thickness));
     path.addRect(QRectF(centre.x() - thickness / 2, centre.y() - length / 2, thickness, length));
     return path.simplified();
@@ -45,12 +46,12 @@ void SelectAddButton::paintEvent(QPaintEvent*) {
         // A filled circle with the plus cut out of it.
         QPainterPath circle;
         circle.addEllipse(centre, size / 2, size / 2);
-        painter.fillPath(circle.subtracted(plusPath(centre, size * 0.5, std::max(1.5, size * 0.1))), color_);
+        painter.fillPath(circle.subtracted(plusPath(centre, size * 0.55, std::max(1.5, size * 0.12))), color_);
         return;
     }
     kit::paintRoundedRect(painter, QRectF(centre.x() - 14, centre.y() - 8, 28, 16), 5, color_);
-    const qreal glyph = size * 0.7;
-    painter.fillPath(plusPath(centre, glyph, std::max(1.5, size * 0.16)), kit::primary(this));
+    // A bold plus of the symbol's size.
+    painter.fillPath(plusPath(centre, size * 0.8, std::max(2.0, size * 0.18)), kit::primary(this));
 }
 
 } // namespace vl
