@@ -2,6 +2,7 @@
 
 #include "Components/ClockAnimation.h"
 #include "Components/Compositor.h"
+#include "Components/WindowFade.h"
 
 #include <QPointer>
 
@@ -44,16 +45,11 @@ void AnimationWindow::show(QWidget* window, std::function<void()> completion, bo
     }
     window->setWindowOpacity(hiddenAlpha);
     bringToFront(*window, false);
-    QPointer<QWidget> guard(window);
-    fadeFor(window).start(
-        duration, QEasingCurve::InQuad,
-        [guard](double p) {
-            if (guard) guard->setWindowOpacity(lerp(hiddenAlpha, 1.0, p));
-        },
-        [guard, completion = std::move(completion)] {
-            if (guard) bringToFront(*guard, true);
-            if (completion) completion();
-        });
+    fadeWindow(fadeFor(window), window, hiddenAlpha, 1.0, duration, QEasingCurve::InQuad,
+               [completion = std::move(completion)](QWidget& shown) {
+                   bringToFront(shown, true);
+                   if (completion) completion();
+               });
 }
 
 void AnimationWindow::hide(QWidget* window, std::function<void()> completion, bool animated, double duration) {
@@ -64,21 +60,13 @@ void AnimationWindow::hide(QWidget* window, std::function<void()> completion, bo
         if (completion) completion();
         return;
     }
-    QPointer<QWidget> guard(window);
-    const double from = window->windowOpacity();
-    fadeFor(window).start(
-        duration, QEasingCurve::OutQuad,
-        [guard, from](double p) {
-            if (guard) guard->setWindowOpacity(lerp(from, hiddenAlpha, p));
-        },
-        [guard, completion = std::move(completion)] {
-            if (guard) {
-                guard->hide();
-                // Shown again by any means, the window must not come back translucent.
-                guard->setWindowOpacity(1.0);
-            }
-            if (completion) completion();
-        });
+    fadeWindow(fadeFor(window), window, window->windowOpacity(), hiddenAlpha, duration, QEasingCurve::OutQuad,
+               [completion = std::move(completion)](QWidget& hidden) {
+                   hidden.hide();
+                   // Shown again by any means, the window must not come back translucent.
+                   hidden.setWindowOpacity(1.0);
+                   if (completion) completion();
+               });
 }
 
 BorderlessKeyWindow::BorderlessKeyWindow(QWidget* parent, Qt::WindowFlags extra)

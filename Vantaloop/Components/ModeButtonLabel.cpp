@@ -13,18 +13,21 @@ constexpr int dotSize = 6;
 constexpr int spacing = 5;
 } // namespace
 
-ModeButtonLabel::ModeButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize, QWidget* parent)
+ChoiceLabel::ChoiceLabel(const QString& text, bool selected, const QColor& color, qreal textSize, QWidget* parent)
     : QAbstractButton(parent), selected_(selected), color_(color) {
     setText(text);
-    setFont(kit::systemFont(fontSize - 1, QFont::Medium));
+    setFont(kit::systemFont(textSize, QFont::Medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }
 
-void ModeButtonLabel::setSelected(bool selected) {
+void ChoiceLabel::setSelected(bool selected) {
     selected_ = selected;
     update();
 }
+
+ModeButtonLabel::ModeButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize, QWidget* parent)
+    : ChoiceLabel(text, selected, color, fontSize - 1, parent) {}
 
 QSize ModeButtonLabel::sizeHint() const {
     const QFontMetrics metrics(font());
@@ -34,13 +37,13 @@ QSize ModeButtonLabel::sizeHint() const {
 void ModeButtonLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (selected_) kit::paintRoundedRect(painter, rect(), 100, kit::withOpacity(color_, 0.8));
-    const QColor ink = selected_ ? QColor(Qt::white) : kit::primary(this);
+    if (isSelected()) kit::paintRoundedRect(painter, rect(), 100, kit::withOpacity(color(), 0.8));
+    const QColor ink = isSelected() ? QColor(Qt::white) : kit::primary(this);
     const QPointF centre(8 + ringSize / 2.0, height() / 2.0);
     painter.setPen(QPen(ink, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, ringSize / 2.0 - 0.5, ringSize / 2.0 - 0.5);
-    if (selected_) {
+    if (isSelected()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         painter.drawEllipse(centre, dotSize / 2.0, dotSize / 2.0);
@@ -52,17 +55,7 @@ void ModeButtonLabel::paintEvent(QPaintEvent*) {
 
 ShortcutButtonLabel::ShortcutButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize,
                                          QWidget* parent)
-    : QAbstractButton(parent), selected_(selected), color_(color) {
-    setText(text);
-    setFont(kit::systemFont(fontSize, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void ShortcutButtonLabel::setSelected(bool selected) {
-    selected_ = selected;
-    update();
-}
+    : ChoiceLabel(text, selected, color, fontSize, parent) {}
 
 QSize ShortcutButtonLabel::sizeHint() const {
     const QFontMetrics metrics(font());
@@ -71,8 +64,8 @@ QSize ShortcutButtonLabel::sizeHint() const {
 
 void ShortcutButtonLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    kit::paintRoundedRect(painter, rect(), 5, selected_ ? kit::withOpacity(color_, 0.9) : kit::secondary(this, 0.1));
-    painter.setPen(selected_ ? QColor(Qt::white) : kit::primary(this));
+    kit::paintRoundedRect(painter, rect(), 5, isSelected() ? kit::withOpacity(color(), 0.9) : kit::secondary(this, 0.1));
+    painter.setPen(isSelected() ? QColor(Qt::white) : kit::primary(this));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "Components/KitStyle.h"
+#include "Components/WindowFade.h"
 #include "Components/WindowLevel.h"
 #include "Platform/MainQueue.h"
 #include "Platform/OwnWindowRegistry.h"
@@ -116,14 +117,9 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     panel_->setWindowOpacity(0.0);
     panel_->show();
     panel_->raise();
-    QPointer<QWidget> panel(panel_);
     const double hideAfter = duration.value_or(defaultDuration);
-    fade_.start(
-        fadeInDuration, QEasingCurve::InOutQuad,
-        [panel](double p) {
-            if (panel) panel->setWindowOpacity(p);
-        },
-        [this, persistent, hideAfter] {
+    fadeWindow(fade_, panel_, 0.0, 1.0, fadeInDuration, QEasingCurve::InOutQuad,
+        [this, persistent, hideAfter](QWidget&) {
             if (persistent) return;
             pendingHide_ = Clock::shared().singleShot(hideAfter, [this] {
                 if (!currentIsPersistent_) fadeOut(fadeOutDuration);
@@ -136,16 +132,8 @@ void ToastWin::hide() { fadeOut(fadeOutDuration); }
 void ToastWin::fadeOut(double duration) {
     if (!panel_) return;
     pendingHide_.reset();
-    QPointer<QWidget> panel(panel_);
-    const double from = panel->windowOpacity();
-    fade_.start(
-        duration, QEasingCurve::InOutQuad,
-        [panel, from](double p) {
-            if (panel) panel->setWindowOpacity(lerp(from, 0.0, p));
-        },
-        [panel] {
-            if (panel) panel->hide();
-        });
+    fadeWindow(fade_, panel_, panel_->windowOpacity(), 0.0, duration, QEasingCurve::InOutQuad,
+               [](QWidget& panel) { panel.hide(); });
 }
 
 void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon, double duration) {

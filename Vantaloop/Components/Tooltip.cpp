@@ -1,6 +1,7 @@
 #include "Components/Tooltip.h"
 
 #include "Components/KitStyle.h"
+#include "Components/WindowFade.h"
 #include "Components/WindowLevel.h"
 #include "Platform/MainQueue.h"
 #include "Platform/OwnWindowRegistry.h"
@@ -108,10 +109,7 @@ void Tooltip::present(const QString& text, TooltipEdge edge, const QRectF& viewF
     bubble->setWindowOpacity(0.0);
     tooltipWindow_ = bubble;
     bubble->show();
-    QPointer<QWidget> window(bubble);
-    fade_.start(animationDuration, QEasingCurve::Linear, [window](double p) {
-        if (window) window->setWindowOpacity(p);
-    });
+    fadeWindow(fade_, bubble, 0.0, 1.0, animationDuration, QEasingCurve::Linear);
 }
 
 void Tooltip::hide(double duration) {
@@ -134,16 +132,10 @@ void Tooltip::fadeOut(double duration) {
         removeWindow();
         return;
     }
-    QPointer<QWidget> window(tooltipWindow_);
-    const double from = window->windowOpacity();
-    fade_.start(
-        duration, QEasingCurve::Linear,
-        [window, from](double p) {
-            if (window) window->setWindowOpacity(lerp(from, 0.0, p));
-        },
-        [this, window] {
-            if (window && window == tooltipWindow_) removeWindow();
-        });
+    fadeWindow(fade_, tooltipWindow_, tooltipWindow_->windowOpacity(), 0.0, duration, QEasingCurve::Linear,
+               [this](QWidget& window) {
+                   if (&window == tooltipWindow_) removeWindow();
+               });
 }
 
 TooltipAttachment::TooltipAttachment(QWidget* target, TooltipOptions options, bool show)

@@ -32,31 +32,25 @@ inline void sendDrag(QWidget* widget, QPointF to) {
     QCoreApplication::sendEvent(widget, &move);
 }
 
-// Light and dark palettes as the theme manager applies them (accent = highlight).
-inline QPalette lightPalette() {
+// A palette as the theme manager applies it (accent = highlight).
+inline QPalette themePalette(QColor window, QColor text, QColor base, QColor button, QColor accent) {
     QPalette p;
-    p.setColor(QPalette::Window, QColor(236, 236, 236));
-    p.setColor(QPalette::WindowText, QColor(0, 0, 0, 217));
-    p.setColor(QPalette::Base, QColor(255, 255, 255));
-    p.setColor(QPalette::Text, QColor(0, 0, 0, 217));
-    p.setColor(QPalette::Button, QColor(255, 255, 255));
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 0, 217));
-    p.setColor(QPalette::Highlight, QColor(0, 122, 255));
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Button, button);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, text);
+    p.setColor(QPalette::Highlight, accent);
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
 }
 
+inline QPalette lightPalette() {
+    return themePalette(QColor(236, 236, 236), QColor(0, 0, 0, 217), Qt::white, Qt::white, QColor(0, 122, 255));
+}
+
 inline QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(40, 40, 40));
-    p.setColor(QPalette::WindowText, QColor(255, 255, 255, 217));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
-    p.setColor(QPalette::Text, QColor(255, 255, 255, 217));
-    p.setColor(QPalette::Button, QColor(60, 60, 60));
-    p.setColor(QPalette::ButtonText, QColor(255, 255, 255, 217));
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
+    return themePalette(QColor(40, 40, 40), QColor(255, 255, 255, 217), QColor(30, 30, 30), QColor(60, 60, 60),
+                        QColor(10, 132, 255));
 }
 
 // Installs a manual clock for the test and restores the system clock afterwards.
