@@ -1,4 +1,9 @@
+#include "App/AppIdentity.h"
+#include "App/Controller/AppRuntime.h"
+#include "App/Debug.h"
 #include "BuildInfo.h"
+#include "Input/InputEventManager.h"
+#include "Platform/DesktopBackends.h"
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QApplication>
@@ -11,6 +16,20 @@ int main(int argc, char* argv[]) {
     // A tray utility: closing its last window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    vl::AppRuntime runtime;
+    if (!runtime.claimSingleInstance()) return 0; // the running copy handles the reopen
+
+    vl::CapabilityProbe::setShared(vl::createDesktopCapabilityProbe());
+    if (auto windows = vl::createDesktopWindowSystem()) vl::WindowSystem::setShared(windows);
+    if (auto input = vl::createDesktopInputSource()) vl::InputEventManager::shared().setSource(input);
+    else vl::Debug::log("No X11 input: hotkeys and gestures are unavailable");
+
     vl::onTerminationSignal([](int) { QCoreApplication::quit(); });
-    return QApplication::exec();
+    runtime.launch();
+    const int code = QApplication::exec();
+    runtime.shutdown();
+    // Desktop connections belong to the event loop: close them while it still exists.
+    vl::InputEventManager::shared().setSource(nullptr);
+    vl::WindowSystem::setShared(nullptr);
+    return code;
 }

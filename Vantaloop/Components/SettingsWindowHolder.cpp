@@ -37,7 +37,8 @@ SettingsWindowHolder::SettingsWindowHolder(QString source, QString titleKey, Pag
     : source_(std::move(source)), titleKey_(std::move(titleKey)), page_(std::move(page)) {}
 
 SettingsWindowHolder::~SettingsWindowHolder() {
-    if (window_) delete window_.data();
+    // Holders are process-wide; past the application's end their windows are left alone.
+    if (window_ && QCoreApplication::instance()) delete window_.data();
 }
 
 void SettingsWindowHolder::show() {

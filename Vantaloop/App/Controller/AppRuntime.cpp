@@ -1,0 +1,220 @@
+#include "App/Controller/AppRuntime.h"
+
+#include "App/AppIdentity.h"
+#include "App/AppSettings.h"
+#include "App/Controller/VantaloopMonitor.h"
+#include "App/DailyTaskManager.h"
+#include "App/Debug.h"
+#include "App/IconManager.h"
+#include "App/PermissionManager.h"
+#include "App/ShareManager.h"
+#include "App/StartupManager.h"
+#include "App/ThemeManager.h"
+#include "App/Localization.h"
+#include "Components/OkAlert.h"
+#include "Focus/Focus.h"
+#include "Focus/FocusSettingWin.h"
+#include "Gestures/SwiftKeyboard.h"
+#include "Gestures/SwiftMod.h"
+#include "Gestures/SwiftMouse.h"
+#include "Gestures/SwiftSettingWin.h"
+#include "Input/InputEventManager.h"
+#include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Launcher.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Magnet/Magnet.h"
+#include "Magnet/MagnetSettingWin.h"
+#include "Platform/ActiveSpace.h"
+#include "Platform/MainQueue.h"
+#include "Platform/Linux/InstalledApps.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/WindowSystem.h"
+#include "Settings/AppSettingWin.h"
+#include "Settings/OnboardingWin.h"
+#include "Slide/Slide.h"
+#include "Slide/SlideSettingWin.h"
+#include "Space/Space.h"
+#include "Space/SpaceManager.h"
+#include "Space/SpaceSettingWin.h"
+#include "Store/DatabaseManager.h"
+#include "Store/InstallManager.h"
+#include "Switcher/Switcher.h"
+#include "Switcher/SwitcherSettingWin.h"
+#include "Updater/UpdateDialogWin.h"
+#include "Updater/UpdateManager.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+
+namespace vl {
+
+namespace {
+const QString feedbackAddressKey = QStringLiteral("appFeedbackAddress");
+} // namespace
+
+AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
+    controller_ = std::make_unique<Vantaloop>(environment(), features());
+    connect(&instance_, &SingleInstance::reopenRequested, this,
+            [this] { controller_->handleReopen(hasVisibleWindows()); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
+    OnboardingWin::shared().setHooks({
+        [] { return PermissionManager::shared().isAccessibilityTrusted(); },
+        [] { return PermissionManager::shared().helpText(); },
+        [this] {
+            controller_->start();
+            if (isLauncherEnabled()) LauncherWin::shared().toggle(LauncherMode::launcher, false);
+        },
+    });
+}
+
+AppRuntime::~AppRuntime() { shutdown(); }
+
+bool AppRuntime::claimSingleInstance() {
+    if (instance_.notifyRunning()) return false;
+    return instance_.listen();
+}
+
+void AppRuntime::launch() { controller_->launch(); }
+
+void AppRuntime::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    controller_->stop();
+    instance_.release();
+    Debug::log("Stopped");
+}
+
+bool AppRuntime::hasVisibleWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && !qobject_cast<QMenu*>(widget)) return true;
+    return false;
+}
+
+ControllerEnvironment AppRuntime::environment() {
+    ControllerEnvironment env;
+    env.becomeAccessory = [] { QApplication::setQuitOnLastWindowClosed(false); };
+    env.migrateLegacyLaunchAgent = [] { StartupManager::shared().migrateLegacyLaunchAgent(); };
+    env.appFirstRun = [] { return AppSettings::appFirstRun(); };
+    env.isTrusted = [] { return PermissionManager::shared().isAccessibilityTrusted(); };
+    env.showOnboarding = [](bool firstRun) { OnboardingWin::shared().show(firstRun); };
+    env.applyThemeAndIcon = [] {
+        ThemeManager::shared().applyTheme();
+        IconManager::applyAppIcon();
+    };
+    env.observeActiveSpace = [](std::function<void()> onChange) { return observeActiveSpaceChanges(std::move(onChange)); };
+    env.createStatusBar = [this] {
+        statusBar_ = std::make_unique<StatusBarView>([this] { return menuState(); },
+                                                     [this](StatusMenuAction a, qint64 id) { handleMenuAction(a, id); });
+    };
+    env.installIfNeeded = [] {
+        // The store is opened here for the first time, so it knows whether it made the file.
+        auto& store = DatabaseManager::shared();
+        const LinuxInstalledApps apps;
+        InstallManager(apps).installIfNeeded(store);
+        if (store.openProblem() == OpenProblem::none) return;
+        const QString message = localized(store.openProblem() == OpenProblem::damagedKeptAside
+                                              ? "vantaloop.store.damaged"
+                                              : "vantaloop.store.unavailable");
+        // Told once the start is done, so a waiting alert never holds the features back.
+        MainQueue::async([message] { OkAlert::show(AppIdentity::appName(), message); });
+    };
+    env.log = [](const QString& line) { Debug::log(line); };
+    env.appName = AppIdentity::appName();
+    env.appVersion = AppIdentity::appVersion();
+    env.checkInputHealth = [] { InputEventManager::shared().checkHealth(); };
+    env.terminate = [] { QCoreApplication::quit(); };
+    env.runDailyTask = [](const QString& name, double interval, std::function<void()> task) {
+        DailyTaskManager::run(name, interval, task);
+    };
+    env.appAutoCheckUpdate = [] { return AppSettings::appAutoCheckUpdate(); };
+    env.checkForUpdates = [] { UpdateManager::shared().checkForUpdates(true); };
+    env.isLauncherEnabled = [] { return isLauncherEnabled(); };
+    env.toggleLauncher = [] { LauncherWin::shared().toggle(LauncherMode::launcher, true); };
+    env.anyHolderHasWindow = [] {
+        return AppSettingWin::shared().window() || UpdateDialogWin::shared().window() ||
+               LauncherSettingWin::shared().window() || SwiftSettingWin::shared().window() ||
+               MagnetSettingWin::shared().window() || FocusSettingWin::shared().window() ||
+               SlideSettingWin::shared().window() || SwitcherSettingWin::shared().window() ||
+               SpaceSettingWin::shared().window();
+    };
+    env.someApplicationActive = [] { return WindowSystem::shared()->activeWindow() != 0; };
+    env.hideLauncher = [] { LauncherWin::shared().hide(); };
+    env.closeSwitcher = [] {};
+    env.clearListenersAndStopTap = [] { InputEventManager::shared().removeAllListeners(); };
+    return env;
+}
+
+FeatureRegistry AppRuntime::features() {
+    FeatureRegistry registry;
+    registry.add("VantaloopMonitor", [] {
+        Quova::shared();
+        VantaloopMonitor::shared().start();
+    }, [] { VantaloopMonitor::shared().stop(); });
+    registry.add("Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });
+    registry.add("SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
+    registry.add("SwiftKeyboard", [] { SwiftKeyboard::shared().start(); });
+    registry.add("SwiftMouse", [] { SwiftMouse::shared().start(); });
+    registry.add("Magnet", [] { Magnet::shared().start(); }, [] { Magnet::shared().stopIfRunning(); });
+    registry.add("Space", [] { Space::shared().start(); }, [] { Space::shared().stopIfRunning(); });
+    registry.add("Focus", [] { Focus::shared().start(); }, [] { Focus::shared().stopIfRunning(); });
+    registry.add("Slide", [] { Slide::shared().start(); }, [] { Slide::shared().stopIfRunning(); });
+    registry.add("Switcher", [] { Switcher::shared().start(); }, [] { Switcher::shared().stopIfRunning(); });
+    return registry;
+}
+
+StatusMenuState AppRuntime::menuState() const {
+    StatusMenuState state;
+    state.launcherEnabled = isLauncherEnabled();
+    state.focusEnabled = Focus::isEnabled();
+    state.spaceEnabled = Space::isEnabled();
+    for (const auto& space : SpaceManager::shared().availableSpaces()) state.snapshots.push_back({space.id, space.name});
+    state.feedbackAvailable = !SettingsStore::shared().stringOr(feedbackAddressKey, {}).isEmpty();
+    state.privacyAvailable = !AppSettings::makerSite().isEmpty();
+    return state;
+}
+
+void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
+    using A = StatusMenuAction;
+    switch (action) {
+    case A::None: break;
+    case A::OpenLauncher: LauncherWin::shared().toggle(LauncherMode::launcher, false); break;
+    case A::OpenFocus:
+        SettingsStore::shared().setValue("focus", !Focus::isEnabled());
+        NotificationCenter::shared().post("FocusConfigChanged");
+        if (statusBar_) statusBar_->buildMenu();
+        break;
+    case A::RestoreSnapshot:
+        for (const auto& space : SpaceManager::shared().availableSpaces())
+            if (space.id == snapshotId) SpaceManager::shared().restoreSpace(space);
+        break;
+    case A::ShowLauncherSettings: LauncherSettingWin::shared().show(); break;
+    case A::ShowSwiftSettings: SwiftSettingWin::shared().show("mouse"); break;
+    case A::ShowMagnetSettings: MagnetSettingWin::shared().show(); break;
+    case A::ShowSpaceSettings: SpaceSettingWin::shared().show(); break;
+    case A::ShowFocusSettings: FocusSettingWin::shared().show(); break;
+    case A::ShowSlideSettings: SlideSettingWin::shared().show(); break;
+    case A::ShowSwitcherSettings: SwitcherSettingWin::shared().show(); break;
+    case A::ShowAppSettings: AppSettingWin::shared().show(); break;
+    case A::CheckUpdate:
+        UpdateDialogWin::shared().show();
+        UpdateManager::shared().checkForUpdates(false);
+        break;
+    case A::ShowAboutPage: AppSettingWin::shared().show("about"); break;
+    case A::AboutFeedback: {
+        const QString address = SettingsStore::shared().stringOr(feedbackAddressKey, {});
+        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl("mailto:" + address));
+        break;
+    }
+    case A::ShareApp: ShareManager::shareApp(); break;
+    case A::AboutPrivacy: {
+        const QString site = AppSettings::makerSite();
+        if (!site.isEmpty()) QDesktopServices::openUrl(QUrl(site + "/vantaloop/privacy"));
+        break;
+    }
+    case A::Quit: QCoreApplication::quit(); break;
+    }
+}
+
+} // namespace vl

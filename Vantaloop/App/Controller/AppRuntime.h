@@ -1,0 +1,41 @@
+#pragma once
+
+#include "App/Controller/SingleInstance.h"
+#include "App/Controller/StatusBarView.h"
+#include "App/Controller/Vantaloop.h"
+
+#include <memory>
+
+namespace vl {
+
+// The running app: wires the controller to the real desktop, the store, the features and
+// the tray, and owns them for the life of the process.
+class AppRuntime final : public QObject {
+    Q_OBJECT
+public:
+    AppRuntime();
+    ~AppRuntime() override;
+
+    // False when another copy already runs (it was asked to handle a reopen instead).
+    bool claimSingleInstance();
+    void launch();
+    // The shutdown order; also runs when the event loop is about to quit.
+    void shutdown();
+
+    Vantaloop& controller() { return *controller_; }
+    StatusBarView* statusBar() const { return statusBar_.get(); }
+
+private:
+    ControllerEnvironment environment();
+    FeatureRegistry features();
+    StatusMenuState menuState() const;
+    void handleMenuAction(StatusMenuAction action, qint64 snapshotId);
+    static bool hasVisibleWindows();
+
+    SingleInstance instance_;
+    std::unique_ptr<StatusBarView> statusBar_;
+    std::unique_ptr<Vantaloop> controller_;
+    bool shutDown_ = false;
+};
+
+} // namespace vl

@@ -1,0 +1,137 @@
+// The real executable on the shared test desktop (Xvfb + openbox + a tray host).
+#include "App/Controller/StatusBarView.h"
+#include "Platform/X11/XConnection.h"
+#include "support/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xtest.h>
+
+#include <csignal>
+
+using namespace vl;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+QString outputFolder() {
+    const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// X keycodes on the test server (evdev code + 8).
+constexpr uint8_t kControlL = 37, kAltL = 64, kF = 41;
+
+void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
+    for (uint8_t key : keys) xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 50) QCoreApplication::processEvents();
+}
+
+QJsonObject readSettings(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
+    VL_REQUIRE_DISPLAY();
+    ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000)) << "no tray host";
+    StatusBarView view([] { return StatusMenuState{}; }, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return !view.trayIcon()->geometry().isEmpty(); }, 3000)) << "icon not embedded";
+
+    QMenu* menu = view.menu();
+    menu->popup(QPoint(200, 200));
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }, 2000));
+    QStringList texts;
+    for (auto* action : menu->actions())
+        if (!action->isSeparator() && !action->text().isEmpty()) texts << action->text();
+    EXPECT_GE(texts.size(), 12) << texts.join(" | ").toStdString();
+    const QImage shot = menu->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu.png"));
+    menu->hide();
+}
+
+TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
+    VL_REQUIRE_DISPLAY();
+    QTemporaryDir home;
+    const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    const QString settingsPath = configDir + "/defaults.json";
+    {
+        // Onboarding done; the Focus shortcut is Control+Option+F.
+        QJsonObject settings{
+            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
+            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
+            {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
+            {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
+        };
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+    }
+
+    QProcess app;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QString output;
+    QObject::connect(&app, &QProcess::readyRead, [&] { output += QString::fromUtf8(app.readAll()); });
+    app.start(QStringLiteral(VL_TEST_APP_EXE), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+
+    ASSERT_TRUE(spinUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
+        << "no start line: " << output.toStdString();
+
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    press(*x, {kControlL, kAltL, kF});
+    EXPECT_TRUE(spinUntil(
+        [&] { return readSettings(settingsPath)["focus"].toObject()["value"].toBool(); }, 3000))
+        << output.toStdString();
+    press(*x, {kControlL, kAltL, kF});
+    EXPECT_TRUE(spinUntil(
+        [&] { return !readSettings(settingsPath)["focus"].toObject()["value"].toBool(true); }, 3000));
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return app.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    output += QString::fromUtf8(app.readAll());
+    EXPECT_TRUE(output.contains("Stopped")) << output.toStdString();
+}
