@@ -19,11 +19,20 @@ public:
     QWidget* content() const { return content_; }
     QColor background() const;
 
+    QSize sizeHint() const override;
+    int heightForWidth(int width) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int contentWidth(int cardWidth) const;
+    int contentHeight(int contentWidth) const;
+
     QWidget* content_;
+    int padding_;
     std::optional<QColor> base_;
 };
 
