@@ -78,7 +78,7 @@ public:
         auto* line = new QHBoxLayout();
         line->setSpacing(12);
         auto* label = new QLabel(caption);
-        label->setFixedWidth(170);
+        label->setFixedWidth(210);
         label->setFont(QFont(label->font().family(), 9));
         line->addWidget(label);
         for (QWidget* w : widgets) {
