@@ -15,8 +15,8 @@ bool sameWindow(const WindowData& a, const WindowData& b) { return a.pid == b.pi
 } // namespace
 
 SwiftManager& SwiftManager::shared() {
-    static SwiftManager* instance = new SwiftManager();  // lives until the process ends
-    return *instance;
+    static SwiftManager instance;
+    return instance;
 }
 
 SwiftManager::SwiftManager() = default;

@@ -31,7 +31,8 @@ std::vector<WindowInfo> onScreenWindowInfo();
 std::vector<RunningApp> regularApplications();
 std::map<std::int32_t, std::vector<FrameEntry>> windowFramesByPid(const std::vector<WindowInfo>& list);
 // One application's windows with a frame, normal and minimized apart. Desktop surfaces
-// (docks, panels) and the file manager's desktop at (0, 0) are left out.
+// (docks, panels) and the file manager's desktop at (0, 0) are left out. Each window's number
+// is its own (the element is the window), so the frames only serve windowNumberForFrame.
 AppWindows appWindows(const RunningApp& app, const FramesByPid& frames);
 WindowState axWindowState(WindowNumber element);
 // The number of the application's window within 10 points of the frame; 0 when none is.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Input/Windows/SwiftManager.h"
+#include "Input/Windows/WindowFind.h"
 #include "Platform/Clock.h"
 #include "Platform/Sim/SimDesktop.h"
 
@@ -60,4 +62,27 @@ protected:
 
     std::shared_ptr<vl::sim::SimDesktop> desktop;
     std::shared_ptr<vl::ManualClock> clock;
+};
+
+// The same desktop with a fresh window-action manager per test.
+class SwiftManagerFixture : public SimDesktopTest {
+protected:
+    void SetUp() override {
+        SimDesktopTest::SetUp();
+        manager = std::make_unique<vl::SwiftManager>();
+    }
+    void TearDown() override {
+        manager.reset();
+        SimDesktopTest::TearDown();
+    }
+
+    // The record the window finder gives for a window, with its element.
+    vl::WindowData record(vl::WindowNumber id) {
+        for (const auto& d : vl::WindowFind::allWindows(true, false))
+            if (d.wid == id) return d;
+        ADD_FAILURE() << "window " << id << " not listed";
+        return {};
+    }
+
+    std::unique_ptr<vl::SwiftManager> manager;
 };

@@ -1,33 +1,20 @@
-#include "Input/Windows/SwiftManager.h"
-#include "Input/Windows/WindowFind.h"
 #include "SimDesktopFixture.h"
 
 using namespace vl;
 
 namespace {
 
-class SwiftCloseTest : public SimDesktopTest {
+class SwiftCloseTest : public SwiftManagerFixture {
 protected:
     void SetUp() override {
-        SimDesktopTest::SetUp();
+        SwiftManagerFixture::SetUp();
         addMainScreen();
         addApp(100, "org.example.Editor", "Editor");
         addApp(200, "org.example.Viewer", "Viewer");
-        manager = std::make_unique<SwiftManager>();
         target = addWindow(100, "doc", {100, 100, 600, 400});
         other = addWindow(200, "picture", {300, 300, 600, 400});
         desktop->focus(other);
         desktop->clearActionLog();
-    }
-    void TearDown() override {
-        manager.reset();
-        SimDesktopTest::TearDown();
-    }
-
-    WindowData record(WindowNumber id) {
-        for (const auto& d : WindowFind::allWindows(true, false))
-            if (d.wid == id) return d;
-        return {};
     }
     void close(SwiftCloseMode mode) {
         manager->closeWindow(record(target), mode);
@@ -35,7 +22,6 @@ protected:
     }
     bool targetOpen() { return desktop->find(target) != nullptr; }
 
-    std::unique_ptr<SwiftManager> manager;
     WindowNumber target = 0;
     WindowNumber other = 0;
 };

@@ -1,34 +1,17 @@
-#include "Input/Windows/SwiftManager.h"
-#include "Input/Windows/WindowFind.h"
 #include "SimDesktopFixture.h"
 
 using namespace vl;
 
 namespace {
 
-class SwiftManagerTest : public SimDesktopTest {
+class SwiftManagerTest : public SwiftManagerFixture {
 protected:
     void SetUp() override {
-        SimDesktopTest::SetUp();
+        SwiftManagerFixture::SetUp();
         addMainScreen();
         addApp(100, "org.example.Editor", "Editor");
         addApp(200, "org.example.Viewer", "Viewer");
-        manager = std::make_unique<SwiftManager>();
     }
-    void TearDown() override {
-        manager.reset();
-        SimDesktopTest::TearDown();
-    }
-
-    // The record the window finder gives for a window, with its element.
-    WindowData record(WindowNumber id) {
-        for (const auto& d : WindowFind::allWindows(true, false))
-            if (d.wid == id) return d;
-        ADD_FAILURE() << "window " << id << " not listed";
-        return {};
-    }
-
-    std::unique_ptr<SwiftManager> manager;
 };
 
 } // namespace

@@ -1,5 +1,3 @@
-#include "Input/Windows/SwiftManager.h"
-#include "Input/Windows/WindowFind.h"
 #include "SimDesktopFixture.h"
 #include "Slide/HiddenWindow.h"
 
@@ -7,34 +5,22 @@ using namespace vl;
 
 namespace {
 
-class SwiftMaximizeTest : public SimDesktopTest {
+class SwiftMaximizeTest : public SwiftManagerFixture {
 protected:
     void SetUp() override {
-        SimDesktopTest::SetUp();
+        SwiftManagerFixture::SetUp();
         addApp(100, "org.example.Editor", "Editor");
-        manager = std::make_unique<SwiftManager>();
-    }
-    void TearDown() override {
-        manager.reset();
-        SimDesktopTest::TearDown();
-    }
-
-    WindowData record(WindowNumber id) {
-        for (const auto& d : WindowFind::allWindows(true, false))
-            if (d.wid == id) return d;
-        ADD_FAILURE() << "window " << id << " not listed";
-        return {};
     }
     QRectF frameOf(WindowNumber id) { return desktop->find(id)->frame; }
     void maximize(WindowNumber id, SwiftMaximizeMode mode = SwiftMaximizeMode::max) {
         manager->maximizeWindow(record(id), mode);
         drain();
     }
-
-    std::unique_ptr<SwiftManager> manager;
 };
 
-#define EXPECT_RECT(actual, ...) EXPECT_TRUE(sameRect(actual, QRectF(__VA_ARGS__))) << "got " << (actual).x() << "," << (actual).y() << " " << (actual).width() << "x" << (actual).height()
+#define EXPECT_RECT(actual, ...)                                                                 \
+    EXPECT_TRUE(sameRect(actual, QRectF(__VA_ARGS__)))                                          \
+        << "got " << (actual).x() << "," << (actual).y() << " " << (actual).width() << "x" << (actual).height()
 
 } // namespace
 
