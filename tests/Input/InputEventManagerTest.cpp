@@ -1,8 +1,11 @@
+#include "App/Debug.h"
 #include "Input/InputEventManager.h"
 #include "Platform/Clock.h"
 #include "Platform/Sim/SimInput.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <memory>
 #include <string>
@@ -129,6 +132,9 @@ TEST_F(InputEventManagerTest, DisabledTapPassesTheNoticeAndIsRebuiltByTheHealthC
     EXPECT_TRUE(calls.empty()); // the notice reaches no listener
     EXPECT_FALSE(input->keyDown(0));
     EXPECT_FALSE(manager->checkHealth());
+    QFile log(Debug::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Input event listener has become invalid, restarting..."));
     EXPECT_EQ(input->startCount(), 2);
     EXPECT_EQ(input->mask(), 0x1C00u);
     EXPECT_TRUE(input->keyDown(0));

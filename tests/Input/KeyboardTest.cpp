@@ -1,3 +1,4 @@
+#include "App/Localization.h"
 #include "Input/Keyboard.h"
 #include "Platform/InputEvent.h"
 
@@ -75,5 +76,5 @@ TEST(Keyboard, ShortcutText) {
     // No shortcut shows the placeholder text, whatever the flags.
     EXPECT_EQ(Keyboard::shortcutText(Keyboard::noKey, Flags::Command),
               Keyboard::shortcutText(Keyboard::noKey, 0));
-    EXPECT_FALSE(Keyboard::shortcutText(Keyboard::noKey, 0).contains('+'));
+    EXPECT_EQ(Keyboard::shortcutText(Keyboard::noKey, 0), vl::localized("quova.shortcut.dialog.click_to_set"));
 }

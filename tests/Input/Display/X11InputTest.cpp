@@ -211,6 +211,34 @@ TEST_F(X11InputTest, StalledMainThreadNeverLeavesTheKeyboardFrozen) {
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyK) == 1; }));
 }
 
+TEST_F(X11InputTest, StalledMainThreadNeverLeavesThePointerFrozen) {
+    const auto [x, y] = client->centre();
+    injector.moveTo(x, y);
+    claims.push_back(manager->claimRightButton());
+    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::rightDown},
+                                                    [](MouseEventType, const InputEvent&) -> const InputEvent* { return nullptr; });
+    manager->addMouseListener(listener);
+    pumpFor(30);
+    client->clear();
+    const auto start = std::chrono::steady_clock::now();
+    injector.button(3, true); // the Qt loop does not run: no verdict, no movement reports
+    bool pressed = false;
+    while (!pressed && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        while (auto* event = xcb_poll_for_event(client->connection())) {
+            if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS) pressed = true;
+            std::free(event);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(pressed) << "the grabbed press stayed frozen";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    injector.button(3, false);
+    injector.moveBy(3, 3);
+    injector.button(1, true);
+    injector.button(1, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 1; }));
+}
+
 TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     std::vector<std::pair<MouseEventType, QPointF>> mouse;
     auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::all}, [&](MouseEventType type, const InputEvent& e) {
@@ -226,10 +254,11 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
         pumpUntil([&] { return mouse.size() > before; }, 500);
     };
     // Inside the client: a click on the bare desktop would open the window manager's menus.
-    const auto [x, y] = client->centre();
-    injector.moveTo(x, y);
+    const auto [cx, cy] = client->centre();
+    injector.moveTo(cx, cy);
     pumpFor(30);
     mouse.clear();
+    const QPointF at = client->pointer();
     step([&] { injector.button(1, true); });
     step([&] { injector.moveBy(4, 0); });
     step([&] { injector.button(1, false); });
@@ -244,8 +273,8 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
                                                MouseEventType::middleDown, MouseEventType::middleUp, MouseEventType::scrolled};
     EXPECT_EQ(types, expected);
     ASSERT_EQ(mouse.size(), expected.size());
-    EXPECT_EQ(mouse[0].second, QPointF(x, y));
-    EXPECT_EQ(mouse[1].second, QPointF(x + 4, y));
+    EXPECT_EQ(mouse[0].second, at);
+    EXPECT_EQ(mouse[1].second, at + QPointF(4, 0));
 }
 
 TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {

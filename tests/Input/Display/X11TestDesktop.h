@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointF>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -105,6 +106,13 @@ public:
             c_, xcb_translate_coordinates(c_, window_, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root, kSize / 2, kSize / 2),
             nullptr);
         std::pair<int, int> point{reply ? reply->dst_x : kX + kSize / 2, reply ? reply->dst_y : kY + kSize / 2};
+        std::free(reply);
+        return point;
+    }
+
+    QPointF pointer() {
+        auto* reply = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, window_), nullptr);
+        const QPointF point = reply ? QPointF(reply->root_x, reply->root_y) : QPointF();
         std::free(reply);
         return point;
     }
