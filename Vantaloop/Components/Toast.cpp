@@ -83,8 +83,9 @@ QPointF ToastWin::origin(ToastPosition position, const QRectF& v, QSizeF f) {
 }
 
 void ToastWin::buildPanel() {
+    // Unmanaged, so it shows on every desktop and above full-screen windows and never takes focus.
     auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                           Qt::WindowDoesNotAcceptFocus);
+                                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
