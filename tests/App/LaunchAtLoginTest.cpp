@@ -2,6 +2,7 @@
 #include "App/StartupManager.h"
 #include "AppTestSupport.h"
 #include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/DesktopEntry.h"
 #include "Platform/Linux/ExecQuoting.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ TEST(ExecLine, PathWithSpacesAndQuotesIsEscapedTwice) {
     EXPECT_EQ(execLine({"/a\\b c"}), R"(Exec="/a\\\\b c")");
     EXPECT_EQ(execLine({"/plain/v", "--flag"}), "Exec=/plain/v --flag");
     EXPECT_EQ(escapeStringValue("line\nnext\ttab"), R"(line\nnext\ttab)");
+}
+
+// What we write, a desktop-entry reader splits back into exactly the path we started from.
+TEST(ExecLine, ReaderGetsTheSamePathBack) {
+    const QStringList paths{
+        "/usr/bin/vantaloop",
+        "/home/me/My \"Best\" Apps/vantaloop",
+        "/opt/it's here/v",
+        "/opt/back\\slash dir/v",
+        "/opt/$HOME/`whoami`/v",
+        "/opt/100%/v", // a percent inside quotes is read differently by different readers: not checked here
+        "/opt/a;b|c&d>e<f/v",
+        "/opt/Ünïcödé 日本/v",
+        "/opt/tab\there/v",
+    };
+    for (const QString& path : paths) {
+        linuxdesktop::AutostartLoginItems items("/tmp/unused", path);
+        const std::optional<DesktopEntry> entry = DesktopEntry::parse(items.entryText().toUtf8(), {});
+        ASSERT_TRUE(entry.has_value()) << path.toStdString();
+        EXPECT_EQ(entry->execArguments(), std::optional<QStringList>(QStringList{path})) << items.entryText().toStdString();
+        EXPECT_EQ(entry->type(), "Application");
+    }
 }
 
 class AutostartTest : public ::testing::Test {
