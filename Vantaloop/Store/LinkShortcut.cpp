@@ -1,8 +1,12 @@
 #include "Store/LinkShortcut.h"
 
+#include "Input/Keyboard.h"
+
 #include <QStringList>
 
 namespace vl {
+
+QString LinkShortcut::displayString() const { return displayString([](quint16 code) { return Keyboard::keyName(code); }); }
 
 QString LinkShortcut::displayString(const std::function<QString(quint16)>& keyName) const {
     QStringList parts;

@@ -24,7 +24,9 @@ struct LinkShortcut {
     LinkType linkType = LinkType::application;
 
     // Modifier symbols in the order Command, Control, Option, Shift, then the key's
-    // symbol name, joined by blanks. `keyName` maps a key code to its symbol name.
+    // symbol name (Keyboard::keyName), joined by blanks.
+    QString displayString() const;
+    // The same with another key-name lookup.
     QString displayString(const std::function<QString(quint16)>& keyName) const;
 
     friend bool operator==(const LinkShortcut&, const LinkShortcut&) = default;

@@ -40,6 +40,7 @@ TEST(StoreRecords, ShortcutDisplayStringOrdersModifiersCommandControlOptionShift
         {kControlFlag, 10, "⌃ ?"},
     };
     for (const Case& c : cases) EXPECT_EQ(LinkShortcut({c.key, c.flags, LinkType::web}).displayString(symbolName), QString(c.expected));
+    EXPECT_EQ(LinkShortcut({49, kCommandFlag | kShiftFlag, LinkType::application}).displayString(), QString("⌘ ⇧ ␣"));
 }
 
 TEST(StoreRecords, RawValuesBuildCasesOnlyInRangeAndStoredValuesReadLeniently) {
