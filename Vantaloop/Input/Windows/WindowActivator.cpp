@@ -20,7 +20,8 @@ std::optional<std::int32_t> ownerPid(WindowSystem& system, std::uint32_t number)
 
 void activateOwnWindow(std::uint32_t number) {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (window->winId() != number) continue;
+        // winId() would create a native window for one that has none yet.
+        if (!window->handle() || window->winId() != number) continue;
         window->raise();
         window->requestActivate();
         return;

@@ -26,7 +26,8 @@ struct ClientWindow;
 // _NET_WM_STATE, _NET_CLOSE_WINDOW; the close shortcut goes through XTest.
 class X11WindowSystem final : public WindowSystem {
 public:
-    // nullptr when no X display can be opened.
+    // nullptr when no X display can be opened. Open it on the main thread: change events are
+    // read by the main thread's event loop.
     static std::shared_ptr<X11WindowSystem> open(const QByteArray& displayName = {});
     ~X11WindowSystem() override;
 
