@@ -4,17 +4,19 @@ namespace vl {
 
 const QList<AppIcon>& AppIcon::allIcons() {
     static const QList<AppIcon> icons{
-        {QStringLiteral("AppIcon"), true},
-        {QStringLiteral("AppIcon-Black"), false},
-        {QStringLiteral("AppIcon-Dev"), false},
-        {QStringLiteral("AppIcon-Summer"), false},
+        {QStringLiteral("AppIcon"), true},       {QStringLiteral("AppIcon-Black"), false},
+        {QStringLiteral("AppIcon-Dev"), false},  {QStringLiteral("AppIcon-Summer"), false},
         {QStringLiteral("AppIcon-Tech"), false},
     };
     return icons;
 }
 
-const AppIcon& AppIcon::defaultIcon() { return allIcons().front(); }
+const AppIcon& AppIcon::defaultIcon() {
+    return allIcons().front();
+}
 
-QString AppIcon::resourcePath() const { return QStringLiteral(":/Icons/") + assetName + QStringLiteral(".svg"); }
+QString AppIcon::resourcePath() const {
+    return QStringLiteral(":/Icons/") + assetName + QStringLiteral(".svg");
+}
 
 } // namespace vl

@@ -34,9 +34,13 @@ QString AppIdentity::bundleIdLowercased() {
     return id;
 }
 
-QString AppIdentity::databaseFileName() { return appName() + QStringLiteral(".db"); }
+QString AppIdentity::databaseFileName() {
+    return appName() + QStringLiteral(".db");
+}
 
-QString AppIdentity::logFileName() { return appName() + QStringLiteral(".log"); }
+QString AppIdentity::logFileName() {
+    return appName() + QStringLiteral(".log");
+}
 
 QString AppIdentity::copyright() {
     return QStringLiteral("Copyright © 2026 ") + appName() + QStringLiteral(". All rights reserved.");
@@ -48,6 +52,8 @@ QString AppIdentity::dataFolder() {
     return base.isEmpty() ? QString() : base + "/" + bundleId();
 }
 
-QString AppIdentity::executablePath() { return QCoreApplication::applicationFilePath(); }
+QString AppIdentity::executablePath() {
+    return QCoreApplication::applicationFilePath();
+}
 
 } // namespace vl

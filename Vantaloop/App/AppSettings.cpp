@@ -5,11 +5,17 @@
 
 namespace vl {
 
-bool AppSettings::appFirstRun() { return SettingsStore::shared().boolOr(firstRunKey, true); }
+bool AppSettings::appFirstRun() {
+    return SettingsStore::shared().boolOr(firstRunKey, true);
+}
 
-bool AppSettings::appAutoCheckUpdate() { return SettingsStore::shared().boolOr(autoCheckUpdateKey, true); }
+bool AppSettings::appAutoCheckUpdate() {
+    return SettingsStore::shared().boolOr(autoCheckUpdateKey, true);
+}
 
-AppTheme AppSettings::appTheme() { return appThemeFromRaw(SettingsStore::shared().stringOr(themeKey, {})); }
+AppTheme AppSettings::appTheme() {
+    return appThemeFromRaw(SettingsStore::shared().stringOr(themeKey, {}));
+}
 
 void AppSettings::setAppTheme(AppTheme theme) {
     SettingsStore::shared().setValue(themeKey, rawValue(theme));
@@ -23,6 +29,8 @@ AppIcon AppSettings::appIcon() {
     return AppIcon::defaultIcon();
 }
 
-QString AppSettings::makerSite() { return SettingsStore::shared().stringOr(makerSiteKey, {}).trimmed(); }
+QString AppSettings::makerSite() {
+    return SettingsStore::shared().stringOr(makerSiteKey, {}).trimmed();
+}
 
 } // namespace vl

@@ -17,13 +17,13 @@ struct AppSettings {
     // Base address of the maker's web site ("https://host"); empty means nothing is fetched.
     static inline const QString makerSiteKey = QStringLiteral("appMakerSite");
 
-    static bool appFirstRun();          // true when absent
-    static bool appAutoCheckUpdate();   // true when absent
-    static AppTheme appTheme();         // system when absent or unknown
+    static bool appFirstRun();        // true when absent
+    static bool appAutoCheckUpdate(); // true when absent
+    static AppTheme appTheme();       // system when absent or unknown
     // Writes the raw text, then posts "AppThemeChanged".
     static void setAppTheme(AppTheme theme);
-    static AppIcon appIcon();           // the default icon when absent or unknown
-    static QString makerSite();         // empty when absent
+    static AppIcon appIcon();   // the default icon when absent or unknown
+    static QString makerSite(); // empty when absent
 };
 
 } // namespace vl

@@ -6,9 +6,12 @@ namespace vl {
 
 QString rawValue(AppTheme theme) {
     switch (theme) {
-    case AppTheme::light: return QStringLiteral("light");
-    case AppTheme::dark: return QStringLiteral("dark");
-    case AppTheme::system: break;
+    case AppTheme::light:
+        return QStringLiteral("light");
+    case AppTheme::dark:
+        return QStringLiteral("dark");
+    case AppTheme::system:
+        break;
     }
     return QStringLiteral("system");
 }
@@ -21,9 +24,12 @@ AppTheme appThemeFromRaw(const QString& raw) {
 
 QString title(AppTheme theme) {
     switch (theme) {
-    case AppTheme::light: return localized("vantaloop.config.theme.light");
-    case AppTheme::dark: return localized("vantaloop.config.theme.dark");
-    case AppTheme::system: break;
+    case AppTheme::light:
+        return localized("vantaloop.config.theme.light");
+    case AppTheme::dark:
+        return localized("vantaloop.config.theme.dark");
+    case AppTheme::system:
+        break;
     }
     return localized("vantaloop.config.theme.system");
 }

@@ -38,9 +38,12 @@ struct Transfer {
 
 std::optional<CacheNetError> FetchFailure::cacheNetError() const {
     switch (kind) {
-    case Kind::invalidURL: return CacheNetError::invalidURL;
-    case Kind::networkError: return CacheNetError::networkError;
-    case Kind::transport: break;
+    case Kind::invalidURL:
+        return CacheNetError::invalidURL;
+    case Kind::networkError:
+        return CacheNetError::networkError;
+    case Kind::transport:
+        break;
     }
     return std::nullopt;
 }
@@ -125,15 +128,17 @@ void CacheNet::start(const QString& url, const QString& key, Completion completi
     transfer->totalTimer = Clock::shared().singleShot(timeout, timedOut);
 
     const qint64 maxBytes = maxBodyBytes_;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [weak, timedOut, timeout, maxBytes, abortWith](qint64 received, qint64 total) {
-        auto t = weak.lock();
-        if (!t) return;
-        if (received > maxBytes || total > maxBytes) {
-            abortWith(failure(FetchFailure::Kind::transport, localized("vantaloop.net.error.too_large")));
-            return;
-        }
-        t->idleTimer = Clock::shared().singleShot(timeout, timedOut); // activity restarts the idle limit
-    });
+    connect(
+        reply, &QNetworkReply::downloadProgress, reply,
+        [weak, timedOut, timeout, maxBytes, abortWith](qint64 received, qint64 total) {
+            auto t = weak.lock();
+            if (!t) return;
+            if (received > maxBytes || total > maxBytes) {
+                abortWith(failure(FetchFailure::Kind::transport, localized("vantaloop.net.error.too_large")));
+                return;
+            }
+            t->idleTimer = Clock::shared().singleShot(timeout, timedOut); // activity restarts the idle limit
+        });
     connect(reply, &QNetworkReply::finished, reply, [this, transfer, key] {
         QNetworkReply* r = transfer->reply;
         transfer->idleTimer.reset();

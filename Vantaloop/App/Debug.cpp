@@ -42,8 +42,13 @@ bool writeAtomically(const QString& path, const QString& text) {
 
 bool isNewline(QChar c) {
     switch (c.unicode()) {
-    case 0x000A: case 0x000B: case 0x000C: case 0x000D:
-    case 0x0085: case 0x2028: case 0x2029:
+    case 0x000A:
+    case 0x000B:
+    case 0x000C:
+    case 0x000D:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
         return true;
     default:
         return false;
@@ -65,11 +70,14 @@ QStringList splitAtNewlines(const QString& text) {
 
 } // namespace
 
-void log(const QString& message) { log({QVariant(message)}); }
+void log(const QString& message) {
+    log({QVariant(message)});
+}
 
 void log(std::initializer_list<QVariant> items, const QString& separator, const QString& terminator) {
     QStringList texts;
-    for (const QVariant& item : items) texts << item.toString();
+    for (const QVariant& item : items)
+        texts << item.toString();
     const QString line = "[" + timestamp() + "] " + texts.join(separator) + terminator;
     std::fputs(line.toUtf8().constData(), stdout);
     std::fflush(stdout);

@@ -14,8 +14,9 @@ namespace vl {
 
 QList<LanguageOption> LanguageManager::makeSupportedLanguages() {
     const std::pair<const char*, const char*> table[] = {
-        {"en", "English"},  {"de", "Deutsch"},  {"es", "Español"}, {"fr", "Français"}, {"it", "Italiano"},
-        {"zh-Hans", "简体中文"}, {"zh-Hant", "繁體中文"}, {"ja", "日本語"}, {"ko", "한국어"},
+        {"en", "English"},       {"de", "Deutsch"},  {"es", "Español"},
+        {"fr", "Français"},      {"it", "Italiano"}, {"zh-Hans", "简体中文"},
+        {"zh-Hant", "繁體中文"}, {"ja", "日本語"},   {"ko", "한국어"},
     };
     QList<LanguageOption> options;
     for (const auto& [code, name] : table)
@@ -35,10 +36,12 @@ LanguageManager& LanguageManager::shared() {
     return *manager;
 }
 
-LanguageManager::LanguageManager(SettingsStore* explicitStore, const QLocale& locale, const QStringList& systemLanguages)
+LanguageManager::LanguageManager(SettingsStore* explicitStore, const QLocale& locale,
+                                 const QStringList& systemLanguages)
     : store_(explicitStore), supportedLanguages_(makeSupportedLanguages()) {
-    const std::optional<QStringList> stored =
-        this->store().contains(appleLanguagesKey) ? this->store().stringListValue(appleLanguagesKey) : systemLanguages;
+    const std::optional<QStringList> stored = this->store().contains(appleLanguagesKey)
+                                                  ? this->store().stringListValue(appleLanguagesKey)
+                                                  : systemLanguages;
     if (stored && !stored->isEmpty()) {
         const QString first = stored->front();
         for (const LanguageOption& option : supportedLanguages_) {
@@ -55,21 +58,26 @@ LanguageManager::LanguageManager(SettingsStore* explicitStore, const QLocale& lo
 QString LanguageManager::detectLanguage(const QString& languageCode, const QString& regionCode) {
     const QString language = languageCode.isEmpty() ? QStringLiteral("en") : languageCode;
     if (language == QLatin1String("zh"))
-        return (regionCode == QLatin1String("TW") || regionCode == QLatin1String("HK")) ? QStringLiteral("zh-Hant")
-                                                                                      : QStringLiteral("zh-Hans");
+        return (regionCode == QLatin1String("TW") || regionCode == QLatin1String("HK"))
+                   ? QStringLiteral("zh-Hant")
+                   : QStringLiteral("zh-Hans");
     for (const LanguageOption& option : makeSupportedLanguages())
         if (option.code == language) return language;
     return QStringLiteral("en");
 }
 
 QString LanguageManager::detectLanguage(const QLocale& locale) {
-    const QString language = locale.language() == QLocale::C ? QString() : QLocale::languageToCode(locale.language());
-    const QString region =
-        locale.territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(locale.territory());
+    const QString language =
+        locale.language() == QLocale::C ? QString() : QLocale::languageToCode(locale.language());
+    const QString region = locale.territory() == QLocale::AnyTerritory
+                               ? QString()
+                               : QLocale::territoryToCode(locale.territory());
     return detectLanguage(language, region);
 }
 
-SettingsStore& LanguageManager::store() const { return store_ ? *store_ : SettingsStore::shared(); }
+SettingsStore& LanguageManager::store() const {
+    return store_ ? *store_ : SettingsStore::shared();
+}
 
 void LanguageManager::save() {
     store().setValue(appleLanguagesKey, QStringList{currentLanguage_});

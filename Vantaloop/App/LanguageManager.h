@@ -21,7 +21,9 @@ struct LanguageOption {
     bool operator==(const LanguageOption& other) const { return code == other.code; }
 };
 
-inline size_t qHash(const LanguageOption& option, size_t seed = 0) { return qHash(option.code, seed); }
+inline size_t qHash(const LanguageOption& option, size_t seed = 0) {
+    return qHash(option.code, seed);
+}
 
 // Decides the interface language, keeps it under "AppleLanguages" for the next start,
 // and picks the right text out of per-language texts from the web.

@@ -35,7 +35,8 @@ const QHash<QString, QString>& load(Tables& t, const QString& language) {
         QFile file(areas.next() + "/" + language + ".json");
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-        for (auto it = object.begin(); it != object.end(); ++it) merged.insert(it.key(), it.value().toString());
+        for (auto it = object.begin(); it != object.end(); ++it)
+            merged.insert(it.key(), it.value().toString());
     }
     return *t.byLanguage.insert(language, merged);
 }

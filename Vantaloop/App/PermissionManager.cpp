@@ -13,13 +13,16 @@ PermissionManager& PermissionManager::shared() {
     return manager;
 }
 
-bool PermissionManager::isAccessibilityTrusted() const { return CapabilityProbe::shared().probe().allPresent(); }
+bool PermissionManager::isAccessibilityTrusted() const {
+    return CapabilityProbe::shared().probe().allPresent();
+}
 
 QString PermissionManager::helpText() const {
     const QStringList missing = CapabilityProbe::shared().probe().missing();
     if (missing.isEmpty()) return localized("vantaloop.permission.help.all_present");
     QStringList lines{localized("vantaloop.permission.help.intro")};
-    for (const QString& name : missing) lines << "• " + localized("vantaloop.permission.missing." + name);
+    for (const QString& name : missing)
+        lines << "• " + localized("vantaloop.permission.missing." + name);
     return lines.join('\n');
 }
 

@@ -27,7 +27,9 @@ void fetchDocument(CacheNet::Completion completion) {
     const QString url = ShareManager::documentUrl();
     if (url.isEmpty()) {
         // No site configured: nothing is fetched.
-        MainQueue::async([completion] { completion(FetchResult{{}, FetchFailure{FetchFailure::Kind::invalidURL, {}, false}}); });
+        MainQueue::async([completion] {
+            completion(FetchResult{{}, FetchFailure{FetchFailure::Kind::invalidURL, {}, false}});
+        });
         return;
     }
     CacheNet::shared().fetch(url, false, ShareManager::cacheHours, std::move(completion));
@@ -54,7 +56,8 @@ QString fetchErrorMessage(const FetchFailure& failure) {
 
 QString ShareManager::documentUrl() {
     QString site = AppSettings::makerSite();
-    while (site.endsWith('/')) site.chop(1);
+    while (site.endsWith('/'))
+        site.chop(1);
     return site.isEmpty() ? QString() : site + documentPath;
 }
 
@@ -80,7 +83,8 @@ WebItemsResult ShareManager::parseWebItems(const QByteArray& document) {
 }
 
 QMap<QString, QString> ShareManager::parseSharePrompt(const QJsonDocument& document) {
-    const QJsonValue prompt = document.isObject() ? document.object().value(QStringLiteral("SharePrompt")) : QJsonValue();
+    const QJsonValue prompt =
+        document.isObject() ? document.object().value(QStringLiteral("SharePrompt")) : QJsonValue();
     if (!prompt.isObject()) return {};
     QMap<QString, QString> texts;
     const QJsonObject object = prompt.toObject();
@@ -103,7 +107,9 @@ void ShareManager::fetchWebItems(std::function<void(const WebItemsResult&)> comp
     });
 }
 
-void ShareManager::shareApp() { fetchDocument([](const FetchResult& fetched) { presentShareResult(fetched); }); }
+void ShareManager::shareApp() {
+    fetchDocument([](const FetchResult& fetched) { presentShareResult(fetched); });
+}
 
 void ShareManager::presentShareResult(const FetchResult& result) {
     if (!result.ok()) {

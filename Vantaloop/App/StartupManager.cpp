@@ -59,7 +59,8 @@ void StartupManager::migrateLegacyLaunchAgent() {
     LoginItemService* service = LoginItemService::shared();
     if (!service || !QFileInfo::exists(service->legacyItemPath())) return;
     removeLegacyLaunchAgent();
-    if (const std::optional<QString> error = service->enable()) print("Failed to migrate startup item: " + *error);
+    if (const std::optional<QString> error = service->enable())
+        print("Failed to migrate startup item: " + *error);
 }
 
 } // namespace vl

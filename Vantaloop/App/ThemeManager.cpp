@@ -16,8 +16,8 @@ ThemeManager& ThemeManager::shared() {
 
 ThemeManager::ThemeManager()
     : desktopPalette_(QApplication::palette()),
-      themeObservation_(NotificationCenter::shared().observe(QStringLiteral("AppThemeChanged"),
-                                                             [this](const QVariantMap&) { themeChanged(); })) {}
+      themeObservation_(NotificationCenter::shared().observe(
+          QStringLiteral("AppThemeChanged"), [this](const QVariantMap&) { themeChanged(); })) {}
 
 bool ThemeManager::followsDesktop(const QWidget* widget) {
     return widget->property(followsDesktopProperty).toBool();
@@ -25,9 +25,15 @@ bool ThemeManager::followsDesktop(const QWidget* widget) {
 
 void ThemeManager::applyTheme() {
     switch (AppSettings::appTheme()) {
-    case AppTheme::light: darkApplied_ = false; break;
-    case AppTheme::dark: darkApplied_ = true; break;
-    case AppTheme::system: darkApplied_ = SystemColorScheme::prefersDark(desktopPalette_); break;
+    case AppTheme::light:
+        darkApplied_ = false;
+        break;
+    case AppTheme::dark:
+        darkApplied_ = true;
+        break;
+    case AppTheme::system:
+        darkApplied_ = SystemColorScheme::prefersDark(desktopPalette_);
+        break;
     }
     QApplication::setPalette(darkApplied_ ? darkPalette() : lightPalette());
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -8,9 +8,9 @@ namespace vl {
 
 // What the desktop must offer before the features may run (the "trusted" check).
 struct Capabilities {
-    bool x11Display = false;     // an X11 session, not Wayland
-    bool xinput22 = false;       // XInput 2.2 or later (raw input events)
-    bool xtest = false;          // synthetic input
+    bool x11Display = false;        // an X11 session, not Wayland
+    bool xinput22 = false;          // XInput 2.2 or later (raw input events)
+    bool xtest = false;             // synthetic input
     bool ewmhWindowManager = false; // a window manager announcing _NET_SUPPORTING_WM_CHECK
 
     bool allPresent() const { return x11Display && xinput22 && xtest && ewmhWindowManager; }

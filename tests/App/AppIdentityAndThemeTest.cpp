@@ -30,7 +30,8 @@ TEST(AppIdentity, EmbeddedValuesAndDerivedNames) {
     EXPECT_EQ(AppIdentity::bundleIdLowercased(), QString(VL_BUILD_BUNDLE_ID).toLower());
     EXPECT_EQ(AppIdentity::databaseFileName(), AppIdentity::appName() + ".db");
     EXPECT_EQ(AppIdentity::logFileName(), AppIdentity::appName() + ".log");
-    EXPECT_EQ(AppIdentity::dataFolder(), qEnvironmentVariable("XDG_DATA_HOME") + "/" + AppIdentity::bundleId());
+    EXPECT_EQ(AppIdentity::dataFolder(),
+              qEnvironmentVariable("XDG_DATA_HOME") + "/" + AppIdentity::bundleId());
 }
 
 TEST(AppSettings, FallbacksForAbsentAndMistypedValues) {
@@ -48,8 +49,10 @@ TEST(AppSettings, FallbacksForAbsentAndMistypedValues) {
     settings.store().setValue("appFirstRun", false);
     EXPECT_FALSE(AppSettings::appFirstRun());
 
-    const std::pair<const char*, AppTheme> themes[] = {
-        {"light", AppTheme::light}, {"dark", AppTheme::dark}, {"system", AppTheme::system}, {"Dark", AppTheme::system}};
+    const std::pair<const char*, AppTheme> themes[] = {{"light", AppTheme::light},
+                                                       {"dark", AppTheme::dark},
+                                                       {"system", AppTheme::system},
+                                                       {"Dark", AppTheme::system}};
     for (const auto& [raw, theme] : themes) {
         settings.store().setValue("appTheme", QString(raw));
         EXPECT_EQ(AppSettings::appTheme(), theme) << raw;
@@ -63,7 +66,8 @@ TEST(AppSettings, FallbacksForAbsentAndMistypedValues) {
 TEST(AppSettings, SettingTheThemeWritesItsTextAndPosts) {
     test::ScopedSettings settings;
     int posts = 0;
-    Observation o = NotificationCenter::shared().observe("AppThemeChanged", [&](const QVariantMap&) { ++posts; });
+    Observation o =
+        NotificationCenter::shared().observe("AppThemeChanged", [&](const QVariantMap&) { ++posts; });
     AppSettings::setAppTheme(AppTheme::dark);
     EXPECT_EQ(settings.store().stringOr("appTheme", {}), "dark");
     EXPECT_EQ(posts, 1);
@@ -75,17 +79,22 @@ TEST(AppTypes, RawValuesOrderAndTitles) {
     EXPECT_EQ(rawValue(allAppThemes[2]), "dark");
     EXPECT_EQ(rawValue(allSettingsTabs[0]), "general");
     EXPECT_EQ(rawValue(allSettingsTabs[1]), "about");
-    for (AppTheme theme : allAppThemes) EXPECT_FALSE(title(theme).startsWith("vantaloop."));
-    for (SettingsTab tab : allSettingsTabs) EXPECT_FALSE(title(tab).startsWith("vantaloop."));
+    for (AppTheme theme : allAppThemes)
+        EXPECT_FALSE(title(theme).startsWith("vantaloop."));
+    for (SettingsTab tab : allSettingsTabs)
+        EXPECT_FALSE(title(tab).startsWith("vantaloop."));
     QStringList names;
-    for (const AppIcon& icon : AppIcon::allIcons()) names << icon.assetName + (icon.isDefault ? "*" : "");
-    EXPECT_EQ(names, (QStringList{"AppIcon*", "AppIcon-Black", "AppIcon-Dev", "AppIcon-Summer", "AppIcon-Tech"}));
+    for (const AppIcon& icon : AppIcon::allIcons())
+        names << icon.assetName + (icon.isDefault ? "*" : "");
+    EXPECT_EQ(names,
+              (QStringList{"AppIcon*", "AppIcon-Black", "AppIcon-Dev", "AppIcon-Summer", "AppIcon-Tech"}));
 }
 
 // Every icon the app offers, and the tray image, is a drawable resource.
 TEST(AppIcons, EveryImageRendersSomething) {
     QStringList paths;
-    for (const AppIcon& icon : AppIcon::allIcons()) paths << icon.resourcePath();
+    for (const AppIcon& icon : AppIcon::allIcons())
+        paths << icon.resourcePath();
     paths << ":/Icons/StatusBarIcon.svg";
     for (const QString& path : paths) {
         QSvgRenderer renderer(path);
@@ -97,7 +106,8 @@ TEST(AppIcons, EveryImageRendersSomething) {
         painter.end();
         int opaque = 0;
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
+            for (int x = 0; x < 64; ++x)
+                opaque += qAlpha(image.pixel(x, y)) > 0;
         EXPECT_GT(opaque, 64 * 64 / 20) << path.toStdString();
     }
 }
@@ -158,10 +168,13 @@ TEST(SystemColorScheme, ReadsGtkPreferences) {
         f.write(text);
         return f.fileName();
     };
-    EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-application-prefer-dark-theme=1\n")), true);
+    EXPECT_EQ(
+        SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-application-prefer-dark-theme=1\n")),
+        true);
     EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-theme-name=Arc-Dark\n")), true);
     EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-theme-name=Arc\n")), false);
-    EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-font-name=Sans 10\n")), std::nullopt);
+    EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-font-name=Sans 10\n")),
+              std::nullopt);
     EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(dir.filePath("absent.ini")), std::nullopt);
 }
 

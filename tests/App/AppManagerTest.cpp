@@ -1,5 +1,5 @@
-#include "App/AppIdentity.h"
 #include "App/AppManager.h"
+#include "App/AppIdentity.h"
 #include "App/PermissionManager.h"
 #include "AppTestSupport.h"
 #include "Platform/AppServices.h"

@@ -16,10 +16,18 @@
 #include <ostream>
 
 // Readable failure messages for the Qt values these tests compare.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(", ").toStdString() << ']'; }
-inline void PrintTo(const QColor& color, std::ostream* os) { *os << color.name(QColor::HexArgb).toStdString(); }
-inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(", ").toStdString() << ']';
+}
+inline void PrintTo(const QColor& color, std::ostream* os) {
+    *os << color.name(QColor::HexArgb).toStdString();
+}
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    *os << '"' << bytes.toStdString() << '"';
+}
 
 namespace vl::test {
 
@@ -38,7 +46,8 @@ private:
 // A hand-moved clock as the shared one.
 class ScopedManualClock {
 public:
-    explicit ScopedManualClock(double start = 1'700'000'000.0) : clock_(std::make_shared<ManualClock>(start)) {
+    explicit ScopedManualClock(double start = 1'700'000'000.0)
+        : clock_(std::make_shared<ManualClock>(start)) {
         Clock::setShared(clock_);
     }
     ~ScopedManualClock() { Clock::setShared(nullptr); }

@@ -26,7 +26,10 @@ TEST_P(DailyTaskRules, RunsOnlyWhenDue) {
     const double now = clock->now();
     const Case& c = GetParam();
     const QString key = DailyTaskManager::recordKey("AppOneDailyTask");
-    if (c.stored) settings.store().setValue(key, c.stored->userType() == QMetaType::Double ? QVariant(now + c.stored->toDouble()) : *c.stored);
+    if (c.stored)
+        settings.store().setValue(key, c.stored->userType() == QMetaType::Double
+                                           ? QVariant(now + c.stored->toDouble())
+                                           : *c.stored);
 
     int runs = 0;
     double recordedDuringTask = -1;
@@ -47,20 +50,21 @@ TEST_P(DailyTaskRules, RunsOnlyWhenDue) {
 }
 
 // Offsets are relative to now.
-INSTANTIATE_TEST_SUITE_P(
-    Table, DailyTaskRules,
-    ::testing::Values(Case{"never_ran", std::nullopt, true},
-                      Case{"ran_an_hour_ago", QVariant(-3600.0), false},
-                      Case{"ran_a_second_short_of_a_day_ago", QVariant(-day + 1), false},
-                      Case{"ran_exactly_a_day_ago", QVariant(-day), true},
-                      Case{"ran_two_days_ago", QVariant(-2 * day), true},
-                      Case{"record_an_hour_in_the_future", QVariant(3600.0), true},
-                      Case{"record_is_text", QVariant(QStringLiteral("yesterday")), true},
-                      Case{"record_is_a_flag", QVariant(true), true}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DailyTaskRules,
+                         ::testing::Values(Case{"never_ran", std::nullopt, true},
+                                           Case{"ran_an_hour_ago", QVariant(-3600.0), false},
+                                           Case{"ran_a_second_short_of_a_day_ago", QVariant(-day + 1), false},
+                                           Case{"ran_exactly_a_day_ago", QVariant(-day), true},
+                                           Case{"ran_two_days_ago", QVariant(-2 * day), true},
+                                           Case{"record_an_hour_in_the_future", QVariant(3600.0), true},
+                                           Case{"record_is_text", QVariant(QStringLiteral("yesterday")),
+                                                true},
+                                           Case{"record_is_a_flag", QVariant(true), true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DailyTaskManager, KeyIsFormedFromTheName) {
-    EXPECT_EQ(DailyTaskManager::recordKey("VantaloopOneDailyTask"), "Task_VantaloopOneDailyTask_LastExecution");
+    EXPECT_EQ(DailyTaskManager::recordKey("VantaloopOneDailyTask"),
+              "Task_VantaloopOneDailyTask_LastExecution");
 }
 
 TEST(DailyTaskManager, TwoStartsOnTheSameDayRunOnceThenAgainAfterADay) {

@@ -51,12 +51,15 @@ TEST_F(DebugLogTest, LineFormatOnStandardOutputAndInTheFile) {
     EXPECT_EQ(QString::fromStdString(out), expected + "\n");
     // The first entry creates the file with exactly that line and no line feed after it.
     EXPECT_EQ(QString::fromUtf8(fileBytes()), expected);
-    EXPECT_TRUE(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] abc 1$)").match(expected).hasMatch());
+    EXPECT_TRUE(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] abc 1$)")
+                    .match(expected)
+                    .hasMatch());
 }
 
 TEST_F(DebugLogTest, KeepsTheLastFiveHundredLines) {
     QStringList lines;
-    for (int i = 0; i < Debug::maxLogLines; ++i) lines << QString("old %1").arg(i);
+    for (int i = 0; i < Debug::maxLogLines; ++i)
+        lines << QString("old %1").arg(i);
     writeFile(lines.join('\n').toUtf8());
 
     ::testing::internal::CaptureStdout();

@@ -1,5 +1,5 @@
-#include "App/AppPrompts.h"
 #include "App/LanguageManager.h"
+#include "App/AppPrompts.h"
 #include "AppTestSupport.h"
 #include "Platform/NotificationCenter.h"
 
@@ -18,7 +18,8 @@ struct DetectCase {
 class LanguageDetection : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(LanguageDetection, FromLocale) {
-    EXPECT_EQ(LanguageManager::detectLanguage(QLocale(GetParam().locale)), GetParam().expected) << GetParam().locale;
+    EXPECT_EQ(LanguageManager::detectLanguage(QLocale(GetParam().locale)), GetParam().expected)
+        << GetParam().locale;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LanguageDetection,
@@ -46,7 +47,11 @@ protected:
     }
     void TearDown() override { AppPrompts::resetPresenters(); }
 
-    QStringList stored() { return settings.store().stringListValue(LanguageManager::appleLanguagesKey).value_or(QStringList{"<none>"}); }
+    QStringList stored() {
+        return settings.store()
+            .stringListValue(LanguageManager::appleLanguagesKey)
+            .value_or(QStringList{"<none>"});
+    }
 
     test::ScopedSettings settings;
     Observation observation;

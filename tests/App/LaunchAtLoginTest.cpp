@@ -18,26 +18,28 @@ namespace {
 struct QuoteCase {
     const char* argument;
     const char* quoted;
-    friend std::ostream& operator<<(std::ostream& os, const QuoteCase& c) { return os << "[" << c.argument << "]"; }
+    friend std::ostream& operator<<(std::ostream& os, const QuoteCase& c) {
+        return os << "[" << c.argument << "]";
+    }
 };
 
 class ExecQuotingTable : public ::testing::TestWithParam<QuoteCase> {};
 
 TEST_P(ExecQuotingTable, QuotesOneArgument) {
-    EXPECT_EQ(quoteExecArgument(QString::fromUtf8(GetParam().argument)), QString::fromUtf8(GetParam().quoted));
+    EXPECT_EQ(quoteExecArgument(QString::fromUtf8(GetParam().argument)),
+              QString::fromUtf8(GetParam().quoted));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ExecQuotingTable,
-    ::testing::Values(QuoteCase{"/usr/bin/vantaloop", "/usr/bin/vantaloop"},
-                      QuoteCase{"/opt/My Apps/vantaloop", "\"/opt/My Apps/vantaloop\""},
-                      QuoteCase{"/opt/say \"hi\"/v", "\"/opt/say \\\"hi\\\"/v\""},
-                      QuoteCase{"/opt/it's/v", "\"/opt/it's/v\""},
-                      QuoteCase{"/opt/$HOME/`x`", "\"/opt/\\$HOME/\\`x\\`\""},
-                      QuoteCase{"/opt/back\\slash", "\"/opt/back\\\\slash\""},
-                      QuoteCase{"/opt/100%/v", "/opt/100%%/v"},
-                      QuoteCase{"/opt/a;b|c&d", "\"/opt/a;b|c&d\""},
-                      QuoteCase{"", "\"\""}));
+INSTANTIATE_TEST_SUITE_P(Table, ExecQuotingTable,
+                         ::testing::Values(QuoteCase{"/usr/bin/vantaloop", "/usr/bin/vantaloop"},
+                                           QuoteCase{"/opt/My Apps/vantaloop", "\"/opt/My Apps/vantaloop\""},
+                                           QuoteCase{"/opt/say \"hi\"/v", "\"/opt/say \\\"hi\\\"/v\""},
+                                           QuoteCase{"/opt/it's/v", "\"/opt/it's/v\""},
+                                           QuoteCase{"/opt/$HOME/`x`", "\"/opt/\\$HOME/\\`x\\`\""},
+                                           QuoteCase{"/opt/back\\slash", "\"/opt/back\\\\slash\""},
+                                           QuoteCase{"/opt/100%/v", "/opt/100%%/v"},
+                                           QuoteCase{"/opt/a;b|c&d", "\"/opt/a;b|c&d\""},
+                                           QuoteCase{"", "\"\""}));
 
 TEST(ExecLine, PathWithSpacesAndQuotesIsEscapedTwice) {
     // Quoting first, then the desktop file's own string escaping doubles each backslash.
@@ -51,21 +53,19 @@ TEST(ExecLine, PathWithSpacesAndQuotesIsEscapedTwice) {
 // What we write, a desktop-entry reader splits back into exactly the path we started from.
 TEST(ExecLine, ReaderGetsTheSamePathBack) {
     const QStringList paths{
-        "/usr/bin/vantaloop",
-        "/home/me/My \"Best\" Apps/vantaloop",
-        "/opt/it's here/v",
-        "/opt/back\\slash dir/v",
+        "/usr/bin/vantaloop",    "/home/me/My \"Best\" Apps/vantaloop",
+        "/opt/it's here/v",      "/opt/back\\slash dir/v",
         "/opt/$HOME/`whoami`/v",
         "/opt/100%/v", // a percent inside quotes is read differently by different readers: not checked here
-        "/opt/a;b|c&d>e<f/v",
-        "/opt/Ünïcödé 日本/v",
+        "/opt/a;b|c&d>e<f/v",    "/opt/Ünïcödé 日本/v",
         "/opt/tab\there/v",
     };
     for (const QString& path : paths) {
         linuxdesktop::AutostartLoginItems items("/tmp/unused", path);
         const std::optional<DesktopEntry> entry = DesktopEntry::parse(items.entryText().toUtf8(), {});
         ASSERT_TRUE(entry.has_value()) << path.toStdString();
-        EXPECT_EQ(entry->execArguments(), std::optional<QStringList>(QStringList{path})) << items.entryText().toStdString();
+        EXPECT_EQ(entry->execArguments(), std::optional<QStringList>(QStringList{path}))
+            << items.entryText().toStdString();
         EXPECT_EQ(entry->type(), "Application");
     }
 }
@@ -74,7 +74,8 @@ class AutostartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = dir.filePath("autostart");
-        items = std::make_shared<linuxdesktop::AutostartLoginItems>(folder, "/home/me/My \"Best\" Apps/vantaloop");
+        items = std::make_shared<linuxdesktop::AutostartLoginItems>(folder,
+                                                                    "/home/me/My \"Best\" Apps/vantaloop");
         LoginItemService::setShared(items);
     }
     void TearDown() override { LoginItemService::setShared(nullptr); }
@@ -105,7 +106,10 @@ TEST_F(AutostartTest, EntryIsNamedAfterTheBundleIdAndQuotesTheExecutable) {
     const QString text = read(items->entryPath());
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("\nType=Application\n"));
-    EXPECT_TRUE(text.contains("\n" R"(Exec="/home/me/My \\"Best\\" Apps/vantaloop")" "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n"
+                              R"(Exec="/home/me/My \\"Best\\" Apps/vantaloop")"
+                              "\n"))
+        << text.toStdString();
 
     StartupManager::shared().disableLaunchAtLogin();
     EXPECT_FALSE(StartupManager::shared().isLaunchAtLoginEnabled());

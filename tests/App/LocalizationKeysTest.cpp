@@ -57,7 +57,8 @@ TEST(LocalizationKeys, EveryKeyUsedByTheCodeExistsInEveryLanguage) {
         for (const QString& language : StringTable::languages())
             if (!StringTable::contains(language, it.key())) missingIn << language;
         if (!missingIn.isEmpty())
-            report << QString("%1 (used at %2) missing in: %3").arg(it.key(), it.value().join(", "), missingIn.join(" "));
+            report << QString("%1 (used at %2) missing in: %3")
+                          .arg(it.key(), it.value().join(", "), missingIn.join(" "));
     }
     EXPECT_TRUE(report.isEmpty()) << report.size() << " key(s) missing:\n" << report.join('\n').toStdString();
 }

@@ -1,8 +1,8 @@
+#include "App/ShareManager.h"
 #include "App/AppPrompts.h"
 #include "App/AppSettings.h"
 #include "App/LanguageManager.h"
 #include "App/Localization.h"
-#include "App/ShareManager.h"
 #include "AppTestSupport.h"
 #include "LocalHttpServer.h"
 
@@ -31,11 +31,13 @@ TEST(ShareDocument, WebItemsKeepOnlyStringPairsWithWebAddresses) {
         "Other": true
     })json");
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.items, (QList<WebItem>{{"First", "https://one.example"}, {"Second", "http://two.example/path"}}));
+    EXPECT_EQ(result.items,
+              (QList<WebItem>{{"First", "https://one.example"}, {"Second", "http://two.example/path"}}));
 }
 
 TEST(ShareDocument, MissingWebListIsAnEmptySuccessAndBrokenJsonAnError) {
-    for (const QByteArray& doc : {QByteArray(R"({"SharePrompt": {}})"), QByteArray(R"({"Web": "x"})"), QByteArray("[1, 2]")}) {
+    for (const QByteArray& doc :
+         {QByteArray(R"({"SharePrompt": {}})"), QByteArray(R"({"Web": "x"})"), QByteArray("[1, 2]")}) {
         const WebItemsResult result = ShareManager::parseWebItems(doc);
         EXPECT_TRUE(result.ok()) << doc.constData();
         EXPECT_TRUE(result.items.isEmpty());
@@ -46,7 +48,9 @@ TEST(ShareDocument, MissingWebListIsAnEmptySuccessAndBrokenJsonAnError) {
 }
 
 TEST(ShareDocument, SharePromptMustBeAnObjectOfStrings) {
-    auto prompt = [](const QByteArray& doc) { return ShareManager::parseSharePrompt(QJsonDocument::fromJson(doc)); };
+    auto prompt = [](const QByteArray& doc) {
+        return ShareManager::parseSharePrompt(QJsonDocument::fromJson(doc));
+    };
     EXPECT_EQ(prompt(R"({"SharePrompt": {"en": "Try it", "de": "Probier es"}})"),
               (QMap<QString, QString>{{"en", "Try it"}, {"de", "Probier es"}}));
     EXPECT_TRUE(prompt(R"({"SharePrompt": {"en": "Try it", "de": 3}})").isEmpty());
@@ -100,13 +104,15 @@ TEST_F(ShareAppTest, EachFailureShowsItsAlert) {
     EXPECT_FALSE(lastAlertMessage().contains("%1"));
 
     present({{}, FetchFailure{FetchFailure::Kind::transport, "The request timed out.", true}});
-    EXPECT_EQ(lastAlertMessage(), localized("vantaloop.share.error.fetch_failed").arg("The request timed out."));
+    EXPECT_EQ(lastAlertMessage(),
+              localized("vantaloop.share.error.fetch_failed").arg("The request timed out."));
 
     present({{}, FetchFailure{FetchFailure::Kind::invalidURL, {}, false}});
     EXPECT_EQ(lastAlertMessage(), localized("vantaloop.share.error.invalid_url"));
 
     present({"{broken", std::nullopt});
-    EXPECT_TRUE(lastAlertMessage().startsWith(localized("vantaloop.share.error.parse_failed").section("%1", 0, 0)));
+    EXPECT_TRUE(
+        lastAlertMessage().startsWith(localized("vantaloop.share.error.parse_failed").section("%1", 0, 0)));
 
     for (const char* doc : {R"({"SharePrompt": {}})", R"({"SharePrompt": {"en": "x", "de": 1}})", R"({})"}) {
         present({doc, std::nullopt});
@@ -141,7 +147,8 @@ TEST_F(ShareAppTest, NotFoundDocumentShowsTheUnformattedFetchText) {
 
 TEST_F(ShareAppTest, FetchWebItemsFromTheSite) {
     settings.store().setValue(AppSettings::makerSiteKey, server.base());
-    server.answer("/vantaloop/vantaloop.json", {200, R"({"Web": [{"Title": "A", "Url": "https://a.example"}]})"});
+    server.answer("/vantaloop/vantaloop.json",
+                  {200, R"({"Web": [{"Title": "A", "Url": "https://a.example"}]})"});
     std::optional<WebItemsResult> items;
     ShareManager::fetchWebItems([&](const WebItemsResult& r) { items = r; });
     ASSERT_TRUE(test::waitUntil([&] { return items.has_value(); }));

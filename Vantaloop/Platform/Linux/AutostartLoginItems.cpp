@@ -15,12 +15,17 @@ AutostartLoginItems::AutostartLoginItems(QString autostartFolder, QString execut
       executable_(executable.isEmpty() ? AppIdentity::executablePath() : std::move(executable)) {}
 
 QString AutostartLoginItems::defaultAutostartFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart");
 }
 
-QString AutostartLoginItems::entryPath() const { return folder_ + "/" + AppIdentity::bundleId() + ".desktop"; }
+QString AutostartLoginItems::entryPath() const {
+    return folder_ + "/" + AppIdentity::bundleId() + ".desktop";
+}
 
-QString AutostartLoginItems::legacyItemPath() const { return folder_ + "/" + AppIdentity::appName() + ".desktop"; }
+QString AutostartLoginItems::legacyItemPath() const {
+    return folder_ + "/" + AppIdentity::appName() + ".desktop";
+}
 
 QString AutostartLoginItems::entryText() const {
     using desktopentry::escapeStringValue;
@@ -67,6 +72,8 @@ bool AutostartLoginItems::removeLegacyItem() {
     return !file.exists() || file.remove();
 }
 
-void installAppServices() { LoginItemService::setShared(std::make_shared<AutostartLoginItems>()); }
+void installAppServices() {
+    LoginItemService::setShared(std::make_shared<AutostartLoginItems>());
+}
 
 } // namespace vl::linuxdesktop

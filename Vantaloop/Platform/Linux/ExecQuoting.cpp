@@ -11,7 +11,8 @@ QString quoteExecArgument(const QString& argument) {
     QString body = argument;
     body.replace(QLatin1Char('%'), QStringLiteral("%%"));
     bool needsQuotes = body.isEmpty();
-    for (QChar c : body) needsQuotes = needsQuotes || reserved.contains(c);
+    for (QChar c : body)
+        needsQuotes = needsQuotes || reserved.contains(c);
     if (!needsQuotes) return body;
     QString quoted = QStringLiteral("\"");
     for (QChar c : body) {
@@ -23,7 +24,8 @@ QString quoteExecArgument(const QString& argument) {
 
 QString execCommandLine(const QStringList& arguments) {
     QStringList quoted;
-    for (const QString& argument : arguments) quoted << quoteExecArgument(argument);
+    for (const QString& argument : arguments)
+        quoted << quoteExecArgument(argument);
     return quoted.join(QLatin1Char(' '));
 }
 
@@ -32,11 +34,20 @@ QString escapeStringValue(const QString& value) {
     escaped.reserve(value.size());
     for (QChar c : value) {
         switch (c.unicode()) {
-        case '\\': escaped += QStringLiteral("\\\\"); break;
-        case '\n': escaped += QStringLiteral("\\n"); break;
-        case '\t': escaped += QStringLiteral("\\t"); break;
-        case '\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
+        case '\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case '\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case '\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;

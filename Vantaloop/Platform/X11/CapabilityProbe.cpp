@@ -34,8 +34,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 
 // The window named by a WINDOW property of `window`, or none.
 xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    Reply reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    Reply reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.ptr) < 4) return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.ptr));
 }
@@ -75,7 +75,8 @@ struct X11CapabilityProbe::Connection {
         c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
         if (xcb_connection_has_error(c)) return;
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
         if (!it.rem) return;
         root = it.data->root;
         xcb_prefetch_extension_data(c, &xcb_input_id);
@@ -104,6 +105,8 @@ Capabilities X11CapabilityProbe::probe() {
     return result;
 }
 
-void installCapabilityProbe() { CapabilityProbe::setShared(std::make_shared<X11CapabilityProbe>()); }
+void installCapabilityProbe() {
+    CapabilityProbe::setShared(std::make_shared<X11CapabilityProbe>());
+}
 
 } // namespace vl::x11
