@@ -51,11 +51,17 @@ struct RunningApp {
     Policy policy = Policy::Regular;
 };
 
-// One screen: its whole frame and the part left by panels and docks, global top-left coordinates.
+// One screen: its whole frame and the part left by panels and docks, global top-left
+// coordinates in the window system's pixels, like window frames.
 struct ScreenRect {
     QRectF frame;
     QRectF visibleFrame;
-    double scale = 1.0;  // device pixels per point
+    double scale = 1.0;  // window-system pixels per point of our own (Qt) windows
+    // A rectangle on this screen in the points our own windows are placed in.
+    QRectF toPoints(const QRectF& pixels) const {
+        const QPointF origin = frame.topLeft();
+        return QRectF(origin + (pixels.topLeft() - origin) / scale, pixels.size() / scale);
+    }
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
 

@@ -19,7 +19,7 @@ std::optional<ScreenRect> screenUnderMouse() {
 std::optional<QPointF> centeredOrigin(const QSizeF& windowSize, const ScreenRect& screen) {
     if (windowSize.width() <= 0 || windowSize.height() <= 0) return std::nullopt;
     if (screen.frame.width() <= 0 || screen.frame.height() <= 0) return std::nullopt;
-    const QRectF& visible = screen.visibleFrame;
+    const QRectF visible = screen.toPoints(screen.visibleFrame);
     return QPointF(visible.center().x() - windowSize.width() * 0.5, visible.center().y() - windowSize.height() * 0.5);
 }
 

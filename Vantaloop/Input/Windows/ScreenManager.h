@@ -13,8 +13,8 @@ namespace vl::ScreenManager {
 
 // The screen under the pointer, else the primary screen; nothing without screens.
 std::optional<ScreenRect> screenUnderMouse();
-// The top-left corner that centres a window of that size in the screen's visible frame;
-// nothing when the window or the screen has no size yet.
+// The top-left corner that centres a window of that size (in points) in the screen's visible
+// frame, in points; nothing when the window or the screen has no size yet.
 std::optional<QPointF> centeredOrigin(const QSizeF& windowSize, const ScreenRect& screen);
 // Moves the window to the middle of the screen's visible frame; false when it was left alone.
 bool centerWindow(QWidget& window, const ScreenRect& screen);

@@ -63,7 +63,7 @@ std::optional<ScreenRect> SwiftManager::screenFor(const WindowData& entry) const
 
 bool SwiftManager::isFrameMaximized(const WindowData& entry) const {
     const auto screen = screenFor(entry);
-    return screen && withinTolerance(entry.bounds, screen->visibleFrame, maximizedTolerance);
+    return screen && withinTolerance(entry.bounds, screen->visibleFrame, maximizedTolerance * screen->scale);
 }
 
 bool SwiftManager::isFullScreen(WindowNumber element) const {

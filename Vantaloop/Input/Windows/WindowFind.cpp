@@ -143,8 +143,12 @@ bool axWindowMatchesFrame(WindowNumber element, const QRectF& frame) {
     const auto info = system->window(element);
     if (!info || info->bounds.isEmpty()) return false;
     const auto screens = system->screens();
+    // 8 points on a 1x screen, 4 on 2x, at least 3; frames are in pixels, hence the scale.
     double tolerance = 8.0;
-    if (!screens.empty()) tolerance = std::max(3.0, 8.0 / std::max(1.0, screens.front().scale));
+    if (!screens.empty()) {
+        const double scale = std::max(1.0, screens.front().scale);
+        tolerance = std::max(3.0, 8.0 / scale) * scale;
+    }
     const QRectF& b = info->bounds;
     return std::abs(b.x() - frame.x()) < tolerance && std::abs(b.y() - frame.y()) < tolerance &&
            std::abs(b.width() - frame.width()) < tolerance && std::abs(b.height() - frame.height()) < tolerance;

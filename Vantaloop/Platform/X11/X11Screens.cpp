@@ -22,15 +22,27 @@ void X11Screens::watch(QScreen* screen) {
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { refresh(); });
 }
 
+namespace {
+
+// Qt keeps a scaled screen's origin and divides sizes and offsets within it by the scale;
+// window frames come from the X server in device pixels, so screens are given in those too.
+ScreenRect devicePixels(const QScreen& screen) {
+    const double scale = screen.devicePixelRatio();
+    const QPointF origin = screen.geometry().topLeft();
+    const auto toDevice = [&](const QRectF& r) {
+        return QRectF(origin + (r.topLeft() - origin) * scale, r.size() * scale);
+    };
+    return {toDevice(QRectF(screen.geometry())), toDevice(QRectF(screen.availableGeometry())), scale};
+}
+
+} // namespace
+
 void X11Screens::refresh() {
     std::vector<ScreenRect> list;
     QScreen* primary = QGuiApplication::primaryScreen();
-    const auto add = [&](QScreen* s) {
-        list.push_back({QRectF(s->geometry()), QRectF(s->availableGeometry()), s->devicePixelRatio()});
-    };
-    if (primary) add(primary);
+    if (primary) list.push_back(devicePixels(*primary));
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) add(screen);
+        if (screen != primary) list.push_back(devicePixels(*screen));
     std::lock_guard lock(mutex_);
     screens_ = std::move(list);
 }

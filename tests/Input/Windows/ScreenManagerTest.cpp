@@ -37,6 +37,10 @@ TEST_F(ScreenManagerTest, CentringInTheVisibleFrame) {
     EXPECT_FALSE(ScreenManager::centeredOrigin({0, 0}, screen));
     EXPECT_FALSE(ScreenManager::centeredOrigin({400, 300}, ScreenRect{}));
 
+    // A screen at twice the pixels per point: our windows are placed in points.
+    const ScreenRect doubled{{1440, 0, 2880, 1800}, {1440, 50, 2880, 1750}, 2.0};
+    EXPECT_EQ(ScreenManager::centeredOrigin({400, 300}, doubled), QPointF(1440 + 720 - 200, 25 + 437.5 - 150));
+
     QWidget window;
     window.resize(400, 300);
     EXPECT_TRUE(ScreenManager::centerWindow(window, {{1440, -300, 1280, 1024}, {1440, -270, 1280, 994}, 1.0}));
