@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QListView>
 #include <QListWidget>
+#include <QTemporaryDir>
 
 namespace vl {
 namespace {
@@ -84,6 +89,38 @@ TEST_F(DialogTest, ApplicationChooserOpensInTheGivenFolder) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "Editor");
     panel->reject();
+}
+
+TEST_F(DialogTest, FilesAndFoldersComeBackTogether) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    QFile file(dir.filePath("notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QList<QUrl> chosen;
+    int calls = 0;
+    Dialog::chooseFilesOrFolders(WindowLevel::popUpMenu, [&](QList<QUrl> urls) {
+        ++calls;
+        chosen = urls;
+    });
+    auto* panel = qobject_cast<QFileDialog*>(openPanel());
+    ASSERT_NE(panel, nullptr);
+    panel->setDirectory(dir.path());
+    auto* list = panel->findChild<QListView*>("listView");
+    ASSERT_NE(list, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (list->model()->rowCount(list->rootIndex()) < 2 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 2);
+    list->selectAll();
+    QMetaObject::invokeMethod(panel, "accept");
+    test::drain();
+    EXPECT_EQ(calls, 1);
+    QStringList paths;
+    for (const QUrl& url : chosen) paths << url.toLocalFile();
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({dir.filePath("folder"), dir.filePath("notes.txt")}));
 }
 
 TEST(DialogFilters, TypesBecomeNamePatterns) {
