@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QWidget>
 
@@ -176,6 +178,38 @@ TEST(SystemColorScheme, ReadsGtkPreferences) {
     EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(write("[Settings]\ngtk-font-name=Sans 10\n")),
               std::nullopt);
     EXPECT_EQ(SystemColorScheme::darkFromGtkSettings(dir.filePath("absent.ini")), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ThemeManager, SystemThemeFollowsTheDesktopPreference) {
+    test::ScopedSettings settings;
+    qunsetenv("GTK_THEME");
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString gtk3 = config + "/gtk-3.0/settings.ini";
+    QDir().mkpath(config + "/gtk-3.0");
+    {
+        QFile f(gtk3);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\ngtk-application-prefer-dark-theme=1\n");
+    }
+    ThemeManager manager;
+    ASSERT_FALSE(SystemColorScheme::isDarkPalette(manager.desktopPalette()));
+    AppSettings::setAppTheme(AppTheme::system);
+    EXPECT_TRUE(manager.isDarkApplied());
+
+    QFile::remove(gtk3); // nothing to read: the platform's own (light) palette decides
+    manager.applyTheme();
+    EXPECT_FALSE(manager.isDarkApplied());
+
+    qputenv("GTK_THEME", "Adwaita:dark");
+    manager.applyTheme();
+    EXPECT_TRUE(manager.isDarkApplied());
+    qunsetenv("GTK_THEME");
+    manager.applyTheme();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
 }
 
 } // namespace
