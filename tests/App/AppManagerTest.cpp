@@ -73,6 +73,11 @@ TEST(PermissionManager, TrustedOnlyWithEveryCapability) {
     EXPECT_NE(help, allPresent);
     EXPECT_EQ(help.count('\n'), 2) << help.toStdString(); // an intro and one line per missing piece
     EXPECT_FALSE(help.contains("vantaloop.permission")) << "every line has a text";
+
+    probe->set({});
+    const QString nothing = PermissionManager::shared().helpText();
+    EXPECT_EQ(nothing.count('\n'), 4);
+    EXPECT_FALSE(nothing.contains("vantaloop.permission")) << nothing.toStdString();
     CapabilityProbe::setShared(nullptr);
 }
 
