@@ -7,8 +7,15 @@ using namespace vl;
 
 namespace {
 
-void addMixedListeners(InputEventManager& manager, std::vector<std::shared_ptr<KeyboardListener>>& keyboard,
-                       std::vector<std::shared_ptr<MouseListener>>& mouse) {
+// A manager with 10 keyboard and 10 mouse listeners of assorted types, none swallowing.
+struct MixedListeners {
+    MixedListeners();
+    InputEventManager manager;
+    std::vector<std::shared_ptr<KeyboardListener>> keyboard;
+    std::vector<std::shared_ptr<MouseListener>> mouse;
+};
+
+MixedListeners::MixedListeners() {
     const std::vector<std::vector<KeyboardEventType>> keyTypes{
         {KeyboardEventType::keyDown}, {KeyboardEventType::flagsChanged}, {KeyboardEventType::all},
         {KeyboardEventType::keyDown, KeyboardEventType::keyUp}, {KeyboardEventType::keyUp}};
@@ -30,10 +37,8 @@ void addMixedListeners(InputEventManager& manager, std::vector<std::shared_ptr<K
 }
 
 void BM_HandleKeyboardEvent(benchmark::State& state) {
-    InputEventManager manager;
-    std::vector<std::shared_ptr<KeyboardListener>> keyboard;
-    std::vector<std::shared_ptr<MouseListener>> mouse;
-    addMixedListeners(manager, keyboard, mouse);
+    MixedListeners fixture;
+    InputEventManager& manager = fixture.manager;
     InputEvent event;
     event.type = EventType::KeyDown;
     event.keyCode = 49;
@@ -42,10 +47,8 @@ void BM_HandleKeyboardEvent(benchmark::State& state) {
 BENCHMARK(BM_HandleKeyboardEvent);
 
 void BM_HandleMouseEvent(benchmark::State& state) {
-    InputEventManager manager;
-    std::vector<std::shared_ptr<KeyboardListener>> keyboard;
-    std::vector<std::shared_ptr<MouseListener>> mouse;
-    addMixedListeners(manager, keyboard, mouse);
+    MixedListeners fixture;
+    InputEventManager& manager = fixture.manager;
     InputEvent event;
     event.type = EventType::LeftMouseDragged;
     for (auto _ : state) benchmark::DoNotOptimize(manager.handleEvent(EventType::LeftMouseDragged, event));
@@ -54,10 +57,8 @@ BENCHMARK(BM_HandleMouseEvent);
 
 // A mouse-moved event inside the spacing interval returns before any listener.
 void BM_HandleSpacedOutMove(benchmark::State& state) {
-    InputEventManager manager;
-    std::vector<std::shared_ptr<KeyboardListener>> keyboard;
-    std::vector<std::shared_ptr<MouseListener>> mouse;
-    addMixedListeners(manager, keyboard, mouse);
+    MixedListeners fixture;
+    InputEventManager& manager = fixture.manager;
     manager.moveDebounceInterval = 1e9;
     InputEvent event;
     event.type = EventType::MouseMoved;

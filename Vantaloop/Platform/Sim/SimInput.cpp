@@ -80,28 +80,20 @@ bool SimInput::mayBeSwallowed(const InputEvent& event) const {
     }
 }
 
-bool SimInput::keyDown(std::uint16_t keyCode, std::uint64_t flags) {
+bool SimInput::key(EventType type, std::uint16_t keyCode, std::uint64_t flags) {
     InputEvent event;
-    event.type = EventType::KeyDown;
+    event.type = type;
     event.keyCode = keyCode;
     event.flags = flags;
     return inject(event);
 }
 
-bool SimInput::keyUp(std::uint16_t keyCode, std::uint64_t flags) {
-    InputEvent event;
-    event.type = EventType::KeyUp;
-    event.keyCode = keyCode;
-    event.flags = flags;
-    return inject(event);
-}
+bool SimInput::keyDown(std::uint16_t keyCode, std::uint64_t flags) { return key(EventType::KeyDown, keyCode, flags); }
+
+bool SimInput::keyUp(std::uint16_t keyCode, std::uint64_t flags) { return key(EventType::KeyUp, keyCode, flags); }
 
 bool SimInput::flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter) {
-    InputEvent event;
-    event.type = EventType::FlagsChanged;
-    event.keyCode = modifierKeyCode;
-    event.flags = flagsAfter;
-    return inject(event);
+    return key(EventType::FlagsChanged, modifierKeyCode, flagsAfter);
 }
 
 bool SimInput::mouse(EventType type, QPointF location, int button) {

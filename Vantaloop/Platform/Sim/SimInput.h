@@ -27,6 +27,7 @@ public:
     // User input. True when the program swallowed the event; otherwise it reached the
     // focused application (recorded in reachedApplication()).
     bool inject(InputEvent event);
+    bool key(EventType type, std::uint16_t keyCode, std::uint64_t flags = 0);
     bool keyDown(std::uint16_t keyCode, std::uint64_t flags = 0);
     bool keyUp(std::uint16_t keyCode, std::uint64_t flags = 0);
     bool flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter);

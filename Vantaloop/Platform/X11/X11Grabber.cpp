@@ -26,21 +26,14 @@ constexpr xcb_keycode_t kNumLockKeycode = 69 + kEvdevToXKeycode;
 } // namespace
 
 std::unique_ptr<X11Grabber> X11Grabber::open(const QByteArray& displayName) {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) xcb_disconnect(c);
-        return nullptr;
-    }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    const auto [c, screen] = XConnection::connectBare(displayName);
+    if (!c) return nullptr;
     const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (!it.data || wakeFd < 0) {
-        if (wakeFd >= 0) ::close(wakeFd);
+    if (wakeFd < 0) {
         xcb_disconnect(c);
         return nullptr;
     }
-    return std::unique_ptr<X11Grabber>(new X11Grabber(c, it.data->root, wakeFd));
+    return std::unique_ptr<X11Grabber>(new X11Grabber(c, screen->root, wakeFd));
 }
 
 X11Grabber::X11Grabber(xcb_connection_t* connection, xcb_window_t root, int wakeFd)

@@ -7,20 +7,26 @@
 
 namespace vl::x11 {
 
-std::unique_ptr<XConnection> XConnection::open(const QByteArray& displayName) {
+std::pair<xcb_connection_t*, xcb_screen_t*> XConnection::connectBare(const QByteArray& displayName) {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
         if (c) xcb_disconnect(c);
-        return nullptr;
+        return {nullptr, nullptr};
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     if (!it.data) {
         xcb_disconnect(c);
-        return nullptr;
+        return {nullptr, nullptr};
     }
-    return std::unique_ptr<XConnection>(new XConnection(c, it.data));
+    return {c, it.data};
+}
+
+std::unique_ptr<XConnection> XConnection::open(const QByteArray& displayName) {
+    const auto [c, screen] = connectBare(displayName);
+    if (!c) return nullptr;
+    return std::unique_ptr<XConnection>(new XConnection(c, screen));
 }
 
 XConnection::XConnection(xcb_connection_t* connection, xcb_screen_t* screen)

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <unordered_map>
 
 class QSocketNotifier;
@@ -30,6 +31,9 @@ public:
 
     // nullptr when no X display can be opened (DISPLAY unset, Wayland-only session).
     static std::unique_ptr<XConnection> open(const QByteArray& displayName = {});
+    // A bare connection and its default screen, for a user that reads it itself (another
+    // thread); {nullptr, nullptr} when no X display can be opened. The caller disconnects it.
+    static std::pair<xcb_connection_t*, xcb_screen_t*> connectBare(const QByteArray& displayName = {});
     ~XConnection() override;
 
     xcb_connection_t* get() const { return connection_; }
