@@ -1,10 +1,9 @@
 #include "Components/AlertSupport.h"
 
-#include "App/Debug.h"
+#include "App/AppManager.h"
 #include "Components/WindowLevel.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,14 +23,14 @@ void requestTerminate() {
     if (actions().terminate)
         actions().terminate();
     else
-        QCoreApplication::quit();
+        AppManager::terminate();
 }
 
 void requestRestart(double delaySeconds) {
     if (actions().restart)
         actions().restart(delaySeconds);
     else
-        Debug::log(QStringLiteral("Relaunch requested but no relaunch service is installed"));
+        AppManager::restart(delaySeconds);
 }
 
 namespace AlertSupport {

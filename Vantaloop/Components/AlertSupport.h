@@ -10,8 +10,8 @@ class QWidget;
 
 namespace vl {
 
-// What the alerts ask of the application after an answer. The app core installs its relaunch
-// and quit; by default quitting ends the event loop and relaunching is only logged.
+// What the alerts ask of the application after an answer; by default the app services' quit
+// and relaunch. Tests install their own.
 struct AlertAppActions {
     std::function<void()> terminate;
     std::function<void(double delaySeconds)> restart;

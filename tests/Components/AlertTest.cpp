@@ -1,4 +1,7 @@
+#include "App/AppPrompts.h"
 #include "Components/AlertSupport.h"
+#include "Components/KitPrompts.h"
+#include "Components/Toast.h"
 #include "Components/CancelAlert.h"
 #include "Components/LoadingAlert.h"
 #include "Components/OkAlert.h"
@@ -187,6 +190,25 @@ TEST_F(AlertTest, QuestionWhileLoadingEndsTheLoadingSheetFirst) {
     QMessageBox* question = sheetOn(&settings);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->informativeText(), "Question");
+}
+
+TEST_F(AlertTest, AppCorePromptsUseTheKit) {
+    installKitPrompts();
+    QWidget settings;
+    settings.show();
+    bool confirmed = false;
+    CancelAlertRequest request{"Language", "Restart now?", "Yes", "No", false, true, false, [&] { confirmed = true; }};
+    AppPrompts::showCancelAlert(request);
+    QMessageBox* box = sheetOn(&settings);
+    ASSERT_NE(box, nullptr);
+    clickResponse(box, AlertSupport::firstButton);
+    EXPECT_TRUE(confirmed);
+    EXPECT_EQ(restarts, std::vector<double>({0.3}));
+
+    AppPrompts::showToast("Copied");
+    EXPECT_EQ(ToastWin::shared().view()->message(), "Copied");
+    ToastWin::shared().hide();
+    AppPrompts::resetPresenters();
 }
 
 } // namespace
