@@ -84,7 +84,7 @@ DatabaseFile::Attempt DatabaseFile::open(const QString& path, DatabaseOptions op
     // One thread at a time uses the connection (the queue), so SQLite need not lock each call.
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        StoreLog::failure("Error opening database", db_);
+        StoreLog::failure("Error opening database", rc);
         return isDamage(rc) ? Attempt::damaged : Attempt::failed;
     }
     {

@@ -164,8 +164,9 @@ private:
     void loadSpacesOnQueue();
     qint64 insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex, std::optional<double> width);
     int nextPanelOrderIndexOnQueue(std::optional<qint64> parentId);
-    void deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut);
-    void deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path);
+    // Both return whether every statement ran; the caller's transaction rolls back otherwise.
+    bool deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut);
+    bool deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path);
     void writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode,
                                   std::optional<quint64> flags, LinkType linkType, bool& committed);
     void writeSpaceOnQueue(const SpaceTable& space);

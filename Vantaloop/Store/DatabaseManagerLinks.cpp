@@ -283,7 +283,7 @@ void DatabaseManager::updateLinkZoom(const QString& path, double zoom) {
                       false);
 }
 
-void DatabaseManager::deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path) {
+bool DatabaseManager::deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path) {
     if (!path) {
         sql::Statement find(db(), "SELECT path FROM links WHERE id = ?");
         find.bind(1, linkId);
@@ -291,24 +291,24 @@ void DatabaseManager::deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString
     }
     if (path) {
         sql::Statement shortcuts(db(), "DELETE FROM link_shortcuts WHERE link_id = ? OR link_path = ?");
-        shortcuts.bind(1, linkId).bind(2, *path).run();
+        if (!shortcuts.bind(1, linkId).bind(2, *path).run()) return false;
     } else {
         sql::Statement shortcuts(db(), "DELETE FROM link_shortcuts WHERE link_id = ?");
-        shortcuts.bind(1, linkId).run();
+        if (!shortcuts.bind(1, linkId).run()) return false;
     }
     for (const char* statement : {"DELETE FROM link_icons WHERE link_id = ?", "DELETE FROM swift_mouse_links WHERE link_id = ?",
                                   "DELETE FROM swift_keyboard_links WHERE link_id = ?", "DELETE FROM links WHERE id = ?"}) {
         sql::Statement remove(db(), statement);
-        remove.bind(1, linkId).run();
+        if (!remove.bind(1, linkId).run()) return false;
     }
+    return true;
 }
 
 void DatabaseManager::deleteLink(qint64 linkId) {
     queue_->async([this, linkId] {
         {
             sql::Transaction transaction(db());
-            deleteLinkRowsOnQueue(linkId, std::nullopt);
-            if (!transaction.commit()) StoreLog::failure("Error deleting link", db());
+            if (!deleteLinkRowsOnQueue(linkId, std::nullopt) || !transaction.commit()) StoreLog::failure("Error deleting link", db());
         }
         MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
     });
@@ -324,13 +324,14 @@ void DatabaseManager::deleteLinkByPath(const QString& path) {
                 find.bind(1, path);
                 if (find.next()) id = find.int64(0);
             }
+            bool ok = false;
             if (id != 0) {
-                deleteLinkRowsOnQueue(id, path);
+                ok = deleteLinkRowsOnQueue(id, path);
             } else {
                 sql::Statement remove(db(), "DELETE FROM links WHERE path = ?");
-                remove.bind(1, path).run();
+                ok = remove.bind(1, path).run();
             }
-            if (!transaction.commit()) StoreLog::failure("Error deleting link", db());
+            if (!ok || !transaction.commit()) StoreLog::failure("Error deleting link", db());
         }
         MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
     });

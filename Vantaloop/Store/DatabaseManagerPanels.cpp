@@ -231,7 +231,7 @@ void DatabaseManager::moveSubPanelBelow(qint64 movedId, qint64 targetId) {
     });
 }
 
-void DatabaseManager::deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut) {
+bool DatabaseManager::deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut) {
     // Walks the tree breadth-first with a visited set, so a parent loop in the table ends.
     QList<qint64> order{panelId};
     QSet<qint64> seen{panelId};
@@ -245,6 +245,7 @@ void DatabaseManager::deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut) 
                 order.append(child);
             }
         }
+        if (children.resultCode() != SQLITE_DONE) return false;
     }
     // Children before their parents.
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
@@ -254,17 +255,19 @@ void DatabaseManager::deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut) 
             sql::Statement query(db(), "SELECT id, path FROM links WHERE panel_id = ?");
             query.bind(1, id);
             while (query.next()) panelLinks.append({query.int64(0), query.text(1).value_or(QString())});
+            if (query.resultCode() != SQLITE_DONE) return false;
         }
         for (const auto& [linkId, path] : panelLinks) {
             sql::Statement count(db(), "SELECT COUNT(*) FROM link_shortcuts WHERE link_path = ?");
             count.bind(1, path);
             if (count.next() && count.int64(0) > 0) hadShortcut = true;
-            deleteLinkRowsOnQueue(linkId, path);
+            if (!deleteLinkRowsOnQueue(linkId, path)) return false;
         }
         sql::Statement remove(db(), "DELETE FROM panels WHERE id = ?");
-        remove.bind(1, id).run();
+        if (!remove.bind(1, id).run()) return false;
         StoreLog::trace(QStringLiteral("Deleted panel: %1 with %2 links").arg(id).arg(panelLinks.size()));
     }
+    return true;
 }
 
 void DatabaseManager::deletePanel(qint64 panelId) {
@@ -272,8 +275,7 @@ void DatabaseManager::deletePanel(qint64 panelId) {
         bool hadShortcut = false;
         {
             sql::Transaction transaction(db());
-            deletePanelTreeOnQueue(panelId, hadShortcut);
-            if (!transaction.commit()) {
+            if (!deletePanelTreeOnQueue(panelId, hadShortcut) || !transaction.commit()) {
                 StoreLog::failure("Error deleting panel", db());
                 hadShortcut = false;
             }

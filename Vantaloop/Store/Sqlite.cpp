@@ -4,9 +4,20 @@
 
 namespace vl::sql {
 
+namespace {
+
+thread_local int lastFailure = SQLITE_OK;
+
+void noteFailure(sqlite3* db, int rc) { lastFailure = db ? sqlite3_extended_errcode(db) : rc; }
+
+} // namespace
+
+int lastFailureCode() { return lastFailure; }
+
 Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
     rc_ = db ? sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) : SQLITE_MISUSE;
     if (rc_ != SQLITE_OK) {
+        noteFailure(db, rc_);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -57,12 +68,14 @@ Statement& Statement::bind(int index, const std::optional<double>& value) { retu
 bool Statement::next() {
     if (!stmt_) return false;
     rc_ = sqlite3_step(stmt_);
+    if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) noteFailure(db_, rc_);
     return rc_ == SQLITE_ROW;
 }
 
 bool Statement::run() {
     if (!stmt_) return false;
     rc_ = sqlite3_step(stmt_);
+    if (rc_ != SQLITE_ROW && rc_ != SQLITE_DONE) noteFailure(db_, rc_);
     return rc_ == SQLITE_DONE || rc_ == SQLITE_ROW;
 }
 
@@ -89,7 +102,12 @@ std::optional<QByteArray> Statement::blob(int column) const {
     return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(stmt_, column));
 }
 
-bool exec(sqlite3* db, const char* sql) { return db && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql) {
+    if (!db) return false;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) noteFailure(db, rc);
+    return rc == SQLITE_OK;
+}
 
 Transaction::Transaction(sqlite3* db) : db_(db) { active_ = exec(db_, "BEGIN IMMEDIATE"); }
 

@@ -57,6 +57,10 @@ private:
     int rc_ = 0;
 };
 
+// The extended result code of the last prepare, step or exec that failed on this thread
+// (the store's queue), kept because a later rollback or statement resets the connection's.
+int lastFailureCode();
+
 // Runs SQL text without parameters; false on failure.
 bool exec(sqlite3* db, const char* sql);
 

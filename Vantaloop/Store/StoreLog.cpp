@@ -1,6 +1,7 @@
 #include "Store/StoreLog.h"
 
 #include "App/Debug.h"
+#include "Store/Sqlite.h"
 
 #include <QLoggingCategory>
 
@@ -17,7 +18,10 @@ void failure(const char* message, sqlite3* db) {
         failure(message);
         return;
     }
-    const int code = sqlite3_extended_errcode(db);
+    failure(message, sql::lastFailureCode());
+}
+
+void failure(const char* message, int code) {
     Debug::log(QStringLiteral("Store: %1 (SQLite %2: %3)").arg(QLatin1String(message)).arg(code).arg(QLatin1String(sqlite3_errstr(code))));
 }
 
