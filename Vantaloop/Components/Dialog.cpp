@@ -2,6 +2,7 @@
 
 #include "App/Localization.h"
 #include "Components/WindowLevel.h"
+#include "Platform/InstalledApps.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -13,6 +14,8 @@
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vl {
 
@@ -128,6 +131,21 @@ public:
 } // namespace
 
 void Dialog::setApplicationProvider(ApplicationProvider installed) { provider() = std::move(installed); }
+
+Dialog::ApplicationProvider Dialog::providerFor(std::shared_ptr<const InstalledApps> apps) {
+    return [apps] {
+        std::vector<InstalledApplication> list;
+        if (!apps) return list;
+        for (const InstalledApp& app : apps->applications()) {
+            const QIcon icon = QFileInfo(app.iconName).isAbsolute() ? QIcon(app.iconName) : QIcon::fromTheme(app.iconName);
+            list.push_back({app.name, app.desktopPath, icon});
+        }
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;
+        });
+        return list;
+    };
+}
 
 void Dialog::chooseApplication(const std::optional<QString>& directory, int level,
                                std::function<void(std::optional<QUrl>)> completion) {

@@ -7,10 +7,13 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace vl {
+
+class InstalledApps;
 
 // The program's open panels. Each runs as a free-standing window at the caller's level (every
 // caller passes 101), returns at once and answers exactly once on the main thread.
@@ -23,8 +26,10 @@ public:
     };
     using ApplicationProvider = std::function<std::vector<InstalledApplication>()>;
 
-    // The installed-applications list the chooser offers; the launcher data installs it.
+    // The installed-applications list the chooser offers; the app installs it at start.
     static void setApplicationProvider(ApplicationProvider provider);
+    // A provider over the desktop's installed applications, sorted by name.
+    static ApplicationProvider providerFor(std::shared_ptr<const InstalledApps> apps);
 
     // One application; its .desktop file's URL. With a directory, the applications whose
     // .desktop file lies in it are offered (all when none does).

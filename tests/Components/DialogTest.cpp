@@ -1,5 +1,6 @@
 #include "Components/Dialog.h"
 #include "Components/WindowLevel.h"
+#include "Platform/InstalledApps.h"
 #include "KitTestSupport.h"
 
 #include <QApplication>
@@ -121,6 +122,22 @@ TEST_F(DialogTest, FilesAndFoldersComeBackTogether) {
     for (const QUrl& url : chosen) paths << url.toLocalFile();
     paths.sort();
     EXPECT_EQ(paths, QStringList({dir.filePath("folder"), dir.filePath("notes.txt")}));
+}
+
+class FixedApps final : public InstalledApps {
+public:
+    QList<InstalledApp> applications() const override {
+        return {{"term", "terminal", "/apps/term.desktop", "", {}}, {"ed", "Editor", "/apps/ed.desktop", "", {}}};
+    }
+    std::optional<InstalledApp> defaultApplication(const QString&) const override { return std::nullopt; }
+};
+
+TEST(DialogProvider, ListsInstalledAppsByName) {
+    const auto list = Dialog::providerFor(std::make_shared<FixedApps>())();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "Editor");
+    EXPECT_EQ(list[1].desktopFilePath, "/apps/term.desktop");
+    EXPECT_TRUE(Dialog::providerFor(nullptr)().empty());
 }
 
 TEST(DialogFilters, TypesBecomeNamePatterns) {
