@@ -81,8 +81,11 @@ ShortcutDialog::ShortcutDialog(const QString& title, const QString& description,
 
 ShortcutDialog::~ShortcutDialog() {
     // A recorder left pointing at a destroyed dialog must not call back into it.
-    if (recorder_->recordingState().isRecording || recorder_->hasEventTap()) stopRecording();
+    // Another dialog may have taken the shared recorder over since: leave its callback alone.
+    if (recorder_->property("vlCallbackOwner").value<QObject*>() != this) return;
+    stopRecording();
     recorder_->onShortcutRecorded = nullptr;
+    recorder_->setProperty("vlCallbackOwner", QVariant());
 }
 
 void ShortcutDialog::present() {
@@ -128,6 +131,7 @@ void ShortcutDialog::toggleRecording() {
     }
     recorder_->stopEventTap();
     QPointer<ShortcutDialog> self(this);
+    recorder_->setProperty("vlCallbackOwner", QVariant::fromValue<QObject*>(this));
     recorder_->onShortcutRecorded = [self](std::uint16_t keyCode, std::uint64_t flags) {
         if (self) self->shortcutRecorded(keyCode, flags);
     };
