@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Gestures/GestureTexts.h"
+
 #include <QString>
 
 #include <array>
@@ -21,17 +23,9 @@ inline constexpr std::array<std::pair<SwiftMouseGesture, const char*>, 13> kSwif
     {SwiftMouseGesture::rightDown, "rightDown"},
 }};
 
-inline QString rawValue(SwiftMouseGesture gesture) {
-    for (const auto& [value, text] : kSwiftMouseGestureTexts)
-        if (value == gesture) return QString::fromLatin1(text);
-    return {};
-}
+inline QString rawValue(SwiftMouseGesture gesture) { return rawTextOf(kSwiftMouseGestureTexts, gesture); }
 
 // A text that is no raw value gives none; readers ignore such bindings.
-inline std::optional<SwiftMouseGesture> swiftMouseGestureFromRaw(const QString& raw) {
-    for (const auto& [value, text] : kSwiftMouseGestureTexts)
-        if (raw == QLatin1String(text)) return value;
-    return std::nullopt;
-}
+inline std::optional<SwiftMouseGesture> swiftMouseGestureFromRaw(const QString& raw) { return caseOfRawText<SwiftMouseGesture>(kSwiftMouseGestureTexts, raw); }
 
 } // namespace vl

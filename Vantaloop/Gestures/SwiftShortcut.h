@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Gestures/GestureTexts.h"
+
 #include <QString>
 
 #include <array>
@@ -21,17 +23,9 @@ inline constexpr std::array<std::pair<SwiftShortcut, const char*>, 6> kSwiftShor
     {SwiftShortcut::disabled, "Disabled"},
 }};
 
-inline QString rawValue(SwiftShortcut shortcut) {
-    for (const auto& [value, text] : kSwiftShortcutTexts)
-        if (value == shortcut) return QString::fromLatin1(text);
-    return {};
-}
+inline QString rawValue(SwiftShortcut shortcut) { return rawTextOf(kSwiftShortcutTexts, shortcut); }
 
 // A text that is no raw value gives none; readers ignore such bindings.
-inline std::optional<SwiftShortcut> swiftShortcutFromRaw(const QString& raw) {
-    for (const auto& [value, text] : kSwiftShortcutTexts)
-        if (raw == QLatin1String(text)) return value;
-    return std::nullopt;
-}
+inline std::optional<SwiftShortcut> swiftShortcutFromRaw(const QString& raw) { return caseOfRawText<SwiftShortcut>(kSwiftShortcutTexts, raw); }
 
 } // namespace vl

@@ -61,12 +61,7 @@ qint64 returnedId(sql::Statement& upsert) {
 
 } // namespace
 
-void DatabaseManager::loadLinksOnQueue() {
-    MainQueue::async(this, [this, links = readLinks(db())] {
-        links_ = links;
-        emit linksChanged();
-    });
-}
+void DatabaseManager::loadLinksOnQueue() { setLinks(readLinks(db())); }
 
 void DatabaseManager::loadLinks() {
     queue_->sync([this] { loadLinksOnQueue(); });

@@ -64,12 +64,7 @@ bool isSelfOrAncestor(sqlite3* db, qint64 candidate, qint64 panelId) {
 
 } // namespace
 
-void DatabaseManager::loadPanelsOnQueue() {
-    MainQueue::async(this, [this, panels = readPanels(db())] {
-        panels_ = panels;
-        emit panelsChanged();
-    });
-}
+void DatabaseManager::loadPanelsOnQueue() { setPanels(readPanels(db())); }
 
 void DatabaseManager::loadPanels() {
     queue_->sync([this] { loadPanelsOnQueue(); });

@@ -13,18 +13,12 @@ using namespace JsonFields;
 namespace {
 
 // Optional numbers: outer none when present with a wrong type, inner none when absent.
-std::optional<std::optional<qint64>> optionalInteger(const QJsonObject& object, const QString& key) {
-    if (!object.contains(key) || object.value(key).isNull()) return std::optional<qint64>{};
-    const auto value = integer(object, key);
+template <typename T, typename Read>
+std::optional<std::optional<T>> optionalNumber(const QJsonObject& object, const QString& key, Read read) {
+    if (!object.contains(key) || object.value(key).isNull()) return std::optional<T>{};
+    const auto value = read(object, key);
     if (!value) return std::nullopt;
-    return std::optional<qint64>{*value};
-}
-
-std::optional<std::optional<double>> optionalReal(const QJsonObject& object, const QString& key) {
-    if (!object.contains(key) || object.value(key).isNull()) return std::optional<double>{};
-    const auto value = real(object, key);
-    if (!value) return std::nullopt;
-    return std::optional<double>{*value};
+    return std::optional<T>{*value};
 }
 
 QJsonArray arrayOf(const std::optional<QByteArray>& text) {
@@ -78,9 +72,9 @@ std::optional<PanelTable> panelFromJson(const QJsonObject& object) {
     const auto id = integer(object, "id");
     const auto name = text(object, "name");
     const auto isSub = boolean(object, "isSub");
-    const auto parentId = optionalInteger(object, "parentId");
+    const auto parentId = optionalNumber<qint64>(object, "parentId", integer);
     const auto order = integer(object, "orderIndex");
-    const auto width = optionalReal(object, "panelWidth");
+    const auto width = optionalNumber<double>(object, "panelWidth", real);
     const auto visible = boolean(object, "isVisible");
     if (!id || !name || !isSub || !parentId || !order || !width || !visible) return std::nullopt;
     return PanelTable{*id, *name, *isSub, *parentId, *order, *width, *visible};

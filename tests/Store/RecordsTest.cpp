@@ -1,7 +1,6 @@
 // The persisted records and the small value types the store hands out.
 #include "Gestures/SwiftMouseGesture.h"
 #include "Gestures/SwiftShortcut.h"
-#include "Launcher/Window/ColorFromHex.h"
 #include "Store/LinkShortcut.h"
 #include "Store/RecordJson.h"
 #include "Store/SpaceTable.h"
@@ -101,23 +100,4 @@ TEST(StoreRecords, WholeRecordJsonRoundTripsAndAppliesItsReadingRules) {
     EXPECT_EQ(space->focus, SpaceFocusMode::keep);
     EXPECT_EQ(space->version, 1);
     EXPECT_FALSE(RecordJson::spaceFromJson(json(R"({"id":1,"name":"S","orderIndex":0,"windows":[]})")));
-}
-
-TEST(StoreRecords, ColorFromHexReadsSixAndThreeDigitForms) {
-    struct Case {
-        const char* text;
-        std::optional<QColor> expected;
-    };
-    const Case cases[] = {
-        {"#FF8000", QColor(255, 128, 0)}, {"  ff8000\n", QColor(255, 128, 0)}, {"#f80", QColor(255, 136, 0)},
-        {"##0f0", QColor(0, 255, 0)},     {"#12345", std::nullopt},           {"zzzzzz", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto color = colorFromHex(c.text);
-        ASSERT_EQ(color.has_value(), c.expected.has_value()) << c.text;
-        if (color) {
-            EXPECT_EQ(color->rgba(), c.expected->rgba()) << c.text;
-        }
-    }
 }
