@@ -11,9 +11,12 @@ enum class SwiftCloseMode { standard, direct, force };
 
 inline QString rawValue(SwiftCloseMode mode) {
     switch (mode) {
-    case SwiftCloseMode::standard: return QStringLiteral("Standard");
-    case SwiftCloseMode::direct: return QStringLiteral("Direct");
-    case SwiftCloseMode::force: return QStringLiteral("Force");
+    case SwiftCloseMode::standard:
+        return QStringLiteral("Standard");
+    case SwiftCloseMode::direct:
+        return QStringLiteral("Direct");
+    case SwiftCloseMode::force:
+        return QStringLiteral("Force");
     }
     return {};
 }

@@ -9,16 +9,16 @@ namespace vl {
 
 // What the desktop tells about the process behind a window, to find its desktop entry.
 struct AppHints {
-    QString gtkApplicationId;  // _GTK_APPLICATION_ID, a desktop-file id by convention
-    QString wmClassInstance;   // first part of WM_CLASS
-    QString wmClassName;       // second part of WM_CLASS
+    QString gtkApplicationId; // _GTK_APPLICATION_ID, a desktop-file id by convention
+    QString wmClassInstance;  // first part of WM_CLASS
+    QString wmClassName;      // second part of WM_CLASS
     QString executablePath;
 };
 
 // An application identified by its installed desktop entry.
 struct ResolvedApp {
-    QString desktopId;  // the .desktop file name without the suffix
-    QString name;       // its localized Name
+    QString desktopId; // the .desktop file name without the suffix
+    QString name;      // its localized Name
 };
 
 // Matches hints to an installed application (through _GTK_APPLICATION_ID, StartupWMClass,

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <map>
 #include <mutex>
 
 namespace vl {
@@ -24,14 +25,54 @@ bool isSystemSurface(WindowType type) {
 
 std::int64_t layerOf(WindowType type, bool keptAbove) {
     switch (type) {
-    case WindowType::Desktop: return -1;
-    case WindowType::Dock: return 20;
-    case WindowType::Notification: return 23;
-    case WindowType::Menu: return 101;
-    case WindowType::Tooltip: return 103;
-    case WindowType::DragAndDrop: return 500;
-    default: return keptAbove ? 3 : 0;
+    case WindowType::Desktop:
+        return -1;
+    case WindowType::Dock:
+        return 20;
+    case WindowType::Notification:
+        return 23;
+    case WindowType::Menu:
+        return 101;
+    case WindowType::Tooltip:
+        return 103;
+    case WindowType::DragAndDrop:
+        return 500;
+    default:
+        return keptAbove ? 3 : 0;
     }
+}
+
+struct ChangeObservers::State {
+    int nextId = 1;
+    std::map<int, std::function<void()>> handlers;
+
+    void notify() {
+        const auto copy = handlers;
+        for (const auto& [id, handler] : copy)
+            if (handlers.count(id)) handler();
+    }
+};
+
+ChangeObservers::ChangeObservers() : state_(std::make_shared<State>()) {}
+
+Observation ChangeObservers::add(std::function<void()> handler) {
+    const int id = state_->nextId++;
+    state_->handlers[id] = std::move(handler);
+    std::weak_ptr<State> weak = state_;
+    return Observation([weak, id] {
+        if (auto state = weak.lock()) state->handlers.erase(id);
+    });
+}
+
+void ChangeObservers::notify() {
+    state_->notify();
+}
+
+std::function<void()> ChangeObservers::notifier() const {
+    std::weak_ptr<State> weak = state_;
+    return [weak] {
+        if (auto state = weak.lock()) state->notify();
+    };
 }
 
 std::optional<std::int32_t> WindowSystem::frontmostPid() {
@@ -47,7 +88,9 @@ namespace {
 class NoWindowSystem final : public WindowSystem {
 public:
     std::optional<std::vector<WindowInfo>> windowList(ListScope) override { return std::nullopt; }
-    std::optional<std::vector<WindowNumber>> applicationWindows(std::int32_t) override { return std::nullopt; }
+    std::optional<std::vector<WindowNumber>> applicationWindows(std::int32_t) override {
+        return std::nullopt;
+    }
     std::optional<WindowInfo> window(WindowNumber) override { return std::nullopt; }
     std::vector<RunningApp> runningApplications() override { return {}; }
     std::optional<RunningApp> application(std::int32_t) override { return std::nullopt; }

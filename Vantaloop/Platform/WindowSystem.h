@@ -18,7 +18,19 @@ namespace vl {
 // for reading and changing it. 0 means no window.
 using WindowNumber = std::uint32_t;
 
-enum class WindowType { Normal, Dialog, Utility, Toolbar, Splash, Dock, Desktop, Notification, Menu, Tooltip, DragAndDrop };
+enum class WindowType {
+    Normal,
+    Dialog,
+    Utility,
+    Toolbar,
+    Splash,
+    Dock,
+    Desktop,
+    Notification,
+    Menu,
+    Tooltip,
+    DragAndDrop
+};
 
 // Docks, desktops, notifications, menus and tooltips: surfaces of the desktop, not application windows.
 bool isSystemSurface(WindowType type);
@@ -30,13 +42,13 @@ std::int64_t layerOf(WindowType type, bool keptAbove);
 struct WindowInfo {
     WindowNumber number = 0;
     std::optional<std::int32_t> pid;
-    QString ownerName;            // the owning application's name
-    std::optional<QString> name;  // the title
+    QString ownerName;           // the owning application's name
+    std::optional<QString> name; // the title
     double alpha = 1.0;
     std::int64_t layer = 0;
     WindowType type = WindowType::Normal;
     QRectF bounds;
-    bool onScreen = false;  // mapped on the current desktop
+    bool onScreen = false; // mapped on the current desktop
     bool minimized = false;
     bool fullScreen = false;
 };
@@ -45,7 +57,7 @@ struct WindowInfo {
 struct RunningApp {
     enum class Policy { Regular, Accessory, Prohibited };
     std::int32_t pid = 0;
-    std::optional<QString> bundleIdentifier;  // desktop-file id, else "wmclass:" + class
+    std::optional<QString> bundleIdentifier; // desktop-file id, else "wmclass:" + class
     std::optional<QString> localizedName;
     QString executablePath;
     Policy policy = Policy::Regular;
@@ -56,13 +68,28 @@ struct RunningApp {
 struct ScreenRect {
     QRectF frame;
     QRectF visibleFrame;
-    double scale = 1.0;  // window-system pixels per point of our own (Qt) windows
+    double scale = 1.0; // window-system pixels per point of our own (Qt) windows
     // A rectangle on this screen in the points our own windows are placed in.
     QRectF toPoints(const QRectF& pixels) const {
         const QPointF origin = frame.topLeft();
         return QRectF(origin + (pixels.topLeft() - origin) / scale, pixels.size() / scale);
     }
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// Handlers of window-system changes, called in registration order; a handler may remove
+// itself or others while they are being called. Main thread only.
+class ChangeObservers {
+public:
+    ChangeObservers();
+    [[nodiscard]] Observation add(std::function<void()> handler);
+    void notify();
+    // A callable that notifies while these observers still exist.
+    std::function<void()> notifier() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
 };
 
 // Other applications' windows, the running applications, screens and the pointer, in the

@@ -20,7 +20,8 @@ std::optional<QPointF> centeredOrigin(const QSizeF& windowSize, const ScreenRect
     if (windowSize.width() <= 0 || windowSize.height() <= 0) return std::nullopt;
     if (screen.frame.width() <= 0 || screen.frame.height() <= 0) return std::nullopt;
     const QRectF visible = screen.toPoints(screen.visibleFrame);
-    return QPointF(visible.center().x() - windowSize.width() * 0.5, visible.center().y() - windowSize.height() * 0.5);
+    return QPointF(visible.center().x() - windowSize.width() * 0.5,
+                   visible.center().y() - windowSize.height() * 0.5);
 }
 
 bool centerWindow(QWidget& window, const ScreenRect& screen) {

@@ -11,7 +11,9 @@
 namespace vl {
 
 namespace {
-bool sameWindow(const WindowData& a, const WindowData& b) { return a.pid == b.pid && a.wid == b.wid; }
+bool sameWindow(const WindowData& a, const WindowData& b) {
+    return a.pid == b.pid && a.wid == b.wid;
+}
 } // namespace
 
 SwiftManager& SwiftManager::shared() {
@@ -22,7 +24,8 @@ SwiftManager& SwiftManager::shared() {
 SwiftManager::SwiftManager() = default;
 SwiftManager::~SwiftManager() = default;
 
-std::optional<SwiftManager::Target> SwiftManager::resolveTarget(const std::optional<WindowData>& window) const {
+std::optional<SwiftManager::Target>
+SwiftManager::resolveTarget(const std::optional<WindowData>& window) const {
     const auto chosen = window ? window : WindowFind::windowUnderMouse();
     if (!chosen) return std::nullopt;
     const auto element = chosen->element ? chosen->element : WindowActivator::findAXWindow(*chosen);
@@ -74,8 +77,10 @@ void SwiftManager::checkFocusWait(int id) {
 
 void SwiftManager::checkFocusWaits() {
     std::vector<int> ids;
-    for (const auto& [id, wait] : focusWaits_) ids.push_back(id);
-    for (int id : ids) checkFocusWait(id);
+    for (const auto& [id, wait] : focusWaits_)
+        ids.push_back(id);
+    for (int id : ids)
+        checkFocusWait(id);
 }
 
 // ---- bringing to front ----
@@ -126,7 +131,7 @@ void SwiftManager::restoreMinimizedWindow() {
         minList_.pop_back();
         if (!entry.element) return;
         const auto info = system->window(*entry.element);
-        if (!info || !info->minimized) continue;  // gone, or restored by hand meanwhile
+        if (!info || !info->minimized) continue; // gone, or restored by hand meanwhile
         if (!system->setMinimized(*entry.element, false)) return;
         bringToFrontViaActivator(entry, *entry.element);
         return;
@@ -135,7 +140,7 @@ void SwiftManager::restoreMinimizedWindow() {
 
 void SwiftManager::pruneMinimizedList() {
     const auto list = WindowSystem::shared()->windowList(WindowSystem::ListScope::All);
-    if (!list) return;  // an unreadable list says nothing about which windows are gone
+    if (!list) return; // an unreadable list says nothing about which windows are gone
     std::set<std::pair<std::int32_t, std::uint32_t>> existing;
     for (const auto& info : *list)
         if (info.pid) existing.emplace(*info.pid, info.number);

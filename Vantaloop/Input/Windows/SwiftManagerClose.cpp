@@ -27,7 +27,9 @@ void SwiftManager::closeWindow(const std::optional<WindowData>& window, SwiftClo
     }
 }
 
-bool SwiftManager::pressCloseButton(WindowNumber element) { return WindowSystem::shared()->pressCloseButton(element); }
+bool SwiftManager::pressCloseButton(WindowNumber element) {
+    return WindowSystem::shared()->pressCloseButton(element);
+}
 
 void SwiftManager::closeByKeystroke(const WindowData& window, WindowNumber element) {
     bringToFront(window, element, [this, window, element] { postCloseKeystroke(window, element); });

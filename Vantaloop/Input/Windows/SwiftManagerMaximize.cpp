@@ -122,7 +122,8 @@ void SwiftManager::watchMaximizedFrame(const std::shared_ptr<HiddenWindow>& slid
     // A watch already running for this window hands its lock over instead of giving it back,
     // so the Slide feature cannot slip in between; otherwise the lock is taken without waiting
     // (the Slide feature holds it only briefly) and the ticks keep trying until they get it.
-    if (auto running = sizeChangeTimers_.find(key); running != sizeChangeTimers_.end() && running->second->ownsLock) {
+    if (auto running = sizeChangeTimers_.find(key);
+        running != sizeChangeTimers_.end() && running->second->ownsLock) {
         running->second->ownsLock = false;
         watch->ownsLock = true;
     } else {
@@ -133,7 +134,9 @@ void SwiftManager::watchMaximizedFrame(const std::shared_ptr<HiddenWindow>& slid
     sizeChangeTimers_[key] = std::move(watch);
 }
 
-void SwiftManager::stopWatchingMaximizedFrame(const SwiftMaxData& key) { sizeChangeTimers_.erase(key); }
+void SwiftManager::stopWatchingMaximizedFrame(const SwiftMaxData& key) {
+    sizeChangeTimers_.erase(key);
+}
 
 void SwiftManager::tickFrameWatch(const SwiftMaxData& key) {
     auto found = sizeChangeTimers_.find(key);
@@ -143,7 +146,7 @@ void SwiftManager::tickFrameWatch(const SwiftMaxData& key) {
     const auto bounds = WindowFind::currentBounds(watch.slid->windowData);
     const bool expired = Clock::shared().monotonic() - watch.startedAt >= frameWatchLimit;
     if (bounds && !expired && withinTolerance(*bounds, watch.remembered, positionTolerance)) return;
-    sizeChangeTimers_.erase(found);  // the watch gives its lock back
+    sizeChangeTimers_.erase(found); // the watch gives its lock back
 }
 
 } // namespace vl

@@ -26,7 +26,7 @@ public:
         if (s) text(*s);
     }
     void number(double d) {
-        if (d == 0.0) d = 0.0;  // -0.0 hashes as 0.0
+        if (d == 0.0) d = 0.0; // -0.0 hashes as 0.0
         std::uint64_t bits;
         std::memcpy(&bits, &d, sizeof bits);
         raw(bits);

@@ -15,10 +15,10 @@ namespace vl {
 // One window of another application as it was when the record was built.
 struct WindowData {
     std::int32_t pid = 0;
-    std::uint32_t wid = 0;  // 0 when no number was found
+    std::uint32_t wid = 0; // 0 when no number was found
     QString app;
     std::optional<QString> bundleIdentifier;
-    QRectF bounds;  // global top-left-origin points, y downwards
+    QRectF bounds; // global top-left-origin points, y downwards
     std::optional<WindowNumber> element;
     std::int64_t layer = 0;
     std::optional<QString> title;

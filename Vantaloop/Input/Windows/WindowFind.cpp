@@ -14,8 +14,17 @@ namespace {
 
 // Desktop-file ids (and window classes) of the common file managers.
 const QStringList& fileManagerIds() {
-    static const QStringList ids = {"org.gnome.nautilus", "nautilus", "thunar", "org.xfce.thunar", "pcmanfm",
-                                    "pcmanfm-qt", "nemo", "caja", "org.kde.dolphin", "dolphin", "spacefm"};
+    static const QStringList ids = {"org.gnome.nautilus",
+                                    "nautilus",
+                                    "thunar",
+                                    "org.xfce.thunar",
+                                    "pcmanfm",
+                                    "pcmanfm-qt",
+                                    "nemo",
+                                    "caja",
+                                    "org.kde.dolphin",
+                                    "dolphin",
+                                    "spacefm"};
     return ids;
 }
 
@@ -26,7 +35,8 @@ bool isOwnApplication(std::int32_t pid, const RunningApp& app, std::int32_t ownP
 }
 
 std::optional<WindowData> recordAt(WindowSystem& system, const WindowInfo& info, const QPointF& point) {
-    if (info.pid && *info.pid == system.ownPid() && info.name && info.name->startsWith(QLatin1String("Item-")))
+    if (info.pid && *info.pid == system.ownPid() && info.name &&
+        info.name->startsWith(QLatin1String("Item-")))
         return std::nullopt;
     if (isExcludedWindow(info.pid, info.number, info.ownerName, info.name, info.alpha, false, info.type))
         return std::nullopt;
@@ -51,8 +61,9 @@ bool isFileManager(const std::optional<QString>& bundleIdentifier) {
     return fileManagerIds().contains(id);
 }
 
-bool isExcludedWindow(std::optional<std::int32_t> pid, std::optional<std::uint32_t> number, const QString& ownerName,
-                      const std::optional<QString>& title, double alpha, bool excludeFinder, WindowType type) {
+bool isExcludedWindow(std::optional<std::int32_t> pid, std::optional<std::uint32_t> number,
+                      const QString& ownerName, const std::optional<QString>& title, double alpha,
+                      bool excludeFinder, WindowType type) {
     Q_UNUSED(ownerName);
     Q_UNUSED(title);
     if (isSystemSurface(type)) return true;
@@ -67,7 +78,9 @@ bool isExcludedWindow(std::optional<std::int32_t> pid, std::optional<std::uint32
     return number && isOwnApplication(*pid, *app, system->ownPid()) && OwnWindowRegistry::contains(*number);
 }
 
-std::optional<WindowData> windowUnderMouse() { return windowAt(WindowSystem::shared()->pointerLocation()); }
+std::optional<WindowData> windowUnderMouse() {
+    return windowAt(WindowSystem::shared()->pointerLocation());
+}
 
 std::optional<WindowData> windowAt(const QPointF& point) {
     auto system = WindowSystem::shared();
@@ -85,7 +98,8 @@ std::optional<QRectF> currentBounds(const WindowData& window) {
     return info->bounds;
 }
 
-std::vector<WindowData> allWindows(bool includeMinimized, bool sortByWindowOrder, std::optional<double> timeoutSeconds) {
+std::vector<WindowData> allWindows(bool includeMinimized, bool sortByWindowOrder,
+                                   std::optional<double> timeoutSeconds) {
     Q_UNUSED(timeoutSeconds);
     auto system = WindowSystem::shared();
     const auto list = system->windowList(WindowSystem::ListScope::All);
@@ -110,8 +124,8 @@ std::vector<WindowData> allWindows(bool includeMinimized, bool sortByWindowOrder
             if (info->minimized && !includeMinimized) continue;
             if (info->bounds.width() < 5 || info->bounds.height() < 5) continue;
             if (!info->minimized && (info->number == 0 || !onScreenIndex.count(info->number))) continue;
-            if (isExcludedWindow(app.pid, info->number, appName, info->name, info->minimized ? 1.0 : info->alpha, false,
-                                 info->type))
+            if (isExcludedWindow(app.pid, info->number, appName, info->name,
+                                 info->minimized ? 1.0 : info->alpha, false, info->type))
                 continue;
             WindowData data;
             data.pid = app.pid;
@@ -151,7 +165,8 @@ bool axWindowMatchesFrame(WindowNumber element, const QRectF& frame) {
     }
     const QRectF& b = info->bounds;
     return std::abs(b.x() - frame.x()) < tolerance && std::abs(b.y() - frame.y()) < tolerance &&
-           std::abs(b.width() - frame.width()) < tolerance && std::abs(b.height() - frame.height()) < tolerance;
+           std::abs(b.width() - frame.width()) < tolerance &&
+           std::abs(b.height() - frame.height()) < tolerance;
 }
 
 } // namespace vl::WindowFind

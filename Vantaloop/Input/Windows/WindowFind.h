@@ -27,9 +27,9 @@ std::vector<WindowData> allWindows(bool includeMinimized, bool sortByWindowOrder
 // Whether a window is to be left out of every list: desktop surfaces (docks, desktops,
 // notifications, menus, tooltips), fully transparent windows, the file manager when asked,
 // and our own floating windows. Safe on any thread; never waits for the main thread.
-bool isExcludedWindow(std::optional<std::int32_t> pid, std::optional<std::uint32_t> number, const QString& ownerName,
-                      const std::optional<QString>& title, double alpha, bool excludeFinder,
-                      WindowType type = WindowType::Normal);
+bool isExcludedWindow(std::optional<std::int32_t> pid, std::optional<std::uint32_t> number,
+                      const QString& ownerName, const std::optional<QString>& title, double alpha,
+                      bool excludeFinder, WindowType type = WindowType::Normal);
 
 // Whether the window's frame lies within the matching tolerance of the rectangle.
 bool axWindowMatchesFrame(WindowNumber element, const QRectF& frame);

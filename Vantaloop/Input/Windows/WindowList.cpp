@@ -96,7 +96,8 @@ AppWindows appWindows(const RunningApp& app, const FramesByPid& frames) {
         data.element = element;
         if (info->minimized) {
             result.minimized.push_back(std::move(data));
-        } else if (WindowFind::isFileManager(app.bundleIdentifier) && data.bounds.topLeft() == QPointF(0, 0)) {
+        } else if (WindowFind::isFileManager(app.bundleIdentifier) &&
+                   data.bounds.topLeft() == QPointF(0, 0)) {
             continue;
         } else {
             result.normal.push_back(std::move(data));

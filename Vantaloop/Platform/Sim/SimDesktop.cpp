@@ -8,20 +8,15 @@
 
 namespace vl::sim {
 
-struct SimDesktop::Observers {
-    int nextId = 1;
-    std::map<int, std::function<void()>> handlers;
-};
-
 namespace {
 QString frameText(const QRectF& r) {
     return QStringLiteral("%1,%2 %3x%4")
-        .arg(QString::number(r.x()), QString::number(r.y()), QString::number(r.width()), QString::number(r.height()));
+        .arg(QString::number(r.x()), QString::number(r.y()), QString::number(r.width()),
+             QString::number(r.height()));
 }
 } // namespace
 
-SimDesktop::SimDesktop()
-    : observers_(std::make_shared<Observers>()), ownPid_(std::int32_t(QCoreApplication::applicationPid())) {}
+SimDesktop::SimDesktop() : ownPid_(std::int32_t(QCoreApplication::applicationPid())) {}
 
 SimDesktop::~SimDesktop() = default;
 
@@ -29,7 +24,9 @@ void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
     screens_.push_back({frame, visibleFrame});
 }
 
-void SimDesktop::addApp(SimApp app) { apps_.push_back(std::move(app)); }
+void SimDesktop::addApp(SimApp app) {
+    apps_.push_back(std::move(app));
+}
 
 WindowNumber SimDesktop::addWindow(SimWindow window) {
     if (window.id == 0) window.id = nextId_++;
@@ -59,7 +56,9 @@ void SimDesktop::focus(WindowNumber id) {
     notifyChanged();
 }
 
-std::vector<WindowNumber> SimDesktop::stackingFrontToBack() const { return {stacking_.rbegin(), stacking_.rend()}; }
+std::vector<WindowNumber> SimDesktop::stackingFrontToBack() const {
+    return {stacking_.rbegin(), stacking_.rend()};
+}
 
 WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
     WindowInfo info;
@@ -105,7 +104,8 @@ std::optional<WindowInfo> SimDesktop::window(WindowNumber number) {
 
 std::vector<RunningApp> SimDesktop::runningApplications() {
     std::vector<RunningApp> list;
-    for (const auto& app : apps_) list.push_back(*application(app.pid));
+    for (const auto& app : apps_)
+        list.push_back(*application(app.pid));
     return list;
 }
 
@@ -202,7 +202,8 @@ bool SimDesktop::requestQuit(std::int32_t pid) {
     std::vector<WindowNumber> closing;
     for (const auto& [id, w] : windows_)
         if (w.pid == pid && w.hasCloseButton) closing.push_back(id);
-    for (auto id : closing) removeWindow(id);
+    for (auto id : closing)
+        removeWindow(id);
     return true;
 }
 
@@ -214,12 +215,7 @@ bool SimDesktop::postCloseShortcut(WindowNumber target) {
 }
 
 Observation SimDesktop::observeChanges(std::function<void()> handler) {
-    const int id = observers_->nextId++;
-    observers_->handlers[id] = std::move(handler);
-    std::weak_ptr<Observers> weak = observers_;
-    return Observation([weak, id] {
-        if (auto o = weak.lock()) o->handlers.erase(id);
-    });
+    return observers_.add(std::move(handler));
 }
 
 void SimDesktop::raise(WindowNumber id) {
@@ -245,14 +241,7 @@ void SimDesktop::focusNextWindow() {
 }
 
 void SimDesktop::notifyChanged() {
-    std::weak_ptr<Observers> weak = observers_;
-    MainQueue::async([weak] {
-        auto o = weak.lock();
-        if (!o) return;
-        const auto handlers = o->handlers;
-        for (const auto& [id, handler] : handlers)
-            if (o->handlers.count(id)) handler();
-    });
+    MainQueue::async(observers_.notifier());
 }
 
 } // namespace vl::sim

@@ -34,10 +34,10 @@ public:
     std::vector<WindowNumber> stackingFrontToBack() const;
 
     // --- behaviour of the window manager and applications ---
-    bool refuseActivation = false;   // activation requests change nothing
-    bool clampMovesToScreen = false; // frames are kept inside the visible frame of their screen
-    bool failWindowList = false;     // the window list cannot be read
-    std::set<std::int32_t> unreadableApps;  // their windows cannot be listed per application
+    bool refuseActivation = false;         // activation requests change nothing
+    bool clampMovesToScreen = false;       // frames are kept inside the visible frame of their screen
+    bool failWindowList = false;           // the window list cannot be read
+    std::set<std::int32_t> unreadableApps; // their windows cannot be listed per application
 
     const QStringList& actionLog() const { return actionLog_; }
     void clearActionLog() { actionLog_.clear(); }
@@ -73,12 +73,11 @@ private:
     void notifyChanged();
     void log(const QString& line) { actionLog_.append(line); }
 
-    struct Observers;
-    std::shared_ptr<Observers> observers_;
+    ChangeObservers observers_;
     std::vector<ScreenRect> screens_;
     std::vector<SimApp> apps_;
     std::map<WindowNumber, SimWindow> windows_;
-    std::vector<WindowNumber> stacking_;  // bottom to top
+    std::vector<WindowNumber> stacking_; // bottom to top
     WindowNumber nextId_ = 0x1000;
     WindowNumber active_ = 0;
     QPointF pointer_;

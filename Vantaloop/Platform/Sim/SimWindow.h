@@ -22,9 +22,9 @@ struct SimWindow {
     bool minimized = false;
     bool fullScreen = false;
     bool onCurrentDesktop = true;
-    bool acceptsFocus = true;  // false: raised on request but never becomes active
+    bool acceptsFocus = true; // false: raised on request but never becomes active
     bool hasCloseButton = true;
-    bool closesOnShortcut = true;  // the application closes it on the close shortcut
+    bool closesOnShortcut = true; // the application closes it on the close shortcut
     QRectF frameBeforeFullScreen;
 };
 

@@ -13,7 +13,8 @@ X11Screens::X11Screens() {
     });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { refresh(); });
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { refresh(); });
-    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
     refresh();
 }
 

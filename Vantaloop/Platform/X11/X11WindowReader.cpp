@@ -54,23 +54,41 @@ std::optional<QString> text(const xcb_get_property_reply_t* reply, bool utf8) {
 } // namespace
 
 X11WindowReader::X11WindowReader(XConnection& connection) : connection_(connection) {
-    connection_.preloadAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
-                              "_NET_CURRENT_DESKTOP", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
-                              "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
-                              "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_DESKTOP", "_NET_FRAME_EXTENTS",
-                              "_NET_WM_WINDOW_OPACITY", "_GTK_APPLICATION_ID", "WM_PROTOCOLS", "WM_DELETE_WINDOW"});
-    for (const auto& t : typeNames) connection_.atom(t.atom);
+    connection_.preloadAtoms({"_NET_CLIENT_LIST",
+                              "_NET_CLIENT_LIST_STACKING",
+                              "_NET_ACTIVE_WINDOW",
+                              "_NET_CURRENT_DESKTOP",
+                              "_NET_WM_NAME",
+                              "UTF8_STRING",
+                              "_NET_WM_PID",
+                              "_NET_WM_WINDOW_TYPE",
+                              "_NET_WM_STATE",
+                              "_NET_WM_STATE_HIDDEN",
+                              "_NET_WM_STATE_FULLSCREEN",
+                              "_NET_WM_STATE_ABOVE",
+                              "_NET_WM_STATE_MAXIMIZED_VERT",
+                              "_NET_WM_STATE_MAXIMIZED_HORZ",
+                              "_NET_WM_DESKTOP",
+                              "_NET_FRAME_EXTENTS",
+                              "_NET_WM_WINDOW_OPACITY",
+                              "_GTK_APPLICATION_ID",
+                              "WM_PROTOCOLS",
+                              "WM_DELETE_WINDOW"});
+    for (const auto& t : typeNames)
+        connection_.atom(t.atom);
 }
 
 X11WindowReader::RootState X11WindowReader::readRoot() {
     xcb_connection_t* c = connection_.get();
     const xcb_window_t root = connection_.root();
-    const auto clients = xcb_get_property_unchecked(c, 0, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 65536);
+    const auto clients =
+        xcb_get_property_unchecked(c, 0, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 65536);
     const auto stacking =
         xcb_get_property_unchecked(c, 0, root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 65536);
-    const auto active = xcb_get_property_unchecked(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
-    const auto desktop = xcb_get_property_unchecked(c, 0, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
+    const auto active =
+        xcb_get_property_unchecked(c, 0, root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+    const auto desktop =
+        xcb_get_property_unchecked(c, 0, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
     RootState state;
     auto clientsReply = replyOf(c, clients);
     auto stackingReply = replyOf(c, stacking);
@@ -150,13 +168,15 @@ std::vector<ClientWindow> X11WindowReader::read(const std::vector<xcb_window_t>&
             client.classInstance = QString::fromLocal8Bit(data, split);
             if (split + 1 < length) {
                 const char* name = data + split + 1;
-                client.className = QString::fromLocal8Bit(name, int(strnlen(name, std::size_t(length - split - 1))));
+                client.className =
+                    QString::fromLocal8Bit(name, int(strnlen(name, std::size_t(length - split - 1))));
             }
         }
         client.gtkApplicationId = text(replyOf(c, k.gtkId).get(), true).value_or(QString());
         const auto types = values<xcb_atom_t>(replyOf(c, k.type).get());
         client.type = typeOf(types.data(), int(types.size()));
-        XcbPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, k.attributes, nullptr));
+        XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         client.exists = attributes != nullptr;
         client.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         if (!full) continue;
@@ -167,7 +187,8 @@ std::vector<ClientWindow> X11WindowReader::read(const std::vector<xcb_window_t>&
             if (state == atom("_NET_WM_STATE_HIDDEN")) client.hidden = true;
             if (state == atom("_NET_WM_STATE_FULLSCREEN")) client.fullScreen = true;
             if (state == atom("_NET_WM_STATE_ABOVE")) client.above = true;
-            if (state == atom("_NET_WM_STATE_MAXIMIZED_VERT") || state == atom("_NET_WM_STATE_MAXIMIZED_HORZ"))
+            if (state == atom("_NET_WM_STATE_MAXIMIZED_VERT") ||
+                state == atom("_NET_WM_STATE_MAXIMIZED_HORZ"))
                 client.maximized = true;
         }
         if (auto d = values<std::uint32_t>(replyOf(c, k.desktop).get()); !d.empty()) client.desktop = d[0];
@@ -177,7 +198,8 @@ std::vector<ClientWindow> X11WindowReader::read(const std::vector<xcb_window_t>&
         if (auto o = values<std::uint32_t>(replyOf(c, k.opacity).get()); !o.empty())
             client.alpha = double(o[0]) / double(0xFFFFFFFFu);
         XcbPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, k.geometry, nullptr));
-        XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, k.origin, nullptr));
+        XcbPtr<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c, k.origin, nullptr));
         if (geometry && origin) {
             const double left = extents[0], right = extents[1], top = extents[2], bottom = extents[3];
             client.frame = QRectF(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
@@ -203,7 +225,8 @@ void X11WindowReader::fillMissingPids(std::vector<ClientWindow>& clients) {
     for (auto& [client, cookie] : pending) {
         XcbPtr<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
         if (!reply) continue;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
+             xcb_res_client_id_value_next(&it)) {
             if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
             if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
             const std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
@@ -215,7 +238,8 @@ void X11WindowReader::fillMissingPids(std::vector<ClientWindow>& clients) {
 
 bool X11WindowReader::supportsDelete(xcb_window_t window) {
     xcb_connection_t* c = connection_.get();
-    auto reply = replyOf(c, xcb_get_property_unchecked(c, 0, window, atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 0, 32));
+    auto reply =
+        replyOf(c, xcb_get_property_unchecked(c, 0, window, atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 0, 32));
     for (const xcb_atom_t protocol : values<xcb_atom_t>(reply.get()))
         if (protocol == atom("WM_DELETE_WINDOW")) return true;
     return false;
@@ -223,10 +247,11 @@ bool X11WindowReader::supportsDelete(xcb_window_t window) {
 
 std::array<std::uint32_t, 4> X11WindowReader::frameExtents(xcb_window_t window) {
     xcb_connection_t* c = connection_.get();
-    auto reply =
-        replyOf(c, xcb_get_property_unchecked(c, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4));
+    auto reply = replyOf(
+        c, xcb_get_property_unchecked(c, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4));
     std::array<std::uint32_t, 4> extents{0, 0, 0, 0};
-    if (auto e = values<std::uint32_t>(reply.get()); e.size() == 4) std::copy(e.begin(), e.end(), extents.begin());
+    if (auto e = values<std::uint32_t>(reply.get()); e.size() == 4)
+        std::copy(e.begin(), e.end(), extents.begin());
     return extents;
 }
 

@@ -23,11 +23,11 @@ struct ClientWindow {
     bool above = false;
     bool hidden = false;
     bool fullScreen = false;
-    bool maximized = false;  // vertically or horizontally
+    bool maximized = false; // vertically or horizontally
     bool viewable = false;
     std::uint32_t desktop = 0xFFFFFFFF;
     double alpha = 1.0;
-    QRectF frame;  // root coordinates, decorations included
+    QRectF frame; // root coordinates, decorations included
 };
 
 // Reads client windows' EWMH and ICCCM properties with pipelined requests: every request
@@ -39,8 +39,8 @@ public:
     explicit X11WindowReader(XConnection& connection);
 
     struct RootState {
-        std::vector<xcb_window_t> clients;   // in the order they were mapped
-        std::vector<xcb_window_t> stacking;  // bottom to top
+        std::vector<xcb_window_t> clients;  // in the order they were mapped
+        std::vector<xcb_window_t> stacking; // bottom to top
         xcb_window_t active = 0;
         std::uint32_t currentDesktop = 0;
         bool ok = false;

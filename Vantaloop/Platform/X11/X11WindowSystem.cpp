@@ -18,7 +18,7 @@ namespace vl::x11 {
 
 namespace {
 
-constexpr std::uint32_t SourcePager = 2;  // requests on the user's behalf
+constexpr std::uint32_t SourcePager = 2; // requests on the user's behalf
 constexpr std::uint32_t IconicState = 3;
 constexpr std::uint32_t StateRemove = 0;
 constexpr std::uint32_t StateAdd = 1;
@@ -30,11 +30,6 @@ QString executableOf(std::int32_t pid) {
 
 } // namespace
 
-struct X11WindowSystem::Observers {
-    int nextId = 1;
-    std::map<int, std::function<void()>> handlers;
-};
-
 std::shared_ptr<X11WindowSystem> X11WindowSystem::open(const QByteArray& displayName) {
     auto requests = XConnection::open(displayName);
     auto events = XConnection::open(displayName);
@@ -44,26 +39,20 @@ std::shared_ptr<X11WindowSystem> X11WindowSystem::open(const QByteArray& display
 
 X11WindowSystem::X11WindowSystem(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events)
     : requests_(std::move(requests)), events_(std::move(events)),
-      reader_(std::make_unique<X11WindowReader>(*requests_)), screens_(std::make_unique<X11Screens>()),
-      observers_(std::make_shared<Observers>()) {
-    const std::set<xcb_atom_t> watched = {events_->atom("_NET_ACTIVE_WINDOW"), events_->atom("_NET_CLIENT_LIST"),
-                                          events_->atom("_NET_CLIENT_LIST_STACKING"),
-                                          events_->atom("_NET_CURRENT_DESKTOP")};
+      reader_(std::make_unique<X11WindowReader>(*requests_)), screens_(std::make_unique<X11Screens>()) {
+    const std::set<xcb_atom_t> watched = {
+        events_->atom("_NET_ACTIVE_WINDOW"), events_->atom("_NET_CLIENT_LIST"),
+        events_->atom("_NET_CLIENT_LIST_STACKING"), events_->atom("_NET_CURRENT_DESKTOP")};
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(events_->get(), events_->root(), XCB_CW_EVENT_MASK, &mask);
     events_->flush();
-    std::weak_ptr<Observers> weak = observers_;
     const xcb_window_t root = events_->root();
-    events_->addEventHandler([weak, watched, root](const xcb_generic_event_t& event) {
-        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
-        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-        if (notify.window != root || !watched.count(notify.atom)) return;
-        auto observers = weak.lock();
-        if (!observers) return;
-        const auto handlers = observers->handlers;
-        for (const auto& [id, handler] : handlers)
-            if (observers->handlers.count(id)) handler();
-    });
+    events_->addEventHandler(
+        [notify = observers_.notifier(), watched, root](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return;
+            const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (property.window == root && watched.count(property.atom)) notify();
+        });
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -133,7 +122,8 @@ QString X11WindowSystem::ownerName(const std::optional<std::int32_t>& pid, const
 void X11WindowSystem::learnApps(const std::vector<std::uint32_t>& mappingOrder,
                                 const std::vector<ClientWindow>& clients) {
     std::unordered_map<xcb_window_t, const ClientWindow*> byWindow;
-    for (const auto& client : clients) byWindow.emplace(client.window, &client);
+    for (const auto& client : clients)
+        byWindow.emplace(client.window, &client);
 
     std::lock_guard lock(appsMutex_);
     std::map<std::int32_t, RunningApp> apps;
@@ -154,7 +144,8 @@ void X11WindowSystem::learnApps(const std::vector<std::uint32_t>& mappingOrder,
         if (previous != apps_.end() && previous->second.executablePath == executableOf(pid)) {
             app = previous->second;
         } else {
-            const AppHints hints{client.gtkApplicationId, client.classInstance, client.className, executableOf(pid)};
+            const AppHints hints{client.gtkApplicationId, client.classInstance, client.className,
+                                 executableOf(pid)};
             app.pid = pid;
             app.executablePath = hints.executablePath;
             const auto resolved = resolver_ ? resolver_(hints) : std::nullopt;
@@ -169,7 +160,8 @@ void X11WindowSystem::learnApps(const std::vector<std::uint32_t>& mappingOrder,
                     app.localizedName = QFileInfo(hints.executablePath).fileName();
             }
         }
-        app.policy = isSystemSurface(client.type) ? RunningApp::Policy::Accessory : RunningApp::Policy::Regular;
+        app.policy =
+            isSystemSurface(client.type) ? RunningApp::Policy::Accessory : RunningApp::Policy::Regular;
         apps.emplace(pid, std::move(app));
         order.push_back(pid);
     }
@@ -190,7 +182,8 @@ std::vector<RunningApp> X11WindowSystem::runningApplications() {
     refreshAppsIfStale();
     std::lock_guard lock(appsMutex_);
     std::vector<RunningApp> list;
-    for (const std::int32_t pid : appOrder_) list.push_back(apps_.at(pid));
+    for (const std::int32_t pid : appOrder_)
+        list.push_back(apps_.at(pid));
     return list;
 }
 
@@ -205,25 +198,27 @@ std::optional<RunningApp> X11WindowSystem::application(std::int32_t pid) {
     return std::nullopt;
 }
 
-WindowNumber X11WindowSystem::activeWindow() { return reader_->readActiveWindow(); }
+WindowNumber X11WindowSystem::activeWindow() {
+    return reader_->readActiveWindow();
+}
 
-std::int32_t X11WindowSystem::ownPid() const { return std::int32_t(QCoreApplication::applicationPid()); }
+std::int32_t X11WindowSystem::ownPid() const {
+    return std::int32_t(QCoreApplication::applicationPid());
+}
 
 QPointF X11WindowSystem::pointerLocation() {
     xcb_connection_t* c = requests_->get();
-    XcbPtr<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, requests_->root()), nullptr));
+    XcbPtr<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, requests_->root()), nullptr));
     return reply ? QPointF(reply->root_x, reply->root_y) : QPointF();
 }
 
-std::vector<ScreenRect> X11WindowSystem::screens() { return screens_->screens(); }
+std::vector<ScreenRect> X11WindowSystem::screens() {
+    return screens_->screens();
+}
 
 Observation X11WindowSystem::observeChanges(std::function<void()> handler) {
-    const int id = observers_->nextId++;
-    observers_->handlers[id] = std::move(handler);
-    std::weak_ptr<Observers> weak = observers_;
-    return Observation([weak, id] {
-        if (auto observers = weak.lock()) observers->handlers.erase(id);
-    });
+    return observers_.add(std::move(handler));
 }
 
 // ---- actions ----
@@ -265,7 +260,8 @@ bool X11WindowSystem::activateApplication(std::int32_t pid) {
 
 bool X11WindowSystem::raiseWindow(WindowNumber number) {
     if (!exists(number)) return false;
-    sendToRoot(number, "_NET_ACTIVE_WINDOW", {SourcePager, XCB_CURRENT_TIME, reader_->readActiveWindow(), 0, 0});
+    sendToRoot(number, "_NET_ACTIVE_WINDOW",
+               {SourcePager, XCB_CURRENT_TIME, reader_->readActiveWindow(), 0, 0});
     return true;
 }
 
@@ -289,16 +285,18 @@ bool X11WindowSystem::setFrame(WindowNumber number, const QRectF& frame) {
     constexpr std::uint32_t allFields = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
     const auto width = std::max<std::int64_t>(1, std::llround(frame.width()) - left - right);
     const auto height = std::max<std::int64_t>(1, std::llround(frame.height()) - top - bottom);
-    sendToRoot(number, "_NET_MOVERESIZE_WINDOW",
-               {northWest | allFields | (SourcePager << 12), std::uint32_t(std::int32_t(std::lround(frame.x()))),
-                std::uint32_t(std::int32_t(std::lround(frame.y()))), std::uint32_t(width), std::uint32_t(height)});
+    sendToRoot(
+        number, "_NET_MOVERESIZE_WINDOW",
+        {northWest | allFields | (SourcePager << 12), std::uint32_t(std::int32_t(std::lround(frame.x()))),
+         std::uint32_t(std::int32_t(std::lround(frame.y()))), std::uint32_t(width), std::uint32_t(height)});
     return true;
 }
 
 bool X11WindowSystem::setFullScreen(WindowNumber number, bool fullScreen) {
     if (!exists(number)) return false;
     sendToRoot(number, "_NET_WM_STATE",
-               {fullScreen ? StateAdd : StateRemove, requests_->atom("_NET_WM_STATE_FULLSCREEN"), 0, SourcePager, 0});
+               {fullScreen ? StateAdd : StateRemove, requests_->atom("_NET_WM_STATE_FULLSCREEN"), 0,
+                SourcePager, 0});
     return true;
 }
 
@@ -312,7 +310,8 @@ bool X11WindowSystem::pressCloseButton(WindowNumber number) {
 bool X11WindowSystem::requestQuit(std::int32_t pid) {
     const auto windows = applicationWindows(pid);
     if (!windows || windows->empty()) return false;
-    for (const WindowNumber window : *windows) pressCloseButton(window);
+    for (const WindowNumber window : *windows)
+        pressCloseButton(window);
     return true;
 }
 
@@ -331,8 +330,8 @@ bool X11WindowSystem::postCloseShortcut(WindowNumber target) {
             XcbPtr<xcb_keycode_t> codes(xcb_key_symbols_get_keycode(keySymbols_, sym));
             return codes ? codes.get()[0] : xcb_keycode_t(0);
         };
-        control = first(0xffe3);  // Control_L
-        w = first(0x0077);        // w
+        control = first(0xffe3); // Control_L
+        w = first(0x0077);       // w
     }
     if (control == 0 || w == 0) return false;
     const xcb_window_t root = requests_->root();

@@ -57,7 +57,6 @@ public:
 private:
     X11WindowSystem(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events);
 
-    struct Observers;
     // Records the applications behind the clients, in the order their windows were mapped.
     void learnApps(const std::vector<std::uint32_t>& mappingOrder, const std::vector<ClientWindow>& clients);
     void refreshAppsIfStale();
@@ -71,7 +70,7 @@ private:
     std::unique_ptr<XConnection> events_;
     std::unique_ptr<X11WindowReader> reader_;
     std::unique_ptr<X11Screens> screens_;
-    std::shared_ptr<Observers> observers_;
+    ChangeObservers observers_;
 
     std::mutex appsMutex_;
     AppResolver resolver_;

@@ -30,12 +30,14 @@ public:
         const std::uint32_t pid = std::uint32_t(getpid());
         for (int i = 0; i < count; ++i) {
             const xcb_window_t w = xcb_generate_id(c);
-            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, connection_->root(), std::int16_t(20 + (i * 37) % 1500),
-                              std::int16_t(40 + (i * 23) % 800), 240, 160, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                              XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, connection_->root(),
+                              std::int16_t(20 + (i * 37) % 1500), std::int16_t(40 + (i * 23) % 800), 240, 160,
+                              0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
             const QByteArray title = "bench window " + QByteArray::number(i);
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, nameAtom, utf8, 8, std::uint32_t(title.size()), title.data());
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 16, "bench\0VlBench\0\0");
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, nameAtom, utf8, 8, std::uint32_t(title.size()),
+                                title.data());
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 16,
+                                "bench\0VlBench\0\0");
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
             xcb_map_window(c, w);
             windows_.push_back(w);
@@ -44,7 +46,8 @@ public:
     }
     ~ClientWindows() {
         if (!connection_) return;
-        for (const xcb_window_t w : windows_) xcb_destroy_window(connection_->get(), w);
+        for (const xcb_window_t w : windows_)
+            xcb_destroy_window(connection_->get(), w);
         xcb_flush(connection_->get());
     }
     int size() const { return int(windows_.size()); }
@@ -83,6 +86,11 @@ void BM_AllWindows(benchmark::State& state) {
     state.counters["windows"] = double(listed);
 }
 
-BENCHMARK(BM_AllWindows)->Arg(50)->Arg(400)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllWindows)
+    ->Arg(50)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

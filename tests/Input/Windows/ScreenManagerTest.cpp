@@ -15,11 +15,8 @@ TEST_F(ScreenManagerTest, ScreenUnderThePointer) {
         QPointF pointer;
         double expectedX;
     } cases[] = {
-        {{100, 100}, 0},
-        {{1440, 100}, 1440},  // the shared edge belongs to the screen that starts there
-        {{1439.5, 100}, 0},
-        {{2000, -250}, 1440},
-        {{5000, 5000}, 0},  // on no screen: the primary screen
+        {{100, 100}, 0},    {{1440, 100}, 1440}, // the shared edge belongs to the screen that starts there
+        {{1439.5, 100}, 0}, {{2000, -250}, 1440}, {{5000, 5000}, 0}, // on no screen: the primary screen
     };
     for (const auto& c : cases) {
         desktop->setPointer(c.pointer);
@@ -39,10 +36,12 @@ TEST_F(ScreenManagerTest, CentringInTheVisibleFrame) {
 
     // A screen at twice the pixels per point: our windows are placed in points.
     const ScreenRect doubled{{1440, 0, 2880, 1800}, {1440, 50, 2880, 1750}, 2.0};
-    EXPECT_EQ(ScreenManager::centeredOrigin({400, 300}, doubled), QPointF(1440 + 720 - 200, 25 + 437.5 - 150));
+    EXPECT_EQ(ScreenManager::centeredOrigin({400, 300}, doubled),
+              QPointF(1440 + 720 - 200, 25 + 437.5 - 150));
 
     QWidget window;
     window.resize(400, 300);
-    EXPECT_TRUE(ScreenManager::centerWindow(window, {{1440, -300, 1280, 1024}, {1440, -270, 1280, 994}, 1.0}));
+    EXPECT_TRUE(
+        ScreenManager::centerWindow(window, {{1440, -300, 1280, 1024}, {1440, -270, 1280, 994}, 1.0}));
     EXPECT_EQ(window.pos(), QPoint(1880, 77));
 }

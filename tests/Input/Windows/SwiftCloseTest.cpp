@@ -54,7 +54,7 @@ TEST_F(SwiftCloseTest, StandardModeBringsToFrontThenSendsTheShortcut) {
 }
 
 TEST_F(SwiftCloseTest, StandardModeSendsNothingWhenAnotherWindowIsInFront) {
-    desktop->refuseActivation = true;  // the window never comes to the front
+    desktop->refuseActivation = true; // the window never comes to the front
     close(SwiftCloseMode::standard);
     clock->advance(6);
     drain();
@@ -87,7 +87,7 @@ TEST_F(SwiftCloseTest, ForceModeNeverQuitsAnApplicationBecauseAnotherIsInFront) 
 
 TEST_F(SwiftCloseTest, ForceModeGivesUpWhenFocusNeverArrives) {
     desktop->find(target)->hasCloseButton = false;
-    desktop->find(target)->acceptsFocus = false;  // raised, but never becomes active
+    desktop->find(target)->acceptsFocus = false; // raised, but never becomes active
     close(SwiftCloseMode::force);
     EXPECT_EQ(manager->pendingFocusWaits(), 1);
     clock->advance(5.1);
@@ -100,7 +100,7 @@ TEST_F(SwiftCloseTest, ForceModeGivesUpWhenFocusNeverArrives) {
 
 TEST_F(SwiftCloseTest, ShortcutGoesOnlyToTheActiveTarget) {
     EXPECT_FALSE(manager->postCloseKeystroke(record(target), target));
-    desktop->focus(0);  // nothing active: still nothing, the keys would land nowhere known
+    desktop->focus(0); // nothing active: still nothing, the keys would land nowhere known
     EXPECT_FALSE(manager->postCloseKeystroke(record(target), target));
     desktop->focus(target);
     EXPECT_TRUE(manager->postCloseKeystroke(record(target), target));
@@ -112,7 +112,7 @@ TEST_F(SwiftCloseTest, QuitRequestIsPoliteAndSkippedWhenClosed) {
     drain();
     EXPECT_TRUE(actions("quit").isEmpty());
     manager->terminateApplicationIfNeeded(false, 100);
-    EXPECT_TRUE(actions("quit").isEmpty());  // queued on the main thread
+    EXPECT_TRUE(actions("quit").isEmpty()); // queued on the main thread
     drain();
     EXPECT_EQ(actions("quit"), QStringList{"quit 100"});
     EXPECT_FALSE(targetOpen());

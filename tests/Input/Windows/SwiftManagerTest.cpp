@@ -23,7 +23,7 @@ TEST_F(SwiftManagerTest, MinimizeTwiceKeepsOneEntryAndRestoreBringsItBack) {
     manager->minimizeWindow(rec);
     ASSERT_EQ(manager->minList().size(), 1u);
     EXPECT_EQ(manager->minList()[0].element, a);
-    EXPECT_FALSE(manager->minList()[0].title);  // stored entries keep only what identifies the window
+    EXPECT_FALSE(manager->minList()[0].title); // stored entries keep only what identifies the window
     EXPECT_TRUE(desktop->find(a)->minimized);
 
     manager->restoreMinimizedWindow();
@@ -40,8 +40,8 @@ TEST_F(SwiftManagerTest, RestoreSkipsWindowsRestoredByHandOrGone) {
     manager->minimizeWindow(record(a));
     manager->minimizeWindow(record(b));
     manager->minimizeWindow(record(c));
-    desktop->setMinimized(b, false);  // the user brings B back
-    desktop->removeWindow(c);         // and closes C
+    desktop->setMinimized(b, false); // the user brings B back
+    desktop->removeWindow(c);        // and closes C
     manager->restoreMinimizedWindow();
     drain();
     EXPECT_FALSE(desktop->find(a)->minimized);
@@ -70,7 +70,7 @@ TEST_F(SwiftManagerTest, ActsOnTheWindowUnderThePointerWhenGivenNone) {
     desktop->setPointer({600, 100});
     manager->minimizeWindow();
     EXPECT_EQ(actions("minimize"), QStringList{QString("minimize %1").arg(b)});
-    desktop->setPointer({1000, 800});  // nothing there
+    desktop->setPointer({1000, 800}); // nothing there
     manager->minimizeWindow();
     EXPECT_EQ(actions("minimize").size(), 1);
 }
@@ -85,7 +85,7 @@ TEST_F(SwiftManagerTest, FocusWaitRunsTheFollowUpOnlyOnceFocused) {
     EXPECT_EQ(calls, 0);
     clock->advance(0.3);
     desktop->focus(a);
-    EXPECT_EQ(calls, 0);  // focus changes arrive as events, not inside the change
+    EXPECT_EQ(calls, 0); // focus changes arrive as events, not inside the change
     drain();
     EXPECT_EQ(calls, 1);
     desktop->focus(b);
@@ -168,7 +168,7 @@ TEST_F(SwiftManagerTest, PruneDropsWindowsThatAreGoneButNotOnAFailedRead) {
     EXPECT_EQ(manager->maxList().size(), 1u);
 
     desktop->failWindowList = false;
-    desktop->removeWindow(b);  // the viewer quits
+    desktop->removeWindow(b); // the viewer quits
     manager->pruneMinimizedList();
     ASSERT_EQ(manager->minList().size(), 1u);
     EXPECT_EQ(manager->minList()[0].wid, a);

@@ -18,9 +18,10 @@ protected:
     }
 };
 
-#define EXPECT_RECT(actual, ...)                                                                 \
-    EXPECT_TRUE(sameRect(actual, QRectF(__VA_ARGS__)))                                          \
-        << "got " << (actual).x() << "," << (actual).y() << " " << (actual).width() << "x" << (actual).height()
+#define EXPECT_RECT(actual, ...)                                                                             \
+    EXPECT_TRUE(sameRect(actual, QRectF(__VA_ARGS__)))                                                       \
+        << "got " << (actual).x() << "," << (actual).y() << " " << (actual).width() << "x"                   \
+        << (actual).height()
 
 } // namespace
 
@@ -54,7 +55,7 @@ TEST_F(SwiftMaximizeTest, TwentyPointRule) {
         bool alreadyMaximized;
     };
     const Case cases[] = {
-        {{20, 45, 1420, 855}, true},    // 20 points off in every dimension counts as filled
+        {{20, 45, 1420, 855}, true}, // 20 points off in every dimension counts as filled
         {{-20, 5, 1460, 895}, true},
         {{20.5, 25, 1440, 875}, false},
         {{0, 25, 1440, 854}, false},
@@ -109,7 +110,7 @@ TEST_F(SwiftMaximizeTest, OffsetSecondScreenGetsItsOwnVisibleFrame) {
 TEST_F(SwiftMaximizeTest, EqualDistancesPickTheFirstScreen) {
     desktop->addScreen({0, 0, 1000, 800}, {0, 0, 1000, 800});
     desktop->addScreen({2000, 0, 1000, 800}, {2000, 0, 1000, 800});
-    const auto w = addWindow(100, "W", {1400, 300, 200, 200});  // centre (1500, 400), halfway
+    const auto w = addWindow(100, "W", {1400, 300, 200, 200}); // centre (1500, 400), halfway
     maximize(w);
     EXPECT_RECT(frameOf(w), 0, 0, 1000, 800);
 }
@@ -137,7 +138,7 @@ TEST_F(SwiftMaximizeTest, RemovingEntriesCoversEveryInstanceOfTheApplication) {
     manager->removeMaximizedEntries(a);
     ASSERT_EQ(manager->maxList().size(), 1u);
     EXPECT_EQ(manager->maxList()[0].wid, c);
-    maximize(a);  // maximizes anew instead of restoring
+    maximize(a); // maximizes anew instead of restoring
     EXPECT_RECT(frameOf(a), 0, 25, 1440, 875);
 }
 
@@ -163,7 +164,7 @@ TEST_F(SwiftMaximizeTest, SlidWindowIsGuardedUntilItsFrameChanges) {
     clock->advance(0.02);
     EXPECT_FALSE(manager->isWatchingFrame(key));
     EXPECT_FALSE(slid->isOperating);
-    EXPECT_TRUE(slid->lock.try_acquire());  // given back exactly once
+    EXPECT_TRUE(slid->lock.try_acquire()); // given back exactly once
     EXPECT_FALSE(slid->lock.try_acquire());
     slid->lock.release();
 }
@@ -174,7 +175,7 @@ TEST_F(SwiftMaximizeTest, SlidWindowWatchEndsAfterItsTimeLimit) {
     auto slid = std::make_shared<HiddenWindow>();
     slid->windowData = record(a);
     manager->setSlidWindowSource([slid] { return std::vector{slid}; });
-    manager->maximizeWindow(slid->windowData, SwiftMaximizeMode::max);  // nothing to change
+    manager->maximizeWindow(slid->windowData, SwiftMaximizeMode::max); // nothing to change
     clock->advance(SwiftManager::frameWatchLimit - 0.05);
     EXPECT_TRUE(slid->isOperating);
     clock->advance(0.1);
@@ -189,16 +190,16 @@ TEST_F(SwiftMaximizeTest, LockHeldBySlideDoesNotBlockAndIsTakenWhenFree) {
     auto slid = std::make_shared<HiddenWindow>();
     slid->windowData = record(a);
     manager->setSlidWindowSource([slid] { return std::vector{slid}; });
-    ASSERT_TRUE(slid->lock.try_acquire());  // the Slide feature is mid-operation
+    ASSERT_TRUE(slid->lock.try_acquire()); // the Slide feature is mid-operation
     slid->isOperating = true;
     manager->maximizeWindow(slid->windowData, SwiftMaximizeMode::max);
     slid->isOperating = false;
-    slid->lock.release();  // Slide finishes
+    slid->lock.release(); // Slide finishes
     clock->advance(0.01);
-    EXPECT_TRUE(slid->isOperating);  // the watch took over
+    EXPECT_TRUE(slid->isOperating); // the watch took over
     EXPECT_FALSE(slid->lock.try_acquire());
 
-    desktop->removeWindow(a);  // the prune ends the watch and gives the lock back
+    desktop->removeWindow(a); // the prune ends the watch and gives the lock back
     manager->pruneMinimizedList();
     EXPECT_FALSE(slid->isOperating);
     EXPECT_TRUE(slid->lock.try_acquire());

@@ -21,7 +21,7 @@ protected:
 } // namespace
 
 TEST_F(WindowActivatorTest, ActivationIsQueuedAndRaisesOnlyWindowsOnScreen) {
-    EXPECT_TRUE(WindowActivator::activate(a));  // owner found through the window list
+    EXPECT_TRUE(WindowActivator::activate(a)); // owner found through the window list
     EXPECT_TRUE(desktop->actionLog().isEmpty());
     drain();
     EXPECT_EQ(desktop->actionLog(), (QStringList{"activate-app 100", QString("raise %1").arg(a)}));
@@ -29,7 +29,7 @@ TEST_F(WindowActivatorTest, ActivationIsQueuedAndRaisesOnlyWindowsOnScreen) {
 
     desktop->setMinimized(a, true);
     desktop->clearActionLog();
-    EXPECT_FALSE(WindowActivator::activate(a));  // not on screen, no owner to be found
+    EXPECT_FALSE(WindowActivator::activate(a)); // not on screen, no owner to be found
     EXPECT_TRUE(WindowActivator::activate(a, 100));
     drain();
     EXPECT_EQ(desktop->actionLog(), QStringList{"activate-app 100"});
@@ -49,16 +49,16 @@ TEST_F(WindowActivatorTest, FindsTheLiveWindowOfARecord) {
     WindowData record;
     record.pid = 100;
     record.wid = a;
-    record.bounds = {900, 900, 10, 10};  // the number decides when it is known
+    record.bounds = {900, 900, 10, 10}; // the number decides when it is known
     EXPECT_EQ(WindowActivator::findAXWindow(record), a);
 
     record.wid = 0;
     record.bounds = {5, 35, 400, 300};
     EXPECT_EQ(WindowActivator::findAXWindow(record), a);
-    record.bounds = {9, 30, 400, 300};  // moved beyond the tolerance since
+    record.bounds = {9, 30, 400, 300}; // moved beyond the tolerance since
     EXPECT_FALSE(WindowActivator::findAXWindow(record));
 
-    record.wid = b;  // another process's window is not this record's window
+    record.wid = b; // another process's window is not this record's window
     record.bounds = {500, 30, 400, 300};
     EXPECT_FALSE(WindowActivator::findAXWindow(record));
 }

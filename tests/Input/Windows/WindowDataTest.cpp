@@ -45,7 +45,7 @@ TEST(WindowData, EveryIdentifyingFieldMatters) {
         [](WindowData& d) { d.bounds.setWidth(801); },
         [](WindowData& d) { d.bounds.setHeight(601); },
         [](WindowData& d) { d.layer = 3; },
-        [](WindowData& d) { d.title = QString(); },  // empty is not absent
+        [](WindowData& d) { d.title = QString(); }, // empty is not absent
         [](WindowData& d) { d.title.reset(); },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {

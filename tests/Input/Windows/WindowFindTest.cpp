@@ -1,5 +1,5 @@
-#include "BuildInfo.h"
 #include "Input/Windows/WindowFind.h"
+#include "BuildInfo.h"
 #include "Platform/OwnWindowRegistry.h"
 #include "SimDesktopFixture.h"
 
@@ -57,7 +57,8 @@ TEST_F(WindowFindTest, ExclusionFilter) {
         {"toast number in another app", 100, 0x5001, 1.0, false, WindowType::Normal, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WindowFind::isExcludedWindow(c.pid, c.number, "owner", std::nullopt, c.alpha, c.excludeFinder, c.type),
+        EXPECT_EQ(WindowFind::isExcludedWindow(c.pid, c.number, "owner", std::nullopt, c.alpha,
+                                               c.excludeFinder, c.type),
                   c.excluded)
             << c.name;
     OwnWindowRegistry::remove(0x5001);
@@ -123,7 +124,7 @@ TEST_F(WindowFindTest, CurrentBoundsFollowTheWindowWhileOnScreen) {
     desktop->setFrame(id, {50, 60, 300, 300});
     ASSERT_TRUE(WindowFind::currentBounds(record));
     EXPECT_TRUE(sameRect(*WindowFind::currentBounds(record), {50, 60, 300, 300}));
-    record.pid = 101;  // another process's window of that number is not this window
+    record.pid = 101; // another process's window of that number is not this window
     EXPECT_FALSE(WindowFind::currentBounds(record));
     record.pid = 100;
     desktop->setMinimized(id, true);
@@ -149,11 +150,12 @@ TEST_F(WindowFindTest, AllWindowsOrderAndMinimized) {
     panel.type = WindowType::Dock;
     panel.frame = {0, 0, 1440, 25};
     desktop->addWindow(panel);
-    desktop->focus(a);  // stacking front to back: a, panel, elsewhere, narrow, m2, m1, c, b
+    desktop->focus(a); // stacking front to back: a, panel, elsewhere, narrow, m2, m1, c, b
 
     const auto titles = [](const std::vector<WindowData>& list) {
         QStringList t;
-        for (const auto& d : list) t << d.title.value_or("?") + (d.isMinimized ? "*" : "");
+        for (const auto& d : list)
+            t << d.title.value_or("?") + (d.isMinimized ? "*" : "");
         return t.join(' ');
     };
     // Application order (as the applications started), then each application's own order.
@@ -194,7 +196,8 @@ TEST_F(WindowFindTest, OwnershipTestsAnswerWhileTheMainThreadWaits) {
     OwnWindowRegistry::add(mine, "launcher", "Launcher");
     // The main thread blocks on the answer; a test that waited for the main thread would hang.
     auto answer = std::async(std::launch::async, [&] {
-        return WindowFind::isExcludedWindow(desktop->ownPid(), mine, "Vantaloop", QString("Launcher"), 1.0, false);
+        return WindowFind::isExcludedWindow(desktop->ownPid(), mine, "Vantaloop", QString("Launcher"), 1.0,
+                                            false);
     });
     ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(answer.get());

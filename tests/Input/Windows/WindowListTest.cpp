@@ -37,7 +37,8 @@ TEST_F(WindowListTest, OnScreenListIsSharedForATenthOfASecond) {
 TEST_F(WindowListTest, FrameLookupNeverAnswersWithAnotherWindow) {
     const auto a = addWindow(100, "a", {0, 30, 400, 300});
     const auto b = addWindow(100, "b", {500, 30, 400, 300});
-    const auto frames = WindowList::windowFramesByPid(*desktop->windowList(WindowSystem::ListScope::OnScreen));
+    const auto frames =
+        WindowList::windowFramesByPid(*desktop->windowList(WindowSystem::ListScope::OnScreen));
     const RunningApp editor = *desktop->application(100);
     EXPECT_EQ(WindowList::windowNumberForFrame(editor, frames, {509.9, 39.9, 409.9, 309.9}), b);
     EXPECT_EQ(WindowList::windowNumberForFrame(editor, frames, {1, 31, 401, 301}), a);
@@ -70,7 +71,7 @@ TEST_F(WindowListTest, AppWindowsSplitNormalAndMinimized) {
     EXPECT_EQ(editor.normal[0].app, "Editor");
     EXPECT_FALSE(editor.normal[0].bundleIdentifier);
     ASSERT_EQ(editor.minimized.size(), 1u);
-    EXPECT_EQ(editor.minimized[0].wid, hidden);  // its own number, not another window's
+    EXPECT_EQ(editor.minimized[0].wid, hidden); // its own number, not another window's
     EXPECT_FALSE(editor.minimized[0].isMinimized);
 
     // The file manager's desktop at (0, 0) is left out unless minimized.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/X11/XConnection.h"
 #include "Platform/X11/X11WindowSystem.h"
+#include "Platform/X11/XConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,7 +24,8 @@ public:
     XtermClient(const QString& title, int x, int y) {
         process_.setProgram("xterm");
         process_.setArguments({"-T", title, "-geometry", QStringLiteral("60x16+%1+%2").arg(x).arg(y), "-xrm",
-                               "XTerm*VT100.translations: #override Ctrl<Key>w: quit()", "-e", "sleep", "600"});
+                               "XTerm*VT100.translations: #override Ctrl<Key>w: quit()", "-e", "sleep",
+                               "600"});
         process_.start();
         process_.waitForStarted(5000);
     }
@@ -47,11 +48,13 @@ public:
     BareClientWindow(const QByteArray& title, int x, int y) : connection_(vl::x11::XConnection::open()) {
         xcb_connection_t* c = connection_->get();
         window_ = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_->root(), std::int16_t(x), std::int16_t(y), 300,
-                          200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_->root(), std::int16_t(x),
+                          std::int16_t(y), 300, 200, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          0, nullptr);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, connection_->atom("_NET_WM_NAME"),
                             connection_->atom("UTF8_STRING"), 8, std::uint32_t(title.size()), title.data());
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 10, "bare\0Bare\0");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 10,
+                            "bare\0Bare\0");
         xcb_map_window(c, window_);
         xcb_flush(c);
     }

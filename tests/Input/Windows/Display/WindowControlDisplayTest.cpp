@@ -78,7 +78,8 @@ TEST_F(WindowControlDisplay, ListsClientWindowsWithTitlesPidsAndFrames) {
     const auto all = WindowFind::allWindows(true, true);
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[0].wid, b.wid);
-    for (const auto& d : all) EXPECT_NE(d.title, "panel");
+    for (const auto& d : all)
+        EXPECT_NE(d.title, "panel");
 
     const auto apps = WindowList::regularApplications();
     const auto frames = WindowList::windowFramesByPid(WindowList::onScreenWindowInfo());
@@ -138,7 +139,8 @@ TEST_F(WindowControlDisplay, MinimizesAndRestores) {
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed->isMinimized);
     bool withoutMinimized = false;
-    for (const auto& d : WindowFind::allWindows(false, true)) withoutMinimized |= d.wid == a.wid;
+    for (const auto& d : WindowFind::allWindows(false, true))
+        withoutMinimized |= d.wid == a.wid;
     EXPECT_FALSE(withoutMinimized);
 
     manager->restoreMinimizedWindow();
@@ -214,7 +216,7 @@ TEST_F(WindowControlDisplay, WindowWithoutPoliteCloseIsNeverForcedAndGetsItsPidF
     ASSERT_TRUE(waiter->waitFor([&] { return find("vl-bare").has_value(); }));
     const auto record = *find("vl-bare");
     EXPECT_EQ(record.wid, bare.window());
-    EXPECT_EQ(record.pid, system->ownPid());  // no _NET_WM_PID: the X-Resource extension answers
+    EXPECT_EQ(record.pid, system->ownPid()); // no _NET_WM_PID: the X-Resource extension answers
     EXPECT_EQ(record.bundleIdentifier, "wmclass:Bare");
 
     // The window manager would kill a client without WM_DELETE_WINDOW: no close button here.
