@@ -1,5 +1,6 @@
 // Desktop entries and the installed applications read from the XDG data dirs.
 #include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/ExecQuoting.h"
 #include "Platform/Linux/InstalledApps.h"
 
 #include <QDir>
@@ -67,6 +68,13 @@ TEST(DesktopEntryParse, ExecIsSplitByTheQuotingRulesWithFieldCodesExpanded) {
     EXPECT_EQ(entry("Exec=app %F").execArguments(), QStringList{"app"});
     EXPECT_FALSE(entry("Exec=app \"open").execArguments());
     EXPECT_FALSE(entry("Name=x").execArguments());
+}
+
+// What our own autostart file writes, our reader gives back argument for argument.
+TEST(DesktopEntryParse, ExecWrittenByOurQuotingReadsBackUnchanged) {
+    const QStringList args{"/opt/My App/vantaloop", "--name=it's \"quoted\"", "$HOME", "100%", "back\\slash", "`tick`", "tab\there"};
+    const QByteArray text = "[Desktop Entry]\nType=Application\n" + desktopentry::execLine(args).toUtf8() + "\n";
+    EXPECT_EQ(DesktopEntry::parse(text, "en")->execArguments(), args);
 }
 
 TEST(LinuxInstalledAppsScan, EarlierDataDirsWinAndHiddenOrNoDisplayEntriesAreLeftOut) {
