@@ -1,6 +1,9 @@
 // Opening the database file: new, empty, damaged and unopenable files.
 #include "StoreTestSupport.h"
 
+#include "Platform/Sim/SimInstalledApps.h"
+#include "Store/InstallManager.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -89,4 +92,11 @@ TEST(StoreFile, UnopenablePathLeavesAnEmptyStoreThatStillRuns) {
     store.insertAppLink("/a", 1, 0, std::nullopt, [&](qint64 newId) { id = newId; });
     settle(store);
     EXPECT_EQ(id, 0);
+
+    // Seeding a store that cannot keep anything is skipped rather than failing item by item.
+    SimInstalledApps apps;
+    testing::internal::CaptureStdout();
+    InstallManager(apps, {dir.path()}).installIfNeeded(store);
+    settle(store);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
