@@ -37,7 +37,9 @@ public:
     // Shutdown: empties both lists and stops the tap.
     void removeAllListeners();
 
-    // Declares a combination (or the right button) that a listener may swallow.
+    // Declares a combination (or the right button) that a listener may swallow. On the real
+    // desktop an event that was not claimed reaches the focused application even when a
+    // listener swallows it. Keep the claim as long as the listener.
     InputClaim claimKey(KeyCombination combination);
     InputClaim claimRightButton();
 

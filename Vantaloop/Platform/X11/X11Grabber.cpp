@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace vl::x11 {
@@ -240,13 +241,15 @@ void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
     }
     wake(); // the reply wait may have queued events the grab thread has not seen yet
     if (refused) {
-        Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it cannot be kept from it")
-                       .arg(combination.keyCode)
-                       .arg(combination.modifiers, 0, 16));
+        if (!std::exchange(grab.refusalLogged, true))
+            Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it cannot be kept from it")
+                           .arg(combination.keyCode)
+                           .arg(combination.modifiers, 0, 16));
         ungrabKey(grab);
         return;
     }
     grab.available = true;
+    grab.refusalLogged = false;
 }
 
 void X11Grabber::ungrabKey(KeyGrab& grab) {

@@ -80,6 +80,7 @@ private:
         bool available = false;
         std::uint8_t xKeycode = 0; // as grabbed, for the ungrab
         std::uint16_t xModifiers = 0;
+        bool refusalLogged = false; // keymap changes retry it; the log says it once
     };
 
     X11Grabber(xcb_connection_t* connection, xcb_window_t root, int wakeFd);

@@ -48,6 +48,7 @@ struct X11InputSource::RawEvent {
     std::uint16_t type = 0;
     std::uint32_t detail = 0;
     std::uint32_t time = 0;
+    std::uint32_t flags = 0;
     bool movesPointer = false;
     double distance = 0;
 };
@@ -82,7 +83,7 @@ bool X11InputSource::start(EventMask mask, Sink sink) {
     sink_ = std::move(sink);
     mask_ = mask;
     running_ = true;
-    absoluteDevice_.clear();
+    devices_.clear();
     lastPosition_.clear();
     syncPressedKeys();
     selectRawEvents();
@@ -156,24 +157,29 @@ void X11InputSource::syncPressedKeys() {
     }
 }
 
-bool X11InputSource::isAbsoluteDevice(std::uint16_t deviceId) {
-    const auto known = absoluteDevice_.find(deviceId);
-    if (known != absoluteDevice_.end()) return known->second;
+const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t deviceId) {
+    const auto known = devices_.find(deviceId);
+    if (known != devices_.end()) return known->second;
     xcb_connection_t* c = connection_->get();
     XcbPtr<xcb_input_xi_query_device_reply_t> reply(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, deviceId), nullptr));
-    bool absolute = false;
+    DeviceAxes axes;
     if (reply) {
         for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem; xcb_input_xi_device_info_next(&info)) {
             for (auto cls = xcb_input_xi_device_info_classes_iterator(info.data); cls.rem; xcb_input_device_class_next(&cls)) {
-                if (cls.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) continue;
-                const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
-                if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) absolute = true;
+                if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) {
+                    const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
+                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) axes.absolute = true;
+                } else if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) {
+                    const auto* scroll = reinterpret_cast<const xcb_input_scroll_class_t*>(cls.data);
+                    const double increment = fixedToDouble(scroll->increment);
+                    if (increment != 0)
+                        axes.scroll.push_back({scroll->number, scroll->scroll_type == XCB_INPUT_SCROLL_TYPE_VERTICAL, increment});
+                }
             }
         }
     }
-    absoluteDevice_[deviceId] = absolute;
-    return absolute;
+    return devices_.emplace(deviceId, std::move(axes)).first->second;
 }
 
 std::uint64_t X11InputSource::currentFlags() const {
@@ -203,7 +209,7 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
     // Each event comes once from the device that produced it and once more from its master.
     if (raw->deviceid != raw->sourceid) return;
 
-    RawEvent parsed{raw->event_type, raw->detail, raw->time};
+    RawEvent parsed{raw->event_type, raw->detail, raw->time, raw->flags};
     switch (raw->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS: handleKey(parsed, true); break;
     case XCB_INPUT_RAW_KEY_RELEASE: handleKey(parsed, false); break;
@@ -212,16 +218,24 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
     case XCB_INPUT_RAW_MOTION: {
         const std::uint32_t* valuatorMask = xcb_input_raw_button_press_valuator_mask(raw);
         const xcb_input_fp3232_t* values = xcb_input_raw_button_press_axisvalues(raw);
+        const DeviceAxes& device = deviceAxes(raw->sourceid);
         std::optional<double> axes[2];
+        double stepsX = 0, stepsY = 0;
         int index = 0;
         for (int axis = 0; axis < 32 * raw->valuators_len; ++axis) {
             if (!(valuatorMask[axis / 32] & (1u << (axis % 32)))) continue;
-            if (axis < 2) axes[axis] = fixedToDouble(values[index]);
-            ++index;
+            const double value = fixedToDouble(values[index++]);
+            if (axis < 2) axes[axis] = value;
+            for (const auto& scroll : device.scroll) {
+                // Positive values scroll down and right; the domain counts up as positive.
+                if (scroll.number == axis && scroll.vertical) stepsY -= value / scroll.increment;
+                else if (scroll.number == axis) stepsX += value / scroll.increment;
+            }
         }
-        if (!axes[0] && !axes[1]) break; // scrolling or other axes only
+        if (stepsX != 0 || stepsY != 0) handleScroll(stepsX, stepsY, raw->time);
+        if (!axes[0] && !axes[1]) break;
         parsed.movesPointer = true;
-        if (isAbsoluteDevice(raw->sourceid)) {
+        if (device.absolute) {
             const auto last = lastPosition_.find(raw->sourceid);
             const QPointF position(axes[0].value_or(last != lastPosition_.end() ? last->second.x() : 0),
                                    axes[1].value_or(last != lastPosition_.end() ? last->second.y() : 0));
@@ -268,13 +282,15 @@ void X11InputSource::handleKey(const RawEvent& raw, bool press) {
 }
 
 void X11InputSource::handleButton(const RawEvent& raw, bool press) {
+    const bool emulated = raw.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED;
     const std::uint32_t button = raw.detail;
     if (button == 0 || button > 255) return;
     const bool posted = takePosted(false, std::uint8_t(button), press);
     InputEvent event;
     event.flags = currentFlags();
     if (button >= 4 && button <= 7) {
-        if (!press) return;
+        // Wheel buttons made up from a device's scroll axes are counted from the axes.
+        if (!press || emulated) return;
         event.type = EventType::ScrollWheel;
         event.scrollDeltaY = button == 4 ? 1 : button == 5 ? -1 : 0;
         event.scrollDeltaX = button == 6 ? -1 : button == 7 ? 1 : 0;
@@ -314,6 +330,17 @@ void X11InputSource::handleMotion(const RawEvent& raw) {
     event.flags = currentFlags();
     event.location = pointerLocation();
     deliver(event, raw.time, false);
+}
+
+void X11InputSource::handleScroll(double stepsX, double stepsY, std::uint32_t serverTime) {
+    InputEvent event;
+    event.type = EventType::ScrollWheel;
+    if (!wants(event.type)) return;
+    event.scrollDeltaX = stepsX;
+    event.scrollDeltaY = stepsY;
+    event.flags = currentFlags();
+    event.location = pointerLocation();
+    deliver(event, serverTime, false);
 }
 
 bool X11InputSource::deliver(InputEvent& event, std::uint32_t serverTime, bool wasPosted) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 #include <memory>
 
 namespace vl::x11 {
@@ -52,11 +53,11 @@ private:
     void handleKey(const RawEvent& raw, bool press);
     void handleButton(const RawEvent& raw, bool press);
     void handleMotion(const RawEvent& raw);
+    void handleScroll(double stepsX, double stepsY, std::uint32_t serverTime);
     bool deliver(InputEvent& event, std::uint32_t serverTime, bool wasPosted);
     bool takePosted(bool isKey, std::uint8_t detail, bool press);
     void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     void syncPressedKeys();
-    bool isAbsoluteDevice(std::uint16_t deviceId);
     std::uint64_t currentFlags() const;
     QPointF pointerLocation() const;
     bool wants(EventType type) const;
@@ -72,8 +73,18 @@ private:
     bool capsLock_ = false;
     std::uint8_t buttonsDown_ = 0; // bit 0 left, 1 right, 2 other
     std::deque<PostedEvent> posted_;
-    // Per device: whether its x and y axes report positions instead of movements, and the last one.
-    std::map<std::uint16_t, bool> absoluteDevice_;
+    // What a pointing device's axes mean, asked once per device.
+    struct DeviceAxes {
+        struct Scroll {
+            std::uint16_t number;
+            bool vertical;
+            double increment; // axis units per wheel step
+        };
+        bool absolute = false; // x and y report positions instead of movements
+        std::vector<Scroll> scroll;
+    };
+    const DeviceAxes& deviceAxes(std::uint16_t deviceId);
+    std::map<std::uint16_t, DeviceAxes> devices_;
     std::map<std::uint16_t, QPointF> lastPosition_;
 };
 

@@ -261,6 +261,7 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     const QPointF at = client->pointer();
     step([&] { injector.button(1, true); });
     step([&] { injector.moveBy(4, 0); });
+    const QPointF afterDrag = client->pointer(); // relative motion is accelerated by the server
     step([&] { injector.button(1, false); });
     step([&] { injector.button(2, true); });
     step([&] { injector.button(2, false); });
@@ -274,7 +275,8 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     EXPECT_EQ(types, expected);
     ASSERT_EQ(mouse.size(), expected.size());
     EXPECT_EQ(mouse[0].second, at);
-    EXPECT_EQ(mouse[1].second, at + QPointF(4, 0));
+    EXPECT_EQ(mouse[1].second, afterDrag);
+    EXPECT_GT(afterDrag.x(), at.x());
 }
 
 TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
