@@ -1,12 +1,19 @@
-#include "App/AppIdentity.h"
+#include "App/AppManager.h"
 #include "App/Controller/AppRuntime.h"
 #include "App/Debug.h"
 #include "BuildInfo.h"
+#include "Components/Compositor.h"
+#include "Components/Dialog.h"
+#include "Components/KitPrompts.h"
+#include "Components/ShortcutRecorder.h"
 #include "Input/InputEventManager.h"
 #include "Platform/DesktopBackends.h"
+#include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/TerminationSignals.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,6 +26,17 @@ int main(int argc, char* argv[]) {
     vl::AppRuntime runtime;
     if (!runtime.claimSingleInstance()) return 0; // the running copy handles the reopen
 
+    vl::linuxdesktop::installAppServices();
+    vl::installKitPrompts();
+    vl::Compositor::setProbe(vl::createCompositorProbe());
+    vl::Dialog::setApplicationProvider(vl::Dialog::providerFor(std::make_shared<vl::LinuxInstalledApps>()));
+    // Recorded shortcuts name key positions, as the global hotkeys match them.
+    vl::ShortcutRecorder::setKeyTranslator([](const QKeyEvent& event) -> std::optional<std::uint16_t> {
+        if (auto code = vl::virtualKeyForScanCode(event.nativeScanCode())) return code;
+        return vl::ShortcutRecorder::keyCodeFromQtKey(event.key(), event.modifiers());
+    });
+    // A relaunched copy must find the single-instance socket free.
+    vl::AppManager::setBeforeRelaunch([&runtime] { runtime.releaseSingleInstance(); });
     vl::CapabilityProbe::setShared(vl::createDesktopCapabilityProbe());
     if (auto windows = vl::createDesktopWindowSystem()) vl::WindowSystem::setShared(windows);
     if (auto input = vl::createDesktopInputSource()) vl::InputEventManager::shared().setSource(input);

@@ -8,6 +8,7 @@ if [[ "${VL_SANITIZE:-0}" == "1" ]]; then
     build="$root/build-asan"
     extra+=(-DVL_SANITIZE=ON)
 fi
-cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+# Progress goes to stderr; stdout carries only the build folder, for the other scripts.
+cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >&2
+cmake --build "$build" --parallel "$(nproc)" >&2
 echo "$build"

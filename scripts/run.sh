@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-build="$("$root/scripts/build.sh" | tail -n 1)"
+build="$("$root/scripts/build.sh")"
 if [[ -z "${DISPLAY:-}" ]]; then
     echo "No X display: start Vantaloop from an X11 session (DISPLAY is unset)." >&2
     exit 1

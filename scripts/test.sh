@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-build="$("$root/scripts/build.sh" | tail -n 1)"
+build="$("$root/scripts/build.sh")"
 [[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$build"
 "$root/scripts/with-desktop.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -27,6 +27,11 @@ quint16 Focus::shortcutKey() {
     return key && *key <= 0xFFFF ? quint16(*key) : quint16(0xFFFF);
 }
 
+void Focus::toggleEnabled() {
+    SettingsStore::shared().setValue("focus", !isEnabled());
+    NotificationCenter::shared().post("FocusConfigChanged");
+}
+
 quint64 Focus::shortcutFlags() { return SettingsStore::shared().uintOr("focusShortcutFlags", ~quint64(0)); }
 
 bool Focus::stopWhenDisabled() {

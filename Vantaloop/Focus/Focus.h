@@ -15,6 +15,8 @@ public:
     // The Focus-toggle shortcut; 0xFFFF / all bits set mean none.
     static quint16 shortcutKey();
     static quint64 shortcutFlags();
+    // Writes the opposite of the enable setting and posts "FocusConfigChanged".
+    static void toggleEnabled();
 
     bool isRunning() const { return switch_.isRunning(); }
     void start() { switch_.start(); }

@@ -4,7 +4,10 @@
 #include "Platform/InputSource.h"
 #include "Platform/WindowSystem.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace vl {
 
@@ -13,5 +16,9 @@ std::shared_ptr<InputSource> createDesktopInputSource();
 std::shared_ptr<WindowSystem> createDesktopWindowSystem();
 // Never null: without a display every capability reads as missing.
 std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe();
+// Whether a compositing manager runs (so window opacity shows); false without a display.
+std::function<bool()> createCompositorProbe();
+// The virtual key code of the key at a keyboard event's native scan code, if known.
+std::optional<std::uint16_t> virtualKeyForScanCode(std::uint32_t nativeScanCode);
 
 } // namespace vl

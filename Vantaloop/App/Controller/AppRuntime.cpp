@@ -181,8 +181,7 @@ void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
     case A::None: break;
     case A::OpenLauncher: LauncherWin::shared().toggle(LauncherMode::launcher, false); break;
     case A::OpenFocus:
-        SettingsStore::shared().setValue("focus", !Focus::isEnabled());
-        NotificationCenter::shared().post("FocusConfigChanged");
+        Focus::toggleEnabled();
         if (statusBar_) statusBar_->buildMenu();
         break;
     case A::RestoreSnapshot:

@@ -19,6 +19,7 @@ public:
     // False when another copy already runs (it was asked to handle a reopen instead).
     bool claimSingleInstance();
     void launch();
+    void releaseSingleInstance() { instance_.release(); }
     // The shutdown order; also runs when the event loop is about to quit.
     void shutdown();
 

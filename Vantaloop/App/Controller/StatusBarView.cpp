@@ -1,6 +1,7 @@
 #include "App/Controller/StatusBarView.h"
 
 #include "App/Debug.h"
+#include "App/ThemeManager.h"
 #include "Platform/MainQueue.h"
 
 #include <QApplication>
@@ -93,6 +94,8 @@ void StatusBarView::rebuildMenu() {
 void StatusBarView::buildMenu() {
     rows_ = buildStatusMenu(state_ ? state_() : StatusMenuState{});
     auto fresh = std::make_unique<QMenu>();
+    // The tray menu keeps the desktop's look, never the app theme.
+    fresh->setProperty(ThemeManager::followsDesktopProperty, true);
     fill(fresh.get(), rows_);
     if (tray_) tray_->setContextMenu(fresh.get());
     menu_ = std::move(fresh); // the old menu goes only after the tray points at the new one

@@ -4,7 +4,6 @@
 #include "Focus/Focus.h"
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
-#include "Platform/SettingsStore.h"
 
 #include <algorithm>
 #include <array>
@@ -87,8 +86,7 @@ const InputEvent* VantaloopMonitor::handleKeyDown(EventType, const InputEvent& e
     const quint64 flags = Focus::shortcutFlags();
     if (!isUsableShortcut(key, flags)) return &event;
     if (event.keyCode != key || (event.flags & flags) != flags) return &event;
-    SettingsStore::shared().setValue("focus", !Focus::isEnabled());
-    NotificationCenter::shared().post("FocusConfigChanged");
+    Focus::toggleEnabled();
     return nullptr;
 }
 

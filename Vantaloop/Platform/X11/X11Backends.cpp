@@ -1,5 +1,7 @@
 #include "Platform/DesktopBackends.h"
 #include "Platform/X11/CapabilityProbe.h"
+#include "Platform/X11/Compositor.h"
+#include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11WindowSystem.h"
 
@@ -10,5 +12,13 @@ std::shared_ptr<InputSource> createDesktopInputSource() { return x11::X11InputSo
 std::shared_ptr<WindowSystem> createDesktopWindowSystem() { return x11::X11WindowSystem::open(); }
 
 std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe() { return std::make_shared<x11::X11CapabilityProbe>(); }
+
+std::function<bool()> createCompositorProbe() { return x11::makeCompositorProbe(); }
+
+std::optional<std::uint16_t> virtualKeyForScanCode(std::uint32_t nativeScanCode) {
+    // X key codes are evdev codes shifted by 8.
+    if (nativeScanCode < x11::kEvdevToXKeycode) return std::nullopt;
+    return x11::virtualKeyForEvdev(nativeScanCode - x11::kEvdevToXKeycode);
+}
 
 } // namespace vl

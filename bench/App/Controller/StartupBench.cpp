@@ -1,0 +1,113 @@
+// Start-up of the real executable to its tray icon, and its idle footprint. Needs an X
+// display with a window manager (run through scripts/with-desktop.sh).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+// A home where onboarding is done, so the app starts straight away.
+struct AppHome {
+    QTemporaryDir dir;
+    AppHome() {
+        const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
+        QDir().mkpath(config);
+        QFile file(config + "/defaults.json");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"appFirstRun":{"type":"bool","value":false},"appAutoCheckUpdate":{"type":"bool","value":false}})");
+    }
+    QProcessEnvironment environment() const {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+        env.insert("XDG_DATA_HOME", dir.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", dir.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        return env;
+    }
+};
+
+// Starts the app and waits for its start line (printed once the tray item and every feature exist).
+bool startAndWait(QProcess& app, const AppHome& home, QString& output) {
+    app.setProcessEnvironment(home.environment());
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+    if (!app.waitForStarted(5000)) return false;
+    QElapsedTimer timeout;
+    timeout.start();
+    while (!output.contains(QStringLiteral(VL_BENCH_APP_NAME " "))) {
+        if (timeout.elapsed() > 10000 || app.state() == QProcess::NotRunning) return false;
+        app.waitForReadyRead(20);
+        output += QString::fromUtf8(app.readAll());
+    }
+    return true;
+}
+
+void stop(QProcess& app) {
+    ::kill(pid_t(app.processId()), SIGTERM);
+    app.waitForFinished(5000);
+}
+
+long statusField(qint64 pid, const char* field) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void BM_StartupToTrayIcon(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    for (auto _ : state) {
+        AppHome home;
+        QProcess app;
+        QString output;
+        QElapsedTimer timer;
+        timer.start();
+        const bool started = startAndWait(app, home, output);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        stop(app);
+        if (!started) {
+            state.SkipWithError("the app did not start");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_StartupToTrayIcon)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Resident memory after start, and how often the idle app is woken (context switches per second).
+void BM_IdleFootprint(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    for (auto _ : state) {
+        AppHome home;
+        QProcess app;
+        QString output;
+        if (!startAndWait(app, home, output)) {
+            state.SkipWithError("the app did not start");
+            return;
+        }
+        QThread::msleep(2000);
+        const long switchesBefore = statusField(app.processId(), "voluntary_ctxt_switches:");
+        QThread::msleep(10000);
+        const long switchesAfter = statusField(app.processId(), "voluntary_ctxt_switches:");
+        state.counters["rss_MB"] = double(statusField(app.processId(), "VmRSS:")) / 1024.0;
+        state.counters["idle_wakeups_per_s"] = double(switchesAfter - switchesBefore) / 10.0;
+        stop(app);
+    }
+}
+BENCHMARK(BM_IdleFootprint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
