@@ -6,7 +6,7 @@ namespace vl {
 
 FeatureSwitch::FeatureSwitch(Config config) : config_(std::move(config)) {}
 
-bool FeatureSwitch::isEnabled() const {
+bool FeatureSwitch::settingIsOn() const {
     return SettingsStore::shared().boolOr(config_.enableKey, config_.enabledWhenAbsent);
 }
 
@@ -20,7 +20,7 @@ void FeatureSwitch::start() {
 }
 
 void FeatureSwitch::apply() {
-    const bool enabled = isEnabled();
+    const bool enabled = settingIsOn();
     if (enabled && !running_) {
         running_ = true;
         if (config_.startMonitor) config_.startMonitor();
@@ -34,6 +34,12 @@ void FeatureSwitch::stopIfRunning() {
     if (!running_) return;
     running_ = false;
     if (config_.stopMonitor) config_.stopMonitor();
+}
+
+bool FeatureSwitch::stopWhenDisabled() {
+    if (settingIsOn() || !running_) return false;
+    stopIfRunning();
+    return true;
 }
 
 } // namespace vl

@@ -22,8 +22,9 @@ public:
     };
 
     explicit FeatureSwitch(Config config);
+    virtual ~FeatureSwitch() = default;
 
-    bool isEnabled() const;
+    bool settingIsOn() const;
     bool isRunning() const { return running_; }
     // Clears the running flag without touching the monitor (the caller stops it).
     void clearRunning() { running_ = false; }
@@ -31,8 +32,10 @@ public:
     void start();
     // Re-reads the enable setting: starts or stops the monitor to match.
     void apply();
-    // Stops the monitor when it runs, whatever the setting says.
+    // Stops the monitor when it runs, whatever the setting says (used at shutdown).
     void stopIfRunning();
+    // Stops only when the setting is off and it runs; returns whether it stopped.
+    bool stopWhenDisabled();
 
 private:
     Config config_;

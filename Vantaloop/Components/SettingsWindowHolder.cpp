@@ -58,9 +58,13 @@ void SettingsWindowHolder::show() {
     auto* layout = new QVBoxLayout(window);
     if (page_) layout->addWidget(page_(window));
     window->resize(480, 320);
+    window_ = window;
+    presentCenteredUnderPointer(window);
+}
+
+void presentCenteredUnderPointer(QWidget* window) {
     if (auto* screen = QGuiApplication::screenAt(QCursor::pos()))
         window->move(screen->availableGeometry().center() - window->rect().center());
-    window_ = window;
     window->show();
     window->raise();
     window->activateWindow();

@@ -32,6 +32,9 @@ private:
     QPointer<QWidget> window_;
 };
 
+// Centres the window on the screen under the pointer, shows it in front and activates it.
+void presentCenteredUnderPointer(QWidget* window);
+
 // A settings page that holds the feature's enable switch: writes the Bool key and posts
 // the feature's configuration notification.
 QWidget* makeEnableSwitchPage(QWidget* parent, const QString& titleKey, const QString& enableKey,

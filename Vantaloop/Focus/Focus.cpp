@@ -6,14 +6,12 @@
 namespace vl {
 
 Focus::Focus()
-    : switch_({"focus", false, "FocusConfigChanged",
-               [] {
-                   auto& store = SettingsStore::shared();
-    store.setIfMissing("focus", false);
-    store.setIfMissing("focusShortcutKey", QVariant::fromValue<quint64>(0xFFFF));
-    store.setIfMissing("focusShortcutFlags", QVariant::fromValue<quint64>(~quint64(0)));
-               },
-               [] { FocusMonitor::shared().start(); }, [] { FocusMonitor::shared().stop(); }}) {}
+    : FeatureSwitch({"focus", false, "FocusConfigChanged", [] {
+                        auto& store = SettingsStore::shared();
+                        store.setIfMissing("focus", false);
+                        store.setIfMissing("focusShortcutKey", QVariant::fromValue<quint64>(0xFFFF));
+                        store.setIfMissing("focusShortcutFlags", QVariant::fromValue<quint64>(~quint64(0)));
+                    }, [] { FocusMonitor::shared().start(); }, [] { FocusMonitor::shared().stop(); }}) {}
 
 Focus& Focus::shared() {
     static Focus instance;
@@ -27,17 +25,11 @@ quint16 Focus::shortcutKey() {
     return key && *key <= 0xFFFF ? quint16(*key) : quint16(0xFFFF);
 }
 
+quint64 Focus::shortcutFlags() { return SettingsStore::shared().uintOr("focusShortcutFlags", ~quint64(0)); }
+
 void Focus::toggleEnabled() {
     SettingsStore::shared().setValue("focus", !isEnabled());
     NotificationCenter::shared().post("FocusConfigChanged");
-}
-
-quint64 Focus::shortcutFlags() { return SettingsStore::shared().uintOr("focusShortcutFlags", ~quint64(0)); }
-
-bool Focus::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
 }
 
 } // namespace vl

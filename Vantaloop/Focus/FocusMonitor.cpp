@@ -7,8 +7,4 @@ FocusMonitor& FocusMonitor::shared() {
     return instance;
 }
 
-void FocusMonitor::start() { active_ = true; }
-
-void FocusMonitor::stop() { active_ = false; }
-
 } // namespace vl

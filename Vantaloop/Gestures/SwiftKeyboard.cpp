@@ -5,11 +5,7 @@
 namespace vl {
 
 SwiftKeyboard::SwiftKeyboard()
-    : switch_({"swiftKeyboard", true, "SwiftKeyboardConfigChanged",
-               [] {
-                   SettingsStore::shared().setIfMissing("swiftKeyboard", true);
-               },
-               {}, {}}) {}
+    : FeatureSwitch({"swiftKeyboard", true, "SwiftKeyboardConfigChanged", [] { SettingsStore::shared().setIfMissing("swiftKeyboard", true); }, {}, {}}) {}
 
 SwiftKeyboard& SwiftKeyboard::shared() {
     static SwiftKeyboard instance;
@@ -17,11 +13,5 @@ SwiftKeyboard& SwiftKeyboard::shared() {
 }
 
 bool SwiftKeyboard::isEnabled() { return SettingsStore::shared().boolOr("swiftKeyboard", true); }
-
-bool SwiftKeyboard::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
-}
 
 } // namespace vl

@@ -6,22 +6,14 @@
 
 namespace vl {
 
-// The feature object: defaults, its configuration notification, and its monitor.
-class SwiftKeyboard {
+// The feature object: its defaults, its configuration notification and its monitor.
+class SwiftKeyboard final : public FeatureSwitch {
 public:
     static SwiftKeyboard& shared();
-
+    // The "swiftKeyboard" setting (on when absent).
     static bool isEnabled();
-    bool isRunning() const { return switch_.isRunning(); }
-    void start() { switch_.start(); }
-    // Stops the monitor when it runs, whatever the setting says (used at shutdown).
-    void stopIfRunning() { switch_.stopIfRunning(); }
-    // Stops only when the setting is off and it runs; returns whether it stopped.
-    bool stopWhenDisabled();
-
 private:
     SwiftKeyboard();
-    FeatureSwitch switch_;
 };
 
 } // namespace vl

@@ -5,11 +5,7 @@
 namespace vl {
 
 SwiftMouse::SwiftMouse()
-    : switch_({"swiftMouse", true, "SwiftMouseConfigChanged",
-               [] {
-                   SettingsStore::shared().setIfMissing("swiftMouse", true);
-               },
-               {}, {}}) {}
+    : FeatureSwitch({"swiftMouse", true, "SwiftMouseConfigChanged", [] { SettingsStore::shared().setIfMissing("swiftMouse", true); }, {}, {}}) {}
 
 SwiftMouse& SwiftMouse::shared() {
     static SwiftMouse instance;
@@ -17,11 +13,5 @@ SwiftMouse& SwiftMouse::shared() {
 }
 
 bool SwiftMouse::isEnabled() { return SettingsStore::shared().boolOr("swiftMouse", true); }
-
-bool SwiftMouse::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
-}
 
 } // namespace vl

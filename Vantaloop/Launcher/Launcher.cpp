@@ -23,9 +23,7 @@ void Launcher::setup() {
 }
 
 bool Launcher::stop() {
-    if (isLauncherEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
+    return switch_.stopWhenDisabled();
 }
 
 } // namespace vl

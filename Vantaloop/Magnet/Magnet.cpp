@@ -6,11 +6,7 @@
 namespace vl {
 
 Magnet::Magnet()
-    : switch_({"magnet", true, "MagnetConfigChanged",
-               [] {
-                   SettingsStore::shared().setIfMissing("magnet", true);
-               },
-               [] { MagnetMonitor::shared().start(); }, [] { MagnetMonitor::shared().stop(); }}) {}
+    : FeatureSwitch({"magnet", true, "MagnetConfigChanged", [] { SettingsStore::shared().setIfMissing("magnet", true); }, [] { MagnetMonitor::shared().start(); }, [] { MagnetMonitor::shared().stop(); }}) {}
 
 Magnet& Magnet::shared() {
     static Magnet instance;
@@ -18,11 +14,5 @@ Magnet& Magnet::shared() {
 }
 
 bool Magnet::isEnabled() { return SettingsStore::shared().boolOr("magnet", true); }
-
-bool Magnet::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
-}
 
 } // namespace vl

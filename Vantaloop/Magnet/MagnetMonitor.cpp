@@ -7,8 +7,4 @@ MagnetMonitor& MagnetMonitor::shared() {
     return instance;
 }
 
-void MagnetMonitor::start() { active_ = true; }
-
-void MagnetMonitor::stop() { active_ = false; }
-
 } // namespace vl

@@ -1,13 +1,12 @@
 #include "Settings/OnboardingWin.h"
 
 #include "App/Localization.h"
+#include "Components/SettingsWindowHolder.h"
 #include "Platform/SettingsStore.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -73,12 +72,8 @@ void OnboardingWin::show(bool firstRun) {
     QObject::connect(launch, &QPushButton::clicked, window, [this] { finish(); });
 
     window->resize(520, 360);
-    if (auto* screen = QGuiApplication::screenAt(QCursor::pos()))
-        window->move(screen->availableGeometry().center() - window->rect().center());
     window_ = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    presentCenteredUnderPointer(window);
 }
 
 void OnboardingWin::finish() {

@@ -5,11 +5,7 @@
 namespace vl {
 
 Slide::Slide()
-    : switch_({"slide", true, "SlideConfigChanged",
-               [] {
-                   SettingsStore::shared().setIfMissing("slide", true);
-               },
-               {}, {}}) {}
+    : FeatureSwitch({"slide", true, "SlideConfigChanged", [] { SettingsStore::shared().setIfMissing("slide", true); }, {}, {}}) {}
 
 Slide& Slide::shared() {
     static Slide instance;
@@ -17,11 +13,5 @@ Slide& Slide::shared() {
 }
 
 bool Slide::isEnabled() { return SettingsStore::shared().boolOr("slide", true); }
-
-bool Slide::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
-}
 
 } // namespace vl

@@ -6,11 +6,7 @@
 namespace vl {
 
 Space::Space()
-    : switch_({"space", true, "SpaceConfigChanged",
-               [] {
-                   SettingsStore::shared().setIfMissing("space", true);
-               },
-               [] { SpaceMonitor::shared().start(); }, [] { SpaceMonitor::shared().stop(); }}) {}
+    : FeatureSwitch({"space", true, "SpaceConfigChanged", [] { SettingsStore::shared().setIfMissing("space", true); }, [] { SpaceMonitor::shared().start(); }, [] { SpaceMonitor::shared().stop(); }}) {}
 
 Space& Space::shared() {
     static Space instance;
@@ -18,11 +14,5 @@ Space& Space::shared() {
 }
 
 bool Space::isEnabled() { return SettingsStore::shared().boolOr("space", true); }
-
-bool Space::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
-}
 
 } // namespace vl

@@ -7,8 +7,4 @@ SpaceMonitor& SpaceMonitor::shared() {
     return instance;
 }
 
-void SpaceMonitor::start() { active_ = true; }
-
-void SpaceMonitor::stop() { active_ = false; }
-
 } // namespace vl

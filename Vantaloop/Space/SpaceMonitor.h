@@ -1,18 +1,12 @@
 #pragma once
 
+#include "Components/FeatureMonitor.h"
+
 namespace vl {
 
-// Watches input for this feature while it runs.
-class SpaceMonitor {
+class SpaceMonitor final : public FeatureMonitor {
 public:
     static SpaceMonitor& shared();
-
-    void start();
-    void stop();
-    bool isActive() const { return active_; }
-
-private:
-    bool active_ = false;
 };
 
 } // namespace vl

@@ -6,11 +6,7 @@
 namespace vl {
 
 Switcher::Switcher()
-    : switch_({"switcher", true, "SwitcherConfigChanged",
-               [] {
-                   SettingsStore::shared().setIfMissing("switcher", true);
-               },
-               [] { SwitcherMonitor::shared().start(); }, [] { SwitcherMonitor::shared().stop(); }}) {}
+    : FeatureSwitch({"switcher", true, "SwitcherConfigChanged", [] { SettingsStore::shared().setIfMissing("switcher", true); }, [] { SwitcherMonitor::shared().start(); }, [] { SwitcherMonitor::shared().stop(); }}) {}
 
 Switcher& Switcher::shared() {
     static Switcher instance;
@@ -18,11 +14,5 @@ Switcher& Switcher::shared() {
 }
 
 bool Switcher::isEnabled() { return SettingsStore::shared().boolOr("switcher", true); }
-
-bool Switcher::stopWhenDisabled() {
-    if (isEnabled() || !switch_.isRunning()) return false;
-    switch_.stopIfRunning();
-    return true;
-}
 
 } // namespace vl

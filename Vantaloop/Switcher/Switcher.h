@@ -6,22 +6,14 @@
 
 namespace vl {
 
-// The feature object: defaults, its configuration notification, and its monitor.
-class Switcher {
+// The feature object: its defaults, its configuration notification and its monitor.
+class Switcher final : public FeatureSwitch {
 public:
     static Switcher& shared();
-
+    // The "switcher" setting (on when absent).
     static bool isEnabled();
-    bool isRunning() const { return switch_.isRunning(); }
-    void start() { switch_.start(); }
-    // Stops the monitor when it runs, whatever the setting says (used at shutdown).
-    void stopIfRunning() { switch_.stopIfRunning(); }
-    // Stops only when the setting is off and it runs; returns whether it stopped.
-    bool stopWhenDisabled();
-
 private:
     Switcher();
-    FeatureSwitch switch_;
 };
 
 } // namespace vl

@@ -7,8 +7,4 @@ SwitcherMonitor& SwitcherMonitor::shared() {
     return instance;
 }
 
-void SwitcherMonitor::start() { active_ = true; }
-
-void SwitcherMonitor::stop() { active_ = false; }
-
 } // namespace vl

@@ -1,16 +1,15 @@
 #include "Launcher/Window/LauncherWin.h"
 
 #include "App/Localization.h"
+#include "Components/SettingsWindowHolder.h"
 #include "Platform/Clock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/OwnWindowRegistry.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace vl {
@@ -68,12 +67,8 @@ void LauncherWin::show(LauncherMode mode) {
     NotificationCenter::shared().post("FunctionExecuted", {{"source", localized("vantaloop.struct.feature.launcher.title")}});
     auto* window = new LauncherSurface();
     window->setWindowTitle(QApplication::applicationName());
-    if (auto* screen = QGuiApplication::screenAt(QCursor::pos()))
-        window->move(screen->availableGeometry().center() - window->rect().center());
     window_ = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    presentCenteredUnderPointer(window);
     OwnWindowRegistry::add(window->winId(), "Launcher", window->windowTitle());
 }
 

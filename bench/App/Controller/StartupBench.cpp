@@ -63,11 +63,14 @@ long statusField(qint64 pid, const char* field) {
     return -1;
 }
 
+bool haveDisplay(benchmark::State& state) {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
+    state.SkipWithError("needs an X display");
+    return false;
+}
+
 void BM_StartupToTrayIcon(benchmark::State& state) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs an X display");
-        return;
-    }
+    if (!haveDisplay(state)) return;
     for (auto _ : state) {
         AppHome home;
         QProcess app;
@@ -87,10 +90,7 @@ BENCHMARK(BM_StartupToTrayIcon)->Iterations(10)->UseManualTime()->Unit(benchmark
 
 // Resident memory after start, and how often the idle app is woken (context switches per second).
 void BM_IdleFootprint(benchmark::State& state) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        state.SkipWithError("needs an X display");
-        return;
-    }
+    if (!haveDisplay(state)) return;
     for (auto _ : state) {
         AppHome home;
         QProcess app;
