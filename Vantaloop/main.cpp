@@ -9,6 +9,7 @@
 #include "Input/InputEventManager.h"
 #include "Platform/DesktopBackends.h"
 #include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/TerminationSignals.h"
 
@@ -26,10 +27,11 @@ int main(int argc, char* argv[]) {
     vl::AppRuntime runtime;
     if (!runtime.claimSingleInstance()) return 0; // the running copy handles the reopen
 
+    const auto installedApps = std::make_shared<vl::LinuxInstalledApps>();
     vl::linuxdesktop::installAppServices();
     vl::installKitPrompts();
     vl::Compositor::setProbe(vl::createCompositorProbe());
-    vl::Dialog::setApplicationProvider(vl::Dialog::providerFor(std::make_shared<vl::LinuxInstalledApps>()));
+    vl::Dialog::setApplicationProvider(vl::Dialog::providerFor(installedApps));
     // Recorded shortcuts name key positions, as the global hotkeys match them.
     vl::ShortcutRecorder::setKeyTranslator([](const QKeyEvent& event) -> std::optional<std::uint16_t> {
         if (auto code = vl::virtualKeyForScanCode(event.nativeScanCode())) return code;
@@ -38,7 +40,8 @@ int main(int argc, char* argv[]) {
     // A relaunched copy must find the single-instance socket free.
     vl::AppManager::setBeforeRelaunch([&runtime] { runtime.releaseSingleInstance(); });
     vl::CapabilityProbe::setShared(vl::createDesktopCapabilityProbe());
-    if (auto windows = vl::createDesktopWindowSystem()) vl::WindowSystem::setShared(windows);
+    if (auto windows = vl::createDesktopWindowSystem(vl::makeDesktopAppResolver(installedApps)))
+        vl::WindowSystem::setShared(windows);
     if (auto input = vl::createDesktopInputSource()) vl::InputEventManager::shared().setSource(input);
     else vl::Debug::log("No X11 input: hotkeys and gestures are unavailable");
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AppResolver.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/InputSource.h"
 #include "Platform/WindowSystem.h"
@@ -13,7 +14,8 @@ namespace vl {
 
 // The real desktop's input stream and window system; nullptr when no X display is reachable.
 std::shared_ptr<InputSource> createDesktopInputSource();
-std::shared_ptr<WindowSystem> createDesktopWindowSystem();
+// `resolver` names windows' applications after their installed desktop entries.
+std::shared_ptr<WindowSystem> createDesktopWindowSystem(AppResolver resolver);
 // Never null: without a display every capability reads as missing.
 std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe();
 // Whether a compositing manager runs (so window opacity shows); false without a display.

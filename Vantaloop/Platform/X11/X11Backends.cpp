@@ -9,7 +9,11 @@ namespace vl {
 
 std::shared_ptr<InputSource> createDesktopInputSource() { return x11::X11InputSource::create(); }
 
-std::shared_ptr<WindowSystem> createDesktopWindowSystem() { return x11::X11WindowSystem::open(); }
+std::shared_ptr<WindowSystem> createDesktopWindowSystem(AppResolver resolver) {
+    auto system = x11::X11WindowSystem::open();
+    if (system && resolver) system->setAppResolver(std::move(resolver));
+    return system;
+}
 
 std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe() { return std::make_shared<x11::X11CapabilityProbe>(); }
 
