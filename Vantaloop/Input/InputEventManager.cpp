@@ -2,6 +2,7 @@
 
 #include "App/Debug.h"
 #include "Platform/Clock.h"
+#include "Platform/MainQueue.h"
 
 #include <algorithm>
 
@@ -38,7 +39,14 @@ InputEventManager::~InputEventManager() {
 }
 
 void InputEventManager::setSource(std::shared_ptr<InputSource> source) {
-    stopTap();
+    if (dispatchDepth_ > 0) {
+        // The old source is delivering the current event: stop it now, release it after the event.
+        if (isActive_ && source_) source_->stop();
+        isActive_ = false;
+        MainQueue::async([retired = source_] {});
+    } else {
+        stopTap();
+    }
     source_ = std::move(source);
     needsEventMaskUpdate_ = true;
     updateTap();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <memory>
@@ -284,6 +285,29 @@ TEST_F(InputEventManagerTest, TapChangesAskedForInsideACallbackWaitUntilTheDispa
     // The listener added inside the callback is called from the next event on.
     input->mouse(EventType::MouseMoved, {});
     EXPECT_EQ(calls, std::vector<std::string>{"later"});
+}
+
+TEST_F(InputEventManagerTest, SourceReplacedInsideACallbackOutlivesTheDispatch) {
+    auto replacement = std::make_shared<SimInput>();
+    std::weak_ptr<SimInput> old = input;
+    bool aliveInCallback = false;
+    addKeys({KeyboardEventType::keyDown}, "first");
+    manager->addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {
+        manager->setSource(replacement);
+        input.reset();
+        aliveInCallback = !old.expired();
+        return &e;
+    });
+    addKeys({KeyboardEventType::keyDown}, "last");
+    SimInput* delivering = input.get(); // only the manager and the fixture hold it
+    delivering->keyDown(0);
+    EXPECT_TRUE(aliveInCallback);
+    EXPECT_FALSE(old.expired()); // released once the event is over
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "last"}));
+    EXPECT_TRUE(replacement->isRunning());
+    EXPECT_EQ(replacement->mask(), 0x400u);
 }
 
 TEST_F(InputEventManagerTest, RemoveAllListenersStopsTheTap) {
