@@ -7,4 +7,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$("$root/scripts/build.sh")"
 [[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 cd "$build"
-"$root/scripts/with-desktop.sh" ctest --output-on-failure --parallel "$(nproc)" "$@"
+"$root/scripts/with-desktop.sh" "$root/scripts/ctest-all.sh" "$@"

@@ -261,7 +261,10 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     const QPointF at = client->pointer();
     step([&] { injector.button(1, true); });
     step([&] { injector.moveBy(4, 0); });
-    const QPointF afterDrag = client->pointer(); // relative motion is accelerated by the server
+    // Relative motion is accelerated by the server, and the pointer may settle a moment after
+    // the raw event: wait for it.
+    QPointF afterDrag = client->pointer();
+    pumpUntil([&] { return (afterDrag = client->pointer()).x() > at.x(); }, 500);
     step([&] { injector.button(1, false); });
     step([&] { injector.button(2, true); });
     step([&] { injector.button(2, false); });
@@ -275,7 +278,10 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     EXPECT_EQ(types, expected);
     ASSERT_EQ(mouse.size(), expected.size());
     EXPECT_EQ(mouse[0].second, at);
-    EXPECT_EQ(mouse[1].second, afterDrag);
+    // The drag's location is the pointer when it was handled: on the way from `at` to `afterDrag`.
+    EXPECT_GE(mouse[1].second.x(), at.x());
+    EXPECT_LE(mouse[1].second.x(), afterDrag.x());
+    EXPECT_EQ(mouse[1].second.y(), at.y());
     EXPECT_GT(afterDrag.x(), at.x());
 }
 
