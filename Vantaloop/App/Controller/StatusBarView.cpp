@@ -5,11 +5,12 @@
 #include "Platform/MainQueue.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QWidgetAction>
 
@@ -17,28 +18,24 @@ namespace vl {
 
 namespace {
 
-// Our symbol names mapped to freedesktop icon-theme names; a missing theme icon shows no image.
-QIcon symbolIcon(const QString& symbol) {
-    static const QHash<QString, QString> themeNames{
-        {"square.grid.3x3", "view-grid"},
-        {"checkmark", "object-select"},
-        {"eye", "view-visible"},
-        {"rectangle.3.group", "window-duplicate"},
-        {"macwindow", "preferences-desktop-keyboard-shortcuts"},
-        {"uiwindow.split.2x1", "view-split-left-right"},
-        {"arrow.left.and.right.square", "go-last"},
-        {"arrow.left.arrow.right", "view-refresh"},
-        {"gearshape", "preferences-system"},
-        {"arrow.2.circlepath", "system-software-update"},
-        {"app.badge", "help-about"},
-        {"xmark", "application-exit"},
-        {"info.circle", "dialog-information"},
-        {"envelope", "mail-send"},
-        {"square.and.arrow.up", "document-send"},
-        {"hand.raised", "security-medium"},
-    };
+// Our own line symbols (":/Symbols/<name>.svg"), tinted with the menu's text colour so they
+// read on light and dark menus alike.
+QIcon symbolIcon(const QString& symbol, const QColor& color) {
     if (symbol.isEmpty()) return {};
-    return QIcon::fromTheme(themeNames.value(symbol, symbol));
+    QSvgRenderer renderer(":/Symbols/" + symbol + ".svg");
+    if (!renderer.isValid()) return {};
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 QWidgetAction* headerAction(const QString& text, QMenu* menu) {
@@ -103,6 +100,7 @@ void StatusBarView::buildMenu() {
 }
 
 void StatusBarView::fill(QMenu* menu, const std::vector<StatusMenuRow>& rows) {
+    const QColor symbolColor = menu->palette().color(QPalette::WindowText);
     for (const auto& row : rows) {
         switch (row.kind) {
         case StatusMenuRow::Kind::Separator:
@@ -115,12 +113,12 @@ void StatusBarView::fill(QMenu* menu, const std::vector<StatusMenuRow>& rows) {
             break;
         }
         if (!row.submenu.empty()) {
-            auto* sub = menu->addMenu(symbolIcon(row.symbol), row.title);
+            auto* sub = menu->addMenu(symbolIcon(row.symbol, symbolColor), row.title);
             fill(sub, row.submenu);
             continue;
         }
         // Outside text (snapshot names) may hold "&", which QMenu would read as a mnemonic.
-        auto* action = menu->addAction(symbolIcon(row.symbol), QString(row.title).replace("&", "&&"));
+        auto* action = menu->addAction(symbolIcon(row.symbol, symbolColor), QString(row.title).replace("&", "&&"));
         action->setEnabled(row.enabled);
         if (!row.key.isEmpty()) action->setShortcut(QKeySequence("Ctrl+" + row.key.toUpper()));
         if (row.action != StatusMenuAction::None) {

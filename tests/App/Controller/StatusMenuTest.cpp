@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QMenu>
 
 using namespace vl;
@@ -116,4 +117,21 @@ TEST(StatusBarView, QueuedRebuildAfterDestructionDoesNothing) {
     view.reset();
     QCoreApplication::processEvents(); // must not touch the destroyed view
     SUCCEED();
+}
+
+TEST(StatusMenuModel, EverySymbolHasItsImage) {
+    StatusMenuState state;
+    state.focusEnabled = true;
+    auto rows = buildStatusMenu(state);
+    state.focusEnabled = false;
+    const auto more = buildStatusMenu(state);
+    rows.insert(rows.end(), more.begin(), more.end());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto submenu = rows[i].submenu; // a copy: appending may move the rows
+        rows.insert(rows.end(), submenu.begin(), submenu.end());
+        const QString symbol = rows[i].symbol;
+        if (!symbol.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(":/Symbols/" + symbol + ".svg")) << symbol.toStdString();
+        }
+    }
 }
