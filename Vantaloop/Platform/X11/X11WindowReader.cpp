@@ -219,15 +219,15 @@ void X11WindowReader::fillMissingPids(std::vector<ClientWindow>& clients) {
     std::vector<std::pair<ClientWindow*, xcb_res_query_client_ids_cookie_t>> pending;
     for (auto& client : clients) {
         if (client.pid || !client.exists) continue;
-        xcb_res_client_id_spec_t spec{client.window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        pending.emplace_back(&client, xcb_res_query_client_ids_unchecked(c, 1, &spec));
+        // Asks for the owning client's pid only, so every value in the reply is a pid.
+        const xcb_res_client_id_spec_t pidOfOwner{client.window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        pending.emplace_back(&client, xcb_res_query_client_ids_unchecked(c, 1, &pidOfOwner));
     }
     for (auto& [client, cookie] : pending) {
         XcbPtr<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
         if (!reply) continue;
         for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
              xcb_res_client_id_value_next(&it)) {
-            if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)) continue;
             if (xcb_res_client_id_value_value_length(it.data) < 1) continue;
             const std::uint32_t pid = *xcb_res_client_id_value_value(it.data);
             if (pid != 0) client->pid = std::int32_t(pid);
