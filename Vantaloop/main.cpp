@@ -47,8 +47,7 @@ int main(int argc, char* argv[]) {
 
     vl::onTerminationSignal([](int) { QCoreApplication::quit(); });
     runtime.launch();
-    const int code = QApplication::exec();
-    runtime.shutdown();
+    const int code = QApplication::exec(); // quitting ran the shutdown order
     // Desktop connections belong to the event loop: close them while it still exists.
     vl::InputEventManager::shared().setSource(nullptr);
     vl::WindowSystem::setShared(nullptr);

@@ -16,11 +16,7 @@ Launcher& Launcher::shared() {
     return instance;
 }
 
-void Launcher::setup() {
-    if (!shortcutsChanged_.isActive())
-        shortcutsChanged_ = NotificationCenter::shared().observe("LinkShortcutsChanged", [](const QVariantMap&) {});
-    switch_.start();
-}
+void Launcher::setup() { switch_.start(); }
 
 bool Launcher::stop() {
     return switch_.stopWhenDisabled();

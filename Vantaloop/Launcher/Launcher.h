@@ -18,7 +18,6 @@ public:
 private:
     Launcher();
     FeatureSwitch switch_;
-    Observation shortcutsChanged_;
 };
 
 // The Launcher's enable setting ("launcher", on when absent).

@@ -21,7 +21,6 @@ public:
     void add(QString name, std::function<void()> start, std::function<void()> shutdown = {});
     void startAll() const;
     void shutdownAll() const;
-    const std::vector<Entry>& entries() const { return entries_; }
 
 private:
     std::vector<Entry> entries_;

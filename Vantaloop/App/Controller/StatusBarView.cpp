@@ -80,8 +80,7 @@ void StatusBarView::addObservers() {
     auto& center = NotificationCenter::shared();
     for (const char* name : {"LauncherConfigChanged", "SpaceConfigChanged", "FocusConfigChanged", "SpaceDataChanged"})
         observations_.push_back(center.observe(name, [this](const QVariantMap&) { rebuildMenu(); }));
-    // The tray icon follows the panel's own look, never the app theme: nothing to reset here.
-    observations_.push_back(center.observe("AppThemeChanged", [](const QVariantMap&) {}));
+    // No theme observer: the tray menu keeps the desktop's look, so a theme change leaves it alone.
 }
 
 void StatusBarView::rebuildMenu() {
