@@ -1,5 +1,7 @@
 #include "Platform/X11/CapabilityProbe.h"
 
+#include "Platform/X11/XConnection.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
@@ -11,16 +13,6 @@ namespace vl::x11 {
 
 namespace {
 
-template <typename T> struct Reply {
-    T* ptr = nullptr;
-    explicit Reply(T* p) : ptr(p) {}
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    ~Reply() { std::free(ptr); }
-    T* operator->() const { return ptr; }
-    explicit operator bool() const { return ptr != nullptr; }
-};
-
 bool isWaylandSession() {
     const char* session = std::getenv("XDG_SESSION_TYPE");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -28,29 +20,32 @@ bool isWaylandSession() {
 }
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    Reply reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
+    XcbPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The window named by a WINDOW property of `window`, or none.
 xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
-    Reply reply(
+    XcbPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.ptr) < 4) return XCB_WINDOW_NONE;
-    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.ptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
 bool hasXInput22(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_input_id);
     if (!ext || !ext->present) return false;
-    Reply reply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    XcbPtr<xcb_input_xi_query_version_reply_t> reply(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
     return reply && (reply->major_version > 2 || (reply->major_version == 2 && reply->minor_version >= 2));
 }
 
 bool hasXTest(xcb_connection_t* c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_test_id);
     if (!ext || !ext->present) return false;
-    Reply reply(xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
+    XcbPtr<xcb_test_get_version_reply_t> reply(
+        xcb_test_get_version_reply(c, xcb_test_get_version(c, 2, 2), nullptr));
     return static_cast<bool>(reply);
 }
 
@@ -71,14 +66,10 @@ struct X11CapabilityProbe::Connection {
     bool xtest = false;
 
     explicit Connection(const QByteArray& displayName) {
-        int screenNumber = 0;
-        c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-        if (xcb_connection_has_error(c)) return;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        if (!it.rem) return;
-        root = it.data->root;
+        const auto [connection, screen] = XConnection::connectBare(displayName);
+        if (!connection) return;
+        c = connection;
+        root = screen->root;
         xcb_prefetch_extension_data(c, &xcb_input_id);
         xcb_prefetch_extension_data(c, &xcb_test_id);
         xinput22 = hasXInput22(c);
