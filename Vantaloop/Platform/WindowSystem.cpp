@@ -75,13 +75,6 @@ std::function<void()> ChangeObservers::notifier() const {
     };
 }
 
-std::optional<std::int32_t> WindowSystem::frontmostPid() {
-    const WindowNumber active = activeWindow();
-    if (active == 0) return std::nullopt;
-    const auto info = window(active);
-    return info ? info->pid : std::nullopt;
-}
-
 namespace {
 
 // Stands in until the real desktop is set: sees no windows and does nothing.

@@ -112,7 +112,6 @@ public:
     virtual std::vector<RunningApp> runningApplications() = 0;
     virtual std::optional<RunningApp> application(std::int32_t pid) = 0;
     virtual WindowNumber activeWindow() = 0;
-    std::optional<std::int32_t> frontmostPid();
     virtual std::int32_t ownPid() const = 0;
 
     // Requests: they return whether the request could be made, not whether it took effect.

@@ -56,10 +56,6 @@ void SimDesktop::focus(WindowNumber id) {
     notifyChanged();
 }
 
-std::vector<WindowNumber> SimDesktop::stackingFrontToBack() const {
-    return {stacking_.rbegin(), stacking_.rend()};
-}
-
 WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
     WindowInfo info;
     info.number = w.id;

@@ -31,7 +31,6 @@ public:
     // The user focuses a window (0: none); raises it.
     void focus(WindowNumber id);
     void setPointer(const QPointF& point) { pointer_ = point; }
-    std::vector<WindowNumber> stackingFrontToBack() const;
 
     // --- behaviour of the window manager and applications ---
     bool refuseActivation = false;         // activation requests change nothing
