@@ -1,5 +1,6 @@
 #include "Input/Windows/WindowData.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace vl {
@@ -41,6 +42,11 @@ private:
 
 bool sameRect(const QRectF& a, const QRectF& b) {
     return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+}
+
+bool nearRect(const QRectF& a, const QRectF& b, double tolerance) {
+    return std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance &&
+           std::abs(a.width() - b.width()) < tolerance && std::abs(a.height() - b.height()) < tolerance;
 }
 
 bool containsPoint(const QRectF& rect, const QPointF& point) {

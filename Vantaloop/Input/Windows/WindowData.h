@@ -32,6 +32,8 @@ struct WindowData {
 
 // Rectangles compared component by component (QRectF's own comparison is fuzzy).
 bool sameRect(const QRectF& a, const QRectF& b);
+// Whether position and size each differ by less than the tolerance.
+bool nearRect(const QRectF& a, const QRectF& b, double tolerance);
 // Half-open containment: a point on the right or bottom edge belongs to the next rectangle.
 bool containsPoint(const QRectF& rect, const QPointF& point);
 

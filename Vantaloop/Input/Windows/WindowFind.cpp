@@ -4,7 +4,6 @@
 #include "Platform/OwnWindowRegistry.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -163,10 +162,7 @@ bool axWindowMatchesFrame(WindowNumber element, const QRectF& frame) {
         const double scale = std::max(1.0, screens.front().scale);
         tolerance = std::max(3.0, 8.0 / scale) * scale;
     }
-    const QRectF& b = info->bounds;
-    return std::abs(b.x() - frame.x()) < tolerance && std::abs(b.y() - frame.y()) < tolerance &&
-           std::abs(b.width() - frame.width()) < tolerance &&
-           std::abs(b.height() - frame.height()) < tolerance;
+    return nearRect(info->bounds, frame, tolerance);
 }
 
 } // namespace vl::WindowFind

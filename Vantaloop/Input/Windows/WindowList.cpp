@@ -4,7 +4,6 @@
 #include "Input/Windows/WindowFind.h"
 #include "Platform/Clock.h"
 
-#include <cmath>
 #include <mutex>
 
 namespace vl::WindowList {
@@ -56,24 +55,11 @@ FramesByPid windowFramesByPid(const std::vector<WindowInfo>& list) {
     return frames;
 }
 
-WindowState axWindowState(WindowNumber element) {
-    WindowState state;
-    const auto info = WindowSystem::shared()->window(element);
-    if (!info) return state;
-    state.minimized = info->minimized;
-    if (!info->bounds.isEmpty()) state.frame = info->bounds;
-    return state;
-}
-
 std::uint32_t windowNumberForFrame(const RunningApp& app, const FramesByPid& frames, const QRectF& frame) {
     const auto entries = frames.find(app.pid);
     if (entries == frames.end()) return 0;
-    for (const auto& entry : entries->second) {
-        const QRectF& f = entry.frame;
-        if (std::abs(f.x() - frame.x()) < 10 && std::abs(f.y() - frame.y()) < 10 &&
-            std::abs(f.width() - frame.width()) < 10 && std::abs(f.height() - frame.height()) < 10)
-            return entry.number;
-    }
+    for (const auto& entry : entries->second)
+        if (nearRect(entry.frame, frame, 10)) return entry.number;
     // Another window of the same application would be the wrong window.
     return 0;
 }

@@ -14,11 +14,6 @@ struct FrameEntry {
 };
 using FramesByPid = std::map<std::int32_t, std::vector<FrameEntry>>;
 
-struct WindowState {
-    std::optional<QRectF> frame;
-    bool minimized = false;
-};
-
 struct AppWindows {
     std::vector<WindowData> normal;
     std::vector<WindowData> minimized;
@@ -34,7 +29,6 @@ std::map<std::int32_t, std::vector<FrameEntry>> windowFramesByPid(const std::vec
 // (docks, panels) and the file manager's desktop at (0, 0) are left out. Each window's number
 // is its own (the element is the window), so the frames only serve windowNumberForFrame.
 AppWindows appWindows(const RunningApp& app, const FramesByPid& frames);
-WindowState axWindowState(WindowNumber element);
 // The number of the application's window within 10 points of the frame; 0 when none is.
 std::uint32_t windowNumberForFrame(const RunningApp& app, const FramesByPid& frames, const QRectF& frame);
 
