@@ -55,7 +55,6 @@ TEST(StoreCrashChild, WritesLinksUntilKilled) {
 
 TEST(StoreCrashSafety, KilledWritersNeverLoseReportedWritesOrLeaveHalfOfOne) {
     StoreFixture fixture;
-    QDir().mkpath(QFileInfo(fixture.path()).absolutePath());
     QSet<QString> reported;
     auto* random = QRandomGenerator::global();
     for (int round = 0; round < 20; ++round) {
@@ -84,7 +83,7 @@ TEST(StoreCrashSafety, KilledWritersNeverLoseReportedWritesOrLeaveHalfOfOne) {
         for (const QByteArray& line : output.split('\n'))
             if (line.startsWith("done ")) reported.insert(QString::fromUtf8(line.mid(5)));
 
-        RawDb db(fixture.path());
+        auto db = fixture.raw();
         ASSERT_EQ(db.text("PRAGMA integrity_check"), QString("ok")) << "round " << round;
     }
     ASSERT_FALSE(reported.isEmpty());

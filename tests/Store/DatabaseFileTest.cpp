@@ -20,8 +20,7 @@ TEST(StoreFile, CreatedFileIsReportedForNewAndZeroByteFilesOnly) {
     fixture.close();
 
     StoreFixture crashed;
-    QDir().mkpath(QFileInfo(crashed.path()).absolutePath());
-    QFile(crashed.path()).open(QIODevice::WriteOnly); // zero bytes, as a crash during creation leaves it
+    QFile(crashed.pathWithFolder()).open(QIODevice::WriteOnly); // zero bytes, as a crash during creation leaves it
     EXPECT_TRUE(crashed.open().createdDatabaseFile());
     EXPECT_EQ(crashed.store().openProblem(), OpenProblem::none);
 }
@@ -30,11 +29,10 @@ TEST(StoreFile, CreatedFileIsReportedForNewAndZeroByteFilesOnly) {
 // said; it is now kept aside, the failure logged, and a fresh store made.
 TEST(StoreFile, GarbageFileIsKeptAsideLoggedAndReplacedByAFreshStore) {
     StoreFixture fixture;
-    QDir().mkpath(QFileInfo(fixture.path()).absolutePath());
     QByteArray garbage(8192, '\0');
     for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251);
     {
-        QFile file(fixture.path());
+        QFile file(fixture.pathWithFolder());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(garbage);
     }

@@ -69,9 +69,8 @@ TEST(StoreSchema, NewFileGetsTheNineTablesInOrderAndASecondStartAltersNothing) {
 // is_visible, shortcuts without link_id, snapshots with is_focus and no focus or version.
 TEST(StoreSchema, OldestLayoutIsMigratedWithItsDataCarriedOver) {
     StoreFixture fixture;
-    QDir().mkpath(QFileInfo(fixture.path()).absolutePath());
     {
-        RawDb db(fixture.path());
+        auto db = fixture.raw();
         ASSERT_TRUE(db.exec(
             "CREATE TABLE panels (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, is_sub BOOLEAN NOT NULL DEFAULT 0, "
             "parent_id INTEGER, order_index INTEGER NOT NULL, panel_width REAL);"
@@ -109,9 +108,8 @@ TEST(StoreSchema, OldestLayoutIsMigratedWithItsDataCarriedOver) {
 // snapshots that already have focus but still carry is_focus.
 TEST(StoreSchema, PartlyMigratedLayoutsGetOnlyWhatTheyMiss) {
     StoreFixture fixture;
-    QDir().mkpath(QFileInfo(fixture.path()).absolutePath());
     {
-        RawDb db(fixture.path());
+        auto db = fixture.raw();
         ASSERT_TRUE(db.exec(
             "CREATE TABLE links (id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL UNIQUE, panel_id INTEGER NOT NULL DEFAULT -1, "
             "order_index INTEGER NOT NULL, link_type INTEGER NOT NULL DEFAULT 0, window_state TEXT, keep_alive BOOLEAN NOT NULL DEFAULT 0);"
@@ -138,9 +136,8 @@ TEST(StoreSchema, PartlyMigratedLayoutsGetOnlyWhatTheyMiss) {
 // A snapshot table with neither version, focus nor is_focus: rows become legacy rows that keep Focus.
 TEST(StoreSchema, SnapshotsWithoutAnyFocusColumnBecomeLegacyKeepRows) {
     StoreFixture fixture;
-    QDir().mkpath(QFileInfo(fixture.path()).absolutePath());
     {
-        RawDb db(fixture.path());
+        auto db = fixture.raw();
         ASSERT_TRUE(db.exec("CREATE TABLE spaces (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, order_index INTEGER NOT NULL DEFAULT 0, "
                             "screens TEXT, windows TEXT);"
                             "INSERT INTO spaces (name, screens) VALUES ('Old', 'not json');"));

@@ -67,6 +67,11 @@ class StoreFixture {
 public:
     StoreFixture() : path_(dir_.filePath(QStringLiteral("store/Test.db"))) {}
     const QString& path() const { return path_; }
+    // The path with its folder made, for arranging a file before the store first creates it.
+    const QString& pathWithFolder() const {
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        return path_;
+    }
     DatabaseManager& open() {
         store_ = std::make_unique<DatabaseManager>(path_);
         settle(*store_);
@@ -74,7 +79,7 @@ public:
     }
     DatabaseManager& store() { return *store_; }
     void close() { store_.reset(); }
-    RawDb raw() const { return RawDb(path_); }
+    RawDb raw() const { return RawDb(pathWithFolder()); }
     QString dir() const { return dir_.path(); }
 
 private:
