@@ -5,6 +5,7 @@
 #include "Platform/MainQueue.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace vl {
 namespace {
@@ -23,6 +24,28 @@ private:
     int& depth_;
     std::function<void()> onEnd_;
 };
+
+// The listeners one dispatch calls, in a list taken from a pool by nesting level so that their
+// storage is reused from event to event; emptied when the dispatch ends.
+template <typename Listener>
+class ListenerSnapshot {
+public:
+    using List = std::vector<std::shared_ptr<Listener>>;
+    ListenerSnapshot(std::deque<List>& pool, int depth) : list_(listAt(pool, std::size_t(depth))) {}
+    ~ListenerSnapshot() { list_.clear(); }
+    ListenerSnapshot(const ListenerSnapshot&) = delete;
+    ListenerSnapshot& operator=(const ListenerSnapshot&) = delete;
+    List& list() { return list_; }
+
+private:
+    static List& listAt(std::deque<List>& pool, std::size_t depth) {
+        while (pool.size() <= depth) pool.emplace_back(); // a deque keeps outer levels' lists in place
+        return pool[depth];
+    }
+    List& list_;
+};
+
+const EventMask kMouseEventTypes = eventMask(MouseEventType::all);
 
 } // namespace
 
@@ -197,8 +220,8 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
     if (number > 27) return &event;
 
     if (isKeyboardEventType(type)) {
-        std::vector<std::shared_ptr<KeyboardListener>> dispatch;
-        dispatch.reserve(keyboardListeners_.size());
+        ListenerSnapshot<KeyboardListener> snapshot(keyboardDispatchLists_, dispatchDepth_);
+        auto& dispatch = snapshot.list();
         for (const auto& listener : keyboardListeners_)
             if (listener->isEnabled && listener->wants(type)) dispatch.push_back(listener);
         if (dispatch.empty()) return &event;
@@ -210,8 +233,7 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
         return &event;
     }
 
-    const EventMask mouseTypes = eventMask(MouseEventType::all);
-    if (!(eventMaskBit(type) & mouseTypes)) return &event;
+    if (!(eventMaskBit(type) & kMouseEventTypes)) return &event;
 
     const MouseEventType classified = classifyMouseEvent(type);
     if (classified == MouseEventType::scrolled || classified == MouseEventType::moved) {
@@ -225,8 +247,8 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
     const auto& forType = mouseEventTypeListeners_[int(classified)];
     const auto& forAll = mouseEventTypeListeners_[int(MouseEventType::all)];
     if (forType.empty() && forAll.empty()) return &event;
-    std::vector<std::shared_ptr<MouseListener>> dispatch;
-    dispatch.reserve(forType.size() + forAll.size());
+    ListenerSnapshot<MouseListener> snapshot(mouseDispatchLists_, dispatchDepth_);
+    auto& dispatch = snapshot.list();
     dispatch.insert(dispatch.end(), forType.begin(), forType.end());
     dispatch.insert(dispatch.end(), forAll.begin(), forAll.end());
 

@@ -5,6 +5,7 @@
 #include "Platform/InputSource.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,9 @@ private:
     std::array<std::vector<std::shared_ptr<MouseListener>>, kMouseEventTypeCount> mouseEventTypeListeners_;
     double lastMoveEventTime_ = 0;
     double lastScrollEventTime_ = 0;
+    // Storage for the listener lists of dispatches in progress, one per nesting level.
+    std::deque<std::vector<std::shared_ptr<KeyboardListener>>> keyboardDispatchLists_;
+    std::deque<std::vector<std::shared_ptr<MouseListener>>> mouseDispatchLists_;
     // Tap changes asked for by a listener wait until the dispatch that called it ends.
     int dispatchDepth_ = 0;
     bool tapUpdatePending_ = false;
