@@ -10,7 +10,6 @@
 
 #include <array>
 #include <utility>
-#include <vector>
 
 namespace vl::x11 {
 namespace {
@@ -223,17 +222,21 @@ std::uint16_t X11Grabber::xModifiers(std::uint64_t flags) const {
     return mods;
 }
 
+std::array<std::uint16_t, 4> X11Grabber::lockVariants() const {
+    return {0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)};
+}
+
 void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
     grab.available = false;
     const auto evdev = evdevForVirtualKey(combination.keyCode);
     if (!evdev) return;
     grab.xKeycode = std::uint8_t(*evdev + kEvdevToXKeycode);
     grab.xModifiers = xModifiers(combination.modifiers);
-    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)};
-    std::vector<xcb_void_cookie_t> cookies;
-    for (const std::uint16_t variant : lockVariants)
-        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, grab.xModifiers | variant, grab.xKeycode,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+    const auto variants = lockVariants();
+    std::array<xcb_void_cookie_t, variants.size()> cookies{};
+    for (std::size_t i = 0; i < variants.size(); ++i)
+        cookies[i] = xcb_grab_key_checked(connection_, 0, root_, grab.xModifiers | variants[i], grab.xKeycode,
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     bool refused = false;
     for (const auto& cookie : cookies) {
         XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
@@ -254,8 +257,7 @@ void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
 
 void X11Grabber::ungrabKey(KeyGrab& grab) {
     if (!grab.xKeycode) return;
-    const std::uint16_t lockVariants[] = {0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)};
-    for (const std::uint16_t variant : lockVariants)
+    for (const std::uint16_t variant : lockVariants())
         xcb_ungrab_key(connection_, grab.xKeycode, root_, grab.xModifiers | variant);
     xcb_flush(connection_);
     grab.available = false;

@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -94,6 +95,8 @@ private:
     void ungrabKey(KeyGrab& grab);
     bool grabRightButton();
     std::uint16_t xModifiers(std::uint64_t flags) const;
+    // A key grab is made once per state of Caps Lock and Num Lock, so that neither stops it.
+    std::array<std::uint16_t, 4> lockVariants() const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
