@@ -103,12 +103,19 @@ X11WindowReader::RootState X11WindowReader::readRoot() {
     return state;
 }
 
-xcb_window_t X11WindowReader::readActiveWindow() {
+std::uint32_t X11WindowReader::readRootValue(const char* name, xcb_atom_t type) {
     xcb_connection_t* c = connection_.get();
-    auto reply = replyOf(c, xcb_get_property_unchecked(c, 0, connection_.root(), atom("_NET_ACTIVE_WINDOW"),
-                                                       XCB_ATOM_WINDOW, 0, 1));
-    const auto active = values<xcb_window_t>(reply.get());
-    return active.empty() ? 0 : active[0];
+    auto reply = replyOf(c, xcb_get_property_unchecked(c, 0, connection_.root(), atom(name), type, 0, 1));
+    const auto value = values<std::uint32_t>(reply.get());
+    return value.empty() ? 0 : value[0];
+}
+
+xcb_window_t X11WindowReader::readActiveWindow() {
+    return readRootValue("_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+}
+
+std::uint32_t X11WindowReader::readCurrentDesktop() {
+    return readRootValue("_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
 }
 
 WindowType X11WindowReader::typeOf(const xcb_atom_t* atoms, int count) const {

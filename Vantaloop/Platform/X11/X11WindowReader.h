@@ -47,6 +47,7 @@ public:
     };
     RootState readRoot();
     xcb_window_t readActiveWindow();
+    std::uint32_t readCurrentDesktop();
 
     // Identity: pid, class, application id and type. Full: everything ClientWindow holds.
     std::vector<ClientWindow> read(const std::vector<xcb_window_t>& windows, Detail detail);
@@ -58,6 +59,8 @@ public:
     xcb_atom_t atom(const char* name) { return connection_.atom(name); }
 
 private:
+    // The first 32-bit value of a root window property; 0 when it is not set.
+    std::uint32_t readRootValue(const char* name, xcb_atom_t type);
     void fillMissingPids(std::vector<ClientWindow>& clients);
     WindowType typeOf(const xcb_atom_t* atoms, int count) const;
 

@@ -104,10 +104,10 @@ std::optional<std::vector<WindowNumber>> X11WindowSystem::applicationWindows(std
 
 std::optional<WindowInfo> X11WindowSystem::window(WindowNumber number) {
     if (number == 0) return std::nullopt;
-    const auto root = reader_->readRoot();
+    const std::uint32_t currentDesktop = reader_->readCurrentDesktop();
     const auto clients = reader_->read({number}, X11WindowReader::Detail::Full);
     if (clients.empty() || !clients[0].exists) return std::nullopt;
-    return toWindowInfo(clients[0], root.currentDesktop, ownerName(clients[0].pid, clients[0].className));
+    return toWindowInfo(clients[0], currentDesktop, ownerName(clients[0].pid, clients[0].className));
 }
 
 QString X11WindowSystem::ownerName(const std::optional<std::int32_t>& pid, const QString& className) {
