@@ -47,7 +47,7 @@ const QList<AppSlot>& entertainmentSlots() {
     return wanted;
 }
 
-// Desktop paths of the applications found for the wanted; a appSlot without a match is skipped.
+// Desktop paths of the applications found for the wanted slots; a slot without a match is skipped.
 QStringList resolve(const QList<AppSlot>& wanted, const QList<InstalledApp>& apps, QSet<QString>& used) {
     QStringList paths;
     for (const AppSlot& appSlot : wanted) {
