@@ -1,6 +1,7 @@
 #include "Components/AlertSupport.h"
 
 #include "App/AppManager.h"
+#include "Components/LoadingAlert.h"
 #include "Components/WindowLevel.h"
 
 #include <QApplication>
@@ -35,8 +36,12 @@ void requestRestart(double delaySeconds) {
 
 namespace AlertSupport {
 
+namespace {
+constexpr const char* sheetProperty = "vlSheet";
+}
+
 bool isSheet(const QWidget* window) {
-    return window->property("vlSheet").toBool() ||
+    return window->property(sheetProperty).toBool() ||
            (window->windowModality() == Qt::WindowModal && window->parentWidget() != nullptr);
 }
 
@@ -78,6 +83,19 @@ QPushButton* addButton(QMessageBox& panel, const QString& text, int response) {
 int responseOf(const QMessageBox& panel) {
     QAbstractButton* clicked = panel.clickedButton();
     return clicked ? clicked->property("vlResponse").toInt() : 0;
+}
+
+void openAsSheet(QMessageBox& panel) {
+    panel.setProperty(sheetProperty, true);
+    panel.setWindowModality(Qt::WindowModal);
+    panel.open();
+}
+
+void afterLoadingAlert(std::function<void()> present) {
+    if (LoadingAlert::shared().isShowing())
+        LoadingAlert::shared().hide(std::move(present));
+    else
+        present();
 }
 
 } // namespace AlertSupport

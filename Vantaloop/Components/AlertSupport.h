@@ -37,6 +37,10 @@ QMessageBox* makePanel(QWidget* parent, const QString& title, bool setTitle, con
 QPushButton* addButton(QMessageBox& panel, const QString& text, int response);
 // Maps the button clicked on a panel to firstButton / secondButton, or 0.
 int responseOf(const QMessageBox& panel);
+// Opens the panel window-modal on its parent, marked as one of our sheets.
+void openAsSheet(QMessageBox& panel);
+// Runs present now, or once the loading alert has gone when it shows: one sheet at a time.
+void afterLoadingAlert(std::function<void()> present);
 
 } // namespace AlertSupport
 } // namespace vl

@@ -1,7 +1,6 @@
 #include "Components/CancelAlert.h"
 
 #include "Components/AlertSupport.h"
-#include "Components/LoadingAlert.h"
 #include "Platform/MainQueue.h"
 
 #include <QMessageBox>
@@ -11,11 +10,9 @@ namespace vl {
 
 void CancelAlert::show(const QString& title, const QString& message, const QString& confirmTitle,
                        const QString& cancelTitle, Options options) {
-    if (LoadingAlert::shared().isShowing()) {
-        LoadingAlert::shared().hide([=] { present(title, message, confirmTitle, cancelTitle, options); });
-        return;
-    }
-    present(title, message, confirmTitle, cancelTitle, std::move(options));
+    AlertSupport::afterLoadingAlert([=, options = std::move(options)] {
+        present(title, message, confirmTitle, cancelTitle, options);
+    });
 }
 
 QWidget* CancelAlert::parentWindow() { return AlertSupport::findParentWindow(true); }
@@ -31,9 +28,7 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
         handleResponse(AlertSupport::responseOf(*panel), options);
     });
     if (parent) {
-        panel->setProperty("vlSheet", true);
-        panel->setWindowModality(Qt::WindowModal);
-        panel->open();
+        AlertSupport::openAsSheet(*panel);
         return;
     }
     QPointer<QMessageBox> guard(panel);

@@ -119,9 +119,7 @@ void LoadingAlert::presentSheet(const QString& message) {
     loadingParentWindow_ = parent;
     parentLevelBefore_ = WindowLevel::of(parent);
     WindowLevel::set(parent, WindowLevel::popUpMenu);
-    panel->setProperty("vlSheet", true);
-    panel->setWindowModality(Qt::WindowModal);
-    panel->open();
+    AlertSupport::openAsSheet(*panel);
 }
 
 void LoadingAlert::endSheet(std::function<void()> completion) {

@@ -2,7 +2,6 @@
 
 #include "App/Localization.h"
 #include "Components/AlertSupport.h"
-#include "Components/LoadingAlert.h"
 
 #include <QMessageBox>
 
@@ -10,11 +9,9 @@ namespace vl {
 
 void OkAlert::show(const QString& title, const QString& message, bool terminate, bool restart,
                    std::function<void()> completion) {
-    if (LoadingAlert::shared().isShowing()) {
-        LoadingAlert::shared().hide([=] { present(title, message, terminate, restart, completion); });
-        return;
-    }
-    present(title, message, terminate, restart, std::move(completion));
+    AlertSupport::afterLoadingAlert([=, completion = std::move(completion)] {
+        present(title, message, terminate, restart, completion);
+    });
 }
 
 QWidget* OkAlert::parentWindow() { return AlertSupport::findParentWindow(true); }
@@ -25,11 +22,9 @@ void OkAlert::present(const QString& title, const QString& message, bool termina
     QMessageBox* panel = AlertSupport::makePanel(parent, title, true, message);
     AlertSupport::addButton(*panel, localized(QStringLiteral("quova.message.confirm")), AlertSupport::firstButton);
     if (parent) {
-        panel->setProperty("vlSheet", true);
-        panel->setWindowModality(Qt::WindowModal);
         QObject::connect(panel, &QDialog::finished, panel,
                          [=] { handleResponse(terminate, restart, completion); });
-        panel->open();
+        AlertSupport::openAsSheet(*panel);
         return;
     }
     panel->setWindowModality(Qt::ApplicationModal);
