@@ -41,9 +41,6 @@ class BorderlessKeyWindow : public QWidget {
     Q_OBJECT
 public:
     explicit BorderlessKeyWindow(QWidget* parent = nullptr, Qt::WindowFlags extra = {});
-
-    bool canBecomeKeyWindow() const { return true; }
-    bool canBecomeMainWindow() const { return true; }
 };
 
 } // namespace vl

@@ -42,7 +42,7 @@ void present(QDialog& dialog) {
 // Chooses among the installed applications, with a filter field.
 class ApplicationChooser final : public QDialog {
 public:
-    explicit ApplicationChooser(std::vector<Dialog::InstalledApplication> apps) : apps_(std::move(apps)) {
+    explicit ApplicationChooser(const std::vector<Dialog::InstalledApplication>& apps) {
         setWindowTitle(localized(QStringLiteral("quova.dialog.choose_application")));
         auto* layout = new QVBoxLayout(this);
         filter_ = new QLineEdit(this);
@@ -58,7 +58,7 @@ public:
         layout->addWidget(list_, 1);
         layout->addWidget(buttons);
         resize(420, 480);
-        for (const auto& app : apps_) {
+        for (const auto& app : apps) {
             auto* item = new QListWidgetItem(app.icon, app.name, list_);
             item->setData(Qt::UserRole, app.desktopFilePath);
             item->setToolTip(app.desktopFilePath);
@@ -77,7 +77,6 @@ public:
         if (!item || item->isHidden()) return std::nullopt;
         return QUrl::fromLocalFile(item->data(Qt::UserRole).toString());
     }
-    QListWidget* list() const { return list_; }
 
 private:
     void applyFilter(const QString& text) {
@@ -91,7 +90,6 @@ private:
         list_->setCurrentItem(firstShown);
     }
 
-    std::vector<Dialog::InstalledApplication> apps_;
     QLineEdit* filter_;
     QListWidget* list_;
     QPushButton* choose_;
@@ -157,7 +155,7 @@ void Dialog::chooseApplication(const std::optional<QString>& directory, int leve
             if (app.desktopFilePath.startsWith(folder)) inFolder.push_back(app);
         if (!inFolder.empty()) apps = std::move(inFolder);
     }
-    auto* dialog = new ApplicationChooser(std::move(apps));
+    auto* dialog = new ApplicationChooser(apps);
     prepare(*dialog, level);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         completion(result == QDialog::Accepted ? dialog->chosen() : std::nullopt);

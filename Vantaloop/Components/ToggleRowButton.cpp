@@ -17,7 +17,7 @@ constexpr int toggleShift = 10; // the box sits 10 points right of its place in 
 } // namespace
 
 ToggleRowButton::ToggleRowButton(const QString& text, qreal fontSize, bool isOn, QWidget* parent)
-    : QWidget(parent), text_(text), fontSize_(fontSize), toggle_(new SquareToggle(this)) {
+    : QWidget(parent), text_(text), toggle_(new SquareToggle(this)) {
     setFont(kit::systemFont(fontSize));
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);

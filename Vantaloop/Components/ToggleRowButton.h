@@ -35,7 +35,6 @@ private:
     QRectF labelRect() const;
 
     QString text_;
-    qreal fontSize_;
     bool hovered_ = false;
     SquareToggle* toggle_;
 };
