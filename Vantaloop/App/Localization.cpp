@@ -17,7 +17,6 @@ namespace {
 struct Tables {
     std::mutex mutex;
     QString language = QStringLiteral("en");
-    bool chosen = false; // set by setLanguage; the launch language then no longer applies
     QHash<QString, QHash<QString, QString>> byLanguage; // loaded on first use
 };
 
@@ -48,17 +47,10 @@ const QStringList& StringTable::languages() {
     return all;
 }
 
-void StringTable::setLanguage(const QString& code) {
-    auto& t = tables();
-    std::lock_guard lock(t.mutex);
-    t.language = languages().contains(code) ? code : QStringLiteral("en");
-    t.chosen = true;
-}
-
 void StringTable::setLaunchLanguage(const QString& code) {
     auto& t = tables();
     std::lock_guard lock(t.mutex);
-    if (!t.chosen) t.language = languages().contains(code) ? code : QStringLiteral("en");
+    t.language = languages().contains(code) ? code : QStringLiteral("en");
 }
 
 QString StringTable::language() {

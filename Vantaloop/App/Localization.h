@@ -15,8 +15,7 @@ class StringTable {
 public:
     // The nine interface languages, as table file names.
     static const QStringList& languages();
-    static void setLanguage(const QString& code);
-    // The language decided at launch; ignored once setLanguage has chosen one.
+    // The language decided at launch.
     static void setLaunchLanguage(const QString& code);
     static QString language();
     static QString lookup(const QString& key);

@@ -30,11 +30,6 @@ bool StartupManager::isLaunchAtLoginEnabled() const {
     return service && service->isEnabled();
 }
 
-QString StartupManager::legacyLaunchAgentPath() const {
-    const LoginItemService* service = LoginItemService::shared();
-    return service ? service->legacyItemPath() : QString();
-}
-
 void StartupManager::removeLegacyLaunchAgent() {
     LoginItemService* service = LoginItemService::shared();
     if (!service || !QFileInfo::exists(service->legacyItemPath())) return;

@@ -17,7 +17,6 @@ public:
     // Without it nothing happens, so a user who switched launch at login off stays off.
     void migrateLegacyLaunchAgent();
 
-    QString legacyLaunchAgentPath() const;
     // Failures are ignored without a message.
     void removeLegacyLaunchAgent();
 };

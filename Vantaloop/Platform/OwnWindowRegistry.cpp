@@ -42,13 +42,6 @@ bool contains(WindowId id, const std::optional<QString>& title) {
     return !title || it->second.title == *title;
 }
 
-bool hasRole(const QString& role) {
-    std::shared_lock lock(mutex);
-    for (const auto& [id, entry] : entries())
-        if (entry.role == role) return true;
-    return false;
-}
-
 bool containsRole(WindowId id, const QString& role) {
     std::shared_lock lock(mutex);
     auto it = entries().find(id);

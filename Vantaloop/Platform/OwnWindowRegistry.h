@@ -19,8 +19,6 @@ void setTitle(WindowId id, const QString& title);
 void remove(WindowId id);
 // True when the id is ours; when a title is given it must match the registered title too.
 bool contains(WindowId id, const std::optional<QString>& title = std::nullopt);
-// True when some registered window of that role exists.
-bool hasRole(const QString& role);
 bool containsRole(WindowId id, const QString& role);
 // True when some registered window of that role carries that title.
 bool hasRoleTitled(const QString& role, const QString& title);
