@@ -10,12 +10,6 @@
 
 namespace vl {
 
-namespace {
-bool sameWindow(const WindowData& a, const WindowData& b) {
-    return a.pid == b.pid && a.wid == b.wid;
-}
-} // namespace
-
 SwiftManager& SwiftManager::shared() {
     static SwiftManager instance;
     return instance;

@@ -27,9 +27,8 @@ void SwiftManager::maximizeWindow(const std::optional<WindowData>& window, Swift
         toggleFullScreen(entry);
         return;
     }
-    const auto saved = std::find_if(maxList_.begin(), maxList_.end(), [&](const WindowData& e) {
-        return e.pid == entry.pid && e.wid == entry.wid;
-    });
+    const auto saved = std::find_if(maxList_.begin(), maxList_.end(),
+                                    [&](const WindowData& e) { return sameWindow(e, entry); });
     if (saved != maxList_.end()) {
         const WindowData previous = *saved;
         maxList_.erase(saved);
@@ -106,7 +105,7 @@ void SwiftManager::removeMaximizedEntries(WindowNumber element) {
 void SwiftManager::guardSlidWindow(const WindowData& window) {
     if (!slidWindows_) return;
     for (const auto& slid : slidWindows_()) {
-        if (slid && slid->windowData.pid == window.pid && slid->windowData.wid == window.wid) {
+        if (slid && sameWindow(slid->windowData, window)) {
             watchMaximizedFrame(slid);
             return;
         }

@@ -7,6 +7,11 @@
 
 namespace vl {
 
+// The same window of the same process, whatever else the records say.
+inline bool sameWindow(const WindowData& a, const WindowData& b) {
+    return a.pid == b.pid && a.wid == b.wid;
+}
+
 struct SwiftManager::FocusWait {
     WindowNumber element = 0;
     std::function<void()> completion;
