@@ -114,19 +114,19 @@ void ShortcutDialog::resizeEvent(QResizeEvent* event) {
     background_->setGeometry(rect());
 }
 
+StoredShortcut ShortcutDialog::stored() const { return binding_.read ? binding_.read() : StoredShortcut{}; }
+
 void ShortcutDialog::loadCurrent() {
-    const StoredShortcut stored = binding_.read ? binding_.read() : StoredShortcut{};
-    currentKeyCode_ = stored.keyCode;
-    currentFlags_ = stored.flags;
+    const StoredShortcut current = stored();
+    currentKeyCode_ = current.keyCode;
+    currentFlags_ = current.flags;
     hasChanges_ = false;
     refresh();
 }
 
 void ShortcutDialog::toggleRecording() {
-    const RecordingState state = recorder_->recordingState();
-    if (state.isRecording) {
-        recorder_->setRecordingState(false, state.currentKeyCode, state.currentFlags);
-        recorder_->stopEventTap();
+    if (recorder_->recordingState().isRecording) {
+        stopRecording();
         return;
     }
     recorder_->stopEventTap();
@@ -149,8 +149,8 @@ void ShortcutDialog::shortcutRecorded(std::uint16_t keyCode, std::uint64_t flags
 }
 
 void ShortcutDialog::updateHasChanges() {
-    const StoredShortcut stored = binding_.read ? binding_.read() : StoredShortcut{};
-    hasChanges_ = !(currentKeyCode_ && *currentKeyCode_ == stored.keyCode && currentFlags_ == stored.flags);
+    const StoredShortcut saved = stored();
+    hasChanges_ = !(currentKeyCode_ && *currentKeyCode_ == saved.keyCode && currentFlags_ == saved.flags);
     refresh();
 }
 

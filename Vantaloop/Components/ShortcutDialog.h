@@ -66,6 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    StoredShortcut stored() const;
     void updateHasChanges();
     void refresh();
 
