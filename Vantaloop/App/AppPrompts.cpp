@@ -2,11 +2,11 @@
 
 #include "App/AppIdentity.h"
 #include "App/AppManager.h"
+#include "App/Debug.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <cstdio>
 #include <mutex>
 
 namespace vl::AppPrompts {
@@ -45,16 +45,11 @@ void fallbackCancelAlert(const CancelAlertRequest& request) {
     }
 }
 
-void fallbackToast(const QString& message) {
-    std::fputs((message + "\n").toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
 struct Presenters {
     std::mutex mutex;
     OkAlertPresenter ok = fallbackOkAlert;
     CancelAlertPresenter cancel = fallbackCancelAlert;
-    ToastPresenter toast = fallbackToast;
+    ToastPresenter toast = Debug::print;
 };
 
 Presenters& presenters() {
@@ -76,7 +71,7 @@ void setCancelAlertPresenter(CancelAlertPresenter presenter) {
 
 void setToastPresenter(ToastPresenter presenter) {
     std::lock_guard lock(presenters().mutex);
-    presenters().toast = presenter ? std::move(presenter) : fallbackToast;
+    presenters().toast = presenter ? std::move(presenter) : Debug::print;
 }
 
 void resetPresenters() {

@@ -84,6 +84,11 @@ void log(std::initializer_list<QVariant> items, const QString& separator, const 
     appendToLogFile(line);
 }
 
+void print(const QString& text) {
+    std::fputs((text + "\n").toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
 QString logFilePath() {
     const QString folder = AppIdentity::dataFolder();
     if (folder.isEmpty()) return {};

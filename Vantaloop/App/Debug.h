@@ -14,6 +14,9 @@ void log(const QString& message);
 void log(std::initializer_list<QVariant> items, const QString& separator = QStringLiteral(" "),
          const QString& terminator = QStringLiteral("\n"));
 
+// Writes the text and a line feed to standard output only: no timestamp, no log file.
+void print(const QString& text);
+
 // appName + ".log" in the app's data folder (created on demand); empty when there is none.
 QString logFilePath();
 

@@ -1,12 +1,11 @@
 #include "App/IconManager.h"
 
 #include "App/AppSettings.h"
+#include "App/Debug.h"
 #include "App/ImageHelpers.h"
 
 #include <QApplication>
 #include <QFile>
-
-#include <cstdio>
 
 namespace vl {
 
@@ -19,8 +18,7 @@ void IconManager::applyAppIcon() {
         return;
     }
     if (!QFile::exists(icon.resourcePath())) {
-        std::fputs(("Failed to load icon: " + icon.assetName + "\n").toUtf8().constData(), stdout);
-        std::fflush(stdout);
+        Debug::print("Failed to load icon: " + icon.assetName);
         return;
     }
     QApplication::setWindowIcon(QIcon(icon.resourcePath()));

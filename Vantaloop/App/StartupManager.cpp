@@ -1,20 +1,15 @@
 #include "App/StartupManager.h"
 
+#include "App/Debug.h"
 #include "Platform/AppServices.h"
 
 #include <QFileInfo>
 
-#include <cstdio>
 #include <optional>
 
 namespace vl {
 
 namespace {
-
-void print(const QString& text) {
-    std::fputs((text + "\n").toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 const QString noService = QStringLiteral("this desktop has no login-item service");
 
@@ -40,14 +35,14 @@ void StartupManager::enableLaunchAtLogin() {
     removeLegacyLaunchAgent();
     LoginItemService* service = LoginItemService::shared();
     const std::optional<QString> error = service ? service->enable() : noService;
-    if (error) print("Failed to add to startup items: " + *error);
+    if (error) Debug::print("Failed to add to startup items: " + *error);
 }
 
 void StartupManager::disableLaunchAtLogin() {
     removeLegacyLaunchAgent();
     LoginItemService* service = LoginItemService::shared();
     const std::optional<QString> error = service ? service->disable() : noService;
-    if (error) print("Failed to remove from startup items: " + *error);
+    if (error) Debug::print("Failed to remove from startup items: " + *error);
 }
 
 void StartupManager::migrateLegacyLaunchAgent() {
@@ -55,7 +50,7 @@ void StartupManager::migrateLegacyLaunchAgent() {
     if (!service || !QFileInfo::exists(service->legacyItemPath())) return;
     removeLegacyLaunchAgent();
     if (const std::optional<QString> error = service->enable())
-        print("Failed to migrate startup item: " + *error);
+        Debug::print("Failed to migrate startup item: " + *error);
 }
 
 } // namespace vl
