@@ -34,10 +34,14 @@ ClockAnimation& AnimationWindow::fadeFor(QWidget* window) {
 
 void AnimationWindow::forget(const QWidget* window) { fades_.erase(window); }
 
+void AnimationWindow::stopFade(const QWidget* window) {
+    if (const auto fade = fades_.find(window); fade != fades_.end()) fade->second->stop();
+}
+
 void AnimationWindow::show(QWidget* window, std::function<void()> completion, bool animated, double duration) {
     if (!window) return;
     if (!animated || duration == 0 || !Compositor::isRunning()) {
-        if (fades_.count(window)) fades_[window]->stop();
+        stopFade(window);
         window->setWindowOpacity(1.0);
         bringToFront(*window, true);
         if (completion) completion();
@@ -55,7 +59,7 @@ void AnimationWindow::show(QWidget* window, std::function<void()> completion, bo
 void AnimationWindow::hide(QWidget* window, std::function<void()> completion, bool animated, double duration) {
     if (!window) return;
     if (!animated || duration == 0 || !Compositor::isRunning()) {
-        if (fades_.count(window)) fades_[window]->stop();
+        stopFade(window);
         window->hide();
         if (completion) completion();
         return;

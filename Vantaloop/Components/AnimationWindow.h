@@ -31,6 +31,7 @@ private:
     AnimationWindow() = default;
     ClockAnimation& fadeFor(QWidget* window);
     void forget(const QWidget* window);
+    void stopFade(const QWidget* window);
 
     std::map<const QWidget*, std::unique_ptr<ClockAnimation>> fades_;
 };
