@@ -61,9 +61,7 @@ QString LanguageManager::detectLanguage(const QString& languageCode, const QStri
         return (regionCode == QLatin1String("TW") || regionCode == QLatin1String("HK"))
                    ? QStringLiteral("zh-Hant")
                    : QStringLiteral("zh-Hans");
-    for (const LanguageOption& option : makeSupportedLanguages())
-        if (option.code == language) return language;
-    return QStringLiteral("en");
+    return StringTable::languages().contains(language) ? language : QStringLiteral("en");
 }
 
 QString LanguageManager::detectLanguage(const QLocale& locale) {
