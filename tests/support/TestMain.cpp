@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     }
     setenv("XDG_RUNTIME_DIR", home.path().toUtf8().constData(), 1);
 
+    // Desktop tests ask for xcb; without a display they start offscreen and skip themselves.
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     return RUN_ALL_TESTS();
