@@ -66,6 +66,12 @@ QString CacheNet::cacheKey(const QString& url) {
     return encoded.isEmpty() ? url : QString::fromLatin1(encoded);
 }
 
+bool CacheNet::isWebAddress(const QString& url) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty() && (scheme == "http" || scheme == "https");
+}
+
 std::optional<CacheData> CacheNet::cachedEntry(const QString& key) const {
     std::lock_guard guard(lock_);
     auto found = memoryCache_.find(key);
@@ -90,9 +96,7 @@ void CacheNet::fetch(const QString& url, bool ignoreCache, qint64 maxAgeHours, C
             }
         }
     }
-    const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != "http" && scheme != "https")) {
+    if (!isWebAddress(url)) {
         complete(completion, FetchResult{{}, failure(FetchFailure::Kind::invalidURL)});
         return;
     }

@@ -56,6 +56,8 @@ public:
     void fetch(const QString& url, bool ignoreCache, qint64 maxAgeHours, Completion completion);
 
     std::optional<CacheData> cachedEntry(const QString& key) const;
+    // True for a valid http or https address with a host: what fetch() accepts.
+    static bool isWebAddress(const QString& url);
     // The url percent-encoded with the characters allowed in a URL host left as they are.
     static QString cacheKey(const QString& url);
 

@@ -4,35 +4,22 @@
 #include "App/AppSettings.h"
 #include "App/LanguageManager.h"
 #include "App/Localization.h"
-#include "Platform/MainQueue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace vl {
 
 namespace {
 
-bool isWebAddress(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
-}
-
+// With no site configured the address is empty, which the cache reports as an invalid URL
+// without fetching anything.
 void fetchDocument(CacheNet::Completion completion) {
-    const QString url = ShareManager::documentUrl();
-    if (url.isEmpty()) {
-        // No site configured: nothing is fetched.
-        MainQueue::async([completion] {
-            completion(FetchResult{{}, FetchFailure{FetchFailure::Kind::invalidURL, {}, false}});
-        });
-        return;
-    }
-    CacheNet::shared().fetch(url, false, ShareManager::cacheHours, std::move(completion));
+    CacheNet::shared().fetch(ShareManager::documentUrl(), false, ShareManager::cacheHours,
+                             std::move(completion));
 }
 
 void showShareError(const QString& message) {
@@ -76,7 +63,7 @@ WebItemsResult ShareManager::parseWebItems(const QByteArray& document) {
         const QJsonValue url = object.value(QStringLiteral("Url"));
         if (!title.isString() || !url.isString()) continue;
         // Suggestions open in the browser: only web addresses are kept.
-        if (!isWebAddress(url.toString())) continue;
+        if (!CacheNet::isWebAddress(url.toString())) continue;
         result.items.append({title.toString(), url.toString()});
     }
     return result;
