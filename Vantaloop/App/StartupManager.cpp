@@ -48,7 +48,7 @@ void StartupManager::disableLaunchAtLogin() {
 void StartupManager::migrateLegacyLaunchAgent() {
     LoginItemService* service = LoginItemService::shared();
     if (!service || !QFileInfo::exists(service->legacyItemPath())) return;
-    removeLegacyLaunchAgent();
+    service->removeLegacyItem();
     if (const std::optional<QString> error = service->enable())
         Debug::print("Failed to migrate startup item: " + *error);
 }
