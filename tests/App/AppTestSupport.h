@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/SettingsStore.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,17 +58,5 @@ public:
 private:
     std::shared_ptr<ManualClock> clock_;
 };
-
-// Runs the event loop until the condition holds or the (real) time limit passes.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 } // namespace vl::test

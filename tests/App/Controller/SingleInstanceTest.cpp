@@ -1,4 +1,5 @@
 #include "App/Controller/SingleInstance.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,7 @@
 using vl::SingleInstance;
 
 namespace {
-void spinUntil(const std::function<bool()>& done, int ms = 2000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void spinUntil(const std::function<bool()>& done) { vl::test::waitUntil(done); }
 } // namespace
 
 TEST(SingleInstance, SecondLaunchReachesTheFirstAndOnlyTheFixedMessageCounts) {

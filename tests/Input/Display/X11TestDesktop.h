@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QPointF>
 
+#include "support/Wait.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -21,16 +23,7 @@ inline constexpr std::uint8_t kXKeyK = 37 + 8;
 inline constexpr std::uint8_t kXSuperL = 125 + 8;
 
 // Runs the Qt loop (the input source reads there) until the condition holds or time runs out.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) { return waitUntil(done, timeoutMs); }
 
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);

@@ -2,6 +2,7 @@
 #include "App/Controller/StatusBarView.h"
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,7 @@ using namespace vl;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
+bool spinUntil(const std::function<bool()>& done, int ms) { return test::waitUntil(done, ms); }
 
 QString outputFolder() {
     const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots";
