@@ -42,8 +42,10 @@ int main(int argc, char* argv[]) {
     vl::CapabilityProbe::setShared(vl::createDesktopCapabilityProbe());
     if (auto windows = vl::createDesktopWindowSystem(vl::makeDesktopAppResolver(installedApps)))
         vl::WindowSystem::setShared(windows);
-    if (auto input = vl::createDesktopInputSource()) vl::InputEventManager::shared().setSource(input);
-    else vl::Debug::log("No X11 input: hotkeys and gestures are unavailable");
+    if (auto input = vl::createDesktopInputSource())
+        vl::InputEventManager::shared().setSource(input);
+    else
+        vl::Debug::log("No X11 input: hotkeys and gestures are unavailable");
 
     vl::onTerminationSignal([](int) { QCoreApplication::quit(); });
     runtime.launch();

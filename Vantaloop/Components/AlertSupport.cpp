@@ -5,8 +5,8 @@
 #include "Components/WindowLevel.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace vl {
@@ -18,7 +18,9 @@ AlertAppActions& actions() {
 }
 } // namespace
 
-void setAlertAppActions(AlertAppActions installed) { actions() = std::move(installed); }
+void setAlertAppActions(AlertAppActions installed) {
+    actions() = std::move(installed);
+}
 
 void requestTerminate() {
     if (actions().terminate)

@@ -32,13 +32,16 @@ ClockAnimation& AnimationWindow::fadeFor(QWidget* window) {
     return *slot;
 }
 
-void AnimationWindow::forget(const QWidget* window) { fades_.erase(window); }
+void AnimationWindow::forget(const QWidget* window) {
+    fades_.erase(window);
+}
 
 void AnimationWindow::stopFade(const QWidget* window) {
     if (const auto fade = fades_.find(window); fade != fades_.end()) fade->second->stop();
 }
 
-void AnimationWindow::show(QWidget* window, std::function<void()> completion, bool animated, double duration) {
+void AnimationWindow::show(QWidget* window, std::function<void()> completion, bool animated,
+                           double duration) {
     if (!window) return;
     if (!animated || duration == 0 || !Compositor::isRunning()) {
         stopFade(window);
@@ -56,7 +59,8 @@ void AnimationWindow::show(QWidget* window, std::function<void()> completion, bo
                });
 }
 
-void AnimationWindow::hide(QWidget* window, std::function<void()> completion, bool animated, double duration) {
+void AnimationWindow::hide(QWidget* window, std::function<void()> completion, bool animated,
+                           double duration) {
     if (!window) return;
     if (!animated || duration == 0 || !Compositor::isRunning()) {
         stopFade(window);

@@ -29,7 +29,8 @@ enum class SwiftMaterial { ultraThin, thin, regular, thick, ultraThick };
 class BlurredBackground final : public QWidget {
     Q_OBJECT
 public:
-    BlurredBackground(VisualMaterial material, BlendingMode blendingMode, double blur, QWidget* parent = nullptr);
+    BlurredBackground(VisualMaterial material, BlendingMode blendingMode, double blur,
+                      QWidget* parent = nullptr);
 
     void update(VisualMaterial material, BlendingMode blendingMode, double blur);
     VisualMaterial material() const { return material_; }

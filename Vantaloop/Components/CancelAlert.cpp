@@ -10,12 +10,13 @@ namespace vl {
 
 void CancelAlert::show(const QString& title, const QString& message, const QString& confirmTitle,
                        const QString& cancelTitle, Options options) {
-    AlertSupport::afterLoadingAlert([=, options = std::move(options)] {
-        present(title, message, confirmTitle, cancelTitle, options);
-    });
+    AlertSupport::afterLoadingAlert(
+        [=, options = std::move(options)] { present(title, message, confirmTitle, cancelTitle, options); });
 }
 
-QWidget* CancelAlert::parentWindow() { return AlertSupport::findParentWindow(true); }
+QWidget* CancelAlert::parentWindow() {
+    return AlertSupport::findParentWindow(true);
+}
 
 void CancelAlert::present(const QString& title, const QString& message, const QString& confirmTitle,
                           const QString& cancelTitle, Options options) {

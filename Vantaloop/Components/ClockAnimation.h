@@ -38,6 +38,8 @@ private:
 };
 
 // Linear interpolation helper for steps.
-inline double lerp(double from, double to, double progress) { return from + (to - from) * progress; }
+inline double lerp(double from, double to, double progress) {
+    return from + (to - from) * progress;
+}
 
 } // namespace vl

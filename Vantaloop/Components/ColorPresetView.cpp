@@ -17,13 +17,16 @@ ColorPresetView::ColorPresetView(QStringList colors, QColor selectedColor, qreal
 }
 
 const QStringList& ColorPresetView::launcherPresets() {
-    static const QStringList presets{
-        "#FF4444", "#FF8C00", "#FFD700", "#7FFF00", "#00FA9A", "#00CED1", "#1E90FF", "#4169E1", "#8A2BE2", "#9370DB",
-        "#FF1493", "#FF69B4", "#DC143C", "#FF6347", "#32CD32", "#20B2AA", "#4682B4", "#6A5ACD", "#BA55D3", "#C71585"};
+    static const QStringList presets{"#FF4444", "#FF8C00", "#FFD700", "#7FFF00", "#00FA9A",
+                                     "#00CED1", "#1E90FF", "#4169E1", "#8A2BE2", "#9370DB",
+                                     "#FF1493", "#FF69B4", "#DC143C", "#FF6347", "#32CD32",
+                                     "#20B2AA", "#4682B4", "#6A5ACD", "#BA55D3", "#C71585"};
     return presets;
 }
 
-int ColorPresetView::rowCount() const { return int((colors_.size() + columns - 1) / columns); }
+int ColorPresetView::rowCount() const {
+    return int((colors_.size() + columns - 1) / columns);
+}
 
 int ColorPresetView::heightForWidth(int) const {
     const int rows = rowCount();
@@ -35,7 +38,8 @@ QSize ColorPresetView::sizeHint() const {
 }
 
 QRectF ColorPresetView::swatchRect(int index) const {
-    const qreal columnWidth = std::max<qreal>(minimumColumnWidth, (width() - (columns - 1) * gap) / qreal(columns));
+    const qreal columnWidth =
+        std::max<qreal>(minimumColumnWidth, (width() - (columns - 1) * gap) / qreal(columns));
     const int row = index / columns;
     const int column = index % columns;
     const qreal centreX = column * (columnWidth + gap) + columnWidth / 2;
@@ -57,7 +61,8 @@ void ColorPresetView::mouseReleaseEvent(QMouseEvent* event) {
 void ColorPresetView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (int i = 0; i < colors_.size(); ++i)
-        kit::paintRoundedRect(painter, swatchRect(i), 3, colorFromHex(colors_[i]).value_or(kit::secondary(this)));
+        kit::paintRoundedRect(painter, swatchRect(i), 3,
+                              colorFromHex(colors_[i]).value_or(kit::secondary(this)));
 }
 
 } // namespace vl

@@ -10,11 +10,16 @@ namespace vl {
 
 qreal buttonTextSize(ButtonSize size) {
     switch (size) {
-    case ButtonSize::tiny: return 10;
-    case ButtonSize::small: return 11;
-    case ButtonSize::normal: return 12;
-    case ButtonSize::medium: return 14;
-    case ButtonSize::large: return 16;
+    case ButtonSize::tiny:
+        return 10;
+    case ButtonSize::small:
+        return 11;
+    case ButtonSize::normal:
+        return 12;
+    case ButtonSize::medium:
+        return 14;
+    case ButtonSize::large:
+        return 16;
     }
     return 12;
 }
@@ -29,7 +34,8 @@ CommonButton::CommonButton(const QString& title, ButtonStyle style, ButtonSize s
 
 QSize CommonButton::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding,
+            metrics.height() + 2 * verticalPadding};
 }
 
 void CommonButton::changeEvent(QEvent* event) {

@@ -9,7 +9,11 @@ std::function<bool()>& installed() {
 }
 } // namespace
 
-bool isRunning() { return installed() ? installed()() : true; }
-void setProbe(std::function<bool()> probe) { installed() = std::move(probe); }
+bool isRunning() {
+    return installed() ? installed()() : true;
+}
+void setProbe(std::function<bool()> probe) {
+    installed() = std::move(probe);
+}
 
 } // namespace vl::Compositor

@@ -14,11 +14,16 @@ namespace vl {
 namespace {
 constexpr qreal paddingX = 6;
 constexpr qreal paddingY = 2;
-QString autoText() { return localized(QStringLiteral("quova.info.auto")); }
-QString customText() { return localized(QStringLiteral("quova.info.custom")); }
+QString autoText() {
+    return localized(QStringLiteral("quova.info.auto"));
+}
+QString customText() {
+    return localized(QStringLiteral("quova.info.custom"));
+}
 } // namespace
 
-CustomPicker::CustomPicker(qreal fontSize, bool automatic, QWidget* parent) : QWidget(parent), automatic_(automatic) {
+CustomPicker::CustomPicker(qreal fontSize, bool automatic, QWidget* parent)
+    : QWidget(parent), automatic_(automatic) {
     setFont(kit::systemFont(fontSize - 2));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -16,8 +16,10 @@ double fraction(double value, double lower, double upper) {
 }
 } // namespace
 
-CustomSlider::CustomSlider(double value, double lower, double upper, double step, Formatter formatter, QWidget* parent)
-    : QWidget(parent), value_(value), lower_(lower), upper_(upper), step_(step), formatter_(std::move(formatter)) {
+CustomSlider::CustomSlider(double value, double lower, double upper, double step, Formatter formatter,
+                           QWidget* parent)
+    : QWidget(parent), value_(value), lower_(lower), upper_(upper), step_(step),
+      formatter_(std::move(formatter)) {
     setFixedHeight(height_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -73,7 +75,8 @@ void CustomSlider::paintEvent(QPaintEvent*) {
     painter.restore();
     painter.setPen(Qt::NoPen);
     painter.setBrush(strong);
-    painter.drawEllipse(QRectF(thumbOffset(value_, w, lower_, upper_), (height() - thumbSize) / 2.0, thumbSize, thumbSize));
+    painter.drawEllipse(
+        QRectF(thumbOffset(value_, w, lower_, upper_), (height() - thumbSize) / 2.0, thumbSize, thumbSize));
 }
 
 void CustomSlider::mousePressEvent(QMouseEvent* event) {

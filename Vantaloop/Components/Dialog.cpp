@@ -53,7 +53,8 @@ public:
         list_->setIconSize(QSize(24, 24));
         auto* buttons = new QDialogButtonBox(this);
         buttons->addButton(localized(QStringLiteral("quova.message.cancel")), QDialogButtonBox::RejectRole);
-        choose_ = buttons->addButton(localized(QStringLiteral("quova.message.confirm")), QDialogButtonBox::AcceptRole);
+        choose_ = buttons->addButton(localized(QStringLiteral("quova.message.confirm")),
+                                     QDialogButtonBox::AcceptRole);
         layout->addWidget(filter_);
         layout->addWidget(list_, 1);
         layout->addWidget(buttons);
@@ -66,7 +67,8 @@ public:
         if (list_->count() > 0) list_->setCurrentRow(0);
         connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) { applyFilter(text); });
         connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-        connect(list_, &QListWidget::currentItemChanged, this, [this] { choose_->setEnabled(chosen().has_value()); });
+        connect(list_, &QListWidget::currentItemChanged, this,
+                [this] { choose_->setEnabled(chosen().has_value()); });
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         choose_->setEnabled(chosen().has_value());
@@ -112,7 +114,8 @@ public:
         chosen.clear();
         QStringList seen;
         for (auto* view : findChildren<QAbstractItemView*>(QStringLiteral("listView"))) {
-            const auto rows = view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList{};
+            const auto rows =
+                view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList{};
             for (const QModelIndex& index : rows) {
                 const QString path = index.data(QFileSystemModel::FilePathRole).toString();
                 if (!path.isEmpty() && !seen.contains(path)) seen << path;
@@ -121,21 +124,25 @@ public:
         if (seen.isEmpty())
             for (const QString& path : selectedFiles())
                 if (QFileInfo::exists(path)) seen << path;
-        for (const QString& path : seen) chosen << QUrl::fromLocalFile(path);
+        for (const QString& path : seen)
+            chosen << QUrl::fromLocalFile(path);
         QDialog::accept();
     }
 };
 
 } // namespace
 
-void Dialog::setApplicationProvider(ApplicationProvider installed) { provider() = std::move(installed); }
+void Dialog::setApplicationProvider(ApplicationProvider installed) {
+    provider() = std::move(installed);
+}
 
 Dialog::ApplicationProvider Dialog::providerFor(std::shared_ptr<const InstalledApps> apps) {
     return [apps] {
         std::vector<InstalledApplication> list;
         if (!apps) return list;
         for (const InstalledApp& app : apps->applications()) {
-            const QIcon icon = QFileInfo(app.iconName).isAbsolute() ? QIcon(app.iconName) : QIcon::fromTheme(app.iconName);
+            const QIcon icon =
+                QFileInfo(app.iconName).isAbsolute() ? QIcon(app.iconName) : QIcon::fromTheme(app.iconName);
             list.push_back({app.name, app.desktopPath, icon});
         }
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
@@ -157,9 +164,10 @@ void Dialog::chooseApplication(const std::optional<QString>& directory, int leve
     }
     auto* dialog = new ApplicationChooser(apps);
     prepare(*dialog, level);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-        completion(result == QDialog::Accepted ? dialog->chosen() : std::nullopt);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, completion = std::move(completion)](int result) {
+                         completion(result == QDialog::Accepted ? dialog->chosen() : std::nullopt);
+                     });
     present(*dialog);
 }
 
@@ -181,25 +189,30 @@ QStringList Dialog::nameFilters(const QStringList& allowedTypes) {
     return {patterns.join(QLatin1Char(' '))};
 }
 
-void Dialog::chooseFile(const QStringList& allowedTypes, int level, std::function<void(std::optional<QUrl>)> completion) {
+void Dialog::chooseFile(const QStringList& allowedTypes, int level,
+                        std::function<void(std::optional<QUrl>)> completion) {
     auto* dialog = new QFileDialog();
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    if (const QStringList filters = nameFilters(allowedTypes); !filters.isEmpty()) dialog->setNameFilters(filters);
+    if (const QStringList filters = nameFilters(allowedTypes); !filters.isEmpty())
+        dialog->setNameFilters(filters);
     prepare(*dialog, level);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-        const QList<QUrl> urls = dialog->selectedUrls();
-        completion(result == QDialog::Accepted && !urls.isEmpty() ? std::optional<QUrl>(urls.first()) : std::nullopt);
-    });
+    QObject::connect(
+        dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
+            const QList<QUrl> urls = dialog->selectedUrls();
+            completion(result == QDialog::Accepted && !urls.isEmpty() ? std::optional<QUrl>(urls.first())
+                                                                      : std::nullopt);
+        });
     present(*dialog);
 }
 
 void Dialog::chooseFilesOrFolders(int level, std::function<void(QList<QUrl>)> completion) {
     auto* dialog = new FilesOrFoldersChooser();
     prepare(*dialog, level);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-        completion(result == QDialog::Accepted ? dialog->chosen : QList<QUrl>{});
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [dialog, completion = std::move(completion)](int result) {
+                         completion(result == QDialog::Accepted ? dialog->chosen : QList<QUrl>{});
+                     });
     present(*dialog);
 }
 

@@ -21,7 +21,9 @@ void DotGridView::setGrid(qreal spacing, qreal dotSize, const QColor& color, qre
     update();
 }
 
-QColor DotGridView::dotColor() const { return color_.isValid() ? color_ : kit::secondary(this); }
+QColor DotGridView::dotColor() const {
+    return color_.isValid() ? color_ : kit::secondary(this);
+}
 
 std::vector<QPointF> DotGridView::dotCentres(const QRectF& area, qreal spacing) {
     std::vector<QPointF> centres;
@@ -33,7 +35,8 @@ std::vector<QPointF> DotGridView::dotCentres(const QRectF& area, qreal spacing) 
     const qreal endY = std::ceil(area.bottom() / spacing) * whole;
     if (endX < startX) return centres;
     for (qreal x = startX; x <= endX; x += spacing)
-        for (qreal y = startY; y <= endY; y += spacing) centres.emplace_back(x, y);
+        for (qreal y = startY; y <= endY; y += spacing)
+            centres.emplace_back(x, y);
     return centres;
 }
 

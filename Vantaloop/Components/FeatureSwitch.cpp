@@ -14,7 +14,8 @@ void FeatureSwitch::start() {
     if (config_.writeDefaults) config_.writeDefaults();
     if (!observing_) {
         observing_ = true;
-        observation_ = NotificationCenter::shared().observe(config_.notification, [this](const QVariantMap&) { apply(); });
+        observation_ = NotificationCenter::shared().observe(config_.notification,
+                                                            [this](const QVariantMap&) { apply(); });
     }
     apply();
 }

@@ -18,7 +18,9 @@ QColor withOpacity(QColor color, qreal opacity) {
     return color;
 }
 
-QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor accent(const QPalette& palette) {
+    return palette.color(QPalette::Highlight);
+}
 QColor primary(const QPalette& palette, qreal opacity) {
     return withOpacity(palette.color(QPalette::WindowText), opacity);
 }
@@ -26,9 +28,15 @@ QColor secondary(const QPalette& palette, qreal opacity) {
     return withOpacity(palette.color(QPalette::WindowText), secondaryStrength * opacity);
 }
 
-QColor accent(const QWidget* widget) { return accent(widget->palette()); }
-QColor primary(const QWidget* widget, qreal opacity) { return primary(widget->palette(), opacity); }
-QColor secondary(const QWidget* widget, qreal opacity) { return secondary(widget->palette(), opacity); }
+QColor accent(const QWidget* widget) {
+    return accent(widget->palette());
+}
+QColor primary(const QWidget* widget, qreal opacity) {
+    return primary(widget->palette(), opacity);
+}
+QColor secondary(const QWidget* widget, qreal opacity) {
+    return secondary(widget->palette(), opacity);
+}
 
 QPainterPath roundedRect(const QRectF& rect, qreal radius) {
     const qreal r = std::max(0.0, std::min({radius, rect.width() / 2, rect.height() / 2}));
@@ -37,8 +45,8 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius) {
     return path;
 }
 
-void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& stroke,
-                      qreal strokeWidth) {
+void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
+                      const QColor& stroke, qreal strokeWidth) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -12,8 +12,8 @@ class QWidget;
 namespace vl::kit {
 
 // Colours of the kit, taken from the widget's palette so light and dark themes follow.
-QColor accent(const QWidget* widget);                       // the palette's highlight
-QColor primary(const QWidget* widget, qreal opacity = 1.0); // primary foreground
+QColor accent(const QWidget* widget);                         // the palette's highlight
+QColor primary(const QWidget* widget, qreal opacity = 1.0);   // primary foreground
 QColor secondary(const QWidget* widget, qreal opacity = 1.0); // secondary foreground
 QColor accent(const QPalette& palette);
 QColor primary(const QPalette& palette, qreal opacity = 1.0);

@@ -13,7 +13,8 @@ constexpr int dotSize = 6;
 constexpr int spacing = 5;
 } // namespace
 
-ChoiceLabel::ChoiceLabel(const QString& text, bool selected, const QColor& color, qreal textSize, QWidget* parent)
+ChoiceLabel::ChoiceLabel(const QString& text, bool selected, const QColor& color, qreal textSize,
+                         QWidget* parent)
     : QAbstractButton(parent), selected_(selected), color_(color) {
     setText(text);
     setFont(kit::systemFont(textSize, QFont::Medium));
@@ -26,12 +27,14 @@ void ChoiceLabel::setSelected(bool selected) {
     update();
 }
 
-ModeButtonLabel::ModeButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize, QWidget* parent)
+ModeButtonLabel::ModeButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize,
+                                 QWidget* parent)
     : ChoiceLabel(text, selected, color, fontSize - 1, parent) {}
 
 QSize ModeButtonLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {8 + ringSize + spacing + metrics.horizontalAdvance(text()) + 8, std::max(ringSize, metrics.height()) + 8};
+    return {8 + ringSize + spacing + metrics.horizontalAdvance(text()) + 8,
+            std::max(ringSize, metrics.height()) + 8};
 }
 
 void ModeButtonLabel::paintEvent(QPaintEvent*) {
@@ -50,11 +53,12 @@ void ModeButtonLabel::paintEvent(QPaintEvent*) {
     }
     painter.setPen(ink);
     painter.setFont(font());
-    painter.drawText(QRectF(8 + ringSize + spacing, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    painter.drawText(QRectF(8 + ringSize + spacing, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     text());
 }
 
-ShortcutButtonLabel::ShortcutButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize,
-                                         QWidget* parent)
+ShortcutButtonLabel::ShortcutButtonLabel(const QString& text, bool selected, const QColor& color,
+                                         qreal fontSize, QWidget* parent)
     : ChoiceLabel(text, selected, color, fontSize, parent) {}
 
 QSize ShortcutButtonLabel::sizeHint() const {
@@ -64,7 +68,8 @@ QSize ShortcutButtonLabel::sizeHint() const {
 
 void ShortcutButtonLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    kit::paintRoundedRect(painter, rect(), 5, isSelected() ? kit::withOpacity(color(), 0.9) : kit::secondary(this, 0.1));
+    kit::paintRoundedRect(painter, rect(), 5,
+                          isSelected() ? kit::withOpacity(color(), 0.9) : kit::secondary(this, 0.1));
     painter.setPen(isSelected() ? QColor(Qt::white) : kit::primary(this));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());

@@ -28,7 +28,8 @@ private:
 class ModeButtonLabel final : public ChoiceLabel {
     Q_OBJECT
 public:
-    ModeButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize, QWidget* parent = nullptr);
+    ModeButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize,
+                    QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:
@@ -39,7 +40,8 @@ protected:
 class ShortcutButtonLabel final : public ChoiceLabel {
     Q_OBJECT
 public:
-    ShortcutButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize, QWidget* parent = nullptr);
+    ShortcutButtonLabel(const QString& text, bool selected, const QColor& color, qreal fontSize,
+                        QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

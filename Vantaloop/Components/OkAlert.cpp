@@ -9,18 +9,20 @@ namespace vl {
 
 void OkAlert::show(const QString& title, const QString& message, bool terminate, bool restart,
                    std::function<void()> completion) {
-    AlertSupport::afterLoadingAlert([=, completion = std::move(completion)] {
-        present(title, message, terminate, restart, completion);
-    });
+    AlertSupport::afterLoadingAlert(
+        [=, completion = std::move(completion)] { present(title, message, terminate, restart, completion); });
 }
 
-QWidget* OkAlert::parentWindow() { return AlertSupport::findParentWindow(true); }
+QWidget* OkAlert::parentWindow() {
+    return AlertSupport::findParentWindow(true);
+}
 
 void OkAlert::present(const QString& title, const QString& message, bool terminate, bool restart,
                       std::function<void()> completion) {
     QWidget* parent = parentWindow();
     QMessageBox* panel = AlertSupport::makePanel(parent, title, true, message);
-    AlertSupport::addButton(*panel, localized(QStringLiteral("quova.message.confirm")), AlertSupport::firstButton);
+    AlertSupport::addButton(*panel, localized(QStringLiteral("quova.message.confirm")),
+                            AlertSupport::firstButton);
     if (parent) {
         QObject::connect(panel, &QDialog::finished, panel,
                          [=] { handleResponse(terminate, restart, completion); });

@@ -12,8 +12,8 @@ namespace vl {
 // once (blocking the caller) when no window qualifies. Main thread only.
 class OkAlert {
 public:
-    static void show(const QString& title, const QString& message, bool terminate = false, bool restart = false,
-                     std::function<void()> completion = {});
+    static void show(const QString& title, const QString& message, bool terminate = false,
+                     bool restart = false, std::function<void()> completion = {});
 
     static QWidget* parentWindow();
     static void handleResponse(bool terminate, bool restart, const std::function<void()>& completion);

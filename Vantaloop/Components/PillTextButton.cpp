@@ -17,7 +17,9 @@ void PillTextButton::setFill(std::optional<QColor> fill) {
     update();
 }
 
-QColor PillTextButton::fill() const { return fill_.value_or(kit::accent(this)); }
+QColor PillTextButton::fill() const {
+    return fill_.value_or(kit::accent(this));
+}
 
 QSize PillTextButton::sizeHint() const {
     const QFontMetrics metrics(font());

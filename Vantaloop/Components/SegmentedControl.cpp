@@ -30,7 +30,8 @@ void SegmentedTabBar::setSelectedTab(const QString& id) {
 QSize SegmentedTabBar::sizeHint() const {
     const QFontMetrics metrics(font());
     int widest = 0;
-    for (const auto& tab : tabs_) widest = std::max(widest, metrics.horizontalAdvance(tab.title));
+    for (const auto& tab : tabs_)
+        widest = std::max(widest, metrics.horizontalAdvance(tab.title));
     return {int(tabs_.size()) * (widest + 2 * tabPaddingX), metrics.height() + 2 * tabPaddingY};
 }
 
@@ -59,7 +60,8 @@ void SegmentedTabBar::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     for (int i = 0; i < int(tabs_.size()); ++i) {
         const QRectF area = tabRect(i);
-        if (tabs_[std::size_t(i)].id == selected_) kit::paintRoundedRect(painter, area, 100, kit::accent(this));
+        if (tabs_[std::size_t(i)].id == selected_)
+            kit::paintRoundedRect(painter, area, 100, kit::accent(this));
         painter.setPen(kit::primary(this));
         painter.drawText(area, Qt::AlignCenter, tabs_[std::size_t(i)].title);
     }
@@ -79,7 +81,9 @@ SegmentedControl::SegmentedControl(std::vector<SegmentedControlTab> tabs, QStrin
     showPane();
 }
 
-QString SegmentedControl::selectedTab() const { return bar_->selectedTab(); }
+QString SegmentedControl::selectedTab() const {
+    return bar_->selectedTab();
+}
 
 void SegmentedControl::setSelectedTab(const QString& id) {
     if (id == bar_->selectedTab()) return;

@@ -19,7 +19,8 @@ struct SegmentedControlTab {
 class SegmentedTabBar final : public QWidget {
     Q_OBJECT
 public:
-    SegmentedTabBar(std::vector<SegmentedControlTab> tabs, QString selectedTab, qreal fontSize, QWidget* parent = nullptr);
+    SegmentedTabBar(std::vector<SegmentedControlTab> tabs, QString selectedTab, qreal fontSize,
+                    QWidget* parent = nullptr);
 
     const QString& selectedTab() const { return selected_; }
     void setSelectedTab(const QString& id);
@@ -48,8 +49,8 @@ class SegmentedControl final : public QWidget {
 public:
     using Content = std::function<QWidget*(const QString& tabId)>;
 
-    SegmentedControl(std::vector<SegmentedControlTab> tabs, QString selectedTab, qreal fontSize, Content content,
-                     QWidget* parent = nullptr);
+    SegmentedControl(std::vector<SegmentedControlTab> tabs, QString selectedTab, qreal fontSize,
+                     Content content, QWidget* parent = nullptr);
 
     QString selectedTab() const;
     void setSelectedTab(const QString& id);

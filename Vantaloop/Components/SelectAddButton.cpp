@@ -20,7 +20,8 @@ QPainterPath plusPath(QPointF centre, qreal length, qreal thickness) {
 }
 } // namespace
 
-SelectAddButton::SelectAddButton(const QColor& color, qreal fontSize, SelectAddButtonStyle style, QWidget* parent)
+SelectAddButton::SelectAddButton(const QColor& color, qreal fontSize, SelectAddButtonStyle style,
+                                 QWidget* parent)
     : QAbstractButton(parent), color_(color), fontSize_(fontSize), style_(style) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -46,7 +47,8 @@ void SelectAddButton::paintEvent(QPaintEvent*) {
         // A filled circle with the plus cut out of it.
         QPainterPath circle;
         circle.addEllipse(centre, size / 2, size / 2);
-        painter.fillPath(circle.subtracted(plusPath(centre, size * 0.55, std::max(1.5, size * 0.12))), color_);
+        painter.fillPath(circle.subtracted(plusPath(centre, size * 0.55, std::max(1.5, size * 0.12))),
+                         color_);
         return;
     }
     kit::paintRoundedRect(painter, QRectF(centre.x() - 14, centre.y() - 8, 28, 16), 5, color_);

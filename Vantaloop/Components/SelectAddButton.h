@@ -12,7 +12,8 @@ enum class SelectAddButtonStyle { button, icon };
 class SelectAddButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    SelectAddButton(const QColor& color, qreal fontSize, SelectAddButtonStyle style, QWidget* parent = nullptr);
+    SelectAddButton(const QColor& color, qreal fontSize, SelectAddButtonStyle style,
+                    QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     // Size of the plus symbol in points: fz + 4 for the icon, fz - 1 for the chip.

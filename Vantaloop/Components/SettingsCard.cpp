@@ -2,8 +2,8 @@
 
 #include "Components/KitStyle.h"
 
-#include <QPainter>
 #include <QEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -22,7 +22,8 @@ int SettingsCard::contentWidth(int cardWidth) const {
     int w = std::max(0, cardWidth - 2 * padding_);
     w = std::min(w, content_->maximumWidth());
     // Content that cannot grow keeps its natural width and is centred.
-    if (!(content_->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag)) w = std::min(w, content_->sizeHint().width());
+    if (!(content_->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag))
+        w = std::min(w, content_->sizeHint().width());
     return std::max(w, content_->minimumWidth());
 }
 
@@ -32,11 +33,14 @@ int SettingsCard::contentHeight(int w) const {
 }
 
 QSize SettingsCard::sizeHint() const {
-    const QSize inner = content_->sizeHint().boundedTo(content_->maximumSize()).expandedTo(content_->minimumSize());
+    const QSize inner =
+        content_->sizeHint().boundedTo(content_->maximumSize()).expandedTo(content_->minimumSize());
     return inner + QSize(2 * padding_, 2 * padding_);
 }
 
-int SettingsCard::heightForWidth(int width) const { return contentHeight(contentWidth(width)) + 2 * padding_; }
+int SettingsCard::heightForWidth(int width) const {
+    return contentHeight(contentWidth(width)) + 2 * padding_;
+}
 
 void SettingsCard::resizeEvent(QResizeEvent*) {
     const int w = contentWidth(width());

@@ -42,8 +42,8 @@ SettingsWindowHolder::~SettingsWindowHolder() {
 }
 
 void SettingsWindowHolder::show() {
-    NotificationCenter::shared().post("FunctionExecuted",
-                                      {{"source", source_.isEmpty() ? localized(titleKey_) + "Setting" : source_}});
+    NotificationCenter::shared().post(
+        "FunctionExecuted", {{"source", source_.isEmpty() ? localized(titleKey_) + "Setting" : source_}});
     if (window_) {
         window_->show();
         window_->raise();

@@ -9,7 +9,8 @@
 namespace vl {
 
 // Owns one settings window: builds it on show (bringing an existing one to the front),
-// posts "FunctionExecuted" with its source (by default the localized title + "Setting"), and forgets the window when it closes.
+// posts "FunctionExecuted" with its source (by default the localized title + "Setting"), and forgets the
+// window when it closes.
 class SettingsWindowHolder {
 public:
     using PageFactory = std::function<QWidget*(QWidget* parent)>;

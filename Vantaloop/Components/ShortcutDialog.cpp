@@ -20,13 +20,14 @@ namespace {
 const QColor recordingOrange(255, 149, 0);
 }
 
-ShortcutDialog::ShortcutDialog(const QString& title, const QString& description, Binding binding, SaveHandler onSave,
-                               QWidget* parent, ShortcutRecorder* recorder)
+ShortcutDialog::ShortcutDialog(const QString& title, const QString& description, Binding binding,
+                               SaveHandler onSave, QWidget* parent, ShortcutRecorder* recorder)
     : QDialog(parent), binding_(std::move(binding)), onSave_(std::move(onSave)),
       recorder_(recorder ? recorder : &ShortcutRecorder::shared()) {
     setWindowTitle(title);
     setFixedWidth(400);
-    background_ = new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    background_ =
+        new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
     background_->lower();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -61,7 +62,8 @@ ShortcutDialog::ShortcutDialog(const QString& title, const QString& description,
     clearButton_ = new QPushButton(localized(QStringLiteral("quova.shortcut.dialog.clear_shortcut")), this);
     cancelButton_ = new QPushButton(localized(QStringLiteral("quova.message.cancel")), this);
     confirmButton_ = new QPushButton(localized(QStringLiteral("quova.message.confirm")), this);
-    for (QPushButton* button : {clearButton_, cancelButton_, confirmButton_}) button->setAutoDefault(false);
+    for (QPushButton* button : {clearButton_, cancelButton_, confirmButton_})
+        button->setAutoDefault(false);
     row->addWidget(clearButton_);
     row->addStretch(1);
     row->addWidget(cancelButton_);
@@ -114,7 +116,9 @@ void ShortcutDialog::resizeEvent(QResizeEvent* event) {
     background_->setGeometry(rect());
 }
 
-StoredShortcut ShortcutDialog::stored() const { return binding_.read ? binding_.read() : StoredShortcut{}; }
+StoredShortcut ShortcutDialog::stored() const {
+    return binding_.read ? binding_.read() : StoredShortcut{};
+}
 
 void ShortcutDialog::loadCurrent() {
     const StoredShortcut current = stored();

@@ -35,7 +35,8 @@ QSize ShortcutKeyLabel::sizeHint() const {
 
 QSize ShortcutKeyLabel::minimumSizeHint() const {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.averageCharWidth() * 4 + 2 * paddingX_)), int(std::ceil(metrics.height() + 2 * paddingY_))};
+    return {int(std::ceil(metrics.averageCharWidth() * 4 + 2 * paddingX_)),
+            int(std::ceil(metrics.height() + 2 * paddingY_))};
 }
 
 int ShortcutKeyLabel::heightForWidth(int width) const {

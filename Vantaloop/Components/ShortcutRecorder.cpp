@@ -37,29 +37,40 @@ bool isModifierKey(int key) {
 
 std::uint64_t modifierBit(int key) {
     switch (key) {
-    case Qt::Key_Shift: return EventFlags::Shift;
-    case Qt::Key_Control: return EventFlags::Control;
-    case Qt::Key_Alt: return EventFlags::Option;
+    case Qt::Key_Shift:
+        return EventFlags::Shift;
+    case Qt::Key_Control:
+        return EventFlags::Control;
+    case Qt::Key_Alt:
+        return EventFlags::Option;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return EventFlags::Command;
-    default: return 0;
+    case Qt::Key_Super_R:
+        return EventFlags::Command;
+    default:
+        return 0;
     }
 }
 
-std::optional<std::uint16_t> named(const char* name) { return Keyboard::keyCode(name); }
+std::optional<std::uint16_t> named(const char* name) {
+    return Keyboard::keyCode(name);
+}
 
 } // namespace
 
-ShortcutRecorder::~ShortcutRecorder() { stopEventTap(); }
+ShortcutRecorder::~ShortcutRecorder() {
+    stopEventTap();
+}
 
 ShortcutRecorder& ShortcutRecorder::shared() {
     static ShortcutRecorder* instance = new ShortcutRecorder();
     return *instance;
 }
 
-void ShortcutRecorder::setRecordingState(bool isRecording, std::optional<std::uint16_t> keyCode, std::uint64_t flags) {
-    MainQueue::async(this, [this, state = RecordingState{isRecording, keyCode, flags}] { applyState(state); });
+void ShortcutRecorder::setRecordingState(bool isRecording, std::optional<std::uint16_t> keyCode,
+                                         std::uint64_t flags) {
+    MainQueue::async(this,
+                     [this, state = RecordingState{isRecording, keyCode, flags}] { applyState(state); });
 }
 
 void ShortcutRecorder::applyState(RecordingState state) {
@@ -113,7 +124,9 @@ void ShortcutRecorder::handleKeyDown(std::uint16_t keyCode, std::uint64_t flags)
     });
 }
 
-void ShortcutRecorder::setKeyTranslator(KeyTranslator translator) { installedTranslator() = std::move(translator); }
+void ShortcutRecorder::setKeyTranslator(KeyTranslator translator) {
+    installedTranslator() = std::move(translator);
+}
 
 std::optional<std::uint16_t> ShortcutRecorder::translateKey(const QKeyEvent& event) {
     if (installedTranslator()) return installedTranslator()(event);
@@ -140,59 +153,118 @@ std::optional<std::uint16_t> ShortcutRecorder::keyCodeFromQtKey(int qtKey, Qt::K
         const std::string name = (keypad ? std::string("Numpad ") : std::string()) + char('0' + digit);
         return Keyboard::keyCode(name);
     }
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F14) return Keyboard::keyCode("F" + std::to_string(qtKey - Qt::Key_F1 + 1));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F14)
+        return Keyboard::keyCode("F" + std::to_string(qtKey - Qt::Key_F1 + 1));
     if (keypad) {
         switch (qtKey) {
-        case Qt::Key_Period: return named("Decimal");
-        case Qt::Key_Asterisk: return named("Multiply");
-        case Qt::Key_Plus: return named("Plus");
-        case Qt::Key_Slash: return named("Divide");
-        case Qt::Key_Minus: return named("Minus");
-        case Qt::Key_Equal: return named("Equals");
-        case Qt::Key_Enter: return named("Enter");
-        default: break;
+        case Qt::Key_Period:
+            return named("Decimal");
+        case Qt::Key_Asterisk:
+            return named("Multiply");
+        case Qt::Key_Plus:
+            return named("Plus");
+        case Qt::Key_Slash:
+            return named("Divide");
+        case Qt::Key_Minus:
+            return named("Minus");
+        case Qt::Key_Equal:
+            return named("Equals");
+        case Qt::Key_Enter:
+            return named("Enter");
+        default:
+            break;
         }
     }
     switch (qtKey) {
     // Shifted punctuation sits on the same key position as its unshifted form.
-    case Qt::Key_Equal: case Qt::Key_Plus: return named("=");
-    case Qt::Key_Minus: case Qt::Key_Underscore: return named("-");
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return named("]");
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return named("[");
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return named("'");
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return named(";");
-    case Qt::Key_Backslash: case Qt::Key_Bar: return named("\\");
-    case Qt::Key_Comma: case Qt::Key_Less: return named(",");
-    case Qt::Key_Slash: case Qt::Key_Question: return named("/");
-    case Qt::Key_Period: case Qt::Key_Greater: return named(".");
-    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return named("`");
-    case Qt::Key_Exclam: return named("1");
-    case Qt::Key_At: return named("2");
-    case Qt::Key_NumberSign: return named("3");
-    case Qt::Key_Dollar: return named("4");
-    case Qt::Key_Percent: return named("5");
-    case Qt::Key_AsciiCircum: return named("6");
-    case Qt::Key_Ampersand: return named("7");
-    case Qt::Key_ParenLeft: return named("9");
-    case Qt::Key_ParenRight: return named("0");
-    case Qt::Key_Return: return named("Return");
-    case Qt::Key_Enter: return named("Enter");
-    case Qt::Key_Tab: case Qt::Key_Backtab: return named("Tab");
-    case Qt::Key_Space: return named("Space");
-    case Qt::Key_Backspace: return named("Delete");
-    case Qt::Key_Escape: return named("Escape");
-    case Qt::Key_Delete: return named("Forward Delete");
-    case Qt::Key_Help: return named("Help");
-    case Qt::Key_Home: return named("Home");
-    case Qt::Key_End: return named("End");
-    case Qt::Key_PageUp: return named("Page Up");
-    case Qt::Key_PageDown: return named("Page Down");
-    case Qt::Key_Left: return named("Left Arrow");
-    case Qt::Key_Right: return named("Right Arrow");
-    case Qt::Key_Down: return named("Down Arrow");
-    case Qt::Key_Up: return named("Up Arrow");
-    case Qt::Key_Clear: return named("Clear");
-    default: return std::nullopt;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        return named("=");
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        return named("-");
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return named("]");
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return named("[");
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return named("'");
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return named(";");
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return named("\\");
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return named(",");
+    case Qt::Key_Slash:
+    case Qt::Key_Question:
+        return named("/");
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return named(".");
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return named("`");
+    case Qt::Key_Exclam:
+        return named("1");
+    case Qt::Key_At:
+        return named("2");
+    case Qt::Key_NumberSign:
+        return named("3");
+    case Qt::Key_Dollar:
+        return named("4");
+    case Qt::Key_Percent:
+        return named("5");
+    case Qt::Key_AsciiCircum:
+        return named("6");
+    case Qt::Key_Ampersand:
+        return named("7");
+    case Qt::Key_ParenLeft:
+        return named("9");
+    case Qt::Key_ParenRight:
+        return named("0");
+    case Qt::Key_Return:
+        return named("Return");
+    case Qt::Key_Enter:
+        return named("Enter");
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return named("Tab");
+    case Qt::Key_Space:
+        return named("Space");
+    case Qt::Key_Backspace:
+        return named("Delete");
+    case Qt::Key_Escape:
+        return named("Escape");
+    case Qt::Key_Delete:
+        return named("Forward Delete");
+    case Qt::Key_Help:
+        return named("Help");
+    case Qt::Key_Home:
+        return named("Home");
+    case Qt::Key_End:
+        return named("End");
+    case Qt::Key_PageUp:
+        return named("Page Up");
+    case Qt::Key_PageDown:
+        return named("Page Down");
+    case Qt::Key_Left:
+        return named("Left Arrow");
+    case Qt::Key_Right:
+        return named("Right Arrow");
+    case Qt::Key_Down:
+        return named("Down Arrow");
+    case Qt::Key_Up:
+        return named("Up Arrow");
+    case Qt::Key_Clear:
+        return named("Clear");
+    default:
+        return std::nullopt;
     }
 }
 

@@ -48,7 +48,9 @@ void ToastView::setContent(const QString& message, const QIcon& icon) {
     if (!icon.isNull()) iconLabel_->setPixmap(tinted(icon, kit::primary(this), devicePixelRatioF()));
 }
 
-QString ToastView::message() const { return messageLabel_->text(); }
+QString ToastView::message() const {
+    return messageLabel_->text();
+}
 
 void ToastView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -65,19 +67,28 @@ ToastWin& ToastWin::shared() {
     return *instance;
 }
 
-bool ToastWin::isOwnWindow(std::uint64_t windowId) { return OwnWindowRegistry::containsRole(windowId, role); }
+bool ToastWin::isOwnWindow(std::uint64_t windowId) {
+    return OwnWindowRegistry::containsRole(windowId, role);
+}
 
 QPointF ToastWin::origin(ToastPosition position, const QRectF& v, QSizeF f) {
     const qreal m = position.margin;
     using K = ToastPosition::Kind;
     switch (position.kind) {
-    case K::topLeft: return {v.left() + m, v.top() + m};
-    case K::topRight: return {v.right() - f.width() - m, v.top() + m};
-    case K::topCenter: return {v.center().x() - f.width() / 2, v.top() + m};
-    case K::bottomLeft: return {v.left() + m, v.bottom() - f.height() - m};
-    case K::bottomRight: return {v.right() - f.width() - m, v.bottom() - f.height() - m};
-    case K::bottomCenter: return {v.center().x() - f.width() / 2, v.bottom() - f.height() - m};
-    case K::center: return {v.center().x() - f.width() / 2, v.center().y() - f.height() / 2};
+    case K::topLeft:
+        return {v.left() + m, v.top() + m};
+    case K::topRight:
+        return {v.right() - f.width() - m, v.top() + m};
+    case K::topCenter:
+        return {v.center().x() - f.width() / 2, v.top() + m};
+    case K::bottomLeft:
+        return {v.left() + m, v.bottom() - f.height() - m};
+    case K::bottomRight:
+        return {v.right() - f.width() - m, v.bottom() - f.height() - m};
+    case K::bottomCenter:
+        return {v.center().x() - f.width() / 2, v.bottom() - f.height() - m};
+    case K::center:
+        return {v.center().x() - f.width() / 2, v.center().y() - f.height() / 2};
     }
     return v.topLeft();
 }
@@ -103,8 +114,8 @@ void ToastWin::buildPanel() {
     OwnWindowRegistry::add(panel->winId(), role, title);
 }
 
-void ToastWin::show(const QString& message, const QIcon& icon, std::optional<double> duration, ToastPosition position,
-                    bool persistent) {
+void ToastWin::show(const QString& message, const QIcon& icon, std::optional<double> duration,
+                    ToastPosition position, bool persistent) {
     currentIsPersistent_ = persistent;
     pendingHide_.reset();
     if (!panel_) buildPanel();
@@ -120,15 +131,17 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     panel_->raise();
     const double hideAfter = duration.value_or(defaultDuration);
     fadeWindow(fade_, panel_, 0.0, 1.0, fadeInDuration, QEasingCurve::InOutQuad,
-        [this, persistent, hideAfter](QWidget&) {
-            if (persistent) return;
-            pendingHide_ = Clock::shared().singleShot(hideAfter, [this] {
-                if (!currentIsPersistent_) fadeOut(fadeOutDuration);
-            });
-        });
+               [this, persistent, hideAfter](QWidget&) {
+                   if (persistent) return;
+                   pendingHide_ = Clock::shared().singleShot(hideAfter, [this] {
+                       if (!currentIsPersistent_) fadeOut(fadeOutDuration);
+                   });
+               });
 }
 
-void ToastWin::hide() { fadeOut(fadeOutDuration); }
+void ToastWin::hide() {
+    fadeOut(fadeOutDuration);
+}
 
 void ToastWin::fadeOut(double duration) {
     if (!panel_) return;
@@ -137,7 +150,8 @@ void ToastWin::fadeOut(double duration) {
                [](QWidget& panel) { panel.hide(); });
 }
 
-void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon, double duration) {
+void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon,
+                 double duration) {
     const QString text = title ? *title + QStringLiteral(": ") + message : message;
     ToastWin::shared().show(text, icon, duration, ToastPosition::bottomCenter(50), false);
 }

@@ -52,8 +52,8 @@ public:
     static bool isOwnWindow(std::uint64_t windowId);
 
     // duration: nothing means 3 s; ignored for a persistent toast.
-    void show(const QString& message, const QIcon& icon, std::optional<double> duration, ToastPosition position,
-              bool persistent);
+    void show(const QString& message, const QIcon& icon, std::optional<double> duration,
+              ToastPosition position, bool persistent);
     // Fades out over 0.05 s, then orders the panel out.
     void hide();
 

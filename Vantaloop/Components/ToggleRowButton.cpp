@@ -29,8 +29,12 @@ ToggleRowButton::ToggleRowButton(const QString& text, qreal fontSize, bool isOn,
     });
 }
 
-bool ToggleRowButton::isOn() const { return toggle_->isChecked(); }
-void ToggleRowButton::setOn(bool on) { toggle_->setChecked(on); }
+bool ToggleRowButton::isOn() const {
+    return toggle_->isChecked();
+}
+void ToggleRowButton::setOn(bool on) {
+    toggle_->setChecked(on);
+}
 
 QSize ToggleRowButton::sizeHint() const {
     const QFontMetrics metrics(font());
@@ -46,7 +50,8 @@ QRectF ToggleRowButton::labelRect() const {
 
 void ToggleRowButton::resizeEvent(QResizeEvent*) {
     const int x = width() - paddingX - SquareToggle::boxSize + toggleShift;
-    toggle_->setGeometry(x, (height() - SquareToggle::boxSize) / 2, SquareToggle::boxSize, SquareToggle::boxSize);
+    toggle_->setGeometry(x, (height() - SquareToggle::boxSize) / 2, SquareToggle::boxSize,
+                         SquareToggle::boxSize);
 }
 
 void ToggleRowButton::enterEvent(QEnterEvent*) {

@@ -71,7 +71,9 @@ Tooltip& Tooltip::shared() {
     return *instance;
 }
 
-bool Tooltip::isOwnWindow(std::uint64_t windowId) { return OwnWindowRegistry::containsRole(windowId, role); }
+bool Tooltip::isOwnWindow(std::uint64_t windowId) {
+    return OwnWindowRegistry::containsRole(windowId, role);
+}
 
 QRectF Tooltip::screenRect(const QRectF& viewFrame, const QRectF& windowFrame) {
     return viewFrame.translated(windowFrame.topLeft());
@@ -81,10 +83,14 @@ QPointF Tooltip::bubbleOrigin(const QRectF& s, QSizeF size, TooltipEdge edge) {
     const qreal w = size.width();
     const qreal h = size.height();
     switch (edge) {
-    case TooltipEdge::left: return {s.left() - w - gap, s.center().y() - h * 0.5};
-    case TooltipEdge::right: return {s.right() + gap, s.center().y() - h * 0.5};
-    case TooltipEdge::top: return {s.center().x() - w * 0.5, s.top() - h - gap};
-    case TooltipEdge::bottom: return {s.center().x() - w * 0.5, s.bottom() + gap};
+    case TooltipEdge::left:
+        return {s.left() - w - gap, s.center().y() - h * 0.5};
+    case TooltipEdge::right:
+        return {s.right() + gap, s.center().y() - h * 0.5};
+    case TooltipEdge::top:
+        return {s.center().x() - w * 0.5, s.top() - h - gap};
+    case TooltipEdge::bottom:
+        return {s.center().x() - w * 0.5, s.bottom() + gap};
     }
     return s.topLeft();
 }
@@ -95,12 +101,13 @@ void Tooltip::show(const QString& text, const QRectF& viewFrame, const QRectF& w
     QPointer<Tooltip> self(this);
     showTimer_ = Clock::shared().singleShot(delay, [=] {
         if (!self) return;
-        MainQueue::async(self, [=] { self->present(text, edge, viewFrame, windowFrame, fontSize, animationDuration); });
+        MainQueue::async(
+            self, [=] { self->present(text, edge, viewFrame, windowFrame, fontSize, animationDuration); });
     });
 }
 
-void Tooltip::present(const QString& text, TooltipEdge edge, const QRectF& viewFrame, const QRectF& windowFrame,
-                      qreal fontSize, double animationDuration) {
+void Tooltip::present(const QString& text, TooltipEdge edge, const QRectF& viewFrame,
+                      const QRectF& windowFrame, qreal fontSize, double animationDuration) {
     fadeOut(0);
     if (!QGuiApplication::primaryScreen()) return;
     auto* bubble = new TooltipBubble(text, fontSize);
@@ -150,10 +157,15 @@ QRectF TooltipAttachment::currentFrame() const {
 bool TooltipAttachment::eventFilter(QObject* watched, QEvent* event) {
     if (watched == target_) {
         switch (event->type()) {
-        case QEvent::Enter: entered(); break;
+        case QEvent::Enter:
+            entered();
+            break;
         case QEvent::Leave:
-        case QEvent::Hide: left(); break;
-        default: break;
+        case QEvent::Hide:
+            left();
+            break;
+        default:
+            break;
         }
     }
     return false;
@@ -170,6 +182,8 @@ void TooltipAttachment::entered() {
                            options_.animationDuration, options_.fontSize);
 }
 
-void TooltipAttachment::left() { Tooltip::shared().hide(options_.animationDuration); }
+void TooltipAttachment::left() {
+    Tooltip::shared().hide(options_.animationDuration);
+}
 
 } // namespace vl

@@ -26,8 +26,8 @@ public:
 
     // viewFrame is in the hosting window's coordinates (top-left origin); windowFrame is that
     // window's frame on screen. Replaces any pending show.
-    void show(const QString& text, const QRectF& viewFrame, const QRectF& windowFrame, TooltipEdge edge, double delay,
-              double animationDuration, qreal fontSize);
+    void show(const QString& text, const QRectF& viewFrame, const QRectF& windowFrame, TooltipEdge edge,
+              double delay, double animationDuration, qreal fontSize);
     void present(const QString& text, TooltipEdge edge, const QRectF& viewFrame, const QRectF& windowFrame,
                  qreal fontSize, double animationDuration);
     // Cancels a pending show and fades the bubble out on the next main-queue pass.

@@ -16,8 +16,10 @@ int of(const QWidget* window) {
     const Qt::WindowFlags flags = window->windowFlags();
     const Qt::WindowType type = window->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet) return popUpMenu;
-    if (flags.testFlag(Qt::WindowStaysOnTopHint) || flags.testFlag(Qt::X11BypassWindowManagerHint)) return popUpMenu;
-    if (const QWindow* handle = window->windowHandle(); handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint))
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) || flags.testFlag(Qt::X11BypassWindowManagerHint))
+        return popUpMenu;
+    if (const QWindow* handle = window->windowHandle();
+        handle && handle->flags().testFlag(Qt::WindowStaysOnTopHint))
         return popUpMenu;
     return normal;
 }

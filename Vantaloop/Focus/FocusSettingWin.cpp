@@ -4,7 +4,8 @@ namespace vl {
 
 FocusSettingWin::FocusSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.focus.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.focus.title", "focus", false, "FocusConfigChanged");
+          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.focus.title", "focus", false,
+                                      "FocusConfigChanged");
       }) {}
 
 FocusSettingWin& FocusSettingWin::shared() {

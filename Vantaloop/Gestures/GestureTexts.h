@@ -10,8 +10,7 @@ namespace vl {
 
 // Lookups over a table of (case, raw text) pairs, for the gesture enums whose raw text
 // is what the store keeps.
-template <typename Enum, typename Table>
-QString rawTextOf(const Table& table, Enum value) {
+template <typename Enum, typename Table> QString rawTextOf(const Table& table, Enum value) {
     for (const auto& [candidate, text] : table)
         if (candidate == value) return QString::fromLatin1(text);
     return {};

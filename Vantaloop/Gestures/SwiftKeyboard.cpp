@@ -5,13 +5,20 @@
 namespace vl {
 
 SwiftKeyboard::SwiftKeyboard()
-    : FeatureSwitch({"swiftKeyboard", true, "SwiftKeyboardConfigChanged", [] { SettingsStore::shared().setIfMissing("swiftKeyboard", true); }, {}, {}}) {}
+    : FeatureSwitch({"swiftKeyboard",
+                     true,
+                     "SwiftKeyboardConfigChanged",
+                     [] { SettingsStore::shared().setIfMissing("swiftKeyboard", true); },
+                     {},
+                     {}}) {}
 
 SwiftKeyboard& SwiftKeyboard::shared() {
     static SwiftKeyboard instance;
     return instance;
 }
 
-bool SwiftKeyboard::isEnabled() { return SettingsStore::shared().boolOr("swiftKeyboard", true); }
+bool SwiftKeyboard::isEnabled() {
+    return SettingsStore::shared().boolOr("swiftKeyboard", true);
+}
 
 } // namespace vl

@@ -12,6 +12,7 @@ public:
     static SwiftKeyboard& shared();
     // The "swiftKeyboard" setting (on when absent).
     static bool isEnabled();
+
 private:
     SwiftKeyboard();
 };

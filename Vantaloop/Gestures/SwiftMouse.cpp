@@ -5,13 +5,20 @@
 namespace vl {
 
 SwiftMouse::SwiftMouse()
-    : FeatureSwitch({"swiftMouse", true, "SwiftMouseConfigChanged", [] { SettingsStore::shared().setIfMissing("swiftMouse", true); }, {}, {}}) {}
+    : FeatureSwitch({"swiftMouse",
+                     true,
+                     "SwiftMouseConfigChanged",
+                     [] { SettingsStore::shared().setIfMissing("swiftMouse", true); },
+                     {},
+                     {}}) {}
 
 SwiftMouse& SwiftMouse::shared() {
     static SwiftMouse instance;
     return instance;
 }
 
-bool SwiftMouse::isEnabled() { return SettingsStore::shared().boolOr("swiftMouse", true); }
+bool SwiftMouse::isEnabled() {
+    return SettingsStore::shared().boolOr("swiftMouse", true);
+}
 
 } // namespace vl

@@ -12,6 +12,7 @@ public:
     static SwiftMouse& shared();
     // The "swiftMouse" setting (on when absent).
     static bool isEnabled();
+
 private:
     SwiftMouse();
 };

@@ -23,9 +23,13 @@ inline constexpr std::array<std::pair<SwiftShortcut, const char*>, 6> kSwiftShor
     {SwiftShortcut::disabled, "Disabled"},
 }};
 
-inline QString rawValue(SwiftShortcut shortcut) { return rawTextOf(kSwiftShortcutTexts, shortcut); }
+inline QString rawValue(SwiftShortcut shortcut) {
+    return rawTextOf(kSwiftShortcutTexts, shortcut);
+}
 
 // A text that is no raw value gives none; readers ignore such bindings.
-inline std::optional<SwiftShortcut> swiftShortcutFromRaw(const QString& raw) { return caseOfRawText<SwiftShortcut>(kSwiftShortcutTexts, raw); }
+inline std::optional<SwiftShortcut> swiftShortcutFromRaw(const QString& raw) {
+    return caseOfRawText<SwiftShortcut>(kSwiftShortcutTexts, raw);
+}
 
 } // namespace vl

@@ -35,7 +35,9 @@ InputClaim& InputClaim::operator=(InputClaim&& other) noexcept {
     return *this;
 }
 
-InputClaim::~InputClaim() { reset(); }
+InputClaim::~InputClaim() {
+    reset();
+}
 
 bool InputClaim::isAvailable() const {
     if (!held_) return false;
@@ -47,8 +49,10 @@ bool InputClaim::isAvailable() const {
 void InputClaim::reset() {
     if (!std::exchange(held_, false)) return;
     if (const auto source = source_.lock()) {
-        if (key_) source->releaseKey(*key_);
-        else source->releaseRightButton();
+        if (key_)
+            source->releaseKey(*key_);
+        else
+            source->releaseRightButton();
     }
 }
 

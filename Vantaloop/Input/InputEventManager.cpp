@@ -13,7 +13,9 @@ namespace {
 // Keeps the manager's dispatch depth while listeners run; deferred tap work runs at the end.
 class DispatchScope {
 public:
-    DispatchScope(int& depth, std::function<void()> onEnd) : depth_(depth), onEnd_(std::move(onEnd)) { ++depth_; }
+    DispatchScope(int& depth, std::function<void()> onEnd) : depth_(depth), onEnd_(std::move(onEnd)) {
+        ++depth_;
+    }
     ~DispatchScope() {
         if (--depth_ == 0) onEnd_();
     }
@@ -27,8 +29,7 @@ private:
 
 // The listeners one dispatch calls, in a list taken from a pool by nesting level so that their
 // storage is reused from event to event; emptied when the dispatch ends.
-template <typename Listener>
-class ListenerSnapshot {
+template <typename Listener> class ListenerSnapshot {
 public:
     using List = std::vector<std::shared_ptr<Listener>>;
     ListenerSnapshot(std::deque<List>& pool, int depth) : list_(listAt(pool, std::size_t(depth))) {}
@@ -39,7 +40,8 @@ public:
 
 private:
     static List& listAt(std::deque<List>& pool, std::size_t depth) {
-        while (pool.size() <= depth) pool.emplace_back(); // a deque keeps outer levels' lists in place
+        while (pool.size() <= depth)
+            pool.emplace_back(); // a deque keeps outer levels' lists in place
         return pool[depth];
     }
     List& list_;
@@ -75,8 +77,9 @@ void InputEventManager::setSource(std::shared_ptr<InputSource> source) {
     updateTap();
 }
 
-std::shared_ptr<KeyboardListener> InputEventManager::addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
-                                                                          KeyboardListener::Callback callback) {
+std::shared_ptr<KeyboardListener>
+InputEventManager::addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
+                                       KeyboardListener::Callback callback) {
     auto listener = std::make_shared<KeyboardListener>(std::move(eventTypes), std::move(callback));
     keyboardListeners_.push_back(listener);
     ++listener->registrations_;
@@ -108,8 +111,10 @@ void InputEventManager::removeMouseListener(const std::shared_ptr<MouseListener>
 }
 
 void InputEventManager::removeAllListeners() {
-    for (const auto& listener : keyboardListeners_) listener->registrations_ = 0;
-    for (const auto& listener : mouseListeners_) listener->registrations_ = 0;
+    for (const auto& listener : keyboardListeners_)
+        listener->registrations_ = 0;
+    for (const auto& listener : mouseListeners_)
+        listener->registrations_ = 0;
     keyboardListeners_.clear();
     mouseListeners_.clear();
     rebuildMouseListenerIndex();
@@ -117,31 +122,41 @@ void InputEventManager::removeAllListeners() {
     stopTap();
 }
 
-InputClaim InputEventManager::claimKey(KeyCombination combination) { return InputClaim::key(source_, combination); }
+InputClaim InputEventManager::claimKey(KeyCombination combination) {
+    return InputClaim::key(source_, combination);
+}
 
-InputClaim InputEventManager::claimRightButton() { return InputClaim::rightButton(source_); }
+InputClaim InputEventManager::claimRightButton() {
+    return InputClaim::rightButton(source_);
+}
 
 bool InputEventManager::someListenerEnabled() const {
-    return std::any_of(mouseListeners_.begin(), mouseListeners_.end(), [](const auto& l) { return l->isEnabled; }) ||
-           std::any_of(keyboardListeners_.begin(), keyboardListeners_.end(), [](const auto& l) { return l->isEnabled; });
+    return std::any_of(mouseListeners_.begin(), mouseListeners_.end(),
+                       [](const auto& l) { return l->isEnabled; }) ||
+           std::any_of(keyboardListeners_.begin(), keyboardListeners_.end(),
+                       [](const auto& l) { return l->isEnabled; });
 }
 
 EventMask InputEventManager::computeEventMask() const {
     EventMask mask = 0;
     for (const auto& listener : mouseListeners_)
         if (listener->isEnabled)
-            for (const MouseEventType type : listener->eventTypes) mask |= eventMask(type);
+            for (const MouseEventType type : listener->eventTypes)
+                mask |= eventMask(type);
     for (const auto& listener : keyboardListeners_)
         if (listener->isEnabled)
-            for (const KeyboardEventType type : listener->eventTypes) mask |= eventMask(type);
+            for (const KeyboardEventType type : listener->eventTypes)
+                mask |= eventMask(type);
     return mask;
 }
 
 void InputEventManager::rebuildMouseListenerIndex() {
-    for (auto& list : mouseEventTypeListeners_) list.clear();
+    for (auto& list : mouseEventTypeListeners_)
+        list.clear();
     for (const auto& listener : mouseListeners_)
         if (listener->isEnabled)
-            for (const MouseEventType type : listener->eventTypes) mouseEventTypeListeners_[int(type)].push_back(listener);
+            for (const MouseEventType type : listener->eventTypes)
+                mouseEventTypeListeners_[int(type)].push_back(listener);
 }
 
 void InputEventManager::startTap() {
@@ -239,7 +254,8 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
     if (classified == MouseEventType::scrolled || classified == MouseEventType::moved) {
         const double now = Clock::shared().now();
         double& last = classified == MouseEventType::scrolled ? lastScrollEventTime_ : lastMoveEventTime_;
-        const double interval = classified == MouseEventType::scrolled ? scrollDebounceInterval : moveDebounceInterval;
+        const double interval =
+            classified == MouseEventType::scrolled ? scrollDebounceInterval : moveDebounceInterval;
         if (interval > now - last) return &event;
         last = now;
     }

@@ -56,7 +56,9 @@ public:
 
     bool isActive() const { return isActive_; }
     EventMask cachedEventMask() const { return cachedEventMask_; }
-    const std::vector<std::shared_ptr<KeyboardListener>>& keyboardListeners() const { return keyboardListeners_; }
+    const std::vector<std::shared_ptr<KeyboardListener>>& keyboardListeners() const {
+        return keyboardListeners_;
+    }
     const std::vector<std::shared_ptr<MouseListener>>& mouseListeners() const { return mouseListeners_; }
 
     double moveDebounceInterval = 0.2;

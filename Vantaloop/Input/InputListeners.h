@@ -9,7 +9,19 @@ namespace vl {
 
 enum class KeyboardEventType { keyDown, keyUp, flagsChanged, all };
 
-enum class MouseEventType { leftDown, leftUp, rightDown, rightUp, middleDown, middleUp, moved, dragged, rightDragged, scrolled, all };
+enum class MouseEventType {
+    leftDown,
+    leftUp,
+    rightDown,
+    rightUp,
+    middleDown,
+    middleUp,
+    moved,
+    dragged,
+    rightDragged,
+    scrolled,
+    all
+};
 inline constexpr int kMouseEventTypeCount = int(MouseEventType::all) + 1;
 
 // The event mask each listener type asks for.

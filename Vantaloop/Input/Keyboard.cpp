@@ -13,34 +13,107 @@ namespace {
 
 constexpr std::array<Keyboard::Key, 94> kKeys{{
     // Letters
-    {0, "A", "A"}, {1, "S", "S"}, {2, "D", "D"}, {3, "F", "F"}, {4, "H", "H"}, {5, "G", "G"},
-    {6, "Z", "Z"}, {7, "X", "X"}, {8, "C", "C"}, {9, "V", "V"}, {11, "B", "B"}, {12, "Q", "Q"},
-    {13, "W", "W"}, {14, "E", "E"}, {15, "R", "R"}, {16, "Y", "Y"}, {17, "T", "T"}, {31, "O", "O"},
-    {32, "U", "U"}, {34, "I", "I"}, {35, "P", "P"}, {37, "L", "L"}, {38, "J", "J"}, {40, "K", "K"},
-    {45, "N", "N"}, {46, "M", "M"},
+    {0, "A", "A"},
+    {1, "S", "S"},
+    {2, "D", "D"},
+    {3, "F", "F"},
+    {4, "H", "H"},
+    {5, "G", "G"},
+    {6, "Z", "Z"},
+    {7, "X", "X"},
+    {8, "C", "C"},
+    {9, "V", "V"},
+    {11, "B", "B"},
+    {12, "Q", "Q"},
+    {13, "W", "W"},
+    {14, "E", "E"},
+    {15, "R", "R"},
+    {16, "Y", "Y"},
+    {17, "T", "T"},
+    {31, "O", "O"},
+    {32, "U", "U"},
+    {34, "I", "I"},
+    {35, "P", "P"},
+    {37, "L", "L"},
+    {38, "J", "J"},
+    {40, "K", "K"},
+    {45, "N", "N"},
+    {46, "M", "M"},
     // Digits
-    {18, "1", "1"}, {19, "2", "2"}, {20, "3", "3"}, {21, "4", "4"}, {23, "5", "5"},
-    {22, "6", "6"}, {26, "7", "7"}, {28, "8", "8"}, {25, "9", "9"}, {29, "0", "0"},
+    {18, "1", "1"},
+    {19, "2", "2"},
+    {20, "3", "3"},
+    {21, "4", "4"},
+    {23, "5", "5"},
+    {22, "6", "6"},
+    {26, "7", "7"},
+    {28, "8", "8"},
+    {25, "9", "9"},
+    {29, "0", "0"},
     // Punctuation
-    {24, "=", "="}, {27, "-", "-"}, {30, "]", "]"}, {33, "[", "["}, {39, "'", "'"}, {41, ";", ";"},
-    {42, "\\", "\\"}, {43, ",", ","}, {44, "/", "/"}, {47, ".", "."}, {50, "`", "`"},
+    {24, "=", "="},
+    {27, "-", "-"},
+    {30, "]", "]"},
+    {33, "[", "["},
+    {39, "'", "'"},
+    {41, ";", ";"},
+    {42, "\\", "\\"},
+    {43, ",", ","},
+    {44, "/", "/"},
+    {47, ".", "."},
+    {50, "`", "`"},
     // Editing and space
-    {36, "Return", "↵"}, {48, "Tab", "⇥"}, {49, "Space", "␣"}, {51, "Delete", "⌫"}, {53, "Escape", "⎋"},
+    {36, "Return", "↵"},
+    {48, "Tab", "⇥"},
+    {49, "Space", "␣"},
+    {51, "Delete", "⌫"},
+    {53, "Escape", "⎋"},
     // Keypad operators
-    {65, "Decimal", "."}, {67, "Multiply", "*"}, {69, "Plus", "+"}, {71, "Clear", "⌧"},
-    {75, "Divide", "/"}, {76, "Enter", "↵"}, {78, "Minus", "-"}, {81, "Equals", "="},
+    {65, "Decimal", "."},
+    {67, "Multiply", "*"},
+    {69, "Plus", "+"},
+    {71, "Clear", "⌧"},
+    {75, "Divide", "/"},
+    {76, "Enter", "↵"},
+    {78, "Minus", "-"},
+    {81, "Equals", "="},
     // Keypad digits
-    {82, "Numpad 0", "0"}, {83, "Numpad 1", "1"}, {84, "Numpad 2", "2"}, {85, "Numpad 3", "3"},
-    {86, "Numpad 4", "4"}, {87, "Numpad 5", "5"}, {88, "Numpad 6", "6"}, {89, "Numpad 7", "7"},
-    {91, "Numpad 8", "8"}, {92, "Numpad 9", "9"},
+    {82, "Numpad 0", "0"},
+    {83, "Numpad 1", "1"},
+    {84, "Numpad 2", "2"},
+    {85, "Numpad 3", "3"},
+    {86, "Numpad 4", "4"},
+    {87, "Numpad 5", "5"},
+    {88, "Numpad 6", "6"},
+    {89, "Numpad 7", "7"},
+    {91, "Numpad 8", "8"},
+    {92, "Numpad 9", "9"},
     // Function keys
-    {122, "F1", "F1"}, {120, "F2", "F2"}, {99, "F3", "F3"}, {118, "F4", "F4"}, {96, "F5", "F5"},
-    {97, "F6", "F6"}, {98, "F7", "F7"}, {100, "F8", "F8"}, {101, "F9", "F9"}, {109, "F10", "F10"},
-    {103, "F11", "F11"}, {111, "F12", "F12"}, {105, "F13", "F13"}, {107, "F14", "F14"},
+    {122, "F1", "F1"},
+    {120, "F2", "F2"},
+    {99, "F3", "F3"},
+    {118, "F4", "F4"},
+    {96, "F5", "F5"},
+    {97, "F6", "F6"},
+    {98, "F7", "F7"},
+    {100, "F8", "F8"},
+    {101, "F9", "F9"},
+    {109, "F10", "F10"},
+    {103, "F11", "F11"},
+    {111, "F12", "F12"},
+    {105, "F13", "F13"},
+    {107, "F14", "F14"},
     // Navigation
-    {114, "Help", "⎋"}, {115, "Home", "↖"}, {116, "Page Up", "⇞"}, {117, "Forward Delete", "⌦"},
-    {119, "End", "↘"}, {121, "Page Down", "⇟"}, {123, "Left Arrow", "←"}, {124, "Right Arrow", "→"},
-    {125, "Down Arrow", "↓"}, {126, "Up Arrow", "↑"},
+    {114, "Help", "⎋"},
+    {115, "Home", "↖"},
+    {116, "Page Up", "⇞"},
+    {117, "Forward Delete", "⌦"},
+    {119, "End", "↘"},
+    {121, "Page Down", "⇟"},
+    {123, "Left Arrow", "←"},
+    {124, "Right Arrow", "→"},
+    {125, "Down Arrow", "↓"},
+    {126, "Up Arrow", "↑"},
 }};
 
 // Code 144 is shown as the keypad Clear key but has no name of its own to look up.
@@ -48,18 +121,24 @@ constexpr Keyboard::Key kClearAlias{144, "Clear", "⌧"};
 
 const Keyboard::Key* findByCode(std::uint16_t code) {
     if (code == kClearAlias.code) return &kClearAlias;
-    const auto it = std::find_if(kKeys.begin(), kKeys.end(), [code](const auto& key) { return key.code == code; });
+    const auto it =
+        std::find_if(kKeys.begin(), kKeys.end(), [code](const auto& key) { return key.code == code; });
     return it == kKeys.end() ? nullptr : &*it;
 }
 
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 
 } // namespace
 
-std::span<const Keyboard::Key> Keyboard::keys() { return kKeys; }
+std::span<const Keyboard::Key> Keyboard::keys() {
+    return kKeys;
+}
 
 std::optional<std::uint16_t> Keyboard::keyCode(std::string_view name) {
-    const auto it = std::find_if(kKeys.begin(), kKeys.end(), [name](const auto& key) { return key.name == name; });
+    const auto it =
+        std::find_if(kKeys.begin(), kKeys.end(), [name](const auto& key) { return key.name == name; });
     if (it == kKeys.end()) return std::nullopt;
     return it->code;
 }

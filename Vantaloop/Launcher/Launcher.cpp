@@ -5,18 +5,26 @@
 
 namespace vl {
 
-bool isLauncherEnabled() { return SettingsStore::shared().boolOr("launcher", true); }
+bool isLauncherEnabled() {
+    return SettingsStore::shared().boolOr("launcher", true);
+}
 
 Launcher::Launcher()
-    : switch_({"launcher", true, "LauncherConfigChanged", [] { SettingsStore::shared().setIfMissing("launcher", true); },
-               {}, [] { LauncherWin::shared().hide(); }}) {}
+    : switch_({"launcher",
+               true,
+               "LauncherConfigChanged",
+               [] { SettingsStore::shared().setIfMissing("launcher", true); },
+               {},
+               [] { LauncherWin::shared().hide(); }}) {}
 
 Launcher& Launcher::shared() {
     static Launcher instance;
     return instance;
 }
 
-void Launcher::setup() { switch_.start(); }
+void Launcher::setup() {
+    switch_.start();
+}
 
 bool Launcher::stop() {
     return switch_.stopWhenDisabled();

@@ -6,13 +6,17 @@
 namespace vl {
 
 Magnet::Magnet()
-    : FeatureSwitch({"magnet", true, "MagnetConfigChanged", [] { SettingsStore::shared().setIfMissing("magnet", true); }, [] { MagnetMonitor::shared().start(); }, [] { MagnetMonitor::shared().stop(); }}) {}
+    : FeatureSwitch({"magnet", true, "MagnetConfigChanged",
+                     [] { SettingsStore::shared().setIfMissing("magnet", true); },
+                     [] { MagnetMonitor::shared().start(); }, [] { MagnetMonitor::shared().stop(); }}) {}
 
 Magnet& Magnet::shared() {
     static Magnet instance;
     return instance;
 }
 
-bool Magnet::isEnabled() { return SettingsStore::shared().boolOr("magnet", true); }
+bool Magnet::isEnabled() {
+    return SettingsStore::shared().boolOr("magnet", true);
+}
 
 } // namespace vl

@@ -12,6 +12,7 @@ public:
     static Magnet& shared();
     // The "magnet" setting (on when absent).
     static bool isEnabled();
+
 private:
     Magnet();
 };

@@ -4,7 +4,8 @@ namespace vl {
 
 MagnetSettingWin::MagnetSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.magnet.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.magnet.title", "magnet", true, "MagnetConfigChanged");
+          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.magnet.title", "magnet", true,
+                                      "MagnetConfigChanged");
       }) {}
 
 MagnetSettingWin& MagnetSettingWin::shared() {

@@ -29,10 +29,17 @@ TimerHandle startQtTimer(double seconds, std::function<void()> callback, bool re
         if (!repeat) timer->deleteLater();
     });
     QPointer<QTimer> guard(timer);
-    QMetaObject::invokeMethod(timer, [timer] { timer->start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        timer, [timer] { timer->start(); }, Qt::QueuedConnection);
     return TimerHandle([guard] {
         if (!guard) return;
-        QMetaObject::invokeMethod(guard, [t = guard.data()] { t->stop(); t->deleteLater(); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            guard,
+            [t = guard.data()] {
+                t->stop();
+                t->deleteLater();
+            },
+            Qt::AutoConnection);
     });
 }
 } // namespace
@@ -47,7 +54,9 @@ void Clock::setShared(std::shared_ptr<Clock> clock) {
     sharedSlot() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
-double SystemClock::now() const { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double SystemClock::now() const {
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 double SystemClock::monotonic() const {
     static QElapsedTimer origin = [] {
@@ -78,11 +87,17 @@ struct ManualClock::State {
     std::map<quint64, Timer> timers;
 };
 
-ManualClock::ManualClock(double start) : state_(std::make_shared<State>()) { state_->wall = start; }
+ManualClock::ManualClock(double start) : state_(std::make_shared<State>()) {
+    state_->wall = start;
+}
 ManualClock::~ManualClock() = default;
 
-double ManualClock::now() const { return state_->wall; }
-double ManualClock::monotonic() const { return state_->mono; }
+double ManualClock::now() const {
+    return state_->wall;
+}
+double ManualClock::monotonic() const {
+    return state_->mono;
+}
 
 TimerHandle ManualClock::singleShot(double seconds, std::function<void()> callback) {
     const quint64 id = state_->nextId++;
@@ -110,7 +125,8 @@ void ManualClock::advance(double seconds) {
         // Earliest due timer; ties fire in the order they were scheduled.
         auto next = state_->timers.end();
         for (auto it = state_->timers.begin(); it != state_->timers.end(); ++it)
-            if (it->second.due <= target && (next == state_->timers.end() || it->second.due < next->second.due))
+            if (it->second.due <= target &&
+                (next == state_->timers.end() || it->second.due < next->second.due))
                 next = it;
         if (next == state_->timers.end()) break;
         state_->mono = next->second.due;
@@ -126,8 +142,12 @@ void ManualClock::advance(double seconds) {
     state_->wall = wallStart + target;
 }
 
-void ManualClock::setNow(double secondsSince1970) { state_->wall = secondsSince1970; }
+void ManualClock::setNow(double secondsSince1970) {
+    state_->wall = secondsSince1970;
+}
 
-int ManualClock::pendingTimers() const { return int(state_->timers.size()); }
+int ManualClock::pendingTimers() const {
+    return int(state_->timers.size());
+}
 
 } // namespace vl

@@ -75,16 +75,16 @@ inline constexpr int Middle = 2;
 // One keyboard or mouse event as the tap hands it to listeners.
 struct InputEvent {
     EventType type = EventType::Null;
-    std::uint16_t keyCode = 0;   // virtual key code (keyboard events)
-    std::uint64_t flags = 0;     // modifier bits held (for flags-changed: after the change)
-    bool isAutorepeat = false;   // key held down
-    QPointF location;            // pointer, global coordinates, top-left origin, y downwards
+    std::uint16_t keyCode = 0; // virtual key code (keyboard events)
+    std::uint64_t flags = 0;   // modifier bits held (for flags-changed: after the change)
+    bool isAutorepeat = false; // key held down
+    QPointF location;          // pointer, global coordinates, top-left origin, y downwards
     int button = MouseButton::Left;
-    double scrollDeltaX = 0;     // lines; positive = right
-    double scrollDeltaY = 0;     // lines; positive = up (away from the user)
-    double timestamp = 0;        // seconds, Clock::shared().now() at arrival
+    double scrollDeltaX = 0;      // lines; positive = right
+    double scrollDeltaY = 0;      // lines; positive = up (away from the user)
+    double timestamp = 0;         // seconds, Clock::shared().now() at arrival
     std::uint32_t serverTime = 0; // the desktop's own time stamp (milliseconds), 0 when unknown
-    bool synthetic = false;      // posted by this program itself
+    bool synthetic = false;       // posted by this program itself
 };
 
 } // namespace vl

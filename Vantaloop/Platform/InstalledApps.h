@@ -10,8 +10,8 @@ namespace vl {
 
 // One installed application, as its desktop entry describes it.
 struct InstalledApp {
-    QString id;          // desktop-file id without ".desktop" ("org.gnome.Nautilus"); the app's bundle identifier
-    QString name;        // localized display name
+    QString id;   // desktop-file id without ".desktop" ("org.gnome.Nautilus"); the app's bundle identifier
+    QString name; // localized display name
     QString desktopPath; // absolute path of the .desktop file; an application link's path
     QString iconName;    // icon theme name or absolute icon path; may be empty
     QStringList categories;

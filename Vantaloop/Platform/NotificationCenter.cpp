@@ -62,7 +62,8 @@ void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) 
         {
             std::lock_guard lock(state_->mutex);
             const auto& list = state_->observers[name];
-            stillThere = std::any_of(list.begin(), list.end(), [&](const State::Entry& e) { return e.id == entry.id; });
+            stillThere = std::any_of(list.begin(), list.end(),
+                                     [&](const State::Entry& e) { return e.id == entry.id; });
         }
         if (stillThere) (*entry.handler)(userInfo);
     }

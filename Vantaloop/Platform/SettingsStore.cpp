@@ -62,7 +62,8 @@ QJsonValue encode(const QVariant& v) {
         break;
     case QMetaType::QVariantList: {
         QJsonArray a;
-        for (const auto& item : v.toList()) a.append(encode(item));
+        for (const auto& item : v.toList())
+            a.append(encode(item));
         o["type"] = "list";
         o["value"] = a;
         break;
@@ -70,7 +71,8 @@ QJsonValue encode(const QVariant& v) {
     case QMetaType::QVariantMap: {
         QJsonObject m;
         const auto map = v.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) m[it.key()] = encode(it.value());
+        for (auto it = map.begin(); it != map.end(); ++it)
+            m[it.key()] = encode(it.value());
         o["type"] = "map";
         o["value"] = m;
         break;
@@ -102,19 +104,22 @@ QVariant decode(const QJsonValue& j) {
     if (type == "string" && value.isString()) return value.toString();
     if (type == "stringList" && value.isArray()) {
         QStringList list;
-        for (const auto& item : value.toArray()) list << item.toString();
+        for (const auto& item : value.toArray())
+            list << item.toString();
         return list;
     }
     if (type == "data" && value.isString()) return QByteArray::fromBase64(value.toString().toLatin1());
     if (type == "list" && value.isArray()) {
         QVariantList list;
-        for (const auto& item : value.toArray()) list << decode(item);
+        for (const auto& item : value.toArray())
+            list << decode(item);
         return list;
     }
     if (type == "map" && value.isObject()) {
         QVariantMap map;
         const auto obj = value.toObject();
-        for (auto it = obj.begin(); it != obj.end(); ++it) map.insert(it.key(), decode(it.value()));
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            map.insert(it.key(), decode(it.value()));
         return map;
     }
     return {};
@@ -136,7 +141,8 @@ bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
 
 bool writeTyped(QIODevice& device, const QSettings::SettingsMap& map) {
     QJsonObject root;
-    for (auto it = map.begin(); it != map.end(); ++it) root[it.key()] = encode(it.value());
+    for (auto it = map.begin(); it != map.end(); ++it)
+        root[it.key()] = encode(it.value());
     return device.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
 }
 
@@ -160,9 +166,12 @@ bool isInteger(const QVariant& v) {
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Long;
 }
 bool isUnsigned(const QVariant& v) {
-    return v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::ULong;
+    return v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt ||
+           v.typeId() == QMetaType::ULong;
 }
-bool isDouble(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
+bool isDouble(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
 
 } // namespace
 
@@ -188,7 +197,9 @@ SettingsStore::~SettingsStore() {
     settings_->sync();
 }
 
-QString SettingsStore::filePath() const { return settings_->fileName(); }
+QString SettingsStore::filePath() const {
+    return settings_->fileName();
+}
 
 bool SettingsStore::contains(const QString& key) const {
     std::lock_guard lock(mutex_);
@@ -233,7 +244,8 @@ std::optional<bool> SettingsStore::boolValue(const QString& key) const {
 std::optional<qint64> SettingsStore::intValue(const QString& key) const {
     const QVariant v = value(key);
     if (isInteger(v)) return v.toLongLong();
-    if (isUnsigned(v) && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) return qint64(v.toULongLong());
+    if (isUnsigned(v) && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(v.toULongLong());
     if (isDouble(v)) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) return qint64(d);

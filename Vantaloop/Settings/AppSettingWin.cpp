@@ -26,7 +26,8 @@ QWidget* generalPage(QWidget* parent) {
 }
 
 QWidget* aboutPage(QWidget* parent) {
-    auto* label = new QLabel(QStringLiteral(VL_BUILD_APP_NAME) + " " + QStringLiteral(VL_BUILD_APP_VERSION), parent);
+    auto* label =
+        new QLabel(QStringLiteral(VL_BUILD_APP_NAME) + " " + QStringLiteral(VL_BUILD_APP_VERSION), parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -55,9 +55,10 @@ void OnboardingWin::show(bool firstRun) {
 
     auto refresh = [this, status, launch] {
         const bool trusted = hooks_.isTrusted && hooks_.isTrusted();
-        status->setText(trusted ? localized("vantaloop.onboarding.permission.granted")
-                                : localized("vantaloop.onboarding.permission.missing") + "\n" +
-                                      (hooks_.missingCapabilities ? hooks_.missingCapabilities() : QString()));
+        status->setText(trusted
+                            ? localized("vantaloop.onboarding.permission.granted")
+                            : localized("vantaloop.onboarding.permission.missing") + "\n" +
+                                  (hooks_.missingCapabilities ? hooks_.missingCapabilities() : QString()));
         launch->setEnabled(trusted);
     };
     refresh();

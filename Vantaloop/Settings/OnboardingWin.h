@@ -15,7 +15,7 @@ public:
     struct Hooks {
         std::function<bool()> isTrusted;
         std::function<QString()> missingCapabilities; // what the desktop lacks, for the user
-        std::function<void()> onFinished;           // the controller's start
+        std::function<void()> onFinished;             // the controller's start
     };
 
     static OnboardingWin& shared();

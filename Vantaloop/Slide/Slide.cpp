@@ -5,13 +5,20 @@
 namespace vl {
 
 Slide::Slide()
-    : FeatureSwitch({"slide", true, "SlideConfigChanged", [] { SettingsStore::shared().setIfMissing("slide", true); }, {}, {}}) {}
+    : FeatureSwitch({"slide",
+                     true,
+                     "SlideConfigChanged",
+                     [] { SettingsStore::shared().setIfMissing("slide", true); },
+                     {},
+                     {}}) {}
 
 Slide& Slide::shared() {
     static Slide instance;
     return instance;
 }
 
-bool Slide::isEnabled() { return SettingsStore::shared().boolOr("slide", true); }
+bool Slide::isEnabled() {
+    return SettingsStore::shared().boolOr("slide", true);
+}
 
 } // namespace vl

@@ -12,6 +12,7 @@ public:
     static Slide& shared();
     // The "slide" setting (on when absent).
     static bool isEnabled();
+
 private:
     Slide();
 };

@@ -4,7 +4,8 @@ namespace vl {
 
 SlideSettingWin::SlideSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.slide.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.slide.title", "slide", true, "SlideConfigChanged");
+          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.slide.title", "slide", true,
+                                      "SlideConfigChanged");
       }) {}
 
 SlideSettingWin& SlideSettingWin::shared() {

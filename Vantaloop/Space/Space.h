@@ -12,6 +12,7 @@ public:
     static Space& shared();
     // The "space" setting (on when absent).
     static bool isEnabled();
+
 private:
     Space();
 };

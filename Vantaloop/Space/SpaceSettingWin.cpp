@@ -4,7 +4,8 @@ namespace vl {
 
 SpaceSettingWin::SpaceSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.space.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.space.title", "space", true, "SpaceConfigChanged");
+          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.space.title", "space", true,
+                                      "SpaceConfigChanged");
       }) {}
 
 SpaceSettingWin& SpaceSettingWin::shared() {

@@ -25,9 +25,12 @@ const char* journalPragma(JournalMode mode) {
 
 const char* syncPragma(SyncMode mode) {
     switch (mode) {
-    case SyncMode::off: return "PRAGMA synchronous=OFF";
-    case SyncMode::full: return "PRAGMA synchronous=FULL";
-    case SyncMode::normal: break;
+    case SyncMode::off:
+        return "PRAGMA synchronous=OFF";
+    case SyncMode::full:
+        return "PRAGMA synchronous=FULL";
+    case SyncMode::normal:
+        break;
     }
     return "PRAGMA synchronous=NORMAL";
 }
@@ -36,7 +39,8 @@ const char* syncPragma(SyncMode mode) {
 QString keepAside(const QString& path) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n) target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(path, target)) return {};
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const QString companion = path + QLatin1String(suffix);
@@ -57,7 +61,8 @@ DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
         close();
         keptAsidePath_ = keepAside(path);
         if (keptAsidePath_.isEmpty()) {
-            StoreLog::failure("Database file is damaged and could not be moved aside; running without stored data");
+            StoreLog::failure(
+                "Database file is damaged and could not be moved aside; running without stored data");
             problem_ = OpenProblem::unavailable;
             return;
         }
@@ -73,7 +78,9 @@ DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
     }
 }
 
-DatabaseFile::~DatabaseFile() { close(); }
+DatabaseFile::~DatabaseFile() {
+    close();
+}
 
 void DatabaseFile::close() {
     if (db_) sqlite3_close_v2(db_);
@@ -82,7 +89,8 @@ void DatabaseFile::close() {
 
 DatabaseFile::Attempt DatabaseFile::open(const QString& path, DatabaseOptions options) {
     // One thread at a time uses the connection (the queue), so SQLite need not lock each call.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         StoreLog::failure("Error opening database", rc);
         return isDamage(rc) ? Attempt::damaged : Attempt::failed;

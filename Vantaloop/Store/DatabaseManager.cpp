@@ -14,11 +14,13 @@ DatabaseManager& DatabaseManager::shared() {
 }
 
 QString DatabaseManager::defaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/" VL_BUILD_BUNDLE_ID "/" VL_BUILD_APP_NAME ".db");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/" VL_BUILD_BUNDLE_ID "/" VL_BUILD_APP_NAME ".db");
 }
 
 DatabaseManager::DatabaseManager(const QString& dbPath, DatabaseOptions options, QObject* parent)
-    : QObject(parent), dbPath_(dbPath), queue_(std::make_unique<DatabaseQueue>(QStringLiteral("database-queue"))) {
+    : QObject(parent), dbPath_(dbPath),
+      queue_(std::make_unique<DatabaseQueue>(QStringLiteral("database-queue"))) {
     queue_->sync([&] {
         file_ = std::make_unique<DatabaseFile>(dbPath_, options);
         Schema::createAndMigrate(file_->handle());
@@ -36,6 +38,8 @@ DatabaseManager::~DatabaseManager() {
     file_.reset();
 }
 
-sqlite3* DatabaseManager::db() const { return file_ ? file_->handle() : nullptr; }
+sqlite3* DatabaseManager::db() const {
+    return file_ ? file_->handle() : nullptr;
+}
 
 } // namespace vl

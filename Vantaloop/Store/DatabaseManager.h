@@ -70,7 +70,8 @@ public:
     QList<PanelTable> mainPanels() const;
     QList<PanelTable> subPanels(qint64 parentId) const;
     int nextPanelOrderIndex(std::optional<qint64> parentId);
-    qint64 insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex, std::optional<double> width);
+    qint64 insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
+                       std::optional<double> width);
     qint64 addPanel(const QString& name);
     qint64 addSubPanel(const QString& name, qint64 parentId);
     void updatePanelName(qint64 panelId, const QString& name);
@@ -87,14 +88,19 @@ public:
     void fetchLinks(std::function<void(QList<LinkTable>)> completion);
     void setLinks(QList<LinkTable> links);
     void addLink(const QString& path, qint64 panelId);
-    void insertAppLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {}, IdCompletion completion = {});
-    void insertFolderLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {}, IdCompletion completion = {});
-    void insertFileLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {}, IdCompletion completion = {});
-    void insertWebLink(const QString& address, qint64 panelId, int orderIndex, const QString& title, bool useProxy, bool showInMenuBar,
-                       std::optional<QByteArray> icon = {}, IdCompletion completion = {});
+    void insertAppLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title = {},
+                       IdCompletion completion = {});
+    void insertFolderLink(const QString& path, qint64 panelId, int orderIndex,
+                          std::optional<QString> title = {}, IdCompletion completion = {});
+    void insertFileLink(const QString& path, qint64 panelId, int orderIndex,
+                        std::optional<QString> title = {}, IdCompletion completion = {});
+    void insertWebLink(const QString& address, qint64 panelId, int orderIndex, const QString& title,
+                       bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
+                       IdCompletion completion = {});
     // The completion, when given, learns on the main thread whether the edit was stored.
-    void updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title, bool useProxy, bool showInMenuBar,
-                       std::optional<QByteArray> icon = {}, std::function<void(bool stored)> completion = {});
+    void updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title,
+                       bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
+                       std::function<void(bool stored)> completion = {});
     void updateLinkOrder(const QString& path, qint64 panelId, int orderIndex);
     // Many order changes in one transaction (a drag that reorders a whole panel).
     void updateLinkOrders(const QList<LinkOrderChange>& changes);
@@ -111,8 +117,8 @@ public:
 
     // --- Link shortcuts and icons ---
     // An absent key code or flags value clears the link's hotkey.
-    void setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode, std::optional<quint64> flags,
-                         LinkType linkType);
+    void setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId,
+                         std::optional<quint16> keyCode, std::optional<quint64> flags, LinkType linkType);
     QHash<QString, LinkShortcut> getAllLinkShortcuts();
     std::optional<LinkShortcut> getLinkShortcut(const QString& linkPath);
     QList<RawShortcut> getRawShortcuts();
@@ -145,10 +151,7 @@ public:
     void deleteSpace(qint64 spaceId);
 
     // Runs a block on the store's queue and waits for it (seeding, tests).
-    template <typename F>
-    auto onQueue(F&& block) {
-        return queue_->sync(std::forward<F>(block));
-    }
+    template <typename F> auto onQueue(F&& block) { return queue_->sync(std::forward<F>(block)); }
 
 signals:
     void panelsChanged();
@@ -162,22 +165,24 @@ private:
     void loadPanelsOnQueue();
     void loadLinksOnQueue();
     void loadSpacesOnQueue();
-    qint64 insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex, std::optional<double> width);
+    qint64 insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
+                              std::optional<double> width);
     int nextPanelOrderIndexOnQueue(std::optional<qint64> parentId);
     // Both return whether every statement ran; the caller's transaction rolls back otherwise.
     bool deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut);
     bool deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path);
-    void writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode,
-                                  std::optional<quint64> flags, LinkType linkType, bool& committed);
+    void writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId,
+                                  std::optional<quint16> keyCode, std::optional<quint64> flags,
+                                  LinkType linkType, bool& committed);
     void writeSpaceOnQueue(const SpaceTable& space);
     QHash<qint64, QString> readLinkIdTextMap(const char* sql);
     // Runs a write on the queue, handing `failure` to the log when it does not complete.
     void queueWrite(const char* statement, const char* failure, std::function<void(sql::Statement&)> bind);
 
-    void insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex, LinkType type, std::optional<QString> title,
-                    IdCompletion completion);
-    void updateLinkSetting(const char* sql, const char* failure, const QString& path, const std::function<void(sql::Statement&)>& bindValue,
-                           bool reload);
+    void insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex, LinkType type,
+                    std::optional<QString> title, IdCompletion completion);
+    void updateLinkSetting(const char* sql, const char* failure, const QString& path,
+                           const std::function<void(sql::Statement&)>& bindValue, bool reload);
     void reloadLinksOnMain(IdCompletion completion, qint64 id);
 
     QString dbPath_;

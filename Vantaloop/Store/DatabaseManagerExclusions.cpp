@@ -83,7 +83,8 @@ QList<Entry> readExclusions(sqlite3* db, const ExclusionTable& table, Make make)
     while (query.next()) {
         auto title = query.text(0);
         auto bundleId = query.text(1);
-        if (title && bundleId) entries.append(make(std::move(*title), std::move(*bundleId), query.int64(2) != 0));
+        if (title && bundleId)
+            entries.append(make(std::move(*title), std::move(*bundleId), query.int64(2) != 0));
     }
     return entries;
 }
@@ -114,7 +115,8 @@ void setGesture(sqlite3* db, const GestureTable& table, qint64 linkId, const QSt
 
 } // namespace
 
-void DatabaseManager::queueWrite(const char* statement, const char* failure, std::function<void(sql::Statement&)> bind) {
+void DatabaseManager::queueWrite(const char* statement, const char* failure,
+                                 std::function<void(sql::Statement&)> bind) {
     queue_->async([this, statement, failure, bind = std::move(bind)] {
         sql::Statement write(db(), statement);
         bind(write);
@@ -124,9 +126,10 @@ void DatabaseManager::queueWrite(const char* statement, const char* failure, std
 
 QList<FocusExcludeApp> DatabaseManager::getFocusExcludedApps() {
     return queue_->sync([this] {
-        return readExclusions<FocusExcludeApp>(db(), kFocusExclude, [](QString title, QString bundleId, bool enabled) {
-            return FocusExcludeApp{QUuid::createUuid(), std::move(title), std::move(bundleId), enabled};
-        });
+        return readExclusions<FocusExcludeApp>(
+            db(), kFocusExclude, [](QString title, QString bundleId, bool enabled) {
+                return FocusExcludeApp{QUuid::createUuid(), std::move(title), std::move(bundleId), enabled};
+            });
     });
 }
 
@@ -135,7 +138,8 @@ void DatabaseManager::addFocusExcludedApp(const QString& title, const QString& b
 }
 
 void DatabaseManager::removeFocusExcludedApp(const QString& bundleId) {
-    queueWrite(kFocusExclude.disable, kFocusExclude.disableFailure, [bundleId](sql::Statement& s) { s.bind(1, bundleId); });
+    queueWrite(kFocusExclude.disable, kFocusExclude.disableFailure,
+               [bundleId](sql::Statement& s) { s.bind(1, bundleId); });
 }
 
 bool DatabaseManager::isFocusExcludeEmpty() {
@@ -147,9 +151,10 @@ bool DatabaseManager::isFocusExcludeEmpty() {
 
 QList<SwiftMouseExcludeApp> DatabaseManager::getSwiftMouseExcludedApps() {
     return queue_->sync([this] {
-        return readExclusions<SwiftMouseExcludeApp>(db(), kSwiftMouseExclude, [](QString title, QString bundleId, bool enabled) {
-            return SwiftMouseExcludeApp{std::move(title), std::move(bundleId), enabled};
-        });
+        return readExclusions<SwiftMouseExcludeApp>(
+            db(), kSwiftMouseExclude, [](QString title, QString bundleId, bool enabled) {
+                return SwiftMouseExcludeApp{std::move(title), std::move(bundleId), enabled};
+            });
     });
 }
 
@@ -158,7 +163,8 @@ void DatabaseManager::addSwiftMouseExcludedApp(const QString& title, const QStri
 }
 
 void DatabaseManager::removeSwiftMouseExcludedApp(const QString& bundleId) {
-    queueWrite(kSwiftMouseExclude.disable, kSwiftMouseExclude.disableFailure, [bundleId](sql::Statement& s) { s.bind(1, bundleId); });
+    queueWrite(kSwiftMouseExclude.disable, kSwiftMouseExclude.disableFailure,
+               [bundleId](sql::Statement& s) { s.bind(1, bundleId); });
 }
 
 QHash<qint64, QString> DatabaseManager::readLinkIdTextMap(const char* statement) {
@@ -178,7 +184,8 @@ void DatabaseManager::setSwiftMouseLink(qint64 linkId, const QString& gesture) {
 }
 
 void DatabaseManager::deleteSwiftMouseLink(qint64 linkId) {
-    queueWrite(kSwiftMouseLinks.remove, kSwiftMouseLinks.removeFailure, [linkId](sql::Statement& s) { s.bind(1, linkId); });
+    queueWrite(kSwiftMouseLinks.remove, kSwiftMouseLinks.removeFailure,
+               [linkId](sql::Statement& s) { s.bind(1, linkId); });
 }
 
 QHash<qint64, QString> DatabaseManager::getSwiftKeyboardLinks() {
@@ -190,7 +197,8 @@ void DatabaseManager::setSwiftKeyboardLink(qint64 linkId, const QString& shortcu
 }
 
 void DatabaseManager::deleteSwiftKeyboardLink(qint64 linkId) {
-    queueWrite(kSwiftKeyboardLinks.remove, kSwiftKeyboardLinks.removeFailure, [linkId](sql::Statement& s) { s.bind(1, linkId); });
+    queueWrite(kSwiftKeyboardLinks.remove, kSwiftKeyboardLinks.removeFailure,
+               [linkId](sql::Statement& s) { s.bind(1, linkId); });
 }
 
 } // namespace vl

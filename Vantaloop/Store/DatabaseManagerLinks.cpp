@@ -11,8 +11,9 @@ namespace vl {
 
 namespace {
 
-constexpr const char* kSelectLinks = "SELECT id, path, panel_id, order_index, link_type, title, window_state, keep_alive, is_mobile_mode, "
-                                     "show_in_menubar, is_pinned, use_proxy, zoom, is_visible FROM links ORDER BY panel_id, order_index";
+constexpr const char* kSelectLinks =
+    "SELECT id, path, panel_id, order_index, link_type, title, window_state, keep_alive, is_mobile_mode, "
+    "show_in_menubar, is_pinned, use_proxy, zoom, is_visible FROM links ORDER BY panel_id, order_index";
 
 QList<LinkTable> readLinks(sqlite3* db) {
     QList<LinkTable> links;
@@ -48,7 +49,8 @@ constexpr const char* kUpsertLink =
     "link_type = excluded.link_type, title = COALESCE(excluded.title, links.title) RETURNING id";
 
 constexpr const char* kUpsertWebLink =
-    "INSERT INTO links (path, panel_id, order_index, link_type, title, use_proxy, show_in_menubar) VALUES (?, ?, ?, ?, ?, ?, ?) "
+    "INSERT INTO links (path, panel_id, order_index, link_type, title, use_proxy, show_in_menubar) VALUES "
+    "(?, ?, ?, ?, ?, ?, ?) "
     "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, order_index = excluded.order_index, "
     "link_type = excluded.link_type, title = excluded.title, use_proxy = excluded.use_proxy, "
     "show_in_menubar = excluded.show_in_menubar RETURNING id";
@@ -61,7 +63,9 @@ qint64 returnedId(sql::Statement& upsert) {
 
 } // namespace
 
-void DatabaseManager::loadLinksOnQueue() { setLinks(readLinks(db())); }
+void DatabaseManager::loadLinksOnQueue() {
+    setLinks(readLinks(db()));
+}
 
 void DatabaseManager::loadLinks() {
     queue_->sync([this] { loadLinksOnQueue(); });
@@ -91,8 +95,10 @@ void DatabaseManager::addLink(const QString& path, qint64 panelId) {
             if (max.next()) order = max.int32(0) + 1;
         }
         sql::Statement place(db(), "INSERT INTO links (path, panel_id, order_index) VALUES (?, ?, ?) "
-                                   "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, order_index = excluded.order_index");
-        if (!place.bind(1, path).bind(2, panelId).bindInt(3, order).run()) StoreLog::failure("Error adding link", db());
+                                   "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
+                                   "order_index = excluded.order_index");
+        if (!place.bind(1, path).bind(2, panelId).bindInt(3, order).run())
+            StoreLog::failure("Error adding link", db());
     });
 }
 
@@ -103,42 +109,58 @@ void DatabaseManager::reloadLinksOnMain(IdCompletion completion, qint64 id) {
     });
 }
 
-void DatabaseManager::insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex, LinkType type,
-                                 std::optional<QString> title, IdCompletion completion) {
+void DatabaseManager::insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex,
+                                 LinkType type, std::optional<QString> title, IdCompletion completion) {
     queue_->async([=, this, completion = std::move(completion)] {
         sql::Statement upsert(db(), kUpsertLink);
-        upsert.bind(1, path).bind(2, panelId).bindInt(3, orderIndex).bindInt(4, rawValue(type)).bind(5, title);
+        upsert.bind(1, path)
+            .bind(2, panelId)
+            .bindInt(3, orderIndex)
+            .bindInt(4, rawValue(type))
+            .bind(5, title);
         const qint64 id = returnedId(upsert);
         if (id == 0) StoreLog::failure(failure, db());
         reloadLinksOnMain(completion, id);
     });
 }
 
-void DatabaseManager::insertAppLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title, IdCompletion completion) {
-    insertLink("Error inserting app link", path, panelId, orderIndex, LinkType::application, std::move(title), std::move(completion));
+void DatabaseManager::insertAppLink(const QString& path, qint64 panelId, int orderIndex,
+                                    std::optional<QString> title, IdCompletion completion) {
+    insertLink("Error inserting app link", path, panelId, orderIndex, LinkType::application, std::move(title),
+               std::move(completion));
 }
 
-void DatabaseManager::insertFolderLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title, IdCompletion completion) {
-    insertLink("Error inserting folder link", path, panelId, orderIndex, LinkType::folder, std::move(title), std::move(completion));
+void DatabaseManager::insertFolderLink(const QString& path, qint64 panelId, int orderIndex,
+                                       std::optional<QString> title, IdCompletion completion) {
+    insertLink("Error inserting folder link", path, panelId, orderIndex, LinkType::folder, std::move(title),
+               std::move(completion));
 }
 
-void DatabaseManager::insertFileLink(const QString& path, qint64 panelId, int orderIndex, std::optional<QString> title, IdCompletion completion) {
-    insertLink("Error inserting file link", path, panelId, orderIndex, LinkType::file, std::move(title), std::move(completion));
+void DatabaseManager::insertFileLink(const QString& path, qint64 panelId, int orderIndex,
+                                     std::optional<QString> title, IdCompletion completion) {
+    insertLink("Error inserting file link", path, panelId, orderIndex, LinkType::file, std::move(title),
+               std::move(completion));
 }
 
-void DatabaseManager::insertWebLink(const QString& address, qint64 panelId, int orderIndex, const QString& title, bool useProxy,
-                                    bool showInMenuBar, std::optional<QByteArray> icon, IdCompletion completion) {
+void DatabaseManager::insertWebLink(const QString& address, qint64 panelId, int orderIndex,
+                                    const QString& title, bool useProxy, bool showInMenuBar,
+                                    std::optional<QByteArray> icon, IdCompletion completion) {
     queue_->async([=, this, completion = std::move(completion)] {
         qint64 id = 0;
         {
             sql::Transaction transaction(db());
             sql::Statement upsert(db(), kUpsertWebLink);
-            upsert.bind(1, address).bind(2, panelId).bindInt(3, orderIndex).bindInt(4, rawValue(LinkType::web)).bind(5, title);
+            upsert.bind(1, address)
+                .bind(2, panelId)
+                .bindInt(3, orderIndex)
+                .bindInt(4, rawValue(LinkType::web))
+                .bind(5, title);
             upsert.bindBool(6, useProxy).bindBool(7, showInMenuBar);
             id = returnedId(upsert);
             bool ok = id > 0;
             if (ok && icon) {
-                sql::Statement storeIcon(db(), "INSERT OR REPLACE INTO link_icons (link_id, icon) VALUES (?, ?)");
+                sql::Statement storeIcon(db(),
+                                         "INSERT OR REPLACE INTO link_icons (link_id, icon) VALUES (?, ?)");
                 ok = storeIcon.bind(1, id).bindBlob(2, *icon).run();
             }
             if (!ok || !transaction.commit()) {
@@ -150,8 +172,9 @@ void DatabaseManager::insertWebLink(const QString& address, qint64 panelId, int 
     });
 }
 
-void DatabaseManager::updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title, bool useProxy,
-                                    bool showInMenuBar, std::optional<QByteArray> icon, std::function<void(bool)> completion) {
+void DatabaseManager::updateWebLink(const QString& oldAddress, const QString& newAddress,
+                                    const QString& title, bool useProxy, bool showInMenuBar,
+                                    std::optional<QByteArray> icon, std::function<void(bool)> completion) {
     queue_->async([=, this, completion = std::move(completion)] {
         qint64 id = 0;
         {
@@ -175,8 +198,15 @@ void DatabaseManager::updateWebLink(const QString& oldAddress, const QString& ne
                 count.bind(1, id);
                 hasShortcut = count.next() && count.int64(0) > 0;
             }
-            sql::Statement update(db(), "UPDATE links SET path = ?, title = ?, use_proxy = ?, show_in_menubar = ? WHERE id = ?");
-            ok = update.bind(1, newAddress).bind(2, title).bindBool(3, useProxy).bindBool(4, showInMenuBar).bind(5, id).run();
+            sql::Statement update(
+                db(),
+                "UPDATE links SET path = ?, title = ?, use_proxy = ?, show_in_menubar = ? WHERE id = ?");
+            ok = update.bind(1, newAddress)
+                     .bind(2, title)
+                     .bindBool(3, useProxy)
+                     .bindBool(4, showInMenuBar)
+                     .bind(5, id)
+                     .run();
             if (ok && hasShortcut) {
                 sql::Statement move(db(), "UPDATE link_shortcuts SET link_path = ? WHERE link_id = ?");
                 ok = move.bind(1, newAddress).bind(2, id).run();
@@ -218,7 +248,11 @@ void DatabaseManager::updateLinkOrders(const QList<LinkOrderChange>& changes) {
         sql::Statement update(db(), "UPDATE links SET order_index = ? WHERE path = ? AND panel_id = ?");
         bool ok = true;
         for (const LinkOrderChange& change : changes) {
-            ok = update.bindInt(1, static_cast<int>(change.orderIndex)).bind(2, change.path).bind(3, change.panelId).run() && ok;
+            ok = update.bindInt(1, static_cast<int>(change.orderIndex))
+                     .bind(2, change.path)
+                     .bind(3, change.panelId)
+                     .run() &&
+                 ok;
             update.reset();
         }
         if (!ok || !transaction.commit()) StoreLog::failure("Error reordering links", db());
@@ -244,38 +278,45 @@ void DatabaseManager::updateLinkSetting(const char* statement, const char* failu
 }
 
 void DatabaseManager::updateLinkTitle(const QString& path, std::optional<QString> title) {
-    updateLinkSetting("UPDATE links SET title = ? WHERE path = ?", "Error updating link title", path,
-                      [title](sql::Statement& s) { s.bind(1, title); }, true);
+    updateLinkSetting(
+        "UPDATE links SET title = ? WHERE path = ?", "Error updating link title", path,
+        [title](sql::Statement& s) { s.bind(1, title); }, true);
 }
 
 void DatabaseManager::updateLinkWindowState(const QString& path, std::optional<QString> windowState) {
-    updateLinkSetting("UPDATE links SET window_state = ? WHERE path = ?", "Error updating link window state", path,
-                      [windowState](sql::Statement& s) { s.bind(1, windowState); }, true);
+    updateLinkSetting(
+        "UPDATE links SET window_state = ? WHERE path = ?", "Error updating link window state", path,
+        [windowState](sql::Statement& s) { s.bind(1, windowState); }, true);
 }
 
 void DatabaseManager::updateLinkKeepAlive(const QString& path, bool keepAlive) {
-    updateLinkSetting("UPDATE links SET keep_alive = ? WHERE path = ?", "Error updating link keep_alive", path,
-                      [keepAlive](sql::Statement& s) { s.bindBool(1, keepAlive); }, true);
+    updateLinkSetting(
+        "UPDATE links SET keep_alive = ? WHERE path = ?", "Error updating link keep_alive", path,
+        [keepAlive](sql::Statement& s) { s.bindBool(1, keepAlive); }, true);
 }
 
 void DatabaseManager::updateLinkMobileMode(const QString& path, bool mobileMode) {
-    updateLinkSetting("UPDATE links SET is_mobile_mode = ? WHERE path = ?", "Error updating link is_mobile_mode", path,
-                      [mobileMode](sql::Statement& s) { s.bindBool(1, mobileMode); }, true);
+    updateLinkSetting(
+        "UPDATE links SET is_mobile_mode = ? WHERE path = ?", "Error updating link is_mobile_mode", path,
+        [mobileMode](sql::Statement& s) { s.bindBool(1, mobileMode); }, true);
 }
 
 void DatabaseManager::updateLinkShowInMenuBar(const QString& path, bool showInMenuBar) {
-    updateLinkSetting("UPDATE links SET show_in_menubar = ? WHERE path = ?", "Error updating link show_in_menubar", path,
-                      [showInMenuBar](sql::Statement& s) { s.bindBool(1, showInMenuBar); }, true);
+    updateLinkSetting(
+        "UPDATE links SET show_in_menubar = ? WHERE path = ?", "Error updating link show_in_menubar", path,
+        [showInMenuBar](sql::Statement& s) { s.bindBool(1, showInMenuBar); }, true);
 }
 
 void DatabaseManager::updateLinkPinned(const QString& path, bool pinned) {
-    updateLinkSetting("UPDATE links SET is_pinned = ? WHERE path = ?", "Error updating link is_pinned", path,
-                      [pinned](sql::Statement& s) { s.bindBool(1, pinned); }, true);
+    updateLinkSetting(
+        "UPDATE links SET is_pinned = ? WHERE path = ?", "Error updating link is_pinned", path,
+        [pinned](sql::Statement& s) { s.bindBool(1, pinned); }, true);
 }
 
 void DatabaseManager::updateLinkZoom(const QString& path, double zoom) {
-    updateLinkSetting("UPDATE links SET zoom = ? WHERE path = ?", "Error updating link zoom", path, [zoom](sql::Statement& s) { s.bind(1, zoom); },
-                      false);
+    updateLinkSetting(
+        "UPDATE links SET zoom = ? WHERE path = ?", "Error updating link zoom", path,
+        [zoom](sql::Statement& s) { s.bind(1, zoom); }, false);
 }
 
 bool DatabaseManager::deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path) {
@@ -291,8 +332,9 @@ bool DatabaseManager::deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString
         sql::Statement shortcuts(db(), "DELETE FROM link_shortcuts WHERE link_id = ?");
         if (!shortcuts.bind(1, linkId).run()) return false;
     }
-    for (const char* statement : {"DELETE FROM link_icons WHERE link_id = ?", "DELETE FROM swift_mouse_links WHERE link_id = ?",
-                                  "DELETE FROM swift_keyboard_links WHERE link_id = ?", "DELETE FROM links WHERE id = ?"}) {
+    for (const char* statement :
+         {"DELETE FROM link_icons WHERE link_id = ?", "DELETE FROM swift_mouse_links WHERE link_id = ?",
+          "DELETE FROM swift_keyboard_links WHERE link_id = ?", "DELETE FROM links WHERE id = ?"}) {
         sql::Statement remove(db(), statement);
         if (!remove.bind(1, linkId).run()) return false;
     }
@@ -303,7 +345,8 @@ void DatabaseManager::deleteLink(qint64 linkId) {
     queue_->async([this, linkId] {
         {
             sql::Transaction transaction(db());
-            if (!deleteLinkRowsOnQueue(linkId, std::nullopt) || !transaction.commit()) StoreLog::failure("Error deleting link", db());
+            if (!deleteLinkRowsOnQueue(linkId, std::nullopt) || !transaction.commit())
+                StoreLog::failure("Error deleting link", db());
         }
         MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
     });

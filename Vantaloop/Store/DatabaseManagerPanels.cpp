@@ -15,8 +15,8 @@ namespace vl {
 
 namespace {
 
-constexpr const char* kSelectPanels =
-    "SELECT id, name, is_sub, parent_id, order_index, panel_width, is_visible FROM panels ORDER BY order_index";
+constexpr const char* kSelectPanels = "SELECT id, name, is_sub, parent_id, order_index, panel_width, "
+                                      "is_visible FROM panels ORDER BY order_index";
 
 QList<PanelTable> readPanels(sqlite3* db) {
     QList<PanelTable> panels;
@@ -38,7 +38,8 @@ QList<PanelTable> readPanels(sqlite3* db) {
 }
 
 QList<PanelTable> sortedByOrder(QList<PanelTable> panels) {
-    std::stable_sort(panels.begin(), panels.end(), [](const PanelTable& a, const PanelTable& b) { return a.orderIndex < b.orderIndex; });
+    std::stable_sort(panels.begin(), panels.end(),
+                     [](const PanelTable& a, const PanelTable& b) { return a.orderIndex < b.orderIndex; });
     return panels;
 }
 
@@ -64,7 +65,9 @@ bool isSelfOrAncestor(sqlite3* db, qint64 candidate, qint64 panelId) {
 
 } // namespace
 
-void DatabaseManager::loadPanelsOnQueue() { setPanels(readPanels(db())); }
+void DatabaseManager::loadPanelsOnQueue() {
+    setPanels(readPanels(db()));
+}
 
 void DatabaseManager::loadPanels() {
     queue_->sync([this] { loadPanelsOnQueue(); });
@@ -109,9 +112,11 @@ int DatabaseManager::nextPanelOrderIndex(std::optional<qint64> parentId) {
     return queue_->sync([&] { return nextPanelOrderIndexOnQueue(parentId); });
 }
 
-qint64 DatabaseManager::insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
-                                           std::optional<double> width) {
-    sql::Statement insert(db(), "INSERT INTO panels (name, is_sub, parent_id, order_index, panel_width) VALUES (?, ?, ?, ?, ?)");
+qint64 DatabaseManager::insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId,
+                                           int orderIndex, std::optional<double> width) {
+    sql::Statement insert(
+        db(),
+        "INSERT INTO panels (name, is_sub, parent_id, order_index, panel_width) VALUES (?, ?, ?, ?, ?)");
     insert.bind(1, name).bindBool(2, isSub).bind(3, parentId).bindInt(4, orderIndex).bind(5, width);
     if (!insert.run()) {
         StoreLog::failure("Error inserting panel", db());
@@ -120,7 +125,8 @@ qint64 DatabaseManager::insertPanelOnQueue(const QString& name, bool isSub, std:
     return sqlite3_last_insert_rowid(db());
 }
 
-qint64 DatabaseManager::insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex, std::optional<double> width) {
+qint64 DatabaseManager::insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId,
+                                    int orderIndex, std::optional<double> width) {
     return queue_->sync([&] { return insertPanelOnQueue(name, isSub, parentId, orderIndex, width); });
 }
 
@@ -197,7 +203,8 @@ void DatabaseManager::moveSubPanelBelow(qint64 movedId, qint64 targetId) {
         qint64 parentId = 0;
         int targetOrder = 0;
         {
-            sql::Statement target(db(), "SELECT parent_id, order_index FROM panels WHERE id = ? AND is_sub = 1");
+            sql::Statement target(db(),
+                                  "SELECT parent_id, order_index FROM panels WHERE id = ? AND is_sub = 1");
             target.bind(1, targetId);
             if (target.next()) {
                 parentId = target.int64(0);
@@ -214,7 +221,8 @@ void DatabaseManager::moveSubPanelBelow(qint64 movedId, qint64 targetId) {
             return;
         }
         sql::Transaction transaction(db());
-        sql::Statement shift(db(), "UPDATE panels SET order_index = order_index + 1 WHERE parent_id = ? AND order_index > ? AND is_sub = 1");
+        sql::Statement shift(db(), "UPDATE panels SET order_index = order_index + 1 WHERE parent_id = ? AND "
+                                   "order_index > ? AND is_sub = 1");
         bool ok = shift.bind(1, parentId).bindInt(2, targetOrder).run();
         sql::Statement move(db(), "UPDATE panels SET parent_id = ?, order_index = ? WHERE id = ?");
         ok = ok && move.bind(1, parentId).bindInt(2, targetOrder + 1).bind(3, movedId).run();
@@ -222,7 +230,10 @@ void DatabaseManager::moveSubPanelBelow(qint64 movedId, qint64 targetId) {
             StoreLog::failure("Error moving sub-panel", db());
             return;
         }
-        StoreLog::trace(QStringLiteral("Moved sub-panel %1 to below sub-panel %2 in parent panel %3").arg(movedId).arg(targetId).arg(parentId));
+        StoreLog::trace(QStringLiteral("Moved sub-panel %1 to below sub-panel %2 in parent panel %3")
+                            .arg(movedId)
+                            .arg(targetId)
+                            .arg(parentId));
     });
 }
 
@@ -249,7 +260,8 @@ bool DatabaseManager::deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut) 
         {
             sql::Statement query(db(), "SELECT id, path FROM links WHERE panel_id = ?");
             query.bind(1, id);
-            while (query.next()) panelLinks.append({query.int64(0), query.text(1).value_or(QString())});
+            while (query.next())
+                panelLinks.append({query.int64(0), query.text(1).value_or(QString())});
             if (query.resultCode() != SQLITE_DONE) return false;
         }
         for (const auto& [linkId, path] : panelLinks) {

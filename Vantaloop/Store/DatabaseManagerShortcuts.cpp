@@ -23,8 +23,9 @@ std::optional<LinkShortcut> shortcutFrom(const sql::Statement& row, int firstCol
 
 } // namespace
 
-void DatabaseManager::writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode,
-                                               std::optional<quint64> flags, LinkType linkType, bool& committed) {
+void DatabaseManager::writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId,
+                                               std::optional<quint16> keyCode, std::optional<quint64> flags,
+                                               LinkType linkType, bool& committed) {
     const bool clearing = !keyCode || !flags;
     const qint64 maskedFlags = flags ? static_cast<qint64>(*flags & kShortcutModifierMask) : 0;
     if (!linkId) {
@@ -38,48 +39,77 @@ void DatabaseManager::writeLinkShortcutOnQueue(const QString& linkPath, std::opt
         // A row of this path that carries no link id belongs to the same link: clear it too.
         sql::Statement clear(db(), linkId ? "DELETE FROM link_shortcuts WHERE link_id = ? OR link_path = ?"
                                           : "DELETE FROM link_shortcuts WHERE link_path = ?");
-        if (linkId) clear.bind(1, *linkId).bind(2, linkPath);
-        else clear.bind(1, linkPath);
+        if (linkId)
+            clear.bind(1, *linkId).bind(2, linkPath);
+        else
+            clear.bind(1, linkPath);
         ok = clear.run();
         if (!ok) StoreLog::failure("Error deleting link shortcut", db());
     } else if (linkId) {
         // Rows still holding this path under no (or another) link id are replaced, not kept.
-        sql::Statement stale(db(), "DELETE FROM link_shortcuts WHERE link_path = ? AND (link_id IS NULL OR link_id <> ?)");
+        sql::Statement stale(
+            db(), "DELETE FROM link_shortcuts WHERE link_path = ? AND (link_id IS NULL OR link_id <> ?)");
         ok = stale.bind(1, linkPath).bind(2, *linkId).run();
-        sql::Statement update(db(), "UPDATE link_shortcuts SET link_path = ?, key_code = ?, flags = ?, link_type = ? WHERE link_id = ?");
-        ok = ok && update.bind(1, linkPath).bindInt(2, *keyCode).bind(3, maskedFlags).bindInt(4, rawValue(linkType)).bind(5, *linkId).run();
+        sql::Statement update(db(), "UPDATE link_shortcuts SET link_path = ?, key_code = ?, flags = ?, "
+                                    "link_type = ? WHERE link_id = ?");
+        ok = ok && update.bind(1, linkPath)
+                       .bindInt(2, *keyCode)
+                       .bind(3, maskedFlags)
+                       .bindInt(4, rawValue(linkType))
+                       .bind(5, *linkId)
+                       .run();
         if (ok && sqlite3_changes(db()) == 0) {
-            sql::Statement insert(db(), "INSERT INTO link_shortcuts (link_path, link_id, key_code, flags, link_type) VALUES (?, ?, ?, ?, ?)");
-            ok = insert.bind(1, linkPath).bind(2, *linkId).bindInt(3, *keyCode).bind(4, maskedFlags).bindInt(5, rawValue(linkType)).run();
+            sql::Statement insert(db(), "INSERT INTO link_shortcuts (link_path, link_id, key_code, flags, "
+                                        "link_type) VALUES (?, ?, ?, ?, ?)");
+            ok = insert.bind(1, linkPath)
+                     .bind(2, *linkId)
+                     .bindInt(3, *keyCode)
+                     .bind(4, maskedFlags)
+                     .bindInt(5, rawValue(linkType))
+                     .run();
         }
         if (!ok) StoreLog::failure("Error setting link shortcut", db());
     } else {
-        sql::Statement update(db(), "UPDATE link_shortcuts SET key_code = ?, flags = ?, link_type = ? WHERE link_path = ?");
-        ok = update.bindInt(1, *keyCode).bind(2, maskedFlags).bindInt(3, rawValue(linkType)).bind(4, linkPath).run();
+        sql::Statement update(
+            db(), "UPDATE link_shortcuts SET key_code = ?, flags = ?, link_type = ? WHERE link_path = ?");
+        ok = update.bindInt(1, *keyCode)
+                 .bind(2, maskedFlags)
+                 .bindInt(3, rawValue(linkType))
+                 .bind(4, linkPath)
+                 .run();
         if (ok && sqlite3_changes(db()) == 0) {
-            sql::Statement insert(db(), "INSERT INTO link_shortcuts (link_path, link_id, key_code, flags, link_type) VALUES (?, ?, ?, ?, ?)");
-            ok = insert.bind(1, linkPath).bindNull(2).bindInt(3, *keyCode).bind(4, maskedFlags).bindInt(5, rawValue(linkType)).run();
+            sql::Statement insert(db(), "INSERT INTO link_shortcuts (link_path, link_id, key_code, flags, "
+                                        "link_type) VALUES (?, ?, ?, ?, ?)");
+            ok = insert.bind(1, linkPath)
+                     .bindNull(2)
+                     .bindInt(3, *keyCode)
+                     .bind(4, maskedFlags)
+                     .bindInt(5, rawValue(linkType))
+                     .run();
         }
         if (!ok) StoreLog::failure("Error setting link shortcut", db());
     }
     committed = ok && transaction.commit();
 }
 
-void DatabaseManager::setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId, std::optional<quint16> keyCode,
-                                      std::optional<quint64> flags, LinkType linkType) {
+void DatabaseManager::setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId,
+                                      std::optional<quint16> keyCode, std::optional<quint64> flags,
+                                      LinkType linkType) {
     queue_->async([=, this] {
         const int before = sqlite3_total_changes(db());
         bool committed = false;
         writeLinkShortcutOnQueue(linkPath, linkId, keyCode, flags, linkType, committed);
         // Listeners re-register their hotkeys only after a write that took place.
-        if (committed && sqlite3_total_changes(db()) > before) MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
+        if (committed && sqlite3_total_changes(db()) > before)
+            MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
     });
 }
 
 QHash<QString, LinkShortcut> DatabaseManager::getAllLinkShortcuts() {
     return queue_->sync([this] {
         QHash<QString, LinkShortcut> shortcuts;
-        sql::Statement query(db(), "SELECT CASE WHEN ls.link_type = 3 THEN l.path ELSE ls.link_path END, ls.key_code, ls.flags, ls.link_type "
+        sql::Statement query(db(), "SELECT CASE WHEN ls.link_type = 3 THEN l.path ELSE ls.link_path END, "
+                                   "ls.key_code, ls.flags, ls.link_type "
                                    "FROM link_shortcuts ls LEFT JOIN links l ON ls.link_id = l.id "
                                    "WHERE ls.key_code IS NOT NULL AND ls.flags IS NOT NULL");
         while (query.next()) {
@@ -104,11 +134,13 @@ std::optional<LinkShortcut> DatabaseManager::getLinkShortcut(const QString& link
             }
         }
         if (isWeb) {
-            sql::Statement byId(db(), "SELECT key_code, flags, link_type FROM link_shortcuts WHERE link_id = ? AND key_code IS NOT NULL AND flags IS NOT NULL");
+            sql::Statement byId(db(), "SELECT key_code, flags, link_type FROM link_shortcuts WHERE link_id = "
+                                      "? AND key_code IS NOT NULL AND flags IS NOT NULL");
             byId.bind(1, id);
             if (byId.next()) return shortcutFrom(byId, 0);
         }
-        sql::Statement byPath(db(), "SELECT key_code, flags, link_type FROM link_shortcuts WHERE link_path = ? AND key_code IS NOT NULL AND flags IS NOT NULL");
+        sql::Statement byPath(db(), "SELECT key_code, flags, link_type FROM link_shortcuts WHERE link_path = "
+                                    "? AND key_code IS NOT NULL AND flags IS NOT NULL");
         byPath.bind(1, linkPath);
         if (byPath.next()) return shortcutFrom(byPath, 0);
         return std::nullopt;
@@ -122,7 +154,8 @@ QList<RawShortcut> DatabaseManager::getRawShortcuts() {
         while (query.next()) {
             auto path = query.text(1);
             if (!path) continue;
-            RawShortcut row{query.int64(0), std::move(*path), std::nullopt, linkTypeFromStored(query.int32(3))};
+            RawShortcut row{query.int64(0), std::move(*path), std::nullopt,
+                            linkTypeFromStored(query.int32(3))};
             if (!query.isNull(2)) row.linkId = query.int64(2);
             rows.append(std::move(row));
         }
@@ -134,7 +167,8 @@ QList<QPair<qint64, qint64>> DatabaseManager::getLinkIconIds() {
     return queue_->sync([this] {
         QList<QPair<qint64, qint64>> pairs;
         sql::Statement query(db(), "SELECT id, link_id FROM link_icons");
-        while (query.next()) pairs.append({query.int64(0), query.int64(1)});
+        while (query.next())
+            pairs.append({query.int64(0), query.int64(1)});
         return pairs;
     });
 }
@@ -164,6 +198,8 @@ std::optional<QByteArray> DatabaseManager::getLinkIcon(qint64 linkId) {
     });
 }
 
-void DatabaseManager::postLinkShortcutsChanged() { NotificationCenter::shared().post(QStringLiteral("LinkShortcutsChanged")); }
+void DatabaseManager::postLinkShortcutsChanged() {
+    NotificationCenter::shared().post(QStringLiteral("LinkShortcutsChanged"));
+}
 
 } // namespace vl

@@ -13,7 +13,8 @@ namespace {
 
 QList<SpaceTable> readSpaces(sqlite3* db) {
     QList<SpaceTable> spaces;
-    sql::Statement query(db, "SELECT id, name, order_index, focus, version, screens, windows FROM spaces ORDER BY order_index ASC");
+    sql::Statement query(db, "SELECT id, name, order_index, focus, version, screens, windows FROM spaces "
+                             "ORDER BY order_index ASC");
     while (query.next()) {
         auto name = query.text(1);
         if (!name) continue;
@@ -56,10 +57,16 @@ void DatabaseManager::writeSpaceOnQueue(const SpaceTable& space) {
     const auto screens = SnapshotJson::encodeScreens(space.screens);
     const auto windows = SnapshotJson::encodeWindows(space.windows);
     if (!screens || !windows) return;
-    sql::Statement write(db(), space.id == 0 ? "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES (?, ?, ?, ?, ?, ?)"
-                                             : "UPDATE spaces SET name = ?, order_index = ?, focus = ?, version = ?, screens = ?, windows = ? WHERE id = ?");
-    write.bind(1, space.name).bindInt(2, static_cast<int>(space.orderIndex)).bindInt(3, rawValue(space.focus));
-    write.bindInt(4, static_cast<int>(space.version)).bind(5, QString::fromUtf8(*screens)).bind(6, QString::fromUtf8(*windows));
+    sql::Statement write(db(), space.id == 0 ? "INSERT INTO spaces (name, order_index, focus, version, "
+                                               "screens, windows) VALUES (?, ?, ?, ?, ?, ?)"
+                                             : "UPDATE spaces SET name = ?, order_index = ?, focus = ?, "
+                                               "version = ?, screens = ?, windows = ? WHERE id = ?");
+    write.bind(1, space.name)
+        .bindInt(2, static_cast<int>(space.orderIndex))
+        .bindInt(3, rawValue(space.focus));
+    write.bindInt(4, static_cast<int>(space.version))
+        .bind(5, QString::fromUtf8(*screens))
+        .bind(6, QString::fromUtf8(*windows));
     if (space.id != 0) write.bind(7, space.id);
     if (!write.run()) StoreLog::failure("Error saving space", db());
 }
@@ -71,7 +78,8 @@ void DatabaseManager::saveSpace(const SpaceTable& space) {
 
 void DatabaseManager::reorderSpaces(const QList<SpaceTable>& spaces) {
     QList<qint64> ids;
-    for (const SpaceTable& space : spaces) ids.append(space.id);
+    for (const SpaceTable& space : spaces)
+        ids.append(space.id);
     queue_->async([this, ids] {
         {
             sql::Transaction transaction(db());

@@ -28,8 +28,7 @@ public:
 
     // Waits for the block and returns its result. Called from a block already on this
     // queue it runs at once instead of waiting for itself.
-    template <typename F>
-    auto sync(F&& block) -> std::invoke_result_t<F&> {
+    template <typename F> auto sync(F&& block) -> std::invoke_result_t<F&> {
         using R = std::invoke_result_t<F&>;
         if (isCurrent()) return block();
         std::packaged_task<R()> task(std::forward<F>(block));

@@ -23,7 +23,8 @@ struct AppMatcher {
 
     bool matches(const InstalledApp& app) const {
         if (!idKeyword.isEmpty()) return app.id.contains(idKeyword, Qt::CaseInsensitive);
-        return std::all_of(categories.begin(), categories.end(), [&](const QString& c) { return app.categories.contains(c); });
+        return std::all_of(categories.begin(), categories.end(),
+                           [&](const QString& c) { return app.categories.contains(c); });
     }
 };
 using AppSlot = QList<AppMatcher>;
@@ -52,7 +53,9 @@ QStringList resolve(const QList<AppSlot>& wanted, const QList<InstalledApp>& app
     QStringList paths;
     for (const AppSlot& appSlot : wanted) {
         for (const AppMatcher& matcher : appSlot) {
-            auto found = std::find_if(apps.begin(), apps.end(), [&](const InstalledApp& app) { return !used.contains(app.id) && matcher.matches(app); });
+            auto found = std::find_if(apps.begin(), apps.end(), [&](const InstalledApp& app) {
+                return !used.contains(app.id) && matcher.matches(app);
+            });
             if (found == apps.end()) continue;
             used.insert(found->id);
             paths.append(found->desktopPath);
@@ -64,7 +67,8 @@ QStringList resolve(const QList<AppSlot>& wanted, const QList<InstalledApp>& app
 
 } // namespace
 
-InstallManager::InstallManager(const InstalledApps& apps, QStringList folders) : apps_(apps), folders_(std::move(folders)) {}
+InstallManager::InstallManager(const InstalledApps& apps, QStringList folders)
+    : apps_(apps), folders_(std::move(folders)) {}
 
 QStringList InstallManager::userDefaultFolders() {
     const QString home = QDir::homePath();
@@ -79,7 +83,8 @@ QStringList InstallManager::userDefaultFolders() {
 
 QList<InstallManager::DefaultPanel> InstallManager::defaultPanels() const {
     QList<InstalledApp> apps = apps_.applications();
-    std::stable_sort(apps.begin(), apps.end(), [](const InstalledApp& a, const InstalledApp& b) { return a.id < b.id; });
+    std::stable_sort(apps.begin(), apps.end(),
+                     [](const InstalledApp& a, const InstalledApp& b) { return a.id < b.id; });
     QSet<QString> used;
     const QStringList work = resolve(workSlots(), apps, used);
     const QStringList entertainment = resolve(entertainmentSlots(), apps, used);
@@ -112,7 +117,8 @@ void InstallManager::insertPanels(DatabaseManager& store, const QList<DefaultPan
     for (const DefaultPanel& panel : panels) {
         const QString name = localized(QStringLiteral("launcher.install.panel.") + panel.key);
         const bool asSub = panel.isSub && idsByKey.contains(panel.parentKey);
-        const std::optional<qint64> parent = asSub ? std::optional<qint64>(idsByKey.value(panel.parentKey)) : std::nullopt;
+        const std::optional<qint64> parent =
+            asSub ? std::optional<qint64>(idsByKey.value(panel.parentKey)) : std::nullopt;
         const int order = store.nextPanelOrderIndex(parent);
         const qint64 id = store.insertPanel(name, asSub, parent, order, std::nullopt);
         idsByKey.insert(panel.key, id);

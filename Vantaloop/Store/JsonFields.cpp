@@ -11,7 +11,8 @@ std::optional<qint64> integer(const QJsonObject& object, const QString& key) {
     if (!value.isDouble()) return std::nullopt;
     const double number = value.toDouble();
     // 2^63 is the first double beyond the 64-bit range.
-    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0) return std::nullopt;
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0)
+        return std::nullopt;
     return static_cast<qint64>(number);
 }
 

@@ -6,7 +6,9 @@
 
 namespace vl {
 
-QString LinkShortcut::displayString() const { return displayString([](quint16 code) { return Keyboard::keyName(code); }); }
+QString LinkShortcut::displayString() const {
+    return displayString([](quint16 code) { return Keyboard::keyName(code); });
+}
 
 QString LinkShortcut::displayString(const std::function<QString(quint16)>& keyName) const {
     QStringList parts;

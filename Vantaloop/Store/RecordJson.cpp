@@ -28,7 +28,11 @@ QJsonArray arrayOf(const std::optional<QByteArray>& text) {
 } // namespace
 
 QJsonObject toJson(const PanelTable& panel) {
-    QJsonObject object{{"id", panel.id}, {"name", panel.name}, {"isSub", panel.isSub}, {"orderIndex", panel.orderIndex}, {"isVisible", panel.isVisible}};
+    QJsonObject object{{"id", panel.id},
+                       {"name", panel.name},
+                       {"isSub", panel.isSub},
+                       {"orderIndex", panel.orderIndex},
+                       {"isVisible", panel.isVisible}};
     if (panel.parentId) object.insert("parentId", *panel.parentId);
     if (panel.panelWidth) object.insert("panelWidth", *panel.panelWidth);
     return object;
@@ -95,12 +99,13 @@ std::optional<LinkTable> linkFromJson(const QJsonObject& object) {
     const auto proxy = boolean(object, "useProxy");
     const auto zoom = real(object, "zoom");
     const auto visible = boolean(object, "isVisible");
-    if (!id || !path || !panelId || !order || !type || !title || !windowState || !keepAlive || !mobile || !menuBar || !pinned || !proxy
-        || !zoom || !visible)
+    if (!id || !path || !panelId || !order || !type || !title || !windowState || !keepAlive || !mobile ||
+        !menuBar || !pinned || !proxy || !zoom || !visible)
         return std::nullopt;
     const auto linkType = linkTypeFromRaw(*type);
     if (!linkType) return std::nullopt;
-    return LinkTable{*id, *path, *panelId, *order, *linkType, *title, *windowState, *keepAlive, *mobile, *menuBar, *pinned, *proxy, *zoom, *visible};
+    return LinkTable{*id,        *path,   *panelId, *order,  *linkType, *title, *windowState,
+                     *keepAlive, *mobile, *menuBar, *pinned, *proxy,    *zoom,  *visible};
 }
 
 std::optional<LinkShortcut> shortcutFromJson(const QJsonObject& object) {
@@ -108,19 +113,24 @@ std::optional<LinkShortcut> shortcutFromJson(const QJsonObject& object) {
     const auto flags = integer(object, "flags");
     const auto type = integer(object, "linkType");
     if (!keyCode || !flags || !type || *keyCode < 0 || *keyCode > 0xFFFF || *flags < 0) return std::nullopt;
-    return LinkShortcut{static_cast<quint16>(*keyCode), static_cast<quint64>(*flags), linkTypeFromStored(*type)};
+    return LinkShortcut{static_cast<quint16>(*keyCode), static_cast<quint64>(*flags),
+                        linkTypeFromStored(*type)};
 }
 
 std::optional<SpaceTable> spaceFromJson(const QJsonObject& object) {
     const auto id = integer(object, "id");
     const auto name = text(object, "name");
     const auto order = integer(object, "orderIndex");
-    if (!id || !name || !order || !object.value("screens").isArray() || !object.value("windows").isArray()) return std::nullopt;
-    const auto screens = SnapshotJson::decodeScreens(QJsonDocument(object.value("screens").toArray()).toJson(QJsonDocument::Compact));
-    const auto windows = SnapshotJson::decodeWindows(QJsonDocument(object.value("windows").toArray()).toJson(QJsonDocument::Compact));
+    if (!id || !name || !order || !object.value("screens").isArray() || !object.value("windows").isArray())
+        return std::nullopt;
+    const auto screens = SnapshotJson::decodeScreens(
+        QJsonDocument(object.value("screens").toArray()).toJson(QJsonDocument::Compact));
+    const auto windows = SnapshotJson::decodeWindows(
+        QJsonDocument(object.value("windows").toArray()).toJson(QJsonDocument::Compact));
     if (!screens || !windows) return std::nullopt;
     const auto focus = integer(object, "focus");
-    const SpaceFocusMode mode = focus ? spaceFocusModeFromRaw(*focus).value_or(SpaceFocusMode::keep) : SpaceFocusMode::keep;
+    const SpaceFocusMode mode =
+        focus ? spaceFocusModeFromRaw(*focus).value_or(SpaceFocusMode::keep) : SpaceFocusMode::keep;
     return SpaceTable{*id, *name, *order, mode, integer(object, "version").value_or(1), *screens, *windows};
 }
 

@@ -125,7 +125,8 @@ void migrateLinks(sqlite3* db) {
     const QSet<QString> columns = columnsOf(db, "PRAGMA table_info(links)");
     if (columns.isEmpty()) {
         sql::exec(db, "ALTER TABLE links ADD COLUMN title TEXT");
-        for (const auto& addition : kLinkAdditions) sql::exec(db, addition.sql);
+        for (const auto& addition : kLinkAdditions)
+            sql::exec(db, addition.sql);
         return;
     }
     if (!columns.contains(QStringLiteral("title"))) {
@@ -146,14 +147,16 @@ void migratePanels(sqlite3* db) {
 void migrateLinkShortcuts(sqlite3* db) {
     if (columnsOf(db, "PRAGMA table_info(link_shortcuts)").contains(QStringLiteral("link_id"))) return;
     if (sql::exec(db, "ALTER TABLE link_shortcuts ADD COLUMN link_id INTEGER"))
-        sql::exec(db, "UPDATE link_shortcuts SET link_id = (SELECT id FROM links WHERE links.path = link_shortcuts.link_path)");
+        sql::exec(db, "UPDATE link_shortcuts SET link_id = (SELECT id FROM links WHERE links.path = "
+                      "link_shortcuts.link_path)");
 }
 
 void migrateSpaces(sqlite3* db) {
     const QSet<QString> columns = columnsOf(db, "PRAGMA table_info(spaces)");
     const bool described = !columns.isEmpty();
     const bool hasIsFocus = columns.contains(QStringLiteral("is_focus"));
-    if (!columns.contains(QStringLiteral("version"))) sql::exec(db, "ALTER TABLE spaces ADD COLUMN version INTEGER NOT NULL DEFAULT 1");
+    if (!columns.contains(QStringLiteral("version")))
+        sql::exec(db, "ALTER TABLE spaces ADD COLUMN version INTEGER NOT NULL DEFAULT 1");
     if (columns.contains(QStringLiteral("focus"))) {
         if (hasIsFocus) sql::exec(db, "ALTER TABLE spaces DROP COLUMN is_focus");
         return;
@@ -183,7 +186,8 @@ void createAndMigrate(sqlite3* db) {
     if (!transaction.active()) StoreLog::failure("Error starting the schema transaction", db);
     createTables(db);
     migrateDatabase(db);
-    if (transaction.active() && !transaction.commit()) StoreLog::failure("Error committing the schema migration", db);
+    if (transaction.active() && !transaction.commit())
+        StoreLog::failure("Error committing the schema migration", db);
 }
 
 } // namespace vl::Schema

@@ -60,7 +60,8 @@ std::optional<QList<Record>> decodeList(const QByteArray& text, Decode decode) {
 std::optional<QJsonObject> screenToJson(const ScreenInfo& screen) {
     const auto frame = rectToJson(screen.frame);
     if (!frame) return std::nullopt;
-    return QJsonObject{{"screenIndex", screen.screenIndex}, {"frame", *frame}, {"isPrimary", screen.isPrimary}};
+    return QJsonObject{
+        {"screenIndex", screen.screenIndex}, {"frame", *frame}, {"isPrimary", screen.isPrimary}};
 }
 
 std::optional<ScreenInfo> screenFromJson(const QJsonObject& object) {
@@ -98,9 +99,17 @@ std::optional<WindowSnapshot> windowFromJson(const QJsonObject& object) {
 
 } // namespace
 
-std::optional<QByteArray> encodeScreens(const QList<ScreenInfo>& screens) { return encodeList(screens, screenToJson); }
-std::optional<QByteArray> encodeWindows(const QList<WindowSnapshot>& windows) { return encodeList(windows, windowToJson); }
-std::optional<QList<ScreenInfo>> decodeScreens(const QByteArray& text) { return decodeList<ScreenInfo>(text, screenFromJson); }
-std::optional<QList<WindowSnapshot>> decodeWindows(const QByteArray& text) { return decodeList<WindowSnapshot>(text, windowFromJson); }
+std::optional<QByteArray> encodeScreens(const QList<ScreenInfo>& screens) {
+    return encodeList(screens, screenToJson);
+}
+std::optional<QByteArray> encodeWindows(const QList<WindowSnapshot>& windows) {
+    return encodeList(windows, windowToJson);
+}
+std::optional<QList<ScreenInfo>> decodeScreens(const QByteArray& text) {
+    return decodeList<ScreenInfo>(text, screenFromJson);
+}
+std::optional<QList<WindowSnapshot>> decodeWindows(const QByteArray& text) {
+    return decodeList<WindowSnapshot>(text, windowFromJson);
+}
 
 } // namespace vl::SnapshotJson

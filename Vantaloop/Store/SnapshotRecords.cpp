@@ -7,7 +7,9 @@ namespace vl {
 namespace {
 
 // -0.0 + 0.0 is +0.0, so minus zero hashes like zero.
-size_t hashCoordinate(double value, size_t seed) { return ::qHash(value + 0.0, seed); }
+size_t hashCoordinate(double value, size_t seed) {
+    return ::qHash(value + 0.0, seed);
+}
 
 } // namespace
 
@@ -30,8 +32,9 @@ bool operator==(const ScreenInfo& a, const ScreenInfo& b) {
 }
 
 bool operator==(const WindowSnapshot& a, const WindowSnapshot& b) {
-    return a.bundleIdentifier == b.bundleIdentifier && a.appName == b.appName && sameRect(a.relativeFrame, b.relativeFrame)
-           && a.screenIndex == b.screenIndex && a.isMinimized == b.isMinimized && a.title == b.title && a.projectPaths == b.projectPaths;
+    return a.bundleIdentifier == b.bundleIdentifier && a.appName == b.appName &&
+           sameRect(a.relativeFrame, b.relativeFrame) && a.screenIndex == b.screenIndex &&
+           a.isMinimized == b.isMinimized && a.title == b.title && a.projectPaths == b.projectPaths;
 }
 
 size_t qHash(const ScreenInfo& screen, size_t seed) {
@@ -49,7 +52,8 @@ size_t qHash(const WindowSnapshot& window, size_t seed) {
     seed = ::qHash(window.title.has_value(), seed);
     if (window.title) seed = ::qHash(*window.title, seed);
     seed = ::qHash(window.projectPaths.size(), seed);
-    for (const QString& path : window.projectPaths) seed = ::qHash(path, seed);
+    for (const QString& path : window.projectPaths)
+        seed = ::qHash(path, seed);
     return seed;
 }
 

@@ -19,9 +19,12 @@ SpaceFocusMode spaceFocusModeFromStored(long long raw) {
 
 QString title(SpaceFocusMode mode) {
     switch (mode) {
-    case SpaceFocusMode::enable: return localized(QStringLiteral("space.focus.mode.enable"));
-    case SpaceFocusMode::disable: return localized(QStringLiteral("space.focus.mode.disable"));
-    case SpaceFocusMode::keep: break;
+    case SpaceFocusMode::enable:
+        return localized(QStringLiteral("space.focus.mode.enable"));
+    case SpaceFocusMode::disable:
+        return localized(QStringLiteral("space.focus.mode.disable"));
+    case SpaceFocusMode::keep:
+        break;
     }
     return localized(QStringLiteral("space.focus.mode.keep"));
 }
@@ -33,9 +36,11 @@ size_t qHash(const SpaceTable& space, size_t seed) {
     seed = ::qHash(rawValue(space.focus), seed);
     seed = ::qHash(space.version, seed);
     seed = ::qHash(space.screens.size(), seed);
-    for (const ScreenInfo& screen : space.screens) seed = qHash(screen, seed);
+    for (const ScreenInfo& screen : space.screens)
+        seed = qHash(screen, seed);
     seed = ::qHash(space.windows.size(), seed);
-    for (const WindowSnapshot& window : space.windows) seed = qHash(window, seed);
+    for (const WindowSnapshot& window : space.windows)
+        seed = qHash(window, seed);
     return seed;
 }
 

@@ -13,12 +13,15 @@ namespace vl {
 // What restoring a snapshot does to Focus.
 enum class SpaceFocusMode : int { keep = 0, enable = 1, disable = 2 };
 
-inline constexpr std::array<SpaceFocusMode, 3> kAllSpaceFocusModes{SpaceFocusMode::keep, SpaceFocusMode::enable, SpaceFocusMode::disable};
+inline constexpr std::array<SpaceFocusMode, 3> kAllSpaceFocusModes{
+    SpaceFocusMode::keep, SpaceFocusMode::enable, SpaceFocusMode::disable};
 
 std::optional<SpaceFocusMode> spaceFocusModeFromRaw(long long raw);
 // The stored column is read leniently: 1 enable, 2 disable, anything else keep.
 SpaceFocusMode spaceFocusModeFromStored(long long raw);
-inline int rawValue(SpaceFocusMode mode) { return static_cast<int>(mode); }
+inline int rawValue(SpaceFocusMode mode) {
+    return static_cast<int>(mode);
+}
 // The localized title of the mode ("space.focus.mode.keep" …).
 QString title(SpaceFocusMode mode);
 

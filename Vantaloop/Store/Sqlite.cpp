@@ -8,11 +8,15 @@ namespace {
 
 thread_local int lastFailure = SQLITE_OK;
 
-void noteFailure(sqlite3* db, int rc) { lastFailure = db ? sqlite3_extended_errcode(db) : rc; }
+void noteFailure(sqlite3* db, int rc) {
+    lastFailure = db ? sqlite3_extended_errcode(db) : rc;
+}
 
 } // namespace
 
-int lastFailureCode() { return lastFailure; }
+int lastFailureCode() {
+    return lastFailure;
+}
 
 Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
     rc_ = db ? sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) : SQLITE_MISUSE;
@@ -23,7 +27,9 @@ Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::bind(int index, qint64 value) {
     if (stmt_) sqlite3_bind_int64(stmt_, index, value);
@@ -35,7 +41,9 @@ Statement& Statement::bindInt(int index, int value) {
     return *this;
 }
 
-Statement& Statement::bindBool(int index, bool value) { return bindInt(index, value ? 1 : 0); }
+Statement& Statement::bindBool(int index, bool value) {
+    return bindInt(index, value ? 1 : 0);
+}
 
 Statement& Statement::bind(int index, double value) {
     if (stmt_) sqlite3_bind_double(stmt_, index, value);
@@ -52,7 +60,9 @@ Statement& Statement::bind(int index, const QString& text) {
 
 Statement& Statement::bindBlob(int index, const QByteArray& bytes) {
     // A zero-length blob stays a blob (not NULL): an empty icon is stored as an empty blob.
-    if (stmt_) sqlite3_bind_blob(stmt_, index, bytes.isEmpty() ? "" : bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    if (stmt_)
+        sqlite3_bind_blob(stmt_, index, bytes.isEmpty() ? "" : bytes.constData(),
+                          static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
 }
 
@@ -61,9 +71,15 @@ Statement& Statement::bindNull(int index) {
     return *this;
 }
 
-Statement& Statement::bind(int index, const std::optional<QString>& text) { return text ? bind(index, *text) : bindNull(index); }
-Statement& Statement::bind(int index, const std::optional<qint64>& value) { return value ? bind(index, *value) : bindNull(index); }
-Statement& Statement::bind(int index, const std::optional<double>& value) { return value ? bind(index, *value) : bindNull(index); }
+Statement& Statement::bind(int index, const std::optional<QString>& text) {
+    return text ? bind(index, *text) : bindNull(index);
+}
+Statement& Statement::bind(int index, const std::optional<qint64>& value) {
+    return value ? bind(index, *value) : bindNull(index);
+}
+Statement& Statement::bind(int index, const std::optional<double>& value) {
+    return value ? bind(index, *value) : bindNull(index);
+}
 
 bool Statement::next() {
     if (!stmt_) return false;
@@ -85,10 +101,18 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-bool Statement::isNull(int column) const { return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-qint64 Statement::int64(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
-int Statement::int32(int column) const { return stmt_ ? sqlite3_column_int(stmt_, column) : 0; }
-double Statement::real(int column) const { return stmt_ ? sqlite3_column_double(stmt_, column) : 0.0; }
+bool Statement::isNull(int column) const {
+    return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+qint64 Statement::int64(int column) const {
+    return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
+int Statement::int32(int column) const {
+    return stmt_ ? sqlite3_column_int(stmt_, column) : 0;
+}
+double Statement::real(int column) const {
+    return stmt_ ? sqlite3_column_double(stmt_, column) : 0.0;
+}
 
 std::optional<QString> Statement::text(int column) const {
     if (isNull(column)) return std::nullopt;
@@ -109,7 +133,9 @@ bool exec(sqlite3* db, const char* sql) {
     return rc == SQLITE_OK;
 }
 
-Transaction::Transaction(sqlite3* db) : db_(db) { active_ = exec(db_, "BEGIN IMMEDIATE"); }
+Transaction::Transaction(sqlite3* db) : db_(db) {
+    active_ = exec(db_, "BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
     if (active_) exec(db_, "ROLLBACK");

@@ -22,11 +22,18 @@ void failure(const char* message, sqlite3* db) {
 }
 
 void failure(const char* message, int code) {
-    Debug::log(QStringLiteral("Store: %1 (SQLite %2: %3)").arg(QLatin1String(message)).arg(code).arg(QLatin1String(sqlite3_errstr(code))));
+    Debug::log(QStringLiteral("Store: %1 (SQLite %2: %3)")
+                   .arg(QLatin1String(message))
+                   .arg(code)
+                   .arg(QLatin1String(sqlite3_errstr(code))));
 }
 
-void failure(const char* message) { Debug::log(QStringLiteral("Store: %1").arg(QLatin1String(message))); }
+void failure(const char* message) {
+    Debug::log(QStringLiteral("Store: %1").arg(QLatin1String(message)));
+}
 
-void trace(const QString& message) { qCDebug(storeTrace).noquote() << message; }
+void trace(const QString& message) {
+    qCDebug(storeTrace).noquote() << message;
+}
 
 } // namespace vl::StoreLog

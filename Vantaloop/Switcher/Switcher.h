@@ -12,6 +12,7 @@ public:
     static Switcher& shared();
     // The "switcher" setting (on when absent).
     static bool isEnabled();
+
 private:
     Switcher();
 };

@@ -4,7 +4,8 @@ namespace vl {
 
 SwitcherSettingWin::SwitcherSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.switcher.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.switcher.title", "switcher", true, "SwitcherConfigChanged");
+          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.switcher.title", "switcher", true,
+                                      "SwitcherConfigChanged");
       }) {}
 
 SwitcherSettingWin& SwitcherSettingWin::shared() {

@@ -11,10 +11,14 @@ UpdateManager& UpdateManager::shared() {
 
 QString UpdateManager::stateKey() const {
     switch (state_) {
-    case State::idle: return "vantaloop.update.state.idle";
-    case State::checking: return "vantaloop.update.state.checking";
-    case State::upToDate: return "vantaloop.update.state.up_to_date";
-    case State::failed: return "vantaloop.update.error.check_failed";
+    case State::idle:
+        return "vantaloop.update.state.idle";
+    case State::checking:
+        return "vantaloop.update.state.checking";
+    case State::upToDate:
+        return "vantaloop.update.state.up_to_date";
+    case State::failed:
+        return "vantaloop.update.error.check_failed";
     }
     return {};
 }

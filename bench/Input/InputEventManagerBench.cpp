@@ -17,20 +17,28 @@ struct MixedListeners {
 
 MixedListeners::MixedListeners() {
     const std::vector<std::vector<KeyboardEventType>> keyTypes{
-        {KeyboardEventType::keyDown}, {KeyboardEventType::flagsChanged}, {KeyboardEventType::all},
-        {KeyboardEventType::keyDown, KeyboardEventType::keyUp}, {KeyboardEventType::keyUp}};
+        {KeyboardEventType::keyDown},
+        {KeyboardEventType::flagsChanged},
+        {KeyboardEventType::all},
+        {KeyboardEventType::keyDown, KeyboardEventType::keyUp},
+        {KeyboardEventType::keyUp}};
     const std::vector<std::vector<MouseEventType>> mouseTypes{
-        {MouseEventType::leftDown}, {MouseEventType::moved}, {MouseEventType::rightDown, MouseEventType::rightDragged},
-        {MouseEventType::all}, {MouseEventType::dragged, MouseEventType::leftUp}};
+        {MouseEventType::leftDown},
+        {MouseEventType::moved},
+        {MouseEventType::rightDown, MouseEventType::rightDragged},
+        {MouseEventType::all},
+        {MouseEventType::dragged, MouseEventType::leftUp}};
     for (int i = 0; i < 10; ++i) {
-        keyboard.push_back(manager.addKeyboardListener(keyTypes[i % keyTypes.size()], [](EventType, const InputEvent& e) {
-            benchmark::DoNotOptimize(e.keyCode);
-            return &e;
-        }));
-        auto listener = std::make_shared<MouseListener>(mouseTypes[i % mouseTypes.size()], [](MouseEventType, const InputEvent& e) {
-            benchmark::DoNotOptimize(e.location);
-            return &e;
-        });
+        keyboard.push_back(
+            manager.addKeyboardListener(keyTypes[i % keyTypes.size()], [](EventType, const InputEvent& e) {
+                benchmark::DoNotOptimize(e.keyCode);
+                return &e;
+            }));
+        auto listener = std::make_shared<MouseListener>(mouseTypes[i % mouseTypes.size()],
+                                                        [](MouseEventType, const InputEvent& e) {
+                                                            benchmark::DoNotOptimize(e.location);
+                                                            return &e;
+                                                        });
         manager.addMouseListener(listener);
         mouse.push_back(listener);
     }
@@ -42,7 +50,8 @@ void BM_HandleKeyboardEvent(benchmark::State& state) {
     InputEvent event;
     event.type = EventType::KeyDown;
     event.keyCode = 49;
-    for (auto _ : state) benchmark::DoNotOptimize(manager.handleEvent(EventType::KeyDown, event));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.handleEvent(EventType::KeyDown, event));
 }
 BENCHMARK(BM_HandleKeyboardEvent);
 
@@ -51,7 +60,8 @@ void BM_HandleMouseEvent(benchmark::State& state) {
     InputEventManager& manager = fixture.manager;
     InputEvent event;
     event.type = EventType::LeftMouseDragged;
-    for (auto _ : state) benchmark::DoNotOptimize(manager.handleEvent(EventType::LeftMouseDragged, event));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.handleEvent(EventType::LeftMouseDragged, event));
 }
 BENCHMARK(BM_HandleMouseEvent);
 
@@ -63,7 +73,8 @@ void BM_HandleSpacedOutMove(benchmark::State& state) {
     InputEvent event;
     event.type = EventType::MouseMoved;
     manager.handleEvent(EventType::MouseMoved, event);
-    for (auto _ : state) benchmark::DoNotOptimize(manager.handleEvent(EventType::MouseMoved, event));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.handleEvent(EventType::MouseMoved, event));
 }
 BENCHMARK(BM_HandleSpacedOutMove);
 

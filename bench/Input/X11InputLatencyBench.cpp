@@ -30,11 +30,12 @@ void BM_X11KeyPressToListener(benchmark::State& state) {
     using SteadyClock = std::chrono::steady_clock;
     SteadyClock::time_point calledAt;
     bool called = false;
-    auto listener = manager.addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {
-        calledAt = SteadyClock::now();
-        called = true;
-        return &e;
-    });
+    auto listener =
+        manager.addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {
+            calledAt = SteadyClock::now();
+            called = true;
+            return &e;
+        });
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const auto fake = [c](std::uint8_t type) {
         xcb_test_fake_input(c, type, kXKeyF8, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -46,11 +47,13 @@ void BM_X11KeyPressToListener(benchmark::State& state) {
         const auto sentAt = SteadyClock::now();
         fake(XCB_KEY_PRESS);
         const auto deadline = sentAt + std::chrono::seconds(1);
-        while (!called && SteadyClock::now() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        while (!called && SteadyClock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (called) micros.push_back(std::chrono::duration<double, std::micro>(calledAt - sentAt).count());
         state.PauseTiming();
         fake(XCB_KEY_RELEASE);
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         state.ResumeTiming();
     }
     xcb_disconnect(c);
@@ -67,7 +70,8 @@ void BM_X11KeyPressToListener(benchmark::State& state) {
 
 const bool registered = [] {
     const char* display = std::getenv("DISPLAY");
-    if (display && *display) benchmark::RegisterBenchmark("BM_X11KeyPressToListener", BM_X11KeyPressToListener)->Iterations(500);
+    if (display && *display)
+        benchmark::RegisterBenchmark("BM_X11KeyPressToListener", BM_X11KeyPressToListener)->Iterations(500);
     return true;
 }();
 

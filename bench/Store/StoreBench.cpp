@@ -35,27 +35,39 @@ const QString& populatedFile() {
         sqlite3* db = nullptr;
         sqlite3_open(file.toUtf8().constData(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        auto run = [&](const QString& sql) { sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); };
+        auto run = [&](const QString& sql) {
+            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        };
         for (int p = 1; p <= kPanels; ++p)
-            run(QString("INSERT INTO panels (name, is_sub, parent_id, order_index) VALUES ('Panel %1', %2, %3, %1)")
+            run(QString("INSERT INTO panels (name, is_sub, parent_id, order_index) VALUES ('Panel %1', %2, "
+                        "%3, %1)")
                     .arg(p)
                     .arg(p > 50 ? 1 : 0)
                     .arg(p > 50 ? QString::number(p % 50 + 1) : "NULL"));
         for (int l = 0; l < kLinks; ++l)
-            run(QString("INSERT INTO links (path, panel_id, order_index, link_type, title) VALUES ('/usr/share/applications/app-%1.desktop', %2, %3, %4, %5)")
+            run(QString("INSERT INTO links (path, panel_id, order_index, link_type, title) VALUES "
+                        "('/usr/share/applications/app-%1.desktop', %2, %3, %4, %5)")
                     .arg(l)
                     .arg(l % kPanels + 1)
                     .arg(l / kPanels)
                     .arg(l % 4)
                     .arg(l % 3 == 0 ? QString("'Title %1'").arg(l) : "NULL"));
-        QList<ScreenInfo> screens{{0, QRectF(0, 0, 2560, 1440), true}, {1, QRectF(2560, 0, 1920, 1080), false}};
+        QList<ScreenInfo> screens{{0, QRectF(0, 0, 2560, 1440), true},
+                                  {1, QRectF(2560, 0, 1920, 1080), false}};
         QList<WindowSnapshot> windows;
         for (int w = 0; w < 8; ++w)
-            windows.append({QString("org.example.App%1").arg(w), "App", QRectF(10 * w, 20, 800, 600), w % 2, false, QString("Window %1").arg(w), {"/home/u/doc.txt"}});
+            windows.append({QString("org.example.App%1").arg(w),
+                            "App",
+                            QRectF(10 * w, 20, 800, 600),
+                            w % 2,
+                            false,
+                            QString("Window %1").arg(w),
+                            {"/home/u/doc.txt"}});
         const QString screensText = QString::fromUtf8(*SnapshotJson::encodeScreens(screens));
         const QString windowsText = QString::fromUtf8(*SnapshotJson::encodeWindows(windows));
         for (int s = 0; s < kSpaces; ++s)
-            run(QString("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('Space %1', %1, 1, 2, '%2', '%3')")
+            run(QString("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                        "('Space %1', %1, 1, 2, '%2', '%3')")
                     .arg(s)
                     .arg(screensText, windowsText));
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
@@ -95,7 +107,9 @@ static void BM_OpenAndLoad(benchmark::State& state) {
     for (auto _ : state) {
         DatabaseManager store(file);
         settle(store);
-        if (store.links().size() != kLinks || store.panels().size() != kPanels || store.spaces().size() != kSpaces) state.SkipWithError("bad fixture");
+        if (store.links().size() != kLinks || store.panels().size() != kPanels ||
+            store.spaces().size() != kSpaces)
+            state.SkipWithError("bad fixture");
     }
 }
 BENCHMARK(BM_OpenAndLoad)->Unit(benchmark::kMillisecond);
@@ -129,7 +143,8 @@ static void BM_LinkWrite(benchmark::State& state) {
         ++i;
     }
     state.SetLabel(modeName(static_cast<int>(state.range(0))));
-    state.counters["writes"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["writes"] = benchmark::Counter(2.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LinkWrite)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
@@ -139,7 +154,8 @@ static void BM_QueuedLinkWrite(benchmark::State& state) {
     auto store = storeInMode(static_cast<int>(state.range(0)), dir);
     int i = 0;
     for (auto _ : state) {
-        store->updateLinkZoom(QString("/usr/share/applications/app-%1.desktop").arg(i % kLinks), 1.0 + (i % 5) / 10.0);
+        store->updateLinkZoom(QString("/usr/share/applications/app-%1.desktop").arg(i % kLinks),
+                              1.0 + (i % 5) / 10.0);
         store->onQueue([] {});
         ++i;
     }
@@ -152,10 +168,12 @@ static void BM_Reorder1000Links(benchmark::State& state) {
     QTemporaryDir dir(QDir::currentPath() + "/store-bench-XXXXXX");
     auto store = storeInMode(static_cast<int>(state.range(0)), dir);
     QList<LinkOrderChange> changes;
-    for (int l = 0; l < 1000; ++l) changes.append({QString("/usr/share/applications/app-%1.desktop").arg(l), l % kPanels + 1, 0});
+    for (int l = 0; l < 1000; ++l)
+        changes.append({QString("/usr/share/applications/app-%1.desktop").arg(l), l % kPanels + 1, 0});
     int round = 0;
     for (auto _ : state) {
-        for (int n = 0; n < changes.size(); ++n) changes[n].orderIndex = (n + round) % changes.size();
+        for (int n = 0; n < changes.size(); ++n)
+            changes[n].orderIndex = (n + round) % changes.size();
         store->updateLinkOrders(changes);
         ++round;
     }
@@ -186,10 +204,15 @@ static void BM_StepLinksQueryOnly(benchmark::State& state) {
     sqlite3_open(populatedFile().toUtf8().constData(), &db);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id, path, panel_id, order_index, link_type, title, window_state, keep_alive, is_mobile_mode, "
-                               "show_in_menubar, is_pinned, use_proxy, zoom, is_visible FROM links ORDER BY panel_id, order_index", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT id, path, panel_id, order_index, link_type, title, window_state, "
+                           "keep_alive, is_mobile_mode, "
+                           "show_in_menubar, is_pinned, use_proxy, zoom, is_visible FROM links ORDER BY "
+                           "panel_id, order_index",
+                           -1, &stmt, nullptr);
         qint64 sum = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) sum += sqlite3_column_bytes(stmt, 1);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            sum += sqlite3_column_bytes(stmt, 1);
         sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(sum);
     }

@@ -1,10 +1,10 @@
 #include "App/AppPrompts.h"
 #include "Components/AlertSupport.h"
-#include "Components/KitPrompts.h"
-#include "Components/Toast.h"
 #include "Components/CancelAlert.h"
+#include "Components/KitPrompts.h"
 #include "Components/LoadingAlert.h"
 #include "Components/OkAlert.h"
+#include "Components/Toast.h"
 #include "Components/WindowLevel.h"
 #include "KitTestSupport.h"
 
@@ -91,8 +91,9 @@ TEST_F(AlertTest, CancelAlertSheetConfirmRunsCallbackThenQuits) {
     QWidget window;
     window.show();
     int confirmed = 0;
-    CancelAlert::show("Title", "Restart now?", "Yes", "No",
-                      {.terminateOnConfirm = true, .restartOnConfirm = true, .onConfirm = [&] { ++confirmed; }});
+    CancelAlert::show(
+        "Title", "Restart now?", "Yes", "No",
+        {.terminateOnConfirm = true, .restartOnConfirm = true, .onConfirm = [&] { ++confirmed; }});
     QMessageBox* box = sheetOn(&window);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
@@ -197,7 +198,8 @@ TEST_F(AlertTest, AppCorePromptsUseTheKit) {
     QWidget settings;
     settings.show();
     bool confirmed = false;
-    CancelAlertRequest request{"Language", "Restart now?", "Yes", "No", false, true, false, [&] { confirmed = true; }};
+    CancelAlertRequest request{"Language", "Restart now?", "Yes", "No",
+                               false,      true,           false, [&] { confirmed = true; }};
     AppPrompts::showCancelAlert(request);
     QMessageBox* box = sheetOn(&settings);
     ASSERT_NE(box, nullptr);

@@ -86,7 +86,8 @@ TEST(SettingsCard, TakesThePageWidthAndPadsTheContent) {
     EXPECT_EQ(card->sizeHint().height(), 30 + 20);
     EXPECT_NEAR(content->geometry().center().x(), 200, 1);
     page.setPalette(test::darkPalette());
-    EXPECT_NEAR(card->background().alphaF(), test::darkPalette().color(QPalette::WindowText).alphaF() * 0.5 * 0.05, 1e-3);
+    EXPECT_NEAR(card->background().alphaF(),
+                test::darkPalette().color(QPalette::WindowText).alphaF() * 0.5 * 0.05, 1e-3);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "Components/Dialog.h"
 #include "Components/WindowLevel.h"
-#include "Platform/InstalledApps.h"
 #include "KitTestSupport.h"
+#include "Platform/InstalledApps.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QListWidget>
@@ -83,7 +83,8 @@ TEST_F(DialogTest, ApplicationChooserAnswersTheDesktopFile) {
 }
 
 TEST_F(DialogTest, ApplicationChooserOpensInTheGivenFolder) {
-    Dialog::chooseApplication(QString("/usr/share/applications"), WindowLevel::popUpMenu, [](std::optional<QUrl>) {});
+    Dialog::chooseApplication(QString("/usr/share/applications"), WindowLevel::popUpMenu,
+                              [](std::optional<QUrl>) {});
     QDialog* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     auto* list = panel->findChild<QListWidget*>();
@@ -112,14 +113,16 @@ TEST_F(DialogTest, FilesAndFoldersComeBackTogether) {
     ASSERT_NE(list, nullptr);
     QElapsedTimer waited;
     waited.start();
-    while (list->model()->rowCount(list->rootIndex()) < 2 && waited.elapsed() < 5000) QCoreApplication::processEvents();
+    while (list->model()->rowCount(list->rootIndex()) < 2 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents();
     ASSERT_EQ(list->model()->rowCount(list->rootIndex()), 2);
     list->selectAll();
     QMetaObject::invokeMethod(panel, "accept");
     test::drain();
     EXPECT_EQ(calls, 1);
     QStringList paths;
-    for (const QUrl& url : chosen) paths << url.toLocalFile();
+    for (const QUrl& url : chosen)
+        paths << url.toLocalFile();
     paths.sort();
     EXPECT_EQ(paths, QStringList({dir.filePath("folder"), dir.filePath("notes.txt")}));
 }
@@ -127,7 +130,8 @@ TEST_F(DialogTest, FilesAndFoldersComeBackTogether) {
 class FixedApps final : public InstalledApps {
 public:
     QList<InstalledApp> applications() const override {
-        return {{"term", "terminal", "/apps/term.desktop", "", {}}, {"ed", "Editor", "/apps/ed.desktop", "", {}}};
+        return {{"term", "terminal", "/apps/term.desktop", "", {}},
+                {"ed", "Editor", "/apps/ed.desktop", "", {}}};
     }
     std::optional<InstalledApp> defaultApplication(const QString&) const override { return std::nullopt; }
 };

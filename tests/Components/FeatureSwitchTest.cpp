@@ -14,12 +14,15 @@ namespace {
 struct Recorder {
     int defaults = 0, starts = 0, stops = 0;
     FeatureSwitch::Config config(const QString& key, bool onWhenAbsent) {
-        return {key, onWhenAbsent, key + "ConfigChanged",
+        return {key,
+                onWhenAbsent,
+                key + "ConfigChanged",
                 [this, key, onWhenAbsent] {
                     ++defaults;
                     SettingsStore::shared().setIfMissing(key, onWhenAbsent);
                 },
-                [this] { ++starts; }, [this] { ++stops; }};
+                [this] { ++starts; },
+                [this] { ++stops; }};
     }
 };
 } // namespace
@@ -88,6 +91,7 @@ TEST(SettingsWindowHolder, ShowPostsItsSourceReusesTheWindowAndForgetsItOnClose)
 
     SettingsWindowHolder feature({}, "some.title", nullptr);
     feature.show();
-    EXPECT_EQ(sources.last(), "some.title" + QString("Setting")) << "a feature's source is its title + \"Setting\"";
+    EXPECT_EQ(sources.last(), "some.title" + QString("Setting"))
+        << "a feature's source is its title + \"Setting\"";
     feature.close();
 }

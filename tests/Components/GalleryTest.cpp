@@ -94,7 +94,8 @@ public:
         page_->resize(page_->sizeHint().expandedTo(QSize(560, 0)));
         page_->layout()->activate();
         page_->ensurePolished();
-        for (QWidget* w : components_) EXPECT_TRUE(rendersSomething(w)) << name.toStdString() << ": " << w->metaObject()->className();
+        for (QWidget* w : components_)
+            EXPECT_TRUE(rendersSomething(w)) << name.toStdString() << ": " << w->metaObject()->className();
         const QImage image = page_->grab().toImage();
         EXPECT_FALSE(image.isNull());
         const QString file = galleryDir() + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -155,24 +156,28 @@ TEST_F(Gallery, Buttons) {
     inBothThemes("buttons", [](Sheet& s) {
         for (auto style : {ButtonStyle::primary, ButtonStyle::secondary}) {
             const QString name = style == ButtonStyle::primary ? "primary" : "secondary";
-            s.row("CommonButton " + name,
-                  {new CommonButton("Tiny", style, ButtonSize::tiny), new CommonButton("Small", style, ButtonSize::small),
-                   new CommonButton("Normal", style, ButtonSize::normal),
-                   new CommonButton("Medium", style, ButtonSize::medium), new CommonButton("Large", style, ButtonSize::large)});
+            s.row("CommonButton " + name, {new CommonButton("Tiny", style, ButtonSize::tiny),
+                                           new CommonButton("Small", style, ButtonSize::small),
+                                           new CommonButton("Normal", style, ButtonSize::normal),
+                                           new CommonButton("Medium", style, ButtonSize::medium),
+                                           new CommonButton("Large", style, ButtonSize::large)});
         }
         auto* off = new CommonButton("Disabled", ButtonStyle::primary);
         off->setDisabled(true);
         auto* off2 = new CommonButton("Disabled", ButtonStyle::secondary);
         off2->setDisabled(true);
         s.row("CommonButton disabled", {off, off2});
-        s.row("SelectAddButton", {new SelectAddButton(QColor(0, 122, 255), 12, SelectAddButtonStyle::icon),
-                                  new SelectAddButton(QColor(52, 199, 89), 12, SelectAddButtonStyle::button)});
-        s.row("ShortcutButton", {new ShortcutButton(std::nullopt, 0),
-                                 new ShortcutButton(std::uint16_t(49), EventFlags::Command | EventFlags::Shift)},
+        s.row("SelectAddButton",
+              {new SelectAddButton(QColor(0, 122, 255), 12, SelectAddButtonStyle::icon),
+               new SelectAddButton(QColor(52, 199, 89), 12, SelectAddButtonStyle::button)});
+        s.row("ShortcutButton",
+              {new ShortcutButton(std::nullopt, 0),
+               new ShortcutButton(std::uint16_t(49), EventFlags::Command | EventFlags::Shift)},
               true);
         auto* hovered = new ToggleRowButton("Hovered, on", 13, true);
         hover(hovered);
-        s.row("ToggleRowButton", {new ToggleRowButton("Off", 13, false), new ToggleRowButton("On", 13, true), hovered}, true);
+        s.row("ToggleRowButton",
+              {new ToggleRowButton("Off", 13, false), new ToggleRowButton("On", 13, true), hovered}, true);
         auto* on = new SquareToggle();
         on->setChecked(true);
         auto* labelled = new SquareToggle();
@@ -183,11 +188,13 @@ TEST_F(Gallery, Buttons) {
 
 TEST_F(Gallery, Controls) {
     inBothThemes("controls", [](Sheet& s) {
-        s.row("CustomSlider 0 / 0.35 / 1", {new CustomSlider(0, 0, 1, 0.01), new CustomSlider(0.35, 0, 1, 0.01),
-                                            new CustomSlider(1, 0, 1, 0.01)},
+        s.row("CustomSlider 0 / 0.35 / 1",
+              {new CustomSlider(0, 0, 1, 0.01), new CustomSlider(0.35, 0, 1, 0.01),
+               new CustomSlider(1, 0, 1, 0.01)},
               true);
         s.row("CustomSlider disabled", {disabled(new CustomSlider(0.6, 0, 1, 0.01))}, true);
-        const std::vector<SegmentedControlTab> tabs{{"general", "General"}, {"content", "Content"}, {"more", "More"}};
+        const std::vector<SegmentedControlTab> tabs{
+            {"general", "General"}, {"content", "Content"}, {"more", "More"}};
         auto pane = [](const QString& id) { return new QLabel("Pane: " + id); };
         s.row("SegmentedControl", {new SegmentedControl(tabs, "general", 12, pane)}, true);
         s.row("SegmentedControl other", {new SegmentedControl(tabs, "more", 12, pane)}, true);
@@ -200,9 +207,11 @@ TEST_F(Gallery, ColoursAndLabels) {
     inBothThemes("labels", [](Sheet& s) {
         QStringList presets = ColorPresetView::launcherPresets();
         s.row("ColorPresetView", {new ColorPresetView(presets, Qt::red, 12)}, true);
-        s.row("ColorPresetView invalid", {new ColorPresetView({"#12345", "zzzzzz", "F80"}, Qt::red, 12)}, true);
+        s.row("ColorPresetView invalid", {new ColorPresetView({"#12345", "zzzzzz", "F80"}, Qt::red, 12)},
+              true);
         const QColor accent = QApplication::palette().color(QPalette::Highlight);
-        s.row("ModeButtonLabel", {new ModeButtonLabel("Keep", true, accent, 13), new ModeButtonLabel("Enable", false, accent, 13)});
+        s.row("ModeButtonLabel", {new ModeButtonLabel("Keep", true, accent, 13),
+                                  new ModeButtonLabel("Enable", false, accent, 13)});
         s.row("ShortcutButtonLabel", {new ShortcutButtonLabel("⌘ Command", true, accent, 12),
                                       new ShortcutButtonLabel("⌥ Option", false, accent, 12)});
         s.row("ShortcutKeyLabel", {new ShortcutKeyLabel("⌘", QColor(255, 149, 0), 6, 2, 12),
@@ -223,7 +232,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        const QColor stripes[] = {QColor(255, 69, 58), QColor(255, 214, 10), QColor(48, 209, 88), QColor(10, 132, 255)};
+        const QColor stripes[] = {QColor(255, 69, 58), QColor(255, 214, 10), QColor(48, 209, 88),
+                                  QColor(10, 132, 255)};
         for (int i = 0; i * 12 < width() + height(); ++i) {
             painter.setPen(QPen(stripes[i % 4], 6));
             painter.drawLine(i * 12, 0, i * 12 - height(), height());
@@ -241,11 +251,14 @@ TEST_F(Gallery, Backgrounds) {
             sized(w);
             return new Backdrop(w);
         };
-        s.row("BlurredBackground 1 / 0.5 / 0", {backed(new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0)),
-                                                backed(new BlurredBackground(VisualMaterial::hudWindow, BlendingMode::withinWindow, 0.5)),
-                                                new Backdrop(sized(new QWidget()))});
-        s.row("SwiftBlurBackground thin / thick", {backed(new SwiftBlurBackground(SwiftMaterial::ultraThin, 1.0)),
-                                                   backed(new SwiftBlurBackground(SwiftMaterial::ultraThick, 1.0))});
+        s.row("BlurredBackground 1 / 0.5 / 0",
+              {backed(new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow,
+                                            1.0)),
+               backed(new BlurredBackground(VisualMaterial::hudWindow, BlendingMode::withinWindow, 0.5)),
+               new Backdrop(sized(new QWidget()))});
+        s.row("SwiftBlurBackground thin / thick",
+              {backed(new SwiftBlurBackground(SwiftMaterial::ultraThin, 1.0)),
+               backed(new SwiftBlurBackground(SwiftMaterial::ultraThick, 1.0))});
         auto* grid = new DotGridView();
         auto* dense = new DotGridView();
         dense->setGrid(8, 3, QColor(0, 122, 255), 0.6);
@@ -261,7 +274,8 @@ TEST_F(Gallery, Backgrounds) {
 
 TEST_F(Gallery, Alerts) {
     inBothThemes("alerts", [](Sheet& s) {
-        QMessageBox* question = AlertSupport::makePanel(nullptr, "Change language?", true, "The app restarts to apply it.");
+        QMessageBox* question =
+            AlertSupport::makePanel(nullptr, "Change language?", true, "The app restarts to apply it.");
         AlertSupport::addButton(*question, localized("quova.message.confirm"), AlertSupport::firstButton);
         AlertSupport::addButton(*question, localized("quova.message.cancel"), AlertSupport::secondButton);
         question->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -269,7 +283,8 @@ TEST_F(Gallery, Alerts) {
         AlertSupport::addButton(*notice, localized("quova.message.confirm"), AlertSupport::firstButton);
         notice->setAttribute(Qt::WA_DeleteOnClose, false);
         QMessageBox* loading = AlertSupport::makePanel(nullptr, "", false, "Adding web link…");
-        AlertSupport::addButton(*loading, localized("quova.message.cancel"), AlertSupport::secondButton)->setEnabled(false);
+        AlertSupport::addButton(*loading, localized("quova.message.cancel"), AlertSupport::secondButton)
+            ->setEnabled(false);
         loading->setAttribute(Qt::WA_DeleteOnClose, false);
         for (QMessageBox* box : {question, notice, loading}) {
             box->setWindowFlags(Qt::Widget);
@@ -285,7 +300,8 @@ TEST_F(Gallery, ShortcutDialog) {
     inBothThemes("shortcut-dialog", [](Sheet& s) {
         StoredShortcut stored{40, EventFlags::Command | EventFlags::Option};
         ShortcutDialog::Binding binding{[stored] { return stored; }, [](StoredShortcut) {}};
-        auto* idle = new ShortcutDialog(localized("quova.shortcut.dialog.title"), "Opens the launcher", binding);
+        auto* idle =
+            new ShortcutDialog(localized("quova.shortcut.dialog.title"), "Opens the launcher", binding);
         idle->setWindowFlags(Qt::Widget);
         idle->loadCurrent();
         auto* cleared = new ShortcutDialog(localized("quova.shortcut.dialog.title"), "", binding);
@@ -294,7 +310,8 @@ TEST_F(Gallery, ShortcutDialog) {
         cleared->clearShortcut();
         test::drain();
         static ShortcutRecorder recorder;
-        auto* recording = new ShortcutDialog(localized("quova.shortcut.dialog.title"), "", binding, {}, nullptr, &recorder);
+        auto* recording =
+            new ShortcutDialog(localized("quova.shortcut.dialog.title"), "", binding, {}, nullptr, &recorder);
         recording->setWindowFlags(Qt::Widget);
         recording->loadCurrent();
         recording->toggleRecording();
@@ -307,7 +324,8 @@ TEST_F(Gallery, ShortcutDialog) {
 
 TEST_F(Gallery, FloatingWindows) {
     inBothThemes("floating", [&](Sheet& s) {
-        Tooltip::shared().present("Reload page", TooltipEdge::top, QRectF(10, 10, 20, 20), QRectF(300, 300, 200, 100), 11, 0);
+        Tooltip::shared().present("Reload page", TooltipEdge::top, QRectF(10, 10, 20, 20),
+                                  QRectF(300, 300, 200, 100), 11, 0);
         QWidget* bubble = Tooltip::shared().tooltipWindow();
         ASSERT_NE(bubble, nullptr);
         EXPECT_TRUE(rendersSomething(bubble));
@@ -333,9 +351,10 @@ TEST_F(Gallery, FloatingWindows) {
 TEST_F(Gallery, OpenPanels) {
     inBothThemes("open-panels", [](Sheet& s) {
         Dialog::setApplicationProvider([] {
-            return std::vector<Dialog::InstalledApplication>{{"Editor", "/usr/share/applications/editor.desktop", {}},
-                                                             {"Files", "/usr/share/applications/files.desktop", {}},
-                                                             {"Terminal", "/usr/share/applications/term.desktop", {}}};
+            return std::vector<Dialog::InstalledApplication>{
+                {"Editor", "/usr/share/applications/editor.desktop", {}},
+                {"Files", "/usr/share/applications/files.desktop", {}},
+                {"Terminal", "/usr/share/applications/term.desktop", {}}};
         });
         Dialog::chooseApplication(std::nullopt, 101, [](std::optional<QUrl>) {});
         QDialog* chooser = nullptr;

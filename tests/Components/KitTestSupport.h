@@ -16,7 +16,8 @@ namespace vl::test {
 
 // Runs queued main-queue work (several passes, since hops may queue further hops).
 inline void drain(int passes = 4) {
-    for (int i = 0; i < passes; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    for (int i = 0; i < passes; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 inline void sendClick(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
@@ -28,7 +29,8 @@ inline void sendClick(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::
 }
 
 inline void sendDrag(QWidget* widget, QPointF to) {
-    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, to, widget->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &move);
 }
 
@@ -38,19 +40,21 @@ inline QPalette themePalette(QColor window, QColor text, QColor base, QColor but
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::Base, base);
     p.setColor(QPalette::Button, button);
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, text);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, text);
     p.setColor(QPalette::Highlight, accent);
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
 }
 
 inline QPalette lightPalette() {
-    return themePalette(QColor(236, 236, 236), QColor(0, 0, 0, 217), Qt::white, Qt::white, QColor(0, 122, 255));
+    return themePalette(QColor(236, 236, 236), QColor(0, 0, 0, 217), Qt::white, Qt::white,
+                        QColor(0, 122, 255));
 }
 
 inline QPalette darkPalette() {
-    return themePalette(QColor(40, 40, 40), QColor(255, 255, 255, 217), QColor(30, 30, 30), QColor(60, 60, 60),
-                        QColor(10, 132, 255));
+    return themePalette(QColor(40, 40, 40), QColor(255, 255, 255, 217), QColor(30, 30, 30),
+                        QColor(60, 60, 60), QColor(10, 132, 255));
 }
 
 // Installs a manual clock for the test and restores the system clock afterwards.

@@ -2,8 +2,8 @@
 #include "Components/ColorPresetView.h"
 #include "Components/CustomPicker.h"
 #include "Components/SegmentedControl.h"
-#include "Components/ToggleRowButton.h"
 #include "Components/SquareToggle.h"
+#include "Components/ToggleRowButton.h"
 #include "KitTestSupport.h"
 
 #include <QLabel>
@@ -11,7 +11,9 @@
 namespace vl {
 namespace {
 
-std::vector<SegmentedControlTab> threeTabs() { return {{"general", "General"}, {"content", "Content"}, {"more", "More"}}; }
+std::vector<SegmentedControlTab> threeTabs() {
+    return {{"general", "General"}, {"content", "Content"}, {"more", "More"}};
+}
 
 QWidget* paneFor(const QString& id) {
     auto* label = new QLabel(id);
@@ -23,8 +25,10 @@ TEST(SegmentedControl, ClickSelectsTabAndShowsItsPane) {
     SegmentedControl control(threeTabs(), "general", 12, paneFor);
     control.resize(300, 200);
     QStringList written, changed;
-    QObject::connect(&control, &SegmentedControl::selectedTabWritten, [&](const QString& id) { written << id; });
-    QObject::connect(&control, &SegmentedControl::selectedTabChanged, [&](const QString& id) { changed << id; });
+    QObject::connect(&control, &SegmentedControl::selectedTabWritten,
+                     [&](const QString& id) { written << id; });
+    QObject::connect(&control, &SegmentedControl::selectedTabChanged,
+                     [&](const QString& id) { changed << id; });
     SegmentedTabBar* bar = control.tabBar();
     bar->resize(300, bar->sizeHint().height());
 
@@ -101,7 +105,8 @@ TEST(ColorPresetView, GridRowsAndClicks) {
     EXPECT_GT(view.swatchRect(10).top(), view.swatchRect(0).top());
 
     QStringList more = ColorPresetView::launcherPresets();
-    more << "#12345" << "#000000";
+    more << "#12345"
+         << "#000000";
     ColorPresetView extra(more, Qt::black, 12);
     extra.resize(300, extra.heightForWidth(300));
     EXPECT_EQ(extra.rowCount(), 3);

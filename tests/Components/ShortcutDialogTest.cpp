@@ -1,6 +1,6 @@
+#include "Components/ShortcutDialog.h"
 #include "App/Localization.h"
 #include "Components/PillTextButton.h"
-#include "Components/ShortcutDialog.h"
 #include "Input/Keyboard.h"
 #include "KitTestSupport.h"
 #include "Platform/InputEvent.h"
@@ -18,7 +18,8 @@ class ShortcutDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dialog = std::make_unique<ShortcutDialog>(
-            "Shortcut", "", ShortcutDialog::Binding{[this] { return stored; }, [this](StoredShortcut s) { stored = s; }},
+            "Shortcut", "",
+            ShortcutDialog::Binding{[this] { return stored; }, [this](StoredShortcut s) { stored = s; }},
             ShortcutDialog::SaveHandler{}, nullptr, &recorder);
         dialog->show();
         test::drain();
@@ -82,7 +83,8 @@ TEST_F(ShortcutDialogTest, RecordingTheSameCombinationKeepsConfirmDisabled) {
 TEST_F(ShortcutDialogTest, ConfirmWritesTheRecordedCombinationMasked) {
     startRecording();
     // Caps Lock, keypad and device-side bits never reach the stored flags.
-    dialog->shortcutRecorded(keyJ, EventFlags::Option | EventFlags::AlphaShift | EventFlags::NumericPad | 0x20);
+    dialog->shortcutRecorded(keyJ,
+                             EventFlags::Option | EventFlags::AlphaShift | EventFlags::NumericPad | 0x20);
     test::drain();
     EXPECT_EQ(dialog->currentFlags(), EventFlags::Option);
     dialog->save();
@@ -115,7 +117,8 @@ TEST_F(ShortcutDialogTest, ClearWithSaveHandlerReportsEmptyKey) {
     std::optional<std::optional<std::uint16_t>> savedKey;
     std::uint64_t savedFlags = 1;
     ShortcutDialog withHandler(
-        "Shortcut", "More", ShortcutDialog::Binding{[this] { return stored; }, [this](StoredShortcut s) { stored = s; }},
+        "Shortcut", "More",
+        ShortcutDialog::Binding{[this] { return stored; }, [this](StoredShortcut s) { stored = s; }},
         [&](std::optional<std::uint16_t> key, std::uint64_t flags) {
             savedKey = key;
             savedFlags = flags;
@@ -171,7 +174,8 @@ TEST_F(ShortcutDialogTest, ModifierPressesUpdateTheLiveFlags) {
 TEST(ShortcutRecorder, MapsQtKeysToKeyPositions) {
     EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_A, {}), 0);
     EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_5, {}), 23);
-    EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_5, Qt::KeypadModifier), Keyboard::keyCode("Numpad 5"));
+    EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_5, Qt::KeypadModifier),
+              Keyboard::keyCode("Numpad 5"));
     EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_Exclam, Qt::ShiftModifier), Keyboard::keyCode("1"));
     EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_F12, {}), 111);
     EXPECT_EQ(ShortcutRecorder::keyCodeFromQtKey(Qt::Key_Space, {}), 49);

@@ -14,24 +14,23 @@ struct SnapCase {
 
 TEST(CustomSlider, MapsPointerToSnappedValueWithinRange) {
     const SnapCase cases[] = {
-        {0, 200, 0, 1, 0.01, 0.0},          // leading edge: lower end
-        {200, 200, 0, 1, 0.01, 1.0},        // trailing edge: upper end
-        {-50, 200, 0, 1, 0.01, 0.0},        // dragged out to the left
-        {900, 200, 0, 1, 0.01, 1.0},        // dragged out to the right
-        {374, 1000, 0, 1, 0.01, 0.37},      // 37.4 % rounds down
-        {375, 1000, 0, 1, 0.01, 0.38},      // 37.5 % rounds half away from zero
-        {1000, 1000, 0, 1, 0.4, 1.0},       // 2.5 steps round to 1.2, kept at the upper end
-        {500, 1000, 100, 400, 10, 250.0},   // steps counted from zero
-        {3, 1000, 100, 400, 30, 100.0},     // 100.9 snaps to 90, kept at the lower end
-        {100, 200, 0, 50, 0, 25.0},         // step 0: no snapping, no division by zero
-        {100, 200, 0, 50, -5, 25.0},        // negative step: no snapping
-        {100, 0, 0, 1, 0.1, std::nullopt},  // zero width: nothing written
-        {100, -10, 0, 1, 0.1, std::nullopt},
-        {100, 200, 5, 5, 1, 5.0},           // empty range: its lower end
+        {0, 200, 0, 1, 0.01, 0.0},         // leading edge: lower end
+        {200, 200, 0, 1, 0.01, 1.0},       // trailing edge: upper end
+        {-50, 200, 0, 1, 0.01, 0.0},       // dragged out to the left
+        {900, 200, 0, 1, 0.01, 1.0},       // dragged out to the right
+        {374, 1000, 0, 1, 0.01, 0.37},     // 37.4 % rounds down
+        {375, 1000, 0, 1, 0.01, 0.38},     // 37.5 % rounds half away from zero
+        {1000, 1000, 0, 1, 0.4, 1.0},      // 2.5 steps round to 1.2, kept at the upper end
+        {500, 1000, 100, 400, 10, 250.0},  // steps counted from zero
+        {3, 1000, 100, 400, 30, 100.0},    // 100.9 snaps to 90, kept at the lower end
+        {100, 200, 0, 50, 0, 25.0},        // step 0: no snapping, no division by zero
+        {100, 200, 0, 50, -5, 25.0},       // negative step: no snapping
+        {100, 0, 0, 1, 0.1, std::nullopt}, // zero width: nothing written
+        {100, -10, 0, 1, 0.1, std::nullopt}, {100, 200, 5, 5, 1, 5.0}, // empty range: its lower end
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "x=" << c.x << " w=" << c.width << " range=" << c.lower << "..." << c.upper
-                                        << " step=" << c.step);
+        SCOPED_TRACE(testing::Message() << "x=" << c.x << " w=" << c.width << " range=" << c.lower << "..."
+                                        << c.upper << " step=" << c.step);
         const auto value = CustomSlider::valueAt(c.x, c.width, c.lower, c.upper, c.step);
         ASSERT_EQ(value.has_value(), c.expected.has_value());
         if (value) {
@@ -74,8 +73,8 @@ TEST(CustomSlider, PressAndDragWriteTheValueOnlyWhileEnabled) {
     std::vector<double> written;
     QObject::connect(&slider, &CustomSlider::valueWritten, [&](double v) { written.push_back(v); });
 
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(21, 8), QPointF(21, 8), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(21, 8), QPointF(21, 8), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&slider, &press);
     test::sendDrag(&slider, QPointF(500, 8));
     ASSERT_EQ(written.size(), 2u);

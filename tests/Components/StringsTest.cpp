@@ -18,7 +18,8 @@ TEST(KitStrings, EveryLanguageCarriesTheKitTexts) {
                            "quova.dialog.search"};
     for (const QString& language : StringTable::languages())
         for (const QString& key : keys)
-            EXPECT_TRUE(StringTable::contains(language, key)) << language.toStdString() << " " << key.toStdString();
+            EXPECT_TRUE(StringTable::contains(language, key))
+                << language.toStdString() << " " << key.toStdString();
 }
 
 } // namespace

@@ -102,7 +102,8 @@ TEST_F(ToastTest, ClickFadesOutOverPointThreeSeconds) {
 TEST_F(ToastTest, PanelTakesItsContentSizeAndStaysCentredAtTheBottom) {
     Toast::show(std::nullopt, "Hi", {}, 1.0);
     const int narrow = ToastWin::shared().panel()->width();
-    Toast::show(std::nullopt, "A much longer message that needs a considerably wider panel than before", {}, 1.0);
+    Toast::show(std::nullopt, "A much longer message that needs a considerably wider panel than before", {},
+                1.0);
     QWidget* panel = ToastWin::shared().panel();
     EXPECT_GT(panel->width(), narrow);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();

@@ -11,7 +11,8 @@ protected:
         test::ManualClockTest::TearDown();
     }
     void showAfter(double delay, const QString& text = "Back") {
-        Tooltip::shared().show(text, QRectF(10, 20, 30, 16), QRectF(100, 200, 400, 300), TooltipEdge::top, delay, 0.1, 11);
+        Tooltip::shared().show(text, QRectF(10, 20, 30, 16), QRectF(100, 200, 400, 300), TooltipEdge::top,
+                               delay, 0.1, 11);
     }
 };
 

@@ -22,7 +22,8 @@ protected:
 
 TEST_F(AnimationWindowTest, FadesInFromPointThreeAndCompletesAfterTheDuration) {
     int done = 0;
-    AnimationWindow::shared().show(&window, [&] { ++done; }, true, 0.06);
+    AnimationWindow::shared().show(
+        &window, [&] { ++done; }, true, 0.06);
     EXPECT_TRUE(window.isVisible());
     EXPECT_NEAR(window.windowOpacity(), 0.3, 0.01);
     EXPECT_EQ(done, 0);
@@ -37,7 +38,8 @@ TEST_F(AnimationWindowTest, FadesInFromPointThreeAndCompletesAfterTheDuration) {
 TEST_F(AnimationWindowTest, FadedHideLeavesAtTheEndAndComesBackOpaque) {
     AnimationWindow::shared().show(&window, {}, false, 0);
     int done = 0;
-    AnimationWindow::shared().hide(&window, [&] { ++done; }, true, 0.03);
+    AnimationWindow::shared().hide(
+        &window, [&] { ++done; }, true, 0.03);
     advance(0.02);
     EXPECT_TRUE(window.isVisible()); // still on screen during the fade
     advance(0.02);
@@ -50,15 +52,18 @@ TEST_F(AnimationWindowTest, FadedHideLeavesAtTheEndAndComesBackOpaque) {
 
 TEST_F(AnimationWindowTest, ZeroDurationOrNoCompositorSwitchesAtOnce) {
     int done = 0;
-    AnimationWindow::shared().show(&window, [&] { ++done; }, true, 0);
+    AnimationWindow::shared().show(
+        &window, [&] { ++done; }, true, 0);
     EXPECT_EQ(done, 1);
     EXPECT_NEAR(window.windowOpacity(), 1.0, 0.01);
 
     composited = false;
-    AnimationWindow::shared().hide(&window, [&] { ++done; }, true, 0.03);
+    AnimationWindow::shared().hide(
+        &window, [&] { ++done; }, true, 0.03);
     EXPECT_EQ(done, 2);
     EXPECT_FALSE(window.isVisible());
-    AnimationWindow::shared().show(&window, [&] { ++done; }, true, 0.06);
+    AnimationWindow::shared().show(
+        &window, [&] { ++done; }, true, 0.06);
     EXPECT_EQ(done, 3);
     EXPECT_TRUE(window.isVisible());
     EXPECT_NEAR(window.windowOpacity(), 1.0, 0.01);
@@ -67,7 +72,8 @@ TEST_F(AnimationWindowTest, ZeroDurationOrNoCompositorSwitchesAtOnce) {
 TEST_F(AnimationWindowTest, CompletionMayDestroyTheWindow) {
     auto* doomed = new BorderlessKeyWindow();
     AnimationWindow::shared().show(doomed, {}, false, 0);
-    AnimationWindow::shared().hide(doomed, [doomed] { delete doomed; }, true, 0.03);
+    AnimationWindow::shared().hide(
+        doomed, [doomed] { delete doomed; }, true, 0.03);
     advance(0.05);
     EXPECT_FALSE(AnimationWindow::shared().isFading(doomed));
 }
@@ -91,7 +97,8 @@ TEST(DotGridView, NonPositiveSpacingDrawsNothing) {
     view.resize(100, 100);
     const QImage image = view.grab().toImage();
     for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7) ASSERT_NE(image.pixelColor(x, y), QColor(Qt::red));
+        for (int x = 0; x < image.width(); x += 7)
+            ASSERT_NE(image.pixelColor(x, y), QColor(Qt::red));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "App/Debug.h"
 #include "Input/InputEventManager.h"
+#include "App/Debug.h"
 #include "Platform/Clock.h"
 #include "Platform/Sim/SimInput.h"
 
@@ -25,20 +25,24 @@ protected:
         Clock::setShared(nullptr);
     }
 
-    std::shared_ptr<MouseListener> addMouse(std::vector<MouseEventType> types, std::string name, bool swallow = false) {
+    std::shared_ptr<MouseListener> addMouse(std::vector<MouseEventType> types, std::string name,
+                                            bool swallow = false) {
         auto listener = std::make_shared<MouseListener>(
-            std::move(types), [this, name, swallow](MouseEventType, const InputEvent& e) -> const InputEvent* {
+            std::move(types),
+            [this, name, swallow](MouseEventType, const InputEvent& e) -> const InputEvent* {
                 calls.push_back(name);
                 return swallow ? nullptr : &e;
             });
         manager->addMouseListener(listener);
         return listener;
     }
-    std::shared_ptr<KeyboardListener> addKeys(std::vector<KeyboardEventType> types, std::string name, bool swallow = false) {
-        return manager->addKeyboardListener(std::move(types), [this, name, swallow](EventType, const InputEvent& e) -> const InputEvent* {
-            calls.push_back(name);
-            return swallow ? nullptr : &e;
-        });
+    std::shared_ptr<KeyboardListener> addKeys(std::vector<KeyboardEventType> types, std::string name,
+                                              bool swallow = false) {
+        return manager->addKeyboardListener(
+            std::move(types), [this, name, swallow](EventType, const InputEvent& e) -> const InputEvent* {
+                calls.push_back(name);
+                return swallow ? nullptr : &e;
+            });
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -150,10 +154,10 @@ TEST_F(InputEventManagerTest, MovedAndScrollEventsAreSpacedButDragsAreNot) {
         bool dispatched;
     };
     const Step steps[] = {
-        {0.00, EventType::MouseMoved, true},   {0.15, EventType::MouseMoved, false},
-        {0.30, EventType::MouseMoved, true},   {0.45, EventType::MouseMoved, false},
-        {0.55, EventType::MouseMoved, true},   {0.55, EventType::ScrollWheel, true},
-        {0.60, EventType::ScrollWheel, false}, {0.70, EventType::ScrollWheel, true},
+        {0.00, EventType::MouseMoved, true},       {0.15, EventType::MouseMoved, false},
+        {0.30, EventType::MouseMoved, true},       {0.45, EventType::MouseMoved, false},
+        {0.55, EventType::MouseMoved, true},       {0.55, EventType::ScrollWheel, true},
+        {0.60, EventType::ScrollWheel, false},     {0.70, EventType::ScrollWheel, true},
         {0.70, EventType::LeftMouseDragged, true}, {0.70, EventType::LeftMouseDragged, true},
         {0.71, EventType::MouseMoved, false},
     };
@@ -177,7 +181,10 @@ TEST_F(InputEventManagerTest, MovedAndScrollEventsAreSpacedButDragsAreNot) {
 TEST_F(InputEventManagerTest, RightDragReachesOnlyRightDraggedAndAllListeners) {
     std::vector<MouseEventType> seen;
     auto dragged = std::make_shared<MouseListener>(std::vector{MouseEventType::dragged},
-                                                   [&](MouseEventType t, const InputEvent& e) { seen.push_back(t); return &e; });
+                                                   [&](MouseEventType t, const InputEvent& e) {
+                                                       seen.push_back(t);
+                                                       return &e;
+                                                   });
     manager->addMouseListener(dragged);
     EXPECT_EQ(input->mask(), 0x80000C0u);
     input->mouse(EventType::RightMouseDragged, {}, MouseButton::Right);
@@ -229,21 +236,23 @@ TEST_F(InputEventManagerTest, ListenerRemovedDuringDispatchIsNotCalledAgain) {
     std::shared_ptr<KeyboardListener> second;
     auto destroyed = std::make_shared<bool>(false);
     addKeys({KeyboardEventType::keyDown}, "first");
-    auto remover = manager->addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {
-        manager->removeKeyboardListener(second);
-        second.reset(); // the feature lets go of it
-        return &e;
-    });
+    auto remover =
+        manager->addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {
+            manager->removeKeyboardListener(second);
+            second.reset(); // the feature lets go of it
+            return &e;
+        });
     {
         struct Probe {
             std::shared_ptr<bool> destroyed;
             ~Probe() { *destroyed = true; }
         };
         auto probe = std::make_shared<Probe>(Probe{destroyed});
-        second = manager->addKeyboardListener({KeyboardEventType::keyDown}, [&, probe](EventType, const InputEvent& e) {
-            calls.push_back(*probe->destroyed ? "called after destruction" : "second");
-            return &e;
-        });
+        second = manager->addKeyboardListener(
+            {KeyboardEventType::keyDown}, [&, probe](EventType, const InputEvent& e) {
+                calls.push_back(*probe->destroyed ? "called after destruction" : "second");
+                return &e;
+            });
     }
     input->keyDown(0);
     EXPECT_EQ(calls, std::vector<std::string>{"first"});
@@ -252,10 +261,11 @@ TEST_F(InputEventManagerTest, ListenerRemovedDuringDispatchIsNotCalledAgain) {
     // A mouse listener removed by an earlier one in the same dispatch is skipped too.
     calls.clear();
     std::shared_ptr<MouseListener> victim;
-    auto killer = std::make_shared<MouseListener>(std::vector{MouseEventType::leftDown}, [&](MouseEventType, const InputEvent& e) {
-        manager->removeMouseListener(victim);
-        return &e;
-    });
+    auto killer = std::make_shared<MouseListener>(std::vector{MouseEventType::leftDown},
+                                                  [&](MouseEventType, const InputEvent& e) {
+                                                      manager->removeMouseListener(victim);
+                                                      return &e;
+                                                  });
     manager->addMouseListener(killer);
     victim = addMouse({MouseEventType::all}, "victim");
     input->mouse(EventType::LeftMouseDown, {});
@@ -373,7 +383,8 @@ TEST_F(InputEventManagerTest, EventsOutsideTheDomainPassUntouched) {
     addKeys({KeyboardEventType::all}, "k", true);
     addMouse({MouseEventType::all}, "m", true);
     InputEvent e;
-    for (EventType type : {EventType::TapDisabledByTimeout, EventType::TapDisabledByUserInput, EventType(9), EventType(28)}) {
+    for (EventType type :
+         {EventType::TapDisabledByTimeout, EventType::TapDisabledByUserInput, EventType(9), EventType(28)}) {
         e.type = type;
         EXPECT_EQ(manager->handleEvent(type, e), &e);
     }

@@ -1,5 +1,5 @@
-#include "App/Localization.h"
 #include "Input/Keyboard.h"
+#include "App/Localization.h"
 #include "Platform/InputEvent.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,10 @@ TEST(Keyboard, WholeTableRoundTripsThroughNameCodeAndDisplayName) {
         EXPECT_TRUE(codes.insert(key.code).second) << "code listed twice";
         EXPECT_TRUE(names.insert(key.name).second) << "name listed twice";
         ASSERT_EQ(Keyboard::keyCode(key.name), key.code);
-        EXPECT_EQ(Keyboard::displayKeyName(key.code), QString::fromUtf8(key.name.data(), qsizetype(key.name.size())));
-        EXPECT_EQ(Keyboard::keyName(key.code), QString::fromUtf8(key.symbol.data(), qsizetype(key.symbol.size())));
+        EXPECT_EQ(Keyboard::displayKeyName(key.code),
+                  QString::fromUtf8(key.name.data(), qsizetype(key.name.size())));
+        EXPECT_EQ(Keyboard::keyName(key.code),
+                  QString::fromUtf8(key.symbol.data(), qsizetype(key.symbol.size())));
         EXPECT_EQ(Keyboard::keyCode(Keyboard::displayKeyName(key.code).toStdString()), key.code);
     }
     EXPECT_EQ(Keyboard::keys().size(), 94u);
@@ -69,12 +71,15 @@ TEST(Keyboard, ShortcutText) {
         {36, Flags::Option | Flags::Control, "Control + Option + Return"},
         {0, 0, "A"},
         {10, Flags::Command, "Command + ?"},
-        {83, Flags::Command | Flags::Control | Flags::Option | Flags::Shift, "Command + Control + Option + Shift + Numpad 1"},
+        {83, Flags::Command | Flags::Control | Flags::Option | Flags::Shift,
+         "Command + Control + Option + Shift + Numpad 1"},
         {53, Flags::AlphaShift | Flags::NumericPad | 0x1, "Escape"}, // other bits are ignored
     };
-    for (const auto& c : cases) EXPECT_EQ(Keyboard::shortcutText(c.code, c.flags), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(Keyboard::shortcutText(c.code, c.flags), c.text);
     // No shortcut shows the placeholder text, whatever the flags.
     EXPECT_EQ(Keyboard::shortcutText(Keyboard::noKey, Flags::Command),
               Keyboard::shortcutText(Keyboard::noKey, 0));
-    EXPECT_EQ(Keyboard::shortcutText(Keyboard::noKey, 0), vl::localized("quova.shortcut.dialog.click_to_set"));
+    EXPECT_EQ(Keyboard::shortcutText(Keyboard::noKey, 0),
+              vl::localized("quova.shortcut.dialog.click_to_set"));
 }

@@ -1,6 +1,6 @@
+#include "Platform/X11/X11KeyMap.h"
 #include "Input/Keyboard.h"
 #include "Platform/InputEvent.h"
-#include "Platform/X11/X11KeyMap.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,19 @@ TEST(X11KeyMap, KnownPositionsAndModifiers) {
         std::uint32_t evdev;
         std::uint16_t virtualKey;
     };
-    const Case cases[] = {{30, 0}, {16, 12}, {57, 49}, {28, 36}, {96, 76}, {14, 51}, {111, 117},
-                          {125, ModifierKey::Command}, {56, ModifierKey::Option}, {29, ModifierKey::Control},
-                          {54, ModifierKey::RightShift}, {59, 122}, {88, 111}};
+    const Case cases[] = {{30, 0},
+                          {16, 12},
+                          {57, 49},
+                          {28, 36},
+                          {96, 76},
+                          {14, 51},
+                          {111, 117},
+                          {125, ModifierKey::Command},
+                          {56, ModifierKey::Option},
+                          {29, ModifierKey::Control},
+                          {54, ModifierKey::RightShift},
+                          {59, 122},
+                          {88, 111}};
     for (const auto& c : cases) {
         EXPECT_EQ(virtualKeyForEvdev(c.evdev), c.virtualKey) << c.evdev;
         EXPECT_EQ(evdevForVirtualKey(c.virtualKey), c.evdev) << c.virtualKey;

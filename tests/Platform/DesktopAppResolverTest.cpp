@@ -34,7 +34,8 @@ TEST(DesktopAppResolver, MatchesHintsInOrderAndLeavesUnknownWindowsUnmatched) {
     auto fixture = std::make_shared<FixtureApps>(dir.path());
     FixtureApps& apps = *fixture;
     apps.add("org.gnome.Nautilus", "Files", "Exec=nautilus --new-window %U\n");
-    apps.add("firefox-esr", "Firefox ESR", "Exec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=Firefox-esr\n");
+    apps.add("firefox-esr", "Firefox ESR",
+             "Exec=/usr/lib/firefox-esr/firefox-esr %u\nStartupWMClass=Firefox-esr\n");
     apps.add("code", "Code", "Exec=\"/opt/my editor/code\" %F\n");
     apps.add("xterm", "XTerm", "Exec=xterm\n");
     const AppResolver resolve = makeDesktopAppResolver(fixture);
@@ -44,12 +45,12 @@ TEST(DesktopAppResolver, MatchesHintsInOrderAndLeavesUnknownWindowsUnmatched) {
         QString expectedId; // empty: no match
     };
     const Case cases[] = {
-        {{"org.gnome.Nautilus", "", "", ""}, "org.gnome.Nautilus"},            // GTK application id
-        {{"", "Navigator", "Firefox-esr", ""}, "firefox-esr"},                  // StartupWMClass
+        {{"org.gnome.Nautilus", "", "", ""}, "org.gnome.Nautilus"},                   // GTK application id
+        {{"", "Navigator", "Firefox-esr", ""}, "firefox-esr"},                        // StartupWMClass
         {{"", "org.gnome.Nautilus", "Org.gnome.Nautilus", ""}, "org.gnome.Nautilus"}, // class = id
-        {{"", "nautilus", "Nautilus", ""}, "org.gnome.Nautilus"},               // class = last part of the id
+        {{"", "nautilus", "Nautilus", ""}, "org.gnome.Nautilus"}, // class = last part of the id
         {{"", "xterm", "XTerm", ""}, "xterm"},
-        {{"", "", "", "/opt/my editor/code"}, "code"},                          // executable
+        {{"", "", "", "/opt/my editor/code"}, "code"}, // executable
         {{"", "unknown", "Unknown", "/usr/bin/unknown"}, ""},
         {{"", "", "", ""}, ""},
     };

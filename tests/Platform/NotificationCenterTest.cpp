@@ -13,7 +13,8 @@ using vl::Observation;
 TEST(NotificationCenter, DeliversByNameInRegistrationOrderWithUserInfo) {
     NotificationCenter center;
     QStringList seen;
-    auto a = center.observe("FocusConfigChanged", [&](const QVariantMap& info) { seen << "a" + info["source"].toString(); });
+    auto a = center.observe("FocusConfigChanged",
+                            [&](const QVariantMap& info) { seen << "a" + info["source"].toString(); });
     auto b = center.observe("FocusConfigChanged", [&](const QVariantMap&) { seen << "b"; });
     auto other = center.observe("SlideConfigChanged", [&](const QVariantMap&) { seen << "other"; });
     center.post("FocusConfigChanged", {{"source", "x"}});

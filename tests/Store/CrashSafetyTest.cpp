@@ -21,7 +21,9 @@ namespace {
 constexpr const char* kChildDbVariable = "VL_STORE_CRASH_CHILD_DB";
 constexpr const char* kChildRoundVariable = "VL_STORE_CRASH_CHILD_ROUND";
 
-QByteArray iconFor(const QString& address) { return address.toUtf8().repeated(40); }
+QByteArray iconFor(const QString& address) {
+    return address.toUtf8().repeated(40);
+}
 
 void report(const QString& address) {
     const QByteArray line = "done " + address.toUtf8() + "\n";
@@ -40,14 +42,16 @@ TEST(StoreCrashChild, WritesLinksUntilKilled) {
     QList<LinkOrderChange> order;
     std::function<void(int)> write = [&](int i) {
         const QString address = QString("https://r%1-%2.test").arg(QString::fromUtf8(round)).arg(i);
-        store.insertWebLink(address, 1, i, "Title " + address, i % 2 == 0, false, iconFor(address), [&, address, i](qint64 id) {
-            if (id > 0) report(address);
-            order.prepend({address, 1, 0});
-            for (int n = 0; n < order.size(); ++n) order[n].orderIndex = n;
-            if (order.size() > 50) order.removeLast();
-            store.updateLinkOrders(order);
-            write(i + 1);
-        });
+        store.insertWebLink(address, 1, i, "Title " + address, i % 2 == 0, false, iconFor(address),
+                            [&, address, i](qint64 id) {
+                                if (id > 0) report(address);
+                                order.prepend({address, 1, 0});
+                                for (int n = 0; n < order.size(); ++n)
+                                    order[n].orderIndex = n;
+                                if (order.size() > 50) order.removeLast();
+                                store.updateLinkOrders(order);
+                                write(i + 1);
+                            });
     };
     write(0);
     QEventLoop().exec();
@@ -64,7 +68,8 @@ TEST(StoreCrashSafety, KilledWritersNeverLoseReportedWritesOrLeaveHalfOfOne) {
         env.insert(kChildRoundVariable, QString::number(round));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StoreCrashChild.WritesLinksUntilKilled"});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=StoreCrashChild.WritesLinksUntilKilled"});
         ASSERT_TRUE(child.waitForStarted(5000));
 
         // Some rounds die while opening the file, the rest after a random number of writes.
@@ -92,12 +97,15 @@ TEST(StoreCrashSafety, KilledWritersNeverLoseReportedWritesOrLeaveHalfOfOne) {
     settle(store);
     EXPECT_EQ(store.openProblem(), OpenProblem::none);
     QHash<QString, LinkTable> byPath;
-    for (const auto& link : store.links()) byPath.insert(link.path, link);
+    for (const auto& link : store.links())
+        byPath.insert(link.path, link);
     for (const QString& address : reported) {
         ASSERT_TRUE(byPath.contains(address)) << address.toStdString();
         EXPECT_EQ(byPath[address].title, "Title " + address);
         EXPECT_EQ(store.getLinkIcon(byPath[address].id), iconFor(address)) << address.toStdString();
     }
     // No link without its icon: each insert and its icon were one transaction.
-    EXPECT_EQ(RawDb(fixture.path()).number("SELECT COUNT(*) FROM links WHERE id NOT IN (SELECT link_id FROM link_icons)"), 0);
+    EXPECT_EQ(RawDb(fixture.path())
+                  .number("SELECT COUNT(*) FROM links WHERE id NOT IN (SELECT link_id FROM link_icons)"),
+              0);
 }

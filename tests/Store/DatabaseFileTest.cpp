@@ -20,7 +20,8 @@ TEST(StoreFile, CreatedFileIsReportedForNewAndZeroByteFilesOnly) {
     fixture.close();
 
     StoreFixture crashed;
-    QFile(crashed.pathWithFolder()).open(QIODevice::WriteOnly); // zero bytes, as a crash during creation leaves it
+    QFile(crashed.pathWithFolder())
+        .open(QIODevice::WriteOnly); // zero bytes, as a crash during creation leaves it
     EXPECT_TRUE(crashed.open().createdDatabaseFile());
     EXPECT_EQ(crashed.store().openProblem(), OpenProblem::none);
 }
@@ -30,7 +31,8 @@ TEST(StoreFile, CreatedFileIsReportedForNewAndZeroByteFilesOnly) {
 TEST(StoreFile, GarbageFileIsKeptAsideLoggedAndReplacedByAFreshStore) {
     StoreFixture fixture;
     QByteArray garbage(8192, '\0');
-    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919) % 251);
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 7919) % 251);
     {
         QFile file(fixture.pathWithFolder());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -56,7 +58,8 @@ TEST(StoreFile, GarbageFileIsKeptAsideLoggedAndReplacedByAFreshStore) {
 TEST(StoreFile, CorruptPagesFailTheCheckAndAreKeptAside) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    for (int i = 0; i < 200; ++i) store.insertAppLink(QString("/apps/%1.desktop").arg(i), 1, i, QString(200, 'x'));
+    for (int i = 0; i < 200; ++i)
+        store.insertAppLink(QString("/apps/%1.desktop").arg(i), 1, i, QString(200, 'x'));
     settle(store);
     fixture.close();
     {

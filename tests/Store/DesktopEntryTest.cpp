@@ -14,7 +14,8 @@ using namespace vl;
 namespace {
 
 DesktopEntry entry(const QByteArray& body, const QString& locale = "en") {
-    return *DesktopEntry::parse("# comment\n[Desktop Entry]\n" + body + "\n[Desktop Action New]\nName=Other\nExec=other\n", locale);
+    return *DesktopEntry::parse(
+        "# comment\n[Desktop Entry]\n" + body + "\n[Desktop Action New]\nName=Other\nExec=other\n", locale);
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -27,20 +28,27 @@ void writeFile(const QString& path, const QByteArray& text) {
 } // namespace
 
 TEST(DesktopEntryParse, LocalizedNamesFollowTheMatchingOrder) {
-    const QByteArray names = "Name=Files\nName[de]=Dateien\nName[de_AT]=Dateien AT\nName[sr@latin]=Datoteke\nName[zh_CN]=文件";
+    const QByteArray names =
+        "Name=Files\nName[de]=Dateien\nName[de_AT]=Dateien AT\nName[sr@latin]=Datoteke\nName[zh_CN]=文件";
     struct Case {
         const char* locale;
         const char* expected;
     };
-    const Case cases[] = {{"de_AT.UTF-8", "Dateien AT"}, {"de_DE", "Dateien"},   {"sr_RS@latin", "Datoteke"},
-                          {"zh_CN", "文件"},             {"fr_FR", "Files"},     {"", "Files"}};
-    for (const Case& c : cases) EXPECT_EQ(entry(names, c.locale).name(), QString::fromUtf8(c.expected)) << c.locale;
+    const Case cases[] = {{"de_AT.UTF-8", "Dateien AT"},
+                          {"de_DE", "Dateien"},
+                          {"sr_RS@latin", "Datoteke"},
+                          {"zh_CN", "文件"},
+                          {"fr_FR", "Files"},
+                          {"", "Files"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(entry(names, c.locale).name(), QString::fromUtf8(c.expected)) << c.locale;
     EXPECT_EQ(entry("Name = Spaced \nName=Second").name(), "Spaced");
     EXPECT_FALSE(DesktopEntry::parse("[Other]\nName=x\n", "en"));
 }
 
 TEST(DesktopEntryParse, ValuesListsAndBooleansUndoTheirEscapes) {
-    const auto e = entry("Type=Application\nComment=a\\sb\\\\c\nCategories=Utility;Calc\\;ulator;;\nNoDisplay=true\nHidden=false\nIcon=calc");
+    const auto e = entry("Type=Application\nComment=a\\sb\\\\c\nCategories=Utility;Calc\\;ulator;;"
+                         "\nNoDisplay=true\nHidden=false\nIcon=calc");
     EXPECT_EQ(e.string("Comment"), "a b\\c");
     EXPECT_EQ(e.categories(), (QStringList{"Utility", "Calc;ulator"}));
     EXPECT_TRUE(e.noDisplay());
@@ -64,7 +72,9 @@ TEST(DesktopEntryParse, ExecIsSplitByTheQuotingRulesWithFieldCodesExpanded) {
         {"app \"\" tail", {"app", "", "tail"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(entry(QByteArray("Name=Name\nIcon=ic\nExec=") + c.exec).execArguments(files, "/x.desktop"), c.expected) << c.exec;
+        EXPECT_EQ(entry(QByteArray("Name=Name\nIcon=ic\nExec=") + c.exec).execArguments(files, "/x.desktop"),
+                  c.expected)
+            << c.exec;
     EXPECT_EQ(entry("Exec=app %F").execArguments(), QStringList{"app"});
     EXPECT_FALSE(entry("Exec=app \"open").execArguments());
     EXPECT_FALSE(entry("Name=x").execArguments());
@@ -72,8 +82,15 @@ TEST(DesktopEntryParse, ExecIsSplitByTheQuotingRulesWithFieldCodesExpanded) {
 
 // What our own autostart file writes, our reader gives back argument for argument.
 TEST(DesktopEntryParse, ExecWrittenByOurQuotingReadsBackUnchanged) {
-    const QStringList args{"/opt/My App/vantaloop", "--name=it's \"quoted\"", "$HOME", "100%", "back\\slash", "`tick`", "tab\there"};
-    const QByteArray text = "[Desktop Entry]\nType=Application\n" + desktopentry::execLine(args).toUtf8() + "\n";
+    const QStringList args{"/opt/My App/vantaloop",
+                           "--name=it's \"quoted\"",
+                           "$HOME",
+                           "100%",
+                           "back\\slash",
+                           "`tick`",
+                           "tab\there"};
+    const QByteArray text =
+        "[Desktop Entry]\nType=Application\n" + desktopentry::execLine(args).toUtf8() + "\n";
     EXPECT_EQ(DesktopEntry::parse(text, "en")->execArguments(), args);
 }
 
@@ -81,20 +98,29 @@ TEST(LinuxInstalledAppsScan, EarlierDataDirsWinAndHiddenOrNoDisplayEntriesAreLef
     QTemporaryDir dir;
     const QString home = dir.filePath("home/applications/");
     const QString system = dir.filePath("system/applications/");
-    writeFile(home + "org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=My Editor\nExec=editor\n");
-    writeFile(system + "org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n");
-    writeFile(home + "org.example.Gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
-    writeFile(system + "org.example.Gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\n");
-    writeFile(system + "kde/calc.desktop", "[Desktop Entry]\nType=Application\nName=Calc\nName[de]=Rechner\nIcon=accessories-calculator\n"
-                                           "Categories=Utility;Calculator;\nExec=calc\n");
-    writeFile(system + "helper.desktop", "[Desktop Entry]\nType=Application\nName=Helper\nNoDisplay=true\nExec=h\nMimeType=inode/directory;\n");
-    writeFile(system + "missing.desktop", "[Desktop Entry]\nType=Application\nName=Missing\nTryExec=/no/such/program\nExec=x\n");
+    writeFile(home + "org.example.Editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=My Editor\nExec=editor\n");
+    writeFile(system + "org.example.Editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n");
+    writeFile(home + "org.example.Gone.desktop",
+              "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
+    writeFile(system + "org.example.Gone.desktop",
+              "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\n");
+    writeFile(system + "kde/calc.desktop",
+              "[Desktop Entry]\nType=Application\nName=Calc\nName[de]=Rechner\nIcon=accessories-calculator\n"
+              "Categories=Utility;Calculator;\nExec=calc\n");
+    writeFile(system + "helper.desktop",
+              "[Desktop "
+              "Entry]\nType=Application\nName=Helper\nNoDisplay=true\nExec=h\nMimeType=inode/directory;\n");
+    writeFile(system + "missing.desktop",
+              "[Desktop Entry]\nType=Application\nName=Missing\nTryExec=/no/such/program\nExec=x\n");
     writeFile(system + "link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.test\n");
 
     const LinuxInstalledApps apps({{dir.filePath("home"), dir.filePath("system")}, {}, {}, "de_DE"});
     const auto list = apps.applications();
     QStringList ids;
-    for (const auto& app : list) ids << app.id;
+    for (const auto& app : list)
+        ids << app.id;
     EXPECT_EQ(ids, (QStringList{"org.example.Editor", "kde-calc"}));
     EXPECT_EQ(list[0].name, "My Editor");
     EXPECT_EQ(list[0].desktopPath, QFileInfo(home + "org.example.Editor.desktop").absoluteFilePath());
@@ -106,8 +132,10 @@ TEST(LinuxInstalledAppsScan, EarlierDataDirsWinAndHiddenOrNoDisplayEntriesAreLef
 TEST(LinuxInstalledAppsScan, DefaultApplicationComesFromMimeappsListsInPrecedenceOrder) {
     QTemporaryDir dir;
     const QString apps = dir.filePath("data/applications/");
-    writeFile(apps + "org.example.Files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=files\nMimeType=inode/directory;\n");
-    writeFile(apps + "org.example.Other.desktop", "[Desktop Entry]\nType=Application\nName=Other\nExec=other\nMimeType=inode/directory;\n");
+    writeFile(apps + "org.example.Files.desktop",
+              "[Desktop Entry]\nType=Application\nName=Files\nExec=files\nMimeType=inode/directory;\n");
+    writeFile(apps + "org.example.Other.desktop",
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=other\nMimeType=inode/directory;\n");
     LinuxInstalledApps::Locations where{{dir.filePath("data")}, {dir.filePath("config")}, {"xfce"}, "en"};
 
     // Without any list: the first application declaring the type.
@@ -117,9 +145,10 @@ TEST(LinuxInstalledAppsScan, DefaultApplicationComesFromMimeappsListsInPrecedenc
     EXPECT_EQ(LinuxInstalledApps(where).defaultApplication("inode/directory")->id, "org.example.Other");
 
     // A user's desktop-specific list comes first; an uninstalled id is passed over.
-    writeFile(dir.filePath("config/xfce-mimeapps.list"),
-              "[Added Associations]\ninode/directory=org.example.Other.desktop;\n"
-              "[Default Applications]\ninode/directory=org.example.Nope.desktop;org.example.Files.desktop;\n");
+    writeFile(
+        dir.filePath("config/xfce-mimeapps.list"),
+        "[Added Associations]\ninode/directory=org.example.Other.desktop;\n"
+        "[Default Applications]\ninode/directory=org.example.Nope.desktop;org.example.Files.desktop;\n");
     EXPECT_EQ(LinuxInstalledApps(where).defaultApplication("inode/directory")->id, "org.example.Files");
     EXPECT_FALSE(LinuxInstalledApps(where).defaultApplication("text/x-none").has_value());
 }

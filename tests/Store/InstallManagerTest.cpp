@@ -101,7 +101,8 @@ TEST(StoreInstall, MissingApplicationsAndFoldersAreSkippedWithoutGaps) {
     const auto work = linksOf(store, top[0].id);
     ASSERT_EQ(work.size(), 3);
     EXPECT_EQ(work[0].path, machine.pathOf("org.example.Notes"));
-    EXPECT_EQ((QList<qint64>{work[0].orderIndex, work[1].orderIndex, work[2].orderIndex}), (QList<qint64>{0, 1, 2}));
+    EXPECT_EQ((QList<qint64>{work[0].orderIndex, work[1].orderIndex, work[2].orderIndex}),
+              (QList<qint64>{0, 1, 2}));
     EXPECT_EQ(linksOf(store, top[1].id).size(), 2);
 }
 

@@ -101,8 +101,15 @@ TEST(StoreLinks, WebLinkIconsEmptyBlobAndNoIcon) {
     const qint64 empty = insertWeb(store, "https://empty.test", QByteArray());
     const qint64 none = insertWeb(store, "https://none.test");
     auto db = fixture.raw();
-    EXPECT_EQ(db.number(QString("SELECT length(icon) FROM link_icons WHERE link_id = %1").arg(empty).toUtf8().constData()), 0);
-    EXPECT_EQ(db.number(QString("SELECT COUNT(*) FROM link_icons WHERE link_id = %1").arg(none).toUtf8().constData()), 0);
+    EXPECT_EQ(db.number(QString("SELECT length(icon) FROM link_icons WHERE link_id = %1")
+                            .arg(empty)
+                            .toUtf8()
+                            .constData()),
+              0);
+    EXPECT_EQ(
+        db.number(
+            QString("SELECT COUNT(*) FROM link_icons WHERE link_id = %1").arg(none).toUtf8().constData()),
+        0);
     EXPECT_FALSE(store.getLinkIcon(empty).has_value());
 }
 
@@ -113,9 +120,11 @@ TEST(StoreLinks, EditingAWebLinkMovesItsShortcutAndReplacesOrRemovesItsIcon) {
     store.setLinkShortcut("https://old.test", id, 1, kShiftFlag, LinkType::web);
     settle(store);
     int notices = 0;
-    auto observation = NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
+    auto observation =
+        NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
     std::optional<bool> stored;
-    store.updateWebLink("https://old.test", "https://new.test", "New", true, true, QByteArray("ico"), [&](bool ok) { stored = ok; });
+    store.updateWebLink("https://old.test", "https://new.test", "New", true, true, QByteArray("ico"),
+                        [&](bool ok) { stored = ok; });
     settle(store);
     EXPECT_EQ(stored, true);
     EXPECT_EQ(notices, 1);
@@ -143,10 +152,12 @@ TEST(StoreLinks, FailedWebLinkEditChangesNothingAndReportsFailure) {
     store.setLinkShortcut("https://mine.test", id, 1, kShiftFlag, LinkType::web);
     settle(store);
     int notices = 0;
-    auto observation = NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
+    auto observation =
+        NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
 
     std::optional<bool> stored;
-    store.updateWebLink("https://mine.test", "https://taken.test", "Other", true, true, QByteArray("new"), [&](bool ok) { stored = ok; });
+    store.updateWebLink("https://mine.test", "https://taken.test", "Other", true, true, QByteArray("new"),
+                        [&](bool ok) { stored = ok; });
     settle(store);
     EXPECT_EQ(stored, false);
     EXPECT_EQ(notices, 0);
@@ -155,7 +166,8 @@ TEST(StoreLinks, FailedWebLinkEditChangesNothingAndReportsFailure) {
     EXPECT_EQ(store.getLinkIcon(id), QByteArray("old"));
 
     stored.reset();
-    store.updateWebLink("https://nowhere.test", "https://x.test", "X", false, false, std::nullopt, [&](bool ok) { stored = ok; });
+    store.updateWebLink("https://nowhere.test", "https://x.test", "X", false, false, std::nullopt,
+                        [&](bool ok) { stored = ok; });
     settle(store);
     EXPECT_EQ(stored, false);
 }
@@ -209,18 +221,21 @@ TEST(StoreLinks, ReorderingManyLinksStoresEveryOrder) {
 TEST(StoreLinks, DeletingByIdRemovesDependantsEvenWhenTheRowIsGone) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    fixture.raw().exec("INSERT INTO link_shortcuts (link_path, link_id, key_code, flags) VALUES ('/gone', 42, 1, 0);"
-                       "INSERT INTO link_icons (link_id, icon) VALUES (42, x'01');"
-                       "INSERT INTO swift_mouse_links (link_id, gesture) VALUES (42, 'up');"
-                       "INSERT INTO swift_keyboard_links (link_id, shortcut) VALUES (42, 'Shift');");
+    fixture.raw().exec(
+        "INSERT INTO link_shortcuts (link_path, link_id, key_code, flags) VALUES ('/gone', 42, 1, 0);"
+        "INSERT INTO link_icons (link_id, icon) VALUES (42, x'01');"
+        "INSERT INTO swift_mouse_links (link_id, gesture) VALUES (42, 'up');"
+        "INSERT INTO swift_keyboard_links (link_id, shortcut) VALUES (42, 'Shift');");
     int notices = 0;
-    auto observation = NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
+    auto observation =
+        NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
     store.deleteLink(42);
     settle(store);
     auto db = fixture.raw();
-    EXPECT_EQ(db.number("SELECT (SELECT COUNT(*) FROM link_shortcuts) + (SELECT COUNT(*) FROM link_icons) + "
-                        "(SELECT COUNT(*) FROM swift_mouse_links) + (SELECT COUNT(*) FROM swift_keyboard_links)"),
-              0);
+    EXPECT_EQ(
+        db.number("SELECT (SELECT COUNT(*) FROM link_shortcuts) + (SELECT COUNT(*) FROM link_icons) + "
+                  "(SELECT COUNT(*) FROM swift_mouse_links) + (SELECT COUNT(*) FROM swift_keyboard_links)"),
+        0);
     EXPECT_EQ(notices, 1);
 }
 
@@ -229,7 +244,8 @@ TEST(StoreLinks, DeletingByPathRemovesTheLinkAndItsPathShortcut) {
     auto& store = fixture.open();
     store.insertFolderLink("/home/u/Desktop", 1, 0);
     settle(store);
-    fixture.raw().exec("INSERT INTO link_shortcuts (link_path, key_code, flags) VALUES ('/home/u/Desktop', 2, 0)");
+    fixture.raw().exec(
+        "INSERT INTO link_shortcuts (link_path, key_code, flags) VALUES ('/home/u/Desktop', 2, 0)");
     store.deleteLinkByPath("/home/u/Desktop");
     store.loadLinks();
     settle(store);

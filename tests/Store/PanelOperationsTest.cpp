@@ -12,7 +12,8 @@ namespace {
 
 QList<qint64> idsOf(const QList<PanelTable>& panels) {
     QList<qint64> ids;
-    for (const auto& p : panels) ids << p.id;
+    for (const auto& p : panels)
+        ids << p.id;
     return ids;
 }
 
@@ -45,8 +46,12 @@ TEST(StorePanels, OrderIndexesStartAtOnePerLevelAndNewPanelsGoLast) {
 TEST(StorePanels, MainAndSubPanelViewsSortStablyByOrderIndex) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    store.setPanels({{1, "three", false, {}, 3, {}, true}, {2, "one", false, {}, 1, {}, true}, {3, "twoA", false, {}, 2, {}, true},
-                     {4, "twoB", false, {}, 2, {}, true}, {5, "sub", true, 2, 1, {}, true}, {6, "other", true, 9, 0, {}, true}});
+    store.setPanels({{1, "three", false, {}, 3, {}, true},
+                     {2, "one", false, {}, 1, {}, true},
+                     {3, "twoA", false, {}, 2, {}, true},
+                     {4, "twoB", false, {}, 2, {}, true},
+                     {5, "sub", true, 2, 1, {}, true},
+                     {6, "other", true, 9, 0, {}, true}});
     settle(store);
     EXPECT_EQ(idsOf(store.mainPanels()), (QList<qint64>{2, 3, 4, 1}));
     EXPECT_EQ(idsOf(store.subPanels(2)), (QList<qint64>{5}));
@@ -155,22 +160,25 @@ TEST(StorePanels, DeletingATreeRemovesSubPanelsLinksAndDependantsAndTellsOfShort
     settle(store);
     {
         auto db = fixture.raw();
-        db.exec("INSERT INTO link_shortcuts (link_path, link_id, key_code, flags) VALUES ('/apps/3.desktop', 4, 1, 0);"
+        db.exec("INSERT INTO link_shortcuts (link_path, link_id, key_code, flags) VALUES ('/apps/3.desktop', "
+                "4, 1, 0);"
                 "INSERT INTO link_icons (link_id, icon) VALUES (5, x'00');"
                 "INSERT INTO swift_mouse_links (link_id, gesture) VALUES (6, 'up');"
                 "INSERT INTO swift_keyboard_links (link_id, shortcut) VALUES (7, 'Command');"
                 "INSERT INTO swift_keyboard_links (link_id, shortcut) VALUES (8, 'Shift');");
     }
     int notices = 0;
-    auto observation = NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
+    auto observation =
+        NotificationCenter::shared().observe("LinkShortcutsChanged", [&](const QVariantMap&) { ++notices; });
     store.deletePanel(top);
     settle(store);
     EXPECT_EQ(idsOf(store.panels()), (QList<qint64>{keep}));
     ASSERT_EQ(store.links().size(), 1);
     EXPECT_EQ(store.links()[0].path, "/apps/7.desktop");
     auto db = fixture.raw();
-    EXPECT_EQ(db.number("SELECT COUNT(*) FROM link_shortcuts") + db.number("SELECT COUNT(*) FROM link_icons")
-                  + db.number("SELECT COUNT(*) FROM swift_mouse_links"),
+    EXPECT_EQ(db.number("SELECT COUNT(*) FROM link_shortcuts") +
+                  db.number("SELECT COUNT(*) FROM link_icons") +
+                  db.number("SELECT COUNT(*) FROM swift_mouse_links"),
               0);
     EXPECT_EQ(db.number("SELECT COUNT(*) FROM swift_keyboard_links"), 1);
     EXPECT_EQ(notices, 1);
@@ -186,7 +194,8 @@ TEST(StorePanels, DeletingAPanelInAParentLoopEnds) {
     auto& store = fixture.open();
     const qint64 a = store.addPanel("A");
     const qint64 b = store.addSubPanel("B", a);
-    fixture.raw().exec(QString("UPDATE panels SET parent_id = %1 WHERE id = %2").arg(b).arg(a).toUtf8().constData());
+    fixture.raw().exec(
+        QString("UPDATE panels SET parent_id = %1 WHERE id = %2").arg(b).arg(a).toUtf8().constData());
     store.deletePanel(a);
     settle(store);
     EXPECT_TRUE(store.panels().isEmpty());

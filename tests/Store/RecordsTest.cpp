@@ -15,13 +15,18 @@ namespace {
 
 QString symbolName(quint16 code) {
     switch (code) {
-    case 0: return "A";
-    case 49: return "␣";
-    default: return "?";
+    case 0:
+        return "A";
+    case 49:
+        return "␣";
+    default:
+        return "?";
     }
 }
 
-QJsonObject json(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject json(const char* text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 } // namespace
 
@@ -38,8 +43,11 @@ TEST(StoreRecords, ShortcutDisplayStringOrdersModifiersCommandControlOptionShift
         {kCommandFlag | kShiftFlag, 0, "⌘ ⇧ A"},
         {kControlFlag, 10, "⌃ ?"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LinkShortcut({c.key, c.flags, LinkType::web}).displayString(symbolName), QString(c.expected));
-    EXPECT_EQ(LinkShortcut({49, kCommandFlag | kShiftFlag, LinkType::application}).displayString(), QString("⌘ ⇧ ␣"));
+    for (const Case& c : cases)
+        EXPECT_EQ(LinkShortcut({c.key, c.flags, LinkType::web}).displayString(symbolName),
+                  QString(c.expected));
+    EXPECT_EQ(LinkShortcut({49, kCommandFlag | kShiftFlag, LinkType::application}).displayString(),
+              QString("⌘ ⇧ ␣"));
 }
 
 TEST(StoreRecords, RawValuesBuildCasesOnlyInRangeAndStoredValuesReadLeniently) {
@@ -47,7 +55,8 @@ TEST(StoreRecords, RawValuesBuildCasesOnlyInRangeAndStoredValuesReadLeniently) {
     EXPECT_FALSE(linkTypeFromRaw(4).has_value());
     EXPECT_EQ(linkTypeFromStored(7), LinkType::application);
     EXPECT_FALSE(spaceFocusModeFromRaw(3).has_value());
-    for (int raw : {0, 3, -1}) EXPECT_EQ(spaceFocusModeFromStored(raw), SpaceFocusMode::keep);
+    for (int raw : {0, 3, -1})
+        EXPECT_EQ(spaceFocusModeFromStored(raw), SpaceFocusMode::keep);
     EXPECT_EQ(spaceFocusModeFromStored(2), SpaceFocusMode::disable);
     EXPECT_EQ(kAllSpaceFocusModes.front(), SpaceFocusMode::keep);
     EXPECT_EQ(swiftMouseGestureFromRaw("downRight"), SwiftMouseGesture::downRight);
@@ -73,7 +82,8 @@ TEST(StoreRecords, SnapshotsDifferingInATitleOrScreenOrderAreUnequal) {
     ScreenInfo normalized{0, QRectF(0, 0, 10, 5), false};
     EXPECT_EQ(negative, normalized);
     EXPECT_EQ(qHash(negative), qHash(normalized));
-    EXPECT_EQ(qHash(ScreenInfo{0, QRectF(-0.0, 0, 1, 1), false}), qHash(ScreenInfo{0, QRectF(0.0, 0, 1, 1), false}));
+    EXPECT_EQ(qHash(ScreenInfo{0, QRectF(-0.0, 0, 1, 1), false}),
+              qHash(ScreenInfo{0, QRectF(0.0, 0, 1, 1), false}));
 }
 
 TEST(StoreRecords, WholeRecordJsonRoundTripsAndAppliesItsReadingRules) {
@@ -92,10 +102,12 @@ TEST(StoreRecords, WholeRecordJsonRoundTripsAndAppliesItsReadingRules) {
     EXPECT_EQ(linkBack->title, QString("X"));
     EXPECT_FALSE(linkBack->windowState.has_value());
 
-    EXPECT_EQ(RecordJson::shortcutFromJson(json(R"({"keyCode":3,"flags":1048576,"linkType":9})")), (LinkShortcut{3, kCommandFlag, LinkType::application}));
+    EXPECT_EQ(RecordJson::shortcutFromJson(json(R"({"keyCode":3,"flags":1048576,"linkType":9})")),
+              (LinkShortcut{3, kCommandFlag, LinkType::application}));
     EXPECT_FALSE(RecordJson::shortcutFromJson(json(R"({"keyCode":70000,"flags":0,"linkType":0})")));
 
-    const auto space = RecordJson::spaceFromJson(json(R"({"id":1,"name":"S","orderIndex":0,"focus":5,"screens":[],"windows":[]})"));
+    const auto space = RecordJson::spaceFromJson(
+        json(R"({"id":1,"name":"S","orderIndex":0,"focus":5,"screens":[],"windows":[]})"));
     ASSERT_TRUE(space);
     EXPECT_EQ(space->focus, SpaceFocusMode::keep);
     EXPECT_EQ(space->version, 1);

@@ -12,7 +12,9 @@ namespace {
 
 class ShortcutNotices {
 public:
-    ShortcutNotices() : observation_(NotificationCenter::shared().observe("LinkShortcutsChanged", [this](const QVariantMap&) { ++count; })) {}
+    ShortcutNotices()
+        : observation_(NotificationCenter::shared().observe("LinkShortcutsChanged",
+                                                            [this](const QVariantMap&) { ++count; })) {}
     int count = 0;
 
 private:
@@ -40,12 +42,14 @@ TEST(StoreShortcuts, ShortcutOfALinkIsFoundByIdAndItsPathFollowsTheGivenOne) {
     auto& store = fixture.open();
     store.insertAppLink("/apps/a.desktop", 1, 0);
     settle(store);
-    store.setLinkShortcut("/apps/a.desktop", std::nullopt, 0, kCommandFlag | kShiftFlag, LinkType::application);
+    store.setLinkShortcut("/apps/a.desktop", std::nullopt, 0, kCommandFlag | kShiftFlag,
+                          LinkType::application);
     settle(store);
     EXPECT_EQ(fixture.raw().number("SELECT link_id FROM link_shortcuts"), 1);
     store.setLinkShortcut("/apps/renamed.desktop", 1, 5, kOptionFlag, LinkType::application);
     settle(store);
-    EXPECT_EQ(fixture.raw().text("SELECT link_path || ':' || key_code FROM link_shortcuts"), QString("/apps/renamed.desktop:5"));
+    EXPECT_EQ(fixture.raw().text("SELECT link_path || ':' || key_code FROM link_shortcuts"),
+              QString("/apps/renamed.desktop:5"));
 }
 
 // A row of the link's path without a link id (written before the link existed) used to
@@ -55,11 +59,13 @@ TEST(StoreShortcuts, RowWithoutLinkIdIsReplacedWhenTheLinkSetsItsShortcut) {
     auto& store = fixture.open();
     store.insertAppLink("/apps/a.desktop", 1, 0);
     settle(store);
-    fixture.raw().exec("INSERT INTO link_shortcuts (link_path, link_id, key_code, flags) VALUES ('/apps/a.desktop', NULL, 1, 131072)");
+    fixture.raw().exec("INSERT INTO link_shortcuts (link_path, link_id, key_code, flags) VALUES "
+                       "('/apps/a.desktop', NULL, 1, 131072)");
     ShortcutNotices notices;
     store.setLinkShortcut("/apps/a.desktop", 1, 9, kCommandFlag, LinkType::application);
     settle(store);
-    EXPECT_EQ(store.getLinkShortcut("/apps/a.desktop"), (LinkShortcut{9, kCommandFlag, LinkType::application}));
+    EXPECT_EQ(store.getLinkShortcut("/apps/a.desktop"),
+              (LinkShortcut{9, kCommandFlag, LinkType::application}));
     EXPECT_EQ(fixture.raw().text("SELECT link_id FROM link_shortcuts"), QString("1"));
     EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM link_shortcuts"), 1);
     EXPECT_EQ(notices.count, 1);
@@ -100,13 +106,16 @@ TEST(StoreShortcuts, FlagsAreMaskedToTheFourModifiersOnWriteAndRead) {
 TEST(StoreShortcuts, AllShortcutsKeyWebLinksByCurrentAddressAndSkipRowsTheStoreNeverWrites) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    fixture.raw().exec("INSERT INTO links (id, path, order_index, link_type) VALUES (1, 'https://now.test', 0, 3);"
-                       "INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES ('https://then.test', 1, 3, 1, 0);"
-                       "INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES ('https://orphan.test', 77, 3, 2, 0);"
-                       "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('', 0, 3, 0);"
-                       "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/big', 0, 70000, 0);"
-                       "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/neg', 0, 4, -1);"
-                       "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/odd', 5, 6, 0);");
+    fixture.raw().exec(
+        "INSERT INTO links (id, path, order_index, link_type) VALUES (1, 'https://now.test', 0, 3);"
+        "INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES "
+        "('https://then.test', 1, 3, 1, 0);"
+        "INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES "
+        "('https://orphan.test', 77, 3, 2, 0);"
+        "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('', 0, 3, 0);"
+        "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/big', 0, 70000, 0);"
+        "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/neg', 0, 4, -1);"
+        "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/odd', 5, 6, 0);");
     const auto all = store.getAllLinkShortcuts();
     EXPECT_EQ(all.keys().size(), 2);
     EXPECT_EQ(all.value("https://now.test"), (LinkShortcut{1, 0, LinkType::web}));
@@ -119,10 +128,12 @@ TEST(StoreShortcuts, AllShortcutsKeyWebLinksByCurrentAddressAndSkipRowsTheStoreN
 TEST(StoreShortcuts, RawRowsAndIconPairsServeTheCleanUp) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    fixture.raw().exec("INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES ('/a', 3, 9, 1, 0);"
-                       "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/b', 2, 1, 0);"
-                       "INSERT INTO link_icons (link_id, icon) VALUES (3, x'01');"
-                       "INSERT INTO link_icons (link_id, icon) VALUES (NULL, x'02');");
+    fixture.raw().exec(
+        "INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES ('/a', 3, 9, 1, "
+        "0);"
+        "INSERT INTO link_shortcuts (link_path, link_type, key_code, flags) VALUES ('/b', 2, 1, 0);"
+        "INSERT INTO link_icons (link_id, icon) VALUES (3, x'01');"
+        "INSERT INTO link_icons (link_id, icon) VALUES (NULL, x'02');");
     const auto raw = store.getRawShortcuts();
     ASSERT_EQ(raw.size(), 2);
     EXPECT_EQ(raw[0].linkId, 3);

@@ -6,9 +6,11 @@
 using namespace vl;
 
 TEST(StoreSnapshotJson, ScreensAndWindowsRoundTripInTheirExactForm) {
-    const QList<ScreenInfo> screens{{0, QRectF(0, 0, 1440, 900), true}, {1, QRectF(1440, -100, 1920.5, 1080), false}};
-    const QList<WindowSnapshot> windows{{"org.example.Editor", "Editor", QRectF(10, 20, 300, 200), 1, true, QString("a/b"), {"/x", "/y"}},
-                                        {"org.example.Term", "Term", QRectF(0, 0, 1, 1), 0, false, std::nullopt, {}}};
+    const QList<ScreenInfo> screens{{0, QRectF(0, 0, 1440, 900), true},
+                                    {1, QRectF(1440, -100, 1920.5, 1080), false}};
+    const QList<WindowSnapshot> windows{
+        {"org.example.Editor", "Editor", QRectF(10, 20, 300, 200), 1, true, QString("a/b"), {"/x", "/y"}},
+        {"org.example.Term", "Term", QRectF(0, 0, 1, 1), 0, false, std::nullopt, {}}};
     const auto screensText = SnapshotJson::encodeScreens(screens);
     const auto windowsText = SnapshotJson::encodeWindows(windows);
     ASSERT_TRUE(screensText && windowsText);
@@ -45,7 +47,8 @@ TEST(StoreSnapshotJson, MalformedTextFailsTheWholeColumn) {
         R"([{"screenIndex":0,"frame":[["0",0],[1,1]],"isPrimary":true}])",
         R"([{"screenIndex":0,"frame":[[0,0],[1,1]],"isPrimary":true},7])",
     };
-    for (const char* text : badScreens) EXPECT_FALSE(SnapshotJson::decodeScreens(text).has_value()) << text;
+    for (const char* text : badScreens)
+        EXPECT_FALSE(SnapshotJson::decodeScreens(text).has_value()) << text;
     EXPECT_FALSE(SnapshotJson::decodeWindows(
         R"([{"bundleIdentifier":"b","appName":"A","relativeFrame":[[0,0],[1,1]],"screenIndex":0,"isMinimized":false}])"));
     EXPECT_FALSE(SnapshotJson::decodeWindows(

@@ -15,13 +15,20 @@ SpaceTable sampleSpace(const QString& name) {
     space.name = name;
     space.focus = SpaceFocusMode::enable;
     space.screens = {{0, QRectF(0, 0, 1440, 900), true}};
-    space.windows = {{"org.example.Editor", "Editor", QRectF(10, 20, 300, 200), 0, false, QString("doc"), {"/home/u/a.txt"}}};
+    space.windows = {{"org.example.Editor",
+                      "Editor",
+                      QRectF(10, 20, 300, 200),
+                      0,
+                      false,
+                      QString("doc"),
+                      {"/home/u/a.txt"}}};
     return space;
 }
 
 QStringList namesOf(const QList<SpaceTable>& spaces) {
     QStringList names;
-    for (const auto& s : spaces) names << s.name;
+    for (const auto& s : spaces)
+        names << s.name;
     return names;
 }
 
@@ -31,7 +38,8 @@ TEST(StoreSpaces, SavingInsertsThenUpdatesKeepingTheIdAndTellsEveryReload) {
     StoreFixture fixture;
     auto& store = fixture.open();
     int notices = 0;
-    auto observation = NotificationCenter::shared().observe("SpaceDataChanged", [&](const QVariantMap&) { ++notices; });
+    auto observation =
+        NotificationCenter::shared().observe("SpaceDataChanged", [&](const QVariantMap&) { ++notices; });
     store.saveSpace(sampleSpace("Work"));
     settle(store);
     ASSERT_EQ(store.spaces().size(), 1);
@@ -54,13 +62,15 @@ TEST(StoreSpaces, SavingInsertsThenUpdatesKeepingTheIdAndTellsEveryReload) {
 TEST(StoreSpaces, ReorderStoresPositionsFromZeroInTheGivenOrder) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    for (const char* name : {"A", "B", "C"}) store.saveSpace(sampleSpace(name));
+    for (const char* name : {"A", "B", "C"})
+        store.saveSpace(sampleSpace(name));
     settle(store);
     const auto spaces = store.spaces();
     store.reorderSpaces({spaces[2], spaces[0], spaces[1]});
     settle(store);
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"C", "A", "B"}));
-    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces ORDER BY name"), (QStringList{"1", "2", "0"}));
+    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces ORDER BY name"),
+              (QStringList{"1", "2", "0"}));
     store.deleteSpace(spaces[0].id);
     settle(store);
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"C", "B"}));
@@ -69,10 +79,14 @@ TEST(StoreSpaces, ReorderStoresPositionsFromZeroInTheGivenOrder) {
 TEST(StoreSpaces, UnreadableRowsAreLeftOutAndLegacyRowsLoadEmpty) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    fixture.raw().exec("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('bad', 0, 0, 2, '[]', '{oops');"
-                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('nulls', 1, 0, 2, NULL, '[]');"
-                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('legacy', 2, 7, 1, NULL, 'junk');"
-                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES ('ok', 3, -1, 2, '[]', '[]');");
+    fixture.raw().exec("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                       "('bad', 0, 0, 2, '[]', '{oops');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                       "('nulls', 1, 0, 2, NULL, '[]');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                       "('legacy', 2, 7, 1, NULL, 'junk');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                       "('ok', 3, -1, 2, '[]', '[]');");
     store.loadSpaces();
     settle(store);
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"legacy", "ok"}));

@@ -38,8 +38,8 @@ public:
     std::optional<QString> text(const char* sql) {
         sqlite3_stmt* stmt = nullptr;
         std::optional<QString> result;
-        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW
-            && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+        if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
             result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
         return result;
@@ -50,13 +50,17 @@ public:
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK)
             while (sqlite3_step(stmt) == SQLITE_ROW)
-                values << (sqlite3_column_type(stmt, 0) == SQLITE_NULL ? QStringLiteral("NULL")
-                                                                       : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+                values << (sqlite3_column_type(stmt, 0) == SQLITE_NULL
+                               ? QStringLiteral("NULL")
+                               : QString::fromUtf8(
+                                     reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
         sqlite3_finalize(stmt);
         return values;
     }
     // Column names of a table, in order.
-    QStringList columns(const QString& table) { return column(("SELECT name FROM pragma_table_info('" + table.toUtf8() + "')").constData()); }
+    QStringList columns(const QString& table) {
+        return column(("SELECT name FROM pragma_table_info('" + table.toUtf8() + "')").constData());
+    }
 
 private:
     sqlite3* db_ = nullptr;

@@ -10,16 +10,19 @@ using namespace vl::test;
 TEST(StoreTransactions, AReorderThatFailsPartWayChangesNoSnapshot) {
     StoreFixture fixture;
     auto& store = fixture.open();
-    for (const char* name : {"A", "B", "C"}) store.saveSpace(SpaceTable{0, name, 0, SpaceFocusMode::keep, 2, {}, {}});
+    for (const char* name : {"A", "B", "C"})
+        store.saveSpace(SpaceTable{0, name, 0, SpaceFocusMode::keep, 2, {}, {}});
     settle(store);
     const auto spaces = store.spaces();
     fixture.raw().exec("UPDATE spaces SET order_index = id;"
-                       "CREATE TRIGGER refuse BEFORE UPDATE ON spaces WHEN NEW.name = 'A' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+                       "CREATE TRIGGER refuse BEFORE UPDATE ON spaces WHEN NEW.name = 'A' BEGIN SELECT "
+                       "RAISE(ABORT, 'refused'); END;");
     testing::internal::CaptureStdout();
     store.reorderSpaces({spaces[2], spaces[1], spaces[0]});
     settle(store);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces ORDER BY id"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces ORDER BY id"),
+              (QStringList{"1", "2", "3"}));
     EXPECT_NE(log.find("Store: Error reordering space (SQLite"), std::string::npos) << log;
 }
 
@@ -32,7 +35,8 @@ TEST(StoreTransactions, ATreeDeletionThatFailsPartWayKeepsEveryRow) {
     store.insertAppLink("/apps/b.desktop", top, 0);
     settle(store);
     fixture.raw().exec("INSERT INTO link_icons (link_id, icon) VALUES (1, x'01');"
-                       "CREATE TRIGGER refuse BEFORE DELETE ON links WHEN OLD.path = '/apps/b.desktop' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+                       "CREATE TRIGGER refuse BEFORE DELETE ON links WHEN OLD.path = '/apps/b.desktop' BEGIN "
+                       "SELECT RAISE(ABORT, 'refused'); END;");
     testing::internal::CaptureStdout();
     store.deletePanel(top);
     settle(store);
@@ -54,7 +58,8 @@ TEST(StoreTransactions, FailuresAreLoggedWithoutUserData) {
     store.updateWebLink("https://private-one.test", "https://private-two.test", "Secret title", false, false);
     settle(store);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("Store: Error updating web link (SQLite 2067: constraint failed)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Store: Error updating web link (SQLite 2067: constraint failed)"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("private"), std::string::npos) << log;
     EXPECT_EQ(log.find("Secret"), std::string::npos) << log;
 }

@@ -6,11 +6,11 @@
 #include "App/DailyTaskManager.h"
 #include "App/Debug.h"
 #include "App/IconManager.h"
+#include "App/Localization.h"
 #include "App/PermissionManager.h"
 #include "App/ShareManager.h"
 #include "App/StartupManager.h"
 #include "App/ThemeManager.h"
-#include "App/Localization.h"
 #include "Components/OkAlert.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusSettingWin.h"
@@ -25,8 +25,8 @@
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetSettingWin.h"
 #include "Platform/ActiveSpace.h"
-#include "Platform/MainQueue.h"
 #include "Platform/Linux/InstalledApps.h"
+#include "Platform/MainQueue.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/WindowSystem.h"
 #include "Settings/AppSettingWin.h"
@@ -69,14 +69,18 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
     });
 }
 
-AppRuntime::~AppRuntime() { shutdown(); }
+AppRuntime::~AppRuntime() {
+    shutdown();
+}
 
 bool AppRuntime::claimSingleInstance() {
     if (instance_.notifyRunning()) return false;
     return instance_.listen();
 }
 
-void AppRuntime::launch() { controller_->launch(); }
+void AppRuntime::launch() {
+    controller_->launch();
+}
 
 void AppRuntime::shutdown() {
     if (shutDown_) return;
@@ -103,10 +107,13 @@ ControllerEnvironment AppRuntime::environment() {
         ThemeManager::shared().applyTheme();
         IconManager::applyAppIcon();
     };
-    env.observeActiveSpace = [](std::function<void()> onChange) { return observeActiveSpaceChanges(std::move(onChange)); };
+    env.observeActiveSpace = [](std::function<void()> onChange) {
+        return observeActiveSpaceChanges(std::move(onChange));
+    };
     env.createStatusBar = [this] {
-        statusBar_ = std::make_unique<StatusBarView>([this] { return menuState(); },
-                                                     [this](StatusMenuAction a, qint64 id) { handleMenuAction(a, id); });
+        statusBar_ = std::make_unique<StatusBarView>(
+            [this] { return menuState(); },
+            [this](StatusMenuAction a, qint64 id) { handleMenuAction(a, id); });
     };
     env.installIfNeeded = [] {
         // The store is opened here for the first time, so it knows whether it made the file.
@@ -114,9 +121,9 @@ ControllerEnvironment AppRuntime::environment() {
         const LinuxInstalledApps apps;
         InstallManager(apps).installIfNeeded(store);
         if (store.openProblem() == OpenProblem::none) return;
-        const QString message = localized(store.openProblem() == OpenProblem::damagedKeptAside
-                                              ? "vantaloop.store.damaged"
-                                              : "vantaloop.store.unavailable");
+        const QString message =
+            localized(store.openProblem() == OpenProblem::damagedKeptAside ? "vantaloop.store.damaged"
+                                                                           : "vantaloop.store.unavailable");
         // Told once the start is done, so a waiting alert never holds the features back.
         MainQueue::async([message] { OkAlert::show(AppIdentity::appName(), message); });
     };
@@ -148,19 +155,29 @@ ControllerEnvironment AppRuntime::environment() {
 
 FeatureRegistry AppRuntime::features() {
     FeatureRegistry registry;
-    registry.add("VantaloopMonitor", [] {
-        Quova::shared();
-        VantaloopMonitor::shared().start();
-    }, [] { VantaloopMonitor::shared().stop(); });
-    registry.add("Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });
-    registry.add("SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
+    registry.add(
+        "VantaloopMonitor",
+        [] {
+            Quova::shared();
+            VantaloopMonitor::shared().start();
+        },
+        [] { VantaloopMonitor::shared().stop(); });
+    registry.add(
+        "Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });
+    registry.add(
+        "SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
     registry.add("SwiftKeyboard", [] { SwiftKeyboard::shared().start(); });
     registry.add("SwiftMouse", [] { SwiftMouse::shared().start(); });
-    registry.add("Magnet", [] { Magnet::shared().start(); }, [] { Magnet::shared().stopIfRunning(); });
-    registry.add("Space", [] { Space::shared().start(); }, [] { Space::shared().stopIfRunning(); });
-    registry.add("Focus", [] { Focus::shared().start(); }, [] { Focus::shared().stopIfRunning(); });
-    registry.add("Slide", [] { Slide::shared().start(); }, [] { Slide::shared().stopIfRunning(); });
-    registry.add("Switcher", [] { Switcher::shared().start(); }, [] { Switcher::shared().stopIfRunning(); });
+    registry.add(
+        "Magnet", [] { Magnet::shared().start(); }, [] { Magnet::shared().stopIfRunning(); });
+    registry.add(
+        "Space", [] { Space::shared().start(); }, [] { Space::shared().stopIfRunning(); });
+    registry.add(
+        "Focus", [] { Focus::shared().start(); }, [] { Focus::shared().stopIfRunning(); });
+    registry.add(
+        "Slide", [] { Slide::shared().start(); }, [] { Slide::shared().stopIfRunning(); });
+    registry.add(
+        "Switcher", [] { Switcher::shared().start(); }, [] { Switcher::shared().stopIfRunning(); });
     return registry;
 }
 
@@ -169,7 +186,8 @@ StatusMenuState AppRuntime::menuState() const {
     state.launcherEnabled = isLauncherEnabled();
     state.focusEnabled = Focus::isEnabled();
     state.spaceEnabled = Space::isEnabled();
-    for (const auto& space : SpaceManager::shared().availableSpaces()) state.snapshots.push_back({space.id, space.name});
+    for (const auto& space : SpaceManager::shared().availableSpaces())
+        state.snapshots.push_back({space.id, space.name});
     state.feedbackAvailable = !SettingsStore::shared().stringOr(feedbackAddressKey, {}).isEmpty();
     state.privacyAvailable = !AppSettings::makerSite().isEmpty();
     return state;
@@ -178,8 +196,11 @@ StatusMenuState AppRuntime::menuState() const {
 void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
     using A = StatusMenuAction;
     switch (action) {
-    case A::None: break;
-    case A::OpenLauncher: LauncherWin::shared().toggle(LauncherMode::launcher, false); break;
+    case A::None:
+        break;
+    case A::OpenLauncher:
+        LauncherWin::shared().toggle(LauncherMode::launcher, false);
+        break;
     case A::OpenFocus:
         Focus::toggleEnabled();
         if (statusBar_) statusBar_->buildMenu();
@@ -188,31 +209,53 @@ void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
         for (const auto& space : SpaceManager::shared().availableSpaces())
             if (space.id == snapshotId) SpaceManager::shared().restoreSpace(space);
         break;
-    case A::ShowLauncherSettings: LauncherSettingWin::shared().show(); break;
-    case A::ShowSwiftSettings: SwiftSettingWin::shared().show("mouse"); break;
-    case A::ShowMagnetSettings: MagnetSettingWin::shared().show(); break;
-    case A::ShowSpaceSettings: SpaceSettingWin::shared().show(); break;
-    case A::ShowFocusSettings: FocusSettingWin::shared().show(); break;
-    case A::ShowSlideSettings: SlideSettingWin::shared().show(); break;
-    case A::ShowSwitcherSettings: SwitcherSettingWin::shared().show(); break;
-    case A::ShowAppSettings: AppSettingWin::shared().show(); break;
+    case A::ShowLauncherSettings:
+        LauncherSettingWin::shared().show();
+        break;
+    case A::ShowSwiftSettings:
+        SwiftSettingWin::shared().show("mouse");
+        break;
+    case A::ShowMagnetSettings:
+        MagnetSettingWin::shared().show();
+        break;
+    case A::ShowSpaceSettings:
+        SpaceSettingWin::shared().show();
+        break;
+    case A::ShowFocusSettings:
+        FocusSettingWin::shared().show();
+        break;
+    case A::ShowSlideSettings:
+        SlideSettingWin::shared().show();
+        break;
+    case A::ShowSwitcherSettings:
+        SwitcherSettingWin::shared().show();
+        break;
+    case A::ShowAppSettings:
+        AppSettingWin::shared().show();
+        break;
     case A::CheckUpdate:
         UpdateDialogWin::shared().show();
         UpdateManager::shared().checkForUpdates(false);
         break;
-    case A::ShowAboutPage: AppSettingWin::shared().show("about"); break;
+    case A::ShowAboutPage:
+        AppSettingWin::shared().show("about");
+        break;
     case A::AboutFeedback: {
         const QString address = SettingsStore::shared().stringOr(feedbackAddressKey, {});
         if (!address.isEmpty()) QDesktopServices::openUrl(QUrl("mailto:" + address));
         break;
     }
-    case A::ShareApp: ShareManager::shareApp(); break;
+    case A::ShareApp:
+        ShareManager::shareApp();
+        break;
     case A::AboutPrivacy: {
         const QString site = AppSettings::makerSite();
         if (!site.isEmpty()) QDesktopServices::openUrl(QUrl(site + "/vantaloop/privacy"));
         break;
     }
-    case A::Quit: QCoreApplication::quit(); break;
+    case A::Quit:
+        QCoreApplication::quit();
+        break;
     }
 }
 

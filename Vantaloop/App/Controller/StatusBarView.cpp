@@ -78,7 +78,8 @@ void StatusBarView::setupStatusItem() {
 
 void StatusBarView::addObservers() {
     auto& center = NotificationCenter::shared();
-    for (const char* name : {"LauncherConfigChanged", "SpaceConfigChanged", "FocusConfigChanged", "SpaceDataChanged"})
+    for (const char* name :
+         {"LauncherConfigChanged", "SpaceConfigChanged", "FocusConfigChanged", "SpaceDataChanged"})
         observations_.push_back(center.observe(name, [this](const QVariantMap&) { rebuildMenu(); }));
     // No theme observer: the tray menu keeps the desktop's look, so a theme change leaves it alone.
 }
@@ -117,7 +118,8 @@ void StatusBarView::fill(QMenu* menu, const std::vector<StatusMenuRow>& rows) {
             continue;
         }
         // Outside text (snapshot names) may hold "&", which QMenu would read as a mnemonic.
-        auto* action = menu->addAction(symbolIcon(row.symbol, symbolColor), QString(row.title).replace("&", "&&"));
+        auto* action =
+            menu->addAction(symbolIcon(row.symbol, symbolColor), QString(row.title).replace("&", "&&"));
         action->setEnabled(row.enabled);
         if (!row.key.isEmpty()) action->setShortcut(QKeySequence("Ctrl+" + row.key.toUpper()));
         if (row.action != StatusMenuAction::None) {

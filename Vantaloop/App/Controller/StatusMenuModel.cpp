@@ -27,14 +27,15 @@ std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state) {
     using A = StatusMenuAction;
     std::vector<StatusMenuRow> rows;
     if (state.launcherEnabled)
-        rows.push_back(item(formatted("quova.info.open", "vantaloop.struct.feature.launcher.title"), A::OpenLauncher,
-                            "l", "square.grid.3x3"));
-    rows.push_back(item(formatted("quova.info.enable", "vantaloop.struct.feature.focus.title"), A::OpenFocus, "f",
-                        state.focusEnabled ? "checkmark" : "eye"));
+        rows.push_back(item(formatted("quova.info.open", "vantaloop.struct.feature.launcher.title"),
+                            A::OpenLauncher, "l", "square.grid.3x3"));
+    rows.push_back(item(formatted("quova.info.enable", "vantaloop.struct.feature.focus.title"), A::OpenFocus,
+                        "f", state.focusEnabled ? "checkmark" : "eye"));
 
     if (state.spaceEnabled) {
         rows.push_back(separator());
-        auto space = item(localized("vantaloop.struct.feature.space.title"), A::None, {}, "rectangle.3.group");
+        auto space =
+            item(localized("vantaloop.struct.feature.space.title"), A::None, {}, "rectangle.3.group");
         for (const auto& snapshot : state.snapshots) {
             auto restore = item(snapshot.name, A::RestoreSnapshot, {}, {});
             restore.snapshotId = snapshot.id;
@@ -54,23 +55,33 @@ std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state) {
     header.title = localized("quova.info.features");
     header.enabled = false;
     rows.push_back(header);
-    rows.push_back(item(localized("vantaloop.struct.feature.launcher.title"), A::ShowLauncherSettings, {}, "square.grid.3x3"));
-    rows.push_back(item(localized("vantaloop.struct.feature.swift.title"), A::ShowSwiftSettings, {}, "macwindow"));
-    rows.push_back(item(localized("vantaloop.struct.feature.magnet.title"), A::ShowMagnetSettings, {}, "uiwindow.split.2x1"));
-    rows.push_back(item(localized("vantaloop.struct.feature.space.title"), A::ShowSpaceSettings, {}, "rectangle.3.group"));
+    rows.push_back(item(localized("vantaloop.struct.feature.launcher.title"), A::ShowLauncherSettings, {},
+                        "square.grid.3x3"));
+    rows.push_back(
+        item(localized("vantaloop.struct.feature.swift.title"), A::ShowSwiftSettings, {}, "macwindow"));
+    rows.push_back(item(localized("vantaloop.struct.feature.magnet.title"), A::ShowMagnetSettings, {},
+                        "uiwindow.split.2x1"));
+    rows.push_back(item(localized("vantaloop.struct.feature.space.title"), A::ShowSpaceSettings, {},
+                        "rectangle.3.group"));
     rows.push_back(item(localized("vantaloop.struct.feature.focus.title"), A::ShowFocusSettings, {}, "eye"));
-    rows.push_back(item(localized("vantaloop.struct.feature.slide.title"), A::ShowSlideSettings, {}, "arrow.left.and.right.square"));
-    rows.push_back(item(localized("vantaloop.struct.feature.switcher.title"), A::ShowSwitcherSettings, {}, "arrow.left.arrow.right"));
+    rows.push_back(item(localized("vantaloop.struct.feature.slide.title"), A::ShowSlideSettings, {},
+                        "arrow.left.and.right.square"));
+    rows.push_back(item(localized("vantaloop.struct.feature.switcher.title"), A::ShowSwitcherSettings, {},
+                        "arrow.left.arrow.right"));
 
     rows.push_back(separator());
-    rows.push_back(item(localized("vantaloop.statusbar.menu.app_settings"), A::ShowAppSettings, {}, "gearshape"));
-    rows.push_back(item(localized("vantaloop.statusbar.menu.check_update"), A::CheckUpdate, {}, "arrow.2.circlepath"));
+    rows.push_back(
+        item(localized("vantaloop.statusbar.menu.app_settings"), A::ShowAppSettings, {}, "gearshape"));
+    rows.push_back(
+        item(localized("vantaloop.statusbar.menu.check_update"), A::CheckUpdate, {}, "arrow.2.circlepath"));
     auto about = item(localized("vantaloop.statusbar.menu.about") + "...", A::None, {}, "app.badge");
-    about.submenu.push_back(item(localized("vantaloop.statusbar.menu.about"), A::ShowAboutPage, {}, "info.circle"));
+    about.submenu.push_back(
+        item(localized("vantaloop.statusbar.menu.about"), A::ShowAboutPage, {}, "info.circle"));
     auto feedback = item(localized("vantaloop.about.feedback"), A::AboutFeedback, {}, "envelope");
     feedback.enabled = state.feedbackAvailable;
     about.submenu.push_back(feedback);
-    about.submenu.push_back(item(localized("vantaloop.about.share_app"), A::ShareApp, {}, "square.and.arrow.up"));
+    about.submenu.push_back(
+        item(localized("vantaloop.about.share_app"), A::ShareApp, {}, "square.and.arrow.up"));
     auto privacy = item(localized("vantaloop.about.privacy_policy"), A::AboutPrivacy, {}, "hand.raised");
     privacy.enabled = state.privacyAvailable;
     about.submenu.push_back(privacy);

@@ -33,8 +33,8 @@ struct StatusMenuRow {
     Kind kind = Kind::Item;
     QString title; // already localized
     StatusMenuAction action = StatusMenuAction::None;
-    QString key;     // key equivalent (with Ctrl), empty for none
-    QString symbol;  // icon name, empty for none
+    QString key;    // key equivalent (with Ctrl), empty for none
+    QString symbol; // icon name, empty for none
     bool enabled = true;
     qint64 snapshotId = 0; // for RestoreSnapshot rows
     std::vector<StatusMenuRow> submenu;

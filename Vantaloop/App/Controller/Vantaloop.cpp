@@ -8,7 +8,9 @@ namespace {
 template <typename F, typename... Args> void call(const F& f, Args&&... args) {
     if (f) f(std::forward<Args>(args)...);
 }
-template <typename F> bool ask(const F& f, bool fallback) { return f ? f() : fallback; }
+template <typename F> bool ask(const F& f, bool fallback) {
+    return f ? f() : fallback;
+}
 } // namespace
 
 Vantaloop::Vantaloop(ControllerEnvironment environment, FeatureRegistry features)

@@ -14,8 +14,8 @@ namespace {
 constexpr quint64 noFlags = ~quint64(0);
 
 bool isFunctionKey(quint16 keyCode) {
-    static constexpr std::array<quint16, 20> codes{122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
-                                                   103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+    static constexpr std::array<quint16, 20> codes{122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                                   103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
     return std::find(codes.begin(), codes.end(), keyCode) != codes.end();
 }
 } // namespace
@@ -34,16 +34,21 @@ bool VantaloopMonitor::isUsableShortcut(quint16 keyCode, quint64 flags) {
     return (flags & EventFlags::ShortcutModifiers) != 0 || isFunctionKey(keyCode);
 }
 
-void VantaloopMonitor::start() { startListening({KeyboardEventType::keyDown}); }
+void VantaloopMonitor::start() {
+    startListening({KeyboardEventType::keyDown});
+}
 
 void VantaloopMonitor::startListening(std::vector<KeyboardEventType> eventTypes) {
     if (isRunning_) return;
     isRunning_ = true;
     removeKeyboardListener();
-    keyboardListener_ = manager_.addKeyboardListener(
-        std::move(eventTypes), [this](EventType type, const InputEvent& event) { return handleKeyDown(type, event); });
+    keyboardListener_ =
+        manager_.addKeyboardListener(std::move(eventTypes), [this](EventType type, const InputEvent& event) {
+            return handleKeyDown(type, event);
+        });
     // The shortcut may be re-recorded while we run.
-    configObservation_ = NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) { updateClaim(); });
+    configObservation_ = NotificationCenter::shared().observe("FocusConfigChanged",
+                                                              [this](const QVariantMap&) { updateClaim(); });
     updateClaim();
 }
 
@@ -72,7 +77,8 @@ void VantaloopMonitor::updateClaim() {
     claimed_ = wanted;
     if (!wanted) {
         if (key != Keyboard::noKey && flags != noFlags)
-            Debug::log("Focus shortcut ignored: a key without modifiers would be taken from every application");
+            Debug::log(
+                "Focus shortcut ignored: a key without modifiers would be taken from every application");
         return;
     }
     claim_ = manager_.claimKey(*wanted);

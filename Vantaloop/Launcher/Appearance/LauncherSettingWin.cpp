@@ -4,7 +4,8 @@ namespace vl {
 
 LauncherSettingWin::LauncherSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.launcher.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.launcher.title", "launcher", true, "LauncherConfigChanged");
+          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.launcher.title", "launcher", true,
+                                      "LauncherConfigChanged");
       }) {}
 
 LauncherSettingWin& LauncherSettingWin::shared() {

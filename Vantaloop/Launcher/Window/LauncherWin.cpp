@@ -64,7 +64,8 @@ void LauncherWin::show(LauncherMode mode) {
     mode_ = mode;
     hiding_ = false;
     lastShow_ = Clock::shared().monotonic();
-    NotificationCenter::shared().post("FunctionExecuted", {{"source", localized("vantaloop.struct.feature.launcher.title")}});
+    NotificationCenter::shared().post("FunctionExecuted",
+                                      {{"source", localized("vantaloop.struct.feature.launcher.title")}});
     auto* window = new LauncherSurface();
     window->setWindowTitle(QApplication::applicationName());
     window_ = window;

@@ -21,7 +21,8 @@ public:
     void hide();
     bool isShown() const { return window_ && window_->isVisible(); }
     LauncherMode mode() const { return mode_; }
-    bool isLauncherWindow(std::uint64_t windowNumber, const std::optional<QString>& title = std::nullopt) const;
+    bool isLauncherWindow(std::uint64_t windowNumber,
+                          const std::optional<QString>& title = std::nullopt) const;
 
 private:
     LauncherWin() = default;

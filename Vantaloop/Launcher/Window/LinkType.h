@@ -14,8 +14,12 @@ inline std::optional<LinkType> linkTypeFromRaw(long long raw) {
 }
 
 // Stored values are read leniently: anything outside 0...3 is an application.
-inline LinkType linkTypeFromStored(long long raw) { return linkTypeFromRaw(raw).value_or(LinkType::application); }
+inline LinkType linkTypeFromStored(long long raw) {
+    return linkTypeFromRaw(raw).value_or(LinkType::application);
+}
 
-inline int rawValue(LinkType type) { return static_cast<int>(type); }
+inline int rawValue(LinkType type) {
+    return static_cast<int>(type);
+}
 
 } // namespace vl

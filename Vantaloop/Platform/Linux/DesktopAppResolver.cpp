@@ -12,10 +12,10 @@ namespace vl {
 namespace {
 
 struct Index {
-    QHash<QString, ResolvedApp> byId;          // desktop-file id, lower case
-    QHash<QString, ResolvedApp> byWmClass;     // StartupWMClass, lower case
-    QHash<QString, ResolvedApp> byIdTail;      // last dotted part of the id ("org.gnome.Nautilus" -> "nautilus")
-    QHash<QString, ResolvedApp> byExecutable;  // file name of the Exec program
+    QHash<QString, ResolvedApp> byId;      // desktop-file id, lower case
+    QHash<QString, ResolvedApp> byWmClass; // StartupWMClass, lower case
+    QHash<QString, ResolvedApp> byIdTail;  // last dotted part of the id ("org.gnome.Nautilus" -> "nautilus")
+    QHash<QString, ResolvedApp> byExecutable; // file name of the Exec program
 };
 
 // The first entry wins, as the list is in precedence order.

@@ -17,12 +17,24 @@ QString unescape(const QString& raw) {
         }
         const QChar next = raw[++i];
         switch (next.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case '\\': out += QLatin1Char('\\'); break;
-        default: out += QLatin1Char('\\') + next; break; // unknown escapes stay as written
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case '\\':
+            out += QLatin1Char('\\');
+            break;
+        default:
+            out += QLatin1Char('\\') + next;
+            break; // unknown escapes stay as written
         }
     }
     return out;
@@ -42,7 +54,8 @@ QStringList localeKeys(const QString& key, const QString& locale) {
     auto add = [&](const QString& suffix) {
         if (!suffix.isEmpty()) keys << key + QLatin1Char('[') + suffix + QLatin1Char(']');
     };
-    if (!country.isEmpty() && !modifier.isEmpty()) add(language + QLatin1Char('_') + country + QLatin1Char('@') + modifier);
+    if (!country.isEmpty() && !modifier.isEmpty())
+        add(language + QLatin1Char('_') + country + QLatin1Char('@') + modifier);
     if (!country.isEmpty()) add(language + QLatin1Char('_') + country);
     if (!modifier.isEmpty()) add(language + QLatin1Char('@') + modifier);
     add(language);
@@ -66,7 +79,8 @@ QHash<QString, QString> desktopFileGroup(const QByteArray& text, const QString& 
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         const QString key = line.left(eq).trimmed();
-        if (!values.contains(key)) values.insert(key, line.mid(eq + 1).trimmed()); // the first definition counts
+        if (!values.contains(key))
+            values.insert(key, line.mid(eq + 1).trimmed()); // the first definition counts
     }
     return values;
 }
@@ -110,7 +124,9 @@ QString DesktopEntry::localeForLanguage(const QString& language) {
     return language;
 }
 
-QString DesktopEntry::string(const QString& key) const { return unescape(values_.value(key)); }
+QString DesktopEntry::string(const QString& key) const {
+    return unescape(values_.value(key));
+}
 
 QString DesktopEntry::localeString(const QString& key) const {
     for (const QString& candidate : localeKeys(key, locale_))
@@ -118,11 +134,16 @@ QString DesktopEntry::localeString(const QString& key) const {
     return {};
 }
 
-QStringList DesktopEntry::list(const QString& key) const { return desktopFileList(values_.value(key)); }
+QStringList DesktopEntry::list(const QString& key) const {
+    return desktopFileList(values_.value(key));
+}
 
-bool DesktopEntry::boolean(const QString& key) const { return values_.value(key) == QLatin1String("true"); }
+bool DesktopEntry::boolean(const QString& key) const {
+    return values_.value(key) == QLatin1String("true");
+}
 
-std::optional<QStringList> DesktopEntry::execArguments(const QStringList& files, const QString& desktopPath) const {
+std::optional<QStringList> DesktopEntry::execArguments(const QStringList& files,
+                                                       const QString& desktopPath) const {
     const QString command = exec();
     if (command.trimmed().isEmpty()) return std::nullopt;
     QStringList args;
@@ -134,7 +155,9 @@ std::optional<QStringList> DesktopEntry::execArguments(const QStringList& files,
         current.clear();
         started = false;
     };
-    auto atTokenEnd = [&](qsizetype i) { return i >= command.size() || command[i] == QLatin1Char(' ') || command[i] == QLatin1Char('\t'); };
+    auto atTokenEnd = [&](qsizetype i) {
+        return i >= command.size() || command[i] == QLatin1Char(' ') || command[i] == QLatin1Char('\t');
+    };
     for (qsizetype i = 0; i < command.size(); ++i) {
         const QChar c = command[i];
         if (inQuotes) {
@@ -161,20 +184,37 @@ std::optional<QStringList> DesktopEntry::execArguments(const QStringList& files,
             switch (code.unicode()) {
             case 'F':
             case 'U':
-                if (wholeToken) args << files;
-                else if (!files.isEmpty()) { current += files.join(QLatin1Char(' ')); started = true; }
+                if (wholeToken)
+                    args << files;
+                else if (!files.isEmpty()) {
+                    current += files.join(QLatin1Char(' '));
+                    started = true;
+                }
                 break;
             case 'f':
             case 'u':
-                if (!files.isEmpty()) { current += files.first(); started = true; }
+                if (!files.isEmpty()) {
+                    current += files.first();
+                    started = true;
+                }
                 break;
             case 'i':
                 if (wholeToken && !icon().isEmpty()) args << QStringLiteral("--icon") << icon();
                 break;
-            case 'c': current += name(); started = true; break;
-            case 'k': current += desktopPath; started = true; break;
-            case '%': current += QLatin1Char('%'); started = true; break;
-            default: break; // deprecated or unknown codes expand to nothing
+            case 'c':
+                current += name();
+                started = true;
+                break;
+            case 'k':
+                current += desktopPath;
+                started = true;
+                break;
+            case '%':
+                current += QLatin1Char('%');
+                started = true;
+                break;
+            default:
+                break; // deprecated or unknown codes expand to nothing
             }
         } else {
             current += c;

@@ -34,7 +34,8 @@ public:
     // %f/%u the first of `files`, %F/%U all of them, %i "--icon" and the icon, %c the
     // name, %k `desktopPath`, %% a percent sign; deprecated codes are dropped.
     // None when Exec is missing or badly quoted.
-    std::optional<QStringList> execArguments(const QStringList& files = {}, const QString& desktopPath = {}) const;
+    std::optional<QStringList> execArguments(const QStringList& files = {},
+                                             const QString& desktopPath = {}) const;
 
     // Value readers with the escapes of the format (\s \n \t \r \\; lists split at
     // unescaped ';').

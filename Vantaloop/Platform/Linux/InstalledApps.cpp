@@ -37,7 +37,8 @@ bool tryExecFound(const QString& program) {
 // Desktop files under one applications folder, sorted, with their desktop-file ids.
 QList<QPair<QString, QString>> desktopFiles(const QString& applicationsDir) {
     QList<QPair<QString, QString>> files;
-    QDirIterator it(applicationsDir, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    QDirIterator it(applicationsDir, {QStringLiteral("*.desktop")}, QDir::Files,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     const QDir base(applicationsDir);
     while (it.hasNext()) {
         const QString path = it.next();
@@ -58,7 +59,8 @@ LinuxInstalledApps::Locations LinuxInstalledApps::sessionLocations() {
     locations.dataDirs << pathList("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
     locations.configDirs << homeDir("XDG_CONFIG_HOME", QStringLiteral("/.config"));
     locations.configDirs << pathList("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
-    for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString& desktop :
+         qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         locations.currentDesktops << desktop.toLower();
     locations.locale = DesktopEntry::localeForLanguage(StringTable::language());
     return locations;
@@ -74,10 +76,13 @@ QList<LinuxInstalledApps::Entry> LinuxInstalledApps::entries() const {
             if (seen.contains(id)) continue; // an earlier data dir overrides (or hides) this id
             seen.insert(id);
             const auto entry = DesktopEntry::fromFile(path, locations_.locale);
-            if (!entry || entry->hidden() || entry->type() != QLatin1String("Application") || !tryExecFound(entry->tryExec())) continue;
-            result.append({{id, entry->name(), QFileInfo(path).absoluteFilePath(), entry->icon(), entry->categories()},
-                           entry->mimeTypes(),
-                           !entry->noDisplay()});
+            if (!entry || entry->hidden() || entry->type() != QLatin1String("Application") ||
+                !tryExecFound(entry->tryExec()))
+                continue;
+            result.append(
+                {{id, entry->name(), QFileInfo(path).absoluteFilePath(), entry->icon(), entry->categories()},
+                 entry->mimeTypes(),
+                 !entry->noDisplay()});
         }
     }
     return result;
@@ -101,7 +106,8 @@ std::optional<InstalledApp> LinuxInstalledApps::defaultApplication(const QString
     // mimeapps.list files in precedence order: desktop-specific before generic, config before data.
     QStringList lists;
     for (const QString& dir : locations_.configDirs) {
-        for (const QString& desktop : locations_.currentDesktops) lists << dir + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
+        for (const QString& desktop : locations_.currentDesktops)
+            lists << dir + QLatin1Char('/') + desktop + QStringLiteral("-mimeapps.list");
         lists << dir + QStringLiteral("/mimeapps.list");
     }
     for (const QString& dir : locations_.dataDirs) {
@@ -109,12 +115,14 @@ std::optional<InstalledApp> LinuxInstalledApps::defaultApplication(const QString
             lists << dir + QStringLiteral("/applications/") + desktop + QStringLiteral("-mimeapps.list");
         lists << dir + QStringLiteral("/applications/mimeapps.list");
     }
-    for (const QString& dir : locations_.dataDirs) lists << dir + QStringLiteral("/applications/defaults.list");
+    for (const QString& dir : locations_.dataDirs)
+        lists << dir + QStringLiteral("/applications/defaults.list");
     for (const QString& list : lists) {
         QFile file(list);
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QByteArray text = file.read(1 << 20);
-        for (const QString& id : desktopFileList(desktopFileGroup(text, QStringLiteral("Default Applications")).value(mimeType)))
+        for (const QString& id :
+             desktopFileList(desktopFileGroup(text, QStringLiteral("Default Applications")).value(mimeType)))
             if (auto app = byId(id)) return app;
     }
     // No default set: the first application that declares the type.

@@ -25,13 +25,15 @@ void onTerminationSignal(std::function<void(int)> callback) {
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [cb = std::move(callback)] {
         char byte = 0;
-        while (::read(signalPipe[0], &byte, 1) == 1) cb(int(byte));
+        while (::read(signalPipe[0], &byte, 1) == 1)
+            cb(int(byte));
     });
     struct sigaction action {};
     action.sa_handler = handleSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(s, &action, nullptr);
 }
 
 } // namespace vl

@@ -31,7 +31,9 @@ void SimInput::releaseKey(KeyCombination combination) {
     if (it != keyClaims_.end() && --it->second <= 0) keyClaims_.erase(it);
 }
 
-bool SimInput::isKeyAvailable(KeyCombination combination) const { return !heldElsewhere_.count(combination); }
+bool SimInput::isKeyAvailable(KeyCombination combination) const {
+    return !heldElsewhere_.count(combination);
+}
 
 bool SimInput::claimRightButton() {
     ++rightButtonClaims_;
@@ -75,8 +77,10 @@ bool SimInput::mayBeSwallowed(const InputEvent& event) const {
     }
     case EventType::RightMouseDown:
     case EventType::RightMouseUp:
-    case EventType::RightMouseDragged: return rightButtonClaims_ > 0;
-    default: return false;
+    case EventType::RightMouseDragged:
+        return rightButtonClaims_ > 0;
+    default:
+        return false;
     }
 }
 
@@ -88,9 +92,13 @@ bool SimInput::key(EventType type, std::uint16_t keyCode, std::uint64_t flags) {
     return inject(event);
 }
 
-bool SimInput::keyDown(std::uint16_t keyCode, std::uint64_t flags) { return key(EventType::KeyDown, keyCode, flags); }
+bool SimInput::keyDown(std::uint16_t keyCode, std::uint64_t flags) {
+    return key(EventType::KeyDown, keyCode, flags);
+}
 
-bool SimInput::keyUp(std::uint16_t keyCode, std::uint64_t flags) { return key(EventType::KeyUp, keyCode, flags); }
+bool SimInput::keyUp(std::uint16_t keyCode, std::uint64_t flags) {
+    return key(EventType::KeyUp, keyCode, flags);
+}
 
 bool SimInput::flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter) {
     return key(EventType::FlagsChanged, modifierKeyCode, flagsAfter);
@@ -105,8 +113,10 @@ bool SimInput::mouse(EventType type, QPointF location, int button) {
 }
 
 void SimInput::setHeldElsewhere(KeyCombination combination, bool held) {
-    if (held) heldElsewhere_.insert(combination);
-    else heldElsewhere_.erase(combination);
+    if (held)
+        heldElsewhere_.insert(combination);
+    else
+        heldElsewhere_.erase(combination);
 }
 
 void SimInput::disableTap(EventType reason) {

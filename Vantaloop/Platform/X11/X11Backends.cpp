@@ -1,13 +1,15 @@
 #include "Platform/DesktopBackends.h"
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
-#include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11InputSource.h"
+#include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 namespace vl {
 
-std::shared_ptr<InputSource> createDesktopInputSource() { return x11::X11InputSource::create(); }
+std::shared_ptr<InputSource> createDesktopInputSource() {
+    return x11::X11InputSource::create();
+}
 
 std::shared_ptr<WindowSystem> createDesktopWindowSystem(AppResolver resolver) {
     auto system = x11::X11WindowSystem::open();
@@ -15,9 +17,13 @@ std::shared_ptr<WindowSystem> createDesktopWindowSystem(AppResolver resolver) {
     return system;
 }
 
-std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe() { return std::make_shared<x11::X11CapabilityProbe>(); }
+std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe() {
+    return std::make_shared<x11::X11CapabilityProbe>();
+}
 
-std::function<bool()> createCompositorProbe() { return x11::makeCompositorProbe(); }
+std::function<bool()> createCompositorProbe() {
+    return x11::makeCompositorProbe();
+}
 
 std::optional<std::uint16_t> virtualKeyForScanCode(std::uint32_t nativeScanCode) {
     // X key codes are evdev codes shifted by 8.

@@ -66,7 +66,8 @@ void X11Grabber::run() {
             if (!pendingKeys_.empty()) next = pendingKeys_.front().deadline;
             if (pendingRight_ && (!next || pendingRight_->deadline < *next)) next = pendingRight_->deadline;
             if (next) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now());
                 timeout = int(std::max<std::int64_t>(0, left.count()));
             }
         }
@@ -76,7 +77,8 @@ void X11Grabber::run() {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto got = ::read(wakeFd_, &count, sizeof count);
         }
-        while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) handleEvent(*event);
+        while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)})
+            handleEvent(*event);
         if (xcb_connection_has_error(connection_)) break;
         {
             std::lock_guard lock(mutex_);
@@ -103,7 +105,8 @@ void X11Grabber::handleEvent(const xcb_generic_event_t& event) {
         rightPending_ = true;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -125,7 +128,8 @@ void X11Grabber::resolve() {
         const std::optional<bool> swallowed = takeVerdict(true, key.keycode, key.time);
         if (!swallowed && decisionsExpected_ && now < key.deadline) break;
         // Allowing events on a keyboard that is not frozen (a press inside a kept grab) does nothing.
-        xcb_allow_events(connection_, swallowed.value_or(false) ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
+        xcb_allow_events(connection_,
+                         swallowed.value_or(false) ? XCB_ALLOW_ASYNC_KEYBOARD : XCB_ALLOW_REPLAY_KEYBOARD,
                          XCB_CURRENT_TIME);
         pendingKeys_.pop_front();
     }
@@ -138,8 +142,10 @@ void X11Grabber::resolve() {
         mode = XCB_ALLOW_REPLAY_POINTER;
     } else if (right.swallowed == true) {
         // A stroke keeps the press; a click or a press held still goes to the application as it was.
-        if (right.travelled >= kStrokeThreshold) mode = XCB_ALLOW_ASYNC_POINTER;
-        else if (right.released || late) mode = XCB_ALLOW_REPLAY_POINTER;
+        if (right.travelled >= kStrokeThreshold)
+            mode = XCB_ALLOW_ASYNC_POINTER;
+        else if (right.released || late)
+            mode = XCB_ALLOW_REPLAY_POINTER;
     } else if (!decisionsExpected_ || late) {
         mode = XCB_ALLOW_REPLAY_POINTER;
     }
@@ -206,9 +212,12 @@ void X11Grabber::readModifierMap() {
         for (int i = 0; i < perModifier; ++i) {
             const xcb_keycode_t code = codes[index * perModifier + i];
             const auto bit = std::uint16_t(1u << index);
-            if (code == kAltKeycode) optionMask_ = bit;
-            else if (code == kSuperKeycode) commandMask_ = bit;
-            else if (code == kNumLockKeycode) numLockMask_ = bit;
+            if (code == kAltKeycode)
+                optionMask_ = bit;
+            else if (code == kSuperKeycode)
+                commandMask_ = bit;
+            else if (code == kNumLockKeycode)
+                numLockMask_ = bit;
         }
     }
 }
@@ -245,7 +254,8 @@ void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
     wake(); // the reply wait may have queued events the grab thread has not seen yet
     if (refused) {
         if (!std::exchange(grab.refusalLogged, true))
-            Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it cannot be kept from it")
+            Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it "
+                                      "cannot be kept from it")
                            .arg(combination.keyCode)
                            .arg(combination.modifiers, 0, 16));
         ungrabKey(grab);
@@ -288,12 +298,14 @@ bool X11Grabber::isKeyAvailable(KeyCombination combination) const {
 
 bool X11Grabber::grabRightButton() {
     XcbPtr<xcb_generic_error_t> error(xcb_request_check(
-        connection_, xcb_grab_button_checked(connection_, 0, root_, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
-                                             XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, kRightButton,
-                                             XCB_MOD_MASK_ANY)));
+        connection_, xcb_grab_button_checked(connection_, 0, root_,
+                                             XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                                             XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                             kRightButton, XCB_MOD_MASK_ANY)));
     wake();
     if (error) {
-        Debug::log(QStringLiteral("The right mouse button is held by another program; gestures cannot keep its clicks"));
+        Debug::log(QStringLiteral(
+            "The right mouse button is held by another program; gestures cannot keep its clicks"));
         return false;
     }
     return true;
@@ -317,7 +329,8 @@ void X11Grabber::regrabAll() {
     for (auto& [combination, grab] : keyGrabs_)
         if (grab.available) ungrabKey(grab);
     readModifierMap();
-    for (auto& [combination, grab] : keyGrabs_) grabKey(combination, grab);
+    for (auto& [combination, grab] : keyGrabs_)
+        grabKey(combination, grab);
     if (rightButtonClaims_ > 0 && !rightButtonAvailable_) rightButtonAvailable_ = grabRightButton();
 }
 

@@ -20,7 +20,7 @@ constexpr double kPostedEventLifetime = 1.0;
 
 struct ModifierKeys {
     std::uint64_t flag;
-    std::uint8_t left;  // X keycodes
+    std::uint8_t left; // X keycodes
     std::uint8_t right;
 };
 constexpr ModifierKeys kModifierKeys[] = {
@@ -34,7 +34,9 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double fixedToDouble(const xcb_input_fp3232_t& value) { return double(value.integral) + double(value.frac) / 4294967296.0; }
+double fixedToDouble(const xcb_input_fp3232_t& value) {
+    return double(value.integral) + double(value.frac) / 4294967296.0;
+}
 
 std::optional<std::uint8_t> xKeycodeFor(std::uint16_t virtualKey) {
     const auto evdev = evdevForVirtualKey(virtualKey);
@@ -62,13 +64,16 @@ std::shared_ptr<X11InputSource> X11InputSource::create(const QByteArray& display
     if (!xi || !xi->present || !xtest || !xtest->present) return nullptr;
     XcbPtr<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
-    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2)) return nullptr;
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 2))
+        return nullptr;
     auto grabber = X11Grabber::open(displayName);
     if (!grabber) return nullptr;
-    return std::shared_ptr<X11InputSource>(new X11InputSource(std::move(connection), std::move(grabber), xi->major_opcode));
+    return std::shared_ptr<X11InputSource>(
+        new X11InputSource(std::move(connection), std::move(grabber), xi->major_opcode));
 }
 
-X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber, std::uint8_t xiOpcode)
+X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber,
+                               std::uint8_t xiOpcode)
     : connection_(std::move(connection)), grabber_(std::move(grabber)), xiOpcode_(xiOpcode) {
     connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
 }
@@ -100,11 +105,19 @@ void X11InputSource::stop() {
     grabber_->setDecisionsExpected(false);
 }
 
-bool X11InputSource::isEnabled() const { return running_ && !xcb_connection_has_error(connection_->get()); }
+bool X11InputSource::isEnabled() const {
+    return running_ && !xcb_connection_has_error(connection_->get());
+}
 
-bool X11InputSource::claimKey(KeyCombination combination) { return grabber_->claimKey(combination); }
-void X11InputSource::releaseKey(KeyCombination combination) { grabber_->releaseKey(combination); }
-bool X11InputSource::isKeyAvailable(KeyCombination combination) const { return grabber_->isKeyAvailable(combination); }
+bool X11InputSource::claimKey(KeyCombination combination) {
+    return grabber_->claimKey(combination);
+}
+void X11InputSource::releaseKey(KeyCombination combination) {
+    grabber_->releaseKey(combination);
+}
+bool X11InputSource::isKeyAvailable(KeyCombination combination) const {
+    return grabber_->isKeyAvailable(combination);
+}
 
 bool X11InputSource::claimRightButton() {
     const bool available = grabber_->claimRightButton();
@@ -117,15 +130,18 @@ void X11InputSource::releaseRightButton() {
     selectRawEvents();
 }
 
-bool X11InputSource::wants(EventType type) const { return running_ && (mask_ & eventMaskBit(type)); }
+bool X11InputSource::wants(EventType type) const {
+    return running_ && (mask_ & eventMaskBit(type));
+}
 
 void X11InputSource::selectRawEvents() {
     std::uint32_t bits = 0;
     if (running_) {
         bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-        const EventMask motion = eventMaskBit(EventType::MouseMoved) | eventMaskBit(EventType::LeftMouseDragged) |
-                                 eventMaskBit(EventType::RightMouseDragged) | eventMaskBit(EventType::OtherMouseDragged);
+        const EventMask motion =
+            eventMaskBit(EventType::MouseMoved) | eventMaskBit(EventType::LeftMouseDragged) |
+            eventMaskBit(EventType::RightMouseDragged) | eventMaskBit(EventType::OtherMouseDragged);
         if ((mask_ & motion) || grabber_->hasRightButtonClaim()) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
     // Raw events are selected on every device (the masters are silent while a grab freezes
@@ -136,7 +152,8 @@ void X11InputSource::selectRawEvents() {
     } mask{{XCB_INPUT_DEVICE_ALL, 1}, bits};
     // Waited for, so that input made after a start is known to be seen.
     XcbPtr<xcb_generic_error_t> error(xcb_request_check(
-        connection_->get(), xcb_input_xi_select_events_checked(connection_->get(), connection_->root(), 1, &mask.header)));
+        connection_->get(),
+        xcb_input_xi_select_events_checked(connection_->get(), connection_->root(), 1, &mask.header)));
     // Events read while waiting sit in the connection's queue; read them from the loop.
     QMetaObject::invokeMethod(connection_.get(), &XConnection::dispatchPending, Qt::QueuedConnection);
 }
@@ -146,8 +163,10 @@ void X11InputSource::syncPressedKeys() {
     XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     keysDown_.reset();
     if (keymap)
-        for (int code = 0; code < 256; ++code) keysDown_[code] = (keymap->keys[code / 8] >> (code % 8)) & 1;
-    XcbPtr<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
+        for (int code = 0; code < 256; ++code)
+            keysDown_[code] = (keymap->keys[code / 8] >> (code % 8)) & 1;
+    XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
     capsLock_ = pointer && (pointer->mask & XCB_MOD_MASK_LOCK);
     buttonsDown_ = 0;
     if (pointer) {
@@ -165,16 +184,21 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, deviceId), nullptr));
     DeviceAxes axes;
     if (reply) {
-        for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem; xcb_input_xi_device_info_next(&info)) {
-            for (auto cls = xcb_input_xi_device_info_classes_iterator(info.data); cls.rem; xcb_input_device_class_next(&cls)) {
+        for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem;
+             xcb_input_xi_device_info_next(&info)) {
+            for (auto cls = xcb_input_xi_device_info_classes_iterator(info.data); cls.rem;
+                 xcb_input_device_class_next(&cls)) {
                 if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) {
                     const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
-                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) axes.absolute = true;
+                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE)
+                        axes.absolute = true;
                 } else if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) {
                     const auto* scroll = reinterpret_cast<const xcb_input_scroll_class_t*>(cls.data);
                     const double increment = fixedToDouble(scroll->increment);
                     if (increment != 0)
-                        axes.scroll.push_back({scroll->number, scroll->scroll_type == XCB_INPUT_SCROLL_TYPE_VERTICAL, increment});
+                        axes.scroll.push_back({scroll->number,
+                                               scroll->scroll_type == XCB_INPUT_SCROLL_TYPE_VERTICAL,
+                                               increment});
                 }
             }
         }
@@ -191,7 +215,8 @@ std::uint64_t X11InputSource::currentFlags() const {
 
 QPointF X11InputSource::pointerLocation() const {
     xcb_connection_t* c = connection_->get();
-    XcbPtr<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
+    XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
     return pointer ? QPointF(pointer->root_x, pointer->root_y) : QPointF();
 }
 
@@ -205,16 +230,25 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
     if (type != XCB_GE_GENERIC || !running_) return;
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (generic.extension != xiOpcode_) return;
-    auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(const_cast<xcb_generic_event_t*>(&event));
+    auto* raw =
+        reinterpret_cast<xcb_input_raw_button_press_event_t*>(const_cast<xcb_generic_event_t*>(&event));
     // Each event comes once from the device that produced it and once more from its master.
     if (raw->deviceid != raw->sourceid) return;
 
     RawEvent parsed{raw->event_type, raw->detail, raw->time, raw->flags};
     switch (raw->event_type) {
-    case XCB_INPUT_RAW_KEY_PRESS: handleKey(parsed, true); break;
-    case XCB_INPUT_RAW_KEY_RELEASE: handleKey(parsed, false); break;
-    case XCB_INPUT_RAW_BUTTON_PRESS: handleButton(parsed, true); break;
-    case XCB_INPUT_RAW_BUTTON_RELEASE: handleButton(parsed, false); break;
+    case XCB_INPUT_RAW_KEY_PRESS:
+        handleKey(parsed, true);
+        break;
+    case XCB_INPUT_RAW_KEY_RELEASE:
+        handleKey(parsed, false);
+        break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+        handleButton(parsed, true);
+        break;
+    case XCB_INPUT_RAW_BUTTON_RELEASE:
+        handleButton(parsed, false);
+        break;
     case XCB_INPUT_RAW_MOTION: {
         const std::uint32_t* valuatorMask = xcb_input_raw_button_press_valuator_mask(raw);
         const xcb_input_fp3232_t* values = xcb_input_raw_button_press_axisvalues(raw);
@@ -228,8 +262,10 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
             if (axis < 2) axes[axis] = value;
             for (const auto& scroll : device.scroll) {
                 // Positive values scroll down and right; the domain counts up as positive.
-                if (scroll.number == axis && scroll.vertical) stepsY -= value / scroll.increment;
-                else if (scroll.number == axis) stepsX += value / scroll.increment;
+                if (scroll.number == axis && scroll.vertical)
+                    stepsY -= value / scroll.increment;
+                else if (scroll.number == axis)
+                    stepsX += value / scroll.increment;
             }
         }
         if (stepsX != 0 || stepsY != 0) handleScroll(stepsX, stepsY, raw->time);
@@ -240,7 +276,8 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
             const QPointF position(axes[0].value_or(last != lastPosition_.end() ? last->second.x() : 0),
                                    axes[1].value_or(last != lastPosition_.end() ? last->second.y() : 0));
             if (last != lastPosition_.end())
-                parsed.distance = std::fabs(position.x() - last->second.x()) + std::fabs(position.y() - last->second.y());
+                parsed.distance =
+                    std::fabs(position.x() - last->second.x()) + std::fabs(position.y() - last->second.y());
             lastPosition_[raw->sourceid] = position;
         } else {
             parsed.distance = std::fabs(axes[0].value_or(0)) + std::fabs(axes[1].value_or(0));
@@ -248,7 +285,8 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
         handleMotion(parsed);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -296,8 +334,10 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
         event.scrollDeltaX = button == 6 ? -1 : button == 7 ? 1 : 0;
     } else {
         const std::uint8_t bit = button == 1 ? 1 : button == 3 ? 2 : 4;
-        if (press) buttonsDown_ |= bit;
-        else buttonsDown_ &= std::uint8_t(~bit);
+        if (press)
+            buttonsDown_ |= bit;
+        else
+            buttonsDown_ &= std::uint8_t(~bit);
         if (button == 1) {
             event.type = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
             event.button = MouseButton::Left;
@@ -313,8 +353,10 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
     if (wants(event.type)) event.location = pointerLocation();
     const bool swallowed = deliver(event, raw.time, posted);
     if (button == 3) {
-        if (press && grabber_->hasRightButtonClaim()) grabber_->rightPressDecided(raw.time, swallowed);
-        else if (!press) grabber_->rightReleased();
+        if (press && grabber_->hasRightButtonClaim())
+            grabber_->rightPressDecided(raw.time, swallowed);
+        else if (!press)
+            grabber_->rightReleased();
     }
 }
 
@@ -355,7 +397,8 @@ bool X11InputSource::deliver(InputEvent& event, std::uint32_t serverTime, bool w
 
 bool X11InputSource::takePosted(bool isKey, std::uint8_t detail, bool press) {
     const double now = steadySeconds();
-    while (!posted_.empty() && posted_.front().expires < now) posted_.pop_front();
+    while (!posted_.empty() && posted_.front().expires < now)
+        posted_.pop_front();
     for (auto it = posted_.begin(); it != posted_.end(); ++it) {
         if (it->isKey == isKey && it->detail == detail && it->press == press) {
             posted_.erase(it);
@@ -368,7 +411,8 @@ bool X11InputSource::takePosted(bool isKey, std::uint8_t detail, bool press) {
 void X11InputSource::fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
     const bool isKey = type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
     const bool press = type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS;
-    if (type != XCB_MOTION_NOTIFY) posted_.push_back({isKey, detail, press, steadySeconds() + kPostedEventLifetime});
+    if (type != XCB_MOTION_NOTIFY)
+        posted_.push_back({isKey, detail, press, steadySeconds() + kPostedEventLifetime});
     xcb_test_fake_input(connection_->get(), type, detail, XCB_CURRENT_TIME,
                         type == XCB_MOTION_NOTIFY ? connection_->root() : xcb_window_t(XCB_NONE), x, y, 0);
 }
@@ -383,11 +427,14 @@ void X11InputSource::post(const InputEvent& event) {
         // Modifiers the event names but the user does not hold are pressed around the key.
         std::vector<std::uint8_t> added;
         for (const auto& modifier : kModifierKeys)
-            if ((event.flags & modifier.flag) && !(currentFlags() & modifier.flag)) added.push_back(modifier.left);
+            if ((event.flags & modifier.flag) && !(currentFlags() & modifier.flag))
+                added.push_back(modifier.left);
         if (press) {
-            for (const std::uint8_t m : added) fakeInput(XCB_KEY_PRESS, m);
+            for (const std::uint8_t m : added)
+                fakeInput(XCB_KEY_PRESS, m);
             fakeInput(XCB_KEY_PRESS, *keycode);
-            for (auto it = added.rbegin(); it != added.rend(); ++it) fakeInput(XCB_KEY_RELEASE, *it);
+            for (auto it = added.rbegin(); it != added.rend(); ++it)
+                fakeInput(XCB_KEY_RELEASE, *it);
         } else {
             fakeInput(XCB_KEY_RELEASE, *keycode);
         }
@@ -406,8 +453,8 @@ void X11InputSource::post(const InputEvent& event) {
     case EventType::RightMouseUp:
     case EventType::OtherMouseDown:
     case EventType::OtherMouseUp: {
-        const bool press = event.type == EventType::LeftMouseDown || event.type == EventType::RightMouseDown ||
-                           event.type == EventType::OtherMouseDown;
+        const bool press = event.type == EventType::LeftMouseDown ||
+                           event.type == EventType::RightMouseDown || event.type == EventType::OtherMouseDown;
         const std::uint8_t button = event.type <= EventType::LeftMouseUp    ? 1
                                     : event.type <= EventType::RightMouseUp ? 3
                                     : event.button <= MouseButton::Middle   ? 2
@@ -423,15 +470,20 @@ void X11InputSource::post(const InputEvent& event) {
         fakeInput(XCB_MOTION_NOTIFY, 0, std::int16_t(event.location.x()), std::int16_t(event.location.y()));
         break;
     case EventType::ScrollWheel: {
-        const std::uint8_t button = event.scrollDeltaY > 0 ? 4 : event.scrollDeltaY < 0 ? 5 : event.scrollDeltaX < 0 ? 6 : 7;
-        const int lines = std::max(1, int(std::lround(std::max(std::fabs(event.scrollDeltaY), std::fabs(event.scrollDeltaX)))));
+        const std::uint8_t button = event.scrollDeltaY > 0   ? 4
+                                    : event.scrollDeltaY < 0 ? 5
+                                    : event.scrollDeltaX < 0 ? 6
+                                                             : 7;
+        const int lines = std::max(
+            1, int(std::lround(std::max(std::fabs(event.scrollDeltaY), std::fabs(event.scrollDeltaX)))));
         for (int i = 0; i < lines; ++i) {
             fakeInput(XCB_BUTTON_PRESS, button);
             fakeInput(XCB_BUTTON_RELEASE, button);
         }
         break;
     }
-    default: return;
+    default:
+        return;
     }
     connection_->flush();
 }

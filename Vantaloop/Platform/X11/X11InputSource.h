@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace vl::x11 {
 
@@ -47,7 +47,8 @@ private:
         double expires;
     };
 
-    X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber, std::uint8_t xiOpcode);
+    X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber,
+                   std::uint8_t xiOpcode);
     void selectRawEvents();
     void handleEvent(const xcb_generic_event_t& event);
     void handleKey(const RawEvent& raw, bool press);

@@ -9,13 +9,15 @@ namespace vl::x11 {
 
 std::pair<xcb_connection_t*, xcb_screen_t*> XConnection::connectBare(const QByteArray& displayName) {
     int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    xcb_connection_t* c =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
         if (c) xcb_disconnect(c);
         return {nullptr, nullptr};
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
     if (!it.data) {
         xcb_disconnect(c);
         return {nullptr, nullptr};
@@ -31,7 +33,8 @@ std::unique_ptr<XConnection> XConnection::open(const QByteArray& displayName) {
 
 XConnection::XConnection(xcb_connection_t* connection, xcb_screen_t* screen)
     : connection_(connection), screen_(screen) {
-    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { dispatchPending(); });
 }
 
@@ -71,9 +74,13 @@ int XConnection::addEventHandler(EventHandler handler) {
     return id;
 }
 
-void XConnection::removeEventHandler(int id) { handlers_.erase(id); }
+void XConnection::removeEventHandler(int id) {
+    handlers_.erase(id);
+}
 
-void XConnection::flush() { xcb_flush(connection_); }
+void XConnection::flush() {
+    xcb_flush(connection_);
+}
 
 void XConnection::dispatchPending() {
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {

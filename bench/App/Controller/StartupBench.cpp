@@ -22,7 +22,8 @@ struct AppHome {
         QDir().mkpath(config);
         QFile file(config + "/defaults.json");
         if (file.open(QIODevice::WriteOnly))
-            file.write(R"({"appFirstRun":{"type":"bool","value":false},"appAutoCheckUpdate":{"type":"bool","value":false}})");
+            file.write(
+                R"({"appFirstRun":{"type":"bool","value":false},"appAutoCheckUpdate":{"type":"bool","value":false}})");
     }
     QProcessEnvironment environment() const {
         auto env = QProcessEnvironment::systemEnvironment();
@@ -59,7 +60,8 @@ long statusField(qint64 pid, const char* field) {
     QFile status(QString("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
     return -1;
 }
 

@@ -11,7 +11,9 @@
 using vl::SingleInstance;
 
 namespace {
-void spinUntil(const std::function<bool()>& done) { vl::test::waitUntil(done); }
+void spinUntil(const std::function<bool()>& done) {
+    vl::test::waitUntil(done);
+}
 } // namespace
 
 TEST(SingleInstance, SecondLaunchReachesTheFirstAndOnlyTheFixedMessageCounts) {

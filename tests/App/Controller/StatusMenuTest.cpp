@@ -18,10 +18,14 @@ namespace {
 QString shape(const std::vector<StatusMenuRow>& rows) {
     QStringList out;
     for (const auto& row : rows) {
-        if (row.kind == Kind::Separator) out << "-";
-        else if (row.kind == Kind::Header) out << "H";
-        else if (!row.submenu.empty()) out << QString("[%1]").arg(row.submenu.size());
-        else out << QString::number(int(row.action));
+        if (row.kind == Kind::Separator)
+            out << "-";
+        else if (row.kind == Kind::Header)
+            out << "H";
+        else if (!row.submenu.empty())
+            out << QString("[%1]").arg(row.submenu.size());
+        else
+            out << QString::number(int(row.action));
     }
     return out.join(' ');
 }
@@ -36,7 +40,8 @@ TEST(StatusMenuModel, RowsFollowLauncherSpaceAndFocusState) {
     EXPECT_EQ(rows[0].key, "l");
     EXPECT_EQ(rows[1].action, A::OpenFocus);
     EXPECT_EQ(rows[1].symbol, "eye");
-    EXPECT_EQ(rows[1].title, localized("quova.info.enable").arg(localized("vantaloop.struct.feature.focus.title")));
+    EXPECT_EQ(rows[1].title,
+              localized("quova.info.enable").arg(localized("vantaloop.struct.feature.focus.title")));
     EXPECT_EQ(rows[2].kind, Kind::Separator);
     ASSERT_EQ(rows[3].submenu.size(), 2u);
     EXPECT_EQ(rows[3].submenu[0].title, "Work");
@@ -81,10 +86,12 @@ TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesDisableThei
 TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {
     StatusMenuState state;
     std::vector<std::pair<A, qint64>> triggered;
-    StatusBarView view([&] { return state; }, [&](A action, qint64 id) { triggered.emplace_back(action, id); });
+    StatusBarView view([&] { return state; },
+                       [&](A action, qint64 id) { triggered.emplace_back(action, id); });
     EXPECT_EQ(view.buildCount(), 1);
 
-    for (const char* name : {"LauncherConfigChanged", "SpaceConfigChanged", "FocusConfigChanged", "SpaceDataChanged"}) {
+    for (const char* name :
+         {"LauncherConfigChanged", "SpaceConfigChanged", "FocusConfigChanged", "SpaceDataChanged"}) {
         const int before = view.buildCount();
         NotificationCenter::shared().post(name);
         QCoreApplication::processEvents();

@@ -22,7 +22,8 @@ protected:
         input->setEnforceClaims(true);
         manager = std::make_unique<InputEventManager>(input);
         monitor = std::make_unique<VantaloopMonitor>(*manager);
-        observation = NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) { ++posts; });
+        observation = NotificationCenter::shared().observe("FocusConfigChanged",
+                                                           [this](const QVariantMap&) { ++posts; });
     }
     void setShortcut(quint64 key, quint64 flags) {
         SettingsStore::shared().setValue("focusShortcutKey", QVariant::fromValue<quint64>(key));

@@ -31,7 +31,9 @@ struct Recorder {
         env.migrateLegacyLaunchAgent = note("migrateLegacy");
         env.appFirstRun = [this] { return firstRun; };
         env.isTrusted = [this] { return trusted; };
-        env.showOnboarding = [this](bool first) { calls << (first ? "onboarding(welcome)" : "onboarding(config)"); };
+        env.showOnboarding = [this](bool first) {
+            calls << (first ? "onboarding(welcome)" : "onboarding(config)");
+        };
         env.applyThemeAndIcon = note("theme+icon");
         env.observeActiveSpace = [this](std::function<void()> onChange) {
             calls << "observeSpace";
@@ -66,10 +68,11 @@ struct Recorder {
 
     FeatureRegistry features() {
         FeatureRegistry registry;
-        for (const char* name : {"VantaloopMonitor", "Launcher", "SwiftMod", "SwiftKeyboard", "SwiftMouse", "Magnet",
-                                 "Space", "Focus", "Slide", "Switcher"})
-            registry.add(name, [this, name] { calls << QString("start:") + name; },
-                         [this, name] { calls << QString("stop:") + name; });
+        for (const char* name : {"VantaloopMonitor", "Launcher", "SwiftMod", "SwiftKeyboard", "SwiftMouse",
+                                 "Magnet", "Space", "Focus", "Slide", "Switcher"})
+            registry.add(
+                name, [this, name] { calls << QString("start:") + name; },
+                [this, name] { calls << QString("stop:") + name; });
         return registry;
     }
 };
@@ -90,8 +93,9 @@ TEST_F(VantaloopTest, LaunchDecidesAfterReturningToTheEventLoop) {
         bool firstRun, trusted;
         const char* expected;
     };
-    for (const Case& c : {Case{true, true, "onboarding(welcome)"}, Case{true, false, "onboarding(welcome)"},
-                          Case{false, true, "start:VantaloopMonitor"}, Case{false, false, "onboarding(config)"}}) {
+    for (const Case& c :
+         {Case{true, true, "onboarding(welcome)"}, Case{true, false, "onboarding(welcome)"},
+          Case{false, true, "start:VantaloopMonitor"}, Case{false, false, "onboarding(config)"}}) {
         Recorder r;
         r.firstRun = c.firstRun;
         r.trusted = c.trusted;
@@ -100,7 +104,8 @@ TEST_F(VantaloopTest, LaunchDecidesAfterReturningToTheEventLoop) {
         app.launch();
         EXPECT_EQ(r.calls, (QStringList{"accessory", "migrateLegacy"}));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(r.calls.contains(c.expected)) << c.firstRun << c.trusted << r.calls.join(",").toStdString();
+        EXPECT_TRUE(r.calls.contains(c.expected))
+            << c.firstRun << c.trusted << r.calls.join(",").toStdString();
         EXPECT_EQ(app.canUse(), !c.firstRun && c.trusted);
     }
 }
@@ -108,11 +113,23 @@ TEST_F(VantaloopTest, LaunchDecidesAfterReturningToTheEventLoop) {
 TEST_F(VantaloopTest, StartRunsInTheFixedOrderOnce) {
     auto app = make();
     app.start();
-    const QStringList expected{"theme+icon",          "observeSpace",       "statusBar",         "install",
-                               "start:VantaloopMonitor", "start:Launcher",   "start:SwiftMod",    "start:SwiftKeyboard",
-                               "start:SwiftMouse",    "start:Magnet",       "start:Space",       "start:Focus",
-                               "start:Slide",         "start:Switcher",     "daily:VantaloopOneDailyTask",
-                               "checkForUpdates",     "log:Vantaloop 1.0.0"};
+    const QStringList expected{"theme+icon",
+                               "observeSpace",
+                               "statusBar",
+                               "install",
+                               "start:VantaloopMonitor",
+                               "start:Launcher",
+                               "start:SwiftMod",
+                               "start:SwiftKeyboard",
+                               "start:SwiftMouse",
+                               "start:Magnet",
+                               "start:Space",
+                               "start:Focus",
+                               "start:Slide",
+                               "start:Switcher",
+                               "daily:VantaloopOneDailyTask",
+                               "checkForUpdates",
+                               "log:Vantaloop 1.0.0"};
     EXPECT_EQ(rec.calls, expected);
     rec.calls.clear();
     app.start(); // onboarding finishing twice, or a reopen during onboarding
@@ -124,9 +141,10 @@ TEST_F(VantaloopTest, ShutdownDropsListenersFirstThenStopsFeaturesInOrder) {
     app.start();
     rec.calls.clear();
     app.stop();
-    EXPECT_EQ(rec.calls, (QStringList{"unobserveSpace", "clearListeners+stopTap", "stop:VantaloopMonitor",
-                                      "stop:Launcher", "stop:SwiftMod", "stop:SwiftKeyboard", "stop:SwiftMouse",
-                                      "stop:Magnet", "stop:Space", "stop:Focus", "stop:Slide", "stop:Switcher"}));
+    EXPECT_EQ(rec.calls,
+              (QStringList{"unobserveSpace", "clearListeners+stopTap", "stop:VantaloopMonitor",
+                           "stop:Launcher", "stop:SwiftMod", "stop:SwiftKeyboard", "stop:SwiftMouse",
+                           "stop:Magnet", "stop:Space", "stop:Focus", "stop:Slide", "stop:Switcher"}));
     rec.calls.clear();
     rec.clock->advance(60);
     EXPECT_TRUE(rec.calls.isEmpty()) << "timers must be gone after shutdown";
@@ -168,7 +186,8 @@ TEST_F(VantaloopTest, ReopenTable) {
     const Case cases[] = {
         {false, true, false, false, false, true, false, {}},
         {false, false, false, false, false, true, false, {"onboarding(config)"}},
-        {true, true, false, true, false, true, true, {"toggleLauncher"}}, // holders not asked without visible windows
+        {true, true, false, true, false, true, true, {"toggleLauncher"}}, // holders not asked without visible
+                                                                          // windows
         {true, true, false, false, false, false, true, {}},
         {true, true, true, true, false, true, true, {}},
         {true, true, true, false, true, true, true, {"onboarding(welcome)"}},

@@ -17,7 +17,8 @@ namespace {
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!condition() && timer.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }
 
@@ -30,7 +31,8 @@ TEST(FloatingWindowsDisplay, ToastAndTooltipNeverTakeTheFocus) {
     ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &editor; }));
 
     Toast::show(std::nullopt, "Copied", {}, 5.0);
-    Tooltip::shared().present("Reload", TooltipEdge::bottom, QRectF(0, 0, 40, 20), QRectF(editor.geometry()), 11, 0);
+    Tooltip::shared().present("Reload", TooltipEdge::bottom, QRectF(0, 0, 40, 20), QRectF(editor.geometry()),
+                              11, 0);
     ASSERT_TRUE(waitFor([] { return ToastWin::shared().panel()->isVisible(); }));
     QWidget* bubble = Tooltip::shared().tooltipWindow();
     ASSERT_NE(bubble, nullptr);
@@ -50,7 +52,8 @@ TEST(FloatingWindowsDisplay, BorderlessKeyWindowBecomesTheActiveWindow) {
     BorderlessKeyWindow window;
     window.resize(320, 200);
     bool shown = false;
-    AnimationWindow::shared().show(&window, [&] { shown = true; }, false, 0);
+    AnimationWindow::shared().show(
+        &window, [&] { shown = true; }, false, 0);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
     AnimationWindow::shared().hide(&window, {}, false, 0);

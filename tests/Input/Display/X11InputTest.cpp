@@ -1,6 +1,6 @@
-#include "X11TestDesktop.h"
 #include "Input/InputEventManager.h"
 #include "Platform/X11/X11InputSource.h"
+#include "X11TestDesktop.h"
 #include "support/Display.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +35,13 @@ protected:
 
     // Records key events; swallows keyDown/keyUp of `swallowKey` when set.
     std::shared_ptr<KeyboardListener> recordKeys(std::optional<std::uint16_t> swallowKey) {
-        return manager->addKeyboardListener({KeyboardEventType::all}, [this, swallowKey](EventType type, const InputEvent& e) -> const InputEvent* {
-            keys.push_back({type, e.keyCode, e.flags});
-            return swallowKey && type != EventType::FlagsChanged && e.keyCode == *swallowKey ? nullptr : &e;
-        });
+        return manager->addKeyboardListener(
+            {KeyboardEventType::all},
+            [this, swallowKey](EventType type, const InputEvent& e) -> const InputEvent* {
+                keys.push_back({type, e.keyCode, e.flags});
+                return swallowKey && type != EventType::FlagsChanged && e.keyCode == *swallowKey ? nullptr
+                                                                                                 : &e;
+            });
     }
     int seen(EventType type, std::uint16_t keyCode) const {
         int n = 0;
@@ -73,7 +76,8 @@ TEST_F(X11InputTest, GrabbedCombinationSwallowedByAListenerNeverReachesTheApplic
     typeCommandJ();
     ASSERT_TRUE(pumpUntil([&] { return seen(EventType::KeyUp, kKeyJ) == 1; }));
     EXPECT_EQ(seen(EventType::KeyDown, kKeyJ), 1); // delivered once, not once per device
-    const auto down = std::find_if(keys.begin(), keys.end(), [](const Key& k) { return k.type == EventType::KeyDown; });
+    const auto down =
+        std::find_if(keys.begin(), keys.end(), [](const Key& k) { return k.type == EventType::KeyDown; });
     EXPECT_EQ(down->flags & EventFlags::ShortcutModifiers, EventFlags::Command);
     client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXSuperL) == 1; });
     EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyJ), 0);
@@ -104,7 +108,8 @@ TEST_F(X11InputTest, UngrabbedKeyReachesBothListenerAndApplication) {
 
 TEST_F(X11InputTest, ModifierDoubleTapIsTwoFlagsChangedPairs) {
     recordKeys(std::nullopt);
-    for (int i = 0; i < 2; ++i) injector.tap(kXSuperL);
+    for (int i = 0; i < 2; ++i)
+        injector.tap(kXSuperL);
     ASSERT_TRUE(pumpUntil([&] { return keys.size() >= 4; }));
     pumpFor(50);
     ASSERT_EQ(keys.size(), 4u);
@@ -130,7 +135,8 @@ TEST_F(X11InputTest, CombinationHeldByAnotherProgramIsReportedUnavailable) {
     xcb_ungrab_key(c, kXKeyK, root, XCB_MOD_MASK_4);
     auto* mapping = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, kXKeyK, 1), nullptr);
     ASSERT_TRUE(mapping);
-    xcb_change_keyboard_mapping(c, 1, kXKeyK, mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping));
+    xcb_change_keyboard_mapping(c, 1, kXKeyK, mapping->keysyms_per_keycode,
+                                xcb_get_keyboard_mapping_keysyms(mapping));
     std::free(mapping);
     xcb_flush(c);
     EXPECT_TRUE(pumpUntil([&] { return claim.isAvailable(); }));
@@ -215,8 +221,9 @@ TEST_F(X11InputTest, StalledMainThreadNeverLeavesThePointerFrozen) {
     const auto [x, y] = client->centre();
     injector.moveTo(x, y);
     claims.push_back(manager->claimRightButton());
-    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::rightDown},
-                                                    [](MouseEventType, const InputEvent&) -> const InputEvent* { return nullptr; });
+    auto listener = std::make_shared<MouseListener>(
+        std::vector{MouseEventType::rightDown},
+        [](MouseEventType, const InputEvent&) -> const InputEvent* { return nullptr; });
     manager->addMouseListener(listener);
     pumpFor(30);
     client->clear();
@@ -241,10 +248,11 @@ TEST_F(X11InputTest, StalledMainThreadNeverLeavesThePointerFrozen) {
 
 TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     std::vector<std::pair<MouseEventType, QPointF>> mouse;
-    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::all}, [&](MouseEventType type, const InputEvent& e) {
-        mouse.push_back({type, e.location});
-        return &e;
-    });
+    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::all},
+                                                    [&](MouseEventType type, const InputEvent& e) {
+                                                        mouse.push_back({type, e.location});
+                                                        return &e;
+                                                    });
     manager->moveDebounceInterval = 0;
     manager->addMouseListener(listener);
     // The location is read when the event is handled, so each step is handled before the next.
@@ -272,9 +280,11 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     injector.button(4, false);
     ASSERT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back().first == MouseEventType::scrolled; }));
     std::vector<MouseEventType> types;
-    for (const auto& [type, location] : mouse) types.push_back(type);
-    const std::vector<MouseEventType> expected{MouseEventType::leftDown, MouseEventType::dragged, MouseEventType::leftUp,
-                                               MouseEventType::middleDown, MouseEventType::middleUp, MouseEventType::scrolled};
+    for (const auto& [type, location] : mouse)
+        types.push_back(type);
+    const std::vector<MouseEventType> expected{MouseEventType::leftDown, MouseEventType::dragged,
+                                               MouseEventType::leftUp,   MouseEventType::middleDown,
+                                               MouseEventType::middleUp, MouseEventType::scrolled};
     EXPECT_EQ(types, expected);
     ASSERT_EQ(mouse.size(), expected.size());
     EXPECT_EQ(mouse[0].second, at);

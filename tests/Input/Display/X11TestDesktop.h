@@ -23,7 +23,9 @@ inline constexpr std::uint8_t kXKeyK = 37 + 8;
 inline constexpr std::uint8_t kXSuperL = 125 + 8;
 
 // Runs the Qt loop (the input source reads there) until the condition holds or time runs out.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) { return waitUntil(done, timeoutMs); }
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+    return waitUntil(done, timeoutMs);
+}
 
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
@@ -32,7 +34,9 @@ inline void pumpFor(int ms) {
 // Injects input the way a user would, through XTest on a connection of its own.
 class Injector {
 public:
-    Injector() : c_(xcb_connect(nullptr, nullptr)) { root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
+    Injector() : c_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
     ~Injector() { xcb_disconnect(c_); }
     Injector(const Injector&) = delete;
     Injector& operator=(const Injector&) = delete;
@@ -42,13 +46,17 @@ public:
         key(keycode, true);
         key(keycode, false);
     }
-    void button(std::uint8_t number, bool press) { send(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, number); }
+    void button(std::uint8_t number, bool press) {
+        send(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, number);
+    }
     void moveTo(int x, int y) {
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(x), std::int16_t(y), 0);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(x),
+                            std::int16_t(y), 0);
         sync();
     }
     void moveBy(int dx, int dy) {
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, std::int16_t(dx), std::int16_t(dy), 0);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, std::int16_t(dx),
+                            std::int16_t(dy), 0);
         sync();
     }
 
@@ -75,13 +83,15 @@ public:
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
         const std::uint32_t values[] = {screen->white_pixel,
-                                        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
-                                            XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                            XCB_EVENT_MASK_FOCUS_CHANGE};
+                                        XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE};
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, kX, kY, kSize, kSize, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
         const char title[] = "input test client";
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof title - 1, title);
         xcb_map_window(c_, window_);
         xcb_flush(c_);
         waitFor([this] { return mapped_; }, 3000);
@@ -96,9 +106,12 @@ public:
     // A point inside the window, in root coordinates (the window manager may have moved it).
     std::pair<int, int> centre() {
         auto* reply = xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, window_, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root, kSize / 2, kSize / 2),
+            c_,
+            xcb_translate_coordinates(c_, window_, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root,
+                                      kSize / 2, kSize / 2),
             nullptr);
-        std::pair<int, int> point{reply ? reply->dst_x : kX + kSize / 2, reply ? reply->dst_y : kY + kSize / 2};
+        std::pair<int, int> point{reply ? reply->dst_x : kX + kSize / 2,
+                                  reply ? reply->dst_y : kY + kSize / 2};
         std::free(reply);
         return point;
     }
@@ -121,9 +134,12 @@ public:
     void poll() {
         while (auto* event = xcb_poll_for_event(c_)) {
             const std::uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_MAP_NOTIFY) mapped_ = true;
-            else if (type == XCB_FOCUS_IN) focused_ = true;
-            else if (type == XCB_FOCUS_OUT) focused_ = false;
+            if (type == XCB_MAP_NOTIFY)
+                mapped_ = true;
+            else if (type == XCB_FOCUS_IN)
+                focused_ = true;
+            else if (type == XCB_FOCUS_OUT)
+                focused_ = false;
             else if (type >= XCB_KEY_PRESS && type <= XCB_BUTTON_RELEASE)
                 received_.push_back({type, reinterpret_cast<xcb_key_press_event_t*>(event)->detail});
             std::free(event);
@@ -144,10 +160,12 @@ public:
         received_.clear();
     }
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000) {
-        return pumpUntil([&] {
-            poll();
-            return done();
-        }, timeoutMs);
+        return pumpUntil(
+            [&] {
+                poll();
+                return done();
+            },
+            timeoutMs);
     }
 
 private:

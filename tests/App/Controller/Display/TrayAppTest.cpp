@@ -11,11 +11,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,7 +28,9 @@ using namespace vl;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms) { return test::waitUntil(done, ms); }
+bool spinUntil(const std::function<bool()>& done, int ms) {
+    return test::waitUntil(done, ms);
+}
 
 QString outputFolder() {
     const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots";
@@ -40,13 +42,15 @@ QString outputFolder() {
 constexpr uint8_t kControlL = 37, kAltL = 64, kF = 41;
 
 void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
-    for (uint8_t key : keys) xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (uint8_t key : keys)
+        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
         xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < 50) QCoreApplication::processEvents();
+    while (wait.elapsed() < 50)
+        QCoreApplication::processEvents();
 }
 
 struct FoundWindow {
@@ -64,7 +68,8 @@ QByteArray wmClassInstance(x11::XConnection& x, xcb_window_t window) {
 // Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray host).
 std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
     std::vector<FoundWindow> found;
-    x11::XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
     if (!tree) return found;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
@@ -78,7 +83,8 @@ std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
             x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
                 x.get(), xcb_translate_coordinates(x.get(), child, x.root(), 0, 0), nullptr));
             if (geometry && origin)
-                found.push_back({child, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
+                found.push_back(
+                    {child, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
         }
         auto below = appWindows(x, child);
         found.insert(found.end(), below.begin(), below.end());
@@ -87,7 +93,8 @@ std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
 }
 
 void click(x11::XConnection& x, QPoint at, uint8_t button) {
-    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
     xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
@@ -105,7 +112,8 @@ TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
     VL_REQUIRE_DISPLAY();
     ASSERT_TRUE(spinUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 3000)) << "no tray host";
     StatusBarView view([] { return StatusMenuState{}; }, nullptr);
-    EXPECT_TRUE(spinUntil([&] { return !view.trayIcon()->geometry().isEmpty(); }, 3000)) << "icon not embedded";
+    EXPECT_TRUE(spinUntil([&] { return !view.trayIcon()->geometry().isEmpty(); }, 3000))
+        << "icon not embedded";
 
     QMenu* menu = view.menu();
     menu->popup(QPoint(200, 200));
@@ -132,7 +140,8 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
             {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
             {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
             {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
-            {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
+            {"focusShortcutFlags",
+             QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
         };
         QFile file(settingsPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -185,15 +194,17 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
         EXPECT_TRUE(screen->grabWindow(0).save(outputFolder() + "/tray-menu-open.png"));
     }
     press(*x, {9}); // Escape closes the menu
-    EXPECT_TRUE(spinUntil([&] {
-        for (const auto& w : appWindows(*x, x->root()))
-            if (w.id == menu.id) return false;
-        return true;
-    }, 3000));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            for (const auto& w : appWindows(*x, x->root()))
+                if (w.id == menu.id) return false;
+            return true;
+        },
+        3000));
 
     press(*x, {kControlL, kAltL, kF});
-    EXPECT_TRUE(spinUntil(
-        [&] { return readSettings(settingsPath)["focus"].toObject()["value"].toBool(); }, 3000))
+    EXPECT_TRUE(
+        spinUntil([&] { return readSettings(settingsPath)["focus"].toObject()["value"].toBool(); }, 3000))
         << output.toStdString();
     press(*x, {kControlL, kAltL, kF});
     EXPECT_TRUE(spinUntil(
