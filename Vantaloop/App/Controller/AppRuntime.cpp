@@ -113,11 +113,14 @@ bool AppRuntime::claimSingleInstance() {
 }
 
 void AppRuntime::launch() {
+    launched_ = true;
     controller_->launch();
 }
 
 void AppRuntime::shutdown() {
-    if (shutDown_) return;
+    // A copy that handed over to the running one started nothing, and the log is the
+    // running copy's to write.
+    if (shutDown_ || !launched_) return;
     shutDown_ = true;
     controller_->stop();
     instance_.release();
@@ -231,8 +234,7 @@ void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
         LauncherWin::shared().toggle(LauncherMode::launcher, false);
         break;
     case A::OpenFocus:
-        Focus::toggleEnabled();
-        if (statusBar_) statusBar_->buildMenu();
+        Focus::toggleEnabled(); // its change notification queues the menu's rebuild
         break;
     case A::RestoreSnapshot:
         for (const auto& space : SpaceManager::shared().availableSpaces())
