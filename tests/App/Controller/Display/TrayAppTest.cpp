@@ -1,6 +1,7 @@
 // The real executable on the shared test desktop (Xvfb + openbox + a tray host).
-// VL_TEST_APP_WRAPPER runs the app under a tool, e.g. "valgrind --error-exitcode=99"; waits
-// then stretch by VL_TEST_SLOWDOWN (default 40 with a wrapper).
+// VL_TEST_APP_WRAPPER runs the app under a tool, e.g. "valgrind --error-exitcode=99
+// --suppressions=tests/support/valgrind.supp"; waits then stretch by VL_TEST_SLOWDOWN
+// (default 40 with a wrapper).
 #include "App/Controller/StatusBarView.h"
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
