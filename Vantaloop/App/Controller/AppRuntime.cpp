@@ -46,6 +46,7 @@
 #include "Store/InstallManager.h"
 #include "Switcher/Switcher.h"
 #include "Switcher/SwitcherSettingWin.h"
+#include "Switcher/SwitcherWin.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateManager.h"
 
@@ -184,7 +185,7 @@ ControllerEnvironment AppRuntime::environment() {
     };
     env.someApplicationActive = [] { return WindowSystem::shared()->activeWindow() != 0; };
     env.hideLauncher = [] { LauncherWin::shared().hide(); };
-    env.closeSwitcher = [] {};
+    env.closeSwitcher = [] { SwitcherWin::shared().close(); };
     env.clearListenersAndStopTap = [] { InputEventManager::shared().removeAllListeners(); };
     return env;
 }
