@@ -144,7 +144,12 @@ ControllerEnvironment AppRuntime::environment() {
     env.migrateLegacyLaunchAgent = [] { StartupManager::shared().migrateLegacyLaunchAgent(); };
     env.appFirstRun = [] { return AppSettings::appFirstRun(); };
     env.isTrusted = [] { return PermissionManager::shared().isAccessibilityTrusted(); };
-    env.showOnboarding = [](bool firstRun) { OnboardingWin::shared().show(firstRun); };
+    env.showOnboarding = [](bool firstRun) {
+        // Says in the log why the features wait, as the configuration page says it on screen.
+        const QStringList missing = CapabilityProbe::shared().probe().missing();
+        if (!missing.isEmpty()) Debug::log("Desktop check: missing " + missing.join(", "));
+        OnboardingWin::shared().show(firstRun);
+    };
     env.applyThemeAndIcon = [] {
         ThemeManager::shared().applyTheme();
         IconManager::applyAppIcon();
