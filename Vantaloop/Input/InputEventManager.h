@@ -29,6 +29,10 @@ public:
     // check starts a tap on the new one.
     void setSource(std::shared_ptr<InputSource> source);
     const std::shared_ptr<InputSource>& source() const { return source_; }
+    // The modifiers held right now, asked of the desktop; none without a source that can tell.
+    std::optional<std::uint64_t> heldModifierFlags() const {
+        return source_ ? source_->heldModifierFlags() : std::nullopt;
+    }
 
     std::shared_ptr<KeyboardListener> addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
                                                           KeyboardListener::Callback callback);

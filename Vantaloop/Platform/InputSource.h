@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <functional>
+#include <optional>
 
 namespace vl {
 
@@ -46,6 +47,9 @@ public:
     // Posts an event as if the user had typed or clicked it; when it comes back through the
     // source it carries `synthetic`.
     virtual void post(const InputEvent& event) = 0;
+    // The modifier keys held right now, asked of the desktop (not taken from the events seen),
+    // as EventFlags bits; none when the desktop cannot tell.
+    virtual std::optional<std::uint64_t> heldModifierFlags() const { return std::nullopt; }
 };
 
 } // namespace vl

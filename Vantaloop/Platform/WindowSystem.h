@@ -54,6 +54,13 @@ struct WindowInfo {
 };
 
 // A client process that owns windows.
+// A window's own icon as the window announces it: width x height pixels, ARGB, row by row.
+struct IconPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
 struct RunningApp {
     enum class Policy { Regular, Accessory, Prohibited };
     std::int32_t pid = 0;
@@ -128,6 +135,8 @@ public:
     virtual bool postCloseShortcut(WindowNumber target) = 0;
 
     virtual QPointF pointerLocation() = 0;
+    // The window's own icon, the size nearest to `side` pixels; none when it has none.
+    virtual std::optional<IconPixels> windowIcon(WindowNumber /*number*/, int /*side*/) { return std::nullopt; }
     virtual std::vector<ScreenRect> screens() = 0;
 
     // Called on the main thread after the active window or the set of windows changed.

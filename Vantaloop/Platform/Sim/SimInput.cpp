@@ -101,6 +101,7 @@ bool SimInput::keyUp(std::uint16_t keyCode, std::uint64_t flags) {
 }
 
 bool SimInput::flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter) {
+    setHeldModifierFlags(flagsAfter);
     return key(EventType::FlagsChanged, modifierKeyCode, flagsAfter);
 }
 

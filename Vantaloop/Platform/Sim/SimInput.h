@@ -31,6 +31,10 @@ public:
     bool keyDown(std::uint16_t keyCode, std::uint64_t flags = 0);
     bool keyUp(std::uint16_t keyCode, std::uint64_t flags = 0);
     bool flagsChanged(std::uint16_t modifierKeyCode, std::uint64_t flagsAfter);
+    // The modifiers the simulated keyboard holds: follows injected flags-changed events, and
+    // can be set alone to play a release whose event never arrived.
+    std::optional<std::uint64_t> heldModifierFlags() const override { return heldFlags_; }
+    void setHeldModifierFlags(std::uint64_t flags) { heldFlags_ = flags & EventFlags::ShortcutModifiers; }
     bool mouse(EventType type, QPointF location, int button = MouseButton::Left);
 
     // When set, like a real desktop, only claimed key combinations and a claimed right
@@ -54,6 +58,7 @@ public:
     void clearRecords();
 
 private:
+    std::uint64_t heldFlags_ = 0;
     bool deliver(InputEvent event);
     bool mayBeSwallowed(const InputEvent& event) const;
 

@@ -213,6 +213,17 @@ std::uint64_t X11InputSource::currentFlags() const {
     return flags;
 }
 
+std::optional<std::uint64_t> X11InputSource::heldModifierFlags() const {
+    xcb_connection_t* c = connection_->get();
+    XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!keymap) return std::nullopt;
+    const auto down = [&](int code) { return (keymap->keys[code / 8] >> (code % 8)) & 1; };
+    std::uint64_t flags = 0;
+    for (const auto& modifier : kModifierKeys)
+        if (down(modifier.left) || down(modifier.right)) flags |= modifier.flag;
+    return flags;
+}
+
 QPointF X11InputSource::pointerLocation() const {
     xcb_connection_t* c = connection_->get();
     XcbPtr<xcb_query_pointer_reply_t> pointer(

@@ -60,6 +60,7 @@ private:
     void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
     void syncPressedKeys();
     std::uint64_t currentFlags() const;
+    std::optional<std::uint64_t> heldModifierFlags() const override;
     QPointF pointerLocation() const;
     bool wants(EventType type) const;
 

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11WindowSystem.h"
 
+#include "Platform/X11/NetWmIcon.h"
 #include "Platform/X11/X11Screens.h"
 #include "Platform/X11/X11WindowReader.h"
 #include "Platform/X11/XConnection.h"
@@ -211,6 +212,21 @@ QPointF X11WindowSystem::pointerLocation() {
     XcbPtr<xcb_query_pointer_reply_t> reply(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, requests_->root()), nullptr));
     return reply ? QPointF(reply->root_x, reply->root_y) : QPointF();
+}
+
+std::optional<IconPixels> X11WindowSystem::windowIcon(WindowNumber number, int side) {
+    if (number == 0) return std::nullopt;
+    xcb_connection_t* c = requests_->get();
+    // Room for a few images of the largest side we take; a larger value is cut off there.
+    constexpr std::uint32_t maxWords = 4 * (2 + kMaxIconSide * kMaxIconSide);
+    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xcb_window_t(number), requests_->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, maxWords),
+        nullptr));
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_CARDINAL) return std::nullopt;
+    const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get());
+    if (length <= 0) return std::nullopt;
+    return pickNetWmIcon(words, std::size_t(length) / 4, side);
 }
 
 std::vector<ScreenRect> X11WindowSystem::screens() {

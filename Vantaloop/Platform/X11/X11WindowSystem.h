@@ -51,6 +51,7 @@ public:
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;
     QPointF pointerLocation() override;
+    std::optional<IconPixels> windowIcon(WindowNumber number, int side) override;
     std::vector<ScreenRect> screens() override;
     Observation observeChanges(std::function<void()> handler) override;
 

@@ -1,0 +1,151 @@
+#include "Switcher/SwitcherManager.h"
+
+#include "Base/MainQueue.h"
+#include "Input/Windows/SwiftManager.h"
+#include "Switcher/SwitcherWindowUtil.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
+namespace vl {
+
+namespace {
+void backgroundLoad(bool sortByWindowOrder, SwitcherManager::Deliver deliver) {
+    QThreadPool::globalInstance()->start([sortByWindowOrder, deliver = std::move(deliver)]() mutable {
+        auto list = SwitcherWindowUtil::otherWindows(sortByWindowOrder);
+        MainQueue::async([list = std::move(list), deliver = std::move(deliver)]() mutable {
+            deliver(std::move(list));
+        });
+    });
+}
+} // namespace
+
+SwitcherManager& SwitcherManager::shared() {
+    static SwitcherManager instance;
+    return instance;
+}
+
+void SwitcherManager::setLoader(Loader loader) {
+    loader_ = std::move(loader);
+}
+
+bool SwitcherManager::open(const Opening& opening) {
+    if (isShown() || isLoading_) return false;
+    isLoading_ = true;
+    pendingFinish_ = false;
+    currentLoad_ = ++nextLoad_;
+    isSelectMode_ = opening.isSelectMode;
+    hoveredIndex_.reset();
+    const quint64 loadId = currentLoad_;
+    auto deliver = [self = QPointer<SwitcherManager>(this), loadId, opening](std::vector<SwitcherWindowInfo> list) {
+        if (self) self->applyLoadedWindows(loadId, std::move(list), opening);
+    };
+    if (loader_)
+        loader_(opening.sortByWindowOrder, std::move(deliver));
+    else
+        backgroundLoad(opening.sortByWindowOrder, std::move(deliver));
+    return true;
+}
+
+void SwitcherManager::applyLoadedWindows(quint64 loadId, std::vector<SwitcherWindowInfo> list,
+                                         const Opening& opening) {
+    isLoading_ = false;
+    if (currentLoad_ != loadId) return; // hidden or replaced meanwhile: dropped
+    SwitcherWindowUtil::appendOwnWindows(list);
+    itemFrames_.clear();
+    windows_ = std::move(list);
+    direction_ = opening.direction;
+    if (opening.mouseMode)
+        selectedIndex_ = -1;
+    else if (opening.autoSelect && !windows_.empty())
+        selectedIndex_ = windows_.size() >= 2 ? 1 : 0;
+    else
+        selectedIndex_ = -1;
+    emit changed();
+    if (pendingFinish_) {
+        const int chosen = selectedIndex_;
+        hide([this, chosen] { activateWindow(chosen); });
+        return;
+    }
+    if (panel_.show) panel_.show(opening.mouseMode, opening.point, opening.direction);
+}
+
+void SwitcherManager::hide(std::function<void()> completion) {
+    isLoading_ = false;
+    currentLoad_ = 0;
+    pendingFinish_ = false;
+    auto done = [this, completion = std::move(completion)] {
+        selectedIndex_ = -1;
+        hoveredIndex_.reset();
+        emit changed();
+        if (completion) completion();
+    };
+    if (panel_.hide)
+        panel_.hide(std::move(done));
+    else
+        done();
+}
+
+void SwitcherManager::finish(std::optional<QPointF> point) {
+    if (isLoading_) {
+        pendingFinish_ = true;
+        return;
+    }
+    std::optional<int> under = point ? itemIndex(*point) : std::nullopt;
+    if (under)
+        selectedIndex_ = *under;
+    else if (hoveredIndex_)
+        selectedIndex_ = *hoveredIndex_; // the pointer beats the keyboard
+    const int chosen = selectedIndex_;
+    hide([this, chosen] { activateWindow(chosen); });
+}
+
+void SwitcherManager::activateWindow(std::optional<int> index) {
+    const int at = index.value_or(selectedIndex_);
+    if (at < 0 || at >= int(windows_.size())) return;
+    const SwitcherWindowInfo& item = windows_[std::size_t(at)];
+    WindowData window;
+    window.pid = item.ownerPID;
+    window.wid = item.id;
+    window.app = item.ownerName;
+    window.bounds = item.frame;
+    // Our own windows carry no element; their number is the window itself.
+    window.element = item.element ? item.element : std::optional<WindowNumber>(item.id);
+    window.title = item.name;
+    window.isMinimized = item.isMinimized;
+    window.isTimeout = item.isTimeout;
+    SwiftManager::shared().activateWindow(window);
+}
+
+void SwitcherManager::hoverItem(const QPointF& point) {
+    const auto under = itemIndex(point);
+    if (under != hoveredIndex_) setHoveredIndex(under);
+}
+
+std::optional<int> SwitcherManager::itemIndex(const QPointF& point) const {
+    const auto frame = panel_.frame ? panel_.frame() : std::nullopt;
+    if (!frame) return std::nullopt;
+    const QPointF local = point - frame->topLeft();
+    for (const auto& [index, rect] : itemFrames_)
+        if (rect.adjusted(-5, -5, 5, 5).contains(local)) return index;
+    return std::nullopt;
+}
+
+void SwitcherManager::setSelectedIndex(int index) {
+    selectedIndex_ = index;
+    emit changed();
+}
+
+void SwitcherManager::setHoveredIndex(std::optional<int> index) {
+    hoveredIndex_ = index;
+    emit changed();
+}
+
+void SwitcherManager::selectNext() {
+    if (windows_.empty()) return;
+    selectedIndex_ = (selectedIndex_ + 1) % int(windows_.size());
+    if (selectedIndex_ < 0) selectedIndex_ = 0;
+    emit changed();
+}
+
+} // namespace vl

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Input/Windows/WindowData.h"
+#include "Switcher/SwitcherWindowInfo.h"
+
+#include <QImage>
+
+#include <functional>
+#include <vector>
+
+namespace vl {
+
+// Builds the switcher's list afresh at every opening.
+namespace SwitcherWindowUtil {
+
+// The first substitute number for windows that have none or share one.
+inline constexpr std::uint32_t firstSubstituteId = 3'000'000'000u;
+
+// Other applications' windows, in the order window discovery gives them (front to back with
+// `sortByWindowOrder`), our own process left out, numbers made unique. Any thread.
+std::vector<SwitcherWindowInfo> otherWindows(bool sortByWindowOrder);
+// The same from a list already found (the pure part).
+std::vector<SwitcherWindowInfo> entriesFor(const std::vector<WindowData>& windows, std::int32_t ownPid,
+                                           const std::function<QImage(const WindowData&)>& iconOf);
+// Our own titled windows (settings, browser windows), appended when their number is new.
+// Main thread only.
+void appendOwnWindows(std::vector<SwitcherWindowInfo>& list);
+
+// Where applications' icons come from: their desktop entry, else the window's own icon.
+// Icons are cached per application. Set by the runtime; any thread.
+using AppIconLookup = std::function<QImage(const QString& bundleIdentifier)>;
+void setAppIconLookup(AppIconLookup lookup);
+QImage iconFor(const WindowData& window);
+
+} // namespace SwitcherWindowUtil
+} // namespace vl
