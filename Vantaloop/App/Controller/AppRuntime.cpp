@@ -1,5 +1,6 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "App/Controller/SettingsDamageNotice.h"
 #include "App/Controller/VantaloopMonitor.h"
 #include "Base/AppIdentity.h"
 #include "Base/Debug.h"
@@ -119,6 +120,11 @@ bool AppRuntime::claimSingleInstance() {
 
 void AppRuntime::launch() {
     launched_ = true;
+    // Told before onboarding or the features start, which a settings file read as empty
+    // would otherwise bring back without a word.
+    if (const auto notice =
+            settingsDamageNotice(SettingsStore::shared(), [](const QString& line) { Debug::log(line); }))
+        MainQueue::async([message = *notice] { OkAlert::show(AppIdentity::appName(), message); });
     controller_->launch();
 }
 
