@@ -5,6 +5,7 @@
 #include "Input/Keyboard.h"
 #include "Platform/InputEvent.h"
 #include "Switcher/SwitcherMonitor.h"
+#include "Switcher/SwitcherWin.h"
 
 #include <cmath>
 
@@ -75,7 +76,11 @@ Switcher::Switcher()
                          store.setIfMissing(widthKey, defaultWidth);
                          store.setIfMissing(itemsKey, defaultItemsPerColumn);
                      },
-                     [] { SwitcherMonitor::shared().start(); }, [] { SwitcherMonitor::shared().stop(); }}) {}
+                     [] {
+                         SwitcherWin::shared(); // the panel the model shows
+                         SwitcherMonitor::shared().start();
+                     },
+                     [] { SwitcherMonitor::shared().stop(); }}) {}
 
 Switcher& Switcher::shared() {
     static Switcher instance;
