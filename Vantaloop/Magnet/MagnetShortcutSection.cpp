@@ -3,7 +3,7 @@
 #include "App/Localization.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
-#include "Components/ShortcutButtonLabel.h"
+#include "Components/ModeButtonLabel.h"
 #include "Components/ShortcutKeyLabel.h"
 
 #include <QHBoxLayout>
