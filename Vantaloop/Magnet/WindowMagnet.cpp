@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
-#include <set>
 #include <utility>
 
 namespace vl::WindowMagnet {
@@ -13,38 +12,77 @@ namespace {
 
 constexpr double kThresholdRatio = 0.0225;
 
-// Lines at start + length * k / n for every boundary k / n of the given divisions. Each
-// fraction is reduced first, so a line shared by several grids is computed once.
-std::vector<double> linesAlong(double start, double length, GridSet grids, int (*divisions)(GridType)) {
-    std::set<std::pair<int, int>> fractions = {{0, 1}, {1, 1}};
-    for (const GridType type : kAllGridTypes) {
-        if (!grids.contains(type)) continue;
-        const int n = divisions(type);
-        for (int k = 1; k < n; ++k) {
-            const int common = std::gcd(k, n);
-            fractions.emplace(k / common, n / common);
-        }
-    }
-    std::vector<double> lines;
-    lines.reserve(fractions.size());
-    for (const auto& [k, n] : fractions)
-        lines.push_back(k == n ? start + length : start + length * k / n);
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    return lines;
+struct Fraction {
+    int k;
+    int n; // reduced: k / n in lowest terms
+};
+
+// Every boundary k / n (0 <= k <= n) a grid of up to 12 divisions can have, once each, ascending.
+const std::vector<Fraction>& allFractions() {
+    static const std::vector<Fraction> fractions = [] {
+        std::vector<Fraction> list;
+        for (int n = 1; n <= 12; ++n)
+            for (int k = 0; k <= n; ++k)
+                if (std::gcd(k, n) == 1) list.push_back({k, n});
+        std::sort(list.begin(), list.end(), [](Fraction a, Fraction b) { return a.k * b.n < b.k * a.n; });
+        return list;
+    }();
+    return fractions;
 }
 
-std::optional<double> firstLineNear(const std::vector<double>& lines, double edge, double limit) {
-    for (const double line : lines)
-        if (std::abs(edge - line) <= limit) return line;
-    return std::nullopt;
+// Which reduced denominators the enabled grids divide into: bit n for n = 1 ... 12.
+unsigned denominators(GridSet grids, int (*divisions)(GridType)) {
+    unsigned bits = 1u << 1; // the area's edges
+    for (const GridType type : kAllGridTypes) {
+        if (!grids.contains(type)) continue;
+        const int count = divisions(type);
+        for (int n = 2; n <= count; ++n)
+            if (count % n == 0) bits |= 1u << n;
+    }
+    return bits;
+}
+
+// Calls `line` with each line along one axis, ascending and without repeats, until it returns true.
+template <typename Visit>
+void forEachLine(double start, double length, GridSet grids, int (*divisions)(GridType), Visit line) {
+    const unsigned bits = denominators(grids, divisions);
+    bool first = true;
+    double previous = 0;
+    for (const Fraction f : allFractions()) {
+        if (!(bits & (1u << f.n))) continue;
+        const double value = f.k == f.n ? start + length : start + length * f.k / f.n;
+        if (!first && value == previous) continue;
+        first = false;
+        previous = value;
+        if (line(value)) return;
+    }
+}
+
+// The first line (ascending) within the limit of the edge.
+std::optional<double> firstLineNear(double start, double length, GridSet grids, int (*divisions)(GridType),
+                                    double edge, double limit) {
+    std::optional<double> found;
+    forEachLine(start, length, grids, divisions, [&](double line) {
+        if (std::abs(edge - line) > limit) return false;
+        found = line;
+        return true;
+    });
+    return found;
 }
 
 } // namespace
 
 GridLines gridLines(const QRectF& area, GridSet grids) {
-    return {linesAlong(area.x(), area.width(), grids, gridColumns),
-            linesAlong(area.y(), area.height(), grids, gridRows)};
+    GridLines lines;
+    forEachLine(area.x(), area.width(), grids, gridColumns, [&](double line) {
+        lines.vertical.push_back(line);
+        return false;
+    });
+    forEachLine(area.y(), area.height(), grids, gridRows, [&](double line) {
+        lines.horizontal.push_back(line);
+        return false;
+    });
+    return lines;
 }
 
 QRectF snappingArea(const ScreenRect& screen) {
@@ -56,20 +94,25 @@ double threshold(const QRectF& area) {
 }
 
 OriginSnap snapOrigin(const QRectF& bounds, const QRectF& area, GridSet grids) {
-    const GridLines lines = gridLines(area, grids);
     const double limit = threshold(area);
+    const auto vertical = [&](double edge) {
+        return firstLineNear(area.x(), area.width(), grids, gridColumns, edge, limit);
+    };
+    const auto horizontal = [&](double edge) {
+        return firstLineNear(area.y(), area.height(), grids, gridRows, edge, limit);
+    };
     OriginSnap result{false, bounds.x(), bounds.y()};
-    if (const auto line = firstLineNear(lines.vertical, bounds.x(), limit)) {
+    if (const auto line = vertical(bounds.x())) {
         result.x = *line;
         result.snapped = true;
-    } else if (const auto right = firstLineNear(lines.vertical, bounds.x() + bounds.width(), limit)) {
+    } else if (const auto right = vertical(bounds.x() + bounds.width())) {
         result.x = *right - bounds.width();
         result.snapped = true;
     }
-    if (const auto line = firstLineNear(lines.horizontal, bounds.y(), limit)) {
+    if (const auto line = horizontal(bounds.y())) {
         result.y = *line;
         result.snapped = true;
-    } else if (const auto bottom = firstLineNear(lines.horizontal, bounds.y() + bounds.height(), limit)) {
+    } else if (const auto bottom = horizontal(bounds.y() + bounds.height())) {
         result.y = *bottom - bounds.height();
         result.snapped = true;
     }
@@ -77,16 +120,17 @@ OriginSnap snapOrigin(const QRectF& bounds, const QRectF& area, GridSet grids) {
 }
 
 SizeSnap snapSize(const QRectF& bounds, const QRectF& area, GridSet grids) {
-    const GridLines lines = gridLines(area, grids);
     const double limit = threshold(area);
     SizeSnap result;
     result.width = bounds.width();
     result.height = bounds.height();
-    if (const auto right = firstLineNear(lines.vertical, bounds.x() + bounds.width(), limit)) {
+    if (const auto right = firstLineNear(area.x(), area.width(), grids, gridColumns, bounds.x() + bounds.width(),
+                                         limit)) {
         result.width = *right - bounds.x();
         result.widthSnapped = true;
     }
-    if (const auto bottom = firstLineNear(lines.horizontal, bounds.y() + bounds.height(), limit)) {
+    if (const auto bottom = firstLineNear(area.y(), area.height(), grids, gridRows, bounds.y() + bounds.height(),
+                                          limit)) {
         result.height = *bottom - bounds.y();
         result.heightSnapped = true;
     }
