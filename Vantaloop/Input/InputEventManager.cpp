@@ -267,7 +267,8 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
     const auto passes = [throttled](const std::shared_ptr<MouseListener>& listener) {
         return !throttled || listener->receivesEveryMove;
     };
-    if (std::none_of(forType.begin(), forType.end(), passes) && std::none_of(forAll.begin(), forAll.end(), passes))
+    if (std::none_of(forType.begin(), forType.end(), passes) &&
+        std::none_of(forAll.begin(), forAll.end(), passes))
         return &event;
     ListenerSnapshot<MouseListener> snapshot(mouseDispatchLists_, dispatchDepth_);
     auto& dispatch = snapshot.list();

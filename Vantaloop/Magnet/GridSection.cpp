@@ -63,8 +63,8 @@ QString gridStatusText(const std::map<GridType, bool>& selected) {
     return localized("magnet.settings.grid.status.partial_enabled").arg(on.join(QChar(0x3001)));
 }
 
-GridLinesView::GridLinesView(int rows, int columns, bool selected, const QColor& gridColor, QSizeF containerSize,
-                             QWidget* parent)
+GridLinesView::GridLinesView(int rows, int columns, bool selected, const QColor& gridColor,
+                             QSizeF containerSize, QWidget* parent)
     : QWidget(parent), rows_(std::max(1, rows)), columns_(std::max(1, columns)), selected_(selected),
       gridColor_(gridColor), size_(containerSize) {
     setFixedSize(containerSize.toSize());
@@ -108,7 +108,8 @@ GridSelector::GridSelector(GridType type, bool selected, const QColor& gridColor
     setChecked(selected);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(kTileSize);
-    preview_ = new GridLinesView(gridRows(type), gridColumns(type), selected, gridColor, QSizeF(kTileSize), this);
+    preview_ =
+        new GridLinesView(gridRows(type), gridColumns(type), selected, gridColor, QSizeF(kTileSize), this);
     connect(this, &QAbstractButton::toggled, preview_, &GridLinesView::setSelected);
 }
 

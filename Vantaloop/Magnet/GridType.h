@@ -11,9 +11,9 @@ namespace vl {
 // one number means as many columns as rows.
 enum class GridType { x2, x3x2, x3, x4x2, x4, x6, x8, x10, x12 };
 
-inline constexpr std::array<GridType, 9> kAllGridTypes = {GridType::x2, GridType::x3x2, GridType::x3,
-                                                          GridType::x4x2, GridType::x4, GridType::x6,
-                                                          GridType::x8, GridType::x10, GridType::x12};
+inline constexpr std::array<GridType, 9> kAllGridTypes = {GridType::x2,   GridType::x3x2, GridType::x3,
+                                                          GridType::x4x2, GridType::x4,   GridType::x6,
+                                                          GridType::x8,   GridType::x10,  GridType::x12};
 
 // The settings key that switches the grid on ("magnet3x2").
 QString gridKey(GridType type);

@@ -34,7 +34,8 @@ QPointF dragOrigin(const QRectF& windowStart, const QPointF& pointerStart, const
 }
 
 QSizeF sizeForPointer(const QPointF& origin, const QPointF& pointer) {
-    return {std::max(pointer.x() - origin.x(), kMinimumSide), std::max(pointer.y() - origin.y(), kMinimumSide)};
+    return {std::max(pointer.x() - origin.x(), kMinimumSide),
+            std::max(pointer.y() - origin.y(), kMinimumSide)};
 }
 
 QSizeF resizedSize(const QPointF& origin, const QSizeF& proposed, const std::vector<ScreenRect>& screens,

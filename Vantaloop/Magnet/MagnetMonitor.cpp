@@ -19,8 +19,9 @@ MagnetMonitor::~MagnetMonitor() {
 void MagnetMonitor::start() {
     removeKeyboardListener();
     config_ = MagnetConfig::load();
-    configObservation_ = NotificationCenter::shared().observe(
-        QStringLiteral("MagnetConfigChanged"), [this](const QVariantMap&) { config_ = MagnetConfig::load(); });
+    configObservation_ =
+        NotificationCenter::shared().observe(QStringLiteral("MagnetConfigChanged"),
+                                             [this](const QVariantMap&) { config_ = MagnetConfig::load(); });
     modifierKeyListener_ = InputEventManager::shared().addKeyboardListener(
         {KeyboardEventType::flagsChanged},
         [this](EventType, const InputEvent& event) { return handleFlagsChanged(event); });
@@ -54,8 +55,9 @@ const InputEvent* MagnetMonitor::handleFlagsChanged(const InputEvent& event) {
     }
     if (!dragHeld && !resizeHeld) return &event;
     isActive_ = true;
-    NotificationCenter::shared().post(QStringLiteral("FunctionExecuted"),
-                                      {{QStringLiteral("source"), localized("vantaloop.struct.feature.magnet.title")}});
+    NotificationCenter::shared().post(
+        QStringLiteral("FunctionExecuted"),
+        {{QStringLiteral("source"), localized("vantaloop.struct.feature.magnet.title")}});
     if (dragHeld) {
         drag_.reset();
         drag_.startMouseMoveListening();

@@ -57,9 +57,10 @@ MagnetSettingView::MagnetSettingView(QWidget* parent) : QWidget(parent) {
         grids.set(type, Magnet::isGridOn(type));
     grids_ = new GridSection(kGridColor, kFontSize, grids, sections_);
     choice_ = new MagnetShortcutChoice(Magnet::magnetDragShortcut(), Magnet::magnetResizeShortcut(), this);
-    drag_ = new MagnetShortcutSection(*choice_, MagnetShortcutChoice::Operation::drag, kDragColor, kFontSize, sections_);
-    resize_ = new MagnetShortcutSection(*choice_, MagnetShortcutChoice::Operation::resize, kResizeColor, kFontSize,
-                                        sections_);
+    drag_ = new MagnetShortcutSection(*choice_, MagnetShortcutChoice::Operation::drag, kDragColor, kFontSize,
+                                      sections_);
+    resize_ = new MagnetShortcutSection(*choice_, MagnetShortcutChoice::Operation::resize, kResizeColor,
+                                        kFontSize, sections_);
     tip_ = new ToggleRowButton(localized("quova.message.tip"), kFontSize, Magnet::magnetTip(), sections_);
     stack->addWidget(grids_);
     stack->addWidget(drag_);

@@ -2,8 +2,8 @@
 
 #include "App/Localization.h"
 #include "Components/KitStyle.h"
-#include "Components/SettingsCard.h"
 #include "Components/ModeButtonLabel.h"
+#include "Components/SettingsCard.h"
 #include "Components/ShortcutKeyLabel.h"
 
 #include <QHBoxLayout>

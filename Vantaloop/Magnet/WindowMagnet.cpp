@@ -124,13 +124,13 @@ SizeSnap snapSize(const QRectF& bounds, const QRectF& area, GridSet grids) {
     SizeSnap result;
     result.width = bounds.width();
     result.height = bounds.height();
-    if (const auto right = firstLineNear(area.x(), area.width(), grids, gridColumns, bounds.x() + bounds.width(),
-                                         limit)) {
+    if (const auto right =
+            firstLineNear(area.x(), area.width(), grids, gridColumns, bounds.x() + bounds.width(), limit)) {
         result.width = *right - bounds.x();
         result.widthSnapped = true;
     }
-    if (const auto bottom = firstLineNear(area.y(), area.height(), grids, gridRows, bounds.y() + bounds.height(),
-                                          limit)) {
+    if (const auto bottom =
+            firstLineNear(area.y(), area.height(), grids, gridRows, bounds.y() + bounds.height(), limit)) {
         result.height = *bottom - bounds.y();
         result.heightSnapped = true;
     }

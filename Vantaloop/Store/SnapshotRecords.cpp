@@ -29,7 +29,8 @@ size_t rectHash(const QRectF& rect, size_t seed) {
 }
 
 bool operator==(const ScreenInfo& a, const ScreenInfo& b) {
-    return a.screenIndex == b.screenIndex && sameNormalizedRect(a.frame, b.frame) && a.isPrimary == b.isPrimary;
+    return a.screenIndex == b.screenIndex && sameNormalizedRect(a.frame, b.frame) &&
+           a.isPrimary == b.isPrimary;
 }
 
 bool operator==(const WindowSnapshot& a, const WindowSnapshot& b) {

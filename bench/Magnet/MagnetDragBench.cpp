@@ -147,8 +147,8 @@ void BM_X11DragAt1000MovesPerSecond(benchmark::State& state) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const auto fake = [&](std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0) {
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY && detail == 0 ? root : 0,
-                            x, y, 0);
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME,
+                            type == XCB_MOTION_NOTIFY && detail == 0 ? root : 0, x, y, 0);
         xcb_flush(c);
     };
     const QPointF centre = target->bounds.center();
@@ -174,7 +174,8 @@ void BM_X11DragAt1000MovesPerSecond(benchmark::State& state) {
                     std::this_thread::sleep_until(next);
                     // One point at a time: below the server's acceleration threshold.
                     xcb_test_fake_input(m, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE,
-                                        std::int16_t(i % 2 ? direction : 0), std::int16_t(i % 2 ? 0 : direction), 0);
+                                        std::int16_t(i % 2 ? direction : 0),
+                                        std::int16_t(i % 2 ? 0 : direction), 0);
                     xcb_flush(m);
                 }
                 free(xcb_get_input_focus_reply(m, xcb_get_input_focus(m), nullptr));
@@ -193,8 +194,8 @@ void BM_X11DragAt1000MovesPerSecond(benchmark::State& state) {
                 const auto now = system->window(target->number);
                 reached = now && now->bounds.topLeft() == expected;
             }
-            catchUp.push_back(reached ? std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                                  finished)
+            catchUp.push_back(reached ? std::chrono::duration<double, std::milli>(
+                                            std::chrono::steady_clock::now() - finished)
                                             .count()
                                       : 2000.0);
             direction = -direction;

@@ -47,11 +47,13 @@ TEST_F(ChordMonitor, PressedChordStartsItsOperation) {
         {"drag chord with Super held too", "OptionShift", Cmd | Ctrl | Alt, Operation::drag},
         {"both chords held: drag is tested first", "OptionShift", Ctrl | Alt | Shift, Operation::drag},
         {"resize chord", "OptionShift", Alt | Shift, Operation::resize},
-        {"resize chord with Caps Lock", "OptionShift", Alt | Shift | EventFlags::AlphaShift, Operation::resize},
+        {"resize chord with Caps Lock", "OptionShift", Alt | Shift | EventFlags::AlphaShift,
+         Operation::resize},
         {"the third chord starts nothing", "OptionShift", Ctrl | Shift, Operation::none},
         {"a chord's half starts nothing", "OptionShift", Alt, Operation::none},
         {"both keys hold the same chord: only drags", "ControlOption", Ctrl | Alt, Operation::drag},
-        {"a stored text that is no chord reads as its fallback", "Option+Shift", Alt | Shift, Operation::resize},
+        {"a stored text that is no chord reads as its fallback", "Option+Shift", Alt | Shift,
+         Operation::resize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

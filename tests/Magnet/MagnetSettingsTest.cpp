@@ -9,9 +9,10 @@ using namespace vl;
 
 namespace {
 
-const QStringList kKeys = {"magnet",    "magnetDragShortcut", "magnetResizeShortcut", "magnet2x2",
-                           "magnet3x2", "magnet3x3",          "magnet4x2",            "magnet4x4",
-                           "magnet6x6", "magnet8x8",          "magnet10x10",          "magnet12x12",
+const QStringList kKeys = {"magnet",    "magnetDragShortcut", "magnetResizeShortcut",
+                           "magnet2x2", "magnet3x2",          "magnet3x3",
+                           "magnet4x2", "magnet4x4",          "magnet6x6",
+                           "magnet8x8", "magnet10x10",        "magnet12x12",
                            "magnetTip"};
 
 class MagnetSettings : public ::testing::Test {
@@ -51,7 +52,17 @@ TEST_F(MagnetSettings, ReadersFallBackOnMissingOrForeignValues) {
         bool grid8Read, grid2Read, tipRead;
     };
     const std::vector<Case> cases = {
-        {"all missing", {}, {}, {}, {}, {}, MagnetShortcut::controlOption, MagnetShortcut::optionShift, true, false, true},
+        {"all missing",
+         {},
+         {},
+         {},
+         {},
+         {},
+         MagnetShortcut::controlOption,
+         MagnetShortcut::optionShift,
+         true,
+         false,
+         true},
         {"stored values", "OptionShift", "ControlShift", false, true, false, MagnetShortcut::optionShift,
          MagnetShortcut::controlShift, false, true, false},
         {"texts that are no chord, numbers that are no Bool", "Control+Option", "", 0, 1, "yes",

@@ -39,8 +39,10 @@ protected:
             store.remove(key);
         for (const vl::GridType type : vl::kAllGridTypes)
             store.setValue(vl::gridKey(type), false);
-        executed = vl::NotificationCenter::shared().observe(
-            "FunctionExecuted", [this](const QVariantMap& info) { sources.append(info.value("source").toString()); });
+        executed =
+            vl::NotificationCenter::shared().observe("FunctionExecuted", [this](const QVariantMap& info) {
+                sources.append(info.value("source").toString());
+            });
         vl::Magnet::shared().start();
     }
 

@@ -53,12 +53,13 @@ QColor textColor(QLabel* label) {
 class SettingsPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const QString key : {"magnet", "magnetDragShortcut", "magnetResizeShortcut", "magnetTip", "magnet2x2",
-                                  "magnet3x2", "magnet3x3", "magnet4x2", "magnet4x4", "magnet6x6", "magnet8x8",
-                                  "magnet10x10", "magnet12x12"})
+        for (const QString key :
+             {"magnet", "magnetDragShortcut", "magnetResizeShortcut", "magnetTip", "magnet2x2", "magnet3x2",
+              "magnet3x3", "magnet4x2", "magnet4x4", "magnet6x6", "magnet8x8", "magnet10x10", "magnet12x12"})
             SettingsStore::shared().remove(key);
         Magnet::writeDefaults();
-        changes = NotificationCenter::shared().observe("MagnetConfigChanged", [this](const QVariantMap&) { ++posted; });
+        changes = NotificationCenter::shared().observe("MagnetConfigChanged",
+                                                       [this](const QVariantMap&) { ++posted; });
     }
     void TearDown() override { changes.reset(); }
 
@@ -79,11 +80,17 @@ TEST_F(SettingsPage, GridSummaryFollowsTheFiveOfferedGrids) {
         QString text;
     };
     const std::vector<Case> cases = {
-        {"defaults", {{GridType::x8, true}, {GridType::x10, true}, {GridType::x12, true}},
-         localized("magnet.settings.grid.status.partial_enabled").arg(QString::fromUtf8("8x8、10x10、12x12"))},
+        {"defaults",
+         {{GridType::x8, true}, {GridType::x10, true}, {GridType::x12, true}},
+         localized("magnet.settings.grid.status.partial_enabled")
+             .arg(QString::fromUtf8("8x8、10x10、12x12"))},
         {"none", {}, localized("magnet.settings.grid.status.disabled")},
         {"all five",
-         {{GridType::x3x2, true}, {GridType::x6, true}, {GridType::x8, true}, {GridType::x10, true}, {GridType::x12, true}},
+         {{GridType::x3x2, true},
+          {GridType::x6, true},
+          {GridType::x8, true},
+          {GridType::x10, true},
+          {GridType::x12, true}},
          localized("magnet.settings.grid.status.all_enabled")},
         {"grids the section does not offer are not counted",
          {{GridType::x2, true}, {GridType::x4, true}, {GridType::x3x2, true}},

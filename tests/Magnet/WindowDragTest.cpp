@@ -20,7 +20,8 @@ TEST_F(WindowDragTest, FirstMovementTakesTheWindowLaterOnesMoveItByThePointersMo
     ASSERT_TRUE(drag().isDraggingWindow());
     EXPECT_EQ(drag().draggedWindow()->wid, id);
     EXPECT_EQ(frameOf(id), QRectF(100, 100, 600, 400));
-    EXPECT_TRUE(desktop->actionLog().contains(QString("raise %1").arg(id))) << desktop->actionLog().join("; ").toStdString();
+    EXPECT_TRUE(desktop->actionLog().contains(QString("raise %1").arg(id)))
+        << desktop->actionLog().join("; ").toStdString();
     settle();
     EXPECT_TRUE(toastShown());
     EXPECT_EQ(toastText(), localized("magnet.settings.magnet_drag.message").arg("Editor"));

@@ -373,7 +373,8 @@ void X11InputSource::handleMotion(const RawEvent& raw) {
     if (event.type == EventType::MouseMoved) {
         queuedMotionTime_ = raw.time;
         if (std::exchange(motionQueued_, true)) return;
-        QMetaObject::invokeMethod(connection_.get(), [this] { deliverQueuedMotion(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            connection_.get(), [this] { deliverQueuedMotion(); }, Qt::QueuedConnection);
         return;
     }
     event.flags = currentFlags();

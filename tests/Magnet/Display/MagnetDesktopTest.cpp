@@ -99,7 +99,8 @@ TEST_F(MagnetDesktop, CtrlAltDragMovesTheXtermByThePointersMove) {
     const QPointF end = pointer();
     const QRectF expected(start.topLeft() + (end - taken), start.size());
     EXPECT_TRUE(waitFor([&] { return frame() == expected; }))
-        << "frame " << frame().x() << "," << frame().y() << " expected " << expected.x() << "," << expected.y();
+        << "frame " << frame().x() << "," << frame().y() << " expected " << expected.x() << ","
+        << expected.y();
 
     injector.key(kXAltL, false);
     injector.key(kXControlL, false);
@@ -127,7 +128,8 @@ TEST_F(MagnetDesktop, DraggedLeftEdgeSnapsExactlyOntoTheScreensMiddleLine) {
     const QPointF taken = drag.dragStartPosition();
     // The left edge would land 9 points right of the middle line: within the snapping distance.
     pointTo(taken + QPointF(middle + 8 - start.x(), 0));
-    EXPECT_TRUE(waitFor([&] { return frame().x() == middle; })) << "left edge at " << frame().x() << ", line " << middle;
+    EXPECT_TRUE(waitFor([&] { return frame().x() == middle; }))
+        << "left edge at " << frame().x() << ", line " << middle;
     EXPECT_EQ(frame().y(), start.y());
     EXPECT_EQ(frame().size(), start.size());
 }
@@ -150,8 +152,8 @@ TEST_F(MagnetDesktop, AltShiftResizeBringsTheBottomRightCornerToThePointer) {
         return f.topLeft() == start.topLeft() && std::abs(f.right() - end.x()) < 20 &&
                std::abs(f.bottom() - end.y()) < 20;
     };
-    EXPECT_TRUE(waitFor(near)) << "frame " << frame().width() << "x" << frame().height() << " pointer " << end.x()
-                               << "," << end.y();
+    EXPECT_TRUE(waitFor(near)) << "frame " << frame().width() << "x" << frame().height() << " pointer "
+                               << end.x() << "," << end.y();
     EXPECT_GT(frame().width(), start.width() + 100);
     injector.key(kXShiftL, false);
     injector.key(kXAltL, false);
