@@ -45,7 +45,9 @@ TEST(GridLines, EdgesAlwaysAndEachGridsBoundariesOnce) {
         SCOPED_TRACE(c.name);
         const GridLines lines = gridLines(kArea, c.grids);
         EXPECT_EQ(lines.vertical, c.vertical);
-        if (!c.horizontal.empty()) EXPECT_EQ(lines.horizontal, c.horizontal);
+        if (!c.horizontal.empty()) {
+            EXPECT_EQ(lines.horizontal, c.horizontal);
+        }
     }
     // Every grid on: the boundaries of 2, 3, 4, 6, 8, 10 and 12 columns, without repeats.
     const GridLines all = gridLines(kArea, GridSet::all());

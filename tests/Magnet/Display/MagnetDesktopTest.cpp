@@ -71,6 +71,18 @@ protected:
         injector.moveBy(1, 0);
     }
     bool waitFor(const std::function<bool()>& condition) { return waiter->waitFor(condition, 5000); }
+    // Holds the chord with the pointer over the window, then makes the first movement, which
+    // takes the window; true once the engine listens and has taken it.
+    bool holdAndTake(std::initializer_list<std::uint8_t> chord, const std::function<bool()>& listening,
+                     const std::function<bool()>& taken) {
+        const QPointF centre = frame().center();
+        injector.moveTo(int(centre.x()), int(centre.y()));
+        for (const std::uint8_t key : chord)
+            injector.key(key, true);
+        if (!waitFor(listening)) return false;
+        pointTo(centre);
+        return waitFor(taken);
+    }
 
     std::shared_ptr<x11::X11WindowSystem> system;
     std::shared_ptr<x11::X11InputSource> source;
@@ -84,14 +96,10 @@ protected:
 
 TEST_F(MagnetDesktop, CtrlAltDragMovesTheXtermByThePointersMove) {
     const QRectF start = frame();
-    injector.moveTo(int(start.center().x()), int(start.center().y()));
-    injector.key(kXControlL, true);
-    injector.key(kXAltL, true);
     const auto& drag = MagnetMonitor::shared().drag();
-    ASSERT_TRUE(waitFor([&] { return drag.isMouseMoveListening(); }));
-
-    pointTo(start.center());
-    ASSERT_TRUE(waitFor([&] { return drag.isDraggingWindow(); }));
+    ASSERT_TRUE(holdAndTake(
+        {kXControlL, kXAltL}, [&] { return drag.isMouseMoveListening(); },
+        [&] { return drag.isDraggingWindow(); }));
     const QPointF taken = drag.dragStartPosition();
     EXPECT_EQ(frame(), start) << "taking the window does not move it";
 
@@ -118,13 +126,10 @@ TEST_F(MagnetDesktop, DraggedLeftEdgeSnapsExactlyOntoTheScreensMiddleLine) {
     const QRectF area = system->screens().front().visibleFrame;
     const double middle = area.x() + area.width() / 2;
     const QRectF start = frame();
-    injector.moveTo(int(start.center().x()), int(start.center().y()));
-    injector.key(kXControlL, true);
-    injector.key(kXAltL, true);
     const auto& drag = MagnetMonitor::shared().drag();
-    ASSERT_TRUE(waitFor([&] { return drag.isMouseMoveListening(); }));
-    pointTo(start.center());
-    ASSERT_TRUE(waitFor([&] { return drag.isDraggingWindow(); }));
+    ASSERT_TRUE(holdAndTake(
+        {kXControlL, kXAltL}, [&] { return drag.isMouseMoveListening(); },
+        [&] { return drag.isDraggingWindow(); }));
     const QPointF taken = drag.dragStartPosition();
     // The left edge would land 9 points right of the middle line: within the snapping distance.
     pointTo(taken + QPointF(middle + 8 - start.x(), 0));
@@ -136,13 +141,10 @@ TEST_F(MagnetDesktop, DraggedLeftEdgeSnapsExactlyOntoTheScreensMiddleLine) {
 
 TEST_F(MagnetDesktop, AltShiftResizeBringsTheBottomRightCornerToThePointer) {
     const QRectF start = frame();
-    injector.moveTo(int(start.center().x()), int(start.center().y()));
-    injector.key(kXAltL, true);
-    injector.key(kXShiftL, true);
     const auto& resize = MagnetMonitor::shared().resize();
-    ASSERT_TRUE(waitFor([&] { return resize.isMouseMoveListening(); }));
-    pointTo(start.center());
-    ASSERT_TRUE(waitFor([&] { return resize.isResizingWindow(); }));
+    ASSERT_TRUE(holdAndTake(
+        {kXAltL, kXShiftL}, [&] { return resize.isMouseMoveListening(); },
+        [&] { return resize.isResizingWindow(); }));
 
     pointTo(start.bottomRight() + QPointF(150, 90));
     const QPointF end = pointer();
