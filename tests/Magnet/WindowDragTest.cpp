@@ -72,8 +72,9 @@ TEST_F(WindowDragTest, NothingUnderThePointerAtTheFirstMovementGivesUpUntilTheNe
 }
 
 TEST_F(WindowDragTest, SnapsToTheGridsOfTheScreenTheWindowIsOn) {
-    // A second screen right of the main one, 300 points lower.
+    // A second screen right of the main one, 300 points lower, and a third stacked above it.
     desktop->addScreen({1440, 300, 1920, 1080}, {1440, 300, 1920, 1040});
+    desktop->addScreen({0, -1080, 1920, 1080}, {0, -1080, 1920, 1080});
     setGrids({GridType::x2});
     const auto id = addWindow({100, 100, 400, 300});
     desktop->setPointer({300, 200});
@@ -85,6 +86,10 @@ TEST_F(WindowDragTest, SnapsToTheGridsOfTheScreenTheWindowIsOn) {
     EXPECT_EQ(frameOf(id), QRectF(1440, 300, 400, 300));
     move({2595, 650}); // its middle line at 2400
     EXPECT_EQ(frameOf(id), QRectF(2400, 550, 400, 300));
+    move({210, -970}); // up onto the stacked screen, 10 below its top and 10 right of its left edge
+    EXPECT_EQ(frameOf(id), QRectF(0, -1080, 400, 300));
+    move({500, -455}); // its middle row at -540
+    EXPECT_EQ(frameOf(id), QRectF(300, -540, 400, 300));
 }
 
 TEST_F(WindowDragTest, GridChoiceIsReadAgainOnTheConfigurationNotification) {
