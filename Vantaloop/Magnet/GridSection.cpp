@@ -1,10 +1,10 @@
 #include "Magnet/GridSection.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "Magnet/Magnet.h"
 
+#include "Base/SettingsStore.h"
 #include "Magnet/MagnetConfig.h"
 #include "Magnet/MagnetMonitor.h"
-#include "Platform/SettingsStore.h"
 
 namespace vl {
 

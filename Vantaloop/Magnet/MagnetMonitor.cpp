@@ -1,6 +1,6 @@
 #include "Magnet/MagnetMonitor.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Input/InputEventManager.h"
 
 namespace vl {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Base/NotificationCenter.h"
 #include "Magnet/MagnetConfig.h"
 #include "Magnet/WindowDrag.h"
 #include "Magnet/WindowResize.h"
 #include "Platform/InputEvent.h"
-#include "Platform/NotificationCenter.h"
 
 #include <memory>
 

@@ -1,6 +1,8 @@
 #include "Magnet/MagnetSettingView.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/KitStyle.h"
@@ -10,8 +12,6 @@
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetShortcutChoice.h"
 #include "Magnet/MagnetShortcutSection.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

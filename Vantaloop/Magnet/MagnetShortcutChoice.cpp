@@ -1,7 +1,7 @@
 #include "Magnet/MagnetShortcutChoice.h"
 
+#include "Base/NotificationCenter.h"
 #include "Magnet/Magnet.h"
-#include "Platform/NotificationCenter.h"
 
 namespace vl {
 

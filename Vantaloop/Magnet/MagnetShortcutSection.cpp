@@ -1,6 +1,6 @@
 #include "Magnet/MagnetShortcutSection.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsCard.h"

@@ -1,6 +1,6 @@
 #include "Magnet/WindowDrag.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/Toast.h"
 #include "Input/Windows/WindowFind.h"
 #include "Magnet/MagnetGeometry.h"

@@ -1,11 +1,11 @@
 #include "Magnet/WindowResize.h"
 
-#include "App/Localization.h"
+#include "Base/Clock.h"
+#include "Base/Localization.h"
 #include "Components/Toast.h"
 #include "Input/Windows/WindowFind.h"
 #include "Magnet/MagnetGeometry.h"
 #include "Magnet/WindowTaking.h"
-#include "Platform/Clock.h"
 
 namespace vl {
 

@@ -1,13 +1,13 @@
 // The cost of one pointer movement while a window is dragged with all nine grids on, in process
 // on the simulated desktop (goal: under 20 µs for snapping plus the move request), and the same
 // drag on a real X desktop fed 1,000 movements a second (goal: the window keeps up, no backlog).
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Input/InputEventManager.h"
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetGeometry.h"
 #include "Magnet/MagnetMonitor.h"
 #include "Magnet/WindowMagnet.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimInput.h"
 #include "Platform/X11/X11InputSource.h"

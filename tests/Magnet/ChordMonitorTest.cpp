@@ -1,6 +1,6 @@
 // The chord monitor on the simulated desktop: which chord starts what, what ends it, and that
 // modifier changes always reach the application.
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "MagnetSimFixture.h"
 
 using namespace vl;

@@ -1,7 +1,7 @@
 // The feature's settings keys: defaults written only where missing, readers with their fallbacks.
+#include "Base/SettingsStore.h"
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetConfig.h"
-#include "Platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/Toast.h"
 #include "Input/InputEventManager.h"
 #include "Magnet/GridType.h"
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetMonitor.h"
-#include "Platform/Clock.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimInput.h"
 

@@ -1,6 +1,8 @@
 // The settings page and its sections: what each control stores and announces, and how the page
 // shows the stored choices. Also draws the window and the grid section for people to look at.
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
 #include "Components/SwitchToggle.h"
@@ -10,41 +12,15 @@
 #include "Magnet/MagnetSettingView.h"
 #include "Magnet/MagnetSettingWin.h"
 #include "Magnet/MagnetShortcutSection.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
-#include <QPalette>
 
 using namespace vl;
 
 namespace {
-
-QPalette themePalette(bool dark) {
-    QPalette p;
-    const QColor window = dark ? QColor(40, 40, 40) : QColor(236, 236, 236);
-    const QColor text = dark ? QColor(255, 255, 255, 217) : QColor(0, 0, 0, 217);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::Base, dark ? QColor(30, 30, 30) : QColor(Qt::white));
-    p.setColor(QPalette::Button, dark ? QColor(60, 60, 60) : QColor(Qt::white));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(role, text);
-    p.setColor(QPalette::Highlight, dark ? QColor(10, 132, 255) : QColor(0, 122, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
-}
-
-QString screenshotPath(const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.absoluteFilePath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
-}
 
 QColor textColor(QLabel* label) {
     return label->palette().color(QPalette::WindowText);
@@ -208,22 +184,16 @@ TEST_F(SettingsPage, WindowOpensOnceAndAnnouncesEveryShow) {
 }
 
 TEST_F(SettingsPage, DrawsTheWindowAndTheGridSectionInBothThemes) {
-    const QPalette original = QApplication::palette();
-    for (const bool dark : {false, true}) {
-        const QString theme = dark ? "dark" : "light";
-        QApplication::setPalette(themePalette(dark));
-        SettingsStore::shared().setValue("magnet", true);
-        MagnetSettingView page;
-        page.adjustSize();
-        const QImage image = page.grab().toImage();
-        EXPECT_GE(image.width(), MagnetSettingView::kWidth);
-        EXPECT_TRUE(image.save(screenshotPath("magnet-settings-" + theme)));
-        const QImage grid = page.gridSection()->grab().toImage();
-        EXPECT_TRUE(grid.save(screenshotPath("magnet-grid-section-" + theme)));
-        // The switched-off page with its sections covered.
-        page.enableSwitch()->click();
-        ASSERT_TRUE(page.sectionsCovered());
-        EXPECT_TRUE(page.grab().toImage().save(screenshotPath("magnet-settings-off-" + theme)));
-    }
-    QApplication::setPalette(original);
+    EXPECT_TRUE(
+        test::saveScreenshots("magnet-settings", [] { return std::make_unique<MagnetSettingView>(); }));
+    EXPECT_TRUE(test::saveScreenshots("magnet-grid-section", [] {
+        return std::make_unique<GridSection>(kBlue, MagnetSettingView::kFontSize, Magnet::enabledGrids());
+    }));
+    // Switched off: the sections covered.
+    SettingsStore::shared().setValue("magnet", false);
+    EXPECT_TRUE(test::saveScreenshots("magnet-settings-off", [] {
+        auto page = std::make_unique<MagnetSettingView>();
+        EXPECT_TRUE(page->sectionsCovered());
+        return page;
+    }));
 }

@@ -1,5 +1,5 @@
 // Resizing the window under the pointer on the simulated desktop.
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "MagnetSimFixture.h"
 
 using namespace vl;

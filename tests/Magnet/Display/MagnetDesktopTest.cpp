@@ -1,13 +1,13 @@
 // Moving and resizing a real xterm on the X desktop: the chord held with XTest, the pointer
 // moved, the frame read back through the window manager.
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Input/Display/X11TestDesktop.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Input/Windows/WindowFind.h"
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetMonitor.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/X11/X11InputSource.h"
 #include "support/Display.h"
 
