@@ -73,6 +73,12 @@ protected:
     bool waitFor(const std::function<bool()>& condition) { return waiter->waitFor(condition, 5000); }
     // Holds the chord with the pointer over the window, then makes the first movement, which
     // takes the window; true once the engine listens and has taken it.
+    bool takeForDrag() {
+        const auto& drag = MagnetMonitor::shared().drag();
+        return holdAndTake(
+            {kXControlL, kXAltL}, [&] { return drag.isMouseMoveListening(); },
+            [&] { return drag.isDraggingWindow(); });
+    }
     bool holdAndTake(std::initializer_list<std::uint8_t> chord, const std::function<bool()>& listening,
                      const std::function<bool()>& taken) {
         const QPointF centre = frame().center();
@@ -97,9 +103,7 @@ protected:
 TEST_F(MagnetDesktop, CtrlAltDragMovesTheXtermByThePointersMove) {
     const QRectF start = frame();
     const auto& drag = MagnetMonitor::shared().drag();
-    ASSERT_TRUE(holdAndTake(
-        {kXControlL, kXAltL}, [&] { return drag.isMouseMoveListening(); },
-        [&] { return drag.isDraggingWindow(); }));
+    ASSERT_TRUE(takeForDrag());
     const QPointF taken = drag.dragStartPosition();
     EXPECT_EQ(frame(), start) << "taking the window does not move it";
 
@@ -127,11 +131,9 @@ TEST_F(MagnetDesktop, DraggedLeftEdgeSnapsExactlyOntoTheScreensMiddleLine) {
     const double middle = area.x() + area.width() / 2;
     const QRectF start = frame();
     const auto& drag = MagnetMonitor::shared().drag();
-    ASSERT_TRUE(holdAndTake(
-        {kXControlL, kXAltL}, [&] { return drag.isMouseMoveListening(); },
-        [&] { return drag.isDraggingWindow(); }));
+    ASSERT_TRUE(takeForDrag());
     const QPointF taken = drag.dragStartPosition();
-    // The left edge would land 9 points right of the middle line: within the snapping distance.
+    // The left edge would land 8 points right of the middle line: within the snapping distance.
     pointTo(taken + QPointF(middle + 8 - start.x(), 0));
     EXPECT_TRUE(waitFor([&] { return frame().x() == middle; }))
         << "left edge at " << frame().x() << ", line " << middle;
