@@ -4,13 +4,13 @@ namespace vl {
 
 namespace {
 
-struct GridSpec {
+struct GridShape {
     const char* key;
     int columns;
     int rows;
 };
 
-constexpr GridSpec spec(GridType type) {
+constexpr GridShape shapeOf(GridType type) {
     switch (type) {
     case GridType::x2:
         return {"magnet2x2", 2, 2};
@@ -37,15 +37,15 @@ constexpr GridSpec spec(GridType type) {
 } // namespace
 
 QString gridKey(GridType type) {
-    return QString::fromLatin1(spec(type).key);
+    return QString::fromLatin1(shapeOf(type).key);
 }
 
 int gridColumns(GridType type) {
-    return spec(type).columns;
+    return shapeOf(type).columns;
 }
 
 int gridRows(GridType type) {
-    return spec(type).rows;
+    return shapeOf(type).rows;
 }
 
 } // namespace vl
