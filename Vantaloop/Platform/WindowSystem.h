@@ -140,7 +140,9 @@ public:
 
     virtual QPointF pointerLocation() = 0;
     // The window's own icon, the size nearest to `side` pixels; none when it has none.
-    virtual std::optional<IconPixels> windowIcon(WindowNumber /*number*/, int /*side*/) { return std::nullopt; }
+    virtual std::optional<IconPixels> windowIcon(WindowNumber /*number*/, int /*side*/) {
+        return std::nullopt;
+    }
     virtual std::vector<ScreenRect> screens() = 0;
 
     // Called on the main thread after the active window or the set of windows changed.

@@ -49,7 +49,8 @@ SwitcherSize switcherSizeFromRaw(const QString& raw) {
 }
 
 QString title(SwitcherMode mode) {
-    return mode == SwitcherMode::selectMode ? localized("switcher.mode.select") : localized("switcher.mode.switch");
+    return mode == SwitcherMode::selectMode ? localized("switcher.mode.select")
+                                            : localized("switcher.mode.switch");
 }
 
 QString title(SwitcherSize size) {
@@ -107,7 +108,8 @@ std::uint64_t Switcher::shortcutFlags() {
 
 bool Switcher::hasShortcut() {
     const std::uint64_t flags = shortcutFlags();
-    return shortcutKey() != 0xFFFF && flags != ~std::uint64_t(0) && (flags & EventFlags::ShortcutModifiers) != 0;
+    return shortcutKey() != 0xFFFF && flags != ~std::uint64_t(0) &&
+           (flags & EventFlags::ShortcutModifiers) != 0;
 }
 
 bool Switcher::isSelectMode() {

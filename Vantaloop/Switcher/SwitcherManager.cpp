@@ -13,9 +13,8 @@ namespace {
 void backgroundLoad(bool sortByWindowOrder, SwitcherManager::Deliver deliver) {
     QThreadPool::globalInstance()->start([sortByWindowOrder, deliver = std::move(deliver)]() mutable {
         auto list = SwitcherWindowUtil::otherWindows(sortByWindowOrder);
-        MainQueue::async([list = std::move(list), deliver = std::move(deliver)]() mutable {
-            deliver(std::move(list));
-        });
+        MainQueue::async(
+            [list = std::move(list), deliver = std::move(deliver)]() mutable { deliver(std::move(list)); });
     });
 }
 } // namespace
@@ -37,7 +36,8 @@ bool SwitcherManager::open(const Opening& opening) {
     isSelectMode_ = opening.isSelectMode;
     hoveredIndex_.reset();
     const quint64 loadId = currentLoad_;
-    auto deliver = [self = QPointer<SwitcherManager>(this), loadId, opening](std::vector<SwitcherWindowInfo> list) {
+    auto deliver = [self = QPointer<SwitcherManager>(this), loadId,
+                    opening](std::vector<SwitcherWindowInfo> list) {
         if (self) self->applyLoadedWindows(loadId, std::move(list), opening);
     };
     if (loader_)

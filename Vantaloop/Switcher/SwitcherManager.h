@@ -40,7 +40,8 @@ public:
     // The panel; the model asks it to show and hide. Set by the panel's holder.
     struct Panel {
         std::function<bool()> isShown;
-        std::function<void(bool mouseMode, std::optional<QPointF> point, std::optional<QString> direction)> show;
+        std::function<void(bool mouseMode, std::optional<QPointF> point, std::optional<QString> direction)>
+            show;
         std::function<void(std::function<void()> completion)> hide;
         // The panel's frame in global top-left coordinates, for hit tests.
         std::function<std::optional<QRectF>()> frame;

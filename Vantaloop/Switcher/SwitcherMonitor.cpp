@@ -49,7 +49,8 @@ void SwitcherMonitor::refreshClaim() {
     if (!isActive()) return;
     std::optional<KeyCombination> wanted;
     if (Switcher::hasShortcut())
-        wanted = KeyCombination{Switcher::shortcutKey(), Switcher::shortcutFlags() & EventFlags::ShortcutModifiers};
+        wanted = KeyCombination{Switcher::shortcutKey(),
+                                Switcher::shortcutFlags() & EventFlags::ShortcutModifiers};
     if (wanted == claimed_) return;
     claim_.reset();
     claimed_ = wanted;
@@ -118,7 +119,8 @@ void SwitcherMonitor::checkModifiers() {
 void SwitcherMonitor::finishOnRelease() {
     safetyTimer_.reset();
     auto& manager = SwitcherManager::shared();
-    if (manager.isShown() || manager.isLoading()) MainQueue::async([] { SwitcherManager::shared().finish(); });
+    if (manager.isShown() || manager.isLoading())
+        MainQueue::async([] { SwitcherManager::shared().finish(); });
 }
 
 void SwitcherMonitor::dismiss() {

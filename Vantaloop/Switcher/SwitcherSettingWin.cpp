@@ -62,7 +62,8 @@ QHBoxLayout* sliderRow(const QString& title, const QString& key, double stored, 
     auto* row = new QHBoxLayout();
     row->setSpacing(5);
     auto* label = plainLabel(title + ": " + integerPart(stored), fz, parent);
-    auto* slider = new CustomSlider(stored, lower, upper, step, [](double) { return QString(); }, parent);
+    auto* slider = new CustomSlider(
+        stored, lower, upper, step, [](double) { return QString(); }, parent);
     slider->setObjectName(key);
     QObject::connect(slider, &CustomSlider::valueWritten, parent, [label, title, key](double value) {
         label->setText(title + ": " + integerPart(value));
@@ -91,9 +92,9 @@ QWidget* SwitcherSettingWin::makePage(QWidget* parent) {
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout();
-    auto* title = plainLabel(localized("vantaloop.struct.feature.switcher.title"), fz + 1, page);
-    title->setFont(kit::systemFont(fz + 1, QFont::Medium));
-    header->addWidget(title);
+    auto* heading = plainLabel(localized("vantaloop.struct.feature.switcher.title"), fz + 1, page);
+    heading->setFont(kit::systemFont(fz + 1, QFont::Medium));
+    header->addWidget(heading);
     header->addStretch();
     auto* enable = new SwitchToggle(page);
     enable->setObjectName("switcher");
@@ -107,12 +108,14 @@ QWidget* SwitcherSettingWin::makePage(QWidget* parent) {
     rows->setContentsMargins(0, 0, 0, 0);
 
     const auto storedKey = [] {
-        return Switcher::shortcutKey() == 0xFFFF ? std::nullopt : std::optional<std::uint16_t>(Switcher::shortcutKey());
+        return Switcher::shortcutKey() == 0xFFFF ? std::nullopt
+                                                 : std::optional<std::uint16_t>(Switcher::shortcutKey());
     };
     auto* shortcut = new ShortcutButton(storedKey(), Switcher::shortcutFlags(), content);
     shortcut->setObjectName("shortcut");
     rows->addWidget(shortcut, 0, Qt::AlignHCenter);
-    auto* description = plainLabel(localized("switcher.settings.shortcut.description"), fz - 1, content, true);
+    auto* description =
+        plainLabel(localized("switcher.settings.shortcut.description"), fz - 1, content, true);
     description->setAlignment(Qt::AlignCenter);
     rows->addWidget(description);
     // Many window managers keep Alt+Tab for themselves: say so and invite another combination.
@@ -123,35 +126,40 @@ QWidget* SwitcherSettingWin::makePage(QWidget* parent) {
     warning.setColor(QPalette::WindowText, QColor(230, 126, 34));
     unavailable->setPalette(warning);
     const auto refreshAvailability = [unavailable] {
-        unavailable->setVisible(SwitcherMonitor::shared().isActive() && !SwitcherMonitor::shared().isShortcutAvailable());
+        unavailable->setVisible(SwitcherMonitor::shared().isActive() &&
+                                !SwitcherMonitor::shared().isShortcutAvailable());
     };
     refreshAvailability();
     rows->addWidget(unavailable);
-    QObject::connect(shortcut, &QAbstractButton::clicked, page, [page, shortcut, storedKey, refreshAvailability] {
-        auto* dialog = new ShortcutDialog(
-            localized("quova.shortcut.dialog.title"), {},
-            {[] { return StoredShortcut{Switcher::shortcutKey(), Switcher::shortcutFlags()}; },
-             [shortcut, storedKey, refreshAvailability](StoredShortcut stored) {
-                 // The panel finishes when the modifiers are let go: a bare key could never finish.
-                 if (stored.keyCode != 0xFFFF && (stored.flags & EventFlags::ShortcutModifiers) == 0) {
-                     AppPrompts::showToast(localized("switcher.settings.shortcut.needs_modifier"));
-                     return;
-                 }
-                 auto& store = SettingsStore::shared();
-                 store.setValue("switcherShortcutKey", QVariant::fromValue<quint64>(stored.keyCode));
-                 store.setValue("switcherShortcutFlags", QVariant::fromValue<quint64>(stored.flags));
-                 shortcut->setShortcut(storedKey(), Switcher::shortcutFlags());
-                 SwitcherMonitor::shared().refreshClaim();
-                 refreshAvailability();
-             }},
-            {}, page);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->present();
-    });
+    QObject::connect(
+        shortcut, &QAbstractButton::clicked, page, [page, shortcut, storedKey, refreshAvailability] {
+            auto* dialog = new ShortcutDialog(
+                localized("quova.shortcut.dialog.title"), {},
+                {[] {
+                     return StoredShortcut{Switcher::shortcutKey(), Switcher::shortcutFlags()};
+                 },
+                 [shortcut, storedKey, refreshAvailability](StoredShortcut stored) {
+                     // The panel finishes when the modifiers are let go: a bare key could never finish.
+                     if (stored.keyCode != 0xFFFF && (stored.flags & EventFlags::ShortcutModifiers) == 0) {
+                         AppPrompts::showToast(localized("switcher.settings.shortcut.needs_modifier"));
+                         return;
+                     }
+                     auto& store = SettingsStore::shared();
+                     store.setValue("switcherShortcutKey", QVariant::fromValue<quint64>(stored.keyCode));
+                     store.setValue("switcherShortcutFlags", QVariant::fromValue<quint64>(stored.flags));
+                     shortcut->setShortcut(storedKey(), Switcher::shortcutFlags());
+                     SwitcherMonitor::shared().refreshClaim();
+                     refreshAvailability();
+                 }},
+                {}, page);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->present();
+        });
 
     auto* mode = new QComboBox(content);
     mode->setObjectName("switcherMode");
-    for (SwitcherMode m : {SwitcherMode::switchMode, SwitcherMode::selectMode}) mode->addItem(title(m), rawValue(m));
+    for (SwitcherMode m : {SwitcherMode::switchMode, SwitcherMode::selectMode})
+        mode->addItem(title(m), rawValue(m));
     mode->setCurrentIndex(Switcher::isSelectMode() ? 1 : 0);
     QObject::connect(mode, &QComboBox::activated, page, [mode](int) {
         SettingsStore::shared().setValue("switcherMode", mode->currentData().toString());
@@ -175,7 +183,8 @@ QWidget* SwitcherSettingWin::makePage(QWidget* parent) {
     rows->addLayout(sliderRow(localized("switcher.settings.width.title"), "switcherWidth",
                               store.doubleOr("switcherWidth", Switcher::defaultWidth), Switcher::minWidth,
                               Switcher::maxWidth, 50, content));
-    rows->addLayout(sliderRow(localized("switcher.settings.maxItemsPerColumn.title"), "switcherMaxItemsPerColumn",
+    rows->addLayout(sliderRow(localized("switcher.settings.maxItemsPerColumn.title"),
+                              "switcherMaxItemsPerColumn",
                               store.doubleOr("switcherMaxItemsPerColumn", Switcher::defaultItemsPerColumn),
                               Switcher::minItemsPerColumn, Switcher::maxItemsPerColumnLimit, 1, content));
 

@@ -29,10 +29,11 @@ SwitcherView::SwitcherView(SwitcherManager& manager, QWidget* parent)
 
 void SwitcherView::relayout() {
     size_ = Switcher::size();
-    grid_ = switcherGrid(int(manager_.windows().size()), size_, Switcher::width(), Switcher::maxItemsPerColumn(),
-                         manager_.direction().value_or(QString()));
+    grid_ = switcherGrid(int(manager_.windows().size()), size_, Switcher::width(),
+                         Switcher::maxItemsPerColumn(), manager_.direction().value_or(QString()));
     std::map<int, QRectF> frames;
-    for (std::size_t i = 0; i < grid_.items.size(); ++i) frames.emplace(int(i), grid_.items[i]);
+    for (std::size_t i = 0; i < grid_.items.size(); ++i)
+        frames.emplace(int(i), grid_.items[i]);
     manager_.setItemFrames(std::move(frames));
     setFixedSize(grid_.panelSize.toSize());
     updateGeometry();

@@ -32,11 +32,12 @@ SwitcherWin& SwitcherWin::shared() {
 }
 
 SwitcherWin::SwitcherWin() {
-    functionExecuted_ = NotificationCenter::shared().observe("FunctionExecuted", [this](const QVariantMap& info) {
-        // Another feature opened something: the panel gives way. Its own announcement does not count.
-        if (!window_ || info.value("source").toString() == panelSource()) return;
-        MainQueue::async([] { SwitcherWin::shared().close(); });
-    });
+    functionExecuted_ =
+        NotificationCenter::shared().observe("FunctionExecuted", [this](const QVariantMap& info) {
+            // Another feature opened something: the panel gives way. Its own announcement does not count.
+            if (!window_ || info.value("source").toString() == panelSource()) return;
+            MainQueue::async([] { SwitcherWin::shared().close(); });
+        });
     SwitcherManager::shared().setPanel({
         [this] { return !window_.isNull(); },
         [this](bool mouseMode, std::optional<QPointF> point, std::optional<QString> direction) {
@@ -71,14 +72,17 @@ void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::option
     view_ = view;
     OwnWindowRegistry::add(window->winId(), role, title);
     place(mouseMode, point, direction);
-    AnimationWindow::shared().show(window, [window] { window->activateWindow(); }, false, 0.06);
+    AnimationWindow::shared().show(
+        window, [window] { window->activateWindow(); }, false, 0.06);
     startMouseListener();
 }
 
-void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point, const std::optional<QString>& direction) {
+void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point,
+                        const std::optional<QString>& direction) {
     QWidget* window = window_.data();
     if (!mouseMode) {
-        if (auto screen = ScreenManager::screenUnderMouse(); screen && ScreenManager::centerWindow(*window, *screen))
+        if (auto screen = ScreenManager::screenUnderMouse();
+            screen && ScreenManager::centerWindow(*window, *screen))
             return;
         if (auto* primary = QGuiApplication::primaryScreen())
             window->move(primary->availableGeometry().center() - window->rect().center());
@@ -90,7 +94,8 @@ void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point, const std:
         visible = QRectF(screen->availableGeometry());
     else if (auto* primary = QGuiApplication::primaryScreen())
         visible = QRectF(primary->availableGeometry());
-    window->move(switcherOrigin(anchor, QSizeF(window->size()), direction.value_or(QString()), visible).toPoint());
+    window->move(
+        switcherOrigin(anchor, QSizeF(window->size()), direction.value_or(QString()), visible).toPoint());
 }
 
 void SwitcherWin::hide(std::function<void()> completion) {

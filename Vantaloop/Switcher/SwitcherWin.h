@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Switcher/SwitcherView.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -15,7 +16,6 @@
 namespace vl {
 
 class MouseListener;
-class SwitcherView;
 
 // The switcher panel's holder: builds the borderless panel at every opening, places it
 // (centred for the keyboard, at the pointer for the mouse gesture), closes it on a click

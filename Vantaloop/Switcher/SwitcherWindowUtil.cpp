@@ -99,7 +99,8 @@ std::vector<SwitcherWindowInfo> otherWindows(bool sortByWindowOrder) {
 
 void appendOwnWindows(std::vector<SwitcherWindowInfo>& list) {
     std::set<std::uint32_t> used;
-    for (const auto& entry : list) used.insert(entry.id);
+    for (const auto& entry : list)
+        used.insert(entry.id);
     const QImage ownIcon = appIconImage().pixmap(iconSide, iconSide).toImage();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() && !widget->isMinimized()) continue;

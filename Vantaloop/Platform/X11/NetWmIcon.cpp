@@ -9,7 +9,8 @@ std::optional<IconPixels> pickNetWmIcon(const std::uint32_t* words, std::size_t 
     std::size_t at = 0;
     while (words && count - at >= 2) {
         const std::uint32_t width = words[at], height = words[at + 1];
-        if (width == 0 || height == 0 || width > std::uint32_t(kMaxIconSide) || height > std::uint32_t(kMaxIconSide))
+        if (width == 0 || height == 0 || width > std::uint32_t(kMaxIconSide) ||
+            height > std::uint32_t(kMaxIconSide))
             break; // nothing sound follows a broken header
         const std::size_t pixels = std::size_t(width) * height;
         if (count - at - 2 < pixels) break;

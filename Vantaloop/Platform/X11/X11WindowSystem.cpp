@@ -219,9 +219,11 @@ std::optional<IconPixels> X11WindowSystem::windowIcon(WindowNumber number, int s
     xcb_connection_t* c = requests_->get();
     // Room for a few images of the largest side we take; a larger value is cut off there.
     constexpr std::uint32_t maxWords = 4 * (2 + kMaxIconSide * kMaxIconSide);
-    XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, xcb_window_t(number), requests_->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, maxWords),
-        nullptr));
+    XcbPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, xcb_window_t(number), requests_->atom("_NET_WM_ICON"),
+                                                XCB_ATOM_CARDINAL, 0, maxWords),
+                               nullptr));
     if (!reply || reply->format != 32 || reply->type != XCB_ATOM_CARDINAL) return std::nullopt;
     const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const int length = xcb_get_property_value_length(reply.get());

@@ -1,0 +1,240 @@
+#include "Switcher/SwitcherManager.h"
+
+#include "Base/Clock.h"
+#include "Input/InputEventManager.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimInput.h"
+#include "Switcher/SwitcherMonitor.h"
+#include "support/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+using namespace vl;
+
+namespace {
+
+constexpr std::uint64_t alt = 0x80000, shift = 0x20000;
+constexpr std::uint16_t tab = 48, altKey = 58, shiftKey = 56;
+
+// The switcher on the simulated desktop: four windows, a loader whose results the test hands
+// over when it wants, and a panel that only records what it is asked.
+struct SwitcherFixture : ::testing::Test {
+    test::ScopedSettings settings;
+    test::ScopedManualClock clock;
+    std::shared_ptr<sim::SimDesktop> desktop = std::make_shared<sim::SimDesktop>();
+    std::shared_ptr<sim::SimInput> input = std::make_shared<sim::SimInput>();
+    InputEventManager events{input};
+    SwitcherMonitor monitor{events};
+    SwitcherManager& manager = SwitcherManager::shared();
+    std::vector<SwitcherManager::Deliver> pending;
+    bool shown = false;
+    QStringList panelCalls;
+    std::vector<WindowNumber> numbers;
+
+    void SetUp() override {
+        WindowSystem::setShared(desktop);
+        desktop->addScreen({0, 0, 1440, 900}, {0, 25, 1440, 875});
+        for (int i = 0; i < 4; ++i) {
+            desktop->addApp({100 + i,
+                             QString("app%1").arg(i),
+                             QString("App %1").arg(i),
+                             {},
+                             RunningApp::Policy::Regular});
+            sim::SimWindow w;
+            w.pid = 100 + i;
+            w.title = QString("Window %1").arg(i);
+            w.frame = QRectF(100 + 50 * i, 100, 400, 300);
+            numbers.push_back(desktop->addWindow(w));
+        }
+        manager.setLoader(
+            [this](bool, SwitcherManager::Deliver deliver) { pending.push_back(std::move(deliver)); });
+        manager.setPanel({
+            [this] { return shown; },
+            [this](bool mouseMode, std::optional<QPointF>, std::optional<QString>) {
+                shown = true;
+                panelCalls << (mouseMode ? "show(mouse)" : "show");
+            },
+            [this](std::function<void()> done) {
+                shown = false;
+                panelCalls << "hide";
+                if (done) done();
+            },
+            [] { return std::optional<QRectF>(QRectF(100, 100, 316, 300)); },
+        });
+        settings.store().setValue("switcherShortcutKey", QVariant::fromValue<quint64>(tab));
+        settings.store().setValue("switcherShortcutFlags", QVariant::fromValue<quint64>(alt));
+        monitor.start();
+    }
+    void TearDown() override {
+        monitor.stop();
+        manager.hide();
+        manager.setLoader({});
+        manager.setPanel({});
+        WindowSystem::setShared(nullptr);
+    }
+    // The list front to back, as the window system would give it.
+    std::vector<SwitcherWindowInfo> list(int count) const {
+        std::vector<SwitcherWindowInfo> items;
+        for (int i = count - 1; i >= 0; --i) {
+            SwitcherWindowInfo item;
+            item.id = numbers[std::size_t(i)];
+            item.ownerPID = 100 + i;
+            item.ownerName = QString("App %1").arg(i);
+            item.name = QString("Window %1").arg(i);
+            item.element = numbers[std::size_t(i)];
+            items.push_back(item);
+        }
+        return items;
+    }
+    void deliver(int count = 4) {
+        ASSERT_FALSE(pending.empty());
+        auto next = std::move(pending.front());
+        pending.erase(pending.begin());
+        next(list(count));
+    }
+    static void drain() {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    bool press(std::uint64_t flags = alt) { return input->keyDown(tab, flags); }
+    void releaseAlt() {
+        input->flagsChanged(altKey, 0);
+        drain();
+    }
+};
+
+TEST_F(SwitcherFixture, ShortcutOpensMovesAndReleaseActivatesTheSelection) {
+    desktop->focus(numbers[3]);
+    input->flagsChanged(altKey, alt);
+    EXPECT_TRUE(press()) << "the shortcut's key is swallowed";
+    deliver();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(manager.selectedIndex(), 1) << "the window that was in front before";
+    press();
+    press();
+    press();
+    EXPECT_EQ(manager.selectedIndex(), 0) << "1, 2, 3, then around to 0";
+    press();
+    releaseAlt();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(desktop->activeWindow(), numbers[2]);
+}
+
+TEST_F(SwitcherFixture, SequencesOfModifierChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(SwitcherFixture&)> steps;
+        bool shownAfter;
+        std::optional<int> activated; // index into the fixture's windows
+    };
+    const Case cases[] = {
+        {"shift with the shortcut still counts and moves forward",
+         [](SwitcherFixture& f) {
+             f.input->flagsChanged(altKey, alt);
+             f.press();
+             f.deliver();
+             f.input->flagsChanged(shiftKey, alt | shift);
+             f.press(alt | shift);
+             f.releaseAlt();
+         },
+         false, 1},
+        {"a release before the list arrives finishes when it comes",
+         [](SwitcherFixture& f) {
+             f.input->flagsChanged(altKey, alt);
+             f.press();
+             f.releaseAlt();
+             EXPECT_TRUE(f.manager.pendingFinish());
+             f.deliver();
+         },
+         false, 2},
+        {"a shift tap closes a panel the mouse opened to switch, without activating",
+         [](SwitcherFixture& f) {
+             SwitcherManager::Opening drag;
+             drag.mouseMode = true;
+             f.manager.open(drag);
+             f.deliver();
+             f.input->flagsChanged(shiftKey, shift);
+             f.input->flagsChanged(shiftKey, 0);
+             f.drain();
+         },
+         false, std::nullopt},
+        {"a panel the mouse opened to pick from stays",
+         [](SwitcherFixture& f) {
+             SwitcherManager::Opening pick;
+             pick.mouseMode = true;
+             pick.isSelectMode = true;
+             f.manager.open(pick);
+             f.deliver();
+             f.input->flagsChanged(shiftKey, shift);
+             f.input->flagsChanged(shiftKey, 0);
+             f.drain();
+         },
+         true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->focus(numbers[3]);
+        const WindowNumber before = desktop->activeWindow();
+        c.steps(*this);
+        EXPECT_EQ(shown, c.shownAfter);
+        if (c.activated)
+            EXPECT_EQ(desktop->activeWindow(), numbers[std::size_t(3 - *c.activated)]);
+        else
+            EXPECT_EQ(desktop->activeWindow(), before);
+        manager.hide();
+        pending.clear();
+        drain();
+    }
+}
+
+TEST_F(SwitcherFixture, HoverBeatsTheKeyboardSelection) {
+    input->flagsChanged(altKey, alt);
+    press();
+    deliver();
+    manager.setItemFrames(
+        {{0, QRectF(8, 8, 300, 58)}, {1, QRectF(8, 66, 300, 58)}, {2, QRectF(8, 124, 300, 58)}});
+    manager.hoverItem(QPointF(100 + 50, 100 + 130)); // over the third row
+    EXPECT_EQ(manager.hoveredIndex(), 2);
+    releaseAlt();
+    EXPECT_EQ(desktop->activeWindow(), numbers[1]);
+}
+
+TEST_F(SwitcherFixture, AHiddenLoadsResultIsDroppedAndAPressDuringALoadStartsNoSecond) {
+    input->flagsChanged(altKey, alt);
+    press();
+    press();
+    EXPECT_EQ(pending.size(), 1u) << "no second load while one runs";
+    manager.hide();
+    deliver();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(manager.isLoading());
+    EXPECT_TRUE(panelCalls.filter("show").isEmpty());
+}
+
+TEST_F(SwitcherFixture, SafetyTimerFinishesWhenTheReleaseWasLost) {
+    input->flagsChanged(altKey, alt);
+    press();
+    deliver();
+    input->setHeldModifierFlags(0); // the key went up, its event never came
+    clock->advance(0.1);
+    drain();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(desktop->activeWindow(), numbers[2]);
+    EXPECT_FALSE(monitor.safetyTimerRunning());
+}
+
+TEST_F(SwitcherFixture, NoWindowsShowsTheEmptyPanelAndActivatesNothing) {
+    desktop->focus(numbers[3]);
+    input->flagsChanged(altKey, alt);
+    press();
+    deliver(0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(manager.selectedIndex(), -1);
+    releaseAlt();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(desktop->activeWindow(), numbers[3]);
+}
+
+} // namespace
