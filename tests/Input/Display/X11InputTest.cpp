@@ -185,6 +185,8 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     injector.button(3, false);
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 3) == 1; }));
     EXPECT_EQ(client->count(XCB_BUTTON_PRESS, 3), 1);
+    // The application may have the release before this program has read it.
+    EXPECT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back() == MouseEventType::rightUp; }));
     EXPECT_EQ(mouse, (std::vector{MouseEventType::rightDown, MouseEventType::rightUp}));
 
     // A press held still is passed on before its release (press-and-hold menus open).
