@@ -85,8 +85,9 @@ QStringList LaunchManager::applicationPaths() const {
 
 void LaunchManager::findApplications(QObject* context, std::function<void(QStringList)> completion) const {
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([this, guard, completion = std::move(completion)] {
-        QStringList paths = applicationPaths();
+    // The worker holds its own copy of the environment, so it may outlive this object.
+    QThreadPool::globalInstance()->start([scanner = *this, guard, completion = std::move(completion)] {
+        QStringList paths = scanner.applicationPaths();
         MainQueue::async([guard, completion, paths = std::move(paths)] {
             if (guard && completion) completion(paths);
         });

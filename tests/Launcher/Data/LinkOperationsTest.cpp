@@ -44,7 +44,8 @@ protected:
 
     qint64 storedOrder(const QString& path) {
         return RawDb(storeFixture.path())
-            .number(QString("SELECT order_index FROM links WHERE path = '%1'").arg(path).toUtf8().constData());
+            .number(
+                QString("SELECT order_index FROM links WHERE path = '%1'").arg(path).toUtf8().constData());
     }
 
     qint64 panel = 0;
@@ -256,7 +257,8 @@ TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
     bool calledForMissing = false;
     LinkData ghost;
     ghost.path = "https://ghost.test";
-    model->updateWebLink(ghost, "https://ghost.test", "G", false, false, std::nullopt, [&] { calledForMissing = true; });
+    model->updateWebLink(ghost, "https://ghost.test", "G", false, false, std::nullopt,
+                         [&] { calledForMissing = true; });
     settleAll();
     EXPECT_TRUE(calledForMissing);
     EXPECT_FALSE(model->link("https://ghost.test").has_value());
@@ -279,7 +281,9 @@ TEST_F(LinkOperations, AttributeUpdatesWriteTheRowAndMirrorTheRecord) {
     EXPECT_EQ(RawDb(storeFixture.path()).text("SELECT title FROM links"), std::nullopt);
 
     QStringList keepAlive;
-    model->hooks().setBrowserKeepAlive = [&](const QString& url, bool on) { keepAlive << url + (on ? "+" : "-"); };
+    model->hooks().setBrowserKeepAlive = [&](const QString& url, bool on) {
+        keepAlive << url + (on ? "+" : "-");
+    };
     model->updateLinkKeepAlive("https://removed.test", true); // the window follows even without a record
     settleAll();
     EXPECT_EQ(keepAlive, QStringList{"https://removed.test+"});
