@@ -2,6 +2,7 @@
 
 #include "Components/Toast.h"
 #include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/FaviconFetcher.h"
 #include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Data/MenuBarLinkManager.h"
 #include "Launcher/Window/LauncherWin.h"
@@ -26,6 +27,10 @@ void Launcher::wireServices() {
     hooks.removeMenuBarLink = [&model](const QString& path) {
         MenuBarLinkManager::shared().removeMenuBarLink(path, model.linkData());
     };
+    if (!hooks.fetchFavicon)
+        hooks.fetchFavicon = [](const QString& url, bool useProxy) {
+            return FaviconFetcher::fetch(url, useProxy);
+        };
     if (!hooks.notify) hooks.notify = [](const QString& message) { Toast::show(std::nullopt, message); };
     MenuBarLinkManager::shared().setLinkLookup([&model](qint64 id) -> std::optional<LinkData> {
         for (const LinkData& link : model.linkData())
