@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <thread>
+
 namespace vl {
 
 namespace {
@@ -39,6 +41,21 @@ QImage imageFromData(const std::optional<QByteArray>& data) {
     QImage image;
     image.loadFromData(*data);
     return image;
+}
+
+// Runs body(0..count-1) on up to four threads and returns when all are done.
+void parallelFor(qsizetype count, const std::function<void(qsizetype)>& body) {
+    const qsizetype threads = std::min<qsizetype>(4, std::max<qsizetype>(1, count / 256));
+    std::vector<std::thread> workers;
+    for (qsizetype t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (qsizetype i = t; i < count; i += threads)
+                body(i);
+        });
+    for (qsizetype i = 0; i < count; i += threads)
+        body(i);
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 // Everything the loading worker reads, handed over from the main thread.
@@ -76,24 +93,29 @@ std::optional<LinkData> DataManager::link(const QString& path) const {
 void DataManager::setDialogShowing(bool showing) {
     if (isDialogShowing_ == showing) return;
     isDialogShowing_ = showing;
-    emit changed();
+    publish();
 }
 
 void DataManager::setUpdateAppsListCompleted(bool completed) {
     if (updateAppsListCompleted_ == completed) return;
     updateAppsListCompleted_ = completed;
-    emit changed();
+    publish();
 }
 
 void DataManager::setIconCacheInvalidated(bool invalidated) {
     if (iconCacheInvalidated_ == invalidated) return;
     iconCacheInvalidated_ = invalidated;
-    emit changed();
+    publish();
 }
 
 void DataManager::setContentOpacity(double opacity) {
     if (contentOpacity_ == opacity) return;
     contentOpacity_ = opacity;
+    publish();
+}
+
+void DataManager::publish() {
+    ++contentVersion_;
     emit changed();
 }
 
@@ -129,7 +151,7 @@ void DataManager::reset() {
     iconBuildsInFlight_.clear();
     contentOpacity_ = 1.0;
     if (modeChanged) emit launcherModeChanged(launcherMode_);
-    emit changed();
+    publish();
 }
 
 void DataManager::setLauncherMode(LauncherMode mode) {
@@ -137,7 +159,7 @@ void DataManager::setLauncherMode(LauncherMode mode) {
     const LauncherMode old = launcherMode_;
     launcherMode_ = mode;
     emit launcherModeChanged(mode);
-    emit changed();
+    publish();
     if (mode == LauncherMode::settings)
         rescanApplications();
     else if (old == LauncherMode::settings)
@@ -147,7 +169,7 @@ void DataManager::setLauncherMode(LauncherMode mode) {
 void DataManager::rescanApplications(std::function<void()> completion) {
     updateAppsListCompleted_ = false;
     iconLoadingCancelled_->store(false);
-    emit changed();
+    publish();
     launch_.findApplications(
         this, [this, generation = generation_, completion = std::move(completion)](QStringList paths) {
             if (generation == generation_) updateAppsList(paths, completion);
@@ -158,7 +180,7 @@ void DataManager::thumbnailsConfigChanged() {
     post([this] {
         for (LinkData& record : linkData_)
             if (record.linkType == LinkType::file) record.icon = QImage();
-        emit changed();
+        publish();
     });
 }
 
@@ -166,7 +188,7 @@ void DataManager::thumbnailsConfigChanged() {
 
 void DataManager::loadData(std::function<void()> completion) {
     ++loadsInFlight_; // overlapping loads keep the flag set until the last one ends
-    emit changed();
+    publish();
     runWorker([this, input = LoadInput{linkData_, generation_},
                completion = std::move(completion)]() mutable {
         const auto rows = store_.readLauncherRows();
@@ -175,7 +197,7 @@ void DataManager::loadData(std::function<void()> completion) {
             MainQueue::async(this, [this, generation = input.generation, completion] {
                 if (generation != generation_) return;
                 loadsInFlight_ = std::max(0, loadsInFlight_ - 1);
-                emit changed();
+                publish();
                 if (completion) completion();
             });
             return;
@@ -229,9 +251,11 @@ void DataManager::loadData(std::function<void()> completion) {
         }
 
         const auto shortcuts = store_.getAllLinkShortcuts();
-        LinkMap working = input.links;
-        for (const LinkTable& row : kept) {
-            LinkData record;
+        // Records in row order; names and pictures are built on a few threads at once.
+        QList<LinkData> built(kept.size());
+        parallelFor(kept.size(), [&](qsizetype i) {
+            const LinkTable& row = kept[i];
+            LinkData& record = built[i];
             record.id = row.id;
             record.path = row.path;
             record.panelId = row.panelId;
@@ -253,13 +277,13 @@ void DataManager::loadData(std::function<void()> completion) {
             } else {
                 record.name = nameFromPath(row.path, row.linkType);
             }
-            if (row.linkType != LinkType::web)
-                record.icon = launch_.iconForFile(row.path, row.linkType);
-            else
-                record.iconData = store_.getLinkIcon(row.id);
-            record.shortcut = shortcuts.value(row.path);
-            if (!shortcuts.contains(row.path)) record.shortcut.reset();
-            working.insert(row.path, std::move(record));
+            if (row.linkType != LinkType::web) record.icon = launch_.iconForFile(row.path, row.linkType);
+        });
+        LinkMap working = input.links;
+        for (LinkData& record : built) {
+            if (record.linkType == LinkType::web) record.iconData = store_.getLinkIcon(record.id);
+            if (shortcuts.contains(record.path)) record.shortcut = shortcuts.value(record.path);
+            working.insert(record.path, std::move(record));
         }
         for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) {
             if (working.contains(it.key()) || it->linkType != LinkType::application ||
@@ -281,7 +305,7 @@ void DataManager::loadData(std::function<void()> completion) {
                              loadsInFlight_ = std::max(0, loadsInFlight_ - 1);
                              linkData_ = working;
                              if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
-                             emit changed();
+                             publish();
                              for (const LinkData& record : std::as_const(linkData_))
                                  if (record.linkType == LinkType::folder) requestFolderThumbnail(record.path);
                              if (completion) completion();
@@ -326,7 +350,7 @@ void DataManager::updateAppsList(const QStringList& paths, std::function<void()>
                 if (generation != generation_) return;
                 linkData_ = merged;
                 updateAppsListCompleted_ = true;
-                emit changed();
+                publish();
                 if (completion) completion();
                 QStringList withoutIcon;
                 for (const QString& path : iconList)
@@ -346,7 +370,7 @@ void DataManager::loadIcons(const QStringList& paths) {
                 if (generation != generation_ || cancelled->load()) return;
                 for (const auto& [path, image] : pairs)
                     changeRecord(path, [&](LinkData& record) { record.icon = image; });
-                emit changed();
+                publish();
             });
         };
         for (const QString& path : paths) {
@@ -398,7 +422,7 @@ void DataManager::buildIconInBackground(const QString& path, LinkType type) {
                 record.icon = image;
                 if (record.linkType == LinkType::file) record.fileModificationDate = modified;
             });
-            if (found) emit changed();
+            if (found) publish();
         });
     });
 }
@@ -415,7 +439,7 @@ void DataManager::clearIconCache() {
         }
         if (dropped > 0) {
             iconCacheInvalidated_ = true;
-            emit changed();
+            publish();
         }
     });
 }

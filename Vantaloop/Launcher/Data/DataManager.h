@@ -149,6 +149,9 @@ signals:
 private:
     using Generation = quint64;
 
+    // Emits `changed` and retires the cached search lists.
+    void publish();
+    QList<LinkData> sortedForScope(SearchScope scope) const;
     // Runs `step` on the main thread later unless the model was reset meanwhile.
     void post(std::function<void()> step);
     void runWorker(std::function<void()> work);
@@ -185,6 +188,13 @@ private:
     std::map<quint64, TimerHandle> newlyAddedTimers_;
     quint64 nextTimerId_ = 1;
     Observation thumbnailsObservation_;
+    quint64 contentVersion_ = 0;
+    // The last search list per scope, valid while the content version holds.
+    struct ScopeCache {
+        quint64 version = ~quint64(0);
+        QList<LinkData> links;
+    };
+    mutable ScopeCache scopeCache_[3];
     QThreadPool pool_; // last: destroyed first, waiting for the workers
 };
 

@@ -20,14 +20,14 @@ QImage imageFrom(const std::optional<QByteArray>& data) {
 
 void DataManager::storeFailed(const QString& path, const QString& name) {
     // A link that was not stored never stays in the model under a made-up id.
-    if (linkData_.remove(path) > 0) emit changed();
+    if (linkData_.remove(path) > 0) publish();
     notify(localized("launcher.add.failed").arg(name));
 }
 
 void DataManager::publishAdded(LinkData record, bool requestThumbnail) {
     const QString path = record.path;
     linkData_.insert(path, std::move(record));
-    emit changed();
+    publish();
     markLinkNewlyAdded(path);
     if (requestThumbnail) requestFolderThumbnail(path);
 }
@@ -38,7 +38,7 @@ void DataManager::insertStored(const LinkData& record, std::optional<QString> ti
     auto completion = [this, generation = generation_, path, name](qint64 id) {
         if (generation != generation_) return;
         if (id <= 0) return storeFailed(path, name);
-        if (changeRecord(path, [id](LinkData& r) { r.id = id; })) emit changed();
+        if (changeRecord(path, [id](LinkData& r) { r.id = id; })) publish();
     };
     switch (record.linkType) {
     case LinkType::folder:
@@ -71,7 +71,7 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
         record.orderIndex = order;
         if (title) record.title = title;
         linkData_.insert(path, record);
-        emit changed();
+        publish();
         notify(localized("launcher.add.exists").arg(record.displayName()));
         insertStored(record, title);
         return;
@@ -138,7 +138,7 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
                          [this, generation = generation_, url, name](qint64 id) {
                              if (generation != generation_) return;
                              if (id <= 0) return storeFailed(url, name);
-                             if (changeRecord(url, [id](LinkData& r) { r.id = id; })) emit changed();
+                             if (changeRecord(url, [id](LinkData& r) { r.id = id; })) publish();
                              if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
                          });
     publishAdded(std::move(record), false);
@@ -202,7 +202,7 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
             record.showInMenuBar = showInMenuBar;
             record.icon = imageFrom(data);
             linkData_.insert(url, std::move(record));
-            emit changed();
+            publish();
             if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
         }
         if (completion) completion();

@@ -23,7 +23,7 @@ void DataManager::mirrorPanelRows(qint64 panelId, const QString& movedPath, bool
                 record.id = row.id;
             });
         }
-        emit changed();
+        publish();
         if (markNew) markLinkNewlyAdded(movedPath);
     });
 }
@@ -40,7 +40,7 @@ void DataManager::moveLink(const QString& path, qint64 targetPanelId, int target
                     record.orderIndex = 0;
                     record.id = -1;
                 }))
-                emit changed();
+                publish();
         });
         return;
     }
@@ -57,7 +57,7 @@ void DataManager::moveLink(const QString& path, qint64 targetPanelId, int target
         record.panelId = targetPanelId;
         record.orderIndex = targetOrderIndex;
     });
-    emit changed();
+    publish();
     if (previousPanel == APPS_PANEL_ID) markLinkNewlyAdded(path);
     runWorker([this, path, targetPanelId, targetOrderIndex] {
         store_.placeLinkAt(path, targetPanelId, targetOrderIndex);
@@ -76,7 +76,7 @@ void DataManager::reorderLink(qint64 panelId, int from, int to) {
     store_.updateLinkOrders(changes); // one transaction, waited for
     for (int i = 0; i < links.size(); ++i)
         changeRecord(links[i].path, [i](LinkData& record) { record.orderIndex = i; });
-    emit changed();
+    publish();
 }
 
 void DataManager::removeMissingLink(const QString& path) {
@@ -86,7 +86,7 @@ void DataManager::removeMissingLink(const QString& path) {
     store_.deleteLinkByPath(path);
     store_.fetchLinks([this](QList<LinkTable> rows) { store_.setLinks(std::move(rows)); });
     post([this, path] {
-        if (linkData_.remove(path) > 0) emit changed();
+        if (linkData_.remove(path) > 0) publish();
     });
 }
 
@@ -115,7 +115,7 @@ void DataManager::removeLink(const QString& path) {
                         r.orderIndex = 0;
                         r.id = -1;
                     }))
-                    emit changed();
+                    publish();
             });
             return;
         }
@@ -128,7 +128,7 @@ void DataManager::removeLink(const QString& path) {
         store_.deleteLinkByPath(path);
     store_.fetchLinks([this](QList<LinkTable> rows) { store_.setLinks(std::move(rows)); });
     post([this, path] {
-        if (linkData_.remove(path) > 0) emit changed();
+        if (linkData_.remove(path) > 0) publish();
     });
 }
 
@@ -145,7 +145,7 @@ void DataManager::updateLinkShortcut(const QString& path, std::optional<qint64> 
     store_.setLinkShortcut(path, linkId, shortcut ? std::optional<quint16>(shortcut->keyCode) : std::nullopt,
                            shortcut ? std::optional<quint64>(shortcut->flags) : std::nullopt, type);
     post([this, path, shortcut] {
-        if (changeRecord(path, [&](LinkData& record) { record.shortcut = shortcut; })) emit changed();
+        if (changeRecord(path, [&](LinkData& record) { record.shortcut = shortcut; })) publish();
     });
 }
 
@@ -159,7 +159,15 @@ QList<LinkData> DataManager::linksInPanel(qint64 panelId) const {
 }
 
 QList<LinkData> DataManager::linksForSearchScope(SearchScope scope) const {
-    if (scope == SearchScope::otherApps) return linksInPanel(APPS_PANEL_ID);
+    // Asked on every typed character: sorted once per change of the model.
+    ScopeCache& cache = scopeCache_[int(scope)];
+    if (cache.version == contentVersion_) return cache.links;
+    cache.links = scope == SearchScope::otherApps ? linksInPanel(APPS_PANEL_ID) : sortedForScope(scope);
+    cache.version = contentVersion_;
+    return cache.links;
+}
+
+QList<LinkData> DataManager::sortedForScope(SearchScope scope) const {
     QList<LinkData> links;
     links.reserve(linkData_.size());
     for (const LinkData& record : linkData_)
@@ -198,12 +206,12 @@ void DataManager::finishPanelRemoval(const QList<LinkData>& applications, const 
     }
     for (const LinkData& other : others)
         linkData_.remove(other.path);
-    emit changed();
+    publish();
     store_.fetchPanels([this, generation = generation_](QList<PanelTable> panels) {
         store_.setPanels(std::move(panels));
         store_.fetchLinks([this, generation](QList<LinkTable> links) {
             store_.setLinks(std::move(links));
-            if (generation == generation_) rescanApplications([this] { emit changed(); });
+            if (generation == generation_) rescanApplications([this] { publish(); });
         });
     });
 }
@@ -220,7 +228,7 @@ void DataManager::movePanel(qint64 panelId, qint64 targetPanelId) {
     store_.swapPanelOrder(panelId, targetPanelId, store_.panels());
     store_.fetchPanels([this, generation = generation_](QList<PanelTable> panels) {
         store_.setPanels(std::move(panels));
-        if (generation == generation_) emit changed();
+        if (generation == generation_) publish();
     });
 }
 
@@ -228,7 +236,7 @@ void DataManager::moveSubPanel(qint64 subPanelId, qint64 parentPanelId) {
     store_.moveSubPanel(subPanelId, parentPanelId, store_.panels());
     store_.fetchPanels([this, generation = generation_](QList<PanelTable> panels) {
         store_.setPanels(std::move(panels));
-        if (generation == generation_) emit changed();
+        if (generation == generation_) publish();
     });
 }
 

@@ -68,20 +68,20 @@ void DataManager::openLink(const QString& path, std::function<void(bool)> comple
 
 void DataManager::updateLinkTitle(const QString& path, std::optional<QString> title) {
     store_.updateLinkTitle(path, title);
-    if (changeRecord(path, [&](LinkData& record) { record.title = title; })) emit changed();
+    if (changeRecord(path, [&](LinkData& record) { record.title = title; })) publish();
 }
 
 void DataManager::updateLinkWindowState(const QString& path, std::optional<QString> windowState) {
     store_.updateLinkWindowState(path, windowState);
     post([this, path, windowState] {
-        if (changeRecord(path, [&](LinkData& record) { record.windowState = windowState; })) emit changed();
+        if (changeRecord(path, [&](LinkData& record) { record.windowState = windowState; })) publish();
     });
 }
 
 void DataManager::updateLinkKeepAlive(const QString& path, bool keepAlive) {
     store_.updateLinkKeepAlive(path, keepAlive);
     post([this, path, keepAlive] {
-        if (changeRecord(path, [&](LinkData& record) { record.keepAlive = keepAlive; })) emit changed();
+        if (changeRecord(path, [&](LinkData& record) { record.keepAlive = keepAlive; })) publish();
         if (hooks_.setBrowserKeepAlive) hooks_.setBrowserKeepAlive(path, keepAlive);
     });
 }
@@ -89,14 +89,14 @@ void DataManager::updateLinkKeepAlive(const QString& path, bool keepAlive) {
 void DataManager::updateLinkMobileMode(const QString& path, bool mobileMode) {
     store_.updateLinkMobileMode(path, mobileMode);
     post([this, path, mobileMode] {
-        if (changeRecord(path, [&](LinkData& record) { record.isMobileMode = mobileMode; })) emit changed();
+        if (changeRecord(path, [&](LinkData& record) { record.isMobileMode = mobileMode; })) publish();
     });
 }
 
 void DataManager::updateLinkShowInMenuBar(const QString& path, bool showInMenuBar) {
     store_.updateLinkShowInMenuBar(path, showInMenuBar);
     if (changeRecord(path, [&](LinkData& record) { record.showInMenuBar = showInMenuBar; })) {
-        emit changed();
+        publish();
         if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
     } else {
         loadData();
@@ -105,26 +105,26 @@ void DataManager::updateLinkShowInMenuBar(const QString& path, bool showInMenuBa
 
 void DataManager::updateLinkPinned(const QString& path, bool pinned) {
     store_.updateLinkPinned(path, pinned);
-    if (changeRecord(path, [&](LinkData& record) { record.isPinned = pinned; })) emit changed();
+    if (changeRecord(path, [&](LinkData& record) { record.isPinned = pinned; })) publish();
 }
 
 void DataManager::updateLinkZoom(const QString& path, double zoom) {
     if (!changeRecord(path, [&](LinkData& record) { record.zoom = zoom; })) return;
-    emit changed();
+    publish();
     store_.updateLinkZoom(path, zoom);
 }
 
 void DataManager::updateLinkVisibility(const QString& path, bool visible) {
     store_.updateLinkVisibility(path, visible); // waited for
-    if (changeRecord(path, [&](LinkData& record) { record.isVisible = visible; })) emit changed();
+    if (changeRecord(path, [&](LinkData& record) { record.isVisible = visible; })) publish();
 }
 
 void DataManager::markLinkNewlyAdded(const QString& path) {
     newlyAddedLinks_.insert(path);
-    emit changed();
+    publish();
     const quint64 id = nextTimerId_++;
     newlyAddedTimers_.emplace(id, Clock::shared().singleShot(kNewlyAddedSeconds, [this, path, id] {
-        if (newlyAddedLinks_.remove(path)) emit changed();
+        if (newlyAddedLinks_.remove(path)) publish();
         MainQueue::async(this, [this, id] { newlyAddedTimers_.erase(id); });
     }));
 }
@@ -138,7 +138,7 @@ void DataManager::requestFolderThumbnail(const QString& path) {
             if (generation != generation_) return;
             folderIconLoadingPaths_.remove(path);
             if (!image.isNull() && changeRecord(path, [&](LinkData& record) { record.icon = image; }))
-                emit changed();
+                publish();
         });
     });
 }

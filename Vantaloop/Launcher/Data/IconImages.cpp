@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <QHash>
+
 #include <algorithm>
+#include <mutex>
 
 namespace vl::iconimages {
 
@@ -108,8 +111,21 @@ QImage themeIcon(const QString& nameOrPath, double size, const QStringList& data
     if (nameOrPath.isEmpty()) return {};
     if (QFileInfo(nameOrPath).isAbsolute()) return loadScaled(nameOrPath, size);
     if (nameOrPath.contains(QLatin1Char('/'))) return {};
+    // Theme pictures are shared by many entries and types: decoded once per name and size.
+    static std::mutex mutex;
+    static QHash<QString, QImage> cache;
+    const QString key = nameOrPath + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        dataDirs.join(QLatin1Char(':'));
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    }
     const QString file = findIconFile(nameOrPath, dataDirs);
-    return file.isEmpty() ? QImage() : loadScaled(file, size);
+    QImage image = file.isEmpty() ? QImage() : loadScaled(file, size);
+    std::lock_guard lock(mutex);
+    if (cache.size() > 2048) cache.clear();
+    cache.insert(key, image);
+    return image;
 }
 
 QImage mimeIcon(const QString& path, double size, const QStringList& dataDirs) {

@@ -124,6 +124,25 @@ QImage LaunchManager::thumbnail(const QString& path) const {
 }
 
 QImage LaunchManager::iconForFile(const QString& path, LinkType type) const {
+    if (type == LinkType::web) return {};
+    static std::mutex mutex;
+    static QHash<QString, QImage> cache;
+    const QFileInfo info(path);
+    const QString key = QString::number(rawValue(type)) + QLatin1Char('|') + QString::number(readLinkIconSize()) +
+                        QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+                        QLatin1Char('|') + QString::number(readLinkThumbnails()) + QLatin1Char('|') + path;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    }
+    QImage image = uncachedIconForFile(path, type);
+    std::lock_guard lock(mutex);
+    if (cache.size() > 20000) cache.clear();
+    cache.insert(key, image);
+    return image;
+}
+
+QImage LaunchManager::uncachedIconForFile(const QString& path, LinkType type) const {
     const double size = readLinkIconSize();
     switch (type) {
     case LinkType::application: {

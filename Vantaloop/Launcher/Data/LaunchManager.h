@@ -53,6 +53,7 @@ public:
 
     // The entry's localized Name; the file name without ".desktop" when it has none.
     QString displayName(const QString& desktopPath) const;
+    // Cached by (path, kind, size, modification time) for the life of the process.
     // Application: its theme icon (generic when none); folder and file: the MIME icon, a
     // file that is an image shows itself when thumbnails are on; web: null.
     QImage iconForFile(const QString& path, LinkType type) const;
@@ -74,6 +75,8 @@ public:
     QStringList launchArguments(const QString& desktopPath) const;
 
 private:
+    QImage uncachedIconForFile(const QString& path, LinkType type) const;
+
     Environment env_;
 };
 
