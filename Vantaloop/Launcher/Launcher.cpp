@@ -38,7 +38,7 @@ void Launcher::wireServices() {
         return std::nullopt;
     });
     MenuBarLinkManager::shared().setOpener([&model](const QString& path) { model.openLink(path); });
-    LauncherMonitor::Hooks monitorHooks;
+    LauncherMonitor::Hooks& monitorHooks = LauncherMonitor::shared().hooks(); // otherKeyDown: the app's
     monitorHooks.hideLauncher = [] {
         if (LauncherWin::shared().isShown()) LauncherWin::shared().hide();
     };
@@ -48,7 +48,6 @@ void Launcher::wireServices() {
         return link ? link->displayName() : path;
     };
     monitorHooks.notify = [](const QString& message) { Toast::show(std::nullopt, message); };
-    LauncherMonitor::shared().setHooks(std::move(monitorHooks));
 }
 
 bool Launcher::setup() {

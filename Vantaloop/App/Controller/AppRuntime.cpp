@@ -20,6 +20,7 @@
 #include "Gestures/SwiftSettingWin.h"
 #include "Input/InputEventManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Magnet/Magnet.h"
@@ -163,7 +164,14 @@ FeatureRegistry AppRuntime::features() {
         },
         [] { VantaloopMonitor::shared().stop(); });
     registry.add(
-        "Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });
+        "Launcher",
+        [] {
+            LauncherMonitor::shared().hooks().otherKeyDown = [](double time) {
+                SwiftKeyboard::handleOtherKeyDown(time);
+            };
+            Launcher::shared().setup();
+        },
+        [] { Launcher::shared().stop(); });
     registry.add(
         "SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
     registry.add("SwiftKeyboard", [] { SwiftKeyboard::shared().start(); });

@@ -38,6 +38,7 @@ public:
     ~LauncherMonitor() override;
 
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    Hooks& hooks() { return hooks_; }
 
     // Takes the shortcuts of all links. A shortcut without a modifier (function keys aside)
     // is refused, and of two links with one combination the first (by path) keeps it; the
