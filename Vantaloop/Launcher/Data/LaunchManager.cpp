@@ -128,9 +128,10 @@ QImage LaunchManager::iconForFile(const QString& path, LinkType type) const {
     static std::mutex mutex;
     static QHash<QString, QImage> cache;
     const QFileInfo info(path);
-    const QString key = QString::number(rawValue(type)) + QLatin1Char('|') + QString::number(readLinkIconSize()) +
-                        QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
-                        QLatin1Char('|') + QString::number(readLinkThumbnails()) + QLatin1Char('|') + path;
+    const QString key = QString::number(rawValue(type)) + QLatin1Char('|') +
+                        QString::number(readLinkIconSize()) + QLatin1Char('|') +
+                        QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+                        QString::number(readLinkThumbnails()) + QLatin1Char('|') + path;
     {
         std::lock_guard lock(mutex);
         if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;

@@ -48,26 +48,31 @@ struct World {
             const QString path = dataDir + QString("/applications/app%1.desktop").arg(a);
             QFile file(path);
             file.open(QIODevice::WriteOnly);
-            file.write(QString("[Desktop Entry]\nType=Application\nName=Application %1\nExec=app%1\nIcon=%2\n")
-                           .arg(a)
-                           .arg(icon)
-                           .toUtf8());
+            file.write(
+                QString("[Desktop Entry]\nType=Application\nName=Application %1\nExec=app%1\nIcon=%2\n")
+                    .arg(a)
+                    .arg(icon)
+                    .toUtf8());
             apps << path;
         }
         { DatabaseManager create(dbPath); }
         sqlite3* db = nullptr;
         sqlite3_open(dbPath.toUtf8().constData(), &db);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        auto run = [&](const QString& sql) { sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); };
+        auto run = [&](const QString& sql) {
+            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        };
         for (int p = 1; p <= kPanels; ++p)
             run(QString("INSERT INTO panels (name, is_sub, order_index) VALUES ('Panel %1', 0, %1)").arg(p));
         const char* extensions[] = {"pdf", "txt", "odt", "png", "mkv"};
         for (int l = 0; l < kLinks; ++l) {
             const int kind = l % 3; // application, folder, file
             const QString path = kind == 0 ? apps[l % kApps] + QString("#%1").arg(l)
-                                 : kind == 1 ? dir.filePath(QString("folders/f%1").arg(l))
-                                             : dir.filePath(QString("files/doc%1.%2").arg(l).arg(extensions[l % 5]));
-            run(QString("INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, %3, %4)")
+                                 : kind == 1
+                                     ? dir.filePath(QString("folders/f%1").arg(l))
+                                     : dir.filePath(QString("files/doc%1.%2").arg(l).arg(extensions[l % 5]));
+            run(QString(
+                    "INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, %3, %4)")
                     .arg(path)
                     .arg(l % kPanels + 1)
                     .arg(l / kPanels)
