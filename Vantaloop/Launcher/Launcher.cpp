@@ -6,7 +6,7 @@
 #include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Data/MenuBarLinkManager.h"
 #include "Launcher/Window/LauncherWin.h"
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 #include "Store/DatabaseManager.h"
 
 namespace vl {

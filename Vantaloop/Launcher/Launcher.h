@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Launcher/Data/LauncherSettings.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 namespace vl {
 

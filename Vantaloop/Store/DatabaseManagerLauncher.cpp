@@ -2,7 +2,7 @@
 // at once, placement with the shift of the following links, and the orphan clean-up.
 #include "Store/DatabaseManager.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/RowReaders.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"

@@ -4,7 +4,7 @@
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Data/LinkOrdering.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "Launcher/Data/LauncherTypes.h"
 #include "Launcher/Data/LinkData.h"
-#include "Platform/Clock.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
 #include "Store/PanelTable.h"
 
 #include <QByteArray>

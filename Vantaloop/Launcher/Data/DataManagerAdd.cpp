@@ -1,9 +1,9 @@
 // The launcher model: adding folder, file, application and web links; editing web links.
 #include "Launcher/Data/DataManager.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Launcher/Data/LaunchManager.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 namespace vl {

@@ -1,11 +1,11 @@
 // The launcher model: moving, ordering and removing links and panels; lists per panel.
 #include "Launcher/Data/DataManager.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Input/Keyboard.h"
 #include "Launcher/Data/LinkOrdering.h"
 #include "Launcher/Data/ShortcutRules.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The launcher model: opening links, attribute updates, the newly-added mark, folder pictures.
 #include "Launcher/Data/DataManager.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Launcher/Data/LaunchManager.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 #include <QFileInfo>

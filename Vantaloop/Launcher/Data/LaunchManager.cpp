@@ -1,13 +1,13 @@
 #include "Launcher/Data/LaunchManager.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Launcher/Data/IconImages.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Platform/AppServices.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/Linux/DesktopEntry.h"
 #include "Platform/Linux/InstalledApps.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 
 #include <QCryptographicHash>
 #include <QDir>

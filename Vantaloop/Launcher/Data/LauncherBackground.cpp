@@ -1,7 +1,7 @@
 #include "Launcher/Data/LauncherBackground.h"
 
-#include "App/AppIdentity.h"
-#include "App/Localization.h"
+#include "Base/AppIdentity.h"
+#include "Base/Localization.h"
 #include "Launcher/Data/IconImages.h"
 
 #include <QBuffer>

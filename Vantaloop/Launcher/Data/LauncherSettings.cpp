@@ -1,6 +1,6 @@
 #include "Launcher/Data/LauncherSettings.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 
 #include <cmath>
 

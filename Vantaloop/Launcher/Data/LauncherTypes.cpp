@@ -1,6 +1,6 @@
 #include "Launcher/Data/LauncherTypes.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 namespace vl {
 

@@ -1,7 +1,7 @@
 #include "Launcher/Data/MenuBarLinkManager.h"
 
 #include "Launcher/Data/IconImages.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 
 #include <QPixmap>
 #include <QSet>

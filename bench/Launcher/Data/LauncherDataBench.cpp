@@ -5,7 +5,7 @@
 #include "Launcher/Data/LaunchManager.h"
 #include "Platform/AppServices.h"
 #include "Platform/Linux/InstalledApps.h"
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 #include "Store/DatabaseManager.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 #include "Platform/Linux/InstalledApps.h"
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 #include "Store/StoreTestSupport.h"
 #include "support/Wait.h"
 

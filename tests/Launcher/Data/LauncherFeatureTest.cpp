@@ -2,8 +2,8 @@
 
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherMonitor.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

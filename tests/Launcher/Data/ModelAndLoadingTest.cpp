@@ -1,6 +1,6 @@
 #include "LauncherDataFixture.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 using namespace vl;
 using namespace vl::test;

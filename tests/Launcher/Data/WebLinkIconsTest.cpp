@@ -1,7 +1,7 @@
 #include "Launcher/Data/FaviconFetcher.h"
 #include "Launcher/Data/IconTagScanner.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 #include "WebServers.h"
 #include "support/Wait.h"
 
