@@ -1,12 +1,12 @@
 #include "Launcher/Launcher.h"
 
+#include "Base/SettingsStore.h"
 #include "Components/Toast.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/FaviconFetcher.h"
 #include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Data/MenuBarLinkManager.h"
 #include "Launcher/Window/LauncherWin.h"
-#include "Base/SettingsStore.h"
 #include "Store/DatabaseManager.h"
 
 namespace vl {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Launcher/Data/LauncherSettings.h"
 #include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherSettings.h"
 
 namespace vl {
 

@@ -19,6 +19,7 @@
 #include "Gestures/SwiftSettingWin.h"
 #include "Input/InputEventManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
@@ -94,6 +95,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     LoginItemService::setShared(desktop_.loginItems);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
+    LaunchManager::setSharedEnvironment({desktop_.installedApps, desktop_.desktopEntries, {}, {}});
     // Recorded shortcuts name key positions, as the global hotkeys match them.
     ShortcutRecorder::setKeyTranslator(
         [toVirtual = desktop_.virtualKeyForScanCode](const QKeyEvent& event) -> std::optional<std::uint16_t> {

@@ -1,10 +1,10 @@
 // The launcher model: construction, reset, mode, loading the links and the apps list, icons.
 #include "Launcher/Data/DataManager.h"
 
+#include "Base/MainQueue.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Data/LinkOrdering.h"
-#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Launcher/Data/LauncherTypes.h"
-#include "Launcher/Data/LinkData.h"
 #include "Base/Clock.h"
 #include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherTypes.h"
+#include "Launcher/Data/LinkData.h"
 #include "Store/PanelTable.h"
 
 #include <QByteArray>

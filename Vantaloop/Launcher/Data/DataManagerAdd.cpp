@@ -2,8 +2,8 @@
 #include "Launcher/Data/DataManager.h"
 
 #include "Base/Localization.h"
-#include "Launcher/Data/LaunchManager.h"
 #include "Base/MainQueue.h"
+#include "Launcher/Data/LaunchManager.h"
 #include "Store/DatabaseManager.h"
 
 namespace vl {

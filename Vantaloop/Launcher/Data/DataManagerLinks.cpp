@@ -2,10 +2,10 @@
 #include "Launcher/Data/DataManager.h"
 
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Input/Keyboard.h"
 #include "Launcher/Data/LinkOrdering.h"
 #include "Launcher/Data/ShortcutRules.h"
-#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 #include <QFileInfo>

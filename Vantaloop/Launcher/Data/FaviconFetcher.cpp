@@ -1,10 +1,10 @@
 #include "Launcher/Data/FaviconFetcher.h"
 
 #include "Base/AppIdentity.h"
+#include "Base/SettingsStore.h"
 #include "Launcher/Data/IconImages.h"
 #include "Launcher/Data/IconTagScanner.h"
 #include "Launcher/Data/LauncherSettings.h"
-#include "Base/SettingsStore.h"
 
 #include <QBuffer>
 #include <QEventLoop>

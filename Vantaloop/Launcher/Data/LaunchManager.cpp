@@ -1,13 +1,12 @@
 #include "Launcher/Data/LaunchManager.h"
 
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Launcher/Data/IconImages.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Platform/AppServices.h"
+#include "Platform/DesktopEntries.h"
 #include "Platform/InstalledApps.h"
-#include "Platform/Linux/DesktopEntry.h"
-#include "Platform/Linux/InstalledApps.h"
-#include "Base/MainQueue.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -30,27 +29,6 @@ constexpr int kOpenerTimeoutMs = 20000;
 
 std::mutex sharedMutex;
 
-LaunchManager::Environment sessionEnvironment() {
-    const auto locations = LinuxInstalledApps::sessionLocations();
-    LaunchManager::Environment env;
-    env.apps = std::make_shared<LinuxInstalledApps>(locations);
-    env.dataDirs = locations.dataDirs;
-    env.locale = locations.locale;
-    env.startDetached = [](const QString& program, const QStringList& args) {
-        return ProcessLauncher::shared().startDetached(program, args);
-    };
-    env.run = [](const QString& program, const QStringList& args) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, args);
-        if (!process.waitForStarted()) return -1;
-        // An opener that is still running has handed the path on.
-        if (!process.waitForFinished(kOpenerTimeoutMs)) return 0;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    };
-    return env;
-}
-
 std::unique_ptr<LaunchManager>& sharedSlot() {
     static std::unique_ptr<LaunchManager> instance;
     return instance;
@@ -61,13 +39,35 @@ std::unique_ptr<LaunchManager>& sharedSlot() {
 LaunchManager& LaunchManager::shared() {
     std::lock_guard lock(sharedMutex);
     auto& slot = sharedSlot();
-    if (!slot) slot = std::make_unique<LaunchManager>(sessionEnvironment());
+    if (!slot) slot = std::make_unique<LaunchManager>(withProcesses({}));
     return *slot;
 }
 
 void LaunchManager::setSharedEnvironment(Environment environment) {
     std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::make_unique<LaunchManager>(std::move(environment));
+    sharedSlot() = std::make_unique<LaunchManager>(withProcesses(std::move(environment)));
+}
+
+LaunchManager::Environment LaunchManager::withProcesses(Environment env) {
+    if (!env.startDetached)
+        env.startDetached = [](const QString& program, const QStringList& args) {
+            return ProcessLauncher::shared().startDetached(program, args);
+        };
+    if (!env.run)
+        env.run = [](const QString& program, const QStringList& args) {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(program, args);
+            if (!process.waitForStarted()) return -1;
+            // An opener that is still running has handed the path on.
+            if (!process.waitForFinished(kOpenerTimeoutMs)) return 0;
+            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        };
+    return env;
+}
+
+QStringList LaunchManager::dataDirs() const {
+    return env_.entries ? env_.entries->dataDirs() : QStringList();
 }
 
 LaunchManager::LaunchManager(Environment environment) : env_(std::move(environment)) {}
@@ -95,9 +95,9 @@ void LaunchManager::findApplications(QObject* context, std::function<void(QStrin
 }
 
 QString LaunchManager::displayName(const QString& desktopPath) const {
-    if (const auto entry = DesktopEntry::fromFile(desktopPath, env_.locale);
-        entry && !entry->name().isEmpty())
-        return entry->name();
+    if (const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
+        entry && !entry->name.isEmpty())
+        return entry->name;
     QString name = QFileInfo(desktopPath).fileName();
     if (name.endsWith(QLatin1String(".desktop"))) name.chop(8);
     return name;
@@ -108,7 +108,7 @@ QImage LaunchManager::resizeIcon(const QString& path) const {
 }
 
 QImage LaunchManager::workspaceIcon(const QString& path) const {
-    return iconimages::mimeIcon(path, readLinkIconSize(), env_.dataDirs);
+    return iconimages::mimeIcon(path, readLinkIconSize(), dataDirs());
 }
 
 QImage LaunchManager::thumbnail(const QString& path) const {
@@ -147,8 +147,8 @@ QImage LaunchManager::uncachedIconForFile(const QString& path, LinkType type) co
     const double size = readLinkIconSize();
     switch (type) {
     case LinkType::application: {
-        const auto entry = DesktopEntry::fromFile(path, env_.locale);
-        QImage icon = entry ? iconimages::themeIcon(entry->icon(), size, env_.dataDirs) : QImage();
+        const auto entry = env_.entries ? env_.entries->read(path) : std::nullopt;
+        QImage icon = entry ? iconimages::themeIcon(entry->iconName, size, dataDirs()) : QImage();
         return icon.isNull() ? iconimages::genericApplicationIcon(size) : icon;
     }
     case LinkType::folder:
@@ -166,7 +166,7 @@ QImage LaunchManager::uncachedIconForFile(const QString& path, LinkType type) co
 bool LaunchManager::isInstalledEntry(const QString& desktopPath) const {
     const QString canonical = QFileInfo(desktopPath).canonicalFilePath();
     if (canonical.isEmpty()) return false;
-    for (const QString& dir : env_.dataDirs) {
+    for (const QString& dir : dataDirs()) {
         const QString apps = QFileInfo(dir + QStringLiteral("/applications")).canonicalFilePath();
         if (!apps.isEmpty() && canonical.startsWith(apps + QLatin1Char('/'))) return true;
     }
@@ -174,13 +174,10 @@ bool LaunchManager::isInstalledEntry(const QString& desktopPath) const {
 }
 
 QStringList LaunchManager::launchArguments(const QString& desktopPath) const {
-    const auto entry = DesktopEntry::fromFile(desktopPath, env_.locale);
-    if (!entry) return {};
-    auto args = entry->execArguments({}, desktopPath);
-    if (!args || args->isEmpty()) return {};
-    if (entry->boolean(QStringLiteral("Terminal")))
-        *args = QStringList{env_.terminal, QStringLiteral("-e")} + *args;
-    return *args;
+    const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
+    if (!entry || entry->arguments.isEmpty()) return {};
+    if (entry->terminal) return QStringList{env_.terminal, QStringLiteral("-e")} + entry->arguments;
+    return entry->arguments;
 }
 
 LaunchResult LaunchManager::launchApplication(const QString& desktopPath) const {

@@ -13,6 +13,7 @@
 
 namespace vl {
 
+class DesktopEntries;
 class InstalledApps;
 
 // The outcome of a launch: success, or the reason.
@@ -27,8 +28,7 @@ class LaunchManager {
 public:
     struct Environment {
         std::shared_ptr<const InstalledApps> apps;
-        QStringList dataDirs; // XDG data dirs, user's first: applications/ and icons/ below them
-        QString locale;       // for localized names
+        std::shared_ptr<const DesktopEntries> entries; // also where applications/ and icons/ lie
         std::function<bool(const QString& program, const QStringList& args)> startDetached;
         // Runs a program to its end and gives its exit code (-1 when it did not start).
         std::function<int(const QString& program, const QStringList& args)> run;
@@ -37,8 +37,11 @@ public:
     };
 
     static LaunchManager& shared();
-    // Replaces the shared environment (the app at start, tests).
+    // Installs the desktop's applications and entries (the app at start, tests); starting
+    // and opening default to detached processes and a waited-for opener.
     static void setSharedEnvironment(Environment environment);
+    // Fills the unset process functions with the real ones.
+    static Environment withProcesses(Environment environment);
 
     explicit LaunchManager(Environment environment);
 
@@ -75,6 +78,7 @@ public:
     QStringList launchArguments(const QString& desktopPath) const;
 
 private:
+    QStringList dataDirs() const;
     QImage uncachedIconForFile(const QString& path, LinkType type) const;
 
     Environment env_;

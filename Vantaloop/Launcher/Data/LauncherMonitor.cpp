@@ -1,11 +1,11 @@
 #include "Launcher/Data/LauncherMonitor.h"
 
+#include "Base/Clock.h"
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
 #include "Launcher/Data/ShortcutRules.h"
-#include "Base/Clock.h"
-#include "Base/MainQueue.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Store/LinkType.h"
 #include "Store/LinkShortcut.h"
 #include "Store/LinkTable.h"
+#include "Store/LinkType.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "Launcher/Data/MenuBarLinkManager.h"
 
-#include "Launcher/Data/IconImages.h"
 #include "Base/MainQueue.h"
+#include "Launcher/Data/IconImages.h"
 
 #include <QPixmap>
 #include <QSet>

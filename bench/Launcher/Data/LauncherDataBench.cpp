@@ -1,11 +1,12 @@
 // Launcher model timings: a full load of 300 installed applications and 10,000 links with
 // their icons (cold: first in the process; warm: icons cached), the apps-list merge, and the
 // candidates of one typed search character.
+#include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Platform/AppServices.h"
 #include "Platform/Linux/InstalledApps.h"
-#include "Base/SettingsStore.h"
+#include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Store/DatabaseManager.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ struct World {
         locations.dataDirs = {dataDir};
         LaunchManager::Environment env;
         env.apps = std::make_shared<LinuxInstalledApps>(locations);
-        env.dataDirs = locations.dataDirs;
+        env.entries = std::make_shared<LinuxDesktopEntries>(locations);
         launch = std::make_unique<LaunchManager>(env);
     }
 };

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
-#include "Base/Clock.h"
 #include "Platform/Linux/InstalledApps.h"
-#include "Base/SettingsStore.h"
+#include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Store/StoreTestSupport.h"
 #include "support/Wait.h"
 
@@ -57,8 +58,7 @@ protected:
         locations.locale = "de_DE";
         LaunchManager::Environment env;
         env.apps = std::make_shared<LinuxInstalledApps>(locations);
-        env.dataDirs = locations.dataDirs;
-        env.locale = locations.locale;
+        env.entries = std::make_shared<LinuxDesktopEntries>(locations);
         env.startDetached = [this](const QString& program, const QStringList& args) {
             started << (QStringList{program} + args);
             return startSucceeds;

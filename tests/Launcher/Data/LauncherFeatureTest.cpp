@@ -1,9 +1,9 @@
 #include "Launcher/Launcher.h"
 
-#include "Launcher/Data/DataManager.h"
-#include "Launcher/Data/LauncherMonitor.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherMonitor.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

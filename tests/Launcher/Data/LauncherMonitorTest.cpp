@@ -1,7 +1,7 @@
 #include "Launcher/Data/LauncherMonitor.h"
 
-#include "Input/InputEventManager.h"
 #include "Base/Clock.h"
+#include "Input/InputEventManager.h"
 #include "Platform/Sim/SimInput.h"
 
 #include <gtest/gtest.h>
