@@ -3,6 +3,7 @@
 
 #include "Base/SettingsStore.h"
 #include "WebServers.h"
+#include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    TestWebServer server;
+    LocalHttpServer server;
     FaviconFetcher::Options options;
 };
 
@@ -101,7 +102,7 @@ TEST(IconTagScanner, AHugePageWithoutTagsIsScannedInLinearTime) {
 TEST_F(WebLinkIcons, PageTagIconIsFetchedAndStoredAsSmallPng) {
     server.answer("/", {200, R"(<html><head><link rel="icon" href="/big.png"></head></html>)"});
     server.answer("/big.png", {200, png({512, 300})});
-    const QImage icon = imageOf(fetch(server.local("/")));
+    const QImage icon = imageOf(fetch(server.url("/")));
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.size(), QSize(256, 150));
 }
@@ -109,15 +110,15 @@ TEST_F(WebLinkIcons, PageTagIconIsFetchedAndStoredAsSmallPng) {
 TEST_F(WebLinkIcons, DataIconsAreDecodedWithoutARequest) {
     server.answer("/",
                   {200, "<link rel=\"icon\" href=\"data:image/png;base64," + png({8, 8}).toBase64() + "\">"});
-    EXPECT_EQ(imageOf(fetch(server.local("/"))).size(), QSize(8, 8));
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(8, 8));
     EXPECT_EQ(server.targets(), QStringList{"/"});
 }
 
 TEST_F(WebLinkIcons, FailuresFallBackToTheSiteFavicon) {
     struct Case {
         const char* name;
-        TestWebServer::Answer page;
-        TestWebServer::Answer icon;
+        LocalHttpServer::Answer page;
+        LocalHttpServer::Answer icon;
     };
     const Case cases[] = {
         {"page 404", {404, R"(<link rel="icon" href="/i.png">)"}, {200, png({4, 4})}},
@@ -125,7 +126,7 @@ TEST_F(WebLinkIcons, FailuresFallBackToTheSiteFavicon) {
         {"icon not an image", {200, R"(<link rel="icon" href="/i.png">)"}, {200, "<html>nope</html>"}},
         {"icon redirects to a file",
          {200, R"(<link rel="icon" href="/i.png">)"},
-         {302, "", "Location: file:///etc/passwd\r\n"}},
+         {302, "", false, "Location: file:///etc/passwd\r\n"}},
         {"page too large",
          {200, QByteArray(2 << 20, 'a') + R"(<link rel="icon" href="/i.png">)"},
          {200, png({4, 4})}},
@@ -134,26 +135,26 @@ TEST_F(WebLinkIcons, FailuresFallBackToTheSiteFavicon) {
         server.answer("/", c.page);
         server.answer("/i.png", c.icon);
         server.answer("/favicon.ico", {200, png({16, 16}, Qt::green)});
-        const QImage icon = imageOf(fetch(server.local("/")));
+        const QImage icon = imageOf(fetch(server.url("/")));
         EXPECT_EQ(icon.size(), QSize(16, 16)) << c.name;
     }
     server.answer("/favicon.ico", {200, "not an image"});
     server.answer("/", {404, ""});
-    EXPECT_EQ(fetch(server.local("/")), std::nullopt);
+    EXPECT_EQ(fetch(server.url("/")), std::nullopt);
 }
 
 TEST_F(WebLinkIcons, RedirectsBetweenWebAddressesAreFollowed) {
-    server.answer("/", {301, "", "Location: /home\r\n"});
+    server.answer("/", {301, "", false, "Location: /home\r\n"});
     server.answer("/home", {200, R"(<link rel="icon" href="/i.png">)"});
     server.answer("/i.png", {200, png({12, 12})});
-    EXPECT_EQ(imageOf(fetch(server.local("/"))).size(), QSize(12, 12));
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(12, 12));
 }
 
 TEST_F(WebLinkIcons, TheServiceIsAskedOnlyWhenConfigured) {
     server.answer("/", {404, ""});
     server.answer("/s2/favicons?domain=127.0.0.1&sz=128", {200, png({20, 20})});
-    options.serviceBase = server.local("");
-    EXPECT_EQ(imageOf(fetch(server.local("/"))).size(), QSize(20, 20));
+    options.serviceBase = server.url("");
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(20, 20));
     EXPECT_FALSE(server.targets().contains("/favicon.ico"));
 }
 
@@ -184,9 +185,9 @@ TEST_F(WebLinkIcons, AnUnusableProxySettingSkipsTheFetch) {
     settings.setValue("launcherProxyHost", "127.0.0.1");
     settings.setValue("launcherProxyPort", "not a number");
     EXPECT_EQ(FaviconFetcher::configuredProxy(), std::nullopt);
-    EXPECT_EQ(FaviconFetcher::fetch(server.local("/"), true), std::nullopt);
+    EXPECT_EQ(FaviconFetcher::fetch(server.url("/"), true), std::nullopt);
     settings.setValue("launcherProxyPort", "0");
-    EXPECT_EQ(FaviconFetcher::fetch(server.local("/"), true), std::nullopt);
+    EXPECT_EQ(FaviconFetcher::fetch(server.url("/"), true), std::nullopt);
     EXPECT_TRUE(server.targets().isEmpty());
 
     settings.setValue("launcherProxyPort", QString::number(server.port()));
