@@ -1,6 +1,7 @@
 // The real executable on the shared test desktop (Xvfb + openbox + a tray host).
 #include "App/Controller/StatusBarView.h"
 #include "Platform/X11/XConnection.h"
+#include "support/AppProcess.h"
 #include "support/Display.h"
 #include "support/Wait.h"
 
@@ -149,17 +150,8 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     }
 
     QProcess app;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
     QString output;
-    QObject::connect(&app, &QProcess::readyRead, [&] { output += QString::fromUtf8(app.readAll()); });
-    app.start(QStringLiteral(VL_TEST_APP_EXE), {});
+    test::startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
     ASSERT_TRUE(app.waitForStarted(5000));
 
     ASSERT_TRUE(spinUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))

@@ -3,6 +3,7 @@
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
+#include "support/AppProcess.h"
 #include "support/Display.h"
 #include "support/Wait.h"
 
@@ -94,17 +95,8 @@ TEST(LauncherApp, PerLinkHotkeyOpensItsLinkAndTrayLinkShows) {
     }
 
     QProcess app;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_DATA_HOME", dataHome);
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
     QString output;
-    QObject::connect(&app, &QProcess::readyRead, [&] { output += QString::fromUtf8(app.readAll()); });
-    app.start(QStringLiteral(VL_TEST_APP_EXE), {});
+    test::startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
     ASSERT_TRUE(app.waitForStarted(5000));
     ASSERT_TRUE(test::waitUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
         << output.toStdString();
