@@ -253,3 +253,16 @@ TEST_F(ModelAndLoading, FileIconFollowsTheModificationTime) {
         return QColor(model->iconForPath(picture).pixel(5, 5)) == QColor(Qt::green);
     }));
 }
+
+TEST_F(ModelAndLoading, OverlappingLoadsStayInitializingUntilTheLastEnds) {
+    addPanel("Work");
+    QList<bool> initializingAtFinish;
+    model->loadData([&] { initializingAtFinish << model->isInitializing(); });
+    model->loadData([&] { initializingAtFinish << model->isInitializing(); });
+    EXPECT_TRUE(model->isInitializing());
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return initializingAtFinish.size() == 2;
+    }));
+    EXPECT_EQ(initializingAtFinish, (QList<bool>{true, false}));
+}
