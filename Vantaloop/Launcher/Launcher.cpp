@@ -82,7 +82,11 @@ bool Launcher::stop() {
     LauncherMonitor::shared().removeKeyboardListener();
     LauncherWin::shared().close();
     MenuBarLinkManager::shared().removeAll();
-    DataManager::shared().reset();
+    auto& model = DataManager::shared();
+    model.reset();
+    // Nothing of the model may run on past the stop (at shutdown the process exits next).
+    model.setIconLoadingCancelled(true);
+    model.waitForWorkers();
     return true;
 }
 

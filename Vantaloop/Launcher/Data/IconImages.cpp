@@ -112,8 +112,9 @@ QImage themeIcon(const QString& nameOrPath, double size, const QStringList& data
     if (QFileInfo(nameOrPath).isAbsolute()) return loadScaled(nameOrPath, size);
     if (nameOrPath.contains(QLatin1Char('/'))) return {};
     // Theme pictures are shared by many entries and types: decoded once per name and size.
-    static std::mutex mutex;
-    static QHash<QString, QImage> cache;
+    // Never destroyed: workers may still read it while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new QHash<QString, QImage>;
     const QString key = nameOrPath + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
                         dataDirs.join(QLatin1Char(':'));
     {

@@ -125,8 +125,9 @@ QImage LaunchManager::thumbnail(const QString& path) const {
 
 QImage LaunchManager::iconForFile(const QString& path, LinkType type) const {
     if (type == LinkType::web) return {};
-    static std::mutex mutex;
-    static QHash<QString, QImage> cache;
+    // Never destroyed: workers may still read it while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new QHash<QString, QImage>;
     const QFileInfo info(path);
     const QString key = QString::number(rawValue(type)) + QLatin1Char('|') +
                         QString::number(readLinkIconSize()) + QLatin1Char('|') +

@@ -122,5 +122,6 @@ TEST(LauncherApp, PerLinkHotkeyOpensItsLinkAndTrayLinkShows) {
 
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5000));
-    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
 }
