@@ -21,4 +21,8 @@ bool SwiftKeyboard::isEnabled() {
     return SettingsStore::shared().boolOr("swiftKeyboard", true);
 }
 
+void SwiftKeyboard::handleOtherKeyDown(double) {
+    // The double-tap detector records the key here once it exists.
+}
+
 } // namespace vl

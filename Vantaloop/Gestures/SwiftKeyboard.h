@@ -12,6 +12,9 @@ public:
     static SwiftKeyboard& shared();
     // The "swiftKeyboard" setting (on when absent).
     static bool isEnabled();
+    // A non-modifier key went down at `time` (seconds since 1970) but was swallowed before the
+    // keyboard gestures saw it, so a modifier released next completes no double tap.
+    static void handleOtherKeyDown(double time);
 
 private:
     SwiftKeyboard();

@@ -27,6 +27,8 @@ public:
     // The named keys; every name is unique.
     static std::span<const Key> keys();
 
+    // F1...F20: keys that may be a global shortcut without a modifier.
+    static bool isFunctionKey(std::uint16_t keyCode);
     // Exact, case-sensitive match on a key's name.
     static std::optional<std::uint16_t> keyCode(std::string_view name);
     // Symbol name of the key ("?" when unnamed).

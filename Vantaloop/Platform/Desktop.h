@@ -3,6 +3,7 @@
 #include "Base/NotificationCenter.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/DesktopEntries.h"
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/WindowSystem.h"
@@ -25,6 +26,8 @@ struct Desktop {
     std::shared_ptr<CapabilityProbe> capabilities;
     // The installed applications, read once; never null.
     std::shared_ptr<const InstalledApps> installedApps;
+    // Application entries (names, icons, Exec) and the data folders; nullptr where unknown.
+    std::shared_ptr<const DesktopEntries> desktopEntries;
     // Starting the app at login; nullptr when the desktop has no such service.
     std::shared_ptr<LoginItemService> loginItems;
     // Calls the handler on the main thread whenever the user switches to another desktop

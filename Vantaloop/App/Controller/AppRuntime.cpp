@@ -20,6 +20,8 @@
 #include "Gestures/SwiftSettingWin.h"
 #include "Input/InputEventManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Data/LaunchManager.h"
+#include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Magnet/Magnet.h"
@@ -99,6 +101,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     LoginItemService::setShared(desktop_.loginItems);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
+    LaunchManager::setSharedEnvironment({desktop_.installedApps, desktop_.desktopEntries, {}, {}});
     // Recorded shortcuts name key positions, as the global hotkeys match them.
     ShortcutRecorder::setKeyTranslator(
         [toVirtual = desktop_.virtualKeyForScanCode](const QKeyEvent& event) -> std::optional<std::uint16_t> {
@@ -211,7 +214,14 @@ FeatureRegistry AppRuntime::features() {
         "VantaloopMonitor", [] { VantaloopMonitor::shared().start(); },
         [] { VantaloopMonitor::shared().stop(); });
     registry.add(
-        "Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });
+        "Launcher",
+        [] {
+            LauncherMonitor::shared().hooks().otherKeyDown = [](double time) {
+                SwiftKeyboard::handleOtherKeyDown(time);
+            };
+            Launcher::shared().setup();
+        },
+        [] { Launcher::shared().stop(); });
     registry.add(
         "SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
     registry.add("SwiftKeyboard", [] { SwiftKeyboard::shared().start(); });

@@ -3,6 +3,7 @@
 #include "Platform/Linux/AutostartLoginItems.h"
 #include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
+#include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
@@ -16,6 +17,7 @@ Desktop makeDesktop() {
     Desktop desktop;
     auto installedApps = std::make_shared<LinuxInstalledApps>();
     desktop.installedApps = installedApps;
+    desktop.desktopEntries = std::make_shared<LinuxDesktopEntries>();
     if (auto windows = X11WindowSystem::open()) {
         // Windows' applications are named after their installed desktop entries.
         windows->setAppResolver(makeDesktopAppResolver(installedApps));
