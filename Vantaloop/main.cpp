@@ -9,6 +9,7 @@
 #include "Input/InputEventManager.h"
 #include "Platform/DesktopBackends.h"
 #include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/DesktopAppOpener.h"
 #include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/TerminationSignals.h"
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     vl::CapabilityProbe::setShared(vl::createDesktopCapabilityProbe());
     if (auto windows = vl::createDesktopWindowSystem(vl::makeDesktopAppResolver(installedApps)))
         vl::WindowSystem::setShared(windows);
+    vl::AppOpener::setShared(std::make_shared<vl::DesktopAppOpener>(installedApps));
     if (auto input = vl::createDesktopInputSource())
         vl::InputEventManager::shared().setSource(input);
     else

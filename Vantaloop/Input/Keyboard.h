@@ -32,6 +32,9 @@ public:
     static QString displayKeyName(std::uint16_t keyCode);
     // "Command + Shift + Space"; the localized "click to set" text for noKey.
     static QString shortcutText(std::uint16_t keyCode, std::uint64_t flags);
+    // A shortcut without Shift, Control, Option or Command is only usable on a function key:
+    // any other bare key would be taken from every application. Unset values are never usable.
+    static bool isUsableShortcut(std::uint16_t keyCode, std::uint64_t flags);
 };
 
 } // namespace vl

@@ -67,6 +67,7 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
             if (isLauncherEnabled()) LauncherWin::shared().toggle(LauncherMode::launcher, false);
         },
     });
+    Space::setOpenSpaceView([] { LauncherWin::shared().toggle(LauncherMode::space, false); });
 }
 
 AppRuntime::~AppRuntime() {

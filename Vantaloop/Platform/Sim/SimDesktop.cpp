@@ -210,6 +210,13 @@ bool SimDesktop::postCloseShortcut(WindowNumber target) {
     return true;
 }
 
+bool SimDesktop::postNewWindowShortcut(WindowNumber target) {
+    if (target == 0 || active_ != target) return false;
+    log(QStringLiteral("new-window-shortcut %1").arg(target));
+    if (onNewWindowShortcut) onNewWindowShortcut(target);
+    return true;
+}
+
 Observation SimDesktop::observeChanges(std::function<void()> handler) {
     return observers_.add(std::move(handler));
 }

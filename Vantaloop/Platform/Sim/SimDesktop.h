@@ -37,6 +37,8 @@ public:
     bool clampMovesToScreen = false;       // frames are kept inside the visible frame of their screen
     bool failWindowList = false;           // the window list cannot be read
     std::set<std::int32_t> unreadableApps; // their windows cannot be listed per application
+    // What the application owning the target does on the new-window shortcut (nothing when unset).
+    std::function<void(WindowNumber target)> onNewWindowShortcut;
 
     const QStringList& actionLog() const { return actionLog_; }
     void clearActionLog() { actionLog_.clear(); }
@@ -59,6 +61,7 @@ public:
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;
+    bool postNewWindowShortcut(WindowNumber target) override;
     QPointF pointerLocation() override { return pointer_; }
     std::vector<ScreenRect> screens() override { return screens_; }
     Observation observeChanges(std::function<void()> handler) override;
