@@ -22,7 +22,7 @@ struct SpaceRestore::Chain {
     bool waiting = false;
     double waitStart = 0;
     double waitTimeout = 0;
-    bool seenRunning = false;
+    bool seenRunning = false; // the application ran while this saved window was being settled
     std::function<void(bool)> then;
 };
 
@@ -104,6 +104,7 @@ void SpaceRestore::openMissing(Chain& chain, const WindowSnapshot& window) {
     if (!AppOpener::isValidAppId(window.bundleIdentifier)) return next(chain);
     const LiveDesktop desktop = LiveDesktop::read(system_);
     const QString& id = window.bundleIdentifier;
+    chain.seenRunning = desktop.isRunning(id);
     const auto afterLaunch = [this, &chain](bool found) {
         if (found)
             next(chain);
@@ -118,7 +119,8 @@ void SpaceRestore::openMissing(Chain& chain, const WindowSnapshot& window) {
     if (WindowFind::isFileManager(id)) {
         if (placement_.matchAndPlace(desktop, window)) return next(chain);
         const QStringList folders = existingPaths(window.projectPaths, true);
-        if (!folders.isEmpty() && opener_.showFolders(folders)) return wait(chain, timing_.launchWait, afterLaunch);
+        if (!folders.isEmpty() && opener_.showFolders(folders))
+            return wait(chain, timing_.launchWait, afterLaunch);
         return runStrategy(chain, 0);
     }
     if (!desktop.windowsOf(id).empty()) {
@@ -136,7 +138,7 @@ void SpaceRestore::runStrategy(Chain& chain, int index) {
     for (; index < int(Strategy::count); ++index) {
         const LiveDesktop desktop = LiveDesktop::read(system_);
         // An application that quit gets no more attempts, keystrokes least of all.
-        if (!desktop.isRunning(chain.appId) && index > int(Strategy::startEntry)) break;
+        if (chain.seenRunning && !desktop.isRunning(chain.appId)) break;
         if (!attempt(chain, Strategy(index), desktop)) continue;
         return wait(chain, timing_.strategyWait, [this, &chain, index](bool found) {
             if (found)
@@ -178,7 +180,6 @@ void SpaceRestore::wait(Chain& chain, double timeout, std::function<void(bool)> 
     chain.waiting = true;
     chain.waitStart = Clock::shared().monotonic();
     chain.waitTimeout = timeout;
-    chain.seenRunning = false;
     chain.then = std::move(then);
     if (checkWait(chain, LiveDesktop::read(system_))) return;
     if (!pollTimer_.isActive())

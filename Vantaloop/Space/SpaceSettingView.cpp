@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,20 +58,21 @@ QString SpaceSettingView::countsText(const SpaceTable& snapshot) {
            QString::number(apps.size()) + " " + localized("space.button.apps");
 }
 
-SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent) : QWidget(parent), manager_(manager) {
+SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
+    : QWidget(parent), manager_(manager) {
     setFixedWidth(460);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* background = new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow,
-                                             1.0, this);
+    auto* background =
+        new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
     outer->addWidget(background);
     auto* page = new QVBoxLayout(background);
     page->setContentsMargins(15, 15, 15, 15);
     page->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(text(localized("vantaloop.struct.feature.space.title"), fz + 1, background, false,
-                           QFont::Medium));
+    header->addWidget(
+        text(localized("vantaloop.struct.feature.space.title"), fz + 1, background, false, QFont::Medium));
     header->addStretch();
     enableSwitch_ = new QCheckBox(background);
     enableSwitch_->setChecked(Space::isEnabled());
@@ -93,8 +95,12 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent) : QWi
     connect(shortcutButton_, &QAbstractButton::clicked, this, [this] {
         auto* dialog = new ShortcutDialog(
             localized("quova.shortcut.dialog.title"), {},
-            {[] { return StoredShortcut{Space::shortcutKey(), Space::shortcutFlags()}; }, {}},
-            [this](std::optional<std::uint16_t> key, std::uint64_t flags) { writeShortcut(key, flags); }, window());
+            {[] {
+                 return StoredShortcut{Space::shortcutKey(), Space::shortcutFlags()};
+             },
+             {}},
+            [this](std::optional<std::uint16_t> key, std::uint64_t flags) { writeShortcut(key, flags); },
+            window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->present();
     });
@@ -127,7 +133,8 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent) : QWi
 
     // The snapshots.
     auto* listHeader = new QHBoxLayout;
-    listHeader->addWidget(text(localized("space.settings.snapshots.title"), fz + 1, sections_, false, QFont::Medium));
+    listHeader->addWidget(
+        text(localized("space.settings.snapshots.title"), fz + 1, sections_, false, QFont::Medium));
     listHeader->addStretch();
     auto* add = new SelectAddButton(QColor(0, 122, 255), fz, SelectAddButtonStyle::icon, sections_);
     connect(add, &QAbstractButton::clicked, this, [this] { addSnapshot(); });
@@ -145,7 +152,10 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent) : QWi
 }
 
 void SpaceSettingView::setFeatureEnabled(bool enabled) {
-    if (enableSwitch_->isChecked() != enabled) enableSwitch_->setChecked(enabled);
+    {
+        const QSignalBlocker quiet(enableSwitch_);
+        enableSwitch_->setChecked(enabled);
+    }
     sections_->setEnabled(enabled);
     SettingsStore::shared().setValue("space", enabled);
     postConfigChanged();
@@ -153,12 +163,18 @@ void SpaceSettingView::setFeatureEnabled(bool enabled) {
 
 void SpaceSettingView::setRestoreMode(int index) {
     if (index < 0 || index >= int(kAllSpaceRestoreModes.size())) return;
-    if (restoreMode_->currentIndex() != index) restoreMode_->setCurrentIndex(index);
+    {
+        const QSignalBlocker quiet(restoreMode_);
+        restoreMode_->setCurrentIndex(index);
+    }
     Space::setRestoreMode(kAllSpaceRestoreModes[size_t(index)]);
 }
 
 void SpaceSettingView::setSkipMinimized(bool skip) {
-    if (skipMinimized_->isChecked() != skip) skipMinimized_->setChecked(skip);
+    {
+        const QSignalBlocker quiet(skipMinimized_);
+        skipMinimized_->setChecked(skip);
+    }
     SettingsStore::shared().setValue("spaceSkipMinimized", skip);
 }
 
@@ -185,7 +201,9 @@ bool SpaceSettingView::writeShortcut(std::optional<std::uint16_t> keyCode, std::
 SnapshotDialog* SpaceSettingView::addSnapshot(SnapshotDialog::Background background) {
     auto* dialog = new SnapshotDialog(
         SnapshotDialogMode::newSnapshot, std::nullopt, {},
-        [this](SpaceScreen screen) { return manager_.captureSpace({}, screen, SpaceFocusMode::keep).windows; },
+        [this](SpaceScreen screen) {
+            return manager_.captureSpace({}, screen, SpaceFocusMode::keep).windows;
+        },
         [this](const SnapshotDialog::Values& values, const QList<WindowSnapshot>& windows) {
             saveNewSnapshot(values, windows);
         },
@@ -196,7 +214,8 @@ SnapshotDialog* SpaceSettingView::addSnapshot(SnapshotDialog::Background backgro
     return dialog;
 }
 
-void SpaceSettingView::saveNewSnapshot(const SnapshotDialog::Values& values, const QList<WindowSnapshot>& windows) {
+void SpaceSettingView::saveNewSnapshot(const SnapshotDialog::Values& values,
+                                       const QList<WindowSnapshot>& windows) {
     SpaceTable snapshot = manager_.captureSpace(values.name, values.screen, values.focus);
     snapshot.windows = windows;
     manager_.saveSpace(snapshot);
@@ -214,8 +233,8 @@ void SpaceSettingView::confirmDelete(const SpaceTable& snapshot) {
     options.onConfirm = [self = QPointer<SpaceSettingView>(this), id] {
         if (self) self->deleteSnapshot(id);
     };
-    CancelAlert::show(localized("space.dialog.remove.title").arg(snapshot.name), {}, localized("quova.message.confirm"),
-                      localized("quova.message.cancel"), options);
+    CancelAlert::show(localized("space.dialog.remove.title").arg(snapshot.name), {},
+                      localized("quova.message.confirm"), localized("quova.message.cancel"), options);
 }
 
 void SpaceSettingView::rebuildList() {
@@ -243,8 +262,8 @@ void SpaceSettingView::rebuildList() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(text(snapshot.name, fz, row, false, QFont::Medium));
-        texts->addWidget(text(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot), fz - 2,
-                              row, true));
+        texts->addWidget(text(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot),
+                              fz - 2, row, true));
         rowLayout->addLayout(texts, 1);
         auto* trash = new QToolButton(row);
         trash->setText(QStringLiteral("\u2715"));

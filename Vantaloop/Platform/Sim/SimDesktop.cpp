@@ -37,6 +37,16 @@ WindowNumber SimDesktop::addWindow(SimWindow window) {
     return id;
 }
 
+void SimDesktop::removeApp(std::int32_t pid) {
+    std::vector<WindowNumber> owned;
+    for (const auto& [id, w] : windows_)
+        if (w.pid == pid) owned.push_back(id);
+    for (const WindowNumber id : owned)
+        removeWindow(id);
+    std::erase_if(apps_, [pid](const SimApp& app) { return app.pid == pid; });
+    notifyChanged();
+}
+
 void SimDesktop::removeWindow(WindowNumber id) {
     if (!windows_.erase(id)) return;
     std::erase(stacking_, id);

@@ -23,6 +23,8 @@ public:
     // --- set-up and the user's own doing ---
     void addScreen(const QRectF& frame, const QRectF& visibleFrame);
     void addApp(SimApp app);
+    // The application quits: its windows go with it.
+    void removeApp(std::int32_t pid);
     // Opens the window on top of the stacking order; returns its number.
     WindowNumber addWindow(SimWindow window);
     // The window goes away (closed by its application or by the user).
