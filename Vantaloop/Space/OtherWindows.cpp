@@ -1,7 +1,7 @@
 #include "Space/OtherWindows.h"
 
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Space/SpaceGeometry.h"
 
 #include <set>

@@ -1,10 +1,10 @@
 #include "Space/SnapshotDialog.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/Backgrounds.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Space/SpaceRestore.h"
 #include "Space/WindowSnapshotRow.h"
 

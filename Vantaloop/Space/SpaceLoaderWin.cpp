@@ -1,11 +1,11 @@
 #include "Space/SpaceLoaderWin.h"
 
-#include "App/AppIdentity.h"
-#include "App/Localization.h"
+#include "Base/AppIdentity.h"
+#include "Base/Localization.h"
 #include "Components/KitStyle.h"
 #include "Input/Windows/ScreenManager.h"
-#include "Platform/MainQueue.h"
-#include "Platform/OwnWindowRegistry.h"
+#include "Base/MainQueue.h"
+#include "Base/OwnWindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "Space/SpaceManager.h"
 
-#include "App/Debug.h"
-#include "App/Localization.h"
+#include "Base/Debug.h"
+#include "Base/Localization.h"
 #include "Components/CancelAlert.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Space/LiveDesktop.h"
 #include "Space/Space.h"
 #include "Space/SpaceCapture.h"

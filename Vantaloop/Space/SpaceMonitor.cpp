@@ -1,9 +1,9 @@
 #include "Space/SpaceMonitor.h"
 
-#include "App/Debug.h"
+#include "Base/Debug.h"
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Space/Space.h"
 
 namespace vl {

@@ -3,7 +3,7 @@
 #include "Components/FeatureMonitor.h"
 #include "Input/InputClaim.h"
 #include "Input/InputListeners.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <memory>
 #include <optional>

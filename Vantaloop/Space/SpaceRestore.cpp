@@ -1,6 +1,6 @@
 #include "Space/SpaceRestore.h"
 
-#include "App/Debug.h"
+#include "Base/Debug.h"
 #include "Input/Windows/WindowFind.h"
 #include "Space/LiveDesktop.h"
 #include "Space/OtherWindows.h"

@@ -1,7 +1,7 @@
 #include "Space/SpaceSettingView.h"
 
-#include "App/Debug.h"
-#include "App/Localization.h"
+#include "Base/Debug.h"
+#include "Base/Localization.h"
 #include "Components/Backgrounds.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitStyle.h"
@@ -10,8 +10,8 @@
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
 #include "Input/Keyboard.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 

@@ -1,6 +1,6 @@
 #include "Space/SpaceTypes.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 namespace vl {
 

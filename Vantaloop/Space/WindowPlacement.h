@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 #include "Space/LiveDesktop.h"
 #include "Space/RestorationContext.h"
 #include "Store/SnapshotRecords.h"

@@ -1,6 +1,6 @@
 #include "Space/WindowSnapshotRow.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/KitStyle.h"
 
 #include <QHBoxLayout>

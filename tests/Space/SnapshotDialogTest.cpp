@@ -1,6 +1,6 @@
 // The snapshot dialog: name validation, scope reloads, project paths.
 #include "Space/SnapshotDialog.h"
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>

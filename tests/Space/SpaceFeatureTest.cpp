@@ -2,7 +2,7 @@
 #include "SpaceTestSupport.h"
 
 #include "Input/InputEventManager.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 #include "Platform/Sim/SimInput.h"
 #include "Space/Space.h"
 #include "Space/SpaceMonitor.h"

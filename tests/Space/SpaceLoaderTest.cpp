@@ -1,6 +1,6 @@
 // The loader window: never takes focus, lets clicks through, answers ownership tests, and a
 // show right after a hide keeps it up.
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 #include "Space/SpaceLoaderWin.h"
 
 #include <QCoreApplication>

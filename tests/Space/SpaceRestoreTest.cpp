@@ -2,7 +2,7 @@
 // and bringing back missing windows from installed applications.
 #include "SpaceTestSupport.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 #include "Space/SpaceRestore.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Draws the Space windows in light and dark into <build>/screenshots for people to look at.
 #include "SpaceTestSupport.h"
 
-#include "App/ThemePalettes.h"
+#include "Services/ThemePalettes.h"
 #include "Space/SnapshotDialog.h"
 #include "Space/SpaceLoaderWin.h"
 #include "Space/SpaceManager.h"

@@ -1,9 +1,9 @@
 // The Space settings page: what each control writes and announces, and the snapshot list.
 #include "SpaceTestSupport.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Platform/InputEvent.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingView.h"
