@@ -169,9 +169,8 @@ QString Keyboard::shortcutText(std::uint16_t keyCode, std::uint64_t flags) {
 }
 
 bool Keyboard::isUsableShortcut(std::uint16_t keyCode, std::uint64_t flags) {
-    static constexpr std::array<std::uint16_t, 20> functionKeys{122, 120, 99,  118, 96,  97,  98,
-                                                                100, 101, 109, 103, 111, 105, 107,
-                                                                113, 106, 64,  79,  80,  90};
+    static constexpr std::array<std::uint16_t, 20> functionKeys{
+        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
     if (keyCode == noKey || flags == ~std::uint64_t(0)) return false;
     return (flags & EventFlags::ShortcutModifiers) != 0 ||
            std::find(functionKeys.begin(), functionKeys.end(), keyCode) != functionKeys.end();

@@ -24,9 +24,11 @@ LiveDesktop LiveDesktop::read(WindowSystem& system) {
         const auto app = byPid.find(*info.pid);
         if (app == byPid.end()) continue;
         const QString& appId = *app->second->bundleIdentifier;
-        if (!info.minimized && WindowFind::isFileManager(appId) && info.bounds.topLeft() == QPointF(0, 0)) continue;
-        desktop.windows_.push_back({info.number, *info.pid, appId, app->second->localizedName.value_or(QString()),
-                                    info.name, info.bounds, info.minimized});
+        if (!info.minimized && WindowFind::isFileManager(appId) && info.bounds.topLeft() == QPointF(0, 0))
+            continue;
+        desktop.windows_.push_back({info.number, *info.pid, appId,
+                                    app->second->localizedName.value_or(QString()), info.name, info.bounds,
+                                    info.minimized});
     }
     return desktop;
 }

@@ -1,10 +1,10 @@
 #include "Space/SnapshotDialog.h"
 
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Components/Backgrounds.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
-#include "Base/MainQueue.h"
 #include "Space/SpaceRestore.h"
 #include "Space/WindowSnapshotRow.h"
 
@@ -48,12 +48,13 @@ SnapshotDialog::SnapshotDialog(SnapshotDialogMode mode, std::optional<SpaceTable
     : QDialog(parent), mode_(mode), editing_(std::move(editing)), values_(std::move(values)),
       capture_(std::move(capture)), onSave_(std::move(onSave)),
       background_(background ? std::move(background) : Background(runOnThread)) {
-    setWindowTitle(localized(mode_ == SnapshotDialogMode::update ? "space.dialog.update" : "space.dialog.new"));
+    setWindowTitle(
+        localized(mode_ == SnapshotDialogMode::update ? "space.dialog.update" : "space.dialog.new"));
     setFixedWidth(450);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* backdrop = new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow,
-                                           1.0, this);
+    auto* backdrop =
+        new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
     outer->addWidget(backdrop);
     body_ = new QVBoxLayout(backdrop);
     body_->setContentsMargins(20, 20, 20, 20);
@@ -209,7 +210,8 @@ void SnapshotDialog::rebuild() {
         row->addStretch();
         row->setSpacing(5);
         for (const auto option : options) {
-            auto* button = new ModeButtonLabel(titleOf(option), option == current, kit::accent(this), 13, form_);
+            auto* button =
+                new ModeButtonLabel(titleOf(option), option == current, kit::accent(this), 13, form_);
             connect(button, &QAbstractButton::clicked, this, [select, option] { select(option); });
             buttons.append(button);
             row->addWidget(button);
@@ -217,10 +219,12 @@ void SnapshotDialog::rebuild() {
         form->addLayout(row);
     };
     if (mode_ == SnapshotDialogMode::newSnapshot)
-        choiceRow(localized("space.screen.title"), screenButtons_, kAllSpaceScreens, values_.screen,
-                  [](SpaceScreen s) { return vl::title(s); }, [this](SpaceScreen s) { selectScreen(s); });
-    choiceRow(localized("vantaloop.struct.feature.focus.title"), focusButtons_, kAllSpaceFocusModes, values_.focus,
-              [](SpaceFocusMode m) { return vl::title(m); }, [this](SpaceFocusMode m) { selectFocus(m); });
+        choiceRow(
+            localized("space.screen.title"), screenButtons_, kAllSpaceScreens, values_.screen,
+            [](SpaceScreen s) { return vl::title(s); }, [this](SpaceScreen s) { selectScreen(s); });
+    choiceRow(
+        localized("vantaloop.struct.feature.focus.title"), focusButtons_, kAllSpaceFocusModes, values_.focus,
+        [](SpaceFocusMode m) { return vl::title(m); }, [this](SpaceFocusMode m) { selectFocus(m); });
 
     form->addWidget(plainLabel(localized("space.window.list"), fz, form_, false, QFont::Medium));
     auto* listHolder = new QWidget(form_);
@@ -270,10 +274,13 @@ void SnapshotDialog::rebuildList() {
     rowsLayout->setSpacing(0);
     for (int i = 0; i < windows_.size(); ++i) {
         auto* row = new WindowSnapshotRow(windows_[i], fz, rows);
-        connect(row, &WindowSnapshotRow::addFilesRequested, this, [this, i] { chooseProjectPaths(i, false); });
-        connect(row, &WindowSnapshotRow::addFolderRequested, this, [this, i] { chooseProjectPaths(i, true); });
-        connect(row, &WindowSnapshotRow::removePathRequested, this,
-                [this, i](int path) { MainQueue::async(this, [this, i, path] { removeProjectPath(i, path); }); });
+        connect(row, &WindowSnapshotRow::addFilesRequested, this,
+                [this, i] { chooseProjectPaths(i, false); });
+        connect(row, &WindowSnapshotRow::addFolderRequested, this,
+                [this, i] { chooseProjectPaths(i, true); });
+        connect(row, &WindowSnapshotRow::removePathRequested, this, [this, i](int path) {
+            MainQueue::async(this, [this, i, path] { removeProjectPath(i, path); });
+        });
         rowsLayout->addWidget(row);
         if (i + 1 < windows_.size()) rowsLayout->addWidget(new Line(rows));
     }

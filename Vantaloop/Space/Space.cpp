@@ -22,8 +22,8 @@ void writeDefaults() {
 } // namespace
 
 Space::Space()
-    : FeatureSwitch({"space", true, "SpaceConfigChanged", writeDefaults, [] { SpaceMonitor::shared().start(); },
-                     [] { SpaceMonitor::shared().stop(); }}) {}
+    : FeatureSwitch({"space", true, "SpaceConfigChanged", writeDefaults,
+                     [] { SpaceMonitor::shared().start(); }, [] { SpaceMonitor::shared().stop(); }}) {}
 
 Space& Space::shared() {
     static Space instance;
@@ -45,7 +45,8 @@ quint64 Space::shortcutFlags() {
 
 SpaceRestoreMode Space::restoreMode() {
     const auto raw = SettingsStore::shared().stringValue("spaceRestoreMode");
-    return raw ? spaceRestoreModeFromRaw(*raw).value_or(SpaceRestoreMode::minimize) : SpaceRestoreMode::minimize;
+    return raw ? spaceRestoreModeFromRaw(*raw).value_or(SpaceRestoreMode::minimize)
+               : SpaceRestoreMode::minimize;
 }
 
 bool Space::skipMinimized() {

@@ -29,7 +29,8 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
         const bool target = std::any_of(targets.begin(), targets.end(),
                                         [&](const ScreenRect& s) { return s == sorted[size_t(j)]; });
         if (!target) continue;
-        space.screens.append({j, sorted[size_t(j)].frame, !screens.empty() && sorted[size_t(j)] == screens.front()});
+        space.screens.append(
+            {j, sorted[size_t(j)].frame, !screens.empty() && sorted[size_t(j)] == screens.front()});
         captured.insert(j);
     }
 

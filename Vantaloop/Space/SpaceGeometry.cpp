@@ -77,13 +77,15 @@ std::map<qint64, int> mapScreens(const QList<ScreenInfo>& saved, const std::vect
 std::optional<QRectF> targetFrame(const WindowSnapshot& window, const std::map<qint64, int>& mapping,
                                   const std::vector<ScreenRect>& sorted) {
     const auto found = mapping.find(window.screenIndex);
-    if (found == mapping.end() || found->second < 0 || found->second >= int(sorted.size())) return std::nullopt;
+    if (found == mapping.end() || found->second < 0 || found->second >= int(sorted.size()))
+        return std::nullopt;
     const QPointF origin = sorted[size_t(found->second)].frame.topLeft();
     return QRectF(origin + window.relativeFrame.topLeft(), window.relativeFrame.size());
 }
 
 bool withinTolerance(const QRectF& current, const QRectF& target, double tolerance) {
-    return std::abs(current.x() - target.x()) <= tolerance && std::abs(current.y() - target.y()) <= tolerance &&
+    return std::abs(current.x() - target.x()) <= tolerance &&
+           std::abs(current.y() - target.y()) <= tolerance &&
            std::abs(current.width() - target.width()) <= tolerance &&
            std::abs(current.height() - target.height()) <= tolerance;
 }
@@ -92,7 +94,8 @@ std::optional<QString> invalidValues(const SpaceTable& space) {
     for (const ScreenInfo& screen : space.screens) {
         if (screen.screenIndex < 0 || screen.screenIndex >= screenIndexLimit)
             return QStringLiteral("screen index %1 out of range").arg(screen.screenIndex);
-        if (!saneRect(screen.frame, true)) return QStringLiteral("screen %1 has no sane frame").arg(screen.screenIndex);
+        if (!saneRect(screen.frame, true))
+            return QStringLiteral("screen %1 has no sane frame").arg(screen.screenIndex);
     }
     for (const WindowSnapshot& window : space.windows) {
         if (window.screenIndex < 0 || window.screenIndex >= screenIndexLimit)

@@ -2,10 +2,10 @@
 
 #include "Base/AppIdentity.h"
 #include "Base/Localization.h"
-#include "Components/KitStyle.h"
-#include "Input/Windows/ScreenManager.h"
 #include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
+#include "Components/KitStyle.h"
+#include "Input/Windows/ScreenManager.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -41,8 +41,8 @@ void SpaceLoaderView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(30, 30, -30, -30);
-    kit::paintRoundedRect(painter, box, 22, palette().color(QPalette::Window),
-                          kit::secondary(this, 0.25), 1.0);
+    kit::paintRoundedRect(painter, box, 22, palette().color(QPalette::Window), kit::secondary(this, 0.25),
+                          1.0);
     const QColor color = kit::accent(this);
     painter.translate(box.center());
     for (int i = 0; i < spokes; ++i) {

@@ -2,8 +2,8 @@
 
 #include "Base/Debug.h"
 #include "Base/Localization.h"
-#include "Components/CancelAlert.h"
 #include "Base/MainQueue.h"
+#include "Components/CancelAlert.h"
 #include "Space/LiveDesktop.h"
 #include "Space/Space.h"
 #include "Space/SpaceCapture.h"
@@ -20,8 +20,8 @@ void offerDeletion(const QString& titleKey, const QString& messageKey, const Spa
                    std::function<void()> onDelete) {
     CancelAlert::Options options;
     options.onConfirm = std::move(onDelete);
-    CancelAlert::show(localized(titleKey).arg(space.name), localized(messageKey), localized("quova.info.delete"),
-                      localized("quova.message.cancel"), options);
+    CancelAlert::show(localized(titleKey).arg(space.name), localized(messageKey),
+                      localized("quova.info.delete"), localized("quova.message.cancel"), options);
 }
 } // namespace
 
@@ -54,8 +54,8 @@ QList<SpaceTable> SpaceManager::spaces() const {
 
 SpaceTable SpaceManager::captureSpace(const QString& name, SpaceScreen scope, SpaceFocusMode focus) const {
     auto system = WindowSystem::shared();
-    return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope, name,
-                         focus, nextOrderIndex(spaces()));
+    return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope,
+                         name, focus, nextOrderIndex(spaces()));
 }
 
 void SpaceManager::duplicateSpace(qint64 id, const QString& name) {
@@ -109,8 +109,8 @@ SpaceManager::RestoreStart SpaceManager::restoreSpace(const SpaceTable& space) {
 
 void SpaceManager::runRestore(const SpaceTable& space) {
     system_ = WindowSystem::shared();
-    restore_ = std::make_unique<SpaceRestore>(space, Space::restoreMode(), *system_,
-                                              AppOpener::shared(), timing_);
+    restore_ =
+        std::make_unique<SpaceRestore>(space, Space::restoreMode(), *system_, AppOpener::shared(), timing_);
     connect(restore_.get(), &SpaceRestore::finished, this, [this] {
         // The run may still be on the stack: let it unwind before it goes.
         MainQueue::async(this, [this] { endRestore(); });

@@ -1,9 +1,9 @@
 #include "Space/SpaceMonitor.h"
 
 #include "Base/Debug.h"
+#include "Base/MainQueue.h"
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
-#include "Base/MainQueue.h"
 #include "Space/Space.h"
 
 namespace vl {
@@ -24,8 +24,8 @@ void SpaceMonitor::start() {
         {KeyboardEventType::keyDown},
         [this](EventType type, const InputEvent& event) { return handleKeyEvent(type, event); });
     // A re-recorded shortcut needs a new claim so the key press can be kept from other programs.
-    configObservation_ =
-        NotificationCenter::shared().observe("SpaceConfigChanged", [this](const QVariantMap&) { updateClaim(); });
+    configObservation_ = NotificationCenter::shared().observe("SpaceConfigChanged",
+                                                              [this](const QVariantMap&) { updateClaim(); });
     updateClaim();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Base/NotificationCenter.h"
 #include "Components/FeatureMonitor.h"
 #include "Input/InputClaim.h"
 #include "Input/InputListeners.h"
-#include "Base/NotificationCenter.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/AppOpener.h"
 #include "Base/Clock.h"
+#include "Platform/AppOpener.h"
 #include "Space/RestorationContext.h"
 #include "Space/SpaceTypes.h"
 #include "Space/WindowPlacement.h"

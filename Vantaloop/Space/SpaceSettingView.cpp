@@ -2,6 +2,8 @@
 
 #include "Base/Debug.h"
 #include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitStyle.h"
@@ -10,8 +12,6 @@
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
 #include "Input/Keyboard.h"
-#include "Base/NotificationCenter.h"
-#include "Base/SettingsStore.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 

@@ -6,8 +6,9 @@
 namespace vl {
 
 SpaceSettingWin::SpaceSettingWin()
-    : SettingsWindowHolder({}, "vantaloop.struct.feature.space.title",
-                           [](QWidget* parent) { return new SpaceSettingView(SpaceManager::shared(), parent); }) {}
+    : SettingsWindowHolder({}, "vantaloop.struct.feature.space.title", [](QWidget* parent) {
+          return new SpaceSettingView(SpaceManager::shared(), parent);
+      }) {}
 
 SpaceSettingWin& SpaceSettingWin::shared() {
     static SpaceSettingWin instance;

@@ -28,7 +28,8 @@ QIcon WindowSnapshotRow::appIcon(const QString& bundleIdentifier) {
     return QIcon(QStringLiteral(":/Symbols/app.badge.svg"));
 }
 
-WindowSnapshotRow::WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWidget* parent) : QWidget(parent) {
+WindowSnapshotRow::WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWidget* parent)
+    : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(4);

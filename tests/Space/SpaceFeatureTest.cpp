@@ -1,8 +1,8 @@
 // The Space feature object: its settings with their fallbacks, and the shortcut monitor.
 #include "SpaceTestSupport.h"
 
-#include "Input/InputEventManager.h"
 #include "Base/NotificationCenter.h"
+#include "Input/InputEventManager.h"
 #include "Platform/Sim/SimInput.h"
 #include "Space/Space.h"
 #include "Space/SpaceMonitor.h"

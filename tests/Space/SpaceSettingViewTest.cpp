@@ -2,8 +2,8 @@
 #include "SpaceTestSupport.h"
 
 #include "Base/Localization.h"
-#include "Platform/InputEvent.h"
 #include "Base/NotificationCenter.h"
+#include "Platform/InputEvent.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingView.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Platform/AppOpener.h"
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
+#include "Platform/AppOpener.h"
 #include "Platform/Sim/SimAppOpener.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Store/SpaceTable.h"

@@ -103,7 +103,8 @@ TEST(StoreSpaces, UnreadableRowsAreListedAsDamagedAndLegacyRowsLoadEmpty) {
     bad.name = "renamed";
     store.saveSpace(bad);
     settle(store);
-    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM spaces WHERE name = 'bad' AND windows = '{oops'"), 1);
+    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM spaces WHERE name = 'bad' AND windows = '{oops'"),
+              1);
     store.deleteSpace(bad.id);
     settle(store);
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"nulls", "legacy", "ok"}));

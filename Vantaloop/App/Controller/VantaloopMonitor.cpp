@@ -5,7 +5,6 @@
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
 
-
 namespace vl {
 
 namespace {

@@ -51,11 +51,13 @@ std::optional<QStringList> DesktopAppOpener::newWindowArguments(const QString& a
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray text = file.readAll();
     const auto main = desktopFileGroup(text, QStringLiteral("Desktop Entry"));
-    if (!desktopFileList(main.value(QStringLiteral("Actions"))).contains(newWindowAction)) return std::nullopt;
+    if (!desktopFileList(main.value(QStringLiteral("Actions"))).contains(newWindowAction))
+        return std::nullopt;
     const auto action = desktopFileGroup(text, QStringLiteral("Desktop Action ") + newWindowAction);
     if (!action.contains(QStringLiteral("Exec"))) return std::nullopt;
     // The action's Exec follows the same quoting and field-code rules as the entry's own.
-    const QByteArray group = "[Desktop Entry]\nType=Application\nExec=" + action.value("Exec").toUtf8() + "\n";
+    const QByteArray group =
+        "[Desktop Entry]\nType=Application\nExec=" + action.value("Exec").toUtf8() + "\n";
     const auto entry = DesktopEntry::parse(group, {});
     if (!entry) return std::nullopt;
     return entry->execArguments({}, app->desktopPath);
@@ -72,7 +74,8 @@ bool DesktopAppOpener::launchNewWindowAction(const QString& appId) {
 bool DesktopAppOpener::showFolders(const QStringList& folders) {
     QStringList existing;
     for (const QString& folder : folders)
-        if (QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir()) existing.append(QDir::cleanPath(folder));
+        if (QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())
+            existing.append(QDir::cleanPath(folder));
     if (existing.isEmpty()) return false;
 
     auto bus = QDBusConnection::sessionBus();
@@ -80,7 +83,8 @@ bool DesktopAppOpener::showFolders(const QStringList& folders) {
         QStringList uris;
         for (const QString& folder : existing)
             uris.append(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
-        auto call = QDBusMessage::createMethodCall(fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
+        auto call = QDBusMessage::createMethodCall(fileManagerService,
+                                                   QStringLiteral("/org/freedesktop/FileManager1"),
                                                    fileManagerService, QStringLiteral("ShowFolders"));
         call << uris << QString();
         if (bus.send(call)) return true;
