@@ -6,6 +6,7 @@
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
 #include "Space/SpaceRestore.h"
+#include "Space/SpaceWidgets.h"
 #include "Space/WindowSnapshotRow.h"
 
 #include <QFileDialog>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <map>
@@ -23,20 +23,8 @@
 namespace vl {
 
 namespace {
-constexpr qreal fz = 12;
-
-QLabel* plainLabel(const QString& text, qreal size, QWidget* parent, bool secondary = false,
-                   QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(kit::systemFont(size, weight));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kit::secondary(label));
-        label->setPalette(palette);
-    }
-    return label;
-}
+using SpaceWidgets::fz;
+using SpaceWidgets::plainLabel;
 
 void runOnThread(std::function<void()> work) {
     std::thread(std::move(work)).detach();
@@ -284,18 +272,7 @@ void SnapshotDialog::rebuildList() {
         rowsLayout->addWidget(row);
         if (i + 1 < windows_.size()) rowsLayout->addWidget(new Line(rows));
     }
-    // Five windows or more scroll inside a bounded height.
-    if (windows_.size() < 5) {
-        rows->setParent(holder);
-        listLayout_->addWidget(rows);
-        return;
-    }
-    auto* scroll = new QScrollArea(holder);
-    scroll->setWidget(rows);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(140);
-    listLayout_->addWidget(scroll);
+    SpaceWidgets::addBoundedList(listLayout_, rows, int(windows_.size()));
 }
 
 } // namespace vl

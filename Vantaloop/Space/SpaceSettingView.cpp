@@ -14,12 +14,12 @@
 #include "Input/Keyboard.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
+#include "Space/SpaceWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -28,20 +28,8 @@
 namespace vl {
 
 namespace {
-constexpr qreal fz = 12;
-
-QLabel* text(const QString& value, qreal size, QWidget* parent, bool secondary = false,
-             QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(kit::systemFont(size, weight));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kit::secondary(label));
-        label->setPalette(palette);
-    }
-    return label;
-}
+using SpaceWidgets::fz;
+using SpaceWidgets::plainLabel;
 
 void postConfigChanged() {
     NotificationCenter::shared().post("SpaceConfigChanged");
@@ -71,8 +59,8 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     page->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(
-        text(localized("vantaloop.struct.feature.space.title"), fz + 1, background, false, QFont::Medium));
+    header->addWidget(plainLabel(localized("vantaloop.struct.feature.space.title"), fz + 1, background, false,
+                                 QFont::Medium));
     header->addStretch();
     enableSwitch_ = new QCheckBox(background);
     enableSwitch_->setChecked(Space::isEnabled());
@@ -105,13 +93,13 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
         dialog->present();
     });
     generalLayout->addWidget(shortcutButton_, 0, Qt::AlignHCenter);
-    auto* description = text(localized("space.settings.shortcut.description"), fz - 1, general, true);
+    auto* description = plainLabel(localized("space.settings.shortcut.description"), fz - 1, general, true);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     generalLayout->addWidget(description);
 
     auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(text(localized("space.settings.restore.mode"), fz, general));
+    modeRow->addWidget(plainLabel(localized("space.settings.restore.mode"), fz, general));
     modeRow->addStretch();
     restoreMode_ = new QComboBox(general);
     for (const SpaceRestoreMode mode : kAllSpaceRestoreModes)
@@ -122,7 +110,7 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     generalLayout->addLayout(modeRow);
 
     auto* skipRow = new QHBoxLayout;
-    skipRow->addWidget(text(localized("space.settings.skip_minimized"), fz, general));
+    skipRow->addWidget(plainLabel(localized("space.settings.skip_minimized"), fz, general));
     skipRow->addStretch();
     skipMinimized_ = new QCheckBox(general);
     skipMinimized_->setChecked(Space::skipMinimized());
@@ -134,7 +122,7 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     // The snapshots.
     auto* listHeader = new QHBoxLayout;
     listHeader->addWidget(
-        text(localized("space.settings.snapshots.title"), fz + 1, sections_, false, QFont::Medium));
+        plainLabel(localized("space.settings.snapshots.title"), fz + 1, sections_, false, QFont::Medium));
     listHeader->addStretch();
     auto* add = new SelectAddButton(QColor(0, 122, 255), fz, SelectAddButtonStyle::icon, sections_);
     connect(add, &QAbstractButton::clicked, this, [this] { addSnapshot(); });
@@ -247,7 +235,7 @@ void SpaceSettingView::rebuildList() {
     listScrolls_ = spaces.size() >= 5;
     QWidget* holder = listLayout_->parentWidget();
     if (spaces.isEmpty()) {
-        listLayout_->addWidget(text(localized("space.settings.snapshots.empty"), fz - 1, holder, true));
+        listLayout_->addWidget(plainLabel(localized("space.settings.snapshots.empty"), fz - 1, holder, true));
         return;
     }
     auto* rows = new QWidget;
@@ -261,9 +249,10 @@ void SpaceSettingView::rebuildList() {
         rowLayout->setSpacing(5);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(text(snapshot.name, fz, row, false, QFont::Medium));
-        texts->addWidget(text(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot),
-                              fz - 2, row, true));
+        texts->addWidget(plainLabel(snapshot.name, fz, row, false, QFont::Medium));
+        texts->addWidget(
+            plainLabel(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot), fz - 2,
+                       row, true));
         rowLayout->addLayout(texts, 1);
         auto* trash = new QToolButton(row);
         trash->setText(QStringLiteral("\u2715"));
@@ -273,17 +262,7 @@ void SpaceSettingView::rebuildList() {
         rowLayout->addWidget(trash);
         rowsLayout->addWidget(row);
     }
-    if (!listScrolls_) {
-        rows->setParent(holder);
-        listLayout_->addWidget(rows);
-        return;
-    }
-    auto* scroll = new QScrollArea(holder);
-    scroll->setWidget(rows);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(140);
-    listLayout_->addWidget(scroll);
+    SpaceWidgets::addBoundedList(listLayout_, rows, rowCount_);
 }
 
 } // namespace vl

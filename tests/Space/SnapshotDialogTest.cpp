@@ -1,8 +1,9 @@
 // The snapshot dialog: name validation, scope reloads, project paths.
-#include "Space/SnapshotDialog.h"
-#include "Base/Clock.h"
+#include "SpaceTestSupport.h"
 
-#include <QCoreApplication>
+#include "Base/Clock.h"
+#include "Space/SnapshotDialog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -11,15 +12,9 @@
 #include <gtest/gtest.h>
 
 using namespace vl;
+using namespace vl::test;
 
 namespace {
-
-void drain() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 WindowSnapshot window(const QString& id, QStringList paths = {}) {
     WindowSnapshot w;
@@ -55,7 +50,7 @@ protected:
     }
     void answer(size_t index) {
         pending.at(index)();
-        drain();
+        drainEvents();
     }
 
     std::shared_ptr<ManualClock> clock;

@@ -1,22 +1,14 @@
 // The loader window: never takes focus, lets clicks through, answers ownership tests, and a
 // show right after a hide keeps it up.
+#include "SpaceTestSupport.h"
+
 #include "Base/Clock.h"
 #include "Space/SpaceLoaderWin.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 using namespace vl;
-
-namespace {
-void drain() {
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-} // namespace
+using namespace vl::test;
 
 TEST(SpaceLoader, ShowsWithoutFocusAndHidesUnlessShownAgain) {
     auto& loader = SpaceLoaderWin::shared();
@@ -43,13 +35,13 @@ TEST(SpaceLoader, ShowsWithoutFocusAndHidesUnlessShownAgain) {
     loader.hide(true);
     EXPECT_FALSE(loader.isAnimating());
     loader.show(true);
-    drain();
+    drainEvents();
     EXPECT_EQ(loader.window(), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(loader.isAnimating());
 
     loader.hide(true);
-    drain();
+    drainEvents();
     EXPECT_EQ(loader.window(), nullptr);
     EXPECT_FALSE(SpaceLoaderWin::isOwnWindow(number));
 }

@@ -14,14 +14,7 @@ protected:
     void SetUp() override {
         SpaceDesktopTest::SetUp();
         manager = std::make_unique<SpaceManager>(
-            SpaceManager::Store{
-                [this] { return stored; },
-                [this](const SpaceTable& space) {
-                    SpaceTable copy = space;
-                    if (copy.id == 0) copy.id = ++lastId;
-                    stored.append(copy);
-                },
-                [this](qint64 id) { stored.removeIf([id](const SpaceTable& s) { return s.id == id; }); }},
+            memoryStore(stored),
             SpaceManager::Presenter{[this] { events << "show"; }, [this] { events << "hide"; },
                                     [this](const SpaceTable& s, std::function<void()> del) {
                                         events << "legacy " + s.name;
@@ -46,7 +39,6 @@ protected:
     }
 
     QList<SpaceTable> stored;
-    qint64 lastId = 100;
     QStringList events;
     bool agreeToDelete = false;
     std::unique_ptr<SpaceManager> manager;

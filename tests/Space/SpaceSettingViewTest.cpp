@@ -17,16 +17,7 @@ class SpaceSettingPage : public SpaceDesktopTest {
 protected:
     void SetUp() override {
         SpaceDesktopTest::SetUp();
-        manager = std::make_unique<SpaceManager>(
-            SpaceManager::Store{
-                [this] { return stored; },
-                [this](const SpaceTable& s) {
-                    SpaceTable copy = s;
-                    copy.id = stored.size() + 1;
-                    stored.append(copy);
-                },
-                [this](qint64 id) { stored.removeIf([id](const SpaceTable& s) { return s.id == id; }); }},
-            SpaceManager::Presenter{});
+        manager = std::make_unique<SpaceManager>(memoryStore(stored), SpaceManager::Presenter{});
         observation = NotificationCenter::shared().observe("SpaceConfigChanged",
                                                            [this](const QVariantMap&) { ++posts; });
     }

@@ -5,6 +5,7 @@
 #include "Platform/AppOpener.h"
 #include "Platform/Sim/SimAppOpener.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Space/SpaceManager.h"
 #include "Store/SpaceTable.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vl::test {
+
+// Runs what was queued on the main thread (and what that queues in turn).
+inline void drainEvents() {
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Snapshots kept in a list, as the engine's store: a new one gets the next free id.
+inline SpaceManager::Store memoryStore(QList<SpaceTable>& stored) {
+    return {[&stored] { return stored; },
+            [&stored](const SpaceTable& space) {
+                SpaceTable copy = space;
+                if (copy.id == 0) {
+                    qint64 last = 0;
+                    for (const SpaceTable& s : stored)
+                        last = std::max(last, s.id);
+                    copy.id = last + 1;
+                }
+                stored.removeIf([&](const SpaceTable& s) { return s.id == copy.id; });
+                stored.append(copy);
+            },
+            [&stored](qint64 id) { stored.removeIf([id](const SpaceTable& s) { return s.id == id; }); }};
+}
 
 // A simulated desktop of two screens side by side, the right one lower and larger, with a
 // manual clock, simulated installed applications and a settings file of the test's own.
@@ -62,13 +89,7 @@ protected:
         return w ? w->frame : QRectF();
     }
 
-    // Runs what was queued on the main thread (and what that queues in turn).
-    static void drain() {
-        for (int i = 0; i < 10; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void drain() { drainEvents(); }
     // Moves the clock in poll-sized steps so each tick sees what the previous one did.
     void advance(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += 0.1) {
