@@ -58,6 +58,13 @@ SpaceTable SpaceManager::captureSpace(const QString& name, SpaceScreen scope, Sp
                          name, focus, nextOrderIndex(spaces()));
 }
 
+QList<WindowSnapshot> SpaceManager::captureWindows(SpaceScreen scope) {
+    auto system = WindowSystem::shared();
+    return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope, {},
+                         SpaceFocusMode::keep, 0)
+        .windows;
+}
+
 void SpaceManager::duplicateSpace(qint64 id, const QString& name) {
     const QList<SpaceTable> all = spaces();
     const auto found = std::find_if(all.begin(), all.end(), [id](const SpaceTable& s) { return s.id == id; });

@@ -44,6 +44,8 @@ public:
 
     // The current layout as an unsaved snapshot, placed after the last stored one.
     SpaceTable captureSpace(const QString& name, SpaceScreen scope, SpaceFocusMode focus) const;
+    // Only the windows of such a capture; reads no stored snapshot, so it may run on any thread.
+    static QList<WindowSnapshot> captureWindows(SpaceScreen scope);
     // Saves a copy of the snapshot under the name; nothing when the id is unknown or damaged.
     void duplicateSpace(qint64 id, const QString& name);
     void saveSpace(const SpaceTable& space);

@@ -189,9 +189,7 @@ bool SpaceSettingView::writeShortcut(std::optional<std::uint16_t> keyCode, std::
 SnapshotDialog* SpaceSettingView::addSnapshot(SnapshotDialog::Background background) {
     auto* dialog = new SnapshotDialog(
         SnapshotDialogMode::newSnapshot, std::nullopt, {},
-        [this](SpaceScreen screen) {
-            return manager_.captureSpace({}, screen, SpaceFocusMode::keep).windows;
-        },
+        [](SpaceScreen screen) { return SpaceManager::captureWindows(screen); },
         [this](const SnapshotDialog::Values& values, const QList<WindowSnapshot>& windows) {
             saveNewSnapshot(values, windows);
         },
