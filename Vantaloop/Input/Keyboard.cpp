@@ -189,4 +189,9 @@ bool Keyboard::isFunctionKey(std::uint16_t keyCode) {
     return std::find(codes.begin(), codes.end(), keyCode) != codes.end();
 }
 
+bool Keyboard::isUsableShortcut(std::uint16_t keyCode, std::uint64_t flags) {
+    if (keyCode == noKey || flags == ~std::uint64_t(0)) return false;
+    return (flags & EventFlags::ShortcutModifiers) != 0 || isFunctionKey(keyCode);
+}
+
 } // namespace vl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Platform/AppOpener.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/DesktopEntries.h"
@@ -28,6 +29,8 @@ struct Desktop {
     std::shared_ptr<const InstalledApps> installedApps;
     // Application entries (names, icons, Exec) and the data folders; nullptr where unknown.
     std::shared_ptr<const DesktopEntries> desktopEntries;
+    // Starting installed applications and showing folders (restoring snapshots); never null.
+    std::shared_ptr<AppOpener> appOpener;
     // Starting the app at login; nullptr when the desktop has no such service.
     std::shared_ptr<LoginItemService> loginItems;
     // Calls the handler on the main thread whenever the user switches to another desktop

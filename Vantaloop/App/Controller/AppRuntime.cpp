@@ -83,6 +83,7 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
         UpdateDialogWin::shared().show();
         UpdateManager::shared().checkForUpdates(false);
     });
+    Space::setOpenSpaceView([] { LauncherWin::shared().toggle(LauncherMode::space, false); });
 }
 
 AppRuntime::~AppRuntime() {
@@ -99,6 +100,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     AppManager::setBeforeRelaunch([this] { releaseSingleInstance(); });
     CapabilityProbe::setShared(desktop_.capabilities);
     LoginItemService::setShared(desktop_.loginItems);
+    AppOpener::setShared(desktop_.appOpener);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
     LaunchManager::setSharedEnvironment({desktop_.installedApps, desktop_.desktopEntries, {}, {}});

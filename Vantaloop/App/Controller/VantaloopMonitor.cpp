@@ -21,8 +21,7 @@ VantaloopMonitor::VantaloopMonitor(InputEventManager& manager) : manager_(manage
 VantaloopMonitor::~VantaloopMonitor() = default;
 
 bool VantaloopMonitor::isUsableShortcut(quint16 keyCode, quint64 flags) {
-    if (keyCode == Keyboard::noKey || flags == noFlags) return false;
-    return (flags & EventFlags::ShortcutModifiers) != 0 || Keyboard::isFunctionKey(keyCode);
+    return Keyboard::isUsableShortcut(keyCode, flags);
 }
 
 void VantaloopMonitor::start() {

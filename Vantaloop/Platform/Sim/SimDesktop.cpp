@@ -42,6 +42,16 @@ WindowNumber SimDesktop::addWindow(SimWindow window) {
     return id;
 }
 
+void SimDesktop::removeApp(std::int32_t pid) {
+    std::vector<WindowNumber> owned;
+    for (const auto& [id, w] : windows_)
+        if (w.pid == pid) owned.push_back(id);
+    for (const WindowNumber id : owned)
+        removeWindow(id);
+    std::erase_if(apps_, [pid](const SimApp& app) { return app.pid == pid; });
+    notifyChanged();
+}
+
 void SimDesktop::removeWindow(WindowNumber id) {
     if (!windows_.erase(id)) return;
     std::erase(stacking_, id);
@@ -216,6 +226,13 @@ bool SimDesktop::postCloseShortcut(WindowNumber target) {
     if (target == 0 || active_ != target) return false;
     log(QStringLiteral("shortcut %1").arg(target));
     if (auto* w = find(target); w && w->closesOnShortcut) removeWindow(target);
+    return true;
+}
+
+bool SimDesktop::postNewWindowShortcut(WindowNumber target) {
+    if (target == 0 || active_ != target) return false;
+    log(QStringLiteral("new-window-shortcut %1").arg(target));
+    if (onNewWindowShortcut) onNewWindowShortcut(target);
     return true;
 }
 

@@ -8,6 +8,7 @@ Desktop SimDesktopBundle::desktop() const {
     desktop.input = input;
     desktop.capabilities = capabilities;
     desktop.installedApps = installedApps;
+    desktop.appOpener = appOpener;
     desktop.observeActiveSpace = [spaces = spaces](std::function<void()> onChange) {
         return spaces->observe(std::move(onChange));
     };

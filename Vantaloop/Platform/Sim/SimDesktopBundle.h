@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Desktop.h"
+#include "Platform/Sim/SimAppOpener.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimInstalledApps.h"
@@ -16,6 +17,7 @@ struct SimDesktopBundle {
     std::shared_ptr<SimInput> input = std::make_shared<SimInput>();
     std::shared_ptr<SimInstalledApps> installedApps = std::make_shared<SimInstalledApps>();
     std::shared_ptr<SimSpaces> spaces = std::make_shared<SimSpaces>();
+    std::shared_ptr<SimAppOpener> appOpener = std::make_shared<SimAppOpener>();
     std::shared_ptr<FixedCapabilityProbe> capabilities =
         std::make_shared<FixedCapabilityProbe>(Capabilities{true, true, true, true});
     bool compositorRunning = false;

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11Desktop.h"
 
 #include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/DesktopAppOpener.h"
 #include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/LinuxDesktopEntries.h"
@@ -23,6 +24,7 @@ Desktop makeDesktop() {
         windows->setAppResolver(makeDesktopAppResolver(installedApps));
         desktop.windows = std::move(windows);
     }
+    desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps);
     desktop.input = X11InputSource::create();
     desktop.capabilities = std::make_shared<X11CapabilityProbe>();
     desktop.loginItems = std::make_shared<linuxdesktop::AutostartLoginItems>();
