@@ -2,6 +2,7 @@
 
 #include "App/AppIdentity.h"
 #include "App/AppSettings.h"
+#include "App/Controller/GestureWiring.h"
 #include "App/Controller/VantaloopMonitor.h"
 #include "App/DailyTaskManager.h"
 #include "App/Debug.h"
@@ -56,6 +57,7 @@ const QString feedbackAddressKey = QStringLiteral("appFeedbackAddress");
 
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
     controller_ = std::make_unique<Vantaloop>(environment(), features());
+    wireGestureHooks();
     connect(&instance_, &SingleInstance::reopenRequested, this,
             [this] { controller_->handleReopen(hasVisibleWindows()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
