@@ -319,6 +319,7 @@ QWidget* SwiftKeyboardShortcutSection::buildLinksTab() {
     linkRows_->setSpacing(10);
     linkRows_->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
     return scroll;
 }
 
