@@ -51,30 +51,6 @@ void setTextIfAbsent(const QString& key, const QVariant& value) {
 }
 } // namespace
 
-QString settingsKey(SwiftKeyboardAction action) {
-    switch (action) {
-    case SwiftKeyboardAction::minimize:
-        return QStringLiteral("swiftKeyboardMinimize");
-    case SwiftKeyboardAction::restore:
-        return QStringLiteral("swiftKeyboardRestore");
-    case SwiftKeyboardAction::maximize:
-        return QStringLiteral("swiftKeyboardMaximize");
-    case SwiftKeyboardAction::close:
-        return QStringLiteral("swiftKeyboardClose");
-    case SwiftKeyboardAction::launcher:
-        return QStringLiteral("swiftKeyboardLauncher");
-    case SwiftKeyboardAction::space:
-        return QStringLiteral("swiftKeyboardSpace");
-    case SwiftKeyboardAction::focus:
-        return QStringLiteral("swiftKeyboardFocus");
-    case SwiftKeyboardAction::slide:
-        return QStringLiteral("swiftKeyboardSlide");
-    case SwiftKeyboardAction::switcher:
-        return QStringLiteral("swiftKeyboardSwitcher");
-    }
-    return {};
-}
-
 SwiftKeyboard::SwiftKeyboard(SwiftKeyboardMonitor& monitor)
     : FeatureSwitch({enableKey, false, QStringLiteral("SwiftKeyboardConfigChanged"),
                      &SwiftKeyboard::writeDefaults,

@@ -35,30 +35,6 @@ namespace {
 
 const QString configChangedName = QStringLiteral("SwiftKeyboardConfigChanged");
 
-QString rowLabelKey(SwiftKeyboardAction action) {
-    switch (action) {
-    case SwiftKeyboardAction::minimize:
-        return QStringLiteral("swift.settings.minimize");
-    case SwiftKeyboardAction::restore:
-        return QStringLiteral("swift.settings.restore");
-    case SwiftKeyboardAction::maximize:
-        return QStringLiteral("swift.settings.maximize");
-    case SwiftKeyboardAction::close:
-        return QStringLiteral("swift.settings.close");
-    case SwiftKeyboardAction::launcher:
-        return QStringLiteral("vantaloop.struct.feature.launcher.title");
-    case SwiftKeyboardAction::space:
-        return QStringLiteral("vantaloop.struct.feature.space.title");
-    case SwiftKeyboardAction::focus:
-        return QStringLiteral("vantaloop.struct.feature.focus.title");
-    case SwiftKeyboardAction::slide:
-        return QStringLiteral("vantaloop.struct.feature.slide.title");
-    case SwiftKeyboardAction::switcher:
-        return QStringLiteral("vantaloop.struct.feature.switcher.title");
-    }
-    return {};
-}
-
 bool hasTooltip(SwiftKeyboardAction action) {
     return action == SwiftKeyboardAction::minimize || action == SwiftKeyboardAction::maximize ||
            action == SwiftKeyboardAction::close;
@@ -243,7 +219,7 @@ QWidget* SwiftKeyboardShortcutSection::buildActionTab(const std::vector<SwiftKey
 void SwiftKeyboardShortcutSection::addActionRow(QVBoxLayout* layout, SwiftKeyboardAction action) {
     auto* header = new QHBoxLayout();
     header->setSpacing(5);
-    auto* label = new QLabel(localized(rowLabelKey(action)));
+    auto* label = new QLabel(localized(kSwiftKeyboardActionInfo[std::size_t(action)].titleKey));
     label->setFont(kit::systemFont(fz_));
     header->addWidget(label);
     if (hasTooltip(action)) {

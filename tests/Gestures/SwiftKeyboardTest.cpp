@@ -1,5 +1,7 @@
 #include "GestureTestSupport.h"
 
+#include "App/Localization.h"
+
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
 #include "Gestures/SwiftMaxData.h"
@@ -49,6 +51,13 @@ TEST(SwiftGestureValues, TextsMatchExactlyAndCaseSensitively) {
         EXPECT_FALSE(title(mode).startsWith("swift."));
     for (SwiftCloseMode mode : kSwiftCloseModes)
         EXPECT_FALSE(title(mode).startsWith("swift."));
+}
+
+TEST(SwiftGestureValues, EveryActionRowTitleIsInEveryLanguage) {
+    for (const auto& info : kSwiftKeyboardActionInfo)
+        for (const QString& language : StringTable::languages())
+            EXPECT_TRUE(StringTable::contains(language, info.titleKey))
+                << info.titleKey << " " << language.toStdString();
 }
 
 TEST(SwiftGestureValues, MaxDataKeysDifferByProcessToo) {
