@@ -45,11 +45,22 @@ void SwiftKeyboardMonitor::removeKeyboardListener() {
 }
 
 const InputEvent* SwiftKeyboardMonitor::handleKeyEvent(const InputEvent& event) {
-    // Arrival time on the clock that never jumps, so a wall-clock change cannot fake a tap.
-    const double now = Clock::shared().monotonic();
+    const double now = eventTime(event);
     if (const auto shortcut = detector_.handleKeyEvent(event.type, event.keyCode, event.flags, now))
         performAction(*shortcut);
     return &event;
+}
+
+// The desktop's own stamp when it gives one, so that events a busy main thread handles late
+// keep their real spacing; else the arrival time. Both never jump with the wall clock.
+double SwiftKeyboardMonitor::eventTime(const InputEvent& event) {
+    if (event.serverTime == 0) return Clock::shared().monotonic();
+    // The desktop's 32-bit millisecond counter wraps after about 49 days.
+    if (lastServerTime_ &&
+        event.serverTime<*lastServerTime_&& * lastServerTime_ - event.serverTime> 0x80000000u)
+        ++serverTimeWraps_;
+    lastServerTime_ = event.serverTime;
+    return (double(serverTimeWraps_) * 4294967296.0 + double(event.serverTime)) / 1000.0;
 }
 
 void SwiftKeyboardMonitor::configChanged() {

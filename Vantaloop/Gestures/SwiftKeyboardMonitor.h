@@ -45,6 +45,7 @@ public:
 
 private:
     const InputEvent* handleKeyEvent(const InputEvent& event);
+    double eventTime(const InputEvent& event);
     void removeKeyboardListener();
     // Drops vanished windows from the minimized list, at most once a minute.
     void prune();
@@ -55,6 +56,8 @@ private:
     std::shared_ptr<KeyboardListener> fullKeyboardListener_;
     std::map<qint64, SwiftShortcut> linkShortcuts_;
     std::optional<double> lastActionTime_;
+    std::optional<std::uint32_t> lastServerTime_;
+    std::uint64_t serverTimeWraps_ = 0;
     Observation configObservation_;
     // Lets a listener callback that outlives the monitor see that it is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

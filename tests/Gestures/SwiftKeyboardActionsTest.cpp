@@ -262,3 +262,26 @@ TEST_F(SwiftKeyboardActionsTest, AMouseClickBetweenTheTapsDoesNotCancelThem) {
     EXPECT_EQ(calls, QStringList{"toggleLauncher"});
     events.removeMouseListener(mouse);
 }
+
+TEST_F(SwiftKeyboardActionsTest, TapsArePacedByTheDesktopsOwnTimesWhenItGivesThem) {
+    auto modifier = [&](std::uint64_t flags, std::uint32_t serverTime) {
+        InputEvent event;
+        event.type = EventType::FlagsChanged;
+        event.keyCode = ModifierKey::Command;
+        event.flags = flags;
+        event.serverTime = serverTime;
+        input->inject(event);
+    };
+    // Handled in one burst (no time passes here), but typed 0.7 s apart: no double tap.
+    modifier(EventFlags::Command, 10'000);
+    modifier(0, 10'050);
+    modifier(EventFlags::Command, 10'700);
+    modifier(0, 10'750);
+    EXPECT_TRUE(calls.isEmpty());
+    // Across the wrap of the desktop's counter, 0.2 s apart: a double tap.
+    modifier(EventFlags::Command, 4'294'967'000u);
+    modifier(0, 4'294'967'100u);
+    modifier(EventFlags::Command, 4);
+    modifier(0, 4);
+    EXPECT_EQ(calls, QStringList{"toggleLauncher"});
+}
