@@ -1,4 +1,6 @@
 // The real executable on the shared test desktop: modifier double taps typed through XTest.
+// VL_TEST_APP_WRAPPER runs the app under a tool (e.g. "valgrind --error-exitcode=99"); the
+// waits then stretch by VL_TEST_SLOWDOWN (a factor, 1 when unset).
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
 #include "support/Wait.h"
@@ -16,6 +18,7 @@
 
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -43,6 +46,10 @@ void doubleTap(x11::XConnection& x, uint8_t key) {
         x.flush();
         pause(60);
     }
+}
+
+int slowdown() {
+    return std::max(1, qEnvironmentVariableIntValue("VL_TEST_SLOWDOWN"));
 }
 
 QJsonObject readSettings(const QString& path) {
@@ -106,11 +113,14 @@ TEST(KeyboardGestureApp, DoubleTapsOpenTheLauncherAndFlipFocus) {
     app.setProcessChannelMode(QProcess::MergedChannels);
     QString output;
     QObject::connect(&app, &QProcess::readyRead, [&] { output += QString::fromUtf8(app.readAll()); });
-    app.start(QStringLiteral(VL_TEST_APP_EXE), {});
+    QStringList command = qEnvironmentVariable("VL_TEST_APP_WRAPPER").split(' ', Qt::SkipEmptyParts);
+    command << QStringLiteral(VL_TEST_APP_EXE);
+    app.start(command.takeFirst(), command);
     ASSERT_TRUE(app.waitForStarted(5000));
+    const int wait = 3000 * slowdown();
     auto stop = [&] {
         ::kill(pid_t(app.processId()), SIGTERM);
-        test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5000);
+        test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5000 * slowdown());
     };
 
     // The keyboard gestures have written their defaults: Launcher on Super, Focus on Alt.
@@ -120,7 +130,7 @@ TEST(KeyboardGestureApp, DoubleTapsOpenTheLauncherAndFlipFocus) {
             return settings["swiftKeyboardFocus"].toObject()["value"].toString() == "Option" &&
                    output.contains(QStringLiteral(VL_TEST_APP_NAME " "));
         },
-        10000);
+        10000 * slowdown());
     if (!started) stop();
     ASSERT_TRUE(started) << output.toStdString();
 
@@ -131,20 +141,21 @@ TEST(KeyboardGestureApp, DoubleTapsOpenTheLauncherAndFlipFocus) {
     };
 
     doubleTap(*x, kAltL);
-    EXPECT_TRUE(test::waitUntil([&] { return focusValue().toBool(); }, 3000)) << output.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return focusValue().toBool(); }, wait)) << output.toStdString();
     pause(600); // a third tap right away would pair with nothing, but keep the pairs apart
     doubleTap(*x, kAltL);
-    EXPECT_TRUE(test::waitUntil([&] { return !focusValue().toBool(true); }, 3000));
+    EXPECT_TRUE(test::waitUntil([&] { return !focusValue().toBool(true); }, wait));
 
     EXPECT_EQ(largeAppWindows(*x, x->root()), 0);
     doubleTap(*x, kSuperL);
-    EXPECT_TRUE(test::waitUntil([&] { return largeAppWindows(*x, x->root()) == 1; }, 3000))
+    EXPECT_TRUE(test::waitUntil([&] { return largeAppWindows(*x, x->root()) == 1; }, wait))
         << "the launcher window did not open";
     pause(600);
     doubleTap(*x, kSuperL);
-    EXPECT_TRUE(test::waitUntil([&] { return largeAppWindows(*x, x->root()) == 0; }, 3000))
+    EXPECT_TRUE(test::waitUntil([&] { return largeAppWindows(*x, x->root()) == 0; }, wait))
         << "the launcher window did not close";
 
     stop();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
 }
