@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Input/Windows/HiddenWindow.h"
 #include "Input/Windows/WindowData.h"
-#include "Launcher/Window/LinkType.h"
-#include "Slide/HiddenWindow.h"
+#include "Store/LinkType.h"
 
 #include <QHash>
 #include <QImage>

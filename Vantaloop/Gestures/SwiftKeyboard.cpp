@@ -1,8 +1,8 @@
 #include "Gestures/SwiftKeyboard.h"
 
+#include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
-#include "Platform/SettingsStore.h"
 
 #include <QMetaType>
 

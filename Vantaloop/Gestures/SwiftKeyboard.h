@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Components/FeatureSwitch.h"
-#include "Gestures/SwiftCloseMode.h"
 #include "Gestures/SwiftKeyboardAction.h"
-#include "Gestures/SwiftMaximizeMode.h"
 #include "Gestures/SwiftShortcut.h"
+#include "Input/Windows/SwiftCloseMode.h"
+#include "Input/Windows/SwiftMaximizeMode.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
 // What a recognised double tap runs: the first binding that holds the shortcut decides.
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
 #include "Input/Windows/SwiftManager.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/MainQueue.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 
 namespace vl {
 

@@ -1,11 +1,11 @@
 #include "Gestures/SwiftKeyboardDetectionSection.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/CustomSlider.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

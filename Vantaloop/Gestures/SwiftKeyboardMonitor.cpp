@@ -1,10 +1,10 @@
 #include "Gestures/SwiftKeyboardMonitor.h"
 
+#include "Base/Clock.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboard.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/SwiftManager.h"
-#include "Platform/Clock.h"
 
 namespace vl {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Base/NotificationCenter.h"
 #include "Gestures/SwiftDoubleTapDetector.h"
 #include "Gestures/SwiftShortcut.h"
-#include "Platform/NotificationCenter.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,10 @@
 #include "Gestures/SwiftKeyboardShortcutSection.h"
 
-#include "App/AppIdentity.h"
-#include "App/Localization.h"
+#include "Base/AppIdentity.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsCard.h"
@@ -9,9 +12,6 @@
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftModeTitles.h"
 #include "Gestures/SwiftSettingWin.h"
-#include "Platform/MainQueue.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Gestures/GestureHooks.h"
-#include "Gestures/SwiftCloseMode.h"
 #include "Gestures/SwiftKeyboardAction.h"
-#include "Gestures/SwiftMaximizeMode.h"
 #include "Gestures/SwiftShortcut.h"
+#include "Input/Windows/SwiftCloseMode.h"
+#include "Input/Windows/SwiftMaximizeMode.h"
 
 #include <QColor>
 #include <QRectF>

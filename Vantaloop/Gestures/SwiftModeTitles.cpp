@@ -1,6 +1,6 @@
 #include "Gestures/SwiftModeTitles.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 namespace vl {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Gestures/SwiftCloseMode.h"
-#include "Gestures/SwiftMaximizeMode.h"
+#include "Input/Windows/SwiftCloseMode.h"
+#include "Input/Windows/SwiftMaximizeMode.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // Cost the keyboard-gesture monitor adds to every key event of the system.
+#include "Base/SettingsStore.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
 #include "Input/InputEventManager.h"
-#include "Platform/SettingsStore.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboardAction.h"
 #include "Input/Windows/SimDesktopFixture.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 #include "Store/StoreTestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Double taps through the shared tap into the actions, on the simulated desktop.
 #include "GestureTestSupport.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
 #include "Input/InputEventManager.h"

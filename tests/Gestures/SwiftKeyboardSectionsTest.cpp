@@ -2,7 +2,7 @@
 // they look (light and dark pictures under build/screenshots/).
 #include "GestureTestSupport.h"
 
-#include "App/AppIdentity.h"
+#include "Base/AppIdentity.h"
 #include "Components/CustomSlider.h"
 #include "Components/KitTestSupport.h"
 #include "Components/ModeButtonLabel.h"

@@ -1,13 +1,13 @@
 #include "GestureTestSupport.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
-#include "Gestures/SwiftMaxData.h"
 #include "Gestures/SwiftMod.h"
 #include "Gestures/SwiftModeTitles.h"
 #include "Input/InputEventManager.h"
+#include "Input/Windows/SwiftMaxData.h"
 #include "Platform/Sim/SimInput.h"
 
 #include <gtest/gtest.h>
