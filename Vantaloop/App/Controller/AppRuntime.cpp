@@ -47,6 +47,7 @@
 #include "Store/InstallManager.h"
 #include "Switcher/Switcher.h"
 #include "Switcher/SwitcherSettingWin.h"
+#include "Switcher/SwitcherWin.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateManager.h"
 
@@ -115,11 +116,14 @@ bool AppRuntime::claimSingleInstance() {
 }
 
 void AppRuntime::launch() {
+    launched_ = true;
     controller_->launch();
 }
 
 void AppRuntime::shutdown() {
-    if (shutDown_) return;
+    // A copy that handed over to the running one started nothing, and the log is the
+    // running copy's to write.
+    if (shutDown_ || !launched_) return;
     shutDown_ = true;
     controller_->stop();
     instance_.release();
@@ -183,7 +187,7 @@ ControllerEnvironment AppRuntime::environment() {
     };
     env.someApplicationActive = [] { return WindowSystem::shared()->activeWindow() != 0; };
     env.hideLauncher = [] { LauncherWin::shared().hide(); };
-    env.closeSwitcher = [] {};
+    env.closeSwitcher = [] { SwitcherWin::shared().close(); };
     env.clearListenersAndStopTap = [] { InputEventManager::shared().removeAllListeners(); };
     return env;
 }
@@ -233,8 +237,7 @@ void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
         LauncherWin::shared().toggle(LauncherMode::launcher, false);
         break;
     case A::OpenFocus:
-        Focus::toggleEnabled();
-        if (statusBar_) statusBar_->buildMenu();
+        Focus::toggleEnabled(); // its change notification queues the menu's rebuild
         break;
     case A::RestoreSnapshot:
         for (const auto& space : SpaceManager::shared().availableSpaces())
