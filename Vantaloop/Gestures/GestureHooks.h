@@ -27,6 +27,7 @@ struct GestureLink {
     std::optional<QString> title;
     QImage icon; // null: none
     LinkType linkType = LinkType::application;
+    friend bool operator==(const GestureLink&, const GestureLink&) = default;
 };
 
 // What the gestures ask of the other features. The controller fills these at start; a hook

@@ -340,9 +340,12 @@ std::vector<GestureLink> SwiftKeyboardShortcutSection::loadLinks(std::vector<Ges
 }
 
 void SwiftKeyboardShortcutSection::setSortedLinks(std::vector<GestureLink> links) {
-    sortedLinks_ = std::move(links);
-    rebuildLinkRows();
-    refresh();
+    // Shown again with the same links: the rows stay as they are.
+    if (links != sortedLinks_ || linkPickers_.size() != sortedLinks_.size()) {
+        sortedLinks_ = std::move(links);
+        rebuildLinkRows();
+        refresh();
+    }
     emit linksLoaded();
 }
 

@@ -11,13 +11,13 @@
 #include "Gestures/SwiftKeyboardMonitor.h"
 #include "Gestures/SwiftKeyboardShortcutSection.h"
 #include "Input/InputEventManager.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -236,29 +236,15 @@ TEST_F(SwiftKeyboardSectionsTest, StoredLinksAreListedByPanelThenPlace) {
 
 namespace {
 
-QString screenshotDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists("CMakeCache.txt") && dir.cdUp()) {
-    }
-    const QString path = dir.absoluteFilePath("screenshots");
-    QDir().mkpath(path);
-    return path;
-}
-
-void saveShot(QWidget* content, const QPalette& palette, const QString& file) {
-    QWidget page;
-    page.setPalette(palette);
-    page.setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(&page);
+// A section on a plain page with a margin, as wide as a settings page.
+std::unique_ptr<QWidget> onPage(QWidget* section) {
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(page.get());
     layout->setContentsMargins(20, 20, 20, 20);
-    content->setParent(&page);
-    layout->addWidget(content);
-    page.resize(600, page.sizeHint().height());
-    page.show();
-    drain();
-    const QImage image = page.grab().toImage();
-    EXPECT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(screenshotDir() + "/" + file)) << file.toStdString();
+    layout->addWidget(section);
+    page->resize(600, page->sizeHint().height());
+    return page;
 }
 
 } // namespace
@@ -266,17 +252,14 @@ void saveShot(QWidget* content, const QPalette& palette, const QString& file) {
 TEST_F(SwiftKeyboardSectionsTest, Screenshots) {
     settings().setValue(settingsKey(A::maximize), "Shift");
     store().setSwiftKeyboardLink(13, "Esc");
-    for (const auto& [theme, palette] :
-         {std::pair{QString("light"), lightPalette()}, std::pair{QString("dark"), darkPalette()}}) {
-        QApplication::setPalette(palette);
-        saveShot(new SwiftKeyboardDetectionSection(indigo, 12, 0.5), palette,
-                 "swift-keyboard-detection-section-" + theme + ".png");
-        const char* names[] = {"window", "features", "links"};
-        for (int tab = 0; tab < 3; ++tab) {
+    EXPECT_TRUE(saveScreenshots("swift-keyboard-detection-section",
+                                [] { return onPage(new SwiftKeyboardDetectionSection(indigo, 12, 0.5)); }));
+    const char* names[] = {"window", "features", "links"};
+    for (int tab = 0; tab < 3; ++tab) {
+        EXPECT_TRUE(saveScreenshots(QString("swift-keyboard-shortcut-section-%1").arg(names[tab]), [&] {
             auto section = makeSection();
             section->setSelectedTab(tab);
-            saveShot(section.release(), palette,
-                     QString("swift-keyboard-shortcut-section-%1-%2.png").arg(names[tab], theme));
-        }
+            return onPage(section.release());
+        }));
     }
 }
