@@ -87,7 +87,8 @@ inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t par
 // The executable started with its own per-user folders and settings; stopped with SIGTERM.
 class RunningApp {
 public:
-    explicit RunningApp(const QJsonObject& extraSettings = {}) {
+    explicit RunningApp(const QJsonObject& extraSettings = {}, QByteArray display = {})
+        : display_(std::move(display)) {
         const QString configDir = home_.path() + "/config/" + VL_TEST_BUNDLE_ID;
         QDir().mkpath(configDir);
         settingsPath_ = configDir + "/defaults.json";
@@ -108,13 +109,16 @@ public:
         }
     }
 
-    // True once the app has written its start line.
-    bool start() {
+    // True once the app has written its start line (or, without waiting, once it runs).
+    bool start(bool waitForStartLine = true) {
         prepare(process_);
         QObject::connect(&process_, &QProcess::readyRead,
                          [this] { output_ += QString::fromUtf8(process_.readAll()); });
         process_.start(program_, arguments_);
         if (!process_.waitForStarted(5000)) return false;
+        return !waitForStartLine || hasStarted();
+    }
+    bool hasStarted() {
         return spinUntil([&] { return output_.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000);
     }
 
@@ -157,6 +161,7 @@ private:
         env.insert("XDG_CACHE_HOME", home_.path() + "/cache");
         env.insert("XDG_RUNTIME_DIR", home_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
+        if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList command = QProcess::splitCommand(appWrapper());
@@ -165,6 +170,7 @@ private:
         arguments_ = command;
     }
 
+    QByteArray display_;
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;

@@ -21,7 +21,12 @@ SimDesktop::SimDesktop() : ownPid_(std::int32_t(QCoreApplication::applicationPid
 SimDesktop::~SimDesktop() = default;
 
 void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
-    screens_.push_back({frame, visibleFrame});
+    screens_.push_back({frame, visibleFrame, 1.0, screens_.empty()});
+}
+
+void SimDesktop::setPrimaryScreen(std::size_t index) {
+    for (std::size_t i = 0; i < screens_.size(); ++i)
+        screens_[i].isPrimary = i == index;
 }
 
 void SimDesktop::addApp(SimApp app) {
@@ -150,6 +155,10 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
     log(QStringLiteral("frame %1 %2").arg(number).arg(frameText(frame)));
     auto* w = find(number);
     if (!w) return false;
+    if (w->maximized) {
+        log(QStringLiteral("unmaximize %1").arg(number));
+        w->maximized = false;
+    }
     QRectF target = frame;
     if (clampMovesToScreen) {
         for (const auto& screen : screens_) {

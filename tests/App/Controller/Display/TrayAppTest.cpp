@@ -49,7 +49,7 @@ QString outputFolder() {
 }
 
 // X keycodes on the test server (evdev code + 8).
-constexpr uint8_t kEscape = 9, kControlL = 37, kAltL = 64, kF = 41;
+constexpr uint8_t kEscape = 9, kControlL = 37, kAltL = 64, kF = 41, kReturn = 36;
 
 void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
     for (uint8_t key : keys)
@@ -337,4 +337,65 @@ TEST(TrayApp, SecondLaunchHandsOverAndLeavesTheLogToTheRunningApp) {
 
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
     EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().toStdString();
+}
+
+// A first run as a new user sees it: onboarding opens on its own, Return leads from the
+// welcome page to the configuration page and Return again launches; onboarding closes, the
+// app starts and its tray icon appears.
+TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    QSet<xcb_window_t> known;
+    for (const auto& w : appWindows(*x, x->root()))
+        known.insert(w.id);
+    RunningApp app({{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}});
+    ASSERT_TRUE(app.start(false));
+    std::optional<FoundWindow> onboarding;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            onboarding = newAppWindow(*x, known, 500);
+            return onboarding && isMapped(*x, onboarding->id) && isPainted(onboarding->rect);
+        },
+        10000))
+        << "no onboarding window: " << app.output().toStdString();
+    if (auto* screen = QGuiApplication::primaryScreen())
+        EXPECT_TRUE(screen->grabWindow(0)
+                        .toImage()
+                        .copy(onboarding->rect)
+                        .save(outputFolder() + "/onboarding-first-run.png"));
+    EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")))
+        << "started before onboarding ended";
+
+    press(*x, {kReturn}); // welcome -> configuration
+    press(*x, {kReturn}); // launch
+    ASSERT_TRUE(app.hasStarted()) << app.output().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, onboarding->id); }, 5000));
+    EXPECT_TRUE(embeddedTrayIcon(*x)) << "no tray icon after onboarding";
+    EXPECT_FALSE(
+        readSettings(app.settingsPath()).value("appFirstRun").toObject().value("value").toBool(true));
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// On an X server without a window manager the features cannot run: onboarding opens on
+// the configuration page and the log names what is missing.
+TEST(TrayApp, OnABareServerOnboardingNamesWhatIsMissing) {
+    VL_REQUIRE_DISPLAY();
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+    const QByteArray display = ":" + xvfb.readAllStandardOutput().trimmed();
+    {
+        RunningApp app({}, display);
+        ASSERT_TRUE(app.start(false));
+        EXPECT_TRUE(spinUntil(
+            [&] { return app.output().contains("Desktop check: missing ewmhWindowManager"); }, 10000))
+            << app.output().toStdString();
+        EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")));
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
 }
