@@ -1,5 +1,6 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "App/Controller/GestureWiring.h"
 #include "App/Controller/SettingsDamageNotice.h"
 #include "App/Controller/VantaloopMonitor.h"
 #include "Base/AppIdentity.h"
@@ -65,6 +66,7 @@ namespace vl {
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
     LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
+    wireGestureHooks();
     connect(&instance_, &SingleInstance::reopenRequested, this,
             [this] { controller_->handleReopen(hasVisibleWindows()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
