@@ -42,6 +42,7 @@ int main(int argc, char* argv[]) {
     vl::CapabilityProbe::setShared(vl::createDesktopCapabilityProbe());
     if (auto windows = vl::createDesktopWindowSystem(vl::makeDesktopAppResolver(installedApps)))
         vl::WindowSystem::setShared(windows);
+    if (auto stacking = vl::createDesktopOverlayStacking()) vl::OverlayStacking::setShared(stacking);
     if (auto input = vl::createDesktopInputSource())
         vl::InputEventManager::shared().setSource(input);
     else
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
     const int code = QApplication::exec(); // quitting ran the shutdown order
     // Desktop connections belong to the event loop: close them while it still exists.
     vl::InputEventManager::shared().setSource(nullptr);
+    vl::OverlayStacking::setShared(nullptr);
     vl::WindowSystem::setShared(nullptr);
     return code;
 }

@@ -3,6 +3,7 @@
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/X11OverlayStacking.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 namespace vl {
@@ -15,6 +16,10 @@ std::shared_ptr<WindowSystem> createDesktopWindowSystem(AppResolver resolver) {
     auto system = x11::X11WindowSystem::open();
     if (system && resolver) system->setAppResolver(std::move(resolver));
     return system;
+}
+
+std::shared_ptr<OverlayStacking> createDesktopOverlayStacking() {
+    return x11::X11OverlayStacking::open();
 }
 
 std::shared_ptr<CapabilityProbe> createDesktopCapabilityProbe() {
