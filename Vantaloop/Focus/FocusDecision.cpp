@@ -29,7 +29,7 @@ FocusAction decideFocus(FocusDecisionState& state, const std::optional<WindowDat
     const auto numbers = numbersOf(frontToBack);
     if (state.lastAboveWindow) {
         if (front->wid == state.lastAboveWindow->wid) {
-            const bool moved = !sameRect(front->bounds, state.lastAboveWindow->bounds);
+            const bool moved = front->bounds != state.lastAboveWindow->bounds;
             const bool reordered = state.lastWids && *state.lastWids != numbers;
             state.lastWids = numbers;
             if (moved) state.lastAboveWindow = *front;

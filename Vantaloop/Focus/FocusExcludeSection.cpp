@@ -48,8 +48,10 @@ EntryFields readEntry(const QString& path) {
             continue;
         }
         if (!inMain) continue;
-        if (fields.name.isEmpty() && line.startsWith(QLatin1String("Name="))) fields.name = line.mid(5).trimmed();
-        if (fields.icon.isEmpty() && line.startsWith(QLatin1String("Icon="))) fields.icon = line.mid(5).trimmed();
+        if (fields.name.isEmpty() && line.startsWith(QLatin1String("Name=")))
+            fields.name = line.mid(5).trimmed();
+        if (fields.icon.isEmpty() && line.startsWith(QLatin1String("Icon=")))
+            fields.icon = line.mid(5).trimmed();
     }
     return fields;
 }

@@ -128,7 +128,8 @@ void FocusMonitor::refresh() {
     FocusFilterContext context;
     auto system = WindowSystem::shared();
     context.ownPid = system->ownPid();
-    if (const WindowNumber overlay = FocusOverlayWin::shared().overlayWindowNumber()) context.overlayIds.insert(overlay);
+    if (const WindowNumber overlay = FocusOverlayWin::shared().overlayWindowNumber())
+        context.overlayIds.insert(overlay);
     if (slidWindows_)
         for (const SlidWindow& slid : slidWindows_())
             context.slid[slidWindowKey(slid.pid, slid.wid)] = slid;

@@ -13,7 +13,8 @@ ComputedValues::ComputedValues(double screenHeight, double distancePercent) {
     }
     transitionDistancePixels = distancePercent / 100.0 * screenHeight;
     menuBarRatio = std::min(1.0, menuBarHeight / screenHeight);
-    transitionEndRatio = std::clamp((transitionDistancePixels + menuBarHeight) / screenHeight, menuBarRatio, 1.0);
+    transitionEndRatio =
+        std::clamp((transitionDistancePixels + menuBarHeight) / screenHeight, menuBarRatio, 1.0);
 }
 
 OpacityRange gradientOpacityRange(double opacity) {

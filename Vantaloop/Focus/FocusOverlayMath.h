@@ -57,7 +57,8 @@ std::optional<ScreenRect> screenForWindow(const std::vector<ScreenRect>& screens
 // Where the screen shows live pixels rather than the still of a shown overlay: the hole cut for
 // the window the overlay stands behind, and every window at or in front of that window
 // (`frontToBack` up to it; only the first window when it is gone from the list).
-QRegion liveRegion(const QRectF& hole, const std::vector<QRectF>& frontToBack, std::optional<std::size_t> aboveIndex);
+QRegion liveRegion(const QRectF& hole, const std::vector<QRectF>& frontToBack,
+                   std::optional<std::size_t> aboveIndex);
 
 // The part of an overlay covering `screen` (global pixels) that stays opaque: everything but
 // the hole, in the window's own coordinates.

@@ -57,13 +57,15 @@ const std::vector<QColor>& FocusOverlayView::palette() {
     return colors;
 }
 
-FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent) : QWidget(parent), screenSize_(screenSize) {
+FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
+    : QWidget(parent), screenSize_(screenSize) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     resize(screenSize_);
-    configObservation_ = NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) {
-        ++configVersion_;
-        rebuild();
-    });
+    configObservation_ =
+        NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) {
+            ++configVersion_;
+            rebuild();
+        });
     rebuild();
 }
 
@@ -72,8 +74,8 @@ void FocusOverlayView::rebuild() {
     const OpacityRange range = gradientOpacityRange(look_.opacity);
     staticOpacities_.clear();
     for (std::size_t i = 0; i < palette().size(); ++i)
-        staticOpacities_.push_back(range.lower +
-                                   (range.upper - range.lower) * QRandomGenerator::global()->generateDouble());
+        staticOpacities_.push_back(range.lower + (range.upper - range.lower) *
+                                                     QRandomGenerator::global()->generateDouble());
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
     phase_ = 0;
     dynamicTimer_.reset();

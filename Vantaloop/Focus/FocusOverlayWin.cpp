@@ -119,7 +119,7 @@ void FocusOverlayWin::closeAll() {
 void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
     if (!current_ || next_ || current_->front.wid != front.wid) return;
     OverlayStacking::shared()->placeBelow(current_->window->number(), front.wid);
-    if (sameRect(current_->front.bounds, front.bounds)) return;
+    if (current_->front.bounds == front.bounds) return;
     const auto screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds);
     if (screen && !(*screen == current_->screen)) {
         show(front, frontToBack); // moved to another screen: a new overlay there
@@ -222,7 +222,8 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
 
 QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const {
     const QImage grab = OverlayStacking::shared()->grabScreen(screen.frame.toAlignedRect());
-    if (!current_ || current_->still.isNull() || !(current_->screen == screen) || !current_->window->isVisible())
+    if (!current_ || current_->still.isNull() || !(current_->screen == screen) ||
+        !current_->window->isVisible())
         return grab;
     // The screen shows the earlier overlay's dimmed picture except where windows stand above it.
     std::vector<QRectF> bounds;
@@ -231,8 +232,8 @@ QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<Win
         bounds.push_back(frontToBack[i].bounds);
         if (!coveredIndex && frontToBack[i].wid == current_->front.wid) coveredIndex = i;
     }
-    const QRegion live =
-        liveRegion(current_->front.bounds, bounds, coveredIndex).translated(-screen.frame.topLeft().toPoint());
+    const QRegion live = liveRegion(current_->front.bounds, bounds, coveredIndex)
+                             .translated(-screen.frame.topLeft().toPoint());
     return composeStill(grab, current_->still, live);
 }
 

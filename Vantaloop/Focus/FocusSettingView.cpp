@@ -51,12 +51,14 @@ QHBoxLayout* rowLayout() {
 }
 
 // Label and slider sharing the row equally; the label shows the value.
-QWidget* sliderRow(QLabel*& label, CustomSlider*& slider, double value, double lower, double upper, double step) {
+QWidget* sliderRow(QLabel*& label, CustomSlider*& slider, double value, double lower, double upper,
+                   double step) {
     auto* row = new QWidget();
     auto* layout = rowLayout();
     row->setLayout(layout);
     label = rowLabel({}, row);
-    slider = new CustomSlider(value, lower, upper, step, [](double) { return QString(); }, row);
+    slider = new CustomSlider(
+        value, lower, upper, step, [](double) { return QString(); }, row);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(label, 1);
@@ -107,7 +109,8 @@ void pickerOptionRow(QComboBox& picker, const QString& title, const QVariant& op
     picker.addItem(title, option);
 }
 
-DisabledOverlay::DisabledOverlay(qreal cornerRadius, QWidget* parent) : QWidget(parent), cornerRadius_(cornerRadius) {
+DisabledOverlay::DisabledOverlay(qreal cornerRadius, QWidget* parent)
+    : QWidget(parent), cornerRadius_(cornerRadius) {
     // Takes every click that reaches it.
     setAttribute(Qt::WA_NoMousePropagation);
 }
@@ -115,7 +118,8 @@ DisabledOverlay::DisabledOverlay(qreal cornerRadius, QWidget* parent) : QWidget(
 void DisabledOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(kit::roundedRect(rect(), cornerRadius_), kit::withOpacity(palette().color(QPalette::Window), 0.6));
+    painter.fillPath(kit::roundedRect(rect(), cornerRadius_),
+                     kit::withOpacity(palette().color(QPalette::Window), 0.6));
 }
 
 FocusSettingView::FocusSettingView(QWidget* parent) : QWidget(parent) {
@@ -207,12 +211,14 @@ QWidget* FocusSettingView::buildAnimation() {
         writeSetting("focusAnimation", on);
     });
     c_.durationRow = sliderRow(c_.durationLabel, c_.duration, Focus::duration(), 0.3, 0.9, 0.1);
-    connect(c_.duration, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusDuration", v); });
+    connect(c_.duration, &CustomSlider::valueWritten, this,
+            [](double v) { writeSetting("focusDuration", v); });
     return settingsCard(column({c_.animation, c_.durationRow}));
 }
 
 QWidget* FocusSettingView::buildTopTransparent() {
-    c_.topTransparent = new ToggleRowButton(localized("focus.settings.top_transparent.title"), fontSize, true);
+    c_.topTransparent =
+        new ToggleRowButton(localized("focus.settings.top_transparent.title"), fontSize, true);
     connect(c_.topTransparent, &ToggleRowButton::toggled, this, [this](bool on) {
         c_.distanceRow->setVisible(on);
         writeSetting("focusTopTransparent", on);
@@ -239,13 +245,15 @@ QWidget* FocusSettingView::buildSystemUI() {
 
 void FocusSettingView::showShortcutDialog() {
     ShortcutDialog::Binding binding{
-        [] { return StoredShortcut{Focus::shortcutKey(), Focus::shortcutFlags()}; },
+        [] {
+            return StoredShortcut{Focus::shortcutKey(), Focus::shortcutFlags()};
+        },
         [](StoredShortcut shortcut) {
             writeSetting("focusShortcutKey", QVariant::fromValue<quint64>(shortcut.keyCode));
             writeSetting("focusShortcutFlags", QVariant::fromValue<quint64>(shortcut.flags));
         }};
-    auto* dialog = new ShortcutDialog(localized("quova.shortcut.dialog.title"), QString(), std::move(binding), {},
-                                      window());
+    auto* dialog = new ShortcutDialog(localized("quova.shortcut.dialog.title"), QString(), std::move(binding),
+                                      {}, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->present();
 }
@@ -257,7 +265,8 @@ void FocusSettingView::reload() {
     const bool on = Focus::isEnabled();
     c_.enable->setChecked(on);
     const quint16 key = Focus::shortcutKey();
-    c_.shortcut->setShortcut(key == 0xFFFF ? std::nullopt : std::optional<std::uint16_t>(key), Focus::shortcutFlags());
+    c_.shortcut->setShortcut(key == 0xFFFF ? std::nullopt : std::optional<std::uint16_t>(key),
+                             Focus::shortcutFlags());
     selectData(c_.style, rawValue(Focus::style()));
     selectData(c_.color, rawValue(Focus::color()));
     selectData(c_.systemUI, rawValue(Focus::systemUI()));
@@ -274,7 +283,8 @@ void FocusSettingView::reload() {
 }
 
 void FocusSettingView::updateLabels() {
-    c_.opacityLabel->setText(localized("focus.settings.transparency.title") + ": " + percent(Focus::opacity()));
+    c_.opacityLabel->setText(localized("focus.settings.transparency.title") + ": " +
+                             percent(Focus::opacity()));
     c_.blurLabel->setText(localized("focus.settings.blur.title") + ": " + percent(Focus::blur()));
     QString seconds = localized("quova.message.delay.seconds");
     seconds.replace(QStringLiteral("%@"), QString::asprintf("%.1f", Focus::duration()));

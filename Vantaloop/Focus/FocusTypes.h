@@ -14,11 +14,12 @@ enum class FocusColor { solid, staticGradient, dynamicGradient };
 // What Focus hides of the desktop's panels; stored as its number under "focusSystemUI".
 enum class FocusSystemUI { showAll = 0, hideMenuBar = 1, hideDock = 2, hideBoth = 3 };
 
-inline constexpr std::array<FocusStyle, 3> allFocusStyles{FocusStyle::clean, FocusStyle::dot, FocusStyle::grain};
+inline constexpr std::array<FocusStyle, 3> allFocusStyles{FocusStyle::clean, FocusStyle::dot,
+                                                          FocusStyle::grain};
 inline constexpr std::array<FocusColor, 3> allFocusColors{FocusColor::solid, FocusColor::staticGradient,
                                                           FocusColor::dynamicGradient};
-inline constexpr std::array<FocusSystemUI, 4> allFocusSystemUIs{FocusSystemUI::showAll, FocusSystemUI::hideMenuBar,
-                                                                FocusSystemUI::hideDock, FocusSystemUI::hideBoth};
+inline constexpr std::array<FocusSystemUI, 4> allFocusSystemUIs{
+    FocusSystemUI::showAll, FocusSystemUI::hideMenuBar, FocusSystemUI::hideDock, FocusSystemUI::hideBoth};
 
 QString rawValue(FocusStyle style);
 QString rawValue(FocusColor color);

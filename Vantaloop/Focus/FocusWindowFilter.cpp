@@ -13,15 +13,16 @@ QString slidWindowKey(std::int32_t pid, WindowNumber wid) {
 bool isHiddenAtEdge(const SlidWindow& w) {
     const QRectF& a = w.currentBounds;
     const QRectF& b = w.hideBounds;
-    return std::abs(a.x() - b.x()) < 3 && std::abs(a.y() - b.y()) < 3 && std::abs(a.width() - b.width()) < 3 &&
-           std::abs(a.height() - b.height()) < 3;
+    return std::abs(a.x() - b.x()) < 3 && std::abs(a.y() - b.y()) < 3 &&
+           std::abs(a.width() - b.width()) < 3 && std::abs(a.height() - b.height()) < 3;
 }
 
 std::vector<WindowData> filterWindowList(const std::vector<WindowInfo>& frontToBack,
                                          const FocusFilterContext& context) {
     std::vector<WindowData> result;
     for (const WindowInfo& info : frontToBack) {
-        if (info.pid && *info.pid == context.ownPid && info.name && info.name->startsWith(QLatin1String("Item-")))
+        if (info.pid && *info.pid == context.ownPid && info.name &&
+            info.name->startsWith(QLatin1String("Item-")))
             continue;
         if (context.overlayIds.count(info.number)) continue;
         // Our own floating windows (overlays fading out included) answer from the registry.

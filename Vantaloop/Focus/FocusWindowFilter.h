@@ -30,8 +30,8 @@ bool isHiddenAtEdge(const SlidWindow& window);
 // What the filter needs besides the list, copied on the main thread for each read.
 struct FocusFilterContext {
     std::int32_t ownPid = 0;
-    std::set<WindowNumber> overlayIds;      // our newest overlay windows
-    std::map<QString, SlidWindow> slid;     // by slidWindowKey
+    std::set<WindowNumber> overlayIds;                                  // our newest overlay windows
+    std::map<QString, SlidWindow> slid;                                 // by slidWindowKey
     std::function<std::optional<QString>(std::int32_t pid)> bundleIdOf; // may be empty
 };
 

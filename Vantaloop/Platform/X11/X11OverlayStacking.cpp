@@ -10,10 +10,12 @@ std::shared_ptr<X11OverlayStacking> X11OverlayStacking::open(const QByteArray& d
     auto requests = XConnection::open(displayName);
     auto events = XConnection::open(displayName);
     if (!requests || !events) return nullptr;
-    return std::shared_ptr<X11OverlayStacking>(new X11OverlayStacking(std::move(requests), std::move(events)));
+    return std::shared_ptr<X11OverlayStacking>(
+        new X11OverlayStacking(std::move(requests), std::move(events)));
 }
 
-X11OverlayStacking::X11OverlayStacking(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events)
+X11OverlayStacking::X11OverlayStacking(std::unique_ptr<XConnection> requests,
+                                       std::unique_ptr<XConnection> events)
     : requests_(std::move(requests)), events_(std::move(events)),
       watches_(std::make_shared<std::map<int, Watch>>()) {
     std::weak_ptr<std::map<int, Watch>> weak = watches_;
@@ -51,8 +53,8 @@ bool X11OverlayStacking::placeBelow(WindowNumber own, WindowNumber target) {
     if (frame == 0 || frame == own) return false;
     const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
     xcb_connection_t* c = requests_->get();
-    auto cookie = xcb_configure_window_checked(c, own, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
-                                               values);
+    auto cookie = xcb_configure_window_checked(
+        c, own, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
     XcbPtr<xcb_generic_error_t> error(xcb_request_check(c, cookie));
     return !error;
 }
@@ -83,9 +85,9 @@ Observation X11OverlayStacking::observeFrame(WindowNumber target, std::function<
 QImage X11OverlayStacking::grabScreen(const QRect& area) {
     if (area.isEmpty()) return {};
     xcb_connection_t* c = requests_->get();
-    auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, requests_->root(), std::int16_t(area.x()),
-                                std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()),
-                                ~0u);
+    auto cookie =
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, requests_->root(), std::int16_t(area.x()),
+                      std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
     XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
     if (!reply) return {};
     // 24- and 32-bit visuals come as 32 bits per pixel, blue first: Qt's RGB32 on little-endian hosts.
