@@ -104,8 +104,12 @@ void ExcludeToggleButton::paintEvent(QPaintEvent*) {
     circle.addEllipse(c, r, r);
     QPainterPath mark;
     mark.addRect(QRectF(c.x() - arm, c.y() - bar / 2, 2 * arm, bar));
-    if (!enabled_) mark.addRect(QRectF(c.x() - bar / 2, c.y() - arm, bar, 2 * arm));
-    painter.fillPath(circle.subtracted(mark.simplified()), kit::secondary(this));
+    if (!enabled_) {
+        QPainterPath upright;
+        upright.addRect(QRectF(c.x() - bar / 2, c.y() - arm, bar, 2 * arm));
+        mark = mark.united(upright);
+    }
+    painter.fillPath(circle.subtracted(mark), kit::secondary(this));
 }
 
 FocusExcludeSection::FocusExcludeSection(const QColor& color, qreal fontSize, QWidget* parent)

@@ -99,6 +99,14 @@ void selectData(QComboBox* box, const QVariant& data) {
     box->setCurrentIndex(std::max(0, box->findData(data)));
 }
 
+// Shows or hides a row and lets the card around it take its new height.
+void showRow(QWidget* row, bool visible) {
+    if (row->isHidden() != visible) return;
+    row->setVisible(visible);
+    for (QWidget* w = row->parentWidget(); w; w = w->parentWidget())
+        w->updateGeometry();
+}
+
 QString percent(double fraction) {
     return QString::asprintf("%.0f%%", fraction * 100);
 }
@@ -207,7 +215,7 @@ QWidget* FocusSettingView::buildGeneral() {
 QWidget* FocusSettingView::buildAnimation() {
     c_.animation = new ToggleRowButton(localized("focus.settings.animation.title"), fontSize, true);
     connect(c_.animation, &ToggleRowButton::toggled, this, [this](bool on) {
-        c_.durationRow->setVisible(on);
+        showRow(c_.durationRow, on);
         writeSetting("focusAnimation", on);
     });
     c_.durationRow = sliderRow(c_.durationLabel, c_.duration, Focus::duration(), 0.3, 0.9, 0.1);
@@ -220,7 +228,7 @@ QWidget* FocusSettingView::buildTopTransparent() {
     c_.topTransparent =
         new ToggleRowButton(localized("focus.settings.top_transparent.title"), fontSize, true);
     connect(c_.topTransparent, &ToggleRowButton::toggled, this, [this](bool on) {
-        c_.distanceRow->setVisible(on);
+        showRow(c_.distanceRow, on);
         writeSetting("focusTopTransparent", on);
     });
     c_.distanceRow = sliderRow(c_.distanceLabel, c_.distance, Focus::topTransparentDistance(), 10, 100, 1);
@@ -273,10 +281,10 @@ void FocusSettingView::reload() {
     c_.opacity->setValue(Focus::opacity());
     c_.blur->setValue(Focus::blur());
     c_.animation->setOn(Focus::animation());
-    c_.durationRow->setVisible(Focus::animation());
+    showRow(c_.durationRow, Focus::animation());
     c_.duration->setValue(Focus::duration());
     c_.topTransparent->setOn(Focus::topTransparent());
-    c_.distanceRow->setVisible(Focus::topTransparent());
+    showRow(c_.distanceRow, Focus::topTransparent());
     c_.distance->setValue(Focus::topTransparentDistance());
     updateEnabledState(on);
     updateLabels();

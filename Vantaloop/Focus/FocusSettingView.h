@@ -47,6 +47,9 @@ public:
 
     // Puts the stored values into the controls.
     void reload();
+    // The page never squeezes its cards: its window grows with it instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override { return false; }
 
     struct Controls {
         SquareToggle* enable = nullptr;
