@@ -1,8 +1,8 @@
 #include "Components/AlertSupport.h"
 
-#include "App/AppManager.h"
 #include "Components/LoadingAlert.h"
 #include "Components/WindowLevel.h"
+#include "Services/AppManager.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "Components/CancelAlert.h"
 
+#include "Base/MainQueue.h"
 #include "Components/AlertSupport.h"
-#include "Platform/MainQueue.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Components/CustomPicker.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/KitStyle.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "Components/Dialog.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/WindowLevel.h"
 #include "Platform/InstalledApps.h"
 

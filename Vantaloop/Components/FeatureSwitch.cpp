@@ -1,6 +1,6 @@
 #include "Components/FeatureSwitch.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "Components/KitPrompts.h"
 
-#include "App/AppPrompts.h"
 #include "Components/CancelAlert.h"
 #include "Components/OkAlert.h"
 #include "Components/Toast.h"
+#include "Services/AppPrompts.h"
 
 namespace vl {
 

@@ -1,9 +1,9 @@
 #include "Components/LoadingAlert.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Components/AlertSupport.h"
 #include "Components/WindowLevel.h"
-#include "Platform/MainQueue.h"
 
 #include <QCursor>
 #include <QGuiApplication>

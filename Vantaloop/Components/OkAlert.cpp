@@ -1,6 +1,6 @@
 #include "Components/OkAlert.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/AlertSupport.h"
 
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #include "Components/SettingsWindowHolder.h"
 
-#include "App/Localization.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "Components/ShortcutButton.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Input/Keyboard.h"
 
 namespace vl {

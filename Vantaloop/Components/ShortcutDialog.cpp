@@ -1,12 +1,12 @@
 #include "Components/ShortcutDialog.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Components/Backgrounds.h"
 #include "Components/KitStyle.h"
 #include "Components/PillTextButton.h"
 #include "Components/ShortcutButton.h"
 #include "Platform/InputEvent.h"
-#include "Platform/MainQueue.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

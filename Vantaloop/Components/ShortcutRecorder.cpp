@@ -1,8 +1,8 @@
 #include "Components/ShortcutRecorder.h"
 
+#include "Base/MainQueue.h"
 #include "Input/Keyboard.h"
 #include "Platform/InputEvent.h"
-#include "Platform/MainQueue.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "Components/Toast.h"
 
+#include "Base/MainQueue.h"
+#include "Base/OwnWindowRegistry.h"
 #include "BuildInfo.h"
 #include "Components/KitStyle.h"
 #include "Components/WindowFade.h"
 #include "Components/WindowLevel.h"
-#include "Platform/MainQueue.h"
-#include "Platform/OwnWindowRegistry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "Components/Tooltip.h"
 
+#include "Base/MainQueue.h"
+#include "Base/OwnWindowRegistry.h"
 #include "Components/KitStyle.h"
 #include "Components/WindowFade.h"
 #include "Components/WindowLevel.h"
-#include "Platform/MainQueue.h"
-#include "Platform/OwnWindowRegistry.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

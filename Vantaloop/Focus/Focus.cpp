@@ -1,7 +1,7 @@
 #include "Focus/Focus.h"
 
+#include "Base/SettingsStore.h"
 #include "Focus/FocusMonitor.h"
-#include "Platform/SettingsStore.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #include "Focus/FocusExcludeSection.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/Dialog.h"
 #include "Components/KitStyle.h"
 #include "Components/SelectAddButton.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Focus/FocusExcludeApp.h"
+#include "Store/FocusExcludeApp.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "Focus/FocusManager.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/DatabaseManager.h"
 
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "Focus/FocusMonitor.h"
 
+#include "Base/Clock.h"
+#include "Base/MainQueue.h"
 #include "Components/Compositor.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Input/Windows/WindowActivator.h"
-#include "Platform/Clock.h"
-#include "Platform/MainQueue.h"
 #include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 
@@ -200,8 +200,10 @@ void FocusMonitor::handleRead(const Read& read) {
             overlay.hide();
             break;
         case FocusAction::show:
-            overlay.show(*front, read.list);
-            bringForward(*front);
+            // Stacked directly below the window, the overlay leaves it in front; only where that
+            // failed is the window raised above it (never when placed: a raise from a read that
+            // is already old would take the front from a window the user chose meanwhile).
+            if (!overlay.show(*front, read.list)) bringForward(*front);
             watchFrontFrame(*front);
             break;
         case FocusAction::follow:

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
 #include "Focus/FocusOverlayMath.h"
 #include "Focus/FocusTypes.h"
-#include "Platform/Clock.h"
-#include "Platform/NotificationCenter.h"
 
 #include <QColor>
 #include <QImage>

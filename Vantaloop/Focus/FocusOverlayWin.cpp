@@ -1,13 +1,13 @@
 #include "Focus/FocusOverlayWin.h"
 
-#include "App/AppIdentity.h"
+#include "Base/AppIdentity.h"
+#include "Base/MainQueue.h"
 #include "Components/Compositor.h"
 #include "Components/WindowFade.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
-#include "Platform/MainQueue.h"
 #include "Platform/OverlayStacking.h"
 
 #include <QCoreApplication>
@@ -82,21 +82,19 @@ WindowNumber FocusOverlayWin::overlayWindowNumber() const {
     return 0;
 }
 
-void FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData>& frontToBack) {
-    if (!Focus::isEnabled()) return;
+bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData>& frontToBack) {
+    if (!Focus::isEnabled()) return false;
     isShowing_ = true;
     if (next_) {
         next_->window->hide();
         next_.reset();
     }
-    if (current_) {
-        makeWindow(front, frontToBack, true);
-        return;
-    }
-    makeWindow(front, frontToBack, false);
+    if (current_) return makeWindow(front, frontToBack, true);
+    const bool placed = makeWindow(front, frontToBack, false);
     FadeTiming t = timing();
     t.compositor = current_->window->isTranslucent();
     fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn);
+    return placed;
 }
 
 void FocusOverlayWin::hide() {
@@ -134,7 +132,7 @@ void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowDa
     cutOut(*current_);
 }
 
-void FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack,
+bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack,
                                  bool isNext) {
     auto overlay = std::make_unique<Overlay>();
     overlay->front = front;
@@ -154,13 +152,14 @@ void FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     auto stacking = OverlayStacking::shared();
     stacking->placeBelow(overlay->window->number(), front.wid);
     overlay->window->show();
-    stacking->placeBelow(overlay->window->number(), front.wid);
+    const bool placed = stacking->placeBelow(overlay->window->number(), front.wid);
     if (isNext) {
         next_ = std::move(overlay);
         crossfade();
     } else {
         current_ = std::move(overlay);
     }
+    return placed;
 }
 
 void FocusOverlayWin::crossfade() {
@@ -221,7 +220,7 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
 }
 
 QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const {
-    const QImage grab = OverlayStacking::shared()->grabScreen(screen.frame.toAlignedRect());
+    const QImage grab = toImage(OverlayStacking::shared()->grabScreen(screen.frame.toAlignedRect()));
     if (!current_ || current_->still.isNull() || !(current_->screen == screen) ||
         !current_->window->isVisible())
         return grab;

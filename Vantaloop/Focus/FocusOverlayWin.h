@@ -28,8 +28,8 @@ public:
 
     bool isShowing() const { return isShowing_; }
     // Puts a new overlay up behind `front`; `frontToBack` is the current window list. Nothing
-    // while Focus is off.
-    void show(const WindowData& front, const std::vector<WindowData>& frontToBack);
+    // while Focus is off. True when the overlay could be stacked directly below the window.
+    bool show(const WindowData& front, const std::vector<WindowData>& frontToBack);
     void hide();
     // Takes every overlay down; fades already running finish first.
     void closeAll();
@@ -54,7 +54,7 @@ private:
     struct Overlay;
     FocusOverlayWin();
 
-    void makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
+    bool makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
     void crossfade();
     void fadeOut(bool slow);
     // Fades the overlay to 0, then takes it off screen and lets it go.

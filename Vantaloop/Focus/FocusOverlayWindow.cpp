@@ -1,7 +1,7 @@
 #include "Focus/FocusOverlayWindow.h"
 
+#include "Base/OwnWindowRegistry.h"
 #include "Focus/FocusOverlayView.h"
-#include "Platform/OwnWindowRegistry.h"
 
 namespace vl {
 

@@ -1,6 +1,7 @@
 #include "Focus/FocusSettingView.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
 #include "Components/CustomSlider.h"
 #include "Components/KitStyle.h"
@@ -11,7 +12,6 @@
 #include "Components/ToggleRowButton.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusExcludeSection.h"
-#include "Platform/SettingsStore.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

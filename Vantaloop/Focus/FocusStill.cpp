@@ -1,8 +1,18 @@
 #include "Focus/FocusStill.h"
 
+#include "Platform/OverlayStacking.h"
+
 #include <QPainter>
 
 namespace vl {
+
+QImage toImage(const ScreenPixels& pixels) {
+    if (pixels.isNull() || pixels.data.size() < qsizetype(pixels.size.width()) * pixels.size.height() * 4)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(pixels.data.constData()), pixels.size.width(),
+                  pixels.size.height(), pixels.size.width() * 4, QImage::Format_RGB32)
+        .copy();
+}
 
 QImage composeStill(const QImage& grab, const QImage& earlier, const QRegion& live) {
     if (grab.isNull()) return earlier;

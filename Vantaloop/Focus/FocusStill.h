@@ -5,6 +5,11 @@
 
 namespace vl {
 
+struct ScreenPixels;
+
+// The pixels as an image of their own (a null image when there are none).
+QImage toImage(const ScreenPixels& pixels);
+
 // The undimmed picture of a screen for an opaque overlay (no compositor). The screen is read
 // while an earlier overlay may still cover it with its own dimmed picture: inside `live` (image
 // coordinates) the screen shows real pixels and the grab is taken, elsewhere the earlier still

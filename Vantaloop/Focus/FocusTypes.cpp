@@ -1,6 +1,6 @@
 #include "Focus/FocusTypes.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #include "Gestures/SwiftKeyboard.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #include "Gestures/SwiftMouse.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 
 namespace vl {
 

@@ -1,8 +1,8 @@
 #include "Input/InputEventManager.h"
 
-#include "App/Debug.h"
-#include "Platform/Clock.h"
-#include "Platform/MainQueue.h"
+#include "Base/Clock.h"
+#include "Base/Debug.h"
+#include "Base/MainQueue.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "Input/Keyboard.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Platform/InputEvent.h"
 
 #include <QStringList>

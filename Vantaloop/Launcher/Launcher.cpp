@@ -1,7 +1,7 @@
 #include "Launcher/Launcher.h"
 
+#include "Base/SettingsStore.h"
 #include "Launcher/Window/LauncherWin.h"
-#include "Platform/SettingsStore.h"
 
 namespace vl {
 

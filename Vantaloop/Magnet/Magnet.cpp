@@ -1,7 +1,7 @@
 #include "Magnet/Magnet.h"
 
+#include "Base/SettingsStore.h"
 #include "Magnet/MagnetMonitor.h"
-#include "Platform/SettingsStore.h"
 
 namespace vl {
 

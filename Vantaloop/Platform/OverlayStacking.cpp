@@ -10,7 +10,7 @@ class NoOverlayStacking final : public OverlayStacking {
 public:
     bool placeBelow(WindowNumber, WindowNumber) override { return false; }
     Observation observeFrame(WindowNumber, std::function<void()>) override { return {}; }
-    QImage grabScreen(const QRect&) override { return {}; }
+    ScreenPixels grabScreen(const QRect&) override { return {}; }
 };
 
 std::mutex mutex;

@@ -1,15 +1,24 @@
 #pragma once
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 #include "Platform/WindowSystem.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QRect>
+#include <QSize>
 
 #include <functional>
 #include <memory>
 
 namespace vl {
+
+// What the screen showed in a rectangle: rows of 32-bit pixels (0xffRRGGBB each), top to bottom,
+// without padding. Empty when the screen could not be read.
+struct ScreenPixels {
+    QSize size;
+    QByteArray data;
+    bool isNull() const { return data.isEmpty(); }
+};
 
 // Keeping one of our own unmanaged top-level windows (an overlay) directly below another
 // application's window, hearing when that window moves, and reading the screen's pixels for
@@ -24,8 +33,8 @@ public:
     // Calls the handler on the main thread after the window moved or changed size; inert once
     // the window is gone.
     [[nodiscard]] virtual Observation observeFrame(WindowNumber target, std::function<void()> handler) = 0;
-    // What the screen shows in that rectangle (window-system pixels); a null image when unreadable.
-    virtual QImage grabScreen(const QRect& area) = 0;
+    // What the screen shows in that rectangle (window-system pixels).
+    virtual ScreenPixels grabScreen(const QRect& area) = 0;
 
     // Never null: without a desktop, one that places nothing and grabs nothing.
     static std::shared_ptr<OverlayStacking> shared();

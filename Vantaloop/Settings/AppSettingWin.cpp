@@ -1,8 +1,8 @@
 #include "Settings/AppSettingWin.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
 #include "BuildInfo.h"
-#include "Platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "Settings/OnboardingWin.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
 #include "Components/SettingsWindowHolder.h"
-#include "Platform/SettingsStore.h"
 
 #include <QApplication>
 #include <QLabel>

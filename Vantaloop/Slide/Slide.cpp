@@ -1,6 +1,6 @@
 #include "Slide/Slide.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #include "Space/Space.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 #include "Space/SpaceMonitor.h"
 
 namespace vl {

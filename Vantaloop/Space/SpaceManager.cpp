@@ -1,6 +1,6 @@
 #include "Space/SpaceManager.h"
 
-#include "App/Debug.h"
+#include "Base/Debug.h"
 #include "Store/DatabaseManager.h"
 
 #include <algorithm>

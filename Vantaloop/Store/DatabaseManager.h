@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Focus/FocusExcludeApp.h"
-#include "Gestures/SwiftMouseExcludeApp.h"
 #include "Store/DatabaseFile.h"
 #include "Store/DatabaseQueue.h"
+#include "Store/FocusExcludeApp.h"
 #include "Store/LinkShortcut.h"
 #include "Store/LinkTable.h"
 #include "Store/PanelTable.h"
 #include "Store/SpaceTable.h"
+#include "Store/SwiftMouseExcludeApp.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 // Link rows: reload, placing and inserting links, web-link edits, per-link settings, deletion.
 #include "Store/DatabaseManager.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"
 

@@ -1,7 +1,7 @@
 // Panel rows: reload, ordered views, adding, editing, reordering and deleting panels.
 #include "Store/DatabaseManager.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"
 

@@ -1,8 +1,8 @@
 // Link shortcuts and icons: setting and clearing hotkeys, reads for registration and clean-up.
 #include "Store/DatabaseManager.h"
 
-#include "Platform/MainQueue.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/MainQueue.h"
+#include "Base/NotificationCenter.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"
 

@@ -1,8 +1,8 @@
 // Snapshot rows: reload with "SpaceDataChanged", save, reorder and delete.
 #include "Store/DatabaseManager.h"
 
-#include "Platform/MainQueue.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/MainQueue.h"
+#include "Base/NotificationCenter.h"
 #include "Store/SnapshotJson.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"

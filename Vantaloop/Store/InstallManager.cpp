@@ -1,6 +1,6 @@
 #include "Store/InstallManager.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Store/DatabaseManager.h"
 
 #include <QDir>

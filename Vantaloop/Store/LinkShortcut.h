@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Launcher/Window/LinkType.h"
+#include "Store/LinkType.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "Store/SpaceTable.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 #include <QHash>
 

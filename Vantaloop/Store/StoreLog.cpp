@@ -1,6 +1,6 @@
 #include "Store/StoreLog.h"
 
-#include "App/Debug.h"
+#include "Base/Debug.h"
 #include "Store/Sqlite.h"
 
 #include <QLoggingCategory>

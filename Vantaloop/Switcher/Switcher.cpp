@@ -1,6 +1,6 @@
 #include "Switcher/Switcher.h"
 
-#include "Platform/SettingsStore.h"
+#include "Base/SettingsStore.h"
 #include "Switcher/SwitcherMonitor.h"
 
 namespace vl {

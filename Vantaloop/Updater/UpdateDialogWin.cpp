@@ -1,6 +1,6 @@
 #include "Updater/UpdateDialogWin.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Updater/UpdateManager.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Updater/UpdateManager.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 
 namespace vl {
 

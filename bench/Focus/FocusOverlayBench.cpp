@@ -2,13 +2,13 @@
 // the new front window (with a compositor and without, where the screen is read once per
 // change), and the reads Focus makes per minute while nothing changes.
 // Skipped without an X display; run through scripts/with-desktop.sh.
+#include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11OverlayStacking.h"
 #include "Platform/X11/X11WindowSystem.h"

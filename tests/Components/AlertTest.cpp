@@ -1,4 +1,3 @@
-#include "App/AppPrompts.h"
 #include "Components/AlertSupport.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitPrompts.h"
@@ -7,6 +6,7 @@
 #include "Components/Toast.h"
 #include "Components/WindowLevel.h"
 #include "KitTestSupport.h"
+#include "Services/AppPrompts.h"
 
 #include <QApplication>
 #include <QMessageBox>

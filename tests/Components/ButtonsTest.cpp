@@ -1,4 +1,4 @@
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/CommonButton.h"
 #include "Components/SelectAddButton.h"
 #include "Components/SettingsCard.h"

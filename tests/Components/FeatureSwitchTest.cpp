@@ -1,7 +1,7 @@
 #include "Components/FeatureSwitch.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/SettingsWindowHolder.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

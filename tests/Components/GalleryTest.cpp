@@ -1,6 +1,6 @@
 // Renders every kit component in each of its states, in light and dark, to
 // <build>/gallery/<family>-<theme>.png so a person can look at the kit.
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/AlertSupport.h"
 #include "Components/Backgrounds.h"
 #include "Components/ColorPresetView.h"

@@ -1,5 +1,5 @@
 #include "Components/ShortcutDialog.h"
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Components/PillTextButton.h"
 #include "Input/Keyboard.h"
 #include "KitTestSupport.h"

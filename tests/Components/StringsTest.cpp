@@ -1,4 +1,4 @@
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 #include <gtest/gtest.h>
 

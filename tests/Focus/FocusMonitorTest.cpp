@@ -1,10 +1,10 @@
 // Which window Focus stands behind, on the simulated desktop: the filter, the decisions and the
 // monitor driven by the desktop's change reports.
+#include "Base/OwnWindowRegistry.h"
 #include "Focus/FocusDecision.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusWindowFilter.h"
 #include "FocusTestSupport.h"
-#include "Platform/OwnWindowRegistry.h"
 
 using namespace vl;
 using namespace vl::test;
@@ -52,6 +52,7 @@ protected:
         const auto above = FocusMonitor::shared().state().lastAboveWindow;
         return above ? above->wid : 0;
     }
+    QStringList actionsOf(const QString& word) const { return desktop->actionLog().filter(word + " "); }
     // Overlay windows placed so far (each is placed again whenever it follows its window).
     int overlaysBuilt() const {
         QSet<QString> own;
@@ -141,7 +142,7 @@ TEST_F(FocusMonitorTest, OverlayStandsDirectlyBelowEachNewFrontWindowOnItsScreen
     ASSERT_TRUE(first);
     EXPECT_EQ(stacking->below(first->number()), editor);
     EXPECT_EQ(first->geometry(), QRect(0, 0, 1440, 900));
-    EXPECT_TRUE(desktop->actionLog().contains(QStringLiteral("raise %1").arg(editor)));
+    EXPECT_TRUE(actionsOf("raise").isEmpty()) << "placed below it, the window is not raised again";
 
     const WindowNumber viewer = addWindow(200, "Picture", {1600, 100, 600, 400});
     drainQueue();

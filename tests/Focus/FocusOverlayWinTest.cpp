@@ -1,9 +1,9 @@
 // The overlay windows: fades and cross-fades on the manual clock, ownership, and the opaque
 // still with its cut-out when no compositor runs.
+#include "Base/OwnWindowRegistry.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
-#include "Platform/OwnWindowRegistry.h"
 
 using namespace vl;
 using namespace vl::test;

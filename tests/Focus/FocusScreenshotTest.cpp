@@ -3,6 +3,7 @@
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusSettingView.h"
 #include "FocusTestSupport.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QLayout>
@@ -13,15 +14,6 @@ using namespace vl;
 using namespace vl::test;
 
 namespace {
-
-QString screenshotDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    const QString path = dir.absoluteFilePath(QStringLiteral("screenshots"));
-    QDir().mkpath(path);
-    return path;
-}
 
 QPalette themePalette(bool dark) {
     QPalette p;
@@ -82,7 +74,7 @@ TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
                     QStringLiteral("focus-overlay-%1-%2-%3.png")
                         .arg(rawValue(style).toLower(), withCompositor ? "compositor" : "still",
                              dark ? "dark" : "light");
-                EXPECT_TRUE(shot.save(screenshotDir() + "/" + name)) << name.toStdString();
+                EXPECT_TRUE(shot.save(test::screenshotDir() + "/" + name)) << name.toStdString();
                 // The front window is untouched, the rest darker than it was.
                 EXPECT_EQ(shot.pixelColor(400, 250), desktop.pixelColor(400, 250));
                 EXPECT_LT(qGray(shot.pixel(200, 200)), qGray(desktop.pixel(200, 200)));
@@ -107,7 +99,7 @@ TEST_F(FocusScreenshots, SettingsWindow) {
             page.resize(page.sizeHint()); // after the exclusion list has arrived
             const QString name =
                 QStringLiteral("focus-settings%1-%2.png").arg(on ? "" : "-off", dark ? "dark" : "light");
-            EXPECT_TRUE(page.grab().save(screenshotDir() + "/" + name)) << name.toStdString();
+            EXPECT_TRUE(page.grab().save(test::screenshotDir() + "/" + name)) << name.toStdString();
         }
     }
 }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayWin.h"
-#include "Platform/Clock.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/OverlayStacking.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimOverlayStacking.h"
 #include "Store/DatabaseManager.h"

@@ -1,6 +1,6 @@
 #include "Input/InputEventManager.h"
-#include "App/Debug.h"
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
+#include "Base/Debug.h"
 #include "Platform/Sim/SimInput.h"
 
 #include <gtest/gtest.h>

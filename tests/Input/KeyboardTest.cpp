@@ -1,5 +1,5 @@
 #include "Input/Keyboard.h"
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Platform/InputEvent.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // First-run seeding from the installed applications and the user's folders.
 #include "StoreTestSupport.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Platform/Sim/SimInstalledApps.h"
 #include "Store/InstallManager.h"
 

@@ -1,7 +1,7 @@
 // Link rows: placing, inserting (in place for known paths), web-link edits, settings, deletion.
 #include "StoreTestSupport.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Panel rows: order indexes, ordered views, reordering, moves and tree deletion.
 #include "StoreTestSupport.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Link shortcuts and icons: set, replace, clear, masked flags, reads for registration and clean-up.
 #include "StoreTestSupport.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Snapshot rows: save, reorder, delete, and what a reload leaves out.
 #include "StoreTestSupport.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

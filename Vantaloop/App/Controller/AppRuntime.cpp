@@ -1,17 +1,16 @@
 #include "App/Controller/AppRuntime.h"
 
-#include "App/AppIdentity.h"
-#include "App/AppSettings.h"
 #include "App/Controller/VantaloopMonitor.h"
-#include "App/DailyTaskManager.h"
-#include "App/Debug.h"
-#include "App/IconManager.h"
-#include "App/Localization.h"
-#include "App/PermissionManager.h"
-#include "App/ShareManager.h"
-#include "App/StartupManager.h"
-#include "App/ThemeManager.h"
+#include "Base/AppIdentity.h"
+#include "Base/Debug.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Components/Compositor.h"
+#include "Components/Dialog.h"
+#include "Components/KitPrompts.h"
 #include "Components/OkAlert.h"
+#include "Components/ShortcutRecorder.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusSettingWin.h"
 #include "Gestures/SwiftKeyboard.h"
@@ -24,11 +23,19 @@
 #include "Launcher/Window/LauncherWin.h"
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetSettingWin.h"
-#include "Platform/ActiveSpace.h"
-#include "Platform/Linux/InstalledApps.h"
-#include "Platform/MainQueue.h"
-#include "Platform/SettingsStore.h"
+#include "Platform/AppServices.h"
+#include "Platform/CapabilityProbe.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
+#include "Services/AppManager.h"
+#include "Services/AppSettings.h"
+#include "Services/DailyTaskManager.h"
+#include "Services/IconManager.h"
+#include "Services/LanguageManager.h"
+#include "Services/PermissionManager.h"
+#include "Services/ShareManager.h"
+#include "Services/StartupManager.h"
+#include "Services/ThemeManager.h"
 #include "Settings/AppSettingWin.h"
 #include "Settings/OnboardingWin.h"
 #include "Slide/Slide.h"
@@ -45,6 +52,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QUrl>
 
@@ -55,6 +63,7 @@ const QString feedbackAddressKey = QStringLiteral("appFeedbackAddress");
 } // namespace
 
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
+    LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
     connect(&instance_, &SingleInstance::reopenRequested, this,
             [this] { controller_->handleReopen(hasVisibleWindows()); });
@@ -71,6 +80,34 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
 
 AppRuntime::~AppRuntime() {
     shutdown();
+    // Desktop connections belong to the event loop: close them while it still exists.
+    if (desktop_.input) InputEventManager::shared().setSource(nullptr);
+    if (desktop_.windows) WindowSystem::setShared(nullptr);
+    if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
+}
+
+void AppRuntime::useDesktop(Desktop desktop) {
+    desktop_ = std::move(desktop);
+    installKitPrompts();
+    // A relaunched copy must find the single-instance socket free.
+    AppManager::setBeforeRelaunch([this] { releaseSingleInstance(); });
+    CapabilityProbe::setShared(desktop_.capabilities);
+    LoginItemService::setShared(desktop_.loginItems);
+    Compositor::setProbe(desktop_.compositorRunning);
+    Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
+    // Recorded shortcuts name key positions, as the global hotkeys match them.
+    ShortcutRecorder::setKeyTranslator(
+        [toVirtual = desktop_.virtualKeyForScanCode](const QKeyEvent& event) -> std::optional<std::uint16_t> {
+            if (toVirtual)
+                if (auto code = toVirtual(event.nativeScanCode())) return code;
+            return ShortcutRecorder::keyCodeFromQtKey(event.key(), event.modifiers());
+        });
+    if (desktop_.windows) WindowSystem::setShared(desktop_.windows);
+    if (desktop_.overlayStacking) OverlayStacking::setShared(desktop_.overlayStacking);
+    if (desktop_.input)
+        InputEventManager::shared().setSource(desktop_.input);
+    else
+        Debug::log("No X11 input: hotkeys and gestures are unavailable");
 }
 
 bool AppRuntime::claimSingleInstance() {
@@ -107,19 +144,18 @@ ControllerEnvironment AppRuntime::environment() {
         ThemeManager::shared().applyTheme();
         IconManager::applyAppIcon();
     };
-    env.observeActiveSpace = [](std::function<void()> onChange) {
-        return observeActiveSpaceChanges(std::move(onChange));
+    env.observeActiveSpace = [this](std::function<void()> onChange) {
+        return desktop_.observeActiveSpace ? desktop_.observeActiveSpace(std::move(onChange)) : Observation{};
     };
     env.createStatusBar = [this] {
         statusBar_ = std::make_unique<StatusBarView>(
             [this] { return menuState(); },
             [this](StatusMenuAction a, qint64 id) { handleMenuAction(a, id); });
     };
-    env.installIfNeeded = [] {
+    env.installIfNeeded = [this] {
         // The store is opened here for the first time, so it knows whether it made the file.
         auto& store = DatabaseManager::shared();
-        const LinuxInstalledApps apps;
-        InstallManager(apps).installIfNeeded(store);
+        InstallManager(*desktop_.installedApps).installIfNeeded(store);
         if (store.openProblem() == OpenProblem::none) return;
         const QString message =
             localized(store.openProblem() == OpenProblem::damagedKeptAside ? "vantaloop.store.damaged"
@@ -156,11 +192,7 @@ ControllerEnvironment AppRuntime::environment() {
 FeatureRegistry AppRuntime::features() {
     FeatureRegistry registry;
     registry.add(
-        "VantaloopMonitor",
-        [] {
-            Quova::shared();
-            VantaloopMonitor::shared().start();
-        },
+        "VantaloopMonitor", [] { VantaloopMonitor::shared().start(); },
         [] { VantaloopMonitor::shared().stop(); });
     registry.add(
         "Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });

@@ -3,6 +3,7 @@
 #include "App/Controller/SingleInstance.h"
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/Vantaloop.h"
+#include "Platform/Desktop.h"
 
 #include <memory>
 
@@ -18,6 +19,8 @@ public:
 
     // False when another copy already runs (it was asked to handle a reopen instead).
     bool claimSingleInstance();
+    // Installs the desktop every part of the app talks to; before launch().
+    void useDesktop(Desktop desktop);
     void launch();
     void releaseSingleInstance() { instance_.release(); }
     // The shutdown order; also runs when the event loop is about to quit.
@@ -33,6 +36,7 @@ private:
     void handleMenuAction(StatusMenuAction action, qint64 snapshotId);
     static bool hasVisibleWindows();
 
+    Desktop desktop_;
     SingleInstance instance_;
     std::unique_ptr<StatusBarView> statusBar_;
     std::unique_ptr<Vantaloop> controller_;

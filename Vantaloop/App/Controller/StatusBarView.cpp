@@ -1,8 +1,8 @@
 #include "App/Controller/StatusBarView.h"
 
-#include "App/Debug.h"
-#include "App/ThemeManager.h"
-#include "Platform/MainQueue.h"
+#include "Base/Debug.h"
+#include "Base/MainQueue.h"
+#include "Services/ThemeManager.h"
 
 #include <QApplication>
 #include <QIcon>

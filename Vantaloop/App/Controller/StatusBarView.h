@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/Controller/StatusMenuModel.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/NotificationCenter.h"
 
 #include <QObject>
 

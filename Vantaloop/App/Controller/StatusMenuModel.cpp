@@ -1,6 +1,6 @@
 #include "App/Controller/StatusMenuModel.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #include "App/Controller/Vantaloop.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 
 namespace vl {
 

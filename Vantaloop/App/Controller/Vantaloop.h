@@ -2,8 +2,8 @@
 
 #include "App/Controller/ControllerEnvironment.h"
 #include "App/Controller/FeatureRegistry.h"
-#include "Platform/Clock.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
 
 #include <QObject>
 

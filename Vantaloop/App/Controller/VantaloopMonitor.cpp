@@ -1,6 +1,6 @@
 #include "App/Controller/VantaloopMonitor.h"
 
-#include "App/Debug.h"
+#include "Base/Debug.h"
 #include "Focus/Focus.h"
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
@@ -94,11 +94,6 @@ const InputEvent* VantaloopMonitor::handleKeyDown(EventType, const InputEvent& e
     if (event.keyCode != key || (event.flags & flags) != flags) return &event;
     Focus::toggleEnabled();
     return nullptr;
-}
-
-Quova& Quova::shared() {
-    static Quova instance;
-    return instance;
 }
 
 } // namespace vl

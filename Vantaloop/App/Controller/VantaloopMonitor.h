@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Base/NotificationCenter.h"
 #include "Input/InputClaim.h"
 #include "Input/InputListeners.h"
-#include "Platform/NotificationCenter.h"
 
 #include <memory>
 #include <optional>
@@ -43,16 +43,6 @@ private:
     InputClaim claim_;
     std::optional<KeyCombination> claimed_;
     Observation configObservation_;
-};
-
-// Created at start and otherwise unused.
-class Quova {
-public:
-    static Quova& shared();
-    int listenerCount = 0;
-
-private:
-    Quova() = default;
 };
 
 } // namespace vl

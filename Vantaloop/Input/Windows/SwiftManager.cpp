@@ -1,9 +1,9 @@
 #include "Input/Windows/SwiftManager.h"
 
+#include "Base/MainQueue.h"
 #include "Input/Windows/SwiftManagerState.h"
 #include "Input/Windows/WindowActivator.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/MainQueue.h"
 
 #include <algorithm>
 #include <set>

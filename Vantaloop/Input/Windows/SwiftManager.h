@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Gestures/SwiftCloseMode.h"
-#include "Gestures/SwiftMaxData.h"
-#include "Gestures/SwiftMaximizeMode.h"
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Input/Windows/SwiftCloseMode.h"
+#include "Input/Windows/SwiftMaxData.h"
+#include "Input/Windows/SwiftMaximizeMode.h"
 #include "Input/Windows/WindowData.h"
-#include "Platform/Clock.h"
-#include "Platform/NotificationCenter.h"
 
 #include <QObject>
 

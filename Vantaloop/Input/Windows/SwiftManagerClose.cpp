@@ -1,6 +1,6 @@
 #include "Input/Windows/SwiftManager.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 
 namespace vl {
 

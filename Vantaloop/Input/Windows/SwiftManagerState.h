@@ -2,8 +2,8 @@
 
 // Inner state of SwiftManager, shared by its source files.
 
+#include "Input/Windows/HiddenWindow.h"
 #include "Input/Windows/SwiftManager.h"
-#include "Slide/HiddenWindow.h"
 
 namespace vl {
 

@@ -1,7 +1,7 @@
 #include "Input/Windows/WindowActivator.h"
 
+#include "Base/MainQueue.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/MainQueue.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,7 +1,7 @@
 #include "Input/Windows/WindowFind.h"
 
+#include "Base/OwnWindowRegistry.h"
 #include "BuildInfo.h"
-#include "Platform/OwnWindowRegistry.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "Input/Windows/WindowList.h"
 
+#include "Base/Clock.h"
 #include "BuildInfo.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/Clock.h"
 
 #include <mutex>
 

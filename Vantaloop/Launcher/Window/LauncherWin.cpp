@@ -1,11 +1,11 @@
 #include "Launcher/Window/LauncherWin.h"
 
-#include "App/Localization.h"
+#include "Base/Clock.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/NotificationCenter.h"
+#include "Base/OwnWindowRegistry.h"
 #include "Components/SettingsWindowHolder.h"
-#include "Platform/Clock.h"
-#include "Platform/MainQueue.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/OwnWindowRegistry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

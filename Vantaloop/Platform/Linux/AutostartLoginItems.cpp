@@ -1,6 +1,6 @@
 #include "Platform/Linux/AutostartLoginItems.h"
 
-#include "App/AppIdentity.h"
+#include "Base/AppIdentity.h"
 #include "Platform/Linux/ExecQuoting.h"
 
 #include <QDir>
@@ -70,10 +70,6 @@ std::optional<QString> AutostartLoginItems::disable() {
 bool AutostartLoginItems::removeLegacyItem() {
     QFile file(legacyItemPath());
     return !file.exists() || file.remove();
-}
-
-void installAppServices() {
-    LoginItemService::setShared(std::make_shared<AutostartLoginItems>());
 }
 
 } // namespace vl::linuxdesktop

@@ -29,7 +29,4 @@ private:
     QString executable_;
 };
 
-// Installs the Linux login-item service as the shared one.
-void installAppServices();
-
 } // namespace vl::linuxdesktop

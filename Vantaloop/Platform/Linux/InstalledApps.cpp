@@ -1,6 +1,6 @@
 #include "Platform/Linux/InstalledApps.h"
 
-#include "App/Localization.h"
+#include "Base/Localization.h"
 #include "Platform/Linux/DesktopEntry.h"
 
 #include <QDir>

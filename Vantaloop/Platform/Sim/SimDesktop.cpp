@@ -1,6 +1,6 @@
 #include "Platform/Sim/SimDesktop.h"
 
-#include "Platform/MainQueue.h"
+#include "Base/MainQueue.h"
 
 #include <QCoreApplication>
 

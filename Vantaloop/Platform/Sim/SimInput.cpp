@@ -1,6 +1,6 @@
 #include "Platform/Sim/SimInput.h"
 
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 
 namespace vl::sim {
 

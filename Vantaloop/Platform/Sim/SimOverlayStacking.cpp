@@ -26,12 +26,15 @@ Observation SimOverlayStacking::observeFrame(WindowNumber target, std::function<
     });
 }
 
-QImage SimOverlayStacking::grabScreen(const QRect& area) {
+ScreenPixels SimOverlayStacking::grabScreen(const QRect& area) {
     ++grabs_;
     if (area.isEmpty()) return {};
-    QImage image(area.size(), QImage::Format_RGB32);
-    image.fill(screenColor);
-    return image;
+    ScreenPixels pixels{area.size(),
+                        QByteArray(qsizetype(area.width()) * area.height() * 4, Qt::Uninitialized)};
+    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
+    for (qsizetype i = 0; i < pixels.data.size() / 4; ++i)
+        words[i] = screenColor;
+    return pixels;
 }
 
 WindowNumber SimOverlayStacking::below(WindowNumber own) const {

@@ -2,7 +2,6 @@
 
 #include "Platform/OverlayStacking.h"
 
-#include <QColor>
 #include <QStringList>
 
 #include <map>
@@ -20,13 +19,13 @@ public:
 
     bool placeBelow(WindowNumber own, WindowNumber target) override;
     Observation observeFrame(WindowNumber target, std::function<void()> handler) override;
-    QImage grabScreen(const QRect& area) override;
+    ScreenPixels grabScreen(const QRect& area) override;
 
     // The window our window was last placed below; 0 when never.
     WindowNumber below(WindowNumber own) const;
     const QStringList& log() const { return log_; }
     int grabs() const { return grabs_; }
-    QColor screenColor = QColor(200, 200, 200);
+    std::uint32_t screenColor = 0xffc8c8c8; // 0xffRRGGBB
 
 private:
     SimDesktop& desktop_;

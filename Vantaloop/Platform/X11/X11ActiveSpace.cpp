@@ -1,13 +1,13 @@
-#include "Platform/ActiveSpace.h"
+#include "Platform/X11/X11ActiveSpace.h"
 #include "Platform/X11/XConnection.h"
 
 #include <memory>
 
-namespace vl {
+namespace vl::x11 {
 
 // Watches _NET_CURRENT_DESKTOP on the root window over a connection of its own.
 Observation observeActiveSpaceChanges(std::function<void()> handler) {
-    std::shared_ptr<x11::XConnection> connection = x11::XConnection::open();
+    std::shared_ptr<XConnection> connection = XConnection::open();
     if (!connection) return {};
     const xcb_atom_t currentDesktop = connection->atom("_NET_CURRENT_DESKTOP");
     const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -21,4 +21,4 @@ Observation observeActiveSpaceChanges(std::function<void()> handler) {
     return Observation([connection] {});
 }
 
-} // namespace vl
+} // namespace vl::x11

@@ -1,6 +1,6 @@
 #include "Platform/X11/X11Grabber.h"
 
-#include "App/Debug.h"
+#include "Base/Debug.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/XConnection.h"
 

@@ -1,6 +1,6 @@
 #include "Platform/X11/X11InputSource.h"
 
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 #include "Platform/X11/X11Grabber.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/XConnection.h"

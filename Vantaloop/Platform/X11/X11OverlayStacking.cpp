@@ -82,7 +82,7 @@ Observation X11OverlayStacking::observeFrame(WindowNumber target, std::function<
     });
 }
 
-QImage X11OverlayStacking::grabScreen(const QRect& area) {
+ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
     if (area.isEmpty()) return {};
     xcb_connection_t* c = requests_->get();
     auto cookie =
@@ -90,16 +90,18 @@ QImage X11OverlayStacking::grabScreen(const QRect& area) {
                       std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
     XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
     if (!reply) return {};
-    // 24- and 32-bit visuals come as 32 bits per pixel, blue first: Qt's RGB32 on little-endian hosts.
+    // 24- and 32-bit visuals come as 32 bits per pixel, 0x00RRGGBB in the host's byte order.
     if (reply->depth != 24 && reply->depth != 32) return {};
     const int length = xcb_get_image_data_length(reply.get());
     const qsizetype needed = qsizetype(area.width()) * area.height() * 4;
     if (length < needed) return {};
-    QImage image(area.size(), QImage::Format_RGB32);
-    const std::uint8_t* data = xcb_get_image_data(reply.get());
-    for (int y = 0; y < area.height(); ++y)
-        std::memcpy(image.scanLine(y), data + qsizetype(y) * area.width() * 4, std::size_t(area.width()) * 4);
-    return image;
+    ScreenPixels pixels{area.size(),
+                        QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply.get())), needed)};
+    // The unused top byte becomes opaque alpha.
+    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
+    for (qsizetype i = 0; i < needed / 4; ++i)
+        words[i] |= 0xff000000u;
+    return pixels;
 }
 
 } // namespace vl::x11

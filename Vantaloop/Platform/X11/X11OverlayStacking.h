@@ -25,7 +25,7 @@ public:
 
     bool placeBelow(WindowNumber own, WindowNumber target) override;
     Observation observeFrame(WindowNumber target, std::function<void()> handler) override;
-    QImage grabScreen(const QRect& area) override;
+    ScreenPixels grabScreen(const QRect& area) override;
 
     // The child of the root that holds the window (the window itself when unframed); 0 when gone.
     xcb_window_t topLevelOf(xcb_window_t window);

@@ -1,7 +1,7 @@
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/StatusMenuModel.h"
-#include "App/Localization.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 

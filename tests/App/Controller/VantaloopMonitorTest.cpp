@@ -1,8 +1,8 @@
 #include "App/Controller/VantaloopMonitor.h"
 
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
 #include "Input/InputEventManager.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/Sim/SimInput.h"
 
 #include <gtest/gtest.h>

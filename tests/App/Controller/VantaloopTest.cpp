@@ -1,6 +1,6 @@
 #include "App/Controller/Vantaloop.h"
 
-#include "Platform/Clock.h"
+#include "Base/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,21 @@
 // Focus on the real test desktop (Xvfb + openbox), with a compositor and without one: two
 // xterms are activated in turn with XTest clicks, and the screen must show the front one
 // undimmed and the other one dimmed.
+#include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Focus/FocusOverlayWindow.h"
+#include "Focus/FocusStill.h"
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/SettingsStore.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11OverlayStacking.h"
 #include "Store/DatabaseManager.h"
 #include "support/Display.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -25,15 +27,6 @@
 using namespace vl;
 
 namespace {
-
-QString screenshotDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
-    }
-    const QString path = dir.absoluteFilePath(QStringLiteral("screenshots"));
-    QDir().mkpath(path);
-    return path;
-}
 
 // Mean grey level of the inner part of a window's frame (title bar and borders left out).
 double brightness(const QImage& screen, const QRectF& frame) {
@@ -151,7 +144,7 @@ protected:
         const QRect area = system_->screens().front().frame.toAlignedRect();
         return test::waitUntil(
             [&] {
-                screen = stacking_->grabScreen(area);
+                screen = toImage(stacking_->grabScreen(area));
                 return brightness(screen, front.bounds) > brightness(screen, back.bounds) + 60;
             },
             8000);
@@ -184,13 +177,13 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
     ASSERT_TRUE(frontIsBrighter(left, right, screen))
         << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
     const QString mode = GetParam() ? "compositor" : "plain";
-    screen.save(screenshotDir() + "/focus-desktop-" + mode + "-left.png");
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-left.png");
 
     click(right);
     ASSERT_TRUE(coveredBehind(right)) << describe(right);
     ASSERT_TRUE(frontIsBrighter(right, left, screen))
         << brightness(screen, right.bounds) << " vs " << brightness(screen, left.bounds);
-    screen.save(screenshotDir() + "/focus-desktop-" + mode + "-right.png");
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-right.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& info) {

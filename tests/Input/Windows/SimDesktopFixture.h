@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Input/Windows/SwiftManager.h"
 #include "Input/Windows/WindowFind.h"
-#include "Platform/Clock.h"
 #include "Platform/Sim/SimDesktop.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
+#include "Input/Windows/HiddenWindow.h"
 #include "SimDesktopFixture.h"
-#include "Slide/HiddenWindow.h"
 
 using namespace vl;
 

@@ -1,6 +1,6 @@
 #include "Input/Windows/WindowFind.h"
+#include "Base/OwnWindowRegistry.h"
 #include "BuildInfo.h"
-#include "Platform/OwnWindowRegistry.h"
 #include "SimDesktopFixture.h"
 
 #include <chrono>

@@ -1,0 +1,299 @@
+#include "Base/SettingsStore.h"
+
+#include "BuildInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <limits>
+
+namespace vl {
+
+namespace {
+
+// Each value is stored as {"type": ..., "value": ...}; integers travel as text so
+// 64-bit masks survive JSON's double precision.
+QJsonValue encode(const QVariant& v) {
+    QJsonObject o;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        o["type"] = "bool";
+        o["value"] = v.toBool();
+        break;
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        o["type"] = "int";
+        o["value"] = QString::number(v.toLongLong());
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        o["type"] = "uint";
+        o["value"] = QString::number(v.toULongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        o["type"] = "double";
+        o["value"] = v.toDouble();
+        break;
+    case QMetaType::QString:
+        o["type"] = "string";
+        o["value"] = v.toString();
+        break;
+    case QMetaType::QStringList:
+        o["type"] = "stringList";
+        o["value"] = QJsonArray::fromStringList(v.toStringList());
+        break;
+    case QMetaType::QByteArray:
+        o["type"] = "data";
+        o["value"] = QString::fromLatin1(v.toByteArray().toBase64());
+        break;
+    case QMetaType::QVariantList: {
+        QJsonArray a;
+        for (const auto& item : v.toList())
+            a.append(encode(item));
+        o["type"] = "list";
+        o["value"] = a;
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject m;
+        const auto map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            m[it.key()] = encode(it.value());
+        o["type"] = "map";
+        o["value"] = m;
+        break;
+    }
+    default:
+        o["type"] = "string";
+        o["value"] = v.toString();
+        break;
+    }
+    return o;
+}
+
+QVariant decode(const QJsonValue& j) {
+    const QJsonObject o = j.toObject();
+    const QString type = o["type"].toString();
+    const QJsonValue value = o["value"];
+    if (type == "bool" && value.isBool()) return value.toBool();
+    if (type == "int") {
+        bool ok = false;
+        const qint64 n = value.toString().toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    if (type == "uint") {
+        bool ok = false;
+        const quint64 n = value.toString().toULongLong(&ok);
+        return ok ? QVariant(n) : QVariant();
+    }
+    if (type == "double" && value.isDouble()) return value.toDouble();
+    if (type == "string" && value.isString()) return value.toString();
+    if (type == "stringList" && value.isArray()) {
+        QStringList list;
+        for (const auto& item : value.toArray())
+            list << item.toString();
+        return list;
+    }
+    if (type == "data" && value.isString()) return QByteArray::fromBase64(value.toString().toLatin1());
+    if (type == "list" && value.isArray()) {
+        QVariantList list;
+        for (const auto& item : value.toArray())
+            list << decode(item);
+        return list;
+    }
+    if (type == "map" && value.isObject()) {
+        QVariantMap map;
+        const auto obj = value.toObject();
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            map.insert(it.key(), decode(it.value()));
+        return map;
+    }
+    return {};
+}
+
+bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
+    const QByteArray bytes = device.readAll();
+    if (bytes.trimmed().isEmpty()) return true;
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    const auto root = doc.object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const QVariant v = decode(it.value());
+        if (v.isValid()) map.insert(it.key(), v);
+    }
+    return true;
+}
+
+bool writeTyped(QIODevice& device, const QSettings::SettingsMap& map) {
+    QJsonObject root;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        root[it.key()] = encode(it.value());
+    return device.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
+}
+
+QSettings::Format typedFormat() {
+    static const QSettings::Format format = QSettings::registerFormat("json", readTyped, writeTyped);
+    return format;
+}
+
+QString defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" +
+           QStringLiteral(VL_BUILD_BUNDLE_ID) + "/defaults.json";
+}
+
+std::mutex sharedMutex;
+std::unique_ptr<SettingsStore>& sharedSlot() {
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+
+bool isInteger(const QVariant& v) {
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Long;
+}
+bool isUnsigned(const QVariant& v) {
+    return v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt ||
+           v.typeId() == QMetaType::ULong;
+}
+bool isDouble(const QVariant& v) {
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+} // namespace
+
+SettingsStore& SettingsStore::shared() {
+    std::lock_guard lock(sharedMutex);
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_unique<SettingsStore>(defaultPath());
+    return *slot;
+}
+
+void SettingsStore::useFile(const QString& path) {
+    std::lock_guard lock(sharedMutex);
+    sharedSlot() = std::make_unique<SettingsStore>(path.isEmpty() ? defaultPath() : path);
+}
+
+SettingsStore::SettingsStore(const QString& filePath) {
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    settings_ = std::make_unique<QSettings>(filePath, typedFormat());
+}
+
+SettingsStore::~SettingsStore() {
+    std::lock_guard lock(mutex_);
+    settings_->sync();
+}
+
+QString SettingsStore::filePath() const {
+    return settings_->fileName();
+}
+
+bool SettingsStore::contains(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    return settings_->contains(key);
+}
+
+QVariant SettingsStore::value(const QString& key) const {
+    std::lock_guard lock(mutex_);
+    return settings_->value(key);
+}
+
+void SettingsStore::setValue(const QString& key, const QVariant& value) {
+    std::lock_guard lock(mutex_);
+    settings_->setValue(key, value);
+    settings_->sync();
+}
+
+void SettingsStore::remove(const QString& key) {
+    std::lock_guard lock(mutex_);
+    settings_->remove(key);
+    settings_->sync();
+}
+
+void SettingsStore::setIfMissing(const QString& key, const QVariant& value) {
+    std::lock_guard lock(mutex_);
+    if (settings_->contains(key)) return;
+    settings_->setValue(key, value);
+    settings_->sync();
+}
+
+void SettingsStore::sync() {
+    std::lock_guard lock(mutex_);
+    settings_->sync();
+}
+
+std::optional<bool> SettingsStore::boolValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::Bool) return v.toBool();
+    return std::nullopt;
+}
+
+std::optional<qint64> SettingsStore::intValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (isInteger(v)) return v.toLongLong();
+    if (isUnsigned(v) && v.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(v.toULongLong());
+    if (isDouble(v)) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18) return qint64(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<quint64> SettingsStore::uintValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (isUnsigned(v)) return v.toULongLong();
+    if (isInteger(v) && v.toLongLong() >= 0) return quint64(v.toLongLong());
+    if (isDouble(v)) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d >= 0 && d <= 1.8e19) return quint64(d);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> SettingsStore::doubleValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (isDouble(v) || isInteger(v) || isUnsigned(v)) return v.toDouble();
+    return std::nullopt;
+}
+
+std::optional<QString> SettingsStore::stringValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QString) return v.toString();
+    return std::nullopt;
+}
+
+std::optional<QStringList> SettingsStore::stringListValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QStringList) return v.toStringList();
+    if (v.typeId() == QMetaType::QVariantList) {
+        QStringList out;
+        for (const auto& item : v.toList()) {
+            if (item.typeId() != QMetaType::QString) return std::nullopt;
+            out << item.toString();
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> SettingsStore::dataValue(const QString& key) const {
+    const QVariant v = value(key);
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return std::nullopt;
+}
+
+} // namespace vl

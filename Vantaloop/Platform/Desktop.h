@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Base/NotificationCenter.h"
+#include "Platform/AppServices.h"
+#include "Platform/CapabilityProbe.h"
+#include "Platform/InputSource.h"
+#include "Platform/InstalledApps.h"
+#include "Platform/OverlayStacking.h"
+#include "Platform/WindowSystem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vl {
+
+// Everything the app needs of one desktop, made in one place (the real X11 desktop or the
+// simulated one) and handed to the runtime as a whole.
+struct Desktop {
+    // Other applications' windows and the screens; nullptr when no display is reachable.
+    std::shared_ptr<WindowSystem> windows;
+    // Every key and button; nullptr when no display is reachable.
+    std::shared_ptr<InputSource> input;
+    // What the desktop offers the app; never null.
+    std::shared_ptr<CapabilityProbe> capabilities;
+    // The installed applications, read once; never null.
+    std::shared_ptr<const InstalledApps> installedApps;
+    // Starting the app at login; nullptr when the desktop has no such service.
+    std::shared_ptr<LoginItemService> loginItems;
+    // Calls the handler on the main thread whenever the user switches to another desktop
+    // (workspace); inert where there is nothing to watch.
+    std::function<Observation(std::function<void()> onChange)> observeActiveSpace;
+    // Keeping our overlays directly below other windows; nullptr when no display is reachable.
+    std::shared_ptr<OverlayStacking> overlayStacking;
+    // Whether a compositing manager runs (so window opacity shows).
+    std::function<bool()> compositorRunning;
+    // The virtual key code of the key at a keyboard event's native scan code, if known.
+    std::function<std::optional<std::uint16_t>(std::uint32_t nativeScanCode)> virtualKeyForScanCode;
+};
+
+} // namespace vl

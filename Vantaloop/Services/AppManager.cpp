@@ -1,0 +1,67 @@
+#include "Services/AppManager.h"
+
+#include "Base/AppIdentity.h"
+#include "Base/Clock.h"
+#include "Platform/AppServices.h"
+
+#include <QCoreApplication>
+
+#include <mutex>
+
+namespace vl {
+
+namespace {
+
+struct Hooks {
+    std::mutex mutex;
+    std::function<void()> terminate;
+    std::function<void()> beforeRelaunch;
+    TimerHandle pendingQuit;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+} // namespace
+
+void AppManager::restart(double delaySeconds) {
+    std::function<void()> before;
+    {
+        std::lock_guard lock(hooks().mutex);
+        before = hooks().beforeRelaunch;
+    }
+    if (before) before();
+    if (!ProcessLauncher::shared().startDetached(AppIdentity::executablePath(), {})) {
+        terminate();
+        return;
+    }
+    TimerHandle quit = Clock::shared().singleShot(delaySeconds, [] { terminate(); });
+    std::lock_guard lock(hooks().mutex);
+    hooks().pendingQuit = std::move(quit);
+}
+
+void AppManager::terminate() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(hooks().mutex);
+        handler = hooks().terminate;
+    }
+    if (handler)
+        handler();
+    else
+        QCoreApplication::quit();
+}
+
+void AppManager::setTerminateHandler(std::function<void()> handler) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().terminate = std::move(handler);
+}
+
+void AppManager::setBeforeRelaunch(std::function<void()> hook) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().beforeRelaunch = std::move(hook);
+}
+
+} // namespace vl

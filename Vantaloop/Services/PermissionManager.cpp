@@ -1,0 +1,33 @@
+#include "Services/PermissionManager.h"
+
+#include "Base/Localization.h"
+#include "Platform/CapabilityProbe.h"
+#include "Services/AppPrompts.h"
+
+#include <QStringList>
+
+namespace vl {
+
+PermissionManager& PermissionManager::shared() {
+    static PermissionManager manager;
+    return manager;
+}
+
+bool PermissionManager::isAccessibilityTrusted() const {
+    return CapabilityProbe::shared().probe().allPresent();
+}
+
+QString PermissionManager::helpText() const {
+    const QStringList missing = CapabilityProbe::shared().probe().missing();
+    if (missing.isEmpty()) return localized("vantaloop.permission.help.all_present");
+    QStringList lines{localized("vantaloop.permission.help.intro")};
+    for (const QString& name : missing)
+        lines << "• " + localized("vantaloop.permission.missing." + name);
+    return lines.join('\n');
+}
+
+void PermissionManager::openAccessibilitySettings() const {
+    AppPrompts::showOkAlert({localized("vantaloop.permission.help.title"), helpText()});
+}
+
+} // namespace vl

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Services/ThemePalettes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vl::test {
+
+// <build>/screenshots, made on first use.
+inline QString screenshotDir() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
+    }
+    const QString path = dir.absoluteFilePath(QStringLiteral("screenshots"));
+    QDir().mkpath(path);
+    return path;
+}
+
+// Builds a window in the light and then in the dark palette, lets it lay itself out, and
+// saves what it draws as <build>/screenshots/<name>-light.png and <name>-dark.png.
+// Returns false when a picture is empty or could not be written. The window is built by
+// `make` for each theme, so a window that reads the palette when built is drawn right.
+inline bool saveScreenshots(const QString& name, const std::function<std::unique_ptr<QWidget>()>& make) {
+    const QPalette before = QApplication::palette();
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        std::unique_ptr<QWidget> window = make();
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+        QApplication::processEvents();
+        const QImage image = window->grab().toImage();
+        window->close();
+        ok = ok && !image.isNull() && image.width() > 0 &&
+             image.save(screenshotDir() + "/" + name + (dark ? "-dark.png" : "-light.png"));
+    }
+    QApplication::setPalette(before);
+    return ok;
+}
+
+} // namespace vl::test
