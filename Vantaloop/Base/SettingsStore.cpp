@@ -1,8 +1,10 @@
 #include "Base/SettingsStore.h"
 
+#include "Base/Clock.h"
 #include "BuildInfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vl {
 
@@ -125,14 +128,20 @@ QVariant decode(const QJsonValue& j) {
     return {};
 }
 
-bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
-    const QByteArray bytes = device.readAll();
-    if (bytes.trimmed().isEmpty()) return true;
+// The file's top-level object; an empty file is an empty object, text that is no JSON
+// object is nothing.
+std::optional<QJsonObject> parseFile(const QByteArray& bytes) {
+    if (bytes.trimmed().isEmpty()) return QJsonObject();
     QJsonParseError error{};
     const auto doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
-    const auto root = doc.object();
-    for (auto it = root.begin(); it != root.end(); ++it) {
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    return doc.object();
+}
+
+bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
+    const auto root = parseFile(device.readAll());
+    if (!root) return false;
+    for (auto it = root->begin(); it != root->end(); ++it) {
         const QVariant v = decode(it.value());
         if (v.isValid()) map.insert(it.key(), v);
     }
@@ -154,6 +163,23 @@ QSettings::Format typedFormat() {
 QString defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" +
            QStringLiteral(VL_BUILD_BUNDLE_ID) + "/defaults.json";
+}
+
+// A file that cannot be read as settings is moved to "<path>.damaged-<time>" (a free name),
+// so that the defaults written next do not replace what the user had. Returns the new path;
+// empty when the file is readable, absent, or could not be moved.
+QString keepDamagedFileAside(const QString& path, bool& damaged) {
+    damaged = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (parseFile(file.readAll())) return {};
+    file.close();
+    damaged = true;
+    const QString stamp = Clock::shared().wallTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
 }
 
 std::mutex sharedMutex;
@@ -189,7 +215,11 @@ void SettingsStore::useFile(const QString& path) {
 
 SettingsStore::SettingsStore(const QString& filePath) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    keptAsidePath_ = keepDamagedFileAside(filePath, foundDamaged_);
     settings_ = std::make_unique<QSettings>(filePath, typedFormat());
+    // Every write goes to a temporary file that then replaces the old one, so a crash or a
+    // full disk never leaves half a file; when that is impossible the write fails instead.
+    settings_->setAtomicSyncRequired(true);
 }
 
 SettingsStore::~SettingsStore() {

@@ -31,6 +31,10 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     QString filePath() const;
+    // The file held no readable settings when the store opened: the store began with
+    // defaults, and the file was moved to damagedFileKeptAt() (empty when it could not be).
+    bool foundDamagedFile() const { return foundDamaged_; }
+    const QString& damagedFileKeptAt() const { return keptAsidePath_; }
 
     bool contains(const QString& key) const;
     QVariant value(const QString& key) const; // invalid when absent
@@ -59,6 +63,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::unique_ptr<QSettings> settings_;
+    bool foundDamaged_ = false;
+    QString keptAsidePath_;
 };
 
 } // namespace vl

@@ -7,8 +7,8 @@
 
 namespace vl {
 
-// A declaration that the program may swallow one key combination or the right button;
-// released when destroyed.
+// A declaration that the program may swallow one key combination (also with further modifiers
+// held) or the right button; released when destroyed.
 class InputClaim {
 public:
     InputClaim() = default;

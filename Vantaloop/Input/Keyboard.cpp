@@ -3,8 +3,6 @@
 #include "Base/Localization.h"
 #include "Platform/InputEvent.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <array>
 
@@ -119,6 +117,16 @@ constexpr std::array<Keyboard::Key, 94> kKeys{{
 // Code 144 is shown as the keypad Clear key but has no name of its own to look up.
 constexpr Keyboard::Key kClearAlias{144, "Clear", "⌧"};
 
+// Keys a PC keyboard labels otherwise; the key sitting in their place carries their code.
+constexpr std::array<std::pair<std::uint16_t, std::string_view>, 6> kPcLabels{{
+    {36, "Enter"},
+    {51, "Backspace"},
+    {71, "Num Lock"},
+    {76, "Numpad Enter"},
+    {114, "Insert"},
+    {117, "Delete"},
+}};
+
 const Keyboard::Key* findByCode(std::uint16_t code) {
     if (code == kClearAlias.code) return &kClearAlias;
     const auto it =
@@ -149,21 +157,28 @@ QString Keyboard::keyName(std::uint16_t keyCode) {
 }
 
 QString Keyboard::displayKeyName(std::uint16_t keyCode) {
+    for (const auto& [code, label] : kPcLabels)
+        if (code == keyCode) return text(label);
     const Key* key = findByCode(keyCode);
     return key ? text(key->name) : QStringLiteral("?");
 }
 
+QStringList Keyboard::modifierNames(std::uint64_t flags) {
+    static constexpr std::pair<std::uint64_t, const char*> kNames[] = {
+        {EventFlags::Command, "quova.shortcut.modifier.super"},
+        {EventFlags::Control, "quova.shortcut.modifier.ctrl"},
+        {EventFlags::Option, "quova.shortcut.modifier.alt"},
+        {EventFlags::Shift, "quova.shortcut.modifier.shift"},
+    };
+    QStringList names;
+    for (const auto& [bit, key] : kNames)
+        if (flags & bit) names << localized(QString::fromLatin1(key));
+    return names;
+}
+
 QString Keyboard::shortcutText(std::uint16_t keyCode, std::uint64_t flags) {
     if (keyCode == noKey) return localized(QStringLiteral("quova.shortcut.dialog.click_to_set"));
-    static constexpr std::pair<std::uint64_t, const char*> kWords[] = {
-        {EventFlags::Command, "Command"},
-        {EventFlags::Control, "Control"},
-        {EventFlags::Option, "Option"},
-        {EventFlags::Shift, "Shift"},
-    };
-    QStringList parts;
-    for (const auto& [bit, word] : kWords)
-        if (flags & bit) parts << QString::fromLatin1(word);
+    QStringList parts = modifierNames(flags);
     parts << displayKeyName(keyCode);
     return parts.join(QStringLiteral(" + "));
 }

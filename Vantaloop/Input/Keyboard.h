@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,8 @@
 namespace vl {
 
 // Virtual key codes (US-layout key positions, A = 0) to the names the program shows and uses.
+// What the user sees names keys as a PC keyboard prints them; the Command bit is the Super
+// key and the Option bit is Alt.
 class Keyboard {
 public:
     struct Key {
@@ -28,9 +31,13 @@ public:
     static std::optional<std::uint16_t> keyCode(std::string_view name);
     // Symbol name of the key ("?" when unnamed).
     static QString keyName(std::uint16_t keyCode);
-    // Spelled-out name of the key ("?" when unnamed).
+    // Spelled-out name of the key as a PC keyboard labels it ("Backspace", "Enter"; "?" when
+    // unnamed). It differs from the looked-up name only where the two keyboards disagree.
     static QString displayKeyName(std::uint16_t keyCode);
-    // "Command + Shift + Space"; the localized "click to set" text for noKey.
+    // The modifiers set in the flags by their PC names, in the usual order: Super, Ctrl, Alt,
+    // Shift (localized where keyboards print another word, as "Strg").
+    static QStringList modifierNames(std::uint64_t flags);
+    // "Super + Shift + Space"; the localized "click to set" text for noKey.
     static QString shortcutText(std::uint16_t keyCode, std::uint64_t flags);
 };
 

@@ -7,7 +7,7 @@
 
 namespace vl {
 
-// A key with the exact modifier bits (EventFlags::ShortcutModifiers) that must be held.
+// A key with the modifier bits (EventFlags::ShortcutModifiers) that must be held; more may be.
 struct KeyCombination {
     std::uint16_t keyCode = 0;
     std::uint64_t modifiers = 0;
@@ -34,6 +34,7 @@ public:
     // were declared beforehand; an undeclared event is observed but always reaches the
     // application. Claims are counted: each claim needs its release. A claim returns false when
     // the combination is unavailable (another client holds it); it is retried on keymap changes.
+    // A claim also covers the combination with more modifiers held, as listeners match it so.
     virtual bool claimKey(KeyCombination combination) = 0;
     virtual void releaseKey(KeyCombination combination) = 0;
     virtual bool isKeyAvailable(KeyCombination combination) const = 0;

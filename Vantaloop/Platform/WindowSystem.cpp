@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -21,6 +22,13 @@ bool isSystemSurface(WindowType type) {
     default:
         return false;
     }
+}
+
+std::optional<ScreenRect> mainScreen(const std::vector<ScreenRect>& screens) {
+    const auto it =
+        std::find_if(screens.begin(), screens.end(), [](const ScreenRect& s) { return s.isPrimary; });
+    if (it == screens.end()) return std::nullopt;
+    return *it;
 }
 
 std::int64_t layerOf(WindowType type, bool keptAbove) {

@@ -68,7 +68,8 @@ struct RunningApp {
 struct ScreenRect {
     QRectF frame;
     QRectF visibleFrame;
-    double scale = 1.0; // window-system pixels per point of our own (Qt) windows
+    double scale = 1.0;     // window-system pixels per point of our own (Qt) windows
+    bool isPrimary = false; // the desktop's main screen
     // A rectangle on this screen in the points our own windows are placed in.
     QRectF toPoints(const QRectF& pixels) const {
         const QPointF origin = frame.topLeft();
@@ -76,6 +77,9 @@ struct ScreenRect {
     }
     friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
 };
+
+// The main screen of the list (the one marked primary); nothing when none is.
+std::optional<ScreenRect> mainScreen(const std::vector<ScreenRect>& screens);
 
 // Handlers of window-system changes, called in registration order; a handler may remove
 // itself or others while they are being called. Main thread only.

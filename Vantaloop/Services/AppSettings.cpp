@@ -33,4 +33,8 @@ QString AppSettings::makerSite() {
     return SettingsStore::shared().stringOr(makerSiteKey, {}).trimmed();
 }
 
+QString AppSettings::feedbackAddress() {
+    return SettingsStore::shared().stringOr(feedbackAddressKey, {}).trimmed();
+}
+
 } // namespace vl

@@ -24,6 +24,8 @@ struct AppSettings {
     static void setAppTheme(AppTheme theme);
     static AppIcon appIcon();   // the default icon when absent or unknown
     static QString makerSite(); // empty when absent
+    static inline const QString feedbackAddressKey = QStringLiteral("appFeedbackAddress");
+    static QString feedbackAddress(); // empty when absent
 };
 
 } // namespace vl

@@ -17,13 +17,27 @@ bool PermissionManager::isAccessibilityTrusted() const {
     return CapabilityProbe::shared().probe().allPresent();
 }
 
+namespace {
+// Each missing piece with what to install or change.
+QString summaryOf(const QStringList& missing) {
+    QStringList lines;
+    for (const QString& name : missing)
+        lines << "• " + localized("vantaloop.permission.missing." + name) + " — " +
+                     localized("vantaloop.permission.fix." + name);
+    return lines.join('\n');
+}
+} // namespace
+
 QString PermissionManager::helpText() const {
     const QStringList missing = CapabilityProbe::shared().probe().missing();
     if (missing.isEmpty()) return localized("vantaloop.permission.help.all_present");
     QStringList lines{localized("vantaloop.permission.help.intro")};
-    for (const QString& name : missing)
-        lines << "• " + localized("vantaloop.permission.missing." + name);
+    lines << summaryOf(missing);
     return lines.join('\n');
+}
+
+QString PermissionManager::missingSummary() const {
+    return summaryOf(CapabilityProbe::shared().probe().missing());
 }
 
 void PermissionManager::openAccessibilitySettings() const {

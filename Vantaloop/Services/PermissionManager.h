@@ -15,6 +15,8 @@ public:
     void openAccessibilitySettings() const;
     // The help text: one localized line per missing capability, or the all-present text.
     QString helpText() const;
+    // One line per missing piece, with what to install or change; empty when nothing is missing.
+    QString missingSummary() const;
 };
 
 } // namespace vl

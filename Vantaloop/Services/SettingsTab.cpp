@@ -13,4 +13,12 @@ QString title(SettingsTab tab) {
                                      : localized("vantaloop.struct.settings.tab.general");
 }
 
+QString symbolName(SettingsTab tab) {
+    return tab == SettingsTab::about ? QStringLiteral("info.circle") : QStringLiteral("gearshape");
+}
+
+SettingsTab settingsTabFromRaw(const QString& raw) {
+    return raw == QLatin1String("about") ? SettingsTab::about : SettingsTab::general;
+}
+
 } // namespace vl

@@ -13,5 +13,9 @@ inline constexpr std::array<SettingsTab, 2> allSettingsTabs{SettingsTab::general
 
 QString rawValue(SettingsTab tab);
 QString title(SettingsTab tab);
+// The symbol of its sidebar row.
+QString symbolName(SettingsTab tab);
+// A raw value's tab; anything else is the general tab.
+SettingsTab settingsTabFromRaw(const QString& raw);
 
 } // namespace vl

@@ -1,58 +1,69 @@
 #include "Settings/AppSettingWin.h"
 
+#include "Base/AppIdentity.h"
 #include "Base/Localization.h"
-#include "Base/SettingsStore.h"
-#include "BuildInfo.h"
+#include "Base/NotificationCenter.h"
+#include "Components/SettingsWindowHolder.h"
+#include "Settings/AppSettingView.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QLabel>
-#include <QTabWidget>
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace vl {
 
 namespace {
-QWidget* generalPage(QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    auto* autoUpdate = new QCheckBox(localized("vantaloop.settings.general.auto_check_update"), page);
-    autoUpdate->setChecked(SettingsStore::shared().boolOr("appAutoCheckUpdate", true));
-    QObject::connect(autoUpdate, &QCheckBox::toggled, page,
-                     [](bool on) { SettingsStore::shared().setValue("appAutoCheckUpdate", on); });
-    layout->addWidget(autoUpdate);
-    layout->addStretch();
-    return page;
-}
+class AppSettingWindow final : public QWidget {
+public:
+    AppSettingWindow() {
+        setAttribute(Qt::WA_DeleteOnClose);
+        // Titled, closable and minimizable; not resizable.
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+        setWindowTitle(AppIdentity::appName() + " " + localized("vantaloop.appsettings.window.title"));
+    }
 
-QWidget* aboutPage(QWidget* parent) {
-    auto* label =
-        new QLabel(QStringLiteral(VL_BUILD_APP_NAME) + " " + QStringLiteral(VL_BUILD_APP_VERSION), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        AppSettingWin::shared().windowWillClose(this);
+        event->accept();
+    }
+};
 } // namespace
-
-AppSettingWin::AppSettingWin()
-    : SettingsWindowHolder("AppSetting", "vantaloop.statusbar.menu.app_settings", [this](QWidget* parent) {
-          auto* tabs = new QTabWidget(parent);
-          tabs->addTab(generalPage(tabs), localized("vantaloop.struct.settings.tab.general"));
-          tabs->addTab(aboutPage(tabs), localized("vantaloop.struct.settings.tab.about"));
-          tabs->setCurrentIndex(tab_ == "about" ? 1 : 0);
-          return tabs;
-      }) {}
 
 AppSettingWin& AppSettingWin::shared() {
     static AppSettingWin instance;
     return instance;
 }
 
-void AppSettingWin::show(const QString& tab) {
-    if (!tab.isEmpty()) tab_ = tab;
-    if (auto* existing = window())
-        if (auto* tabs = existing->findChild<QTabWidget*>()) tabs->setCurrentIndex(tab_ == "about" ? 1 : 0);
-    SettingsWindowHolder::show();
+AppSettingView* AppSettingWin::view() const {
+    return window_ ? window_->findChild<AppSettingView*>() : nullptr;
+}
+
+void AppSettingWin::show(SettingsTab tab) {
+    NotificationCenter::shared().post("FunctionExecuted", {{"source", "AppSetting"}});
+    if (window_ && window_->isVisible()) {
+        window_->raise();
+        window_->activateWindow();
+        return;
+    }
+    if (window_) window_->deleteLater();
+    auto* window = new AppSettingWindow();
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new AppSettingView(
+        tab,
+        [this] {
+            if (checkForUpdates_) checkForUpdates_();
+        },
+        window);
+    layout->addWidget(view);
+    window->setFixedSize(view->size());
+    window_ = window;
+    presentCenteredUnderPointer(window);
+}
+
+void AppSettingWin::windowWillClose(QWidget* closing) {
+    if (closing && closing == window_) window_.clear();
 }
 
 } // namespace vl

@@ -1,25 +1,33 @@
 #include "Settings/OnboardingWin.h"
 
-#include "Base/Localization.h"
-#include "Base/SettingsStore.h"
+#include "Base/AppIdentity.h"
+#include "Base/Debug.h"
 #include "Components/SettingsWindowHolder.h"
+#include "Settings/OnboardingView.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace vl {
 
 namespace {
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
+// Tells the holder when it closes; deleted on close.
+class OnboardingWindow final : public QWidget {
+public:
+    OnboardingWindow() {
+        setAttribute(Qt::WA_DeleteOnClose);
+        // Titled and closable; no minimize or maximize button, not resizable.
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        setWindowTitle(AppIdentity::appName());
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        OnboardingWin::shared().windowWillClose(this);
+        event->accept();
+    }
+};
 } // namespace
 
 OnboardingWin& OnboardingWin::shared() {
@@ -27,61 +35,42 @@ OnboardingWin& OnboardingWin::shared() {
     return instance;
 }
 
+OnboardingView* OnboardingWin::view() const {
+    return window_ ? window_->findChild<OnboardingView*>() : nullptr;
+}
+
 void OnboardingWin::show(bool firstRun) {
-    if (window_) {
-        window_->show();
+    if (window_ && window_->isVisible()) {
         window_->raise();
         window_->activateWindow();
         return;
     }
-    auto* window = new QWidget();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QApplication::applicationName());
-    auto* stack = new QStackedWidget(window);
-    (new QVBoxLayout(window))->addWidget(stack);
-
-    auto* welcome = new QWidget(stack);
-    auto* welcomeLayout = new QVBoxLayout(welcome);
-    welcomeLayout->addWidget(plainLabel(localized("vantaloop.onboarding.welcome.title"), welcome));
-    auto* next = new QPushButton(localized("vantaloop.onboarding.next"), welcome);
-    welcomeLayout->addWidget(next);
-
-    auto* config = new QWidget(stack);
-    auto* configLayout = new QVBoxLayout(config);
-    auto* status = plainLabel({}, config);
-    configLayout->addWidget(status);
-    auto* launch = new QPushButton(localized("vantaloop.onboarding.launch"), config);
-    configLayout->addWidget(launch);
-
-    auto refresh = [this, status, launch] {
-        const bool trusted = hooks_.isTrusted && hooks_.isTrusted();
-        status->setText(trusted
-                            ? localized("vantaloop.onboarding.permission.granted")
-                            : localized("vantaloop.onboarding.permission.missing") + "\n" +
-                                  (hooks_.missingCapabilities ? hooks_.missingCapabilities() : QString()));
-        launch->setEnabled(trusted);
-    };
-    refresh();
-
-    stack->addWidget(welcome);
-    stack->addWidget(config);
-    stack->setCurrentWidget(firstRun ? welcome : config);
-    QObject::connect(next, &QPushButton::clicked, stack, [stack, config, refresh] {
-        refresh();
-        stack->setCurrentWidget(config);
-    });
-    QObject::connect(launch, &QPushButton::clicked, window, [this] { finish(); });
-
-    window->resize(520, 360);
+    if (window_) window_->deleteLater(); // a hidden window held before is replaced
+    auto* window = new OnboardingWindow();
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<QWidget> guard(window);
+    auto* view = new OnboardingView(
+        firstRun, hooks_,
+        [guard] {
+            if (guard) guard->close();
+        },
+        window);
+    layout->addWidget(view);
+    window->setFixedSize(view->size());
     window_ = window;
     presentCenteredUnderPointer(window);
+    view->setFocus();
 }
 
-void OnboardingWin::finish() {
-    if (!hooks_.isTrusted || !hooks_.isTrusted()) return;
-    SettingsStore::shared().setValue("appFirstRun", false);
-    if (window_) window_->close();
-    if (hooks_.onFinished) hooks_.onFinished();
+void OnboardingWin::windowWillClose(QWidget* closing) {
+    if (!closing || closing != window_) return;
+    window_.clear();
+    const bool started = hooks_.isStarted && hooks_.isStarted();
+    if (started) return;
+    // Without onboarding finished there is no tray icon and nothing else to reach the app by.
+    Debug::log("Onboarding closed before the start: quitting");
+    if (hooks_.terminate) hooks_.terminate();
 }
 
 } // namespace vl

@@ -1,34 +1,34 @@
 #pragma once
 
-#include <QPointer>
-#include <QString>
-#include <QWidget>
+#include "Settings/OnboardingHooks.h"
 
-#include <functional>
+#include <QPointer>
+#include <QWidget>
 
 namespace vl {
 
-// Holder of the onboarding window: a welcome page (first run only) and the configuration
-// page with the desktop-capability step and the launch button.
+class OnboardingView;
+
+// Holder of the onboarding window. It opens on the welcome page on a first run and on the
+// configuration page otherwise; closing it before the app has started quits the app.
 class OnboardingWin {
 public:
-    struct Hooks {
-        std::function<bool()> isTrusted;
-        std::function<QString()> missingCapabilities; // what the desktop lacks, for the user
-        std::function<void()> onFinished;             // the controller's start
-    };
-
     static OnboardingWin& shared();
-    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    void setHooks(OnboardingHooks hooks) { hooks_ = std::move(hooks); }
+    const OnboardingHooks& hooks() const { return hooks_; }
 
+    // Opens the window, or brings a visible one to the front without changing its page.
     void show(bool firstRun);
     QWidget* window() const { return window_.data(); }
+    OnboardingView* view() const;
+
+    // The window is closing (by the user, or because onboarding finished).
+    void windowWillClose(QWidget* closing);
 
 private:
     OnboardingWin() = default;
-    void finish();
 
-    Hooks hooks_;
+    OnboardingHooks hooks_;
     QPointer<QWidget> window_;
 };
 

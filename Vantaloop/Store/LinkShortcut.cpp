@@ -11,13 +11,9 @@ QString LinkShortcut::displayString() const {
 }
 
 QString LinkShortcut::displayString(const std::function<QString(quint16)>& keyName) const {
-    QStringList parts;
-    if (flags & kCommandFlag) parts << QStringLiteral("⌘");
-    if (flags & kControlFlag) parts << QStringLiteral("⌃");
-    if (flags & kOptionFlag) parts << QStringLiteral("⌥");
-    if (flags & kShiftFlag) parts << QStringLiteral("⇧");
+    QStringList parts = Keyboard::modifierNames(flags & kShortcutModifierMask);
     parts << (keyName ? keyName(keyCode) : QStringLiteral("?"));
-    return parts.join(QLatin1Char(' '));
+    return parts.join(QLatin1Char('+'));
 }
 
 } // namespace vl

@@ -23,8 +23,8 @@ struct LinkShortcut {
     quint64 flags = 0;
     LinkType linkType = LinkType::application;
 
-    // Modifier symbols in the order Command, Control, Option, Shift, then the key's
-    // symbol name (Keyboard::keyName), joined by blanks.
+    // The modifiers' PC names (Keyboard::modifierNames), then the key's symbol name
+    // (Keyboard::keyName), joined by "+" as a menu shows a shortcut: "Ctrl+Shift+K".
     QString displayString() const;
     // The same with another key-name lookup.
     QString displayString(const std::function<QString(quint16)>& keyName) const;

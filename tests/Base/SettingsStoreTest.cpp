@@ -1,10 +1,30 @@
 #include "Base/SettingsStore.h"
+#include "Base/Clock.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
+using vl::Clock;
+using vl::ManualClock;
 using vl::SettingsStore;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+} // namespace
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -65,13 +85,51 @@ TEST_F(SettingsStoreTest, SetIfMissingNeverOverwrites) {
     EXPECT_FALSE(store.contains("slide"));
 }
 
-TEST_F(SettingsStoreTest, DamagedFileReadsAsEmpty) {
-    {
-        QFile f(path());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("{not json");
+// A file that holds no settings is moved to a free name of its own before the defaults are
+// written over it, so what the user had can still be recovered.
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const auto clock = std::make_shared<ManualClock>(
+        QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30), Qt::UTC).toSecsSinceEpoch());
+    Clock::setShared(clock);
+    const QByteArray unreadable[] = {"{not json", "[1, 2]", "\"text\"", QByteArray("\xff\xfe\x00{", 4)};
+    QStringList kept;
+    for (const QByteArray& bytes : unreadable) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeFile(path(), bytes);
+        SettingsStore store(path());
+        EXPECT_TRUE(store.foundDamagedFile());
+        EXPECT_FALSE(store.contains("appFirstRun"));
+        EXPECT_TRUE(store.boolOr("appFirstRun", true));
+        store.setValue("appFirstRun", false);
+        kept << store.damagedFileKeptAt();
+        EXPECT_EQ(readFile(kept.back()), bytes);
+        EXPECT_EQ(SettingsStore(path()).boolValue("appFirstRun"), false);
     }
+    Clock::setShared(nullptr);
+    const QString stamped = path() + ".damaged-20261214-102030";
+    EXPECT_EQ(kept, (QStringList{stamped, stamped + "-2", stamped + "-3", stamped + "-4"}));
+
+    // An empty file is no damage: nothing is moved.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray(" \n")}) {
+        writeFile(path(), bytes);
+        SettingsStore store(path());
+        EXPECT_FALSE(store.foundDamagedFile());
+        EXPECT_TRUE(store.damagedFileKeptAt().isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+}
+
+// A write replaces the file as a whole: whoever holds the old one sees it complete and
+// unchanged, and no temporary file is left behind.
+TEST_F(SettingsStoreTest, WritesReplaceTheFileInsteadOfRewritingIt) {
     SettingsStore store(path());
-    EXPECT_FALSE(store.contains("anything"));
-    EXPECT_TRUE(store.boolOr("appFirstRun", true));
+    store.setValue("first", 1);
+    const QString before = dir.path() + "/before.json";
+    ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(before).constData()), 0);
+    store.setValue("second", 2);
+    SettingsStore old(before);
+    EXPECT_TRUE(old.contains("first"));
+    EXPECT_FALSE(old.contains("second"));
+    EXPECT_TRUE(SettingsStore(path()).contains("second"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"before.json", "defaults.json"}));
 }

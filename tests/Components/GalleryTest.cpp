@@ -212,10 +212,10 @@ TEST_F(Gallery, ColoursAndLabels) {
         const QColor accent = QApplication::palette().color(QPalette::Highlight);
         s.row("ModeButtonLabel", {new ModeButtonLabel("Keep", true, accent, 13),
                                   new ModeButtonLabel("Enable", false, accent, 13)});
-        s.row("ShortcutButtonLabel", {new ShortcutButtonLabel("⌘ Command", true, accent, 12),
-                                      new ShortcutButtonLabel("⌥ Option", false, accent, 12)});
-        s.row("ShortcutKeyLabel", {new ShortcutKeyLabel("⌘", QColor(255, 149, 0), 6, 2, 12),
-                                   new ShortcutKeyLabel("Command + Shift", accent, 8, 3, 12),
+        s.row("ShortcutButtonLabel", {new ShortcutButtonLabel("Super", true, accent, 12),
+                                      new ShortcutButtonLabel("Alt", false, accent, 12)});
+        s.row("ShortcutKeyLabel", {new ShortcutKeyLabel("Ctrl", QColor(255, 149, 0), 6, 2, 12),
+                                   new ShortcutKeyLabel("Ctrl + Shift", accent, 8, 3, 12),
                                    new ShortcutKeyLabel("Tight", accent, 0, 0, 12)});
     });
 }

@@ -359,7 +359,10 @@ TEST_F(InputEventManagerTest, OnlyClaimedEventsCanBeKeptFromTheApplicationWhenEn
     EXPECT_FALSE(input->keyDown(49, EventFlags::Command));
     InputClaim claim = manager->claimKey({49, EventFlags::Command});
     EXPECT_TRUE(input->keyDown(49, EventFlags::Command));
-    EXPECT_FALSE(input->keyDown(49, EventFlags::Command | EventFlags::Shift));
+    // A claim covers its combination with more modifiers held, not with fewer or others.
+    EXPECT_TRUE(input->keyDown(49, EventFlags::Command | EventFlags::Shift));
+    EXPECT_FALSE(input->keyDown(49, EventFlags::Option));
+    EXPECT_FALSE(input->keyDown(50, EventFlags::Command));
 }
 
 TEST_F(InputEventManagerTest, PostedEventsAreRecordedAndComeBackMarked) {

@@ -4,26 +4,38 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using vl::Keyboard;
 namespace Flags = vl::EventFlags;
 
-TEST(Keyboard, WholeTableRoundTripsThroughNameCodeAndDisplayName) {
+// Keys a PC keyboard labels otherwise than the looked-up name; every other key shows its name.
+const std::map<std::uint16_t, QString> kPcLabels = {
+    {36, "Enter"},        {51, "Backspace"}, {71, "Num Lock"},
+    {76, "Numpad Enter"}, {114, "Insert"},   {117, "Delete"},
+};
+
+TEST(Keyboard, WholeTableRoundTripsThroughNameAndCodeAndShowsPcLabels) {
     std::set<std::uint16_t> codes;
     std::set<std::string_view> names;
+    std::set<QString> shown;
     for (const auto& key : Keyboard::keys()) {
         SCOPED_TRACE(std::string(key.name));
         EXPECT_TRUE(codes.insert(key.code).second) << "code listed twice";
         EXPECT_TRUE(names.insert(key.name).second) << "name listed twice";
         ASSERT_EQ(Keyboard::keyCode(key.name), key.code);
-        EXPECT_EQ(Keyboard::displayKeyName(key.code),
-                  QString::fromUtf8(key.name.data(), qsizetype(key.name.size())));
+        const QString name = QString::fromUtf8(key.name.data(), qsizetype(key.name.size()));
+        const auto label = kPcLabels.find(key.code);
+        EXPECT_EQ(Keyboard::displayKeyName(key.code), label == kPcLabels.end() ? name : label->second);
+        EXPECT_TRUE(shown.insert(Keyboard::displayKeyName(key.code)).second) << "two keys shown alike";
         EXPECT_EQ(Keyboard::keyName(key.code),
                   QString::fromUtf8(key.symbol.data(), qsizetype(key.symbol.size())));
-        EXPECT_EQ(Keyboard::keyCode(Keyboard::displayKeyName(key.code).toStdString()), key.code);
     }
     EXPECT_EQ(Keyboard::keys().size(), 94u);
+    // The names other settings look up stay as they are.
+    EXPECT_EQ(Keyboard::keyCode("Return"), 36);
+    EXPECT_EQ(Keyboard::keyCode("Forward Delete"), 117);
 }
 
 TEST(Keyboard, LooksUpNamesExactly) {
@@ -66,13 +78,16 @@ TEST(Keyboard, ShortcutText) {
         std::uint64_t flags;
         const char* text;
     };
+    // PC names in the usual PC order, whatever order the bits are given in.
     const Case cases[] = {
-        {49, Flags::Command | Flags::Shift, "Command + Shift + Space"},
-        {36, Flags::Option | Flags::Control, "Control + Option + Return"},
+        {49, Flags::Command | Flags::Shift, "Super + Shift + Space"},
+        {36, Flags::Option | Flags::Control, "Ctrl + Alt + Enter"},
+        {40, Flags::Shift | Flags::Option | Flags::Control, "Ctrl + Alt + Shift + K"},
         {0, 0, "A"},
-        {10, Flags::Command, "Command + ?"},
+        {10, Flags::Command, "Super + ?"},
         {83, Flags::Command | Flags::Control | Flags::Option | Flags::Shift,
-         "Command + Control + Option + Shift + Numpad 1"},
+         "Super + Ctrl + Alt + Shift + Numpad 1"},
+        {51, Flags::Control, "Ctrl + Backspace"},
         {53, Flags::AlphaShift | Flags::NumericPad | 0x1, "Escape"}, // other bits are ignored
     };
     for (const auto& c : cases)
@@ -82,4 +97,21 @@ TEST(Keyboard, ShortcutText) {
               Keyboard::shortcutText(Keyboard::noKey, 0));
     EXPECT_EQ(Keyboard::shortcutText(Keyboard::noKey, 0),
               vl::localized("quova.shortcut.dialog.click_to_set"));
+}
+
+// Where keyboards print another word on a modifier, the text uses it.
+TEST(Keyboard, ModifierNamesFollowTheInterfaceLanguage) {
+    vl::localized("quova.shortcut.modifier.ctrl"); // the language is decided on first use
+    const QString before = vl::StringTable::language();
+    const std::pair<const char*, const char*> cases[] = {
+        {"de", "Strg + Alt + Umschalt + K"},
+        {"fr", "Ctrl + Alt + Maj + K"},
+        {"ja", "Ctrl + Alt + Shift + K"},
+    };
+    for (const auto& [language, text] : cases) {
+        vl::StringTable::setLaunchLanguage(language);
+        EXPECT_EQ(Keyboard::shortcutText(40, Flags::Control | Flags::Option | Flags::Shift), QString(text))
+            << language;
+    }
+    vl::StringTable::setLaunchLanguage(before);
 }

@@ -30,7 +30,7 @@ QJsonObject json(const char* text) {
 
 } // namespace
 
-TEST(StoreRecords, ShortcutDisplayStringOrdersModifiersCommandControlOptionShift) {
+TEST(StoreRecords, ShortcutDisplayStringNamesModifiersAsOnAPcKeyboard) {
     struct Case {
         quint64 flags;
         quint16 key;
@@ -38,16 +38,16 @@ TEST(StoreRecords, ShortcutDisplayStringOrdersModifiersCommandControlOptionShift
     };
     const Case cases[] = {
         {0, 0, "A"},
-        {kShiftFlag | kOptionFlag | kControlFlag | kCommandFlag, 49, "⌘ ⌃ ⌥ ⇧ ␣"},
-        {kCommandFlag | 0x10000, 0, "⌘ A"},
-        {kCommandFlag | kShiftFlag, 0, "⌘ ⇧ A"},
-        {kControlFlag, 10, "⌃ ?"},
+        {kShiftFlag | kOptionFlag | kControlFlag | kCommandFlag, 49, "Super+Ctrl+Alt+Shift+␣"},
+        {kCommandFlag | 0x10000, 0, "Super+A"}, // other bits are ignored
+        {kOptionFlag | kShiftFlag, 0, "Alt+Shift+A"},
+        {kControlFlag, 10, "Ctrl+?"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LinkShortcut({c.key, c.flags, LinkType::web}).displayString(symbolName),
                   QString(c.expected));
     EXPECT_EQ(LinkShortcut({49, kCommandFlag | kShiftFlag, LinkType::application}).displayString(),
-              QString("⌘ ⇧ ␣"));
+              QString("Super+Shift+␣"));
 }
 
 TEST(StoreRecords, RawValuesBuildCasesOnlyInRangeAndStoredValuesReadLeniently) {

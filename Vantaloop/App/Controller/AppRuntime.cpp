@@ -1,5 +1,6 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "App/Controller/SettingsDamageNotice.h"
 #include "App/Controller/VantaloopMonitor.h"
 #include "Base/AppIdentity.h"
 #include "Base/Debug.h"
@@ -32,6 +33,7 @@
 #include "Services/DailyTaskManager.h"
 #include "Services/IconManager.h"
 #include "Services/LanguageManager.h"
+#include "Services/MakerLinks.h"
 #include "Services/PermissionManager.h"
 #include "Services/ShareManager.h"
 #include "Services/StartupManager.h"
@@ -47,6 +49,7 @@
 #include "Store/InstallManager.h"
 #include "Switcher/Switcher.h"
 #include "Switcher/SwitcherSettingWin.h"
+#include "Switcher/SwitcherWin.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateManager.h"
 
@@ -58,23 +61,26 @@
 
 namespace vl {
 
-namespace {
-const QString feedbackAddressKey = QStringLiteral("appFeedbackAddress");
-} // namespace
-
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
     LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
     connect(&instance_, &SingleInstance::reopenRequested, this,
             [this] { controller_->handleReopen(hasVisibleWindows()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
-    OnboardingWin::shared().setHooks({
-        [] { return PermissionManager::shared().isAccessibilityTrusted(); },
-        [] { return PermissionManager::shared().helpText(); },
-        [this] {
-            controller_->start();
-            if (isLauncherEnabled()) LauncherWin::shared().toggle(LauncherMode::launcher, false);
-        },
+    OnboardingHooks onboarding;
+    onboarding.isTrusted = [] { return PermissionManager::shared().isAccessibilityTrusted(); };
+    onboarding.missingCapabilities = [] { return PermissionManager::shared().missingSummary(); };
+    onboarding.openHelp = [] { PermissionManager::shared().openAccessibilitySettings(); };
+    onboarding.start = [this] { controller_->start(); };
+    onboarding.isStarted = [this] { return controller_->canUse(); };
+    onboarding.openLauncher = [] {
+        if (isLauncherEnabled()) LauncherWin::shared().toggle(LauncherMode::launcher, false);
+    };
+    onboarding.terminate = [] { QCoreApplication::quit(); };
+    OnboardingWin::shared().setHooks(std::move(onboarding));
+    AppSettingWin::shared().setCheckForUpdates([] {
+        UpdateDialogWin::shared().show();
+        UpdateManager::shared().checkForUpdates(false);
     });
 }
 
@@ -116,11 +122,19 @@ bool AppRuntime::claimSingleInstance() {
 }
 
 void AppRuntime::launch() {
+    launched_ = true;
+    // Told before onboarding or the features start, which a settings file read as empty
+    // would otherwise bring back without a word.
+    if (const auto notice =
+            settingsDamageNotice(SettingsStore::shared(), [](const QString& line) { Debug::log(line); }))
+        MainQueue::async([message = *notice] { OkAlert::show(AppIdentity::appName(), message); });
     controller_->launch();
 }
 
 void AppRuntime::shutdown() {
-    if (shutDown_) return;
+    // A copy that handed over to the running one started nothing, and the log is the
+    // running copy's to write.
+    if (shutDown_ || !launched_) return;
     shutDown_ = true;
     controller_->stop();
     instance_.release();
@@ -139,7 +153,12 @@ ControllerEnvironment AppRuntime::environment() {
     env.migrateLegacyLaunchAgent = [] { StartupManager::shared().migrateLegacyLaunchAgent(); };
     env.appFirstRun = [] { return AppSettings::appFirstRun(); };
     env.isTrusted = [] { return PermissionManager::shared().isAccessibilityTrusted(); };
-    env.showOnboarding = [](bool firstRun) { OnboardingWin::shared().show(firstRun); };
+    env.showOnboarding = [](bool firstRun) {
+        // Says in the log why the features wait, as the configuration page says it on screen.
+        const QStringList missing = CapabilityProbe::shared().probe().missing();
+        if (!missing.isEmpty()) Debug::log("Desktop check: missing " + missing.join(", "));
+        OnboardingWin::shared().show(firstRun);
+    };
     env.applyThemeAndIcon = [] {
         ThemeManager::shared().applyTheme();
         IconManager::applyAppIcon();
@@ -184,7 +203,7 @@ ControllerEnvironment AppRuntime::environment() {
     };
     env.someApplicationActive = [] { return WindowSystem::shared()->activeWindow() != 0; };
     env.hideLauncher = [] { LauncherWin::shared().hide(); };
-    env.closeSwitcher = [] {};
+    env.closeSwitcher = [] { SwitcherWin::shared().close(); };
     env.clearListenersAndStopTap = [] { InputEventManager::shared().removeAllListeners(); };
     return env;
 }
@@ -220,8 +239,8 @@ StatusMenuState AppRuntime::menuState() const {
     state.spaceEnabled = Space::isEnabled();
     for (const auto& space : SpaceManager::shared().availableSpaces())
         state.snapshots.push_back({space.id, space.name});
-    state.feedbackAvailable = !SettingsStore::shared().stringOr(feedbackAddressKey, {}).isEmpty();
-    state.privacyAvailable = !AppSettings::makerSite().isEmpty();
+    state.feedbackAvailable = makerLink(MakerLink::feedback).has_value();
+    state.privacyAvailable = makerLink(MakerLink::privacy).has_value();
     return state;
 }
 
@@ -234,8 +253,7 @@ void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
         LauncherWin::shared().toggle(LauncherMode::launcher, false);
         break;
     case A::OpenFocus:
-        Focus::toggleEnabled();
-        if (statusBar_) statusBar_->buildMenu();
+        Focus::toggleEnabled(); // its change notification queues the menu's rebuild
         break;
     case A::RestoreSnapshot:
         for (const auto& space : SpaceManager::shared().availableSpaces())
@@ -270,21 +288,17 @@ void AppRuntime::handleMenuAction(StatusMenuAction action, qint64 snapshotId) {
         UpdateManager::shared().checkForUpdates(false);
         break;
     case A::ShowAboutPage:
-        AppSettingWin::shared().show("about");
+        AppSettingWin::shared().show(SettingsTab::about);
         break;
-    case A::AboutFeedback: {
-        const QString address = SettingsStore::shared().stringOr(feedbackAddressKey, {});
-        if (!address.isEmpty()) QDesktopServices::openUrl(QUrl("mailto:" + address));
+    case A::AboutFeedback:
+        if (const auto url = makerLink(MakerLink::feedback)) QDesktopServices::openUrl(*url);
         break;
-    }
     case A::ShareApp:
         ShareManager::shareApp();
         break;
-    case A::AboutPrivacy: {
-        const QString site = AppSettings::makerSite();
-        if (!site.isEmpty()) QDesktopServices::openUrl(QUrl(site + "/vantaloop/privacy"));
+    case A::AboutPrivacy:
+        if (const auto url = makerLink(MakerLink::privacy)) QDesktopServices::openUrl(*url);
         break;
-    }
     case A::Quit:
         QCoreApplication::quit();
         break;

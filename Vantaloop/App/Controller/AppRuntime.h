@@ -23,7 +23,8 @@ public:
     void useDesktop(Desktop desktop);
     void launch();
     void releaseSingleInstance() { instance_.release(); }
-    // The shutdown order; also runs when the event loop is about to quit.
+    // The shutdown order; also runs when the event loop is about to quit. Does nothing
+    // unless launch() ran.
     void shutdown();
 
     Vantaloop& controller() { return *controller_; }
@@ -40,6 +41,7 @@ private:
     SingleInstance instance_;
     std::unique_ptr<StatusBarView> statusBar_;
     std::unique_ptr<Vantaloop> controller_;
+    bool launched_ = false;
     bool shutDown_ = false;
 };
 

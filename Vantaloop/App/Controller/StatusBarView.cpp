@@ -14,6 +14,8 @@
 #include <QSystemTrayIcon>
 #include <QWidgetAction>
 
+#include <utility>
+
 namespace vl {
 
 namespace {
@@ -95,7 +97,9 @@ void StatusBarView::buildMenu() {
     fresh->setProperty(ThemeManager::followsDesktopProperty, true);
     fill(fresh.get(), rows_);
     if (tray_) tray_->setContextMenu(fresh.get());
-    menu_ = std::move(fresh); // the old menu goes only after the tray points at the new one
+    // The old menu goes only after the tray points at the new one, and only once the event
+    // in hand is done: a rebuild can start inside that menu's own click handling.
+    if (QMenu* old = std::exchange(menu_, std::move(fresh)).release()) old->deleteLater();
     ++buildCount_;
 }
 

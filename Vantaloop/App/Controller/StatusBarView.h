@@ -25,6 +25,8 @@ public:
     StatusBarView(StateProvider state, ActionHandler onAction);
     ~StatusBarView() override;
 
+    // Builds the menu now; the previous one is deleted later, so this may run from one of
+    // its rows. Callers reacting to a menu row use rebuildMenu().
     void buildMenu();
     // Queues a rebuild on the main queue (several notifications give several rebuilds).
     void rebuildMenu();

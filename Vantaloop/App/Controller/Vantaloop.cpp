@@ -66,7 +66,9 @@ void Vantaloop::stop() {
 
 bool Vantaloop::handleReopen(bool hasVisibleWindows) {
     if (!canUse_) {
-        if (!ask(env_.isTrusted, false)) call(env_.showOnboarding, false);
+        // Not started: onboarding is the only way in, so it shows again (a visible one comes
+        // to the front as it is).
+        call(env_.showOnboarding, ask(env_.appFirstRun, true));
         return false;
     }
     if (!hasVisibleWindows) {

@@ -12,8 +12,7 @@ std::optional<ScreenRect> screenUnderMouse() {
     const QPointF pointer = system->pointerLocation();
     for (const auto& screen : screens)
         if (containsPoint(screen.frame, pointer)) return screen;
-    if (screens.empty()) return std::nullopt;
-    return screens.front();
+    return mainScreen(screens);
 }
 
 std::optional<QPointF> centeredOrigin(const QSizeF& windowSize, const ScreenRect& screen) {

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace vl::ScreenManager {
 
-// The screen under the pointer, else the primary screen; nothing without screens.
+// The screen under the pointer, else the main screen; nothing without a main screen.
 std::optional<ScreenRect> screenUnderMouse();
 // The top-left corner that centres a window of that size (in points) in the screen's visible
 // frame, in points; nothing when the window or the screen has no size yet.

@@ -43,10 +43,13 @@ void SwiftManager::maximizeWindow(const std::optional<WindowData>& window, Swift
 std::optional<ScreenRect> SwiftManager::screenFor(const WindowData& entry) const {
     const auto screens = WindowSystem::shared()->screens();
     if (screens.empty()) return std::nullopt;
+    const auto main = mainScreen(screens);
     // Window bounds and screen frames are both global, top-left origin: no conversion.
+    // Where screens overlap (mirrored), the main screen wins.
     const QPointF centre = entry.bounds.center();
+    if (main && containsPoint(main->frame, centre)) return main;
     for (const auto& screen : screens)
-        if (containsPoint(screen.frame, centre)) return screen;
+        if (!screen.isPrimary && containsPoint(screen.frame, centre)) return screen;
     const ScreenRect* best = nullptr;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (const auto& screen : screens) {

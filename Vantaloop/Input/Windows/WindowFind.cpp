@@ -155,11 +155,10 @@ bool axWindowMatchesFrame(WindowNumber element, const QRectF& frame) {
     auto system = WindowSystem::shared();
     const auto info = system->window(element);
     if (!info || info->bounds.isEmpty()) return false;
-    const auto screens = system->screens();
     // 8 points on a 1x screen, 4 on 2x, at least 3; frames are in pixels, hence the scale.
     double tolerance = 8.0;
-    if (!screens.empty()) {
-        const double scale = std::max(1.0, screens.front().scale);
+    if (const auto main = mainScreen(system->screens())) {
+        const double scale = std::max(1.0, main->scale);
         tolerance = std::max(3.0, 8.0 / scale) * scale;
     }
     return nearRect(info->bounds, frame, tolerance);

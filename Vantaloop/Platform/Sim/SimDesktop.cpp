@@ -21,7 +21,12 @@ SimDesktop::SimDesktop() : ownPid_(std::int32_t(QCoreApplication::applicationPid
 SimDesktop::~SimDesktop() = default;
 
 void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
-    screens_.push_back({frame, visibleFrame});
+    screens_.push_back({frame, visibleFrame, 1.0, screens_.empty()});
+}
+
+void SimDesktop::setPrimaryScreen(std::size_t index) {
+    for (std::size_t i = 0; i < screens_.size(); ++i)
+        screens_[i].isPrimary = i == index;
 }
 
 void SimDesktop::addApp(SimApp app) {

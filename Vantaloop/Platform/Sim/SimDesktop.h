@@ -21,7 +21,9 @@ public:
     ~SimDesktop() override;
 
     // --- set-up and the user's own doing ---
+    // The first screen added is the main one until setPrimaryScreen says otherwise.
     void addScreen(const QRectF& frame, const QRectF& visibleFrame);
+    void setPrimaryScreen(std::size_t index);
     void addApp(SimApp app);
     // Opens the window on top of the stacking order; returns its number.
     WindowNumber addWindow(SimWindow window);

@@ -72,8 +72,13 @@ bool SimInput::mayBeSwallowed(const InputEvent& event) const {
     switch (event.type) {
     case EventType::KeyDown:
     case EventType::KeyUp: {
-        const KeyCombination combination{event.keyCode, event.flags & EventFlags::ShortcutModifiers};
-        return keyClaims_.count(combination) && isKeyAvailable(combination);
+        // A claim covers its combination with any further modifiers held, as on the real desktop.
+        const std::uint64_t held = event.flags & EventFlags::ShortcutModifiers;
+        for (const auto& [claimed, count] : keyClaims_)
+            if (claimed.keyCode == event.keyCode && (claimed.modifiers & ~held) == 0 &&
+                isKeyAvailable(claimed))
+                return true;
+        return false;
     }
     case EventType::RightMouseDown:
     case EventType::RightMouseUp:

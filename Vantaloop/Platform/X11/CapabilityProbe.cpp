@@ -19,9 +19,10 @@ bool isWaylandSession() {
     return (session && std::strcmp(session, "wayland") == 0) || (wayland && *wayland);
 }
 
+// Made when missing, so a window manager that starts later is still seen through it.
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     XcbPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(std::strlen(name)), name), nullptr));
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -50,8 +51,7 @@ bool hasXTest(xcb_connection_t* c) {
     return static_cast<bool>(reply);
 }
 
-bool hasEwmhWindowManager(xcb_connection_t* c, xcb_window_t root) {
-    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+bool hasEwmhWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_atom_t check) {
     if (check == XCB_ATOM_NONE) return false;
     const xcb_window_t child = windowProperty(c, root, check);
     // A stale property outlives its window manager; the child must still name itself.
@@ -65,6 +65,7 @@ struct X11CapabilityProbe::Connection {
     xcb_window_t root = XCB_WINDOW_NONE;
     bool xinput22 = false; // extensions do not come and go while the server runs
     bool xtest = false;
+    xcb_atom_t wmCheck = XCB_ATOM_NONE; // atoms live as long as the server
 
     explicit Connection(const QByteArray& displayName) {
         const auto [connection, screen] = XConnection::connectBare(displayName);
@@ -75,6 +76,7 @@ struct X11CapabilityProbe::Connection {
         xcb_prefetch_extension_data(c, &xcb_test_id);
         xinput22 = hasXInput22(c);
         xtest = hasXTest(c);
+        wmCheck = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
     }
     ~Connection() {
         if (c) xcb_disconnect(c);
@@ -93,7 +95,7 @@ Capabilities X11CapabilityProbe::probe() {
     result.x11Display = !isWaylandSession();
     result.xinput22 = connection_->xinput22;
     result.xtest = connection_->xtest;
-    result.ewmhWindowManager = hasEwmhWindowManager(connection_->c, connection_->root);
+    result.ewmhWindowManager = hasEwmhWindowManager(connection_->c, connection_->root, connection_->wmCheck);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -235,40 +236,76 @@ std::array<std::uint16_t, 4> X11Grabber::lockVariants() const {
     return {0, XCB_MOD_MASK_LOCK, numLockMask_, std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)};
 }
 
+std::vector<X11Grabber::ServerGrab> X11Grabber::serverGrabsFor(std::uint8_t xKeycode, std::uint64_t modifiers,
+                                                               std::size_t& exactCount) const {
+    std::vector<ServerGrab> grabs;
+    const auto add = [&](std::uint64_t flags) {
+        for (const std::uint16_t variant : lockVariants()) {
+            const ServerGrab grab{xKeycode, std::uint16_t(xModifiers(flags) | variant)};
+            if (std::find(grabs.begin(), grabs.end(), grab) == grabs.end()) grabs.push_back(grab);
+        }
+    };
+    modifiers &= EventFlags::ShortcutModifiers;
+    add(modifiers);
+    exactCount = grabs.size();
+    // Every non-empty subset of the modifiers the claim leaves free.
+    const std::uint64_t free = EventFlags::ShortcutModifiers & ~modifiers;
+    for (std::uint64_t extra = free; extra != 0; extra = (extra - 1) & free)
+        add(modifiers | extra);
+    return grabs;
+}
+
 void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
     grab.available = false;
     const auto evdev = evdevForVirtualKey(combination.keyCode);
     if (!evdev) return;
-    grab.xKeycode = std::uint8_t(*evdev + kEvdevToXKeycode);
-    grab.xModifiers = xModifiers(combination.modifiers);
-    const auto variants = lockVariants();
-    std::array<xcb_void_cookie_t, variants.size()> cookies{};
-    for (std::size_t i = 0; i < variants.size(); ++i)
-        cookies[i] = xcb_grab_key_checked(connection_, 0, root_, grab.xModifiers | variants[i], grab.xKeycode,
-                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
-    bool refused = false;
-    for (const auto& cookie : cookies) {
-        XcbPtr<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
-        if (error) refused = true;
-    }
+    std::size_t exactCount = 0;
+    const auto wanted =
+        serverGrabsFor(std::uint8_t(*evdev + kEvdevToXKeycode), combination.modifiers, exactCount);
+    // Grabs another claim already holds are shared; only new ones go to the server.
+    std::vector<std::optional<xcb_void_cookie_t>> cookies(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (!serverGrabs_.contains(wanted[i]))
+            cookies[i] = xcb_grab_key_checked(connection_, 0, root_, wanted[i].xModifiers, wanted[i].xKeycode,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+    std::vector<bool> refused(wanted.size(), false);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (cookies[i])
+            refused[i] = XcbPtr<xcb_generic_error_t>(xcb_request_check(connection_, *cookies[i])) != nullptr;
     wake(); // the reply wait may have queued events the grab thread has not seen yet
-    if (refused) {
+
+    const bool exactRefused =
+        std::any_of(refused.begin(), refused.begin() + std::ptrdiff_t(exactCount), [](bool r) { return r; });
+    if (exactRefused) {
         if (!std::exchange(grab.refusalLogged, true))
             Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it "
                                       "cannot be kept from it")
                            .arg(combination.keyCode)
                            .arg(combination.modifiers, 0, 16));
-        ungrabKey(grab);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            if (cookies[i] && !refused[i])
+                xcb_ungrab_key(connection_, wanted[i].xKeycode, root_, wanted[i].xModifiers);
+        xcb_flush(connection_);
         return;
+    }
+    // A superset another program holds stays with it; the claim itself is kept.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (refused[i]) continue;
+        ++serverGrabs_[wanted[i]];
+        grab.held.push_back(wanted[i]);
     }
     grab.available = true;
     grab.refusalLogged = false;
 }
 
 void X11Grabber::ungrabKey(KeyGrab& grab) {
-    if (!grab.xKeycode) return;
-    for (const std::uint16_t variant : lockVariants())
-        xcb_ungrab_key(connection_, grab.xKeycode, root_, grab.xModifiers | variant);
+    for (const ServerGrab& held : grab.held) {
+        const auto it = serverGrabs_.find(held);
+        if (it == serverGrabs_.end() || --it->second > 0) continue;
+        xcb_ungrab_key(connection_, held.xKeycode, root_, held.xModifiers);
+        serverGrabs_.erase(it);
+    }
+    grab.held.clear();
     xcb_flush(connection_);
     grab.available = false;
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace vl::x11 {
 
@@ -76,12 +77,17 @@ private:
         double travelled = 0;
         bool released = false;
     };
+    // One passive grab on the server: a key with the exact X modifier state it fires for.
+    struct ServerGrab {
+        std::uint8_t xKeycode;
+        std::uint16_t xModifiers;
+        auto operator<=>(const ServerGrab&) const = default;
+    };
     struct KeyGrab {
         int count = 0;
         bool available = false;
-        std::uint8_t xKeycode = 0; // as grabbed, for the ungrab
-        std::uint16_t xModifiers = 0;
-        bool refusalLogged = false; // keymap changes retry it; the log says it once
+        std::vector<ServerGrab> held; // for the ungrab; shared with other claims by count
+        bool refusalLogged = false;   // keymap changes retry it; the log says it once
     };
 
     X11Grabber(xcb_connection_t* connection, xcb_window_t root, int wakeFd);
@@ -97,6 +103,11 @@ private:
     std::uint16_t xModifiers(std::uint64_t flags) const;
     // A key grab is made once per state of Caps Lock and Num Lock, so that neither stops it.
     std::array<std::uint16_t, 4> lockVariants() const;
+    // The server grabs a claim needs: a claimed combination also matches with more modifiers
+    // held, so every such superset is grabbed too (else it would reach the application as
+    // well). The exact combination's grabs come first; `exactCount` says how many they are.
+    std::vector<ServerGrab> serverGrabsFor(std::uint8_t xKeycode, std::uint64_t modifiers,
+                                           std::size_t& exactCount) const;
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
@@ -105,6 +116,7 @@ private:
 
     // Main thread only.
     std::map<KeyCombination, KeyGrab> keyGrabs_;
+    std::map<ServerGrab, int> serverGrabs_; // how many claims hold each grab
     std::atomic<int> keyClaimCount_{0};
     int rightButtonClaims_ = 0;
     bool rightButtonAvailable_ = false;

@@ -33,7 +33,8 @@ ScreenRect devicePixels(const QScreen& screen) {
     const auto toDevice = [&](const QRectF& r) {
         return QRectF(origin + (r.topLeft() - origin) * scale, r.size() * scale);
     };
-    return {toDevice(QRectF(screen.geometry())), toDevice(QRectF(screen.availableGeometry())), scale};
+    return {toDevice(QRectF(screen.geometry())), toDevice(QRectF(screen.availableGeometry())), scale,
+            &screen == QGuiApplication::primaryScreen()};
 }
 
 } // namespace

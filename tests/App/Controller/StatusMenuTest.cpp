@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 
 using namespace vl;
 using Kind = StatusMenuRow::Kind;
@@ -119,11 +120,40 @@ TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {
 }
 
 TEST(StatusBarView, QueuedRebuildAfterDestructionDoesNothing) {
-    auto view = std::make_unique<StatusBarView>([] { return StatusMenuState{}; }, nullptr);
+    auto builds = std::make_shared<int>(0);
+    auto view = std::make_unique<StatusBarView>(
+        [builds] {
+            ++*builds;
+            return StatusMenuState{};
+        },
+        nullptr);
+    ASSERT_EQ(*builds, 1);
     view->rebuildMenu();
     view.reset();
-    QCoreApplication::processEvents(); // must not touch the destroyed view
-    SUCCEED();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*builds, 1) << "the queued rebuild ran on the destroyed view";
+}
+
+// A row whose action rebuilds the menu at once must find its menu still alive afterwards:
+// the old menu is deleted only when the event loop gets back to it.
+TEST(StatusBarView, RebuildFromARowKeepsThatMenuUntilItsEventIsDone) {
+    StatusBarView* self = nullptr;
+    QPointer<QMenu> during;
+    StatusBarView view([] { return StatusMenuState{}; },
+                       [&](A, qint64) {
+                           self->buildMenu();
+                           during = self->menu();
+                       });
+    self = &view;
+    QPointer<QMenu> first = view.menu();
+    QAction* quit = first->actions().constLast();
+    ASSERT_EQ(quit->text(), localized("vantaloop.statusbar.menu.quit"));
+    quit->trigger();
+    EXPECT_TRUE(first) << "the menu was deleted inside its own row's signal";
+    EXPECT_NE(during.data(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "the replaced menu was never deleted";
+    EXPECT_EQ(view.menu(), during.data());
 }
 
 TEST(StatusMenuModel, EverySymbolHasItsImage) {

@@ -65,12 +65,13 @@ TEST_F(VantaloopMonitorTest, ShortcutFlipsFocusSwallowsAndPosts) {
     EXPECT_EQ(posts, 2);
 }
 
-TEST_F(VantaloopMonitorTest, ExtraModifiersStillMatch) {
+TEST_F(VantaloopMonitorTest, ExtraModifiersStillMatchAndAreSwallowedToo) {
     setShortcut(kF, CmdShift);
     monitor->start();
-    // Not grabbed with Option held, so the application still gets it, but Focus flips.
-    input->keyDown(kF, CmdShift | EventFlags::Option | EventFlags::AlphaShift);
+    // What flips Focus never also reaches the application.
+    EXPECT_TRUE(input->keyDown(kF, CmdShift | EventFlags::Option | EventFlags::AlphaShift));
     EXPECT_TRUE(focusOn());
+    EXPECT_TRUE(input->reachedApplication().empty());
 }
 
 TEST_F(VantaloopMonitorTest, BareKeyIsNeverTakenButABareFunctionKeyIs) {

@@ -184,7 +184,8 @@ TEST_F(VantaloopTest, ReopenTable) {
         QStringList calls;
     };
     const Case cases[] = {
-        {false, true, false, false, false, true, false, {}},
+        {false, true, false, false, false, true, false, {"onboarding(config)"}},
+        {false, true, false, false, true, true, false, {"onboarding(welcome)"}},
         {false, false, false, false, false, true, false, {"onboarding(config)"}},
         {true, true, false, true, false, true, true, {"toggleLauncher"}}, // holders not asked without visible
                                                                           // windows

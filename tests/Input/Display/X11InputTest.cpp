@@ -49,10 +49,14 @@ protected:
             if (k.type == type && k.keyCode == keyCode) ++n;
         return n;
     }
-    // Command+J, pressed and released.
-    void typeCommandJ() {
+    // Command+J with any further modifiers, pressed and released.
+    void typeCommandJ(const std::vector<std::uint8_t>& extraModifiers = {}) {
         injector.key(kXSuperL, true);
+        for (const std::uint8_t key : extraModifiers)
+            injector.key(key, true);
         injector.tap(kXKeyJ);
+        for (auto key = extraModifiers.rbegin(); key != extraModifiers.rend(); ++key)
+            injector.key(*key, false);
         injector.key(kXSuperL, false);
     }
 
@@ -85,6 +89,44 @@ TEST_F(X11InputTest, GrabbedCombinationSwallowedByAListenerNeverReachesTheApplic
 
     // The same key without the modifier is not grabbed and reaches the application.
     injector.tap(kXKeyJ);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyJ) == 1; }));
+}
+
+// The claim matches with more modifiers held, so those presses are kept from the application
+// as well, whichever modifiers are added.
+TEST_F(X11InputTest, ClaimedCombinationWithMoreModifiersHeldIsSwallowedToo) {
+    claims.push_back(manager->claimKey({kKeyJ, EventFlags::Command}));
+    ASSERT_TRUE(claims.back().isAvailable());
+    recordKeys(kKeyJ);
+    const std::vector<std::vector<std::uint8_t>> extras = {
+        {kXShiftL}, {kXControlL}, {kXAltL}, {kXControlL, kXAltL, kXShiftL}};
+    for (const auto& extra : extras) {
+        SCOPED_TRACE(extra.size() == 1 ? int(extra[0]) : -1);
+        client->clear();
+        const int before = seen(EventType::KeyDown, kKeyJ);
+        typeCommandJ(extra);
+        ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXSuperL) == 1; }));
+        EXPECT_TRUE(pumpUntil([&] { return seen(EventType::KeyDown, kKeyJ) == before + 1; }));
+        EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyJ), 0);
+        EXPECT_EQ(client->count(XCB_KEY_RELEASE, kXKeyJ), 0);
+    }
+}
+
+// Two claims share the grabs they have in common: releasing the narrower one leaves the
+// other's combination grabbed.
+TEST_F(X11InputTest, ReleasingOneClaimKeepsTheGrabsAnotherClaimShares) {
+    InputClaim narrow = manager->claimKey({kKeyJ, EventFlags::Command});
+    claims.push_back(manager->claimKey({kKeyJ, EventFlags::Command | EventFlags::Shift}));
+    ASSERT_TRUE(narrow.isAvailable());
+    ASSERT_TRUE(claims.back().isAvailable());
+    narrow.reset();
+    recordKeys(kKeyJ);
+    typeCommandJ({kXShiftL});
+    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXSuperL) == 1; }));
+    EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyJ), 0);
+    // Without Shift the combination is no longer claimed and reaches the application.
+    client->clear();
+    typeCommandJ();
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyJ) == 1; }));
 }
 

@@ -21,6 +21,9 @@ namespace vl::test {
 inline constexpr std::uint8_t kXKeyJ = 36 + 8;
 inline constexpr std::uint8_t kXKeyK = 37 + 8;
 inline constexpr std::uint8_t kXSuperL = 125 + 8;
+inline constexpr std::uint8_t kXShiftL = 42 + 8;
+inline constexpr std::uint8_t kXControlL = 29 + 8;
+inline constexpr std::uint8_t kXAltL = 56 + 8;
 
 // Runs the Qt loop (the input source reads there) until the condition holds or time runs out.
 inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {

@@ -24,6 +24,13 @@ TEST_F(ScreenManagerTest, ScreenUnderThePointer) {
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->frame.x(), c.expectedX) << c.pointer.x();
     }
+    // With the second screen as the main one, a pointer on no screen finds that one, not
+    // the first of the list.
+    desktop->setPrimaryScreen(1);
+    desktop->setPointer({5000, 5000});
+    EXPECT_EQ(ScreenManager::screenUnderMouse()->frame.x(), 1440);
+    desktop->setPointer({100, 100});
+    EXPECT_EQ(ScreenManager::screenUnderMouse()->frame.x(), 0);
 }
 
 TEST_F(ScreenManagerTest, CentringInTheVisibleFrame) {

@@ -107,6 +107,22 @@ TEST_F(SwiftMaximizeTest, OffsetSecondScreenGetsItsOwnVisibleFrame) {
     EXPECT_RECT(frameOf(lost), 1440, -270, 1280, 994);
 }
 
+// Two screens showing the same area (a projector beside the laptop's panel): a window in both
+// is maximized on the main screen, wherever that one is in the list.
+TEST_F(SwiftMaximizeTest, WhereScreensOverlapTheMainScreenWins) {
+    desktop->addScreen({0, 0, 1280, 800}, {0, 0, 1280, 770});
+    desktop->addScreen({0, 0, 1440, 900}, {0, 25, 1440, 875});
+    const auto w = addWindow(100, "W", {100, 100, 400, 300});
+    for (const std::size_t main : {0u, 1u}) {
+        SCOPED_TRACE(main);
+        desktop->setPrimaryScreen(main);
+        maximize(w);
+        EXPECT_RECT(frameOf(w), desktop->screens()[main].visibleFrame);
+        maximize(w);
+        EXPECT_RECT(frameOf(w), 100, 100, 400, 300);
+    }
+}
+
 TEST_F(SwiftMaximizeTest, EqualDistancesPickTheFirstScreen) {
     desktop->addScreen({0, 0, 1000, 800}, {0, 0, 1000, 800});
     desktop->addScreen({2000, 0, 1000, 800}, {2000, 0, 1000, 800});

@@ -1,4 +1,7 @@
 // The real executable on the shared test desktop (Xvfb + openbox + a tray host).
+// VL_TEST_APP_WRAPPER runs the app under a tool, e.g. "valgrind --error-exitcode=99
+// --suppressions=tests/support/valgrind.supp"; waits then stretch by VL_TEST_SLOWDOWN
+// (default 40 with a wrapper).
 #include "App/Controller/StatusBarView.h"
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
@@ -16,20 +19,36 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 
 using namespace vl;
+using A = StatusMenuAction;
+using Kind = StatusMenuRow::Kind;
 
 namespace {
 
+QString wrapper() {
+    return qEnvironmentVariable("VL_TEST_APP_WRAPPER").trimmed();
+}
+
+// Waits for the app grow when it runs under a slow tool.
+int scaled(int ms) {
+    bool ok = false;
+    const int factor = qEnvironmentVariableIntValue("VL_TEST_SLOWDOWN", &ok);
+    if (ok && factor > 0) return ms * factor;
+    return wrapper().isEmpty() ? ms : ms * 40;
+}
+
 bool spinUntil(const std::function<bool()>& done, int ms) {
-    return test::waitUntil(done, ms);
+    return test::waitUntil(done, scaled(ms));
 }
 
 QString outputFolder() {
@@ -39,7 +58,7 @@ QString outputFolder() {
 }
 
 // X keycodes on the test server (evdev code + 8).
-constexpr uint8_t kControlL = 37, kAltL = 64, kF = 41;
+constexpr uint8_t kEscape = 9, kControlL = 37, kAltL = 64, kF = 41, kReturn = 36;
 
 void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
     for (uint8_t key : keys)
@@ -55,6 +74,7 @@ void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
 
 struct FoundWindow {
     xcb_window_t id = 0;
+    xcb_window_t parent = 0;
     QRect rect; // root coordinates
 };
 
@@ -84,7 +104,7 @@ std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
                 x.get(), xcb_translate_coordinates(x.get(), child, x.root(), 0, 0), nullptr));
             if (geometry && origin)
                 found.push_back(
-                    {child, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
+                    {child, parent, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
         }
         auto below = appWindows(x, child);
         found.insert(found.end(), below.begin(), below.end());
@@ -92,9 +112,20 @@ std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
     return found;
 }
 
-void click(x11::XConnection& x, QPoint at, uint8_t button) {
+bool isMapped(x11::XConnection& x, xcb_window_t window) {
+    for (const auto& w : appWindows(x, x.root()))
+        if (w.id == window) return true;
+    return false;
+}
+
+void moveTo(x11::XConnection& x, QPoint at) {
     xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
                         int16_t(at.y()), 0);
+    x.flush();
+}
+
+void click(x11::XConnection& x, QPoint at, uint8_t button) {
+    moveTo(x, at);
     xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
@@ -104,6 +135,160 @@ QJsonObject readSettings(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool focusSetting(const QString& settingsPath) {
+    return readSettings(settingsPath)["focus"].toObject()["value"].toBool();
+}
+
+// More than a flat fill: a window's contents are drawn there.
+bool hasDrawing(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+            if (colours.size() > 4) return true;
+        }
+    return false;
+}
+
+bool isPainted(QRect area) {
+    auto* screen = QGuiApplication::primaryScreen();
+    return screen &&
+           hasDrawing(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
+}
+
+// The executable started with its own per-user folders and settings; stopped with SIGTERM.
+class RunningApp {
+public:
+    explicit RunningApp(const QJsonObject& extraSettings = {}, QByteArray display = {})
+        : display_(std::move(display)) {
+        const QString configDir = home_.path() + "/config/" + VL_TEST_BUNDLE_ID;
+        QDir().mkpath(configDir);
+        settingsPath_ = configDir + "/defaults.json";
+        // Onboarding done, no update check.
+        QJsonObject settings{
+            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
+            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
+        };
+        for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it)
+            settings.insert(it.key(), it.value());
+        QFile file(settingsPath_);
+        if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(settings).toJson());
+    }
+    ~RunningApp() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // True once the app has written its start line (or, without waiting, once it runs).
+    bool start(bool waitForStartLine = true) {
+        prepare(process_);
+        QObject::connect(&process_, &QProcess::readyRead,
+                         [this] { output_ += QString::fromUtf8(process_.readAll()); });
+        process_.start(program_, arguments_);
+        if (!process_.waitForStarted(5000)) return false;
+        return !waitForStartLine || hasStarted();
+    }
+    bool hasStarted() {
+        return spinUntil([&] { return output_.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000);
+    }
+
+    // Launches another copy for the same user and waits for it to end; its output.
+    std::optional<QString> launchAgain() {
+        QProcess again;
+        prepare(again);
+        again.start(program_, arguments_);
+        if (!spinUntil([&] { return again.state() == QProcess::NotRunning; }, 10000)) return std::nullopt;
+        if (again.exitStatus() != QProcess::NormalExit || again.exitCode() != 0) return std::nullopt;
+        return QString::fromUtf8(again.readAll());
+    }
+
+    bool running() const { return process_.state() == QProcess::Running; }
+
+    // SIGTERM; true when the app then ended normally with code 0.
+    bool stop() {
+        ::kill(pid_t(process_.processId()), SIGTERM);
+        if (!spinUntil([&] { return process_.state() == QProcess::NotRunning; }, 5000)) return false;
+        output_ += QString::fromUtf8(process_.readAll());
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+
+    const QString& output() const { return output_; }
+    const QString& settingsPath() const { return settingsPath_; }
+    QString logText() const {
+        QFile file(home_.path() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".log");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    void prepare(QProcess& process) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env.insert("XDG_DATA_HOME", home_.path() + "/data");
+        env.insert("XDG_CACHE_HOME", home_.path() + "/cache");
+        env.insert("XDG_RUNTIME_DIR", home_.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList command = QProcess::splitCommand(wrapper());
+        command << QStringLiteral(VL_TEST_APP_EXE);
+        program_ = command.takeFirst();
+        arguments_ = command;
+    }
+
+    QByteArray display_;
+    QTemporaryDir home_;
+    QString settingsPath_;
+    QProcess process_;
+    QString output_;
+    QString program_;
+    QStringList arguments_;
+};
+
+// The tray icon once the tray host has embedded and mapped it: a small window of ours whose
+// parent is a window of the host, along the top edge.
+std::optional<FoundWindow> embeddedTrayIcon(x11::XConnection& x) {
+    std::optional<FoundWindow> icon;
+    spinUntil(
+        [&] {
+            for (const auto& w : appWindows(x, x.root()))
+                if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 &&
+                    w.rect.top() < 40 && !w.rect.isEmpty())
+                    icon = w;
+            return icon.has_value();
+        },
+        5000);
+    return icon;
+}
+
+std::optional<FoundWindow> newAppWindow(x11::XConnection& x, const QSet<xcb_window_t>& known, int minHeight) {
+    for (const auto& w : appWindows(x, x.root()))
+        if (!known.contains(w.id) && w.rect.height() >= minHeight) return w;
+    return std::nullopt;
+}
+
+// Right-clicks the icon until a menu of ours shows (the first click can land before the icon
+// takes input); the menu once its rows are drawn.
+std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& icon) {
+    QSet<xcb_window_t> known;
+    for (const auto& w : appWindows(x, x.root()))
+        known.insert(w.id);
+    std::optional<FoundWindow> menu;
+    for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+        click(x, icon.rect.center(), 3);
+        spinUntil(
+            [&] {
+                menu = newAppWindow(x, known, 200);
+                return menu.has_value();
+            },
+            1500);
+    }
+    if (menu && !spinUntil([&] { return isPainted(menu->rect); }, 3000)) return std::nullopt;
+    return menu;
 }
 
 } // namespace
@@ -130,90 +315,233 @@ TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
 
 TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     VL_REQUIRE_DISPLAY();
-    QTemporaryDir home;
-    const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
-    ASSERT_TRUE(QDir().mkpath(configDir));
-    const QString settingsPath = configDir + "/defaults.json";
-    {
-        // Onboarding done; the Focus shortcut is Control+Option+F.
-        QJsonObject settings{
-            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
-            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
-            {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
-            {"focusShortcutFlags",
-             QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
-        };
-        QFile file(settingsPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(settings).toJson());
-    }
-
-    QProcess app;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", home.path() + "/config");
-    env.insert("XDG_DATA_HOME", home.path() + "/data");
-    env.insert("XDG_CACHE_HOME", home.path() + "/cache");
-    env.insert("XDG_RUNTIME_DIR", home.path());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    QString output;
-    QObject::connect(&app, &QProcess::readyRead, [&] { output += QString::fromUtf8(app.readAll()); });
-    app.start(QStringLiteral(VL_TEST_APP_EXE), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-
-    ASSERT_TRUE(spinUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
-        << "no start line: " << output.toStdString();
-
+    // The Focus shortcut is Ctrl+Alt+F.
+    RunningApp app({
+        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
+        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
+    });
+    ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
 
-    // The tray icon: a small window of ours embedded in the tray host along the top edge.
-    FoundWindow icon;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (const auto& w : appWindows(*x, x->root()))
-                if (w.rect.width() <= 64 && w.rect.height() <= 64 && w.rect.top() < 40) icon = w;
-            return icon.id != 0;
-        },
-        5000))
-        << "no tray icon";
-
-    // A right click opens the menu: a tall popup window of ours.
-    click(*x, icon.rect.center(), 3);
-    FoundWindow menu;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (const auto& w : appWindows(*x, x->root()))
-                if (w.rect.height() > 200) menu = w;
-            return menu.id != 0;
-        },
-        5000))
-        << "the tray menu did not open";
+    const auto icon = embeddedTrayIcon(*x);
+    ASSERT_TRUE(icon) << "no tray icon";
+    const auto menu = openTrayMenu(*x, *icon);
+    ASSERT_TRUE(menu) << "the tray menu did not open";
     if (auto* screen = QGuiApplication::primaryScreen()) {
-        EXPECT_TRUE(screen->grabWindow(0).save(outputFolder() + "/tray-menu-open.png"));
+        const QImage shot = screen->grabWindow(0).toImage();
+        EXPECT_TRUE(hasDrawing(shot.copy(menu->rect))) << "the menu is not in the picture";
+        EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu-open.png"));
     }
-    press(*x, {9}); // Escape closes the menu
-    EXPECT_TRUE(spinUntil(
+    press(*x, {kEscape});
+    EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
+
+    press(*x, {kControlL, kAltL, kF});
+    EXPECT_TRUE(spinUntil([&] { return focusSetting(app.settingsPath()); }, 3000))
+        << app.output().toStdString();
+    press(*x, {kControlL, kAltL, kF});
+    EXPECT_TRUE(spinUntil([&] { return !focusSetting(app.settingsPath()); }, 3000));
+
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    EXPECT_TRUE(app.output().contains("Stopped")) << app.output().toStdString();
+}
+
+// Each row is clicked with the pointer in the real menu, as a user does. Left out: Quit,
+// Share (tells its result in a modal alert), and the rows that hand an address to the
+// desktop's browser (feedback, privacy: disabled without an address anyway).
+TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const auto icon = embeddedTrayIcon(*x);
+    ASSERT_TRUE(icon) << "no tray icon";
+
+    // The same menu laid out here gives each row's place in the app's menu.
+    StatusBarView layout([] { return StatusMenuState{}; }, nullptr);
+    layout.trayIcon()->hide();
+    QMenu* local = layout.menu();
+    local->ensurePolished();
+    auto rowCentre = [](QMenu* menu, int index) {
+        const QRect r = menu->actionGeometry(menu->actions().at(index));
+        return QPoint(r.left() + 40, r.center().y());
+    };
+    auto indexOf = [](const std::vector<StatusMenuRow>& rows, auto match) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (match(rows[i])) return int(i);
+        return -1;
+    };
+    const auto& rows = layout.rows();
+
+    struct Step {
+        const char* name;
+        A action;         // the row's action
+        bool inSubmenu;   // the row sits in the first submenu holding such a row
+        bool opensWindow; // a new window of ours shows
+        std::optional<bool> focusAfter;
+    };
+    const Step steps[] = {
+        {"Enable Focus (on)", A::OpenFocus, false, false, true},
+        {"Enable Focus (off)", A::OpenFocus, false, false, false},
+        {"Space: the disabled no-snapshots row", A::None, true, false, {}},
+        {"Launcher settings", A::ShowLauncherSettings, false, true, {}},
+        {"Swift settings", A::ShowSwiftSettings, false, true, {}},
+        {"Magnet settings", A::ShowMagnetSettings, false, true, {}},
+        {"Space settings", A::ShowSpaceSettings, false, true, {}},
+        {"Focus settings", A::ShowFocusSettings, false, true, {}},
+        {"Slide settings", A::ShowSlideSettings, false, true, {}},
+        {"Switcher settings", A::ShowSwitcherSettings, false, true, {}},
+        {"App settings", A::ShowAppSettings, false, true, {}},
+        {"Check for updates", A::CheckUpdate, false, true, {}},
+        {"About", A::ShowAboutPage, true, false, {}},
+        // Last: the launcher opens under the pointer, over the tray.
+        {"Open Launcher", A::OpenLauncher, false, true, {}},
+    };
+
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto menu = openTrayMenu(*x, *icon);
+        ASSERT_TRUE(menu) << "the tray menu did not open; running: " << app.running() << "\n"
+                          << app.output().toStdString();
+        ASSERT_EQ(menu->rect.height(), local->sizeHint().height()) << "the menu here differs from the app's";
+        QSet<xcb_window_t> known;
+        for (const auto& w : appWindows(*x, x->root()))
+            known.insert(w.id);
+
+        auto isStep = [&](const StatusMenuRow& r) { return r.kind == Kind::Item && r.action == step.action; };
+        QMenu* rowMenu = local;
+        FoundWindow rowWindow = *menu;
+        const std::vector<StatusMenuRow>* rowList = &rows;
+        if (step.inSubmenu) {
+            const int parent = indexOf(rows, [&](const StatusMenuRow& r) {
+                return std::any_of(r.submenu.begin(), r.submenu.end(), isStep);
+            });
+            ASSERT_GE(parent, 0);
+            click(*x, menu->rect.topLeft() + rowCentre(local, parent), 1);
+            std::optional<FoundWindow> submenu;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    submenu = newAppWindow(*x, known, 10);
+                    return submenu && isPainted(submenu->rect);
+                },
+                3000))
+                << "the submenu did not open";
+            known.insert(submenu->id);
+            rowMenu = local->actions().at(parent)->menu();
+            rowWindow = *submenu;
+            rowList = &rows[std::size_t(parent)].submenu;
+        }
+        const int row = indexOf(*rowList, isStep);
+        ASSERT_GE(row, 0);
+        const QPoint target = rowWindow.rect.topLeft() + rowCentre(rowMenu, row);
+        moveTo(*x, target);
+        click(*x, target, 1);
+
+        if ((*rowList)[std::size_t(row)].enabled) {
+            EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000)) << "the menu stayed open";
+        } else {
+            press(*x, {kEscape}); // a disabled row leaves the menus open
+            press(*x, {kEscape});
+            EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
+        }
+        if (step.opensWindow) {
+            EXPECT_TRUE(spinUntil([&] { return newAppWindow(*x, known, 100).has_value(); }, 5000))
+                << "no window opened";
+        }
+        if (step.focusAfter) {
+            EXPECT_TRUE(
+                spinUntil([&] { return focusSetting(app.settingsPath()) == *step.focusAfter; }, 3000));
+        }
+        ASSERT_TRUE(app.running()) << app.output().toStdString();
+    }
+
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+TEST(TrayApp, SecondLaunchHandsOverAndLeavesTheLogToTheRunningApp) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(embeddedTrayIcon(*x)) << "no tray icon";
+    QSet<xcb_window_t> known;
+    for (const auto& w : appWindows(*x, x->root()))
+        known.insert(w.id);
+    // Each line reaches the log file just after the output.
+    ASSERT_TRUE(spinUntil([&] { return app.logText().contains(VL_TEST_APP_NAME " "); }, 3000));
+    const QString logBefore = app.logText();
+
+    const auto again = app.launchAgain();
+    ASSERT_TRUE(again) << "the second copy did not end cleanly";
+    EXPECT_TRUE(again->isEmpty()) << again->toStdString();
+    // The running copy answers the reopen: with no window of its own shown, the launcher opens.
+    EXPECT_TRUE(spinUntil([&] { return newAppWindow(*x, known, 100).has_value(); }, 5000));
+    EXPECT_TRUE(app.running());
+    EXPECT_EQ(app.logText(), logBefore);
+
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().toStdString();
+}
+
+// A first run as a new user sees it: onboarding opens on its own, Return leads from the
+// welcome page to the configuration page and Return again launches; onboarding closes, the
+// app starts and its tray icon appears.
+TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    QSet<xcb_window_t> known;
+    for (const auto& w : appWindows(*x, x->root()))
+        known.insert(w.id);
+    RunningApp app({{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}});
+    ASSERT_TRUE(app.start(false));
+    std::optional<FoundWindow> onboarding;
+    ASSERT_TRUE(spinUntil(
         [&] {
-            for (const auto& w : appWindows(*x, x->root()))
-                if (w.id == menu.id) return false;
-            return true;
+            onboarding = newAppWindow(*x, known, 500);
+            return onboarding && isMapped(*x, onboarding->id) && isPainted(onboarding->rect);
         },
-        3000));
+        10000))
+        << "no onboarding window: " << app.output().toStdString();
+    if (auto* screen = QGuiApplication::primaryScreen())
+        EXPECT_TRUE(screen->grabWindow(0)
+                        .toImage()
+                        .copy(onboarding->rect)
+                        .save(outputFolder() + "/onboarding-first-run.png"));
+    EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")))
+        << "started before onboarding ended";
 
-    press(*x, {kControlL, kAltL, kF});
-    EXPECT_TRUE(
-        spinUntil([&] { return readSettings(settingsPath)["focus"].toObject()["value"].toBool(); }, 3000))
-        << output.toStdString();
-    press(*x, {kControlL, kAltL, kF});
-    EXPECT_TRUE(spinUntil(
-        [&] { return !readSettings(settingsPath)["focus"].toObject()["value"].toBool(true); }, 3000));
+    press(*x, {kReturn}); // welcome -> configuration
+    press(*x, {kReturn}); // launch
+    ASSERT_TRUE(app.hasStarted()) << app.output().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, onboarding->id); }, 5000));
+    EXPECT_TRUE(embeddedTrayIcon(*x)) << "no tray icon after onboarding";
+    EXPECT_FALSE(
+        readSettings(app.settingsPath()).value("appFirstRun").toObject().value("value").toBool(true));
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
 
-    ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(spinUntil([&] { return app.state() == QProcess::NotRunning; }, 5000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(app.exitCode(), 0);
-    output += QString::fromUtf8(app.readAll());
-    EXPECT_TRUE(output.contains("Stopped")) << output.toStdString();
+// On an X server without a window manager the features cannot run: onboarding opens on
+// the configuration page and the log names what is missing.
+TEST(TrayApp, OnABareServerOnboardingNamesWhatIsMissing) {
+    VL_REQUIRE_DISPLAY();
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+    const QByteArray display = ":" + xvfb.readAllStandardOutput().trimmed();
+    {
+        RunningApp app({}, display);
+        ASSERT_TRUE(app.start(false));
+        EXPECT_TRUE(spinUntil(
+            [&] { return app.output().contains("Desktop check: missing ewmhWindowManager"); }, 10000))
+            << app.output().toStdString();
+        EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")));
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
 }

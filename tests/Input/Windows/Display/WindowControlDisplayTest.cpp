@@ -50,7 +50,12 @@ protected:
         return std::nullopt;
     }
 
-    ScreenRect screen() { return system->screens().front(); }
+    // The desktop's main screen; maximizing and centring rely on it being marked.
+    ScreenRect screen() {
+        const auto main = mainScreen(system->screens());
+        EXPECT_TRUE(main) << "no screen is marked as the main one";
+        return main.value_or(ScreenRect{});
+    }
 
     std::shared_ptr<x11::X11WindowSystem> system;
     std::unique_ptr<ChangeWaiter> waiter;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Settings/OnboardingHooks.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsOpacityEffect;
+
+namespace vl {
+
+class ConfigPage;
+class WelcomePage;
+
+// The onboarding window's content: the welcome page (first run) and the configuration page,
+// stacked; only the current one is visible and takes input. There is no way back to the
+// welcome page.
+class OnboardingView final : public QWidget {
+    Q_OBJECT
+public:
+    OnboardingView(bool showWelcome, const OnboardingHooks& hooks, std::function<void()> onComplete,
+                   QWidget* parent = nullptr);
+
+    int currentPage() const { return currentPage_; }
+    // The welcome page's button: cross-fades to the configuration page in 0.3 s.
+    void showConfiguration();
+
+    WelcomePage* welcomePage() const { return welcome_; }
+    ConfigPage* configPage() const { return config_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int currentPage_;
+    WelcomePage* welcome_;
+    ConfigPage* config_;
+    QGraphicsOpacityEffect* welcomeOpacity_;
+    QGraphicsOpacityEffect* configOpacity_;
+};
+
+} // namespace vl

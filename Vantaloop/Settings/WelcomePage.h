@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace vl {
+
+class CommonButton;
+
+// A slowly turning, softly glowing colour wheel behind the app icon.
+class WelcomeGlow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WelcomeGlow(QWidget* parent = nullptr);
+    ~WelcomeGlow() override;
+
+    double rotationAngle() const { return angle_; }
+    // One full turn every 8 seconds, for as long as the page exists.
+    void startAnimation();
+    bool isTurning() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    double angle_ = 0;
+    QVariantAnimation* turn_ = nullptr;
+};
+
+// The first page of a first run: the icon over the glow, the greeting and the start button.
+class WelcomePage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WelcomePage(qreal fz = 12, QWidget* parent = nullptr);
+
+    QString greeting() const;
+    CommonButton* startButton() const { return start_; }
+    WelcomeGlow* glow() const { return glow_; }
+
+signals:
+    void next();
+
+private:
+    WelcomeGlow* glow_;
+    CommonButton* start_;
+};
+
+} // namespace vl

@@ -1,0 +1,12 @@
+#include "Switcher/SwitcherWin.h"
+
+namespace vl {
+
+SwitcherWin& SwitcherWin::shared() {
+    static SwitcherWin instance;
+    return instance;
+}
+
+void SwitcherWin::close() {}
+
+} // namespace vl

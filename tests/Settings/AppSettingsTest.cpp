@@ -1,0 +1,112 @@
+#include "Settings/AppSettingWin.h"
+
+#include "Base/NotificationCenter.h"
+#include "Components/SwitchToggle.h"
+#include "Platform/AppServices.h"
+#include "Services/AppPrompts.h"
+#include "Services/AppSettings.h"
+#include "Services/LanguageManager.h"
+#include "Settings/AboutPage.h"
+#include "Settings/AppSettingView.h"
+#include "Settings/GeneralPage.h"
+#include "support/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+
+using namespace vl;
+
+namespace {
+
+struct AppSettingsFixture : ::testing::Test {
+    test::ScopedSettings settings;
+    QStringList posted;
+    Observation functionExecuted = NotificationCenter::shared().observe(
+        "FunctionExecuted", [this](const QVariantMap& info) { posted << info.value("source").toString(); });
+    Observation themeChanged = NotificationCenter::shared().observe(
+        "AppThemeChanged", [this](const QVariantMap&) { posted << "AppThemeChanged"; });
+    int checks = 0;
+
+    void SetUp() override {
+        AppSettingWin::shared().setCheckForUpdates([this] { ++checks; });
+    }
+    void TearDown() override {
+        if (QWidget* window = AppSettingWin::shared().window()) window->close();
+        QApplication::processEvents();
+    }
+    AppSettingView* view() { return AppSettingWin::shared().view(); }
+};
+
+TEST_F(AppSettingsFixture, ShowPostsEveryTimeAndKeepsTheTabOfAVisibleWindow) {
+    AppSettingWin::shared().show();
+    ASSERT_TRUE(view());
+    EXPECT_EQ(view()->selectedTab(), SettingsTab::general);
+    EXPECT_TRUE(qobject_cast<GeneralPage*>(view()->page()));
+    AppSettingWin::shared().show(SettingsTab::about);
+    EXPECT_EQ(view()->selectedTab(), SettingsTab::general);
+    EXPECT_EQ(posted, (QStringList{"AppSetting", "AppSetting"}));
+
+    AppSettingWin::shared().window()->close();
+    EXPECT_EQ(AppSettingWin::shared().window(), nullptr);
+    AppSettingWin::shared().show(SettingsTab::about);
+    EXPECT_EQ(view()->selectedTab(), SettingsTab::about);
+    EXPECT_TRUE(qobject_cast<AboutPage*>(view()->page()));
+}
+
+TEST_F(AppSettingsFixture, SidebarTabsSwitchPagesAndTheFooterCardChecksForUpdates) {
+    AppSettingWin::shared().show();
+    qobject_cast<QAbstractButton*>(view()->tabRow(SettingsTab::about))->click();
+    EXPECT_EQ(view()->selectedTab(), SettingsTab::about);
+    qobject_cast<QAbstractButton*>(view()->footerCard())->click();
+    auto* about = qobject_cast<AboutPage*>(view()->page());
+    ASSERT_TRUE(about);
+    about->checkNowButton()->click();
+    EXPECT_EQ(checks, 2);
+}
+
+TEST_F(AppSettingsFixture, ThemeMenuStoresTheChoiceAndFollowsChangesMadeElsewhere) {
+    GeneralPage page;
+    EXPECT_EQ(page.theme(), AppTheme::system);
+    EXPECT_EQ(page.themeMenu()->text(), title(AppTheme::system));
+    page.themeMenu()->menu()->actions().at(1)->trigger(); // light
+    EXPECT_EQ(settings.store().stringOr(AppSettings::themeKey, {}), "light");
+    EXPECT_EQ(posted.count("AppThemeChanged"), 1);
+    AppSettings::setAppTheme(AppTheme::dark);
+    EXPECT_EQ(page.themeMenu()->text(), title(AppTheme::dark));
+}
+
+TEST_F(AppSettingsFixture, SwitchesWriteTheirSettings) {
+    settings.store().setValue(AppSettings::autoCheckUpdateKey, true);
+    GeneralPage page;
+    EXPECT_TRUE(page.autoCheckUpdateSwitch()->isChecked());
+    page.autoCheckUpdateSwitch()->click();
+    EXPECT_FALSE(AppSettings::appAutoCheckUpdate());
+    EXPECT_EQ(settings.store().value(AppSettings::autoCheckUpdateKey), QVariant(false));
+}
+
+TEST_F(AppSettingsFixture, ChoosingALanguageAsksAboutTheRestartEvenWhenItIsTheCurrentOne) {
+    QStringList questions;
+    AppPrompts::setCancelAlertPresenter([&](const CancelAlertRequest& r) { questions << r.message; });
+    GeneralPage page;
+    const QString current = LanguageManager::shared().currentLanguage();
+    page.selectLanguage(current);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(LanguageManager::shared().currentLanguage(), current);
+    AppPrompts::resetPresenters();
+}
+
+TEST_F(AppSettingsFixture, AboutLinksWithoutAnAddressAreDisabled) {
+    settings.store().setValue(AppSettings::makerSiteKey, "https://example.test");
+    AboutPage page({});
+    EXPECT_TRUE(page.linkRow(MakerLink::website)->isEnabled());
+    EXPECT_TRUE(page.linkRow(MakerLink::privacy)->isEnabled());
+    EXPECT_FALSE(page.linkRow(MakerLink::feedback)->isEnabled());
+}
+
+} // namespace
