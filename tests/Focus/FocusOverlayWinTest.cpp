@@ -127,8 +127,8 @@ TEST_F(FocusOverlayWinTest, OwnershipByNumberOrTitleOfTheHeldOverlaysAndByRegist
     auto* a = o.currentWindow();
     const WindowNumber aNumber = a->number();
     EXPECT_TRUE(o.isOwnWindow(aNumber, std::nullopt));
-    EXPECT_TRUE(o.isOwnWindow(1, a->windowTitle()));
-    EXPECT_FALSE(o.isOwnWindow(1, QString("Other")));
+    EXPECT_TRUE(o.isOwnWindow(0xFFFFFF, a->windowTitle()));
+    EXPECT_FALSE(o.isOwnWindow(0xFFFFFF, QString("Other")));
     EXPECT_TRUE(a->windowTitle().endsWith("FocusOverlayCurrent"));
     o.show(second, {second, first});
     EXPECT_TRUE(o.nextWindow()->windowTitle().endsWith("FocusOverlayNext"));
