@@ -77,6 +77,7 @@ void FocusOverlayView::rebuild() {
         staticOpacities_.push_back(range.lower + (range.upper - range.lower) *
                                                      QRandomGenerator::global()->generateDouble());
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
+    if (look_.blur > 0 && blurredStill_.isNull() && !still_.isNull()) blurredStill_ = blurredCopy(still_);
     phase_ = 0;
     dynamicTimer_.reset();
     if (look_.color == FocusColor::dynamicGradient && Focus::isEnabled())
@@ -95,7 +96,8 @@ void FocusOverlayView::stepDynamic() {
 
 void FocusOverlayView::setStill(QImage still) {
     still_ = std::move(still);
-    blurredStill_ = blurredCopy(still_);
+    // Blurred only when a blur shows, so a still without blur costs no extra pass.
+    blurredStill_ = look_.blur > 0 ? blurredCopy(still_) : QImage();
     invalidate();
 }
 
