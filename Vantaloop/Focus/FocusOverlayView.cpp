@@ -1,7 +1,6 @@
 #include "Focus/FocusOverlayView.h"
 
 #include "Components/Backgrounds.h"
-#include "Components/DotGridView.h"
 #include "Components/GrainGradient.h"
 #include "Components/KitStyle.h"
 #include "Focus/Focus.h"
@@ -139,14 +138,23 @@ void FocusOverlayView::paintLayers(QPainter& painter, const QSize& size) const {
     if (look_.style == FocusStyle::grain) {
         painter.fillRect(area, grainGradientStyle(QRectF(area), grainIntensity));
     } else if (look_.style == FocusStyle::dot) {
+        // One dot on a tile, repeated: the centres fall on the multiples of the spacing.
         QColor dot = kit::secondary(QWidget::palette());
         dot.setAlphaF(float(dot.alphaF() * dotOpacity));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(dot);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double half = dotSize / 2;
-        for (const QPointF& centre : DotGridView::dotCentres(QRectF(area), dotSpacing))
-            painter.drawEllipse(QRectF(centre.x() - half, centre.y() - half, dotSize, dotSize));
+        const int spacing = int(dotSpacing);
+        QImage tile(spacing, spacing, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        {
+            QPainter tilePainter(&tile);
+            tilePainter.setRenderHint(QPainter::Antialiasing);
+            tilePainter.setPen(Qt::NoPen);
+            tilePainter.setBrush(dot);
+            const double half = dotSize / 2;
+            tilePainter.drawEllipse(QRectF(spacing / 2.0 - half, spacing / 2.0 - half, dotSize, dotSize));
+        }
+        painter.setBrushOrigin(-spacing / 2, -spacing / 2);
+        painter.fillRect(area, QBrush(tile));
+        painter.setBrushOrigin(0, 0);
     }
 }
 
