@@ -6,30 +6,32 @@
 
 namespace vl {
 
-SwitchToggle::SwitchToggle(QWidget* parent) : QAbstractButton(parent) {
+SwitchToggle::SwitchToggle(bool on, QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
+    setChecked(on);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void SwitchToggle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = track.height() / 2;
-    QColor fill = isChecked() ? kit::accent(this) : kit::secondary(this, 0.3);
-    if (!isEnabled()) fill = kit::withOpacity(fill, 0.5);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawRoundedRect(track, radius, radius);
+    const QSizeF size = sizeHint();
+    const QRectF track(QPointF(0.5, (height() - size.height()) / 2 + 0.5), size - QSizeF(1, 1));
+    const bool on = isChecked();
+    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    kit::paintRoundedRect(painter, track, track.height() / 2,
+                          on ? kit::accent(this) : kit::secondary(this, 0.25));
     const qreal knob = track.height() - 4;
-    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    const QRectF knobRect(on ? track.right() - 2 - knob : track.left() + 2, track.top() + 2, knob, knob);
+    painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    painter.drawEllipse(knobRect);
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kit::withOpacity(kit::accent(this), 0.5), 1));
-        painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), radius, radius);
+        painter.drawRoundedRect(track.adjusted(-0.5, -0.5, 0.5, 0.5), track.height() / 2, track.height() / 2);
     }
 }
 

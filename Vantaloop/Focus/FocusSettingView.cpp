@@ -4,6 +4,7 @@
 #include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
 #include "Components/CustomSlider.h"
+#include "Components/DisabledOverlay.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutButton.h"
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -117,19 +117,6 @@ void pickerOptionRow(QComboBox& picker, const QString& title, const QVariant& op
     picker.addItem(title, option);
 }
 
-DisabledOverlay::DisabledOverlay(qreal cornerRadius, QWidget* parent)
-    : QWidget(parent), cornerRadius_(cornerRadius) {
-    // Takes every click that reaches it.
-    setAttribute(Qt::WA_NoMousePropagation);
-}
-
-void DisabledOverlay::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(kit::roundedRect(rect(), cornerRadius_),
-                     kit::withOpacity(palette().color(QPalette::Window), 0.6));
-}
-
 FocusSettingView::FocusSettingView(QWidget* parent) : QWidget(parent) {
     setFixedWidth(pageWidth);
     auto* background =
@@ -167,7 +154,6 @@ FocusSettingView::FocusSettingView(QWidget* parent) : QWidget(parent) {
     c_.exclude = new FocusExcludeSection(accentRed, fontSize, c_.sections);
     sections->addWidget(c_.exclude);
     page->addWidget(c_.sections);
-    c_.sections->installEventFilter(this);
     c_.disabledOverlay = new DisabledOverlay(8, c_.sections);
 
     configObservation_ =
@@ -314,7 +300,6 @@ void FocusSettingView::showEvent(QShowEvent* event) {
 
 bool FocusSettingView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
-        if (watched == c_.sections) c_.disabledOverlay->setGeometry(c_.sections->rect());
         if (watched == this)
             if (auto* background = findChild<BlurredBackground*>(QString(), Qt::FindDirectChildrenOnly))
                 background->setGeometry(rect());

@@ -11,6 +11,7 @@ class QLabel;
 namespace vl {
 
 class CustomSlider;
+class DisabledOverlay;
 class FocusExcludeSection;
 class ShortcutButton;
 class SquareToggle;
@@ -18,20 +19,6 @@ class ToggleRowButton;
 
 // One option of a settings picker: its title, tagged with the option's stored value.
 void pickerOptionRow(QComboBox& picker, const QString& title, const QVariant& option);
-
-// The frosted panel laid over a settings page's sections while the feature is off: it takes
-// every click, so nothing below it reacts.
-class DisabledOverlay final : public QWidget {
-    Q_OBJECT
-public:
-    explicit DisabledOverlay(qreal cornerRadius, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    qreal cornerRadius_;
-};
 
 // The Focus settings page: the enable switch, then the general, animation, clear-band and
 // panel-hiding cards and the exclusion list. Every control writes its key and posts

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 namespace vl {
 namespace {
@@ -251,22 +252,28 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
     if (!(eventMaskBit(type) & kMouseEventTypes)) return &event;
 
     const MouseEventType classified = classifyMouseEvent(type);
+    bool throttled = false;
     if (classified == MouseEventType::scrolled || classified == MouseEventType::moved) {
         const double now = Clock::shared().now();
         double& last = classified == MouseEventType::scrolled ? lastScrollEventTime_ : lastMoveEventTime_;
         const double interval =
             classified == MouseEventType::scrolled ? scrollDebounceInterval : moveDebounceInterval;
-        if (interval > now - last) return &event;
-        last = now;
+        throttled = interval > now - last;
+        if (!throttled) last = now;
     }
 
     const auto& forType = mouseEventTypeListeners_[int(classified)];
     const auto& forAll = mouseEventTypeListeners_[int(MouseEventType::all)];
-    if (forType.empty() && forAll.empty()) return &event;
+    const auto passes = [throttled](const std::shared_ptr<MouseListener>& listener) {
+        return !throttled || listener->receivesEveryMove;
+    };
+    if (std::none_of(forType.begin(), forType.end(), passes) &&
+        std::none_of(forAll.begin(), forAll.end(), passes))
+        return &event;
     ListenerSnapshot<MouseListener> snapshot(mouseDispatchLists_, dispatchDepth_);
     auto& dispatch = snapshot.list();
-    dispatch.insert(dispatch.end(), forType.begin(), forType.end());
-    dispatch.insert(dispatch.end(), forAll.begin(), forAll.end());
+    std::copy_if(forType.begin(), forType.end(), std::back_inserter(dispatch), passes);
+    std::copy_if(forAll.begin(), forAll.end(), std::back_inserter(dispatch), passes);
 
     DispatchScope scope(dispatchDepth_, [this] { runDeferredTapWork(); });
     for (const auto& listener : dispatch) {

@@ -61,6 +61,9 @@ public:
     const std::vector<MouseEventType> eventTypes;
     const Callback callback;
     bool isEnabled = true;
+    // Gets every movement and scroll, also those the shared throttle holds back from others
+    // (a short-lived listener that follows the pointer).
+    bool receivesEveryMove = false;
 
 private:
     friend class InputEventManager;

@@ -11,13 +11,14 @@ size_t hashCoordinate(double value, size_t seed) {
     return ::qHash(value + 0.0, seed);
 }
 
-} // namespace
-
+// Rectangles compare as standardized rectangles (a negative size equals its normalized form).
 bool sameNormalizedRect(const QRectF& a, const QRectF& b) {
     const QRectF na = a.normalized();
     const QRectF nb = b.normalized();
     return na.x() == nb.x() && na.y() == nb.y() && na.width() == nb.width() && na.height() == nb.height();
 }
+
+} // namespace
 
 size_t rectHash(const QRectF& rect, size_t seed) {
     const QRectF n = rect.normalized();

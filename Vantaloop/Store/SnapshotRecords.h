@@ -27,8 +27,7 @@ struct WindowSnapshot {
     QStringList projectPaths;
 };
 
-// Rectangles compare as standardized rectangles (a negative size equals its normalized form).
-bool sameNormalizedRect(const QRectF& a, const QRectF& b);
+// Frames compare as standardized rectangles (a negative size equals its normalized form).
 size_t rectHash(const QRectF& rect, size_t seed = 0);
 
 bool operator==(const ScreenInfo& a, const ScreenInfo& b);

@@ -178,6 +178,31 @@ TEST_F(InputEventManagerTest, MovedAndScrollEventsAreSpacedButDragsAreNot) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+TEST_F(InputEventManagerTest, EveryMoveListenerHearsWhatTheThrottleHoldsBackFromOthers) {
+    std::vector<std::string> heard;
+    auto throttled = std::make_shared<MouseListener>(std::vector{MouseEventType::moved},
+                                                     [&](MouseEventType, const InputEvent& e) {
+                                                         heard.push_back("throttled");
+                                                         return &e;
+                                                     });
+    auto every = std::make_shared<MouseListener>(std::vector{MouseEventType::moved},
+                                                 [&](MouseEventType, const InputEvent& e) {
+                                                     heard.push_back("every");
+                                                     return &e;
+                                                 });
+    every->receivesEveryMove = true;
+    manager->addMouseListener(throttled);
+    manager->addMouseListener(every);
+    const double start = clock->now();
+    for (const double at : {1.0, 1.05, 1.1, 1.3}) {
+        clock->setNow(start + at);
+        input->mouse(EventType::MouseMoved, {});
+    }
+    // The throttle keeps its own rhythm for the others: 1.0 and 1.3 get through.
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"throttled", "every", "every", "every", "throttled", "every"}));
+}
+
 TEST_F(InputEventManagerTest, RightDragReachesOnlyRightDraggedAndAllListeners) {
     std::vector<MouseEventType> seen;
     auto dragged = std::make_shared<MouseListener>(std::vector{MouseEventType::dragged},

@@ -155,6 +155,10 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
     log(QStringLiteral("frame %1 %2").arg(number).arg(frameText(frame)));
     auto* w = find(number);
     if (!w) return false;
+    if (w->maximized) {
+        log(QStringLiteral("unmaximize %1").arg(number));
+        w->maximized = false;
+    }
     QRectF target = frame;
     if (clampMovesToScreen) {
         for (const auto& screen : screens_) {

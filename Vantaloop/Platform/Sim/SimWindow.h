@@ -21,6 +21,7 @@ struct SimWindow {
     bool keptAbove = false;
     bool minimized = false;
     bool fullScreen = false;
+    bool maximized = false; // a move or resize un-maximizes it first, as the window manager does
     bool onCurrentDesktop = true;
     bool acceptsFocus = true; // false: raised on request but never becomes active
     bool hasCloseButton = true;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace vl::x11 {
 namespace {
@@ -369,9 +370,26 @@ void X11InputSource::handleMotion(const RawEvent& raw) {
                  : (buttonsDown_ & 4) ? EventType::OtherMouseDragged
                                       : EventType::MouseMoved;
     if (!wants(event.type)) return;
+    if (event.type == EventType::MouseMoved) {
+        queuedMotionTime_ = raw.time;
+        if (std::exchange(motionQueued_, true)) return;
+        QMetaObject::invokeMethod(
+            connection_.get(), [this] { deliverQueuedMotion(); }, Qt::QueuedConnection);
+        return;
+    }
     event.flags = currentFlags();
     event.location = pointerLocation();
     deliver(event, raw.time, false);
+}
+
+void X11InputSource::deliverQueuedMotion() {
+    motionQueued_ = false;
+    InputEvent event;
+    event.type = EventType::MouseMoved;
+    if (!wants(event.type) || buttonsDown_ != 0) return;
+    event.flags = currentFlags();
+    event.location = pointerLocation();
+    deliver(event, queuedMotionTime_, false);
 }
 
 void X11InputSource::handleScroll(double stepsX, double stepsY, std::uint32_t serverTime) {

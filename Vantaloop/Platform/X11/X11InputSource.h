@@ -55,6 +55,7 @@ private:
     void handleButton(const RawEvent& raw, bool press);
     void handleMotion(const RawEvent& raw);
     void handleScroll(double stepsX, double stepsY, std::uint32_t serverTime);
+    void deliverQueuedMotion();
     bool deliver(InputEvent& event, std::uint32_t serverTime, bool wasPosted);
     bool takePosted(bool isKey, std::uint8_t detail, bool press);
     void fakeInput(std::uint8_t type, std::uint8_t detail, std::int16_t x = 0, std::int16_t y = 0);
@@ -70,6 +71,10 @@ private:
     EventMask mask_ = 0;
     bool running_ = false;
     bool motionSelected_ = false;
+    // Plain pointer movements go out at most once per event-loop turn, with one pointer read,
+    // whatever the device's rate.
+    bool motionQueued_ = false;
+    std::uint32_t queuedMotionTime_ = 0;
     std::bitset<256> keysDown_;
     bool capsLock_ = false;
     std::uint8_t buttonsDown_ = 0; // bit 0 left, 1 right, 2 other
