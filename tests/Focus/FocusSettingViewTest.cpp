@@ -2,6 +2,7 @@
 // made elsewhere, and shows its values.
 #include "Focus/FocusSettingView.h"
 #include "Components/CustomSlider.h"
+#include "Components/DisabledOverlay.h"
 #include "Components/ShortcutButton.h"
 #include "Components/SquareToggle.h"
 #include "Components/ToggleRowButton.h"
