@@ -7,6 +7,7 @@
 #include "Platform/DesktopEntries.h"
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct Desktop {
     // Calls the handler on the main thread whenever the user switches to another desktop
     // (workspace); inert where there is nothing to watch.
     std::function<Observation(std::function<void()> onChange)> observeActiveSpace;
+    // Keeping our overlays directly below other windows; nullptr when no display is reachable.
+    std::shared_ptr<OverlayStacking> overlayStacking;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
     // The virtual key code of the key at a keyboard event's native scan code, if known.

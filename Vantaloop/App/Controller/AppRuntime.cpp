@@ -29,6 +29,7 @@
 #include "Magnet/MagnetSettingWin.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"
 #include "Services/AppSettings.h"
@@ -93,6 +94,7 @@ AppRuntime::~AppRuntime() {
     // Desktop connections belong to the event loop: close them while it still exists.
     if (desktop_.input) InputEventManager::shared().setSource(nullptr);
     if (desktop_.windows) WindowSystem::setShared(nullptr);
+    if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
 }
 
 void AppRuntime::useDesktop(Desktop desktop) {
@@ -114,6 +116,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
             return ShortcutRecorder::keyCodeFromQtKey(event.key(), event.modifiers());
         });
     if (desktop_.windows) WindowSystem::setShared(desktop_.windows);
+    if (desktop_.overlayStacking) OverlayStacking::setShared(desktop_.overlayStacking);
     if (desktop_.input)
         InputEventManager::shared().setSource(desktop_.input);
     else

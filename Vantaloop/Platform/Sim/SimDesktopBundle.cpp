@@ -6,6 +6,7 @@ Desktop SimDesktopBundle::desktop() const {
     Desktop desktop;
     desktop.windows = windows;
     desktop.input = input;
+    desktop.overlayStacking = overlayStacking;
     desktop.capabilities = capabilities;
     desktop.installedApps = installedApps;
     desktop.appOpener = appOpener;

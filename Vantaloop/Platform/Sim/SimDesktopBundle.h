@@ -5,6 +5,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimInstalledApps.h"
+#include "Platform/Sim/SimOverlayStacking.h"
 #include "Platform/Sim/SimSpaces.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ namespace vl::sim {
 // The simulated desktop as the pieces tests drive, and as the one bundle the runtime takes.
 struct SimDesktopBundle {
     std::shared_ptr<SimDesktop> windows = std::make_shared<SimDesktop>();
+    std::shared_ptr<SimOverlayStacking> overlayStacking = std::make_shared<SimOverlayStacking>(*windows);
     std::shared_ptr<SimInput> input = std::make_shared<SimInput>();
     std::shared_ptr<SimInstalledApps> installedApps = std::make_shared<SimInstalledApps>();
     std::shared_ptr<SimSpaces> spaces = std::make_shared<SimSpaces>();

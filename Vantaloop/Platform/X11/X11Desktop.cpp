@@ -10,6 +10,7 @@
 #include "Platform/X11/X11ActiveSpace.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/X11OverlayStacking.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 namespace vl::x11 {
@@ -25,6 +26,7 @@ Desktop makeDesktop() {
         desktop.windows = std::move(windows);
     }
     desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps);
+    desktop.overlayStacking = X11OverlayStacking::open();
     desktop.input = X11InputSource::create();
     desktop.capabilities = std::make_shared<X11CapabilityProbe>();
     desktop.loginItems = std::make_shared<linuxdesktop::AutostartLoginItems>();
