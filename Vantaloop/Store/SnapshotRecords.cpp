@@ -11,13 +11,13 @@ size_t hashCoordinate(double value, size_t seed) {
     return ::qHash(value + 0.0, seed);
 }
 
-} // namespace
-
-bool sameRect(const QRectF& a, const QRectF& b) {
+bool sameNormalizedRect(const QRectF& a, const QRectF& b) {
     const QRectF na = a.normalized();
     const QRectF nb = b.normalized();
     return na.x() == nb.x() && na.y() == nb.y() && na.width() == nb.width() && na.height() == nb.height();
 }
+
+} // namespace
 
 size_t rectHash(const QRectF& rect, size_t seed) {
     const QRectF n = rect.normalized();
@@ -28,12 +28,13 @@ size_t rectHash(const QRectF& rect, size_t seed) {
 }
 
 bool operator==(const ScreenInfo& a, const ScreenInfo& b) {
-    return a.screenIndex == b.screenIndex && sameRect(a.frame, b.frame) && a.isPrimary == b.isPrimary;
+    return a.screenIndex == b.screenIndex && sameNormalizedRect(a.frame, b.frame) &&
+           a.isPrimary == b.isPrimary;
 }
 
 bool operator==(const WindowSnapshot& a, const WindowSnapshot& b) {
     return a.bundleIdentifier == b.bundleIdentifier && a.appName == b.appName &&
-           sameRect(a.relativeFrame, b.relativeFrame) && a.screenIndex == b.screenIndex &&
+           sameNormalizedRect(a.relativeFrame, b.relativeFrame) && a.screenIndex == b.screenIndex &&
            a.isMinimized == b.isMinimized && a.title == b.title && a.projectPaths == b.projectPaths;
 }
 

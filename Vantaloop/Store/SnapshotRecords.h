@@ -27,8 +27,6 @@ struct WindowSnapshot {
     QStringList projectPaths;
 };
 
-// Rectangles compare as standardized rectangles (a negative size equals its normalized form).
-bool sameRect(const QRectF& a, const QRectF& b);
 size_t rectHash(const QRectF& rect, size_t seed = 0);
 
 bool operator==(const ScreenInfo& a, const ScreenInfo& b);
