@@ -62,6 +62,7 @@ void SlideMonitor::restoreAll() {
         show(record, false);
     waits_.clear();
     moveGeneration_.clear();
+    hiding_.clear();
     writeRecord();
 }
 
@@ -177,6 +178,7 @@ void SlideMonitor::removeRecord(const std::shared_ptr<HiddenWindow>& record, boo
     hiddenWindows_.erase(found);
     minimized_.erase(record->windowData.wid);
     moveGeneration_.erase(record.get());
+    hiding_.erase(record.get());
     if (hiddenWindows_.empty()) stopMouseListener();
     writeRecord();
     const WindowNumber wid = record->windowData.wid;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vl {
@@ -99,6 +100,7 @@ private:
     void hide(const std::shared_ptr<HiddenWindow>& record);
     void show(const std::shared_ptr<HiddenWindow>& record, bool activate);
     void measureBottomHideFrame(const std::shared_ptr<HiddenWindow>& record);
+    bool measureStep(const std::shared_ptr<HiddenWindow>& record, int generation, bool last);
     void waitUntil(const std::shared_ptr<HiddenWindow>& record, bool hidden);
     void refuseSlide(const std::shared_ptr<HiddenWindow>& record);
     int startWait(int tries, double interval, std::function<bool(bool last)> tick);
@@ -117,6 +119,8 @@ private:
     // Moves per record: a wait only judges the move that started it.
     std::unordered_map<const HiddenWindow*, int> moveGeneration_;
     std::map<int, std::unique_ptr<Wait>> waits_;
+    // Records with a hide on its way: not sent again until its wait has judged it.
+    std::unordered_set<const HiddenWindow*> hiding_;
     std::map<const HiddenWindow*, TimerHandle> holds_;
     int nextWait_ = 1;
     BrowserHooks browser_;

@@ -85,54 +85,74 @@ int SlideMonitor::startWait(int tries, double interval, std::function<bool(bool 
 void SlideMonitor::waitUntil(const std::shared_ptr<HiddenWindow>& record, bool hidden) {
     const int generation = moveGeneration_[record.get()];
     std::weak_ptr<HiddenWindow> weak = record;
-    startWait(waitTries, waitInterval, [this, weak, hidden, generation](bool last) {
+    if (hidden) hiding_.insert(record.get());
+    const HiddenWindow* key = record.get();
+    startWait(waitTries, waitInterval, [this, weak, key, hidden, generation](bool last) {
         const auto locked = weak.lock();
-        if (!locked || !moveGeneration_.count(locked.get())) return true; // no longer slid
-        const auto bounds = WindowFind::currentBounds(locked->windowData);
-        const QRectF& target = hidden ? locked->hideBounds : locked->showBounds;
-        if (bounds && nearRect(*bounds, target, SlideGeometry::reachedTolerance)) {
-            locked->currentBounds = *bounds;
-            return true;
-        }
-        // A window manager that keeps windows on screen: the window is where it was put.
-        if (last && hidden && bounds && moveGeneration_[locked.get()] == generation) refuseSlide(locked);
-        return false;
+        const bool done = [&] {
+            if (!locked || !moveGeneration_.count(key)) return true; // no longer slid
+            const auto bounds = WindowFind::currentBounds(locked->windowData);
+            const QRectF& target = hidden ? locked->hideBounds : locked->showBounds;
+            if (bounds && nearRect(*bounds, target, SlideGeometry::reachedTolerance)) {
+                locked->currentBounds = *bounds;
+                return true;
+            }
+            // A window manager that keeps windows on screen: the window is where it was put.
+            if (last && hidden && bounds && moveGeneration_[key] == generation) {
+                refuseSlide(locked);
+                return true;
+            }
+            return false;
+        }();
+        if (hidden && (done || last)) hiding_.erase(key);
+        return done;
     });
 }
 
 void SlideMonitor::measureBottomHideFrame(const std::shared_ptr<HiddenWindow>& record) {
     const int generation = moveGeneration_[record.get()];
     std::weak_ptr<HiddenWindow> weak = record;
-    startWait(measureTries, measureInterval, [this, weak, generation](bool last) {
-        const auto locked = weak.lock();
-        if (!locked || !moveGeneration_.count(locked.get())) return true;
-        const auto list = WindowSystem::shared()->windowList(WindowSystem::ListScope::All);
-        const bool listed =
-            list && std::any_of(list->begin(), list->end(), [&](const WindowInfo& info) {
-                return info.number == locked->windowData.wid && info.pid == locked->windowData.pid;
-            });
-        if (!listed) {
-            removeRecord(locked, false); // closed meanwhile
-            return true;
-        }
-        const auto bounds = WindowFind::currentBounds(locked->windowData);
-        if (bounds && !nearRect(*bounds, locked->showBounds, SlideGeometry::reachedTolerance)) {
-            // Whatever the window manager made of the move is the hide frame, unless it kept
-            // the whole window on screen.
-            if (bounds->bottom() <= screenFrameOf(*locked).bottom() + 1) {
-                refuseSlide(locked);
-                return true;
-            }
-            locked->hideBounds = *bounds;
-            locked->currentBounds = *bounds;
-            return true;
-        }
-        if (last && moveGeneration_[locked.get()] == generation) refuseSlide(locked);
-        return false;
+    const HiddenWindow* key = record.get();
+    hiding_.insert(key);
+    startWait(measureTries, measureInterval, [this, weak, key, generation](bool last) {
+        const bool done = measureStep(weak.lock(), generation, last);
+        if (done || last) hiding_.erase(key);
+        return done;
     });
 }
 
+bool SlideMonitor::measureStep(const std::shared_ptr<HiddenWindow>& locked, int generation, bool last) {
+    if (!locked || !moveGeneration_.count(locked.get())) return true;
+    const auto list = WindowSystem::shared()->windowList(WindowSystem::ListScope::All);
+    const bool listed =
+        list && std::any_of(list->begin(), list->end(), [&](const WindowInfo& info) {
+            return info.number == locked->windowData.wid && info.pid == locked->windowData.pid;
+        });
+    if (!listed) {
+        removeRecord(locked, false); // closed meanwhile
+        return true;
+    }
+    const auto bounds = WindowFind::currentBounds(locked->windowData);
+    if (bounds && !nearRect(*bounds, locked->showBounds, SlideGeometry::reachedTolerance)) {
+        // Whatever the window manager made of the move is the hide frame, unless it kept
+        // the whole window on screen.
+        if (bounds->bottom() <= screenFrameOf(*locked).bottom() + 1) {
+            refuseSlide(locked);
+            return true;
+        }
+        locked->hideBounds = *bounds;
+        locked->currentBounds = *bounds;
+        return true;
+    }
+    if (last && moveGeneration_[locked.get()] == generation) {
+        refuseSlide(locked); // never left its shown frame
+        return true;
+    }
+    return false;
+}
+
 void SlideMonitor::refuseSlide(const std::shared_ptr<HiddenWindow>& record) {
+    hiding_.erase(record.get());
     WindowSystem::shared()->setFrame(record->windowData.wid, record->showBounds);
     removeRecord(record, true);
     showToast("slide.message.refused", 3);
@@ -169,7 +189,7 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
                 show(record, true);
             continue;
         }
-        if (containsPoint(c, pointer)) continue;
+        if (containsPoint(c, pointer) || hiding_.count(record.get())) continue;
         if (Slide::autoUndock() && onScreen) {
             std::vector<QRectF> frames;
             for (const auto& s : WindowSystem::shared()->screens())
