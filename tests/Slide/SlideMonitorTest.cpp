@@ -258,3 +258,41 @@ TEST(SlideRecordFile, MalformedEntriesAreSkipped) {
     EXPECT_EQ(entries[0].showBounds, QRectF(1, 2, 30, 40));
     EXPECT_TRUE(SlideRecordFile::read(dir.filePath("missing.json")).empty());
 }
+
+TEST_F(SlideMonitorTest, BottomEdgeMeasurementEndsWhenTheWindowClosesOrNeverMoves) {
+    const QRectF shown(500, 670, 800, 400);
+    // Closed while measured: dropped, nothing restored.
+    auto id = addWindow(shown);
+    pressShortcut(shown.center());
+    desktop->clampMovesToScreen = true; // the first move lands on screen: no change to see yet
+    movePointer({200, 300});
+    desktop->removeWindow(id);
+    pass(0.1);
+    EXPECT_TRUE(monitor->hiddenWindows().empty());
+
+    // Never leaves its shown frame: given up after a second, put back and told.
+    id = addWindow({500, 650, 800, 400});
+    pressShortcut({900, 850});
+    toasts.clear();
+    movePointer({200, 300});
+    pass(0.9);
+    EXPECT_EQ(monitor->hiddenWindows().size(), 1u);
+    pass(0.2);
+    EXPECT_TRUE(monitor->hiddenWindows().empty());
+    EXPECT_EQ(toasts, QStringList{localized("slide.message.refused")});
+    EXPECT_EQ(frameOf(id), QRectF(500, 650, 800, 400));
+}
+
+TEST_F(SlideMonitorTest, BusyWindowIsNotMovedAgainUntilItsHoldEnds) {
+    const QRectF shown(1310, 300, 600, 400);
+    const auto id = slideAndHide(shown);
+    auto& record = *monitor->hiddenWindows()[0];
+    record.isOperating = true; // maximizing holds it
+    movePointer({1915, 500});
+    pass(0.3);
+    EXPECT_EQ(frameOf(id), QRectF(1910, 300, 600, 400));
+    record.isOperating = false;
+    movePointer({1915, 501});
+    pass(0.3);
+    EXPECT_EQ(frameOf(id), shown);
+}
