@@ -270,9 +270,21 @@ TEST_F(SlideMonitorTest, BottomEdgeMeasurementEndsWhenTheWindowClosesOrNeverMove
     pass(0.1);
     EXPECT_TRUE(monitor->hiddenWindows().empty());
 
-    // Never leaves its shown frame: given up after a second, put back and told.
-    id = addWindow({500, 650, 800, 400});
-    pressShortcut({900, 850});
+    // Kept wholly on screen by the desktop: put back and told at once.
+    id = addWindow(shown);
+    pressShortcut(shown.center());
+    toasts.clear();
+    movePointer({200, 300});
+    pass(0.1);
+    EXPECT_TRUE(monitor->hiddenWindows().empty());
+    EXPECT_EQ(toasts, QStringList{localized("slide.message.refused")});
+    desktop->removeWindow(id);
+
+    // Never seen to move (here: on another desktop): given up after a second, put back, told.
+    desktop->clampMovesToScreen = false;
+    id = addWindow(shown);
+    pressShortcut(shown.center());
+    desktop->find(id)->onCurrentDesktop = false;
     toasts.clear();
     movePointer({200, 300});
     pass(0.9);
@@ -280,7 +292,7 @@ TEST_F(SlideMonitorTest, BottomEdgeMeasurementEndsWhenTheWindowClosesOrNeverMove
     pass(0.2);
     EXPECT_TRUE(monitor->hiddenWindows().empty());
     EXPECT_EQ(toasts, QStringList{localized("slide.message.refused")});
-    EXPECT_EQ(frameOf(id), QRectF(500, 650, 800, 400));
+    EXPECT_EQ(frameOf(id), shown);
 }
 
 TEST_F(SlideMonitorTest, BusyWindowIsNotMovedAgainUntilItsHoldEnds) {
