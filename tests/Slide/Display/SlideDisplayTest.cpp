@@ -64,6 +64,20 @@ protected:
         });
     }
 
+    // An xterm near the left edge, once the window manager lists it as the active window.
+    std::optional<WindowData> openXterm(const QString& title) {
+        client = std::make_unique<XtermClient>(title, 5, 150);
+        std::optional<WindowData> window;
+        const bool shown = waiter->waitFor([&] {
+            for (auto& d : WindowFind::allWindows(false, true))
+                if (d.title == title) window = d;
+            return window && system->activeWindow() == window->wid;
+        });
+        if (!shown) return std::nullopt;
+        waiter->follow(window->wid);
+        return window;
+    }
+
     std::optional<QRectF> frame(WindowNumber wid) {
         const auto info = system->window(wid);
         return info ? std::optional(info->bounds) : std::nullopt;
@@ -82,14 +96,8 @@ protected:
 } // namespace
 
 TEST_F(SlideDisplayTest, ShortcutSlidesAnXtermToTheLeftEdgeAndThePointerRevealsAndHidesIt) {
-    client = std::make_unique<XtermClient>("vl-slide", 5, 150);
-    std::optional<WindowData> window;
-    ASSERT_TRUE(waiter->waitFor([&] {
-        for (auto& d : WindowFind::allWindows(false, true))
-            if (d.title == "vl-slide") window = d;
-        return window && system->activeWindow() == window->wid;
-    })) << "the xterm never showed";
-    waiter->follow(window->wid);
+    const auto window = openXterm("vl-slide");
+    ASSERT_TRUE(window) << "the xterm never showed";
     const QRectF shown = window->bounds;
     ASSERT_LE(shown.left(), 15);
 
@@ -131,14 +139,8 @@ TEST_F(SlideDisplayTest, ShortcutSlidesAnXtermToTheLeftEdgeAndThePointerRevealsA
 
 TEST_F(SlideDisplayTest, MarginTheWindowManagerWillNotAllowIsRefusedAndTheWindowPutBack) {
     SettingsStore::shared().setValue("slideMargin", 10.0);
-    client = std::make_unique<XtermClient>("vl-slide-refused", 5, 150);
-    std::optional<WindowData> window;
-    ASSERT_TRUE(waiter->waitFor([&] {
-        for (auto& d : WindowFind::allWindows(false, true))
-            if (d.title == "vl-slide-refused") window = d;
-        return window && system->activeWindow() == window->wid;
-    }));
-    waiter->follow(window->wid);
+    const auto window = openXterm("vl-slide-refused");
+    ASSERT_TRUE(window) << "the xterm never showed";
     monitor->slideWindow(*window);
     ASSERT_EQ(monitor->hiddenWindows().size(), 1u);
     EXPECT_TRUE(hoverUntil(900, 500, [&] { return monitor->hiddenWindows().empty(); }));
