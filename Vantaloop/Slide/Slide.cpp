@@ -21,7 +21,12 @@ bool boolValue(const QString& key) {
 } // namespace
 
 Slide::Slide()
-    : FeatureSwitch({"slide", true, "SlideConfigChanged", [] { writeMissingDefaults(); },
+    : FeatureSwitch({"slide", true, "SlideConfigChanged",
+                     [] {
+                         writeMissingDefaults();
+                         // Also with the feature off: nothing stays stranded off screen.
+                         SlideMonitor::shared().restoreFromRecord();
+                     },
                      [] { SlideMonitor::shared().start(); }, [] { SlideMonitor::shared().stop(); }}) {
     // Maximizing a slid window holds its move guard meanwhile.
     SwiftManager::shared().setSlidWindowSource([] { return SlideMonitor::shared().hiddenWindows(); });

@@ -73,6 +73,8 @@ public:
     // Where the slid windows are written down in case the app dies; empty: nowhere.
     void setRecordPath(const QString& path) { recordPath_ = path; }
     static QString defaultRecordPath();
+    // Puts back the windows a run that died left at their edges, and forgets them.
+    void restoreFromRecord();
 
 private:
     // A bounded poll: the tick runs every interval until it reports done or tries run out.
@@ -92,7 +94,6 @@ private:
     void restoreAll();
     void showToast(const QString& key, double seconds, const QString& suffix = {});
     void writeRecord() const;
-    void restoreFromRecord();
     QRectF screenFrameOf(const HiddenWindow& record) const;
 
     // Moves (SlideWindow.cpp).

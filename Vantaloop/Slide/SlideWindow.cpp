@@ -70,13 +70,16 @@ int SlideMonitor::startWait(int tries, double interval, std::function<bool(bool 
     auto wait = std::make_unique<Wait>();
     wait->remaining = tries;
     wait->tick = std::move(tick);
-    wait->timer = Clock::shared().repeating(interval, [this, id] {
-        auto found = waits_.find(id);
-        if (found == waits_.end()) return;
+    // Held weakly: a timer may still fire once after it was cancelled.
+    wait->timer = Clock::shared().repeating(interval, [self = QPointer<SlideMonitor>(this), id] {
+        if (!self) return;
+        auto& waits = self->waits_;
+        auto found = waits.find(id);
+        if (found == waits.end()) return;
         const bool last = --found->second->remaining <= 0;
         const auto step = found->second->tick; // the step may end every wait
         const bool done = step(last);
-        if (done || last) waits_.erase(id);
+        if (done || last) waits.erase(id);
     });
     waits_[id] = std::move(wait);
     return id;

@@ -2,11 +2,13 @@
 #include "Input/InputEventManager.h"
 #include "Input/Windows/WindowFind.h"
 #include "Slide/Slide.h"
+#include "Slide/SlideRecordFile.h"
 #include "Slide/SlideSettingView.h"
 #include "SlideFixture.h"
 #include "support/Screenshots.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 
 using namespace vl;
@@ -116,4 +118,17 @@ TEST_F(SlideFeatureTest, SettingsPageWritesItsKeysAndFollowsTheSwitch) {
 TEST_F(SlideFeatureTest, SettingsWindowScreenshots) {
     EXPECT_TRUE(
         vl::test::saveScreenshots("slide-settings", [] { return std::make_unique<SlideSettingView>(); }));
+}
+
+TEST_F(SlideFeatureTest, StartPutsBackWindowsADeadRunLeftEvenWithTheFeatureOff) {
+    const auto id = addWindow({-590, 200, 600, 400});
+    const auto other = addWindow({-590, 700, 600, 300});
+    SlideRecordFile::write(recordPath(), {{100, id, {10, 200, 600, 400}}, {999, other, {10, 700, 600, 300}}});
+    SlideMonitor::shared().setRecordPath(recordPath());
+    SettingsStore::shared().setValue("slide", false);
+    Slide::shared().start();
+    EXPECT_FALSE(Slide::shared().isRunning());
+    EXPECT_EQ(desktop->find(id)->frame, QRectF(10, 200, 600, 400));
+    EXPECT_EQ(desktop->find(other)->frame, QRectF(-590, 700, 600, 300)) << "another process's window";
+    EXPECT_FALSE(QFile::exists(recordPath()));
 }
