@@ -171,14 +171,17 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
     }
     QRectF target = frame;
     if (clampMovesToScreen) {
-        for (const auto& screen : screens_) {
-            if (!screen.frame.contains(frame.center())) continue;
-            const QRectF area = screen.visibleFrame;
+        // The screen holding the frame's centre, else the first one: a frame sent off
+        // every screen is pulled back onto the first.
+        auto holder = std::find_if(screens_.begin(), screens_.end(),
+                                   [&](const ScreenRect& s) { return s.frame.contains(frame.center()); });
+        if (holder == screens_.end()) holder = screens_.begin();
+        if (holder != screens_.end()) {
+            const QRectF area = holder->visibleFrame;
             target.setWidth(std::min(target.width(), area.width()));
             target.setHeight(std::min(target.height(), area.height()));
             target.moveLeft(std::clamp(target.x(), area.left(), area.x() + area.width() - target.width()));
             target.moveTop(std::clamp(target.y(), area.top(), area.y() + area.height() - target.height()));
-            break;
         }
     }
     w->frame = target;
