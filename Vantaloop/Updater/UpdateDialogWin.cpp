@@ -9,10 +9,8 @@ namespace vl {
 
 UpdateDialogWin::UpdateDialogWin()
     : SettingsWindowHolder("UpdateDialog", "vantaloop.statusbar.menu.check_update", [](QWidget* parent) {
-          auto* label = new QLabel(localized(UpdateManager::shared().stateKey()), parent);
+          auto* label = new QLabel(parent);
           label->setTextFormat(Qt::PlainText);
-          QObject::connect(&UpdateManager::shared(), &UpdateManager::stateChanged, label,
-                           [label] { label->setText(localized(UpdateManager::shared().stateKey())); });
           return label;
       }) {}
 

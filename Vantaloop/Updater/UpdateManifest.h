@@ -19,6 +19,8 @@ struct UpdateManifest {
     qint64 size = 0;               // archive size in bytes, > 0
     QHash<QString, QString> notes; // language code -> text; empty when absent or malformed
     QJsonObject document;          // the whole manifest as read
+    QByteArray signedBytes;        // the manifest bytes as fetched and their signature,
+    QByteArray signature;          // checked again before an archive is unpacked
 };
 
 // The fixed text of a manifest whose keys are missing, of the wrong type or malformed.

@@ -1,5 +1,7 @@
 #include "Updater/UpdateVerification.h"
 
+#include "UpdateTestKeys.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -7,35 +9,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <openssl/evp.h>
-
-#include <memory>
-
 using namespace vl::update;
 
 namespace {
 
-// A throwaway Ed25519 key pair made for one test.
-struct KeyPair {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key{EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519"),
-                                                            &EVP_PKEY_free};
-
-    QByteArray publicKey() const {
-        QByteArray raw(32, 0);
-        size_t length = 32;
-        EVP_PKEY_get_raw_public_key(key.get(), reinterpret_cast<unsigned char*>(raw.data()), &length);
-        return raw;
-    }
-    QByteArray sign(const QByteArray& message) const {
-        std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-        EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get());
-        QByteArray signature(64, 0);
-        size_t length = 64;
-        EVP_DigestSign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()));
-        return signature;
-    }
-};
+using KeyPair = vl::test::UpdateTestKeys;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
