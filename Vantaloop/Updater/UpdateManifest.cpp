@@ -32,8 +32,8 @@ std::optional<qint64> wholePositive(const QJsonValue& value) {
     return static_cast<qint64>(d);
 }
 
-QHash<QString, QString> readNotes(const QJsonValue& value) {
-    QHash<QString, QString> notes;
+QMap<QString, QString> readNotes(const QJsonValue& value) {
+    QMap<QString, QString> notes;
     if (!value.isObject()) return notes;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {

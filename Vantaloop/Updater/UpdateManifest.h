@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -11,16 +11,16 @@ namespace vl::update {
 
 // One release as the signed manifest describes it.
 struct UpdateManifest {
-    QString version;               // strict dotted numbers
-    QString url;                   // https address of the .tar.xz archive
-    QString date;                  // shown unchanged
-    QString minOSVersion;          // lowest system major.minor
-    QByteArray sha256;             // 32 raw bytes of the archive's digest
-    qint64 size = 0;               // archive size in bytes, > 0
-    QHash<QString, QString> notes; // language code -> text; empty when absent or malformed
-    QJsonObject document;          // the whole manifest as read
-    QByteArray signedBytes;        // the manifest bytes as fetched and their signature,
-    QByteArray signature;          // checked again before an archive is unpacked
+    QString version;              // strict dotted numbers
+    QString url;                  // https address of the .tar.xz archive
+    QString date;                 // shown unchanged
+    QString minOSVersion;         // lowest system major.minor
+    QByteArray sha256;            // 32 raw bytes of the archive's digest
+    qint64 size = 0;              // archive size in bytes, > 0
+    QMap<QString, QString> notes; // language code -> text; empty when absent or malformed
+    QJsonObject document;         // the whole manifest as read
+    QByteArray signedBytes;       // the manifest bytes as fetched and their signature,
+    QByteArray signature;         // checked again before an archive is unpacked
 };
 
 // The fixed text of a manifest whose keys are missing, of the wrong type or malformed.
