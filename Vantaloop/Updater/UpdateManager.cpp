@@ -4,15 +4,19 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
+#include "Components/CancelAlert.h"
+#include "Services/AppManager.h"
 #include "Services/AppSettings.h"
 #include "Services/CacheNet.h"
 #include "Updater/ArchiveDownload.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateVerification.h"
+#include "Updater/VersionInstaller.h"
 #include "Updater/VersionRules.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QStandardPaths>
@@ -37,6 +41,34 @@ QString withDetail(const char* key, const QString& description) {
     return localized(key).arg(description);
 }
 
+// Unpacks a verified archive into the app's install root off the main thread, then asks
+// whether to start the new version now.
+void installIntoOwnRoot(const QString& archive, const update::UpdateManifest& manifest) {
+    const QString running = AppIdentity::executablePath();
+    const update::InstallLayout layout{update::installRootFor(running, AppIdentity::bundleId()),
+                                       QFileInfo(running).fileName()};
+    const QString version = manifest.version;
+    QThreadPool::globalInstance()->start([archive, layout, version] {
+        const std::optional<update::InstallFailure> failure =
+            update::installArchive(archive, version, layout);
+        QFile::remove(archive); // our own download, installed or not
+        MainQueue::async([failure, layout, version] {
+            UpdateManager& manager = UpdateManager::shared();
+            if (failure) {
+                manager.installFinished(localized(failure->key).arg(failure->detail));
+                return;
+            }
+            manager.installFinished({});
+            CancelAlert::Options options;
+            const QString executable = layout.executable(version);
+            options.onConfirm = [executable] { AppManager::restartWith(executable, 0.3); };
+            CancelAlert::show({}, localized("vantaloop.update.install.complete.message"),
+                              localized("vantaloop.update.install.complete.restart_now"),
+                              localized("vantaloop.update.install.complete.restart_later"), options);
+        });
+    });
+}
+
 } // namespace
 
 UpdateManager::Environment UpdateManager::systemEnvironment() {
@@ -48,6 +80,7 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
     environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/' +
                               AppIdentity::bundleId();
     environment.showDialog = [] { UpdateDialogWin::shared().show(); };
+    environment.install = installIntoOwnRoot;
     return environment;
 }
 
