@@ -2,10 +2,8 @@
 
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
-#include "UpdateTestKeys.h"
+#include "UpdateFlowSupport.h"
 #include "support/AppTestSupport.h"
-#include "support/LocalHttpServer.h"
-#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +20,10 @@ QJsonObject release(const QString& version, const QString& minOS = "12") {
                        {"sha256", QString(64, '0')}, {"size", 10}};
 }
 
-struct UpdateManagerFixture : ::testing::Test {
+// The served release's environment, with a check that has its manifest fetched fresh.
+struct UpdateManagerFixture : ::testing::Test, test::ServedRelease {
     test::ScopedSettings settings;
-    test::UpdateTestKeys keys;
-    LocalHttpServer server;
-    int dialogsShown = 0;
 
-    UpdateManager::Environment environment() {
-        UpdateManager::Environment e;
-        e.site = [this] { return server.base(); };
-        e.publicKey = keys.publicKey();
-        e.systemVersion = "12.0";
-        e.appVersion = "1.5";
-        e.showDialog = [this] { ++dialogsShown; };
-        return e;
-    }
-    void serve(const QByteArray& manifest, std::optional<QByteArray> signature = std::nullopt) {
-        server.answer("/vantaloop/update.json", {200, manifest});
-        server.answer("/vantaloop/update.json.sig", {200, signature.value_or(keys.sign(manifest))});
-    }
     static QByteArray bytes(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
     static bool settle(UpdateManager& manager) {
         return test::waitUntil([&] { return manager.state() != UpdateManager::State::checking; });
@@ -130,7 +113,7 @@ TEST_F(UpdateManagerFixture, FetchFailuresAndNonJsonAreCheckFailures) {
 }
 
 TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
-    serve(bytes(release("2.0.0")));
+    serveManifest(bytes(release("2.0.0")));
     {
         UpdateManager manager(environment());
         manager.setSkipVersion(QString("2.0.0"));
@@ -144,7 +127,6 @@ TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
 
     // "2.0" is the same version but not the same text: the update is offered again.
     manager.setSkipVersion(QString("2.0"));
-    serve(bytes(release("2.0.0")));
     LocalHttpServer fresh;
     const QByteArray manifest = bytes(release("2.0.0"));
     fresh.answer("/vantaloop/update.json", {200, manifest});
@@ -159,7 +141,7 @@ TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
 }
 
 TEST_F(UpdateManagerFixture, ANewerCheckDropsTheOlderResult) {
-    serve(bytes(release("3.0")));
+    serveManifest(bytes(release("3.0")));
     UpdateManager manager(environment());
     manager.checkForUpdates(true); // would find 3.0
     manager.environment().site = [] { return QString(); };
