@@ -45,6 +45,7 @@ public:
     bool pressCloseButton(WindowNumber n) override { return inner_->pressCloseButton(n); }
     bool requestQuit(std::int32_t pid) override { return inner_->requestQuit(pid); }
     bool postCloseShortcut(WindowNumber n) override { return inner_->postCloseShortcut(n); }
+    bool postNewWindowShortcut(WindowNumber n) override { return inner_->postNewWindowShortcut(n); }
     QPointF pointerLocation() override { return inner_->pointerLocation(); }
     std::vector<ScreenRect> screens() override { return inner_->screens(); }
     Observation observeChanges(std::function<void()> handler) override {

@@ -18,7 +18,6 @@ using namespace vl::test;
 
 namespace {
 
-constexpr std::uint8_t kXShiftL = 42 + 8;
 constexpr std::uint8_t kXSpace = 57 + 8;
 // openbox keeps about 36 points of a window on screen at the sides (23 at the bottom) and
 // clamps moves beyond that, so the margin here is wider than that.
