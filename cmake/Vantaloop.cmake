@@ -37,6 +37,7 @@ function(vl_tests folder)
         add_executable(tests_${id} ${unit})
         target_link_libraries(tests_${id} PRIVATE vl_test_support ${A_LIBS})
         target_compile_options(tests_${id} PRIVATE ${VL_WARNINGS})
+        target_precompile_headers(tests_${id} REUSE_FROM vl_test_support)
         gtest_discover_tests(tests_${id}
             TEST_PREFIX "${folder}."
             DISCOVERY_TIMEOUT 60
@@ -46,6 +47,7 @@ function(vl_tests folder)
         add_executable(tests_${id}_display ${display})
         target_link_libraries(tests_${id}_display PRIVATE vl_test_support ${A_LIBS})
         target_compile_options(tests_${id}_display PRIVATE ${VL_WARNINGS})
+        target_precompile_headers(tests_${id}_display REUSE_FROM vl_test_support)
         gtest_discover_tests(tests_${id}_display
             TEST_PREFIX "${folder}.Display."
             DISCOVERY_TIMEOUT 60

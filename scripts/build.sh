@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (VL_SANITIZE=1 for AddressSanitizer + UBSan into build-asan/).
+# Configures and builds into build/; VL_SANITIZE=1 for AddressSanitizer + UBSan into build-asan/,
+# VL_SANITIZE=thread for ThreadSanitizer into build-tsan/ (run with TSAN_OPTIONS from scripts/tsan.supp).
 # Arguments name the targets to build (default: all of them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 extra=()
-if [[ "${VL_SANITIZE:-0}" == "1" ]]; then
-    build="$root/build-asan"
-    extra+=(-DVL_SANITIZE=ON)
-fi
+case "${VL_SANITIZE:-0}" in
+    1 | address)
+        build="$root/build-asan"
+        extra+=(-DVL_SANITIZE=ON)
+        ;;
+    thread)
+        build="$root/build-tsan"
+        extra+=(-DVL_TSAN=ON)
+        ;;
+esac
 # Progress goes to stderr; stdout carries only the build folder, for the other scripts.
 cmake -S "$root" -B "$build" -G Ninja "${extra[@]}" >&2
 targets=()

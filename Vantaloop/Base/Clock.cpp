@@ -36,6 +36,8 @@ TimerHandle startQtTimer(double seconds, std::function<void()> callback, bool re
         QMetaObject::invokeMethod(
             guard,
             [t = guard.data()] {
+                // The queued start may still come: without its connection the timer calls nothing.
+                QObject::disconnect(t, &QTimer::timeout, nullptr, nullptr);
                 t->stop();
                 t->deleteLater();
             },

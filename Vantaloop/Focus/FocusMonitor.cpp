@@ -1,10 +1,253 @@
 #include "Focus/FocusMonitor.h"
 
+#include "Base/Clock.h"
+#include "Base/MainQueue.h"
+#include "Components/Compositor.h"
+#include "Focus/FocusManager.h"
+#include "Focus/FocusOverlayWin.h"
+#include "Input/Windows/WindowActivator.h"
+#include "Platform/OverlayStacking.h"
+#include "Platform/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QThreadPool>
+
+#include <map>
+#include <mutex>
+
 namespace vl {
+
+// One run from start to stop; results of reads from an earlier run are dropped with it.
+struct FocusMonitor::Run {
+    QObject context; // deliveries to the main thread are skipped once it is gone
+    Observation desktopChanges;
+    Observation frontFrame;
+    TimerHandle safetyNet;
+    TimerHandle settle;
+    std::vector<QMetaObject::Connection> screenSignals;
+    bool reading = false;
+    bool readAgain = false;
+    std::optional<std::int32_t> activePid;
+    std::vector<ScreenRect> screens;
+    // Bundle identifiers per process, including the absence of one; used by reads only.
+    std::mutex bundleMutex;
+    std::map<std::int32_t, std::optional<QString>> bundleIds;
+
+    ~Run() {
+        for (auto& connection : screenSignals)
+            QObject::disconnect(connection);
+    }
+};
+
+// What one read found.
+struct FocusMonitor::Read {
+    bool ok = false;
+    std::vector<WindowData> list;
+    std::optional<bool> frontStandard;
+    std::optional<std::int32_t> activePid;
+    std::optional<QString> activeBundleId;
+    std::vector<ScreenRect> screens;
+};
+
+namespace {
+
+QThreadPool& readPool() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1); // one read at a time, in order
+    return pool;
+}
+
+} // namespace
+
+FocusMonitor::FocusMonitor() {
+    executor_ = [](std::function<void()> work) { readPool().start(std::move(work)); };
+}
+
+FocusMonitor::~FocusMonitor() = default;
 
 FocusMonitor& FocusMonitor::shared() {
     static FocusMonitor instance;
     return instance;
+}
+
+void FocusMonitor::setSlidWindowsProvider(SlidWindowsProvider provider) {
+    slidWindows_ = std::move(provider);
+}
+
+void FocusMonitor::setExecutor(Executor executor) {
+    executor_ = executor ? std::move(executor)
+                         : Executor([](std::function<void()> work) { readPool().start(std::move(work)); });
+}
+
+void FocusMonitor::start() {
+    FeatureMonitor::start();
+    FocusManager::shared(); // loads the exclusion list on first use
+    state_ = {};
+    completedReads_ = 0;
+    run_ = std::make_shared<Run>();
+    auto* run = run_.get();
+    run->desktopChanges = WindowSystem::shared()->observeChanges([this] { refresh(); });
+    run->safetyNet = Clock::shared().repeating(safetyNetInterval, [this] { refresh(); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const auto watchScreen = [this, run](QScreen* screen) {
+            run->screenSignals.push_back(
+                QObject::connect(screen, &QScreen::geometryChanged, &run->context, [this] { refresh(); }));
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watchScreen(screen);
+        run->screenSignals.push_back(QObject::connect(app, &QGuiApplication::screenAdded, &run->context,
+                                                      [this, watchScreen](QScreen* screen) {
+                                                          watchScreen(screen);
+                                                          refresh();
+                                                      }));
+        run->screenSignals.push_back(
+            QObject::connect(app, &QGuiApplication::screenRemoved, &run->context, [this] { refresh(); }));
+    }
+    refresh();
+}
+
+void FocusMonitor::stop() {
+    FeatureMonitor::stop();
+    run_.reset();
+    state_ = {};
+    MainQueue::async([] { FocusOverlayWin::shared().closeAll(); });
+}
+
+void FocusMonitor::refresh() {
+    if (!run_) return;
+    if (run_->reading) {
+        run_->readAgain = true;
+        return;
+    }
+    run_->reading = true;
+
+    // Everything the read needs from the main thread is copied here.
+    FocusFilterContext context;
+    auto system = WindowSystem::shared();
+    context.ownPid = system->ownPid();
+    if (const WindowNumber overlay = FocusOverlayWin::shared().overlayWindowNumber())
+        context.overlayIds.insert(overlay);
+    if (slidWindows_)
+        for (const SlidWindow& slid : slidWindows_())
+            context.slid[slidWindowKey(slid.pid, slid.wid)] = slid;
+    std::weak_ptr<Run> weakRun = run_;
+    context.bundleIdOf = [weakRun, system](std::int32_t pid) -> std::optional<QString> {
+        auto run = weakRun.lock();
+        if (run) {
+            std::lock_guard lock(run->bundleMutex);
+            auto found = run->bundleIds.find(pid);
+            if (found != run->bundleIds.end()) return found->second;
+        }
+        const auto app = system->application(pid);
+        std::optional<QString> id = app ? app->bundleIdentifier : std::nullopt;
+        if (run) {
+            std::lock_guard lock(run->bundleMutex);
+            run->bundleIds[pid] = id;
+        }
+        return id;
+    };
+
+    QPointer<QObject> target(&run_->context);
+    executor_([this, system, context = std::move(context), target, weakRun] {
+        auto read = std::make_shared<Read>();
+        const auto list = system->windowList(WindowSystem::ListScope::OnScreen);
+        read->ok = list.has_value();
+        if (list) {
+            read->list = filterWindowList(*list, context);
+            if (!read->list.empty()) {
+                const auto info = system->window(read->list.front().wid);
+                if (info) read->frontStandard = info->type == WindowType::Normal && !info->minimized;
+            }
+        }
+        if (const WindowNumber active = system->activeWindow()) {
+            if (const auto info = system->window(active); info && info->pid) {
+                read->activePid = info->pid;
+                read->activeBundleId = context.bundleIdOf(*info->pid);
+            }
+        }
+        read->screens = system->screens();
+        MainQueue::runOnMain([this, target, read, weakRun] {
+            if (!target || !weakRun.lock()) return; // stopped meanwhile
+            handleRead(*read);
+        });
+    });
+}
+
+void FocusMonitor::handleRead(const Read& read) {
+    run_->reading = false;
+    ++completedReads_;
+    if (read.ok) {
+        handleActiveApplication(read);
+        auto& overlay = FocusOverlayWin::shared();
+        // New screens, or a compositor that came or went: build the overlay anew.
+        const bool screensChanged = !run_->screens.empty() && run_->screens != read.screens;
+        run_->screens = read.screens;
+        const bool compositorChanged = overlay.isShowing() && overlay.showsStill() == Compositor::isRunning();
+        if ((screensChanged || compositorChanged) && overlay.isShowing() && state_.lastAboveWindow) {
+            overlay.hide();
+            overlay.show(*state_.lastAboveWindow, read.list);
+        }
+
+        std::optional<WindowData> front;
+        if (!read.list.empty()) front = read.list.front();
+        const bool excluded = front && FocusManager::shared().isExcluded(front->bundleIdentifier);
+        switch (decideFocus(state_, front, read.list, read.frontStandard, excluded)) {
+        case FocusAction::hide:
+            run_->frontFrame.reset();
+            overlay.hide();
+            break;
+        case FocusAction::show:
+            // Stacked directly below the window, the overlay leaves it in front; only where that
+            // failed is the window raised above it (never when placed: a raise from a read that
+            // is already old would take the front from a window the user chose meanwhile).
+            if (!overlay.show(*front, read.list)) bringForward(*front);
+            watchFrontFrame(*front);
+            break;
+        case FocusAction::follow:
+            overlay.follow(*front, read.list);
+            break;
+        case FocusAction::none:
+            break;
+        }
+    }
+    if (std::exchange(run_->readAgain, false)) refresh();
+}
+
+void FocusMonitor::handleActiveApplication(const Read& read) {
+    if (read.activePid == run_->activePid) return;
+    run_->activePid = read.activePid;
+    if (!read.activePid) return;
+    if (FocusManager::shared().isExcluded(read.activeBundleId)) {
+        if (state_.paused) return;
+        state_.paused = true;
+        state_.lastAboveWindow.reset();
+        state_.lastWids.reset();
+        run_->frontFrame.reset();
+        FocusOverlayWin::shared().hide();
+    } else {
+        state_.paused = false;
+    }
+}
+
+void FocusMonitor::bringForward(const WindowData& window) {
+    // Only this one window is raised, so it alone comes above the new overlay.
+    if (!WindowSystem::shared()->application(window.pid)) {
+        WindowActivator::activate(window.wid, window.pid);
+        return;
+    }
+    WindowActivator::raiseWindow(window.wid);
+}
+
+void FocusMonitor::watchFrontFrame(const WindowData& window) {
+    std::weak_ptr<Run> weakRun = run_;
+    run_->frontFrame = OverlayStacking::shared()->observeFrame(window.wid, [this, weakRun] {
+        auto run = weakRun.lock();
+        if (!run) return;
+        run->settle = Clock::shared().singleShot(moveSettleDelay, [this] { refresh(); });
+    });
 }
 
 } // namespace vl

@@ -1,12 +1,12 @@
 #include "Focus/FocusSettingWin.h"
 
+#include "Focus/FocusSettingView.h"
+
 namespace vl {
 
 FocusSettingWin::FocusSettingWin()
-    : SettingsWindowHolder({}, "vantaloop.struct.feature.focus.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.focus.title", "focus", false,
-                                      "FocusConfigChanged");
-      }) {}
+    : SettingsWindowHolder({}, "vantaloop.struct.feature.focus.title",
+                           [](QWidget* parent) { return new FocusSettingView(parent); }) {}
 
 FocusSettingWin& FocusSettingWin::shared() {
     static FocusSettingWin instance;

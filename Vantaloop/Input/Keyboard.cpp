@@ -183,4 +183,15 @@ QString Keyboard::shortcutText(std::uint16_t keyCode, std::uint64_t flags) {
     return parts.join(QStringLiteral(" + "));
 }
 
+bool Keyboard::isFunctionKey(std::uint16_t keyCode) {
+    static constexpr std::array<std::uint16_t, 20> codes{122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                                                         103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
+    return std::find(codes.begin(), codes.end(), keyCode) != codes.end();
+}
+
+bool Keyboard::isUsableShortcut(std::uint16_t keyCode, std::uint64_t flags) {
+    if (keyCode == noKey || flags == ~std::uint64_t(0)) return false;
+    return (flags & EventFlags::ShortcutModifiers) != 0 || isFunctionKey(keyCode);
+}
+
 } // namespace vl

@@ -27,6 +27,8 @@ public:
     // The named keys; every name is unique.
     static std::span<const Key> keys();
 
+    // F1...F20: keys that may be a global shortcut without a modifier.
+    static bool isFunctionKey(std::uint16_t keyCode);
     // Exact, case-sensitive match on a key's name.
     static std::optional<std::uint16_t> keyCode(std::string_view name);
     // Symbol name of the key ("?" when unnamed).
@@ -39,6 +41,9 @@ public:
     static QStringList modifierNames(std::uint64_t flags);
     // "Super + Shift + Space"; the localized "click to set" text for noKey.
     static QString shortcutText(std::uint16_t keyCode, std::uint64_t flags);
+    // A shortcut without Shift, Control, Option or Command is only usable on a function key:
+    // any other bare key would be taken from every application. Unset values are never usable.
+    static bool isUsableShortcut(std::uint16_t keyCode, std::uint64_t flags);
 };
 
 } // namespace vl

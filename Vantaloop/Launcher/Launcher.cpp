@@ -1,33 +1,104 @@
 #include "Launcher/Launcher.h"
 
 #include "Base/SettingsStore.h"
+#include "Components/Toast.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/FaviconFetcher.h"
+#include "Launcher/Data/LauncherMonitor.h"
+#include "Launcher/Data/MenuBarLinkManager.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "Store/DatabaseManager.h"
 
 namespace vl {
-
-bool isLauncherEnabled() {
-    return SettingsStore::shared().boolOr("launcher", true);
-}
-
-Launcher::Launcher()
-    : switch_({"launcher",
-               true,
-               "LauncherConfigChanged",
-               [] { SettingsStore::shared().setIfMissing("launcher", true); },
-               {},
-               [] { LauncherWin::shared().hide(); }}) {}
 
 Launcher& Launcher::shared() {
     static Launcher instance;
     return instance;
 }
 
-void Launcher::setup() {
-    switch_.start();
+void Launcher::wireServices() {
+    if (wired_) return;
+    wired_ = true;
+    auto& model = DataManager::shared();
+    auto& hooks = model.hooks(); // the app adds the browser and favicon hooks to these
+    hooks.updateMenuBarLinks = [](const LinkMap& links) {
+        MenuBarLinkManager::shared().updateMenuBarLinks(links);
+    };
+    hooks.removeMenuBarLink = [&model](const QString& path) {
+        MenuBarLinkManager::shared().removeMenuBarLink(path, model.linkData());
+    };
+    if (!hooks.fetchFavicon)
+        hooks.fetchFavicon = [](const QString& url, bool useProxy) {
+            return FaviconFetcher::fetch(url, useProxy);
+        };
+    if (!hooks.notify) hooks.notify = [](const QString& message) { Toast::show(std::nullopt, message); };
+    MenuBarLinkManager::shared().setLinkLookup([&model](qint64 id) -> std::optional<LinkData> {
+        for (const LinkData& link : model.linkData())
+            if (link.id == id) return link;
+        return std::nullopt;
+    });
+    MenuBarLinkManager::shared().setOpener([&model](const QString& path) { model.openLink(path); });
+    LauncherMonitor::Hooks& monitorHooks = LauncherMonitor::shared().hooks(); // otherKeyDown: the app's
+    monitorHooks.hideLauncher = [] {
+        if (LauncherWin::shared().isShown()) LauncherWin::shared().hide();
+    };
+    monitorHooks.openLink = [&model](const QString& path) { model.openLink(path); };
+    monitorHooks.linkName = [&model](const QString& path) {
+        const auto link = model.link(path);
+        return link ? link->displayName() : path;
+    };
+    monitorHooks.notify = [](const QString& message) { Toast::show(std::nullopt, message); };
+}
+
+bool Launcher::setup() {
+    registerLauncherDefaults(SettingsStore::shared());
+    wireServices();
+    if (!shortcutsObservation_.isActive())
+        shortcutsObservation_ = NotificationCenter::shared().observe(
+            "LinkShortcutsChanged", [this](const QVariantMap&) { reloadLinkShortcuts(); });
+    if (!configObservation_.isActive())
+        configObservation_ = NotificationCenter::shared().observe(
+            "LauncherConfigChanged", [this](const QVariantMap&) { handleConfigChanged(); });
+    return start();
+}
+
+void Launcher::registerShortcuts() {
+    LauncherMonitor::shared().setLinkShortcuts(DatabaseManager::shared().getAllLinkShortcuts());
+    LauncherMonitor::shared().registerListener();
+}
+
+bool Launcher::start() {
+    if (!isLauncherEnabled() || isRunning_) return false;
+    isRunning_ = true;
+    auto& model = DataManager::shared();
+    model.loadData([&model] { model.rescanApplications(); });
+    registerShortcuts();
+    return true;
 }
 
 bool Launcher::stop() {
-    return switch_.stopWhenDisabled();
+    if (!isRunning_) return false;
+    isRunning_ = false;
+    LauncherMonitor::shared().removeKeyboardListener();
+    LauncherWin::shared().close();
+    MenuBarLinkManager::shared().removeAll();
+    auto& model = DataManager::shared();
+    model.reset();
+    // Nothing of the model may run on past the stop (at shutdown the process exits next).
+    model.setIconLoadingCancelled(true);
+    model.waitForWorkers();
+    return true;
+}
+
+void Launcher::reloadLinkShortcuts() {
+    if (isRunning_) registerShortcuts();
+}
+
+void Launcher::handleConfigChanged() {
+    if (isLauncherEnabled())
+        start();
+    else
+        stop();
 }
 
 } // namespace vl

@@ -1,26 +1,38 @@
 #pragma once
 
-#include "Components/FeatureSwitch.h"
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherSettings.h"
 
 namespace vl {
 
-// The Launcher feature object.
+// The Launcher feature object: registers the launcher's defaults, loads the model, runs the
+// per-link shortcuts and the tray links while the "launcher" setting is on. Main thread.
 class Launcher {
 public:
     static Launcher& shared();
 
-    bool isRunning() const { return switch_.isRunning(); }
-    // Writes missing defaults, observes its notifications, starts when enabled.
-    void setup();
-    // Stops only when the "launcher" setting is off and it runs; returns whether it stopped.
+    bool isRunning() const { return isRunning_; }
+    // Registers the defaults and the observers once, then starts when enabled.
+    bool setup();
+    // True when it started now.
+    bool start();
+    // Stops whatever runs (also while the setting is on: this is the shutdown path too);
+    // true when it stopped now.
     bool stop();
+    // "LinkShortcutsChanged": reloads and re-registers the per-link shortcuts.
+    void reloadLinkShortcuts();
+    // "LauncherConfigChanged": starts or stops to follow the setting.
+    void handleConfigChanged();
 
 private:
-    Launcher();
-    FeatureSwitch switch_;
-};
+    Launcher() = default;
+    void wireServices();
+    void registerShortcuts();
 
-// The Launcher's enable setting ("launcher", on when absent).
-bool isLauncherEnabled();
+    bool isRunning_ = false;
+    bool wired_ = false;
+    Observation shortcutsObservation_;
+    Observation configObservation_;
+};
 
 } // namespace vl

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Platform/AppOpener.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/DesktopEntries.h"
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 
 #include <cstdint>
@@ -25,11 +28,17 @@ struct Desktop {
     std::shared_ptr<CapabilityProbe> capabilities;
     // The installed applications, read once; never null.
     std::shared_ptr<const InstalledApps> installedApps;
+    // Application entries (names, icons, Exec) and the data folders; nullptr where unknown.
+    std::shared_ptr<const DesktopEntries> desktopEntries;
+    // Starting installed applications and showing folders (restoring snapshots); never null.
+    std::shared_ptr<AppOpener> appOpener;
     // Starting the app at login; nullptr when the desktop has no such service.
     std::shared_ptr<LoginItemService> loginItems;
     // Calls the handler on the main thread whenever the user switches to another desktop
     // (workspace); inert where there is nothing to watch.
     std::function<Observation(std::function<void()> onChange)> observeActiveSpace;
+    // Keeping our overlays directly below other windows; nullptr when no display is reachable.
+    std::shared_ptr<OverlayStacking> overlayStacking;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
     // The virtual key code of the key at a keyboard event's native scan code, if known.

@@ -105,6 +105,7 @@ public:
     bool pressCloseButton(WindowNumber) override { return false; }
     bool requestQuit(std::int32_t) override { return false; }
     bool postCloseShortcut(WindowNumber) override { return false; }
+    bool postNewWindowShortcut(WindowNumber) override { return false; }
     QPointF pointerLocation() override { return {}; }
     std::vector<ScreenRect> screens() override { return {}; }
     Observation observeChanges(std::function<void()>) override { return {}; }

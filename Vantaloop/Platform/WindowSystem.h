@@ -137,6 +137,8 @@ public:
     virtual bool requestQuit(std::int32_t pid) = 0;
     // Sends the close shortcut to the target, only while it is the active window.
     virtual bool postCloseShortcut(WindowNumber target) = 0;
+    // Sends the new-window shortcut (Control+N) to the target, only while it is the active window.
+    virtual bool postNewWindowShortcut(WindowNumber target) = 0;
 
     virtual QPointF pointerLocation() = 0;
     // The window's own icon, the size nearest to `side` pixels; none when it has none.

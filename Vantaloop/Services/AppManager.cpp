@@ -27,13 +27,17 @@ Hooks& hooks() {
 } // namespace
 
 void AppManager::restart(double delaySeconds) {
+    restartWith(AppIdentity::executablePath(), delaySeconds);
+}
+
+void AppManager::restartWith(const QString& executable, double delaySeconds) {
     std::function<void()> before;
     {
         std::lock_guard lock(hooks().mutex);
         before = hooks().beforeRelaunch;
     }
     if (before) before();
-    if (!ProcessLauncher::shared().startDetached(AppIdentity::executablePath(), {})) {
+    if (!ProcessLauncher::shared().startDetached(executable, {})) {
         terminate();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace vl {
@@ -9,6 +11,8 @@ struct AppManager {
     // Starts our own executable again, detached, then quits after the delay (every caller
     // passes 0.3 s). When it cannot be started the app quits at once.
     static void restart(double delaySeconds);
+    // The same with another executable, e.g. a newly installed version of the app.
+    static void restartWith(const QString& executable, double delaySeconds);
     // Quits the app through its normal shutdown.
     static void terminate();
 

@@ -1,26 +1,136 @@
 #include "Space/SpaceManager.h"
 
 #include "Base/Debug.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Components/CancelAlert.h"
+#include "Space/LiveDesktop.h"
+#include "Space/Space.h"
+#include "Space/SpaceCapture.h"
+#include "Space/SpaceGeometry.h"
+#include "Space/SpaceLoaderWin.h"
 #include "Store/DatabaseManager.h"
 
 #include <algorithm>
 
 namespace vl {
 
+namespace {
+void offerDeletion(const QString& titleKey, const QString& messageKey, const SpaceTable& space,
+                   std::function<void()> onDelete) {
+    CancelAlert::Options options;
+    options.onConfirm = std::move(onDelete);
+    CancelAlert::show(localized(titleKey).arg(space.name), localized(messageKey),
+                      localized("quova.info.delete"), localized("quova.message.cancel"), options);
+}
+} // namespace
+
 SpaceManager& SpaceManager::shared() {
-    static SpaceManager instance;
+    static SpaceManager instance(
+        {[] { return DatabaseManager::shared().spaces(); },
+         [](const SpaceTable& space) { DatabaseManager::shared().saveSpace(space); },
+         [](qint64 id) { DatabaseManager::shared().deleteSpace(id); }},
+        {[] { SpaceLoaderWin::shared().show(true); }, [] { SpaceLoaderWin::shared().hide(true); },
+         [](const SpaceTable& space, std::function<void()> onDelete) {
+             offerDeletion("space.legacy.title", "space.legacy.message", space, std::move(onDelete));
+         },
+         [](const SpaceTable& space, std::function<void()> onDelete) {
+             offerDeletion("space.damaged.title", "space.damaged.message", space, std::move(onDelete));
+         }});
     return instance;
 }
 
-QList<SpaceTable> SpaceManager::availableSpaces() const {
-    QList<SpaceTable> spaces = DatabaseManager::shared().spaces();
+SpaceManager::SpaceManager(Store store, Presenter presenter)
+    : store_(std::move(store)), presenter_(std::move(presenter)) {}
+
+SpaceManager::~SpaceManager() = default;
+
+QList<SpaceTable> SpaceManager::spaces() const {
+    QList<SpaceTable> spaces = store_.spaces ? store_.spaces() : QList<SpaceTable>{};
     std::stable_sort(spaces.begin(), spaces.end(),
                      [](const SpaceTable& a, const SpaceTable& b) { return a.orderIndex < b.orderIndex; });
     return spaces;
 }
 
-void SpaceManager::restoreSpace(const SpaceTable& space) {
-    Debug::log("Snapshot restore requested for snapshot " + QString::number(space.id));
+SpaceTable SpaceManager::captureSpace(const QString& name, SpaceScreen scope, SpaceFocusMode focus) const {
+    auto system = WindowSystem::shared();
+    return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope,
+                         name, focus, nextOrderIndex(spaces()));
+}
+
+QList<WindowSnapshot> SpaceManager::captureWindows(SpaceScreen scope) {
+    auto system = WindowSystem::shared();
+    return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope, {},
+                         SpaceFocusMode::keep, 0)
+        .windows;
+}
+
+void SpaceManager::duplicateSpace(qint64 id, const QString& name) {
+    const QList<SpaceTable> all = spaces();
+    const auto found = std::find_if(all.begin(), all.end(), [id](const SpaceTable& s) { return s.id == id; });
+    if (found == all.end() || found->damaged) return;
+    SpaceTable copy = *found;
+    copy.id = 0;
+    copy.name = name;
+    copy.orderIndex = nextOrderIndex(all);
+    copy.version = kCurrentSpaceVersion;
+    saveSpace(copy);
+}
+
+void SpaceManager::saveSpace(const SpaceTable& space) {
+    if (store_.save) store_.save(space);
+}
+
+void SpaceManager::deleteSpace(qint64 id) {
+    if (store_.remove) store_.remove(id);
+}
+
+SpaceManager::RestoreStart SpaceManager::restoreSpace(const SpaceTable& space) {
+    if (space.version <= 1) {
+        const qint64 id = space.id;
+        if (presenter_.offerLegacyDeletion)
+            MainQueue::async(this, [this, space, id] {
+                presenter_.offerLegacyDeletion(space, [this, id] { deleteSpace(id); });
+            });
+        return RestoreStart::legacy;
+    }
+    if (space.damaged || SpaceGeometry::invalidValues(space)) {
+        if (const auto reason = SpaceGeometry::invalidValues(space))
+            Debug::log("Snapshot " + QString::number(space.id) + " not restored: " + *reason);
+        const qint64 id = space.id;
+        if (presenter_.offerDamagedDeletion)
+            MainQueue::async(this, [this, space, id] {
+                presenter_.offerDamagedDeletion(space, [this, id] { deleteSpace(id); });
+            });
+        return RestoreStart::damaged;
+    }
+    if (restoring_) {
+        Debug::log("Snapshot restore refused: another restore is still running");
+        return RestoreStart::busy;
+    }
+    restoring_ = true;
+    if (presenter_.showLoader) presenter_.showLoader();
+    startTimer_ = Clock::shared().singleShot(startDelay, [this, space] { runRestore(space); });
+    return RestoreStart::started;
+}
+
+void SpaceManager::runRestore(const SpaceTable& space) {
+    system_ = WindowSystem::shared();
+    restore_ =
+        std::make_unique<SpaceRestore>(space, Space::restoreMode(), *system_, AppOpener::shared(), timing_);
+    connect(restore_.get(), &SpaceRestore::finished, this, [this] {
+        // The run may still be on the stack: let it unwind before it goes.
+        MainQueue::async(this, [this] { endRestore(); });
+    });
+    restore_->start();
+}
+
+void SpaceManager::endRestore() {
+    restore_.reset();
+    system_.reset();
+    restoring_ = false;
+    if (presenter_.hideLoader) presenter_.hideLoader();
+    emit restoreFinished();
 }
 
 } // namespace vl

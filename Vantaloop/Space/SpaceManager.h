@@ -1,22 +1,78 @@
 #pragma once
 
+#include "Space/SpaceRestore.h"
+#include "Space/SpaceTypes.h"
 #include "Store/SpaceTable.h"
 
 #include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
 
 namespace vl {
 
-// The snapshot engine: mirrors the store's snapshot list and restores layouts.
-class SpaceManager {
+// The snapshot engine: lists the stored snapshots, captures the current layout, duplicates a
+// snapshot and restores one. One restore runs at a time. Main thread.
+class SpaceManager final : public QObject {
+    Q_OBJECT
 public:
-    static SpaceManager& shared();
+    // Where the snapshots are kept (the database, or a list in tests).
+    struct Store {
+        std::function<QList<SpaceTable>()> spaces;
+        std::function<void(const SpaceTable&)> save;
+        std::function<void(qint64 id)> remove;
+    };
+    // What the user sees around a restore.
+    struct Presenter {
+        std::function<void()> showLoader;
+        std::function<void()> hideLoader;
+        // Offers to delete a snapshot that cannot be restored; `onDelete` when the user agrees.
+        std::function<void(const SpaceTable&, std::function<void()> onDelete)> offerLegacyDeletion;
+        std::function<void(const SpaceTable&, std::function<void()> onDelete)> offerDamagedDeletion;
+    };
+    enum class RestoreStart { started, busy, legacy, damaged };
 
-    // The snapshots menus show, by order index.
-    QList<SpaceTable> availableSpaces() const;
-    void restoreSpace(const SpaceTable& space);
+    // On the database, with the loader window and the kit's alerts.
+    static SpaceManager& shared();
+    SpaceManager(Store store, Presenter presenter);
+    ~SpaceManager() override;
+
+    // The stored snapshots by order index; menus, the launcher and the settings list them.
+    QList<SpaceTable> spaces() const;
+    QList<SpaceTable> availableSpaces() const { return spaces(); }
+
+    // The current layout as an unsaved snapshot, placed after the last stored one.
+    SpaceTable captureSpace(const QString& name, SpaceScreen scope, SpaceFocusMode focus) const;
+    // Only the windows of such a capture; reads no stored snapshot, so it may run on any thread.
+    static QList<WindowSnapshot> captureWindows(SpaceScreen scope);
+    // Saves a copy of the snapshot under the name; nothing when the id is unknown or damaged.
+    void duplicateSpace(qint64 id, const QString& name);
+    void saveSpace(const SpaceTable& space);
+    void deleteSpace(qint64 id);
+
+    // Starts a restore and returns at once. A request while another restore runs is refused.
+    RestoreStart restoreSpace(const SpaceTable& space);
+    bool isRestoring() const { return restoring_; }
+
+    // Delay between the loader appearing and the first window moving.
+    static constexpr double startDelay = 0.3;
+    void setTiming(SpaceRestore::Timing timing) { timing_ = timing; }
+
+signals:
+    void restoreFinished();
 
 private:
-    SpaceManager() = default;
+    void runRestore(const SpaceTable& space);
+    void endRestore();
+
+    Store store_;
+    Presenter presenter_;
+    SpaceRestore::Timing timing_;
+    bool restoring_ = false;
+    TimerHandle startTimer_;
+    std::shared_ptr<WindowSystem> system_; // held while a restore runs on it
+    std::unique_ptr<SpaceRestore> restore_;
 };
 
 } // namespace vl

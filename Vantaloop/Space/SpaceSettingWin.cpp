@@ -1,11 +1,13 @@
 #include "Space/SpaceSettingWin.h"
 
+#include "Space/SpaceManager.h"
+#include "Space/SpaceSettingView.h"
+
 namespace vl {
 
 SpaceSettingWin::SpaceSettingWin()
     : SettingsWindowHolder({}, "vantaloop.struct.feature.space.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.space.title", "space", true,
-                                      "SpaceConfigChanged");
+          return new SpaceSettingView(SpaceManager::shared(), parent);
       }) {}
 
 SpaceSettingWin& SpaceSettingWin::shared() {

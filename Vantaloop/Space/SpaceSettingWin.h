@@ -4,7 +4,7 @@
 
 namespace vl {
 
-// Holder of this feature's settings window.
+// Holder of the Space settings window.
 class SpaceSettingWin final : public SettingsWindowHolder {
 public:
     static SpaceSettingWin& shared();

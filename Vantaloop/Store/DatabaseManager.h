@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,25 @@ struct LinkOrderChange {
     QString path;
     qint64 panelId = kAppsListPanelId;
     qint64 orderIndex = 0;
+};
+
+// Both lists of the launcher's rows, read together on the queue.
+struct LauncherRows {
+    QList<LinkTable> links;
+    QList<PanelTable> panels;
+};
+
+// Rows the launcher found dangling at load; removed together or not at all.
+struct LauncherOrphans {
+    QStringList linkPaths;
+    QList<qint64> shortcutIds;
+    QList<qint64> iconIds;
+    QList<qint64> mouseGestureLinkIds;
+    QList<qint64> keyboardGestureLinkIds;
+    bool isEmpty() const {
+        return linkPaths.isEmpty() && shortcutIds.isEmpty() && iconIds.isEmpty() &&
+               mouseGestureLinkIds.isEmpty() && keyboardGestureLinkIds.isEmpty();
+    }
 };
 
 // The one store: the SQLite file, the serial "database-queue" every statement runs on,
@@ -128,6 +148,17 @@ public:
     void deleteLinkIcon(qint64 iconId);
     std::optional<QByteArray> getLinkIcon(qint64 linkId);
     void postLinkShortcutsChanged();
+
+    // --- Launcher model support (waited for on the queue) ---
+    // None when either read failed, so a caller never mistakes a failure for "no rows".
+    std::optional<LauncherRows> readLauncherRows();
+    // The order index for a link appended to a panel: the largest plus 1 (1 when empty).
+    int nextLinkOrderIndex(qint64 panelId);
+    // In one transaction: the panel's links at or after `orderIndex` move up by one and the
+    // path takes that place (its row is updated in place, or inserted). The row id, 0 on failure.
+    qint64 placeLinkAt(const QString& path, qint64 panelId, int orderIndex);
+    // Deletes the orphans in one transaction; false (and nothing deleted) on failure.
+    bool deleteLauncherOrphans(const LauncherOrphans& orphans);
 
     // --- Exclusion lists and gesture bindings ---
     QList<FocusExcludeApp> getFocusExcludedApps();

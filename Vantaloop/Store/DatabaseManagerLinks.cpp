@@ -2,6 +2,7 @@
 #include "Store/DatabaseManager.h"
 
 #include "Base/MainQueue.h"
+#include "Store/RowReaders.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"
 
@@ -15,7 +16,9 @@ constexpr const char* kSelectLinks =
     "SELECT id, path, panel_id, order_index, link_type, title, window_state, keep_alive, is_mobile_mode, "
     "show_in_menubar, is_pinned, use_proxy, zoom, is_visible FROM links ORDER BY panel_id, order_index";
 
-QList<LinkTable> readLinks(sqlite3* db) {
+} // namespace
+
+QList<LinkTable> readLinkRows(sqlite3* db, bool* ok) {
     QList<LinkTable> links;
     sql::Statement query(db, kSelectLinks);
     while (query.next()) {
@@ -38,8 +41,11 @@ QList<LinkTable> readLinks(sqlite3* db) {
         link.isVisible = query.int64(13) != 0;
         links.append(std::move(link));
     }
+    if (ok) *ok = query.prepared() && query.resultCode() == SQLITE_DONE;
     return links;
 }
+
+namespace {
 
 // Inserting a path that is already a link updates that row in place: it keeps its id,
 // and with it its settings, icon, shortcut and gesture bindings.
@@ -64,7 +70,7 @@ qint64 returnedId(sql::Statement& upsert) {
 } // namespace
 
 void DatabaseManager::loadLinksOnQueue() {
-    setLinks(readLinks(db()));
+    setLinks(readLinkRows(db()));
 }
 
 void DatabaseManager::loadLinks() {
@@ -73,7 +79,7 @@ void DatabaseManager::loadLinks() {
 
 void DatabaseManager::fetchLinks(std::function<void(QList<LinkTable>)> completion) {
     queue_->async([this, completion = std::move(completion)] {
-        MainQueue::async(this, [completion, links = readLinks(db())] {
+        MainQueue::async(this, [completion, links = readLinkRows(db())] {
             if (completion) completion(links);
         });
     });

@@ -2,6 +2,7 @@
 #include "Store/DatabaseManager.h"
 
 #include "Base/MainQueue.h"
+#include "Store/RowReaders.h"
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"
 
@@ -18,7 +19,9 @@ namespace {
 constexpr const char* kSelectPanels = "SELECT id, name, is_sub, parent_id, order_index, panel_width, "
                                       "is_visible FROM panels ORDER BY order_index";
 
-QList<PanelTable> readPanels(sqlite3* db) {
+} // namespace
+
+QList<PanelTable> readPanelRows(sqlite3* db, bool* ok) {
     QList<PanelTable> panels;
     sql::Statement query(db, kSelectPanels);
     while (query.next()) {
@@ -34,8 +37,11 @@ QList<PanelTable> readPanels(sqlite3* db) {
         panel.isVisible = query.int64(6) != 0;
         panels.append(std::move(panel));
     }
+    if (ok) *ok = query.prepared() && query.resultCode() == SQLITE_DONE;
     return panels;
 }
+
+namespace {
 
 QList<PanelTable> sortedByOrder(QList<PanelTable> panels) {
     std::stable_sort(panels.begin(), panels.end(),
@@ -66,7 +72,7 @@ bool isSelfOrAncestor(sqlite3* db, qint64 candidate, qint64 panelId) {
 } // namespace
 
 void DatabaseManager::loadPanelsOnQueue() {
-    setPanels(readPanels(db()));
+    setPanels(readPanelRows(db()));
 }
 
 void DatabaseManager::loadPanels() {
@@ -75,7 +81,7 @@ void DatabaseManager::loadPanels() {
 
 void DatabaseManager::fetchPanels(std::function<void(QList<PanelTable>)> completion) {
     queue_->async([this, completion = std::move(completion)] {
-        MainQueue::async(this, [completion, panels = readPanels(db())] {
+        MainQueue::async(this, [completion, panels = readPanelRows(db())] {
             if (completion) completion(panels);
         });
     });

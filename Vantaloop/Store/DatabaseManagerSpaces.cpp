@@ -27,12 +27,14 @@ QList<SpaceTable> readSpaces(sqlite3* db) {
         if (space.version > 1) {
             const auto screensText = query.text(5);
             const auto windowsText = query.text(6);
-            if (!screensText || !windowsText) continue;
-            auto screens = SnapshotJson::decodeScreens(screensText->toUtf8());
-            auto windows = SnapshotJson::decodeWindows(windowsText->toUtf8());
-            if (!screens || !windows) continue;
-            space.screens = std::move(*screens);
-            space.windows = std::move(*windows);
+            auto screens = screensText ? SnapshotJson::decodeScreens(screensText->toUtf8()) : std::nullopt;
+            auto windows = windowsText ? SnapshotJson::decodeWindows(windowsText->toUtf8()) : std::nullopt;
+            if (screens && windows) {
+                space.screens = std::move(*screens);
+                space.windows = std::move(*windows);
+            } else {
+                space.damaged = true;
+            }
         }
         spaces.append(std::move(space));
     }
@@ -54,6 +56,8 @@ void DatabaseManager::loadSpaces() {
 }
 
 void DatabaseManager::writeSpaceOnQueue(const SpaceTable& space) {
+    // What a damaged row still holds is kept as it is.
+    if (space.damaged) return;
     const auto screens = SnapshotJson::encodeScreens(space.screens);
     const auto windows = SnapshotJson::encodeWindows(space.windows);
     if (!screens || !windows) return;

@@ -35,6 +35,7 @@ size_t qHash(const SpaceTable& space, size_t seed) {
     seed = ::qHash(space.orderIndex, seed);
     seed = ::qHash(rawValue(space.focus), seed);
     seed = ::qHash(space.version, seed);
+    seed = ::qHash(space.damaged, seed);
     seed = ::qHash(space.screens.size(), seed);
     for (const ScreenInfo& screen : space.screens)
         seed = qHash(screen, seed);

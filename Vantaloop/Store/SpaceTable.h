@@ -37,6 +37,9 @@ struct SpaceTable {
     qint64 version = kCurrentSpaceVersion;
     QList<ScreenInfo> screens;
     QList<WindowSnapshot> windows;
+    // The stored screens or windows could not be read: listed (with empty lists) so that the
+    // user sees the row and can delete it; it is never restored or written back.
+    bool damaged = false;
 
     friend bool operator==(const SpaceTable&, const SpaceTable&) = default;
 };

@@ -1,24 +1,26 @@
 #include "Updater/UpdateDialogWin.h"
 
+#include "Base/AppIdentity.h"
 #include "Base/Localization.h"
+#include "Updater/UpdateDialogView.h"
 #include "Updater/UpdateManager.h"
-
-#include <QLabel>
 
 namespace vl {
 
 UpdateDialogWin::UpdateDialogWin()
-    : SettingsWindowHolder("UpdateDialog", "vantaloop.statusbar.menu.check_update", [](QWidget* parent) {
-          auto* label = new QLabel(localized(UpdateManager::shared().stateKey()), parent);
-          label->setTextFormat(Qt::PlainText);
-          QObject::connect(&UpdateManager::shared(), &UpdateManager::stateChanged, label,
-                           [label] { label->setText(localized(UpdateManager::shared().stateKey())); });
-          return label;
+    : SettingsWindowHolder("UpdateDialog", "vantaloop.updatedialog.window.title", [](QWidget* parent) {
+          return new UpdateDialogView(UpdateManager::shared(), parent);
       }) {}
 
 UpdateDialogWin& UpdateDialogWin::shared() {
     static UpdateDialogWin instance;
     return instance;
+}
+
+void UpdateDialogWin::show() {
+    SettingsWindowHolder::show();
+    if (QWidget* w = window())
+        w->setWindowTitle(localized("vantaloop.updatedialog.window.title").arg(AppIdentity::appName()));
 }
 
 } // namespace vl

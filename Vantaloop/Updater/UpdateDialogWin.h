@@ -9,6 +9,9 @@ class UpdateDialogWin final : public SettingsWindowHolder {
 public:
     static UpdateDialogWin& shared();
 
+    // Opens the dialog or brings it forward; posts "FunctionExecuted" each time.
+    void show();
+
 private:
     UpdateDialogWin();
 };

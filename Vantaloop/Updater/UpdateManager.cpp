@@ -1,37 +1,303 @@
 #include "Updater/UpdateManager.h"
 
+#include "Base/AppIdentity.h"
+#include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Components/CancelAlert.h"
+#include "Services/AppManager.h"
+#include "Services/AppSettings.h"
+#include "Services/CacheNet.h"
+#include "Updater/ArchiveDownload.h"
+#include "Updater/UpdateDialogWin.h"
+#include "Updater/UpdateVerification.h"
+#include "Updater/VersionInstaller.h"
+#include "Updater/VersionRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <cmath>
 
 namespace vl {
 
+using update::UpdateManifest;
+
+namespace {
+
+QString readSystemVersion() {
+    QFile file(QStringLiteral("/etc/os-release"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return update::systemVersionFromOsRelease(file.readAll());
+}
+
+QString withDetail(const char* key, const QString& description) {
+    return localized(key).arg(description);
+}
+
+// Unpacks a verified archive into the app's install root off the main thread, then asks
+// whether to start the new version now.
+void installIntoOwnRoot(const QString& archive, const update::UpdateManifest& manifest) {
+    const QString running = AppIdentity::executablePath();
+    const update::InstallLayout layout{update::installRootFor(running, AppIdentity::bundleId()),
+                                       QFileInfo(running).fileName()};
+    const QString version = manifest.version;
+    QThreadPool::globalInstance()->start([archive, layout, version] {
+        const std::optional<update::InstallFailure> failure =
+            update::installArchive(archive, version, layout);
+        QFile::remove(archive); // our own download, installed or not
+        MainQueue::async([failure, layout, version] {
+            UpdateManager& manager = UpdateManager::shared();
+            if (failure) {
+                manager.installFinished(localized(failure->key).arg(failure->detail));
+                return;
+            }
+            manager.installFinished({});
+            CancelAlert::Options options;
+            const QString executable = layout.executable(version);
+            options.onConfirm = [executable] { AppManager::restartWith(executable, 0.3); };
+            CancelAlert::show({}, localized("vantaloop.update.install.complete.message"),
+                              localized("vantaloop.update.install.complete.restart_now"),
+                              localized("vantaloop.update.install.complete.restart_later"), options);
+        });
+    });
+}
+
+} // namespace
+
+UpdateManager::Environment UpdateManager::systemEnvironment() {
+    Environment environment;
+    environment.site = [] { return AppSettings::makerSite(); };
+    environment.publicKey = update::builtInPublicKey();
+    environment.systemVersion = readSystemVersion();
+    environment.appVersion = AppIdentity::appVersion();
+    environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/' +
+                              AppIdentity::bundleId();
+    environment.showDialog = [] { UpdateDialogWin::shared().show(); };
+    environment.install = installIntoOwnRoot;
+    return environment;
+}
+
 UpdateManager& UpdateManager::shared() {
-    static UpdateManager instance;
+    static UpdateManager instance(systemEnvironment());
     return instance;
 }
 
-QString UpdateManager::stateKey() const {
-    switch (state_) {
-    case State::idle:
-        return "vantaloop.update.state.idle";
-    case State::checking:
-        return "vantaloop.update.state.checking";
-    case State::upToDate:
-        return "vantaloop.update.state.up_to_date";
-    case State::failed:
-        return "vantaloop.update.error.check_failed";
-    }
-    return {};
+UpdateManager::UpdateManager(Environment environment) : environment_(std::move(environment)) {
+    loadSkipVersion();
 }
 
-void UpdateManager::checkForUpdates(bool) {
+UpdateManager::~UpdateManager() = default;
+
+QNetworkAccessManager& UpdateManager::network() {
+    if (!network_) network_ = std::make_unique<QNetworkAccessManager>();
+    return *network_;
+}
+
+void UpdateManager::checkForUpdates(bool showDialog) {
+    // A running download or installation is never overtaken by a check.
+    if (state_ == State::downloading || state_ == State::installing) return;
+    const quint64 generation = ++checkGeneration_;
     setState(State::checking);
-    // No update manifest is read yet: the check ends as failed, never as "up to date".
-    MainQueue::async(this, [this] { setState(State::failed); });
+
+    const QString site = environment_.site ? environment_.site().trimmed() : QString();
+    if (site.isEmpty()) {
+        MainQueue::async(this, [this, generation] {
+            if (generation == checkGeneration_) failCheck(localized("vantaloop.update.error.not_configured"));
+        });
+        return;
+    }
+    if (environment_.publicKey.size() != 32) {
+        MainQueue::async(this, [this, generation] {
+            if (generation == checkGeneration_) failCheck(localized("vantaloop.update.error.no_public_key"));
+        });
+        return;
+    }
+    const QString url =
+        (site.endsWith('/') ? site.chopped(1) : site) + QStringLiteral("/vantaloop/update.json");
+    QPointer<UpdateManager> self(this);
+    CacheNet::shared().fetch(url, false, 1, [self, generation, showDialog, url](const FetchResult& result) {
+        if (!self || generation != self->checkGeneration_) return;
+        if (!result.ok()) {
+            const FetchFailure& failure = *result.failure;
+            if (failure.kind == FetchFailure::Kind::invalidURL)
+                self->failCheck(localized("vantaloop.update.error.invalid_config_url"));
+            else if (failure.kind == FetchFailure::Kind::networkError)
+                self->failCheck(localized("vantaloop.update.error.check_failed"));
+            else
+                self->failCheck(
+                    withDetail("vantaloop.update.error.check_failed_detail", failure.description));
+            return;
+        }
+        self->fetchSignature(generation, showDialog, url, result.data);
+    });
 }
 
-void UpdateManager::setState(State state) {
+void UpdateManager::fetchSignature(quint64 generation, bool showDialog, const QString& manifestUrl,
+                                   const QByteArray& manifest) {
+    QPointer<UpdateManager> self(this);
+    CacheNet::shared().fetch(manifestUrl + QStringLiteral(".sig"), false, 1,
+                             [self, generation, showDialog, manifest](const FetchResult& result) {
+                                 if (!self || generation != self->checkGeneration_) return;
+                                 if (!result.ok()) {
+                                     self->failCheck(localized("vantaloop.update.error.bad_signature"));
+                                     return;
+                                 }
+                                 self->evaluate(showDialog, manifest, result.data);
+                             });
+}
+
+void UpdateManager::evaluate(bool showDialog, const QByteArray& manifestBytes, const QByteArray& signature) {
+    // Nothing in the manifest is read before its signature is known to be good.
+    if (!update::verifyEd25519(environment_.publicKey, manifestBytes, signature)) {
+        failCheck(localized("vantaloop.update.error.bad_signature"));
+        return;
+    }
+    update::ManifestParse parse = update::parseManifest(manifestBytes);
+    if (parse.failure == update::ManifestParse::Failure::notJson) {
+        failCheck(withDetail("vantaloop.update.error.check_failed_detail", parse.description));
+        return;
+    }
+    if (!parse.manifest) {
+        failCheck(update::invalidStructureText);
+        return;
+    }
+    UpdateManifest manifest = std::move(*parse.manifest);
+    manifest.signedBytes = manifestBytes;
+    manifest.signature = signature;
+
+    if (!update::isSystemVersionSupported(manifest.minOSVersion, environment_.systemVersion)) {
+        failCheck(localized("vantaloop.update.error.system_version_too_low"), true);
+        return;
+    }
+    const bool newer = update::isNewerVersion(manifest.version, environment_.appVersion);
+    // The skip rule compares the texts as written: skipping "2.0" does not hide "2.0.0".
+    const bool skipped = skipVersion_ && *skipVersion_ == manifest.version;
+    if (!newer || skipped) {
+        updateCheckResult_ = UpdateCheckResult{};
+        updateAvailable_.reset();
+        setState(State::idle);
+        return;
+    }
+    updateCheckResult_ = UpdateCheckResult{true, manifest, std::nullopt};
+    updateAvailable_ = std::move(manifest);
+    setState(State::idle);
+    if (showDialog && environment_.showDialog) environment_.showDialog();
+}
+
+void UpdateManager::failCheck(const QString& text, bool clearAvailable) {
+    updateCheckResult_ = UpdateCheckResult{false, std::nullopt, text};
+    if (clearAvailable) updateAvailable_.reset();
+    setState(State::error, 0, text);
+}
+
+void UpdateManager::downloadUpdate(const UpdateManifest& manifest) {
+    if (state_ == State::downloading || state_ == State::installing) return;
+    ++checkGeneration_; // a check still under way no longer publishes
+    lastProgress_ = 0;
+    setState(State::downloading, 0);
+
+    const QUrl url(manifest.url, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        failDownload("vantaloop.update.error.invalid_download_url");
+        return;
+    }
+    // Only strict versions reach here, so the name cannot leave the folder.
+    if (!update::isStrictVersion(manifest.version)) {
+        failDownload("vantaloop.update.error.invalid_download_url");
+        return;
+    }
+    const QString folder = environment_.cacheFolder + QStringLiteral("/updates");
+    if (environment_.cacheFolder.isEmpty() || !QDir().mkpath(folder)) {
+        failDownload("vantaloop.update.error.download_failed", folder);
+        return;
+    }
+    const QString path =
+        folder + '/' + AppIdentity::appName() + '-' + manifest.version + QStringLiteral(".tar.xz");
+    QFile::remove(path); // this folder holds only our own downloads
+
+    download_ = std::make_unique<update::ArchiveDownload>(network(), url, manifest.size, path,
+                                                          environment_.prepareRequest);
+    connect(download_.get(), &update::ArchiveDownload::progress, this, [this](double fraction) {
+        if (std::abs(fraction - lastProgress_) < progressThreshold) return;
+        lastProgress_ = fraction;
+        setState(State::downloading, fraction);
+    });
+    connect(download_.get(), &update::ArchiveDownload::finished, this,
+            [this, path, manifest](const update::ArchiveDownload::Failure& failure) {
+                // The download object may not be destroyed inside its own signal.
+                if (download_) download_.release()->deleteLater();
+                if (!failure.key.isEmpty()) {
+                    failDownload(failure.key, failure.description);
+                    return;
+                }
+                verifyDownloaded(path, manifest);
+            });
+    download_->start();
+}
+
+void UpdateManager::verifyDownloaded(const QString& path, const UpdateManifest& manifest) {
+    const QByteArray key = environment_.publicKey;
+    QPointer<UpdateManager> self(this);
+    // Hashing a large archive is file work: it runs off the main thread.
+    QThreadPool::globalInstance()->start([self, path, manifest, key] {
+        std::optional<QString> failure;
+        if (!update::verifyEd25519(key, manifest.signedBytes, manifest.signature))
+            failure = QStringLiteral("vantaloop.update.error.bad_signature");
+        else
+            failure = update::verifyArchive(path, manifest.size, manifest.sha256);
+        MainQueue::async([self, path, manifest, failure] {
+            if (!self) return;
+            if (failure) {
+                QFile::remove(path);
+                self->failDownload(*failure);
+                return;
+            }
+            self->setState(State::installing);
+            if (self->environment_.install)
+                self->environment_.install(path, manifest);
+            else
+                self->installFinished(localized("vantaloop.update.error.install_app_failed").arg(QString()));
+        });
+    });
+}
+
+void UpdateManager::installFinished(const QString& errorText) {
+    if (errorText.isEmpty())
+        setState(State::idle);
+    else
+        setState(State::error, 0, errorText);
+}
+
+void UpdateManager::failDownload(const QString& key, const QString& description) {
+    QString text = localized(key);
+    if (text.contains(QLatin1String("%1"))) text = text.arg(description);
+    setState(State::error, 0, text);
+}
+
+void UpdateManager::setState(State state, double progress, const QString& errorText) {
     state_ = state;
+    progress_ = progress;
+    errorText_ = errorText;
     emit stateChanged();
+}
+
+void UpdateManager::setSkipVersion(const std::optional<QString>& version) {
+    skipVersion_ = version;
+    if (version)
+        SettingsStore::shared().setValue(skipVersionKey, *version);
+    else
+        SettingsStore::shared().remove(skipVersionKey);
+}
+
+void UpdateManager::loadSkipVersion() {
+    skipVersion_ = SettingsStore::shared().stringValue(skipVersionKey);
 }
 
 } // namespace vl

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <unistd.h>
 
 using namespace vl;
@@ -20,6 +21,8 @@ namespace {
 
 constexpr const char* kChildDbVariable = "VL_STORE_CRASH_CHILD_DB";
 constexpr const char* kChildRoundVariable = "VL_STORE_CRASH_CHILD_ROUND";
+// Set to a seed printed by an earlier run to replay its kill points.
+constexpr const char* kSeedVariable = "VL_STORE_CRASH_SEED";
 
 QByteArray iconFor(const QString& address) {
     return address.toUtf8().repeated(40);
@@ -60,7 +63,13 @@ TEST(StoreCrashChild, WritesLinksUntilKilled) {
 TEST(StoreCrashSafety, KilledWritersNeverLoseReportedWritesOrLeaveHalfOfOne) {
     StoreFixture fixture;
     QSet<QString> reported;
-    auto* random = QRandomGenerator::global();
+    bool replay = false;
+    const quint32 given = qgetenv(kSeedVariable).toUInt(&replay);
+    const quint32 seed = replay ? given : QRandomGenerator::system()->generate();
+    QRandomGenerator random(seed);
+    std::cout << "kill points from seed " << seed << " (replay with " << kSeedVariable << "=" << seed << ")"
+              << std::endl;
+    SCOPED_TRACE(testing::Message() << kSeedVariable << "=" << seed);
     for (int round = 0; round < 20; ++round) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -73,14 +82,14 @@ TEST(StoreCrashSafety, KilledWritersNeverLoseReportedWritesOrLeaveHalfOfOne) {
         ASSERT_TRUE(child.waitForStarted(5000));
 
         // Some rounds die while opening the file, the rest after a random number of writes.
-        const int target = random->bounded(0, 40);
+        const int target = random.bounded(0, 40);
         QByteArray output;
         if (target == 0) {
-            QThread::msleep(random->bounded(5, 120));
+            QThread::msleep(random.bounded(5, 120));
         } else {
             while (output.count("done ") < target && child.state() == QProcess::Running)
                 if (child.waitForReadyRead(5000)) output += child.readAllStandardOutput();
-            QThread::usleep(random->bounded(0, 3000));
+            QThread::usleep(random.bounded(0, 3000));
         }
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(5000));

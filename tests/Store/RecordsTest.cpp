@@ -61,7 +61,7 @@ TEST(StoreRecords, RawValuesBuildCasesOnlyInRangeAndStoredValuesReadLeniently) {
     EXPECT_EQ(kAllSpaceFocusModes.front(), SpaceFocusMode::keep);
     EXPECT_EQ(swiftMouseGestureFromRaw("downRight"), SwiftMouseGesture::downRight);
     EXPECT_FALSE(swiftMouseGestureFromRaw("sideways").has_value());
-    EXPECT_EQ(rawValue(SwiftShortcut::esc), "Esc");
+    EXPECT_EQ(rawValue(SwiftShortcut::escape), "Esc");
     EXPECT_FALSE(swiftShortcutFromRaw("command").has_value());
 }
 

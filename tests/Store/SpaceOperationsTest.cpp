@@ -76,7 +76,7 @@ TEST(StoreSpaces, ReorderStoresPositionsFromZeroInTheGivenOrder) {
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"C", "B"}));
 }
 
-TEST(StoreSpaces, UnreadableRowsAreLeftOutAndLegacyRowsLoadEmpty) {
+TEST(StoreSpaces, UnreadableRowsAreListedAsDamagedAndLegacyRowsLoadEmpty) {
     StoreFixture fixture;
     auto& store = fixture.open();
     fixture.raw().exec("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
@@ -89,11 +89,25 @@ TEST(StoreSpaces, UnreadableRowsAreLeftOutAndLegacyRowsLoadEmpty) {
                        "('ok', 3, -1, 2, '[]', '[]');");
     store.loadSpaces();
     settle(store);
-    EXPECT_EQ(namesOf(store.spaces()), (QStringList{"legacy", "ok"}));
-    EXPECT_EQ(store.spaces()[0].focus, SpaceFocusMode::keep);
+    ASSERT_EQ(namesOf(store.spaces()), (QStringList{"bad", "nulls", "legacy", "ok"}));
+    const QList<bool> damaged{store.spaces()[0].damaged, store.spaces()[1].damaged, store.spaces()[2].damaged,
+                              store.spaces()[3].damaged};
+    EXPECT_EQ(damaged, (QList<bool>{true, true, false, false}));
     EXPECT_TRUE(store.spaces()[0].windows.isEmpty());
-    EXPECT_EQ(store.spaces()[1].focus, SpaceFocusMode::keep);
-    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM spaces"), 4);
+    EXPECT_EQ(store.spaces()[2].focus, SpaceFocusMode::keep);
+    EXPECT_TRUE(store.spaces()[2].windows.isEmpty());
+    EXPECT_EQ(store.spaces()[3].focus, SpaceFocusMode::keep);
+
+    // A damaged row is never written over; it can be deleted.
+    SpaceTable bad = store.spaces()[0];
+    bad.name = "renamed";
+    store.saveSpace(bad);
+    settle(store);
+    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM spaces WHERE name = 'bad' AND windows = '{oops'"),
+              1);
+    store.deleteSpace(bad.id);
+    settle(store);
+    EXPECT_EQ(namesOf(store.spaces()), (QStringList{"nulls", "legacy", "ok"}));
 }
 
 TEST(StoreSpaces, ASnapshotThatCannotBeEncodedIsNotWritten) {

@@ -5,17 +5,21 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for fetch tests: each path answers with a fixed
-// status and body, or never answers. Counts the requests per path.
+// status and body, or never answers. Counts the requests per path. It also serves requests
+// sent to it as an HTTP proxy (absolute-form targets such as "http://page.test/x"), so
+// made-up *.test names reach it through a proxy.
 class LocalHttpServer final : public QObject {
 public:
     struct Answer {
         int status = 200;
         QByteArray body;
-        bool silent = false; // accept the request and never answer
+        bool silent = false;  // accept the request and never answer
+        QByteArray headers{}; // extra header lines, each ending in "\r\n"
     };
 
     LocalHttpServer() {
@@ -34,6 +38,9 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     int requests(const QByteArray& path) const { return counts_.value(path); }
+    quint16 port() const { return server_.serverPort(); }
+    // Request targets as received: "/path" directly, "http://host/path" through a proxy.
+    const QStringList& targets() const { return targets_; }
 
 private:
     void onData(QTcpSocket* socket) {
@@ -42,11 +49,13 @@ private:
         if (!buffer.contains("\r\n\r\n")) return;
         const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
         buffers_.remove(socket);
-        const QByteArray path = requestLine.value(1);
+        QByteArray path = requestLine.value(1);
+        targets_ << QString::fromUtf8(path);
+        if (path.startsWith("http://")) path = path.mid(path.indexOf('/', 7));
         ++counts_[path];
         const Answer a = answers_.value(path, Answer{404, "not found", false});
         if (a.silent) return;
-        QByteArray response = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n" + a.headers;
         response += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size()) +
                     "\r\nConnection: close\r\n\r\n" + a.body;
         socket->write(response);
@@ -57,4 +66,5 @@ private:
     QHash<QByteArray, Answer> answers_;
     QHash<QByteArray, int> counts_;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    QStringList targets_;
 };

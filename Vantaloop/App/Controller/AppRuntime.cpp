@@ -1,5 +1,6 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "App/Controller/GestureWiring.h"
 #include "App/Controller/SettingsDamageNotice.h"
 #include "App/Controller/VantaloopMonitor.h"
 #include "Base/AppIdentity.h"
@@ -20,12 +21,15 @@
 #include "Gestures/SwiftSettingWin.h"
 #include "Input/InputEventManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Data/LaunchManager.h"
+#include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Magnet/Magnet.h"
 #include "Magnet/MagnetSettingWin.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"
 #include "Services/AppSettings.h"
@@ -63,6 +67,7 @@ namespace vl {
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
     LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
+    wireGestureHooks();
     connect(&instance_, &SingleInstance::reopenRequested, this,
             [this] { controller_->handleReopen(hasVisibleWindows()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
@@ -81,6 +86,7 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
         UpdateDialogWin::shared().show();
         UpdateManager::shared().checkForUpdates(false);
     });
+    Space::setOpenSpaceView([] { LauncherWin::shared().toggle(LauncherMode::space, false); });
 }
 
 AppRuntime::~AppRuntime() {
@@ -88,6 +94,7 @@ AppRuntime::~AppRuntime() {
     // Desktop connections belong to the event loop: close them while it still exists.
     if (desktop_.input) InputEventManager::shared().setSource(nullptr);
     if (desktop_.windows) WindowSystem::setShared(nullptr);
+    if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
 }
 
 void AppRuntime::useDesktop(Desktop desktop) {
@@ -97,8 +104,10 @@ void AppRuntime::useDesktop(Desktop desktop) {
     AppManager::setBeforeRelaunch([this] { releaseSingleInstance(); });
     CapabilityProbe::setShared(desktop_.capabilities);
     LoginItemService::setShared(desktop_.loginItems);
+    AppOpener::setShared(desktop_.appOpener);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
+    LaunchManager::setSharedEnvironment({desktop_.installedApps, desktop_.desktopEntries, {}, {}});
     // Recorded shortcuts name key positions, as the global hotkeys match them.
     ShortcutRecorder::setKeyTranslator(
         [toVirtual = desktop_.virtualKeyForScanCode](const QKeyEvent& event) -> std::optional<std::uint16_t> {
@@ -107,6 +116,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
             return ShortcutRecorder::keyCodeFromQtKey(event.key(), event.modifiers());
         });
     if (desktop_.windows) WindowSystem::setShared(desktop_.windows);
+    if (desktop_.overlayStacking) OverlayStacking::setShared(desktop_.overlayStacking);
     if (desktop_.input)
         InputEventManager::shared().setSource(desktop_.input);
     else
@@ -211,7 +221,14 @@ FeatureRegistry AppRuntime::features() {
         "VantaloopMonitor", [] { VantaloopMonitor::shared().start(); },
         [] { VantaloopMonitor::shared().stop(); });
     registry.add(
-        "Launcher", [] { Launcher::shared().setup(); }, [] { Launcher::shared().stop(); });
+        "Launcher",
+        [] {
+            LauncherMonitor::shared().hooks().otherKeyDown = [](double time) {
+                SwiftKeyboard::handleOtherKeyDown(time);
+            };
+            Launcher::shared().setup();
+        },
+        [] { Launcher::shared().stop(); });
     registry.add(
         "SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
     registry.add("SwiftKeyboard", [] { SwiftKeyboard::shared().start(); });

@@ -5,19 +5,10 @@
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
 
-#include <algorithm>
-#include <array>
-
 namespace vl {
 
 namespace {
 constexpr quint64 noFlags = ~quint64(0);
-
-bool isFunctionKey(quint16 keyCode) {
-    static constexpr std::array<quint16, 20> codes{122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
-                                                   103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
-    return std::find(codes.begin(), codes.end(), keyCode) != codes.end();
-}
 } // namespace
 
 VantaloopMonitor& VantaloopMonitor::shared() {
@@ -30,8 +21,7 @@ VantaloopMonitor::VantaloopMonitor(InputEventManager& manager) : manager_(manage
 VantaloopMonitor::~VantaloopMonitor() = default;
 
 bool VantaloopMonitor::isUsableShortcut(quint16 keyCode, quint64 flags) {
-    if (keyCode == Keyboard::noKey || flags == noFlags) return false;
-    return (flags & EventFlags::ShortcutModifiers) != 0 || isFunctionKey(keyCode);
+    return Keyboard::isUsableShortcut(keyCode, flags);
 }
 
 void VantaloopMonitor::start() {

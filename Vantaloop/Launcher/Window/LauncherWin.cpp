@@ -87,6 +87,16 @@ void LauncherWin::hide() {
     });
 }
 
+void LauncherWin::close() {
+    if (!window_) return;
+    QPointer<QWidget> window = window_;
+    window_.clear();
+    hiding_ = false;
+    OwnWindowRegistry::remove(window->winId());
+    window->hide();
+    window->deleteLater();
+}
+
 bool LauncherWin::isLauncherWindow(std::uint64_t windowNumber, const std::optional<QString>& title) const {
     // Answered from the registry, so other threads never wait on the main thread.
     return OwnWindowRegistry::containsRole(windowNumber, "Launcher") ||

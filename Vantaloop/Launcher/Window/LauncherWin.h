@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Launcher/Data/LauncherTypes.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -9,9 +11,6 @@
 
 namespace vl {
 
-// What the launcher window shows.
-enum class LauncherMode { launcher, search, space };
-
 // Holder of the launcher window: built on every show, torn down on every hide.
 class LauncherWin {
 public:
@@ -19,6 +18,8 @@ public:
 
     void toggle(LauncherMode mode, bool debounce);
     void hide();
+    // Tears the window down at once, without the fade (the launcher stopped).
+    void close();
     bool isShown() const { return window_ && window_->isVisible(); }
     LauncherMode mode() const { return mode_; }
     bool isLauncherWindow(std::uint64_t windowNumber,

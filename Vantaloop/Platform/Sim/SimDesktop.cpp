@@ -42,6 +42,16 @@ WindowNumber SimDesktop::addWindow(SimWindow window) {
     return id;
 }
 
+void SimDesktop::removeApp(std::int32_t pid) {
+    std::vector<WindowNumber> owned;
+    for (const auto& [id, w] : windows_)
+        if (w.pid == pid) owned.push_back(id);
+    for (const WindowNumber id : owned)
+        removeWindow(id);
+    std::erase_if(apps_, [pid](const SimApp& app) { return app.pid == pid; });
+    notifyChanged();
+}
+
 void SimDesktop::removeWindow(WindowNumber id) {
     if (!windows_.erase(id)) return;
     std::erase(stacking_, id);
@@ -161,14 +171,17 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
     }
     QRectF target = frame;
     if (clampMovesToScreen) {
-        for (const auto& screen : screens_) {
-            if (!screen.frame.contains(frame.center())) continue;
-            const QRectF area = screen.visibleFrame;
+        // The screen holding the frame's centre, else the first one: a frame sent off
+        // every screen is pulled back onto the first.
+        auto holder = std::find_if(screens_.begin(), screens_.end(),
+                                   [&](const ScreenRect& s) { return s.frame.contains(frame.center()); });
+        if (holder == screens_.end()) holder = screens_.begin();
+        if (holder != screens_.end()) {
+            const QRectF area = holder->visibleFrame;
             target.setWidth(std::min(target.width(), area.width()));
             target.setHeight(std::min(target.height(), area.height()));
             target.moveLeft(std::clamp(target.x(), area.left(), area.x() + area.width() - target.width()));
             target.moveTop(std::clamp(target.y(), area.top(), area.y() + area.height() - target.height()));
-            break;
         }
     }
     w->frame = target;
@@ -216,6 +229,13 @@ bool SimDesktop::postCloseShortcut(WindowNumber target) {
     if (target == 0 || active_ != target) return false;
     log(QStringLiteral("shortcut %1").arg(target));
     if (auto* w = find(target); w && w->closesOnShortcut) removeWindow(target);
+    return true;
+}
+
+bool SimDesktop::postNewWindowShortcut(WindowNumber target) {
+    if (target == 0 || active_ != target) return false;
+    log(QStringLiteral("new-window-shortcut %1").arg(target));
+    if (onNewWindowShortcut) onNewWindowShortcut(target);
     return true;
 }
 

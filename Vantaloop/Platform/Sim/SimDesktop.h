@@ -25,6 +25,8 @@ public:
     void addScreen(const QRectF& frame, const QRectF& visibleFrame);
     void setPrimaryScreen(std::size_t index);
     void addApp(SimApp app);
+    // The application quits: its windows go with it.
+    void removeApp(std::int32_t pid);
     // Opens the window on top of the stacking order; returns its number.
     WindowNumber addWindow(SimWindow window);
     // The window goes away (closed by its application or by the user).
@@ -39,6 +41,8 @@ public:
     bool clampMovesToScreen = false;       // frames are kept inside the visible frame of their screen
     bool failWindowList = false;           // the window list cannot be read
     std::set<std::int32_t> unreadableApps; // their windows cannot be listed per application
+    // What the application owning the target does on the new-window shortcut (nothing when unset).
+    std::function<void(WindowNumber target)> onNewWindowShortcut;
 
     const QStringList& actionLog() const { return actionLog_; }
     void clearActionLog() { actionLog_.clear(); }
@@ -61,6 +65,7 @@ public:
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;
+    bool postNewWindowShortcut(WindowNumber target) override;
     QPointF pointerLocation() override { return pointer_; }
     std::vector<ScreenRect> screens() override { return screens_; }
     Observation observeChanges(std::function<void()> handler) override;

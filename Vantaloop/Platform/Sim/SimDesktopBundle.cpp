@@ -6,8 +6,10 @@ Desktop SimDesktopBundle::desktop() const {
     Desktop desktop;
     desktop.windows = windows;
     desktop.input = input;
+    desktop.overlayStacking = overlayStacking;
     desktop.capabilities = capabilities;
     desktop.installedApps = installedApps;
+    desktop.appOpener = appOpener;
     desktop.observeActiveSpace = [spaces = spaces](std::function<void()> onChange) {
         return spaces->observe(std::move(onChange));
     };

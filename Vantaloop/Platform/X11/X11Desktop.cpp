@@ -1,13 +1,16 @@
 #include "Platform/X11/X11Desktop.h"
 
 #include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/DesktopAppOpener.h"
 #include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
+#include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/X11OverlayStacking.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 namespace vl::x11 {
@@ -16,11 +19,14 @@ Desktop makeDesktop() {
     Desktop desktop;
     auto installedApps = std::make_shared<LinuxInstalledApps>();
     desktop.installedApps = installedApps;
+    desktop.desktopEntries = std::make_shared<LinuxDesktopEntries>();
     if (auto windows = X11WindowSystem::open()) {
         // Windows' applications are named after their installed desktop entries.
         windows->setAppResolver(makeDesktopAppResolver(installedApps));
         desktop.windows = std::move(windows);
     }
+    desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps);
+    desktop.overlayStacking = X11OverlayStacking::open();
     desktop.input = X11InputSource::create();
     desktop.capabilities = std::make_shared<X11CapabilityProbe>();
     desktop.loginItems = std::make_shared<linuxdesktop::AutostartLoginItems>();

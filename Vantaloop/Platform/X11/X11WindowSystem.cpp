@@ -334,12 +334,20 @@ bool X11WindowSystem::requestQuit(std::int32_t pid) {
 }
 
 bool X11WindowSystem::postCloseShortcut(WindowNumber target) {
+    return postControlShortcut(target, 0x0077); // w
+}
+
+bool X11WindowSystem::postNewWindowShortcut(WindowNumber target) {
+    return postControlShortcut(target, 0x006e); // n
+}
+
+bool X11WindowSystem::postControlShortcut(WindowNumber target, std::uint32_t keysym) {
     if (target == 0 || reader_->readActiveWindow() != target) return false;
     xcb_connection_t* c = requests_->get();
     const auto* xtest = xcb_get_extension_data(c, &xcb_test_id);
     if (!xtest || !xtest->present) return false;
     xcb_keycode_t control = 0;
-    xcb_keycode_t w = 0;
+    xcb_keycode_t key = 0;
     {
         std::lock_guard lock(keysMutex_);
         if (!keySymbols_) keySymbols_ = xcb_key_symbols_alloc(c);
@@ -349,13 +357,13 @@ bool X11WindowSystem::postCloseShortcut(WindowNumber target) {
             return codes ? codes.get()[0] : xcb_keycode_t(0);
         };
         control = first(0xffe3); // Control_L
-        w = first(0x0077);       // w
+        key = first(keysym);
     }
-    if (control == 0 || w == 0) return false;
+    if (control == 0 || key == 0) return false;
     const xcb_window_t root = requests_->root();
     xcb_test_fake_input(c, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_PRESS, w, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_RELEASE, w, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, root, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, root, 0, 0, 0);
     requests_->flush();
     return true;

@@ -50,12 +50,15 @@ public:
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;
+    bool postNewWindowShortcut(WindowNumber target) override;
     QPointF pointerLocation() override;
     std::optional<IconPixels> windowIcon(WindowNumber number, int side) override;
     std::vector<ScreenRect> screens() override;
     Observation observeChanges(std::function<void()> handler) override;
 
 private:
+    // Control + the key of the keysym, sent through XTest while the target is active.
+    bool postControlShortcut(WindowNumber target, std::uint32_t keysym);
     X11WindowSystem(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events);
 
     // Records the applications behind the clients, in the order their windows were mapped.

@@ -4,22 +4,19 @@
 #include "Components/Toast.h"
 #include "Components/Tooltip.h"
 #include "support/Display.h"
+#include "support/Wait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QWindow>
 
 namespace vl {
 namespace {
 
-// Runs the event loop until the condition holds or the time is up.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
+using test::waitUntil;
+
+bool isExposed(QWidget* window) {
+    return window->windowHandle() && window->windowHandle()->isExposed();
 }
 
 TEST(FloatingWindowsDisplay, ToastAndTooltipNeverTakeTheFocus) {
@@ -28,15 +25,17 @@ TEST(FloatingWindowsDisplay, ToastAndTooltipNeverTakeTheFocus) {
     editor.resize(300, 40);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == &editor; }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &editor; }));
 
     Toast::show(std::nullopt, "Copied", {}, 5.0);
     Tooltip::shared().present("Reload", TooltipEdge::bottom, QRectF(0, 0, 40, 20), QRectF(editor.geometry()),
                               11, 0);
-    ASSERT_TRUE(waitFor([] { return ToastWin::shared().panel()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([] { return ToastWin::shared().panel()->isVisible(); }));
     QWidget* bubble = Tooltip::shared().tooltipWindow();
     ASSERT_NE(bubble, nullptr);
-    waitFor([] { return false; }, 300);
+    // Once both are on screen, a round trip to the X server brings in any focus change showing them caused.
+    ASSERT_TRUE(waitUntil([&] { return isExposed(ToastWin::shared().panel()) && isExposed(bubble); }));
+    QGuiApplication::sync();
     EXPECT_EQ(QApplication::activeWindow(), &editor);
     EXPECT_TRUE(ToastWin::isOwnWindow(ToastWin::shared().panel()->winId()));
     EXPECT_TRUE(Tooltip::isOwnWindow(bubble->winId()));
@@ -44,7 +43,7 @@ TEST(FloatingWindowsDisplay, ToastAndTooltipNeverTakeTheFocus) {
 
     ToastWin::shared().hide();
     Tooltip::shared().fadeOut(0);
-    EXPECT_TRUE(waitFor([] { return !ToastWin::shared().panel()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([] { return !ToastWin::shared().panel()->isVisible(); }));
 }
 
 TEST(FloatingWindowsDisplay, BorderlessKeyWindowBecomesTheActiveWindow) {
@@ -55,7 +54,7 @@ TEST(FloatingWindowsDisplay, BorderlessKeyWindowBecomesTheActiveWindow) {
     AnimationWindow::shared().show(
         &window, [&] { shown = true; }, false, 0);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == &window; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &window; }));
     AnimationWindow::shared().hide(&window, {}, false, 0);
     EXPECT_FALSE(window.isVisible());
 }

@@ -152,9 +152,10 @@ TEST_F(X11InputTest, ModifierDoubleTapIsTwoFlagsChangedPairs) {
     recordKeys(std::nullopt);
     for (int i = 0; i < 2; ++i)
         injector.tap(kXSuperL);
-    ASSERT_TRUE(pumpUntil([&] { return keys.size() >= 4; }));
-    pumpFor(50);
-    ASSERT_EQ(keys.size(), 4u);
+    // K afterwards marks the end: nothing may come between the four modifier reports and it.
+    injector.tap(kXKeyK);
+    ASSERT_TRUE(pumpUntil([&] { return seen(EventType::KeyUp, kKeyK) == 1; }));
+    ASSERT_EQ(keys.size(), 6u);
     const std::uint64_t expected[] = {EventFlags::Command, 0, EventFlags::Command, 0};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(keys[i].type, EventType::FlagsChanged);
@@ -210,7 +211,10 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     injector.button(3, false);
     ASSERT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back() == MouseEventType::rightUp; }));
     EXPECT_GE(std::count(mouse.begin(), mouse.end(), MouseEventType::rightDragged), 1);
-    pumpFor(100);
+    // A left click queues behind anything of the stroke that might still be let through.
+    injector.button(1, true);
+    injector.button(1, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 1; }));
     EXPECT_EQ(client->count(XCB_BUTTON_PRESS, 3), 0);
     EXPECT_EQ(client->count(XCB_BUTTON_RELEASE, 3), 0);
 
@@ -223,6 +227,8 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     injector.button(3, false);
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 3) == 1; }));
     EXPECT_EQ(client->count(XCB_BUTTON_PRESS, 3), 1);
+    // The application may have the release before this program has read it.
+    EXPECT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back() == MouseEventType::rightUp; }));
     EXPECT_EQ(mouse, (std::vector{MouseEventType::rightDown, MouseEventType::rightUp}));
 
     // A press held still is passed on before its release (press-and-hold menus open).
@@ -362,8 +368,15 @@ TEST_F(X11InputTest, TapStopsAndStartsWithItsListeners) {
     manager->removeKeyboardListener(listener);
     EXPECT_FALSE(manager->isActive());
     injector.tap(kXKeyK);
-    pumpFor(50);
-    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXKeyK) == 1; }));
+
+    // Started again, the tap reports the next key and nothing from while it was stopped.
+    recordKeys(std::nullopt);
+    EXPECT_TRUE(manager->isActive());
+    injector.tap(kXKeyJ);
+    ASSERT_TRUE(pumpUntil([&] { return seen(EventType::KeyUp, kKeyJ) == 1; }));
+    EXPECT_EQ(seen(EventType::KeyDown, kKeyK), 0);
+    EXPECT_EQ(seen(EventType::KeyUp, kKeyK), 0);
 }
 
 } // namespace

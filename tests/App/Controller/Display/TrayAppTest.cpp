@@ -5,6 +5,7 @@
 #include "App/Controller/StatusBarView.h"
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
+#include "support/RunningApp.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -35,21 +36,11 @@ using Kind = StatusMenuRow::Kind;
 
 namespace {
 
-QString wrapper() {
-    return qEnvironmentVariable("VL_TEST_APP_WRAPPER").trimmed();
-}
-
-// Waits for the app grow when it runs under a slow tool.
-int scaled(int ms) {
-    bool ok = false;
-    const int factor = qEnvironmentVariableIntValue("VL_TEST_SLOWDOWN", &ok);
-    if (ok && factor > 0) return ms * factor;
-    return wrapper().isEmpty() ? ms : ms * 40;
-}
-
-bool spinUntil(const std::function<bool()>& done, int ms) {
-    return test::waitUntil(done, scaled(ms));
-}
+using test::appWindows;
+using test::FoundWindow;
+using test::readSettings;
+using test::RunningApp;
+using test::spinUntil;
 
 QString outputFolder() {
     const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots";
@@ -72,46 +63,6 @@ void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
         QCoreApplication::processEvents();
 }
 
-struct FoundWindow {
-    xcb_window_t id = 0;
-    xcb_window_t parent = 0;
-    QRect rect; // root coordinates
-};
-
-QByteArray wmClassInstance(x11::XConnection& x, xcb_window_t window) {
-    auto cookie = xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
-    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
-    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return {};
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())));
-}
-
-// Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray host).
-std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
-    std::vector<FoundWindow> found;
-    x11::XcbPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
-    if (!tree) return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t child = children[i];
-        x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), child), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        if (wmClassInstance(x, child) == "vantaloop") {
-            x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
-                xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), child), nullptr));
-            x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-                x.get(), xcb_translate_coordinates(x.get(), child, x.root(), 0, 0), nullptr));
-            if (geometry && origin)
-                found.push_back(
-                    {child, parent, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
-        }
-        auto below = appWindows(x, child);
-        found.insert(found.end(), below.begin(), below.end());
-    }
-    return found;
-}
-
 bool isMapped(x11::XConnection& x, xcb_window_t window) {
     for (const auto& w : appWindows(x, x.root()))
         if (w.id == window) return true;
@@ -129,12 +80,6 @@ void click(x11::XConnection& x, QPoint at, uint8_t button) {
     xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
-}
-
-QJsonObject readSettings(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 bool focusSetting(const QString& settingsPath) {
@@ -157,97 +102,6 @@ bool isPainted(QRect area) {
     return screen &&
            hasDrawing(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
 }
-
-// The executable started with its own per-user folders and settings; stopped with SIGTERM.
-class RunningApp {
-public:
-    explicit RunningApp(const QJsonObject& extraSettings = {}, QByteArray display = {})
-        : display_(std::move(display)) {
-        const QString configDir = home_.path() + "/config/" + VL_TEST_BUNDLE_ID;
-        QDir().mkpath(configDir);
-        settingsPath_ = configDir + "/defaults.json";
-        // Onboarding done, no update check.
-        QJsonObject settings{
-            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
-            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
-        };
-        for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it)
-            settings.insert(it.key(), it.value());
-        QFile file(settingsPath_);
-        if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(settings).toJson());
-    }
-    ~RunningApp() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    // True once the app has written its start line (or, without waiting, once it runs).
-    bool start(bool waitForStartLine = true) {
-        prepare(process_);
-        QObject::connect(&process_, &QProcess::readyRead,
-                         [this] { output_ += QString::fromUtf8(process_.readAll()); });
-        process_.start(program_, arguments_);
-        if (!process_.waitForStarted(5000)) return false;
-        return !waitForStartLine || hasStarted();
-    }
-    bool hasStarted() {
-        return spinUntil([&] { return output_.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000);
-    }
-
-    // Launches another copy for the same user and waits for it to end; its output.
-    std::optional<QString> launchAgain() {
-        QProcess again;
-        prepare(again);
-        again.start(program_, arguments_);
-        if (!spinUntil([&] { return again.state() == QProcess::NotRunning; }, 10000)) return std::nullopt;
-        if (again.exitStatus() != QProcess::NormalExit || again.exitCode() != 0) return std::nullopt;
-        return QString::fromUtf8(again.readAll());
-    }
-
-    bool running() const { return process_.state() == QProcess::Running; }
-
-    // SIGTERM; true when the app then ended normally with code 0.
-    bool stop() {
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!spinUntil([&] { return process_.state() == QProcess::NotRunning; }, 5000)) return false;
-        output_ += QString::fromUtf8(process_.readAll());
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-
-    const QString& output() const { return output_; }
-    const QString& settingsPath() const { return settingsPath_; }
-    QString logText() const {
-        QFile file(home_.path() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".log");
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-private:
-    void prepare(QProcess& process) {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
-        env.insert("XDG_DATA_HOME", home_.path() + "/data");
-        env.insert("XDG_CACHE_HOME", home_.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", home_.path());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList command = QProcess::splitCommand(wrapper());
-        command << QStringLiteral(VL_TEST_APP_EXE);
-        program_ = command.takeFirst();
-        arguments_ = command;
-    }
-
-    QByteArray display_;
-    QTemporaryDir home_;
-    QString settingsPath_;
-    QProcess process_;
-    QString output_;
-    QString program_;
-    QStringList arguments_;
-};
 
 // The tray icon once the tray host has embedded and mapped it: a small window of ours whose
 // parent is a window of the host, along the top edge.

@@ -1,0 +1,48 @@
+#include "App/Controller/GestureWiring.h"
+
+#include "Gestures/GestureHooks.h"
+#include "Launcher/Launcher.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Slide/Slide.h"
+#include "Space/Space.h"
+#include "Store/DatabaseManager.h"
+#include "Switcher/Switcher.h"
+
+#include <QFileInfo>
+
+namespace vl {
+
+void wireGestureHooks() {
+    auto& hooks = gestureHooks();
+    // The stored links stand in for the launcher's model until it publishes its own list;
+    // opening a link waits for the launcher's opener.
+    hooks.links = [] {
+        std::vector<GestureLink> links;
+        for (const LinkTable& row : DatabaseManager::shared().links()) {
+            GestureLink link;
+            link.id = row.id;
+            link.path = row.path;
+            link.panelId = row.panelId;
+            link.orderIndex = row.orderIndex;
+            link.name = QFileInfo(row.path).completeBaseName();
+            if (link.name.isEmpty()) link.name = row.path;
+            link.title = row.title;
+            link.linkType = row.linkType;
+            links.push_back(std::move(link));
+        }
+        return links;
+    };
+
+    hooks.isLauncherEnabled = [] { return isLauncherEnabled(); };
+    hooks.isLauncherShowingSearch = [] {
+        return LauncherWin::shared().isShown() && LauncherWin::shared().mode() == LauncherMode::search;
+    };
+    hooks.hideLauncher = [] { LauncherWin::shared().hide(); };
+    hooks.toggleLauncher = [] { LauncherWin::shared().toggle(LauncherMode::launcher, false); };
+    hooks.toggleSpaceView = [] { LauncherWin::shared().toggle(LauncherMode::space, false); };
+    hooks.isSpaceEnabled = [] { return Space::isEnabled(); };
+    hooks.isSlideEnabled = [] { return Slide::isEnabled(); };
+    hooks.isSwitcherEnabled = [] { return Switcher::isEnabled(); };
+}
+
+} // namespace vl

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Focus/FocusOverlayMath.h"
+#include "Focus/FocusTypes.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <vector>
+
+namespace vl {
+
+// The Focus settings that shape the overlay, read in one go.
+struct FocusLook {
+    FocusStyle style = FocusStyle::dot;
+    FocusColor color = FocusColor::solid;
+    double opacity = 0.1;
+    double blur = 1.0;
+    bool topTransparent = true;
+    double topTransparentDistance = 60;
+
+    static FocusLook read();
+};
+
+// What an overlay window shows over one screen, back to front: the blur (a tint of the material,
+// over a blurred still of the screen when there is one), the colour fill (solid black, a static
+// or a moving diagonal gradient), and the texture (dots or grain); with the clear band on, the
+// whole fades out towards the top edge. Without a compositor the view is opaque: it draws the
+// still of the screen beneath everything, so the band shows the screen as it is.
+// Every "FocusConfigChanged" rebuilds it from the settings.
+class FocusOverlayView final : public QWidget {
+    Q_OBJECT
+public:
+    // Purple, blue, pink: the palette of both gradients.
+    static const std::vector<QColor>& palette();
+    static constexpr double dynamicInterval = 0.1;
+    static constexpr double dynamicStep = 0.1;
+
+    explicit FocusOverlayView(QSize screenSize, QWidget* parent = nullptr);
+
+    // The screen's pixels under the overlay (no compositor); a null image draws none.
+    void setStill(QImage still);
+    const QImage& still() const { return still_; }
+
+    int configVersion() const { return configVersion_; }
+    const FocusLook& look() const { return look_; }
+    // The opacities the static gradient drew for this build, one per palette colour.
+    const std::vector<double>& staticOpacities() const { return staticOpacities_; }
+    double phase() const { return phase_; }
+    bool isAnimating() const { return dynamicTimer_.isActive(); }
+
+    // Everything the view shows, at the size it was built for.
+    QImage renderContent();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void rebuild();
+    void stepDynamic();
+    void paintLayers(QPainter& painter, const QSize& size) const;
+    void invalidate();
+
+    QSize screenSize_;
+    FocusLook look_;
+    int configVersion_ = 0;
+    std::vector<double> staticOpacities_;
+    double phase_ = 0;
+    QImage still_;
+    QImage blurredStill_;
+    QImage frame_; // the last render, dropped when anything it shows changes
+    QColor blurTint_;
+    TimerHandle dynamicTimer_;
+    Observation configObservation_;
+};
+
+} // namespace vl

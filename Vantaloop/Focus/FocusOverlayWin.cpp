@@ -1,0 +1,246 @@
+#include "Focus/FocusOverlayWin.h"
+
+#include "Base/AppIdentity.h"
+#include "Base/MainQueue.h"
+#include "Components/Compositor.h"
+#include "Components/WindowFade.h"
+#include "Focus/Focus.h"
+#include "Focus/FocusOverlayView.h"
+#include "Focus/FocusOverlayWindow.h"
+#include "Focus/FocusStill.h"
+#include "Platform/OverlayStacking.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace vl {
+
+namespace {
+const QEasingCurve easeIn(QEasingCurve::InQuad);
+constexpr double crossfadeDim = 0.7;
+} // namespace
+
+struct FocusOverlayWin::Overlay {
+    std::unique_ptr<FocusOverlayWindow> window;
+    ClockAnimation fade;
+    WindowData front;
+    ScreenRect screen;
+    QImage still; // the undimmed screen under an opaque overlay; null when translucent
+};
+
+FocusOverlayWin::FocusOverlayWin() = default;
+
+FocusOverlayWin::~FocusOverlayWin() {
+    // Past the application's end the windows can no longer be destroyed safely: leave them.
+    if (QCoreApplication::instance()) return;
+    for (auto* overlay : {&current_, &next_})
+        if (*overlay) (void)(*overlay)->window.release();
+    for (auto& overlay : fading_)
+        (void)overlay->window.release();
+}
+
+FocusOverlayWin& FocusOverlayWin::shared() {
+    static FocusOverlayWin instance;
+    return instance;
+}
+
+FadeTiming FocusOverlayWin::timing() {
+    return {Focus::animation(), Focus::duration(), Compositor::isRunning()};
+}
+
+FocusOverlayWindow* FocusOverlayWin::currentWindow() const {
+    return current_ ? current_->window.get() : nullptr;
+}
+
+FocusOverlayWindow* FocusOverlayWin::nextWindow() const {
+    return next_ ? next_->window.get() : nullptr;
+}
+
+std::optional<WindowData> FocusOverlayWin::coveredWindow() const {
+    if (!current_) return std::nullopt;
+    return current_->front;
+}
+
+bool FocusOverlayWin::showsStill() const {
+    const Overlay* shown = next_ ? next_.get() : current_.get();
+    return shown && !shown->window->isTranslucent();
+}
+
+bool FocusOverlayWin::isOwnWindow(WindowNumber number, const std::optional<QString>& title) const {
+    for (const Overlay* overlay : {current_.get(), next_.get()}) {
+        if (!overlay) continue;
+        if (overlay->window->number() == number) return true;
+        if (title && overlay->window->windowTitle() == *title) return true;
+    }
+    return false;
+}
+
+WindowNumber FocusOverlayWin::overlayWindowNumber() const {
+    if (next_) return next_->window->number();
+    if (current_) return current_->window->number();
+    return 0;
+}
+
+bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData>& frontToBack) {
+    if (!Focus::isEnabled()) return false;
+    isShowing_ = true;
+    if (next_) {
+        next_->window->hide();
+        next_.reset();
+    }
+    if (current_) return makeWindow(front, frontToBack, true);
+    const bool placed = makeWindow(front, frontToBack, false);
+    FadeTiming t = timing();
+    t.compositor = current_->window->isTranslucent();
+    fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn);
+    return placed;
+}
+
+void FocusOverlayWin::hide() {
+    isShowing_ = false;
+    if (next_) {
+        fadeOut(false);
+        current_ = std::move(next_);
+    }
+    if (current_) {
+        FadeTiming t = timing();
+        t.compositor = current_->window->isTranslucent();
+        release(std::move(current_), t.showHide(), false);
+    }
+}
+
+void FocusOverlayWin::closeAll() {
+    hide();
+}
+
+void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
+    if (!current_ || next_ || current_->front.wid != front.wid) return;
+    OverlayStacking::shared()->placeBelow(current_->window->number(), front.wid);
+    if (current_->front.bounds == front.bounds) return;
+    const auto screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds);
+    if (screen && !(*screen == current_->screen)) {
+        show(front, frontToBack); // moved to another screen: a new overlay there
+        return;
+    }
+    if (!current_->still.isNull()) {
+        // Taken while the cut-out still stands at the old place, which shows real pixels now.
+        current_->still = stillFor(current_->screen, frontToBack);
+        current_->window->view()->setStill(current_->still);
+    }
+    current_->front = front;
+    cutOut(*current_);
+}
+
+bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack,
+                                 bool isNext) {
+    auto overlay = std::make_unique<Overlay>();
+    overlay->front = front;
+    overlay->screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds).value_or(ScreenRect{});
+    const bool translucent = Compositor::isRunning();
+    const QString title = AppIdentity::appName() + (isNext ? "FocusOverlayNext" : "FocusOverlayCurrent");
+    const QRect geometry = overlay->screen.toPoints(overlay->screen.frame).toAlignedRect();
+    overlay->window = std::make_unique<FocusOverlayWindow>(title, geometry, translucent);
+    if (!translucent) {
+        overlay->still = stillFor(overlay->screen, frontToBack);
+        overlay->window->view()->setStill(overlay->still);
+        cutOut(*overlay);
+    }
+    overlay->window->setWindowOpacity(translucent ? 0.0 : 1.0);
+    // Stacked before it is mapped, so it never covers the front window, and again after, in
+    // case mapping raised it.
+    auto stacking = OverlayStacking::shared();
+    stacking->placeBelow(overlay->window->number(), front.wid);
+    overlay->window->show();
+    const bool placed = stacking->placeBelow(overlay->window->number(), front.wid);
+    if (isNext) {
+        next_ = std::move(overlay);
+        crossfade();
+    } else {
+        current_ = std::move(overlay);
+    }
+    return placed;
+}
+
+void FocusOverlayWin::crossfade() {
+    if (!next_) return;
+    FadeTiming t = timing();
+    t.compositor = next_->window->isTranslucent();
+    const double d = t.crossfade();
+    if (d <= 0) {
+        next_->window->setWindowOpacity(1.0);
+        fadeOut(false);
+        current_ = std::move(next_);
+        return;
+    }
+    Overlay* incoming = next_.get();
+    fadeWindow(next_->fade, next_->window.get(), next_->window->windowOpacity(), 1.0, d, easeIn,
+               [this, incoming](QWidget&) {
+                   // A show or hide meanwhile may have moved or dropped it.
+                   if (next_.get() != incoming) return;
+                   fadeOut(true);
+                   current_ = std::move(next_);
+               });
+    if (current_)
+        fadeWindow(current_->fade, current_->window.get(), current_->window->windowOpacity(), crossfadeDim, d,
+                   easeIn);
+}
+
+void FocusOverlayWin::fadeOut(bool slow) {
+    if (!current_) return;
+    FadeTiming t = timing();
+    t.compositor = current_->window->isTranslucent();
+    if (t.compositor && t.animation) {
+        ++fadingOutCount_;
+        const double d = t.fadeOut(fadingOutCount_, slow);
+        release(std::move(current_), d, true);
+    } else {
+        release(std::move(current_), 0, false);
+    }
+}
+
+void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration, bool counted) {
+    Overlay* raw = overlay.get();
+    fading_.push_back(std::move(overlay));
+    auto finish = [this, raw, counted] {
+        raw->window->hide();
+        if (counted) --fadingOutCount_;
+        // Dropped once the animation's own call has returned.
+        MainQueue::async(this, [this, raw] {
+            std::erase_if(fading_, [raw](const std::unique_ptr<Overlay>& o) { return o.get() == raw; });
+        });
+    };
+    if (duration <= 0) {
+        raw->fade.stop();
+        finish();
+        return;
+    }
+    fadeWindow(raw->fade, raw->window.get(), raw->window->windowOpacity(), 0.0, duration, easeIn,
+               [finish](QWidget&) { finish(); });
+}
+
+QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const {
+    const QImage grab = toImage(OverlayStacking::shared()->grabScreen(screen.frame.toAlignedRect()));
+    if (!current_ || current_->still.isNull() || !(current_->screen == screen) ||
+        !current_->window->isVisible())
+        return grab;
+    // The screen shows the earlier overlay's dimmed picture except where windows stand above it.
+    std::vector<QRectF> bounds;
+    std::optional<std::size_t> coveredIndex;
+    for (std::size_t i = 0; i < frontToBack.size(); ++i) {
+        bounds.push_back(frontToBack[i].bounds);
+        if (!coveredIndex && frontToBack[i].wid == current_->front.wid) coveredIndex = i;
+    }
+    const QRegion live = liveRegion(current_->front.bounds, bounds, coveredIndex)
+                             .translated(-screen.frame.topLeft().toPoint());
+    return composeStill(grab, current_->still, live);
+}
+
+void FocusOverlayWin::cutOut(Overlay& overlay) const {
+    if (overlay.still.isNull()) return;
+    const ScreenRect& s = overlay.screen;
+    const QRectF holeInPoints = s.toPoints(overlay.front.bounds);
+    overlay.window->setMask(overlayMask(s.toPoints(s.frame), holeInPoints));
+}
+
+} // namespace vl

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Components/ClockAnimation.h"
+#include "Focus/FocusOverlayMath.h"
+#include "Input/Windows/WindowData.h"
+
+#include <QImage>
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vl {
+
+class FocusOverlayWindow;
+
+// Owns the overlay windows. Every new front window gets a fresh overlay over its screen, placed
+// directly below it, that fades in while the earlier one dims and fades out on its own; at most
+// a current and a next overlay are held, older ones only until their fade ends. Without a
+// compositor nothing fades: the overlay is an opaque still of the screen with the front window
+// cut out, and it is swapped at once. Main thread.
+class FocusOverlayWin final : public QObject {
+    Q_OBJECT
+public:
+    static FocusOverlayWin& shared();
+    ~FocusOverlayWin() override;
+
+    bool isShowing() const { return isShowing_; }
+    // Puts a new overlay up behind `front`; `frontToBack` is the current window list. Nothing
+    // while Focus is off. True when the overlay could be stacked directly below the window.
+    bool show(const WindowData& front, const std::vector<WindowData>& frontToBack);
+    void hide();
+    // Takes every overlay down; fades already running finish first.
+    void closeAll();
+    // The front window moved or the windows were restacked: stay directly below it, and for an
+    // opaque overlay take the screen again and move the cut-out.
+    void follow(const WindowData& front, const std::vector<WindowData>& frontToBack);
+
+    // Whether the current or next overlay has that number, or (when given) that title.
+    bool isOwnWindow(WindowNumber number, const std::optional<QString>& title) const;
+    // The next overlay's number, else the current one's, else 0.
+    WindowNumber overlayWindowNumber() const;
+    // Whether the overlay on screen is an opaque still (no compositor when it was built).
+    bool showsStill() const;
+
+    int fadingOutWindowsCount() const { return fadingOutCount_; }
+    FocusOverlayWindow* currentWindow() const;
+    FocusOverlayWindow* nextWindow() const;
+    // The window the current overlay stands behind.
+    std::optional<WindowData> coveredWindow() const;
+
+private:
+    struct Overlay;
+    FocusOverlayWin();
+
+    bool makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
+    void crossfade();
+    void fadeOut(bool slow);
+    // Fades the overlay to 0, then takes it off screen and lets it go.
+    void release(std::unique_ptr<Overlay> overlay, double duration, bool counted);
+    QImage stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const;
+    void cutOut(Overlay& overlay) const;
+    static FadeTiming timing();
+
+    bool isShowing_ = false;
+    std::unique_ptr<Overlay> current_;
+    std::unique_ptr<Overlay> next_;
+    std::vector<std::unique_ptr<Overlay>> fading_;
+    int fadingOutCount_ = 0;
+};
+
+} // namespace vl

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/WindowSystem.h"
+
+#include <QWidget>
+
+namespace vl {
+
+class FocusOverlayView;
+
+// One overlay window: borderless, click-through, never active, outside the window manager's
+// stacking (so it can stand directly below another application's window), covering one screen.
+// Translucent with a compositor; otherwise opaque, showing a still of the screen.
+// It is in the own-window registry for as long as it exists, fading out included.
+class FocusOverlayWindow final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* registryRole = "FocusOverlay";
+
+    // `screen` in the points our windows are placed in.
+    FocusOverlayWindow(const QString& title, const QRect& screen, bool translucent);
+    ~FocusOverlayWindow() override;
+
+    FocusOverlayView* view() const { return view_; }
+    WindowNumber number() const { return number_; }
+    bool isTranslucent() const { return translucent_; }
+
+private:
+    FocusOverlayView* view_;
+    WindowNumber number_ = 0;
+    bool translucent_;
+};
+
+} // namespace vl

@@ -1,0 +1,48 @@
+#include "Gestures/GestureHooks.h"
+
+#include "Store/DatabaseManager.h"
+
+namespace vl {
+
+GestureHooks& gestureHooks() {
+    static GestureHooks hooks;
+    return hooks;
+}
+
+void GestureHooks::useStore(DatabaseManager& store) {
+    keyboardLinks = [&store] { return store.getSwiftKeyboardLinks(); };
+    setKeyboardLink = [&store](qint64 linkId, const QString& shortcut) {
+        store.setSwiftKeyboardLink(linkId, shortcut);
+    };
+    deleteKeyboardLink = [&store](qint64 linkId) { store.deleteSwiftKeyboardLink(linkId); };
+}
+
+namespace gesture {
+
+bool call(const std::function<bool()>& hook) {
+    return hook ? hook() : false;
+}
+
+std::vector<GestureLink> links() {
+    const auto& hook = gestureHooks().links;
+    return hook ? hook() : std::vector<GestureLink>{};
+}
+
+QHash<qint64, QString> keyboardLinks() {
+    const auto& hook = gestureHooks().keyboardLinks;
+    return hook ? hook() : DatabaseManager::shared().getSwiftKeyboardLinks();
+}
+
+void setKeyboardLink(qint64 linkId, const QString& shortcut) {
+    const auto& hook = gestureHooks().setKeyboardLink;
+    hook ? hook(linkId, shortcut) : DatabaseManager::shared().setSwiftKeyboardLink(linkId, shortcut);
+}
+
+void deleteKeyboardLink(qint64 linkId) {
+    const auto& hook = gestureHooks().deleteKeyboardLink;
+    hook ? hook(linkId) : DatabaseManager::shared().deleteSwiftKeyboardLink(linkId);
+}
+
+} // namespace gesture
+
+} // namespace vl

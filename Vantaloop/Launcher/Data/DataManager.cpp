@@ -1,0 +1,454 @@
+// The launcher model: construction, reset, mode, loading the links and the apps list, icons.
+#include "Launcher/Data/DataManager.h"
+
+#include "Base/MainQueue.h"
+#include "Launcher/Data/LaunchManager.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Data/LinkOrdering.h"
+#include "Store/DatabaseManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <thread>
+
+namespace vl {
+
+namespace {
+
+constexpr int kIconBatchSize = 10;
+
+// A target is gone only when the folder holding it is still there: a path on a volume
+// that is not mounted now keeps its link.
+bool targetIsMissing(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists()) return false;
+    return QFileInfo(info.absolutePath()).isDir();
+}
+
+LinkData appsListRecord(const QString& path) {
+    LinkData record;
+    record.path = path;
+    record.panelId = DataManager::APPS_PANEL_ID;
+    record.orderIndex = -1;
+    record.linkType = LinkType::application;
+    return record;
+}
+
+QImage imageFromData(const std::optional<QByteArray>& data) {
+    if (!data || data->isEmpty()) return {};
+    QImage image;
+    image.loadFromData(*data);
+    return image;
+}
+
+// Runs body(0..count-1) on up to four threads and returns when all are done.
+void parallelFor(qsizetype count, const std::function<void(qsizetype)>& body) {
+    const qsizetype threads = std::min<qsizetype>(4, std::max<qsizetype>(1, count / 256));
+    std::vector<std::thread> workers;
+    for (qsizetype t = 1; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (qsizetype i = t; i < count; i += threads)
+                body(i);
+        });
+    for (qsizetype i = 0; i < count; i += threads)
+        body(i);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+// Everything the loading worker reads, handed over from the main thread.
+struct LoadInput {
+    LinkMap links;
+    quint64 generation = 0;
+};
+
+} // namespace
+
+DataManager& DataManager::shared() {
+    static DataManager* instance = new DataManager(DatabaseManager::shared(), LaunchManager::shared());
+    return *instance;
+}
+
+DataManager::DataManager(DatabaseManager& store, LaunchManager& launch, QObject* parent)
+    : QObject(parent), store_(store), launch_(launch) {
+    pool_.setMaxThreadCount(4);
+    thumbnailsObservation_ = NotificationCenter::shared().observe(
+        "LauncherThumbnailsChanged", [this](const QVariantMap&) { thumbnailsConfigChanged(); });
+}
+
+DataManager::~DataManager() {
+    ++generation_;
+    iconLoadingCancelled_->store(true);
+    pool_.waitForDone();
+}
+
+std::optional<LinkData> DataManager::link(const QString& path) const {
+    auto it = linkData_.constFind(path);
+    if (it == linkData_.constEnd()) return std::nullopt;
+    return *it;
+}
+
+void DataManager::setDialogShowing(bool showing) {
+    if (isDialogShowing_ == showing) return;
+    isDialogShowing_ = showing;
+    publish();
+}
+
+void DataManager::setUpdateAppsListCompleted(bool completed) {
+    if (updateAppsListCompleted_ == completed) return;
+    updateAppsListCompleted_ = completed;
+    publish();
+}
+
+void DataManager::setIconCacheInvalidated(bool invalidated) {
+    if (iconCacheInvalidated_ == invalidated) return;
+    iconCacheInvalidated_ = invalidated;
+    publish();
+}
+
+void DataManager::setContentOpacity(double opacity) {
+    if (contentOpacity_ == opacity) return;
+    contentOpacity_ = opacity;
+    publish();
+}
+
+void DataManager::publish() {
+    ++contentVersion_;
+    emit changed();
+}
+
+void DataManager::post(std::function<void()> step) {
+    MainQueue::async(this, [this, generation = generation_, step = std::move(step)] {
+        if (generation == generation_) step();
+    });
+}
+
+void DataManager::runWorker(std::function<void()> work) {
+    pool_.start(std::move(work));
+}
+
+bool DataManager::changeRecord(const QString& path, const std::function<void(LinkData&)>& change) {
+    auto it = linkData_.find(path);
+    if (it == linkData_.end()) return false;
+    change(*it);
+    return true;
+}
+
+void DataManager::notify(const QString& message) {
+    if (hooks_.notify) hooks_.notify(message);
+}
+
+void DataManager::reset() {
+    ++generation_; // whatever is still under way publishes nothing
+    linkData_.clear();
+    const bool modeChanged = launcherMode_ != LauncherMode::launcher;
+    launcherMode_ = LauncherMode::launcher;
+    loadsInFlight_ = 0;
+    updateAppsListCompleted_ = false;
+    folderIconLoadingPaths_.clear();
+    iconBuildsInFlight_.clear();
+    contentOpacity_ = 1.0;
+    if (modeChanged) emit launcherModeChanged(launcherMode_);
+    publish();
+}
+
+void DataManager::setLauncherMode(LauncherMode mode) {
+    if (launcherMode_ == mode) return;
+    const LauncherMode old = launcherMode_;
+    launcherMode_ = mode;
+    emit launcherModeChanged(mode);
+    publish();
+    if (mode == LauncherMode::settings)
+        rescanApplications();
+    else if (old == LauncherMode::settings)
+        clearIconCache();
+}
+
+void DataManager::rescanApplications(std::function<void()> completion) {
+    updateAppsListCompleted_ = false;
+    iconLoadingCancelled_->store(false);
+    publish();
+    launch_.findApplications(
+        this, [this, generation = generation_, completion = std::move(completion)](QStringList paths) {
+            if (generation == generation_) updateAppsList(paths, completion);
+        });
+}
+
+void DataManager::thumbnailsConfigChanged() {
+    post([this] {
+        for (LinkData& record : linkData_)
+            if (record.linkType == LinkType::file) record.icon = QImage();
+        publish();
+    });
+}
+
+// --- Loading ---
+
+void DataManager::loadData(std::function<void()> completion) {
+    ++loadsInFlight_; // overlapping loads keep the flag set until the last one ends
+    publish();
+    runWorker([this, input = LoadInput{linkData_, generation_},
+               completion = std::move(completion)]() mutable {
+        const auto rows = store_.readLauncherRows();
+        if (!rows) {
+            // A failed read proves nothing about the rows: delete nothing, keep the model.
+            MainQueue::async(this, [this, generation = input.generation, completion] {
+                if (generation != generation_) return;
+                loadsInFlight_ = std::max(0, loadsInFlight_ - 1);
+                publish();
+                if (completion) completion();
+            });
+            return;
+        }
+        QSet<qint64> panelIds;
+        for (const PanelTable& panel : rows->panels)
+            panelIds.insert(panel.id);
+        QList<LinkTable> kept;
+        LauncherOrphans orphans;
+        for (const LinkTable& row : rows->links) {
+            if (panelIds.contains(row.panelId))
+                kept.append(row);
+            else
+                orphans.linkPaths << row.path;
+        }
+        QSet<qint64> keptIds;
+        for (const LinkTable& row : kept)
+            keptIds.insert(row.id);
+
+        // Without any panel there is nothing to judge the rows against: leave the store alone.
+        if (!rows->panels.isEmpty()) {
+            for (const RawShortcut& shortcut : store_.getRawShortcuts()) {
+                const bool orphan = shortcut.linkType == LinkType::web
+                                        ? !shortcut.linkId || !keptIds.contains(*shortcut.linkId)
+                                        : targetIsMissing(shortcut.linkPath);
+                if (orphan) orphans.shortcutIds << shortcut.id;
+            }
+            for (const auto& [iconId, linkId] : store_.getLinkIconIds())
+                if (!keptIds.contains(linkId)) orphans.iconIds << iconId;
+            const auto mouseLinks = store_.getSwiftMouseLinks();
+            for (auto it = mouseLinks.cbegin(); it != mouseLinks.cend(); ++it)
+                if (!keptIds.contains(it.key())) orphans.mouseGestureLinkIds << it.key();
+            const auto keyboardLinks = store_.getSwiftKeyboardLinks();
+            for (auto it = keyboardLinks.cbegin(); it != keyboardLinks.cend(); ++it)
+                if (!keptIds.contains(it.key())) orphans.keyboardGestureLinkIds << it.key();
+            store_.deleteLauncherOrphans(orphans);
+
+            // Sub-panels whose parent is gone (or is itself a sub-panel).
+            QSet<qint64> topLevel;
+            for (const PanelTable& panel : rows->panels)
+                if (!panel.parentId || *panel.parentId == 0) topLevel.insert(panel.id);
+            for (const PanelTable& panel : rows->panels) {
+                if (!panel.parentId || *panel.parentId == 0 || topLevel.contains(*panel.parentId)) continue;
+                QList<LinkData> applications, others;
+                collectPanelLinks(panel.id, input.links, rows->panels, applications, others);
+                store_.deletePanel(panel.id);
+                MainQueue::async(this, [this, generation = input.generation, applications, others] {
+                    if (generation == generation_) finishPanelRemoval(applications, others);
+                });
+            }
+        }
+
+        const auto shortcuts = store_.getAllLinkShortcuts();
+        // Records in row order; names and pictures are built on a few threads at once.
+        QList<LinkData> built(kept.size());
+        parallelFor(kept.size(), [&](qsizetype i) {
+            const LinkTable& row = kept[i];
+            LinkData& record = built[i];
+            record.id = row.id;
+            record.path = row.path;
+            record.panelId = row.panelId;
+            record.orderIndex = row.orderIndex;
+            record.linkType = row.linkType;
+            record.title = row.title;
+            record.windowState = row.windowState;
+            record.keepAlive = row.keepAlive;
+            record.isMobileMode = row.isMobileMode;
+            record.showInMenuBar = row.showInMenuBar;
+            record.isPinned = row.isPinned;
+            record.useProxy = row.useProxy;
+            record.zoom = row.zoom;
+            record.isVisible = row.isVisible;
+            if (row.linkType == LinkType::file) record.fileModificationDate = fileModificationDate(row.path);
+            if (row.linkType == LinkType::application) {
+                const auto known = input.links.constFind(row.path);
+                record.name = known != input.links.constEnd() ? known->name : launch_.displayName(row.path);
+            } else {
+                record.name = nameFromPath(row.path, row.linkType);
+            }
+            if (row.linkType != LinkType::web) record.icon = launch_.iconForFile(row.path, row.linkType);
+        });
+        LinkMap working = input.links;
+        for (LinkData& record : built) {
+            if (record.linkType == LinkType::web) record.iconData = store_.getLinkIcon(record.id);
+            if (shortcuts.contains(record.path)) record.shortcut = shortcuts.value(record.path);
+            working.insert(record.path, std::move(record));
+        }
+        for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) {
+            if (working.contains(it.key()) || it->linkType != LinkType::application ||
+                !QFileInfo::exists(it.key()))
+                continue;
+            LinkData record = appsListRecord(it.key());
+            record.name = launch_.displayName(it.key());
+            record.icon = launch_.iconForFile(it.key(), LinkType::application);
+            record.shortcut = LinkShortcut{it->keyCode, it->flags, LinkType::application};
+            working.insert(it.key(), std::move(record));
+        }
+        for (LinkData& record : working)
+            if (record.linkType == LinkType::web && record.icon.isNull())
+                record.icon = imageFromData(record.iconData);
+
+        MainQueue::async(this,
+                         [this, generation = input.generation, working = std::move(working), completion] {
+                             if (generation != generation_) return;
+                             loadsInFlight_ = std::max(0, loadsInFlight_ - 1);
+                             linkData_ = working;
+                             if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+                             publish();
+                             for (const LinkData& record : std::as_const(linkData_))
+                                 if (record.linkType == LinkType::folder) requestFolderThumbnail(record.path);
+                             if (completion) completion();
+                         });
+    });
+}
+
+void DataManager::updateAppsList(const QStringList& paths, std::function<void()> completion) {
+    runWorker(
+        [this, snapshot = linkData_, paths, generation = generation_, completion = std::move(completion)] {
+            const auto rows = store_.readLauncherRows();
+            QSet<QString> rowPaths;
+            if (rows)
+                for (const LinkTable& row : rows->links)
+                    rowPaths.insert(row.path);
+            LinkMap kept;
+            for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+                // After a failed read the panel links stay; only the old apps list is replaced.
+                const bool keep = rows ? rowPaths.contains(it.key()) : it->panelId != APPS_PANEL_ID;
+                if (keep) kept.insert(it.key(), *it);
+            }
+            QStringList newPaths;
+            for (const QString& path : paths)
+                if (!kept.contains(path)) newPaths << path;
+            QStringList missingIcons;
+            for (const LinkData& record : std::as_const(kept))
+                if (record.panelId == APPS_PANEL_ID && record.linkType == LinkType::application &&
+                    record.icon.isNull())
+                    missingIcons << record.path;
+            const auto shortcuts = store_.getAllLinkShortcuts();
+            LinkMap merged = kept;
+            for (const QString& path : std::as_const(newPaths)) {
+                LinkData record = appsListRecord(path);
+                const auto previous = snapshot.constFind(path);
+                record.name = previous != snapshot.constEnd() ? previous->name : launch_.displayName(path);
+                if (previous != snapshot.constEnd()) record.icon = previous->icon;
+                if (shortcuts.contains(path)) record.shortcut = shortcuts.value(path);
+                merged.insert(path, std::move(record));
+            }
+            QStringList iconList = newPaths + missingIcons;
+            MainQueue::async(this, [this, generation, merged = std::move(merged), iconList, completion] {
+                if (generation != generation_) return;
+                linkData_ = merged;
+                updateAppsListCompleted_ = true;
+                publish();
+                if (completion) completion();
+                QStringList withoutIcon;
+                for (const QString& path : iconList)
+                    if (auto it = linkData_.constFind(path); it != linkData_.constEnd() && it->icon.isNull())
+                        withoutIcon << path;
+                if (!withoutIcon.isEmpty()) loadIcons(withoutIcon);
+            });
+        });
+}
+
+void DataManager::loadIcons(const QStringList& paths) {
+    auto cancelled = iconLoadingCancelled_;
+    runWorker([this, paths, cancelled, generation = generation_] {
+        QList<QPair<QString, QImage>> batch;
+        auto apply = [this, cancelled, generation](QList<QPair<QString, QImage>> pairs) {
+            MainQueue::async(this, [this, cancelled, generation, pairs = std::move(pairs)] {
+                if (generation != generation_ || cancelled->load()) return;
+                for (const auto& [path, image] : pairs)
+                    changeRecord(path, [&](LinkData& record) { record.icon = image; });
+                publish();
+            });
+        };
+        for (const QString& path : paths) {
+            if (cancelled->load()) return;
+            QImage image = launch_.iconForFile(path, LinkType::application);
+            if (image.isNull()) continue;
+            batch.append({path, std::move(image)});
+            if (batch.size() == kIconBatchSize) apply(std::exchange(batch, {}));
+        }
+        if (!batch.isEmpty() && !cancelled->load()) apply(std::move(batch));
+    });
+}
+
+QImage DataManager::iconForPath(const QString& path) {
+    const auto it = linkData_.constFind(path);
+    if (it == linkData_.constEnd()) return {};
+    switch (it->linkType) {
+    case LinkType::application:
+    case LinkType::web:
+        return it->icon;
+    case LinkType::folder:
+        if (it->icon.isNull()) {
+            buildIconInBackground(path, LinkType::folder);
+            requestFolderThumbnail(path);
+        }
+        return it->icon;
+    case LinkType::file: {
+        const auto current = fileModificationDate(path);
+        const bool fresh = current && it->fileModificationDate && *current == *it->fileModificationDate;
+        // A stale or missing picture is rebuilt on a worker; the stale one shows meanwhile.
+        if (!fresh || it->icon.isNull()) buildIconInBackground(path, LinkType::file);
+        return it->icon;
+    }
+    }
+    return {};
+}
+
+void DataManager::buildIconInBackground(const QString& path, LinkType type) {
+    if (iconBuildsInFlight_.contains(path)) return; // one build per path at a time
+    iconBuildsInFlight_.insert(path);
+    runWorker([this, path, type, generation = generation_] {
+        QImage image = launch_.iconForFile(path, type);
+        const auto modified = fileModificationDate(path);
+        MainQueue::async(this, [this, path, generation, image = std::move(image), modified] {
+            if (generation != generation_) return;
+            iconBuildsInFlight_.remove(path);
+            if (image.isNull()) return;
+            const bool found = changeRecord(path, [&](LinkData& record) {
+                record.icon = image;
+                if (record.linkType == LinkType::file) record.fileModificationDate = modified;
+            });
+            if (found) publish();
+        });
+    });
+}
+
+void DataManager::clearIconCache() {
+    if (launcherMode_ == LauncherMode::settings) return;
+    iconLoadingCancelled_->store(true);
+    post([this] {
+        int dropped = 0;
+        for (LinkData& record : linkData_) {
+            if (record.panelId != APPS_PANEL_ID || record.icon.isNull()) continue;
+            record.icon = QImage();
+            ++dropped;
+        }
+        if (dropped > 0) {
+            iconCacheInvalidated_ = true;
+            publish();
+        }
+    });
+}
+
+std::optional<QDateTime> DataManager::fileModificationDate(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    const QDateTime modified = info.lastModified();
+    return modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt;
+}
+
+} // namespace vl

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherTypes.h"
+#include "Launcher/Data/LinkData.h"
+#include "Store/PanelTable.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace vl {
+
+class DatabaseManager;
+class LaunchManager;
+
+using LinkMap = QHash<QString, LinkData>;
+
+// The launcher's model: every link of every panel and every installed application of the
+// apps list, keyed by path, with the window's mode and loading flags. One object shared by
+// the launcher views and services; everything is read and written on the main thread, and
+// `changed` is emitted after every change. Loading, icons and launching run on workers that
+// work on values handed over from the main thread; results that arrive after `reset` are
+// dropped.
+class DataManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 APPS_PANEL_ID = -1;
+
+    // What the model asks of its neighbours; each may be left empty.
+    struct Hooks {
+        std::function<void(const QString& url, const QString& title)> toggleBrowser;
+        std::function<void(const QString& oldUrl, const QString& newUrl)> updateBrowserURL;
+        std::function<void(const QString& url, bool keepAlive)> setBrowserKeepAlive;
+        std::function<void(bool delayed)> updateLayout;
+        std::function<void(const LinkMap& links)> updateMenuBarLinks;
+        std::function<void(const QString& path)> removeMenuBarLink;
+        // Blocking, called on a worker: the icon bytes of a web page, or none.
+        std::function<std::optional<QByteArray>(const QString& url, bool useProxy)> fetchFavicon;
+        // A plain-text notice for the user (main thread).
+        std::function<void(const QString& message)> notify;
+    };
+
+    static DataManager& shared();
+    DataManager(DatabaseManager& store, LaunchManager& launch, QObject* parent = nullptr);
+    ~DataManager() override;
+
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
+    Hooks& hooks() { return hooks_; }
+
+    // --- Published state ---
+    const LinkMap& linkData() const { return linkData_; }
+    std::optional<LinkData> link(const QString& path) const;
+    LauncherMode launcherMode() const { return launcherMode_; }
+    bool isDialogShowing() const { return isDialogShowing_; }
+    void setDialogShowing(bool showing);
+    bool isInitializing() const { return loadsInFlight_ > 0; }
+    bool updateAppsListCompleted() const { return updateAppsListCompleted_; }
+    void setUpdateAppsListCompleted(bool completed);
+    bool iconCacheInvalidated() const { return iconCacheInvalidated_; }
+    void setIconCacheInvalidated(bool invalidated);
+    const QSet<QString>& newlyAddedLinks() const { return newlyAddedLinks_; }
+    double contentOpacity() const { return contentOpacity_; }
+    void setContentOpacity(double opacity);
+    bool iconLoadingCancelled() const { return iconLoadingCancelled_->load(); }
+    void setIconLoadingCancelled(bool cancelled) { iconLoadingCancelled_->store(cancelled); }
+    const QSet<QString>& folderIconLoadingPaths() const { return folderIconLoadingPaths_; }
+
+    // --- Model ---
+    void reset();
+    void setLauncherMode(LauncherMode mode);
+    void thumbnailsConfigChanged();
+    // Clears the scan flags and rescans the installed applications into the apps list.
+    void rescanApplications(std::function<void()> completion = {});
+
+    // --- Loading and icons ---
+    void loadData(std::function<void()> completion = {});
+    void updateAppsList(const QStringList& paths, std::function<void()> completion = {});
+    void loadIcons(const QStringList& paths);
+    QImage iconForPath(const QString& path);
+    void clearIconCache();
+
+    // --- Moving, ordering, removing ---
+    void moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append);
+    void reorderLink(qint64 panelId, int from, int to);
+    void removeMissingLink(const QString& path);
+    void removeLink(const QString& path);
+    void updateLinkShortcut(const QString& path, std::optional<qint64> linkId, std::optional<quint16> keyCode,
+                            std::optional<quint64> flags, LinkType type);
+    QList<LinkData> linksInPanel(qint64 panelId) const;
+    QList<LinkData> linksForSearchScope(SearchScope scope) const;
+    void removePanel(qint64 panelId);
+    void movePanel(qint64 panelId, qint64 targetPanelId);
+    void moveSubPanel(qint64 subPanelId, qint64 parentPanelId);
+    // The records of a panel and its sub-panels, applications and others apart.
+    static void collectPanelLinks(qint64 panelId, const LinkMap& links, const QList<PanelTable>& panels,
+                                  QList<LinkData>& applications, QList<LinkData>& others);
+
+    // --- Adding ---
+    void addFolderLink(const QString& path, qint64 panelId, std::optional<QString> title = {});
+    void insertFolderLink(const QString& path, qint64 panelId, int orderIndex,
+                          std::optional<QString> title = {});
+    void addFileLink(const QString& path, qint64 panelId, std::optional<QString> title = {});
+    void insertFileLink(const QString& path, qint64 panelId, int orderIndex,
+                        std::optional<QString> title = {});
+    void insertApplicationLink(const QString& path, qint64 panelId, int orderIndex,
+                               std::optional<QString> title = {});
+    void addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
+                    bool showInMenuBar, std::optional<QByteArray> iconData,
+                    std::function<void()> completion = {});
+    void updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
+                       bool showInMenuBar, std::optional<QByteArray> iconData,
+                       std::function<void()> completion = {});
+
+    // --- Opening ---
+    // Opens on a worker; the completion (main thread) learns whether it opened.
+    void openLink(const QString& path, std::function<void(bool opened)> completion = {});
+
+    // --- Attributes ---
+    void updateLinkTitle(const QString& path, std::optional<QString> title);
+    void updateLinkWindowState(const QString& path, std::optional<QString> windowState);
+    void updateLinkKeepAlive(const QString& path, bool keepAlive);
+    void updateLinkMobileMode(const QString& path, bool mobileMode);
+    void updateLinkShowInMenuBar(const QString& path, bool showInMenuBar);
+    void updateLinkPinned(const QString& path, bool pinned);
+    void updateLinkZoom(const QString& path, double zoom);
+    void updateLinkVisibility(const QString& path, bool visible);
+    static std::optional<QDateTime> fileModificationDate(const QString& path);
+    void markLinkNewlyAdded(const QString& path);
+    void requestFolderThumbnail(const QString& path);
+
+    // Waits for the model's workers (tests, shutdown).
+    void waitForWorkers() { pool_.waitForDone(); }
+
+signals:
+    void changed();
+    void launcherModeChanged(LauncherMode mode);
+
+private:
+    using Generation = quint64;
+
+    // Emits `changed` and retires the cached search lists.
+    void publish();
+    QList<LinkData> sortedForScope(SearchScope scope) const;
+    // Runs `step` on the main thread later unless the model was reset meanwhile.
+    void post(std::function<void()> step);
+    void runWorker(std::function<void()> work);
+    // Replaces one record (when present) through `change`; true when it was there.
+    bool changeRecord(const QString& path, const std::function<void(LinkData&)>& change);
+    void notify(const QString& message);
+
+    void finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others);
+    void publishAdded(LinkData record, bool requestThumbnail);
+    void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
+                      std::optional<QString> title, LinkType type);
+    void insertStored(const LinkData& record, std::optional<QString> title);
+    void storeFailed(const QString& path, const QString& name);
+    void publishWebLink(LinkData record, std::function<void()> completion);
+    void mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew);
+    void buildIconInBackground(const QString& path, LinkType type);
+
+    DatabaseManager& store_;
+    LaunchManager& launch_;
+    Hooks hooks_;
+
+    LinkMap linkData_;
+    LauncherMode launcherMode_ = LauncherMode::launcher;
+    bool isDialogShowing_ = false;
+    int loadsInFlight_ = 0;
+    bool updateAppsListCompleted_ = false;
+    bool iconCacheInvalidated_ = false;
+    QSet<QString> newlyAddedLinks_;
+    double contentOpacity_ = 1.0;
+    std::shared_ptr<std::atomic<bool>> iconLoadingCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    QSet<QString> folderIconLoadingPaths_;
+    QSet<QString> iconBuildsInFlight_;
+    Generation generation_ = 0;
+    std::map<quint64, TimerHandle> newlyAddedTimers_;
+    quint64 nextTimerId_ = 1;
+    Observation thumbnailsObservation_;
+    quint64 contentVersion_ = 0;
+    // The last search list per scope, valid while the content version holds.
+    struct ScopeCache {
+        quint64 version = ~quint64(0);
+        QList<LinkData> links;
+    };
+    mutable ScopeCache scopeCache_[3];
+    QThreadPool pool_; // last: destroyed first, waiting for the workers
+};
+
+} // namespace vl

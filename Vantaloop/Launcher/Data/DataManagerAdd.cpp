@@ -1,0 +1,220 @@
+// The launcher model: adding folder, file, application and web links; editing web links.
+#include "Launcher/Data/DataManager.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Launcher/Data/LaunchManager.h"
+#include "Store/DatabaseManager.h"
+
+namespace vl {
+
+namespace {
+
+QImage imageFrom(const std::optional<QByteArray>& data) {
+    QImage image;
+    if (data && !data->isEmpty()) image.loadFromData(*data);
+    return image;
+}
+
+} // namespace
+
+void DataManager::storeFailed(const QString& path, const QString& name) {
+    // A link that was not stored never stays in the model under a made-up id.
+    if (linkData_.remove(path) > 0) publish();
+    notify(localized("launcher.add.failed").arg(name));
+}
+
+void DataManager::publishAdded(LinkData record, bool requestThumbnail) {
+    const QString path = record.path;
+    linkData_.insert(path, std::move(record));
+    publish();
+    markLinkNewlyAdded(path);
+    if (requestThumbnail) requestFolderThumbnail(path);
+}
+
+void DataManager::insertStored(const LinkData& record, std::optional<QString> title) {
+    const QString path = record.path;
+    const QString name = record.displayName();
+    auto completion = [this, generation = generation_, path, name](qint64 id) {
+        if (generation != generation_) return;
+        if (id <= 0) return storeFailed(path, name);
+        if (changeRecord(path, [id](LinkData& r) { r.id = id; })) publish();
+    };
+    switch (record.linkType) {
+    case LinkType::folder:
+        store_.insertFolderLink(path, record.panelId, int(record.orderIndex), title, completion);
+        break;
+    case LinkType::file:
+        store_.insertFileLink(path, record.panelId, int(record.orderIndex), title, completion);
+        break;
+    case LinkType::application:
+        store_.insertAppLink(path, record.panelId, int(record.orderIndex), title, completion);
+        break;
+    case LinkType::web: // stored with their flags and icon by publishWebLink
+        break;
+    }
+}
+
+void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
+                               std::optional<QString> title, LinkType type) {
+    if (!MainQueue::isMainThread()) {
+        // The record is published before the row's id can come back: both happen here, in order.
+        MainQueue::async(this, [=, this] { addLocalLink(path, panelId, orderIndex, title, type); });
+        return;
+    }
+    const int order = orderIndex.value_or(store_.nextLinkOrderIndex(panelId));
+    const auto existing = linkData_.constFind(path);
+    if (existing != linkData_.constEnd() && existing->panelId != APPS_PANEL_ID) {
+        // Already a link: the store updates that row in place; the record keeps its settings.
+        LinkData record = *existing;
+        record.panelId = panelId;
+        record.orderIndex = order;
+        if (title) record.title = title;
+        linkData_.insert(path, record);
+        publish();
+        notify(localized("launcher.add.exists").arg(record.displayName()));
+        insertStored(record, title);
+        return;
+    }
+    LinkData record;
+    record.path = path;
+    record.panelId = panelId;
+    record.orderIndex = order;
+    record.linkType = type;
+    record.title = title;
+    if (type == LinkType::application) {
+        record.name = existing != linkData_.constEnd() ? existing->name : launch_.displayName(path);
+        record.icon = existing != linkData_.constEnd() ? existing->icon : QImage();
+        if (existing != linkData_.constEnd()) record.shortcut = existing->shortcut;
+    } else {
+        record.name = nameFromPath(path, type);
+    }
+    insertStored(record, title);
+    publishAdded(record, type == LinkType::folder);
+    if (record.icon.isNull()) buildIconInBackground(path, type);
+}
+
+void DataManager::addFolderLink(const QString& path, qint64 panelId, std::optional<QString> title) {
+    addLocalLink(path, panelId, std::nullopt, std::move(title), LinkType::folder);
+}
+
+void DataManager::insertFolderLink(const QString& path, qint64 panelId, int orderIndex,
+                                   std::optional<QString> title) {
+    addLocalLink(path, panelId, orderIndex, std::move(title), LinkType::folder);
+}
+
+void DataManager::addFileLink(const QString& path, qint64 panelId, std::optional<QString> title) {
+    addLocalLink(path, panelId, std::nullopt, std::move(title), LinkType::file);
+}
+
+void DataManager::insertFileLink(const QString& path, qint64 panelId, int orderIndex,
+                                 std::optional<QString> title) {
+    addLocalLink(path, panelId, orderIndex, std::move(title), LinkType::file);
+}
+
+void DataManager::insertApplicationLink(const QString& path, qint64 panelId, int orderIndex,
+                                        std::optional<QString> title) {
+    addLocalLink(path, panelId, orderIndex, std::move(title), LinkType::application);
+}
+
+void DataManager::publishWebLink(LinkData record, std::function<void()> completion) {
+    const QString url = record.path;
+    const QString name = record.displayName();
+    const bool existed = linkData_.contains(url);
+    if (existed) {
+        // The store keeps the row (and its shortcut and browser settings) and updates it.
+        const LinkData& old = linkData_[url];
+        record.id = old.id;
+        record.shortcut = old.shortcut;
+        record.windowState = old.windowState;
+        record.keepAlive = old.keepAlive;
+        record.isMobileMode = old.isMobileMode;
+        record.isPinned = old.isPinned;
+        record.zoom = old.zoom;
+        record.isVisible = old.isVisible;
+    }
+    store_.insertWebLink(url, record.panelId, int(record.orderIndex), record.title.value_or(QString()),
+                         record.useProxy, record.showInMenuBar, record.iconData,
+                         [this, generation = generation_, url, name](qint64 id) {
+                             if (generation != generation_) return;
+                             if (id <= 0) return storeFailed(url, name);
+                             if (changeRecord(url, [id](LinkData& r) { r.id = id; })) publish();
+                             if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+                         });
+    publishAdded(std::move(record), false);
+    if (existed) notify(localized("launcher.add.exists").arg(name));
+    if (completion) completion();
+}
+
+void DataManager::addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
+                             bool showInMenuBar, std::optional<QByteArray> iconData,
+                             std::function<void()> completion) {
+    LinkData record;
+    record.path = url;
+    record.panelId = panelId;
+    record.orderIndex = store_.nextLinkOrderIndex(panelId);
+    record.name = title;
+    record.title = title;
+    record.linkType = LinkType::web;
+    record.useProxy = useProxy;
+    record.showInMenuBar = showInMenuBar;
+    if (iconData) {
+        record.iconData = iconData;
+        record.icon = imageFrom(iconData);
+        publishWebLink(std::move(record), std::move(completion));
+        return;
+    }
+    runWorker([this, record = std::move(record), completion = std::move(completion),
+               generation = generation_]() mutable {
+        if (hooks_.fetchFavicon) record.iconData = hooks_.fetchFavicon(record.path, record.useProxy);
+        record.icon = imageFrom(record.iconData);
+        MainQueue::async(this, [this, generation, record = std::move(record), completion]() mutable {
+            if (generation == generation_) publishWebLink(std::move(record), std::move(completion));
+        });
+    });
+}
+
+void DataManager::updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
+                                bool showInMenuBar, std::optional<QByteArray> iconData,
+                                std::function<void()> completion) {
+    const QString oldUrl = link.path;
+    const bool refetch = url != oldUrl && iconData == link.iconData;
+    auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,
+                   completion = std::move(completion)](std::optional<QByteArray> data) {
+        store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
+                             [this, generation = generation_, title](bool stored) {
+                                 // Nothing changed in the store (another link holds the address): say so.
+                                 if (generation == generation_ && !stored)
+                                     notify(localized("launcher.edit.failed").arg(title));
+                             });
+        auto it = linkData_.find(oldUrl);
+        if (it != linkData_.end()) {
+            LinkData record = *it;
+            if (url != oldUrl) {
+                linkData_.erase(it);
+                if (hooks_.updateBrowserURL) hooks_.updateBrowserURL(oldUrl, url);
+            }
+            record.path = url;
+            record.name = title;
+            record.title = title;
+            record.iconData = data;
+            record.useProxy = useProxy;
+            record.showInMenuBar = showInMenuBar;
+            record.icon = imageFrom(data);
+            linkData_.insert(url, std::move(record));
+            publish();
+            if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+        }
+        if (completion) completion();
+    };
+    if (!refetch) return finish(iconData);
+    runWorker([this, url, useProxy, iconData, finish = std::move(finish), generation = generation_] {
+        std::optional<QByteArray> fetched;
+        if (hooks_.fetchFavicon) fetched = hooks_.fetchFavicon(url, useProxy);
+        MainQueue::async(this, [this, generation, finish, data = fetched ? fetched : iconData] {
+            if (generation == generation_) finish(data);
+        });
+    });
+}
+
+} // namespace vl

@@ -1,0 +1,243 @@
+// The launcher model: moving, ordering and removing links and panels; lists per panel.
+#include "Launcher/Data/DataManager.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Input/Keyboard.h"
+#include "Launcher/Data/LinkOrdering.h"
+#include "Launcher/Data/ShortcutRules.h"
+#include "Store/DatabaseManager.h"
+
+#include <QFileInfo>
+
+namespace vl {
+
+void DataManager::mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew) {
+    store_.fetchLinks([this, generation = generation_, panelId, movedPath, markNew](QList<LinkTable> rows) {
+        if (generation != generation_) return;
+        for (const LinkTable& row : rows) {
+            if (row.panelId != panelId) continue;
+            changeRecord(row.path, [&](LinkData& record) {
+                record.panelId = row.panelId;
+                record.orderIndex = row.orderIndex;
+                record.id = row.id;
+            });
+        }
+        publish();
+        if (markNew) markLinkNewlyAdded(movedPath);
+    });
+}
+
+void DataManager::moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append) {
+    const auto it = linkData_.constFind(path);
+    if (it == linkData_.constEnd()) return;
+    const qint64 previousPanel = it->panelId;
+    if (targetPanelId == APPS_PANEL_ID) {
+        store_.deleteLinkByPath(path);
+        post([this, path] {
+            if (changeRecord(path, [](LinkData& record) {
+                    record.panelId = APPS_PANEL_ID;
+                    record.orderIndex = 0;
+                    record.id = -1;
+                }))
+                publish();
+        });
+        return;
+    }
+    if (append) {
+        store_.addLink(path, targetPanelId);
+        mirrorPanelRows(targetPanelId, path, previousPanel == APPS_PANEL_ID);
+        return;
+    }
+    // Insert: the model moves at once; the store shifts and places in one transaction.
+    for (LinkData& record : linkData_)
+        if (record.path != path && record.panelId == targetPanelId && record.orderIndex >= targetOrderIndex)
+            ++record.orderIndex;
+    changeRecord(path, [&](LinkData& record) {
+        record.panelId = targetPanelId;
+        record.orderIndex = targetOrderIndex;
+    });
+    publish();
+    if (previousPanel == APPS_PANEL_ID) markLinkNewlyAdded(path);
+    runWorker([this, path, targetPanelId, targetOrderIndex] {
+        store_.placeLinkAt(path, targetPanelId, targetOrderIndex);
+        MainQueue::async(this, [this, path, targetPanelId] { mirrorPanelRows(targetPanelId, path, false); });
+    });
+}
+
+void DataManager::reorderLink(qint64 panelId, int from, int to) {
+    if (panelId == APPS_PANEL_ID) return;
+    QList<LinkData> links = linksInPanel(panelId);
+    if (from < 0 || to < 0 || from >= links.size() || to >= links.size()) return;
+    links.move(from, to);
+    QList<LinkOrderChange> changes;
+    for (int i = 0; i < links.size(); ++i)
+        changes.append({links[i].path, panelId, i});
+    store_.updateLinkOrders(changes); // one transaction, waited for
+    for (int i = 0; i < links.size(); ++i)
+        changeRecord(links[i].path, [i](LinkData& record) { record.orderIndex = i; });
+    publish();
+}
+
+void DataManager::removeMissingLink(const QString& path) {
+    const auto it = linkData_.constFind(path);
+    if (it == linkData_.constEnd()) return;
+    if (it->linkType != LinkType::application) updateLinkShortcut(path, it->id, {}, {}, it->linkType);
+    store_.deleteLinkByPath(path);
+    store_.fetchLinks([this](QList<LinkTable> rows) { store_.setLinks(std::move(rows)); });
+    post([this, path] {
+        if (linkData_.remove(path) > 0) publish();
+    });
+}
+
+void DataManager::removeLink(const QString& path) {
+    const auto it = linkData_.constFind(path);
+    if (it == linkData_.constEnd()) return;
+    const LinkData record = *it;
+    const QFileInfo info(path);
+    switch (record.linkType) {
+    case LinkType::folder:
+        if (!info.exists() || !info.isDir()) return removeMissingLink(path);
+        break;
+    case LinkType::file:
+        if (!info.exists() || info.isDir()) return removeMissingLink(path);
+        break;
+    case LinkType::web:
+        if (record.showInMenuBar && hooks_.removeMenuBarLink) hooks_.removeMenuBarLink(path);
+        break;
+    case LinkType::application:
+        if (launcherMode_ == LauncherMode::settings && info.exists()) {
+            // Back to the apps list.
+            store_.deleteLinkByPath(path);
+            post([this, path] {
+                if (changeRecord(path, [](LinkData& r) {
+                        r.panelId = APPS_PANEL_ID;
+                        r.orderIndex = 0;
+                        r.id = -1;
+                    }))
+                    publish();
+            });
+            return;
+        }
+        break;
+    }
+    updateLinkShortcut(path, record.id, {}, {}, record.linkType);
+    if (record.linkType == LinkType::web && record.id > 0)
+        store_.deleteLink(record.id);
+    else
+        store_.deleteLinkByPath(path);
+    store_.fetchLinks([this](QList<LinkTable> rows) { store_.setLinks(std::move(rows)); });
+    post([this, path] {
+        if (linkData_.remove(path) > 0) publish();
+    });
+}
+
+void DataManager::updateLinkShortcut(const QString& path, std::optional<qint64> linkId,
+                                     std::optional<quint16> keyCode, std::optional<quint64> flags,
+                                     LinkType type) {
+    if (keyCode && flags && !shortcutrules::isUsable(*keyCode, *flags)) {
+        // A bare key would be taken from every application.
+        notify(localized("launcher.shortcut.needs_modifier").arg(Keyboard::displayKeyName(*keyCode)));
+        return;
+    }
+    std::optional<LinkShortcut> shortcut;
+    if (keyCode && flags) shortcut = LinkShortcut{*keyCode, *flags & kShortcutModifierMask, type};
+    store_.setLinkShortcut(path, linkId, shortcut ? std::optional<quint16>(shortcut->keyCode) : std::nullopt,
+                           shortcut ? std::optional<quint64>(shortcut->flags) : std::nullopt, type);
+    post([this, path, shortcut] {
+        if (changeRecord(path, [&](LinkData& record) { record.shortcut = shortcut; })) publish();
+    });
+}
+
+QList<LinkData> DataManager::linksInPanel(qint64 panelId) const {
+    QList<LinkData> links;
+    for (const LinkData& record : linkData_)
+        if (record.panelId == panelId) links.append(record);
+    linkordering::sort(links,
+                       panelId == APPS_PANEL_ID ? linkordering::appsListLess : linkordering::panelLess);
+    return links;
+}
+
+QList<LinkData> DataManager::linksForSearchScope(SearchScope scope) const {
+    // Asked on every typed character: sorted once per change of the model.
+    ScopeCache& cache = scopeCache_[int(scope)];
+    if (cache.version == contentVersion_) return cache.links;
+    cache.links = scope == SearchScope::otherApps ? linksInPanel(APPS_PANEL_ID) : sortedForScope(scope);
+    cache.version = contentVersion_;
+    return cache.links;
+}
+
+QList<LinkData> DataManager::sortedForScope(SearchScope scope) const {
+    QList<LinkData> links;
+    links.reserve(linkData_.size());
+    for (const LinkData& record : linkData_)
+        if (scope == SearchScope::all || record.linkType == LinkType::application) links.append(record);
+    linkordering::sort(links, linkordering::nameLess);
+    return links;
+}
+
+void DataManager::collectPanelLinks(qint64 panelId, const LinkMap& links, const QList<PanelTable>& panels,
+                                    QList<LinkData>& applications, QList<LinkData>& others) {
+    QList<LinkData> inPanel;
+    for (const LinkData& record : links)
+        if (record.panelId == panelId) inPanel.append(record);
+    linkordering::sort(inPanel, linkordering::panelLess);
+    for (const LinkData& record : inPanel)
+        (record.linkType == LinkType::application ? applications : others).append(record);
+    QList<PanelTable> children;
+    for (const PanelTable& panel : panels)
+        if (panel.isSub && panel.parentId == panelId && panel.id != panelId) children.append(panel);
+    std::stable_sort(children.begin(), children.end(),
+                     [](const PanelTable& a, const PanelTable& b) { return a.orderIndex < b.orderIndex; });
+    for (const PanelTable& child : children)
+        collectPanelLinks(child.id, links, panels, applications, others);
+}
+
+void DataManager::finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others) {
+    for (const LinkData& app : applications) {
+        if (QFileInfo::exists(app.path))
+            changeRecord(app.path, [](LinkData& record) {
+                record.panelId = APPS_PANEL_ID;
+                record.orderIndex = 0;
+                record.id = -1;
+            });
+        else
+            linkData_.remove(app.path);
+    }
+    for (const LinkData& other : others)
+        linkData_.remove(other.path);
+    publish();
+    store_.fetchPanels([this, generation = generation_](QList<PanelTable> panels) {
+        store_.setPanels(std::move(panels));
+        store_.fetchLinks([this, generation](QList<LinkTable> links) {
+            store_.setLinks(std::move(links));
+            if (generation == generation_) rescanApplications([this] { publish(); });
+        });
+    });
+}
+
+void DataManager::removePanel(qint64 panelId) {
+    QList<LinkData> applications, others;
+    collectPanelLinks(panelId, linkData_, store_.panels(), applications, others);
+    store_.deletePanel(panelId);
+    post([this, applications, others] { finishPanelRemoval(applications, others); });
+    if (hooks_.updateLayout) hooks_.updateLayout(true);
+}
+
+void DataManager::movePanel(qint64 panelId, qint64 targetPanelId) {
+    store_.swapPanelOrder(panelId, targetPanelId, store_.panels());
+    store_.fetchPanels([this, generation = generation_](QList<PanelTable> panels) {
+        store_.setPanels(std::move(panels));
+        if (generation == generation_) publish();
+    });
+}
+
+void DataManager::moveSubPanel(qint64 subPanelId, qint64 parentPanelId) {
+    store_.moveSubPanel(subPanelId, parentPanelId, store_.panels());
+    store_.fetchPanels([this, generation = generation_](QList<PanelTable> panels) {
+        store_.setPanels(std::move(panels));
+        if (generation == generation_) publish();
+    });
+}
+
+} // namespace vl

@@ -1,0 +1,158 @@
+#include "Launcher/Data/FaviconFetcher.h"
+
+#include "Base/AppIdentity.h"
+#include "Base/SettingsStore.h"
+#include "Launcher/Data/IconImages.h"
+#include "Launcher/Data/IconTagScanner.h"
+#include "Launcher/Data/LauncherSettings.h"
+
+#include <QBuffer>
+#include <QEventLoop>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace vl {
+
+namespace {
+
+bool isWebScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// One GET with a time limit and a size cap; the body only for a 2xx answer.
+std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, qint64 limit, int timeoutMs,
+                              const QString& userAgent) {
+    if (!isWebScheme(url)) return std::nullopt;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply* reply = manager.get(request);
+    QByteArray body;
+    bool tooLarge = false;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
+        // Never from the web to a local file or any other scheme.
+        if (isWebScheme(target))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        body += reply->read(limit + 1 - body.size());
+        if (body.size() > limit) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    if (!reply->isFinished()) loop.exec();
+    if (!tooLarge && body.size() <= limit) body += reply->read(limit + 1 - body.size());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge && body.size() <= limit &&
+                    status >= 200 && status < 300;
+    reply->deleteLater();
+    if (!ok) return std::nullopt;
+    return body;
+}
+
+} // namespace
+
+std::optional<QNetworkProxy> FaviconFetcher::configuredProxy() {
+    auto& settings = SettingsStore::shared();
+    const QString host = settings.stringOr("launcherProxyHost", {}).trimmed();
+    bool numeric = false;
+    const int port = settings.stringOr("launcherProxyPort", {}).trimmed().toInt(&numeric);
+    if (host.isEmpty() || !numeric || port < 1 || port > 65535) return std::nullopt;
+    const bool socks = settings.intOr("launcherProxyType", launcherDefault("launcherProxyType").toInt()) == 0;
+    return QNetworkProxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, quint16(port));
+}
+
+FaviconFetcher::Options FaviconFetcher::defaultOptions() {
+    Options options;
+    options.userAgent = AppIdentity::appName() + QLatin1Char('/') + AppIdentity::appVersion() +
+                        QStringLiteral(" (X11; Linux x86_64)");
+    options.serviceBase = readFaviconServiceBase();
+    return options;
+}
+
+std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProxy) {
+    std::optional<QNetworkProxy> proxy;
+    if (useProxy) {
+        proxy = configuredProxy();
+        if (!proxy) return std::nullopt; // never fetched directly behind the user's back
+    }
+    return fetch(url, proxy, defaultOptions());
+}
+
+std::optional<QByteArray> FaviconFetcher::normalizedPng(const QByteArray& bytes, int maxSide) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(iconimages::kAllocationLimitMB);
+    QImage image = reader.read();
+    if (image.isNull()) return std::nullopt;
+    if (image.width() > maxSide || image.height() > maxSide)
+        image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG")) return std::nullopt;
+    return png;
+}
+
+std::optional<QByteArray> FaviconFetcher::decodeDataUrl(const QUrl& url) {
+    if (url.scheme().toLower() != QLatin1String("data")) return std::nullopt;
+    const QByteArray text = url.toEncoded(QUrl::RemoveScheme);
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0) return std::nullopt;
+    const QByteArray header = QByteArray::fromPercentEncoding(text.left(comma)).toLower();
+    if (!header.startsWith("image/")) return std::nullopt;
+    const QByteArray payload = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+    if (header.endsWith(";base64")) {
+        const auto decoded = QByteArray::fromBase64Encoding(payload);
+        if (!decoded) return std::nullopt;
+        return *decoded;
+    }
+    return payload;
+}
+
+std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::optional<QNetworkProxy> proxy,
+                                                const Options& options) {
+    const QUrl url(text.trimmed());
+    if (!url.isValid() || url.host().isEmpty() || !isWebScheme(url)) return std::nullopt;
+    QNetworkAccessManager manager;
+    manager.setProxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
+    const QString agent = options.userAgent.isEmpty() ? defaultOptions().userAgent : options.userAgent;
+
+    if (const auto page = get(manager, url, options.pageLimit, options.pageTimeoutMs, agent)) {
+        if (const auto iconUrl = extractIconURL(*page, url)) {
+            std::optional<QByteArray> bytes = decodeDataUrl(*iconUrl);
+            if (!bytes) bytes = get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent);
+            if (bytes)
+                if (auto png = normalizedPng(*bytes, options.maxIconSide)) return png;
+        }
+    }
+    QUrl fallback;
+    if (!options.serviceBase.isEmpty()) {
+        fallback = QUrl(options.serviceBase + QStringLiteral("/s2/favicons"));
+        fallback.setQuery(QStringLiteral("domain=") + url.host() + QStringLiteral("&sz=128"));
+    } else {
+        fallback = url.resolved(QUrl(QStringLiteral("/favicon.ico")));
+        fallback.setQuery(QString());
+    }
+    if (const auto bytes = get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent))
+        return normalizedPng(*bytes, options.maxIconSide);
+    return std::nullopt;
+}
+
+} // namespace vl

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace vl {
+
+// Fetches a web link's icon: the page's icon tag, else the favicon service when one is set,
+// else "/favicon.ico" of the site. Blocking; runs on a worker, never on the main thread.
+// Only http and https are fetched (a data: icon is decoded here), redirects stay on those
+// schemes, answers must be 2xx and are capped in size; the result is a PNG of at most 256 px.
+class FaviconFetcher {
+public:
+    struct Options {
+        int pageTimeoutMs = 5000;
+        int iconTimeoutMs = 5000;
+        int serviceTimeoutMs = 5000;
+        qint64 pageLimit = 1 << 20;
+        qint64 iconLimit = 512 << 10;
+        int maxIconSide = 256;
+        QString userAgent;   // "<AppName>/<version> (X11; Linux x86_64)" when empty
+        QString serviceBase; // scheme and host of a favicon service; empty: the site's favicon.ico
+    };
+
+    // The proxy a link that uses one goes through, from the launcher's proxy settings; none
+    // when those are unusable (then the link is not fetched at all).
+    static std::optional<QNetworkProxy> configuredProxy();
+    // The options with the user agent and the service base of this installation.
+    static Options defaultOptions();
+
+    // The icon of `url` as PNG bytes, or none.
+    static std::optional<QByteArray> fetch(const QString& url, bool useProxy);
+    static std::optional<QByteArray> fetch(const QString& url, std::optional<QNetworkProxy> proxy,
+                                           const Options& options);
+
+    // The picture in `bytes` as PNG, scaled down to `maxSide`; none when it is no image.
+    static std::optional<QByteArray> normalizedPng(const QByteArray& bytes, int maxSide);
+    // The bytes of a "data:" address that holds an image; none otherwise.
+    static std::optional<QByteArray> decodeDataUrl(const QUrl& url);
+};
+
+} // namespace vl

@@ -1,0 +1,167 @@
+#include "Launcher/Data/IconImages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <QHash>
+
+#include <algorithm>
+#include <mutex>
+
+namespace vl::iconimages {
+
+namespace {
+
+int pixels(double size) {
+    return std::max(1, int(size));
+}
+
+// The file in one theme folder that fits best: scalable first, else the largest fixed size.
+QString findInTheme(const QString& themeDir, const QString& name) {
+    const QDir root(themeDir);
+    if (!root.exists()) return {};
+    QString best;
+    int bestSize = -1;
+    for (const QString& sizeDir : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const int size =
+            sizeDir == QLatin1String("scalable") ? 100000 : sizeDir.section(QLatin1Char('x'), 0, 0).toInt();
+        if (size <= bestSize) continue;
+        const QDir sizeRoot(root.filePath(sizeDir));
+        for (const QString& context : sizeRoot.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const char* ext : {".svg", ".png", ".xpm"}) {
+                const QString candidate =
+                    sizeRoot.filePath(context + QLatin1Char('/') + name + QLatin1String(ext));
+                if (QFileInfo::exists(candidate)) {
+                    best = candidate;
+                    bestSize = size;
+                    break;
+                }
+            }
+            if (bestSize == size) break;
+        }
+    }
+    return best;
+}
+
+QString findIconFile(const QString& name, const QStringList& dataDirs) {
+    QStringList themes;
+    const QString current = QIcon::themeName();
+    if (!current.isEmpty()) themes << current;
+    themes << QStringLiteral("hicolor");
+    for (const QString& theme : themes)
+        for (const QString& dir : dataDirs)
+            if (QString found = findInTheme(dir + QStringLiteral("/icons/") + theme, name); !found.isEmpty())
+                return found;
+    QStringList pixmapDirs;
+    for (const QString& dir : dataDirs)
+        pixmapDirs << dir + QStringLiteral("/pixmaps");
+    for (const QString& dir : pixmapDirs)
+        for (const char* ext : {".png", ".svg", ".xpm"})
+            if (QString candidate = dir + QLatin1Char('/') + name + QLatin1String(ext);
+                QFileInfo::exists(candidate))
+                return candidate;
+    return {};
+}
+
+QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
+    const int side = pixels(size);
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal m = side * 0.12;
+    if (folderShape) {
+        painter.drawRoundedRect(QRectF(m, side * 0.22, side * 0.4, side * 0.2), side * 0.05, side * 0.05);
+        painter.drawRoundedRect(QRectF(m, side * 0.3, side - 2 * m, side * 0.5), side * 0.06, side * 0.06);
+    } else {
+        painter.drawRoundedRect(QRectF(m, m, side - 2 * m, side - 2 * m), side * 0.18, side * 0.18);
+        painter.setBrush(QColor(255, 255, 255, 200));
+        painter.drawEllipse(QRectF(side * 0.35, side * 0.35, side * 0.3, side * 0.3));
+    }
+    return image;
+}
+
+} // namespace
+
+QImage loadScaled(const QString& path, double size) {
+    QImageReader reader(path);
+    reader.setAllocationLimit(kAllocationLimitMB);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid() && original.width() > 0 && original.height() > 0) {
+        const double scale = std::min(size / original.width(), size / original.height());
+        reader.setScaledSize(QSize(std::max(1, int(original.width() * scale + 0.5)),
+                                   std::max(1, int(original.height() * scale + 0.5))));
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    if (!original.isValid()) // formats that do not know their size up front
+        image = image.scaled(pixels(size), pixels(size), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage themeIcon(const QString& nameOrPath, double size, const QStringList& dataDirs) {
+    if (nameOrPath.isEmpty()) return {};
+    if (QFileInfo(nameOrPath).isAbsolute()) return loadScaled(nameOrPath, size);
+    if (nameOrPath.contains(QLatin1Char('/'))) return {};
+    // Theme pictures are shared by many entries and types: decoded once per name and size.
+    // Never destroyed: workers may still read it while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new QHash<QString, QImage>;
+    const QString key = nameOrPath + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
+                        dataDirs.join(QLatin1Char(':'));
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+    }
+    const QString file = findIconFile(nameOrPath, dataDirs);
+    QImage image = file.isEmpty() ? QImage() : loadScaled(file, size);
+    std::lock_guard lock(mutex);
+    if (cache.size() > 2048) cache.clear();
+    cache.insert(key, image);
+    return image;
+}
+
+QImage mimeIcon(const QString& path, double size, const QStringList& dataDirs) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        const QImage folder = themeIcon(QStringLiteral("folder"), size, dataDirs);
+        return folder.isNull() ? paintedIcon(size, QColor(0x4A, 0x90, 0xD9), true) : folder;
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const QString& name : {type.iconName(), type.genericIconName(), QStringLiteral("text-x-generic")}) {
+        const QImage image = themeIcon(name, size, dataDirs);
+        if (!image.isNull()) return image;
+    }
+    return paintedIcon(size, QColor(0x9A, 0x9A, 0x9A), false);
+}
+
+QImage genericApplicationIcon(double size) {
+    return paintedIcon(size, QColor(0x6E, 0x7B, 0x8B), false);
+}
+
+} // namespace vl::iconimages
+
+namespace vl::iconimages {
+
+QImage kindSymbol(LinkType type, double size) {
+    switch (type) {
+    case LinkType::folder:
+        return paintedIcon(size, QColor(0x4A, 0x90, 0xD9), true);
+    case LinkType::web:
+        return paintedIcon(size, QColor(0x3C, 0xA5, 0x7A), false);
+    case LinkType::file:
+    case LinkType::application:
+        break;
+    }
+    return paintedIcon(size, QColor(0x9A, 0x9A, 0x9A), false);
+}
+
+} // namespace vl::iconimages

@@ -1,0 +1,102 @@
+#include "Launcher/Data/LauncherMonitor.h"
+
+#include "Base/Clock.h"
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Input/InputEventManager.h"
+#include "Input/Keyboard.h"
+#include "Launcher/Data/ShortcutRules.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <map>
+
+namespace vl {
+
+LauncherMonitor& LauncherMonitor::shared() {
+    static LauncherMonitor* instance = new LauncherMonitor(InputEventManager::shared());
+    return *instance;
+}
+
+LauncherMonitor::LauncherMonitor(InputEventManager& manager, QObject* parent)
+    : QObject(parent), manager_(manager) {}
+
+LauncherMonitor::~LauncherMonitor() {
+    removeKeyboardListener();
+}
+
+void LauncherMonitor::setLinkShortcuts(const QHash<QString, LinkShortcut>& shortcuts) {
+    QStringList paths = shortcuts.keys();
+    std::sort(paths.begin(), paths.end());
+    linkShortcuts_.clear();
+    std::map<std::pair<quint16, quint64>, QString> owners;
+    QSet<QString> refused;
+    auto tell = [&](const QString& path, const QString& message) {
+        refused.insert(path);
+        if (!toldRefused_.contains(path) && hooks_.notify) hooks_.notify(message);
+    };
+    for (const QString& path : paths) {
+        LinkShortcut shortcut = shortcuts.value(path);
+        shortcut.flags &= kShortcutModifierMask;
+        const QString name = hooks_.linkName ? hooks_.linkName(path) : path;
+        const QString keys = Keyboard::shortcutText(shortcut.keyCode, shortcut.flags);
+        if (!shortcutrules::isUsable(shortcut.keyCode, shortcut.flags)) {
+            tell(path, localized("launcher.shortcut.refused_bare").arg(keys, name));
+            continue;
+        }
+        const auto key = std::make_pair(shortcut.keyCode, shortcut.flags);
+        if (auto owner = owners.find(key); owner != owners.end()) {
+            const QString ownerName = hooks_.linkName ? hooks_.linkName(owner->second) : owner->second;
+            tell(path, localized("launcher.shortcut.taken").arg(keys, name, ownerName));
+            continue;
+        }
+        owners.emplace(key, path);
+        linkShortcuts_.emplace_back(path, shortcut);
+    }
+    toldRefused_ = refused;
+    if (isRegistered()) claimAll();
+}
+
+void LauncherMonitor::claimAll() {
+    claims_.clear();
+    for (const auto& [path, shortcut] : linkShortcuts_)
+        claims_.push_back(manager_.claimKey({shortcut.keyCode, shortcut.flags}));
+}
+
+void LauncherMonitor::registerListener() {
+    removeKeyboardListener();
+    QPointer<LauncherMonitor> self(this);
+    keyDownListener_ = manager_.addKeyboardListener(
+        {KeyboardEventType::keyDown}, [self](EventType type, const InputEvent& event) -> const InputEvent* {
+            return self ? self->handleKeyEvent(type, event) : &event;
+        });
+    claimAll();
+}
+
+void LauncherMonitor::removeKeyboardListener() {
+    claims_.clear();
+    if (!keyDownListener_) return;
+    manager_.removeKeyboardListener(keyDownListener_);
+    keyDownListener_.reset();
+}
+
+std::optional<QString> LauncherMonitor::findLinkShortcut(quint16 keyCode, quint64 flags) const {
+    const quint64 masked = flags & kShortcutModifierMask;
+    for (const auto& [path, shortcut] : linkShortcuts_)
+        if (shortcut.keyCode == keyCode && shortcut.flags == masked) return path;
+    return std::nullopt;
+}
+
+const InputEvent* LauncherMonitor::handleKeyEvent(EventType, const InputEvent& event) {
+    const auto path = findLinkShortcut(event.keyCode, event.flags);
+    if (!path) return &event;
+    if (hooks_.otherKeyDown) hooks_.otherKeyDown(Clock::shared().now());
+    MainQueue::async(this, [this, path = *path] {
+        if (hooks_.hideLauncher) hooks_.hideLauncher();
+        if (hooks_.openLink) hooks_.openLink(path);
+    });
+    return nullptr;
+}
+
+} // namespace vl

@@ -1,0 +1,217 @@
+#include "Launcher/Data/LauncherSettings.h"
+
+#include "Base/SettingsStore.h"
+
+#include <cmath>
+
+namespace vl {
+
+namespace {
+
+using Kind = LauncherSettingDefault::Kind;
+using When = LauncherSettingDefault::When;
+
+const QString black = QStringLiteral("0.000000,0.000000,0.000000");
+
+QString contrastText() {
+    return colorToRGBString(contrastColor(Qt::black));
+}
+
+SettingsStore& store() {
+    return SettingsStore::shared();
+}
+
+bool boolSetting(const QString& key) {
+    return store().boolOr(key, launcherDefault(key).toBool());
+}
+
+std::optional<QColor> storedColour(const QString& key) {
+    const auto text = store().stringValue(key);
+    return text ? colorFromRGBString(*text) : std::nullopt;
+}
+
+QColor colourOrContrast(const QString& key) {
+    return storedColour(key).value_or(contrastColor(readBackgroundColor()));
+}
+
+bool parseComponent(const QString& piece, double& value) {
+    if (piece.isEmpty() || piece.front().isSpace() || piece.back().isSpace()) return false;
+    bool ok = false;
+    value = piece.toDouble(&ok); // always the C locale
+    if (!ok || std::isnan(value) || std::isinf(value)) return false;
+    value = std::clamp(value, 0.0, 1.0);
+    return true;
+}
+
+} // namespace
+
+const QList<LauncherSettingDefault>& launcherSettingDefaults() {
+    static const QList<LauncherSettingDefault> table{
+        {"launcher", Kind::boolean, true},
+        {"launcherTextSize", Kind::number, 12.0},
+        {"launcherTabKey", Kind::integer, int(TabKeyType::bidirectional)},
+        {"launcherSearchScope", Kind::integer, int(SearchScope::allApps)},
+        {"launcherBackgroundColor", Kind::colour, black},
+        {"launcherBackgroundColorOpacity", Kind::number, 10.25, When::zero},
+        {"launcherBackgroundImageOpacity", Kind::number, 10.75, When::zero},
+        {"launcherBackgroundImageBlur", Kind::number, 35.0, When::zero},
+        {"launcherBackgroundBlur", Kind::number, 11.0, When::zero},
+        {"launcherLinkTextColor", Kind::colour, contrastText()},
+        {"launcherLinkBackgroundColor", Kind::colour, contrastText()},
+        {"launcherLinkOpacity", Kind::number, 0.2},
+        {"launcherLinkIconSize", Kind::number, 100.0, When::zero},
+        {"launcherLinkThumbnails", Kind::boolean, true},
+        {"launcherLinkMultiLine", Kind::boolean, true},
+        {"launcherPanelTextColor", Kind::colour, contrastText()},
+        {"launcherPanelBackgroundColor", Kind::colour, contrastText()},
+        {"launcherPanelOpacity", Kind::number, 10.1, When::zero},
+        {"launcherPanelWidth", Kind::number, 230.0, When::zero},
+        {"launcherPanelStretch", Kind::boolean, false},
+        {"launcherPanelTextBold", Kind::boolean, false},
+        {"launcherAutoLinkTextColor", Kind::boolean, true},
+        {"launcherAutoLinkBackgroundColor", Kind::boolean, true},
+        {"launcherAutoPanelTextColor", Kind::boolean, true},
+        {"launcherAutoPanelBackgroundColor", Kind::boolean, true},
+        {"launcherProxyType", Kind::integer, 0},
+    };
+    return table;
+}
+
+QVariant launcherDefault(const QString& key) {
+    for (const auto& entry : launcherSettingDefaults())
+        if (entry.key == key) return entry.value;
+    return {};
+}
+
+void registerLauncherDefaults(SettingsStore& settings) {
+    for (const auto& entry : launcherSettingDefaults()) {
+        const bool write =
+            entry.when == When::absent ? !settings.contains(entry.key) : settings.doubleOr(entry.key, 0) == 0;
+        if (write) settings.setValue(entry.key, entry.value);
+    }
+}
+
+bool isLauncherEnabled() {
+    return boolSetting("launcher");
+}
+
+TabKeyType readTabKeyType() {
+    const qint64 raw = store().intOr("launcherTabKey", launcherDefault("launcherTabKey").toInt());
+    return tabKeyTypeFromRaw(raw).value_or(TabKeyType::bidirectional);
+}
+
+SearchScope readSearchScope() {
+    const qint64 raw = store().intOr("launcherSearchScope", launcherDefault("launcherSearchScope").toInt());
+    return searchScopeFromRaw(raw).value_or(SearchScope::allApps);
+}
+
+QColor readBackgroundColor() {
+    return storedColour("launcherBackgroundColor").value_or(QColor(Qt::black));
+}
+
+QColor readLinkTextColor() {
+    return colourOrContrast("launcherLinkTextColor");
+}
+
+QColor resolveLinkTextColor() {
+    if (boolSetting("launcherAutoLinkTextColor")) return contrastColor(readBackgroundColor());
+    return readLinkTextColor();
+}
+
+bool readAutoLinkBackgroundColor() {
+    return boolSetting("launcherAutoLinkBackgroundColor");
+}
+
+QColor readLinkBackgroundColor() {
+    return colourOrContrast("launcherLinkBackgroundColor");
+}
+
+double readLinkOpacity() {
+    return store().doubleOr("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble());
+}
+
+bool readAutoPanelTextColor() {
+    return boolSetting("launcherAutoPanelTextColor");
+}
+
+QColor readPanelTextColor() {
+    return colourOrContrast("launcherPanelTextColor");
+}
+
+bool readAutoPanelBackgroundColor() {
+    return boolSetting("launcherAutoPanelBackgroundColor");
+}
+
+QColor readPanelBackgroundColor() {
+    return colourOrContrast("launcherPanelBackgroundColor");
+}
+
+bool readLinkThumbnails() {
+    return boolSetting("launcherLinkThumbnails");
+}
+
+bool readLinkMultiLine() {
+    return boolSetting("launcherLinkMultiLine");
+}
+
+double readLinkIconSize() {
+    const double size = store().doubleOr("launcherLinkIconSize", 0);
+    return size > 0 ? size : 100.0;
+}
+
+QString readFaviconServiceBase() {
+    return store().stringOr("launcherFaviconService", {}).trimmed();
+}
+
+QString colorToRGBString(const QColor& colour) {
+    if (!colour.isValid()) return black;
+    const QColor rgb = colour.toRgb(); // sRGB components, whatever the colour was built from
+    return QStringLiteral("%1,%2,%3")
+        .arg(QString::number(rgb.redF(), 'f', 6), QString::number(rgb.greenF(), 'f', 6),
+             QString::number(rgb.blueF(), 'f', 6));
+}
+
+std::optional<QColor> colorFromRGBString(const QString& text) {
+    const QStringList pieces = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (pieces.size() < 3) return std::nullopt;
+    double rgb[3];
+    for (int i = 0; i < 3; ++i)
+        if (!parseComponent(pieces[i], rgb[i])) return std::nullopt;
+    return QColor::fromRgbF(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+}
+
+bool isLightColor(const QColor& colour) {
+    if (!colour.isValid()) return false;
+    const QColor rgb = colour.toRgb();
+    return 0.299 * rgb.redF() + 0.587 * rgb.greenF() + 0.114 * rgb.blueF() > 0.5;
+}
+
+std::optional<QColor> colorFromHex(const QString& text) {
+    QString digits = text.trimmed();
+    digits.remove(QLatin1Char('#'));
+    if (digits.size() != 6 && digits.size() != 3) return std::nullopt;
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    if (digits.size() == 6)
+        return QColor::fromRgbF(((value >> 16) & 0xFF) / 255.f, ((value >> 8) & 0xFF) / 255.f,
+                                (value & 0xFF) / 255.f);
+    return QColor::fromRgbF(((value >> 8) & 0xF) / 15.f, ((value >> 4) & 0xF) / 15.f, (value & 0xF) / 15.f);
+}
+
+QString colorToHex(const QColor& colour) {
+    if (!colour.isValid()) return QStringLiteral("#000000");
+    const QColor rgb = colour.toRgb();
+    auto channel = [](double v) { return int(std::lround(v * 255.0)); };
+    return QStringLiteral("#%1%2%3")
+        .arg(channel(rgb.redF()), 2, 16, QLatin1Char('0'))
+        .arg(channel(rgb.greenF()), 2, 16, QLatin1Char('0'))
+        .arg(channel(rgb.blueF()), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QColor contrastColor(const QColor& background) {
+    return isLightColor(background) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace vl

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace vl::shortcutrules {
+
+// Whether a per-link shortcut may be taken from every application: it needs Shift, Control,
+// Alt or Super, except on a function key (F1...F20).
+bool isUsable(quint16 keyCode, quint64 flags);
+
+} // namespace vl::shortcutrules

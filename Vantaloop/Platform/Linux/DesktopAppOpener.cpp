@@ -1,0 +1,97 @@
+#include "Platform/Linux/DesktopAppOpener.h"
+
+#include "Platform/AppServices.h"
+#include "Platform/Linux/DesktopEntry.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace vl {
+
+namespace {
+const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1");
+const QString newWindowAction = QStringLiteral("new-window");
+} // namespace
+
+DesktopAppOpener::DesktopAppOpener(std::shared_ptr<const InstalledApps> apps) : apps_(std::move(apps)) {}
+
+std::optional<InstalledApp> DesktopAppOpener::find(const QString& appId) const {
+    if (!apps_ || !isValidAppId(appId)) return std::nullopt;
+    for (const InstalledApp& app : apps_->applications())
+        if (app.id == appId) return app;
+    return std::nullopt;
+}
+
+bool DesktopAppOpener::isInstalled(const QString& appId) {
+    return find(appId).has_value();
+}
+
+bool DesktopAppOpener::start(const std::optional<QStringList>& arguments) {
+    if (!arguments || arguments->isEmpty()) return false;
+    return ProcessLauncher::shared().startDetached(arguments->first(), arguments->mid(1));
+}
+
+bool DesktopAppOpener::launch(const QString& appId, const QStringList& paths) {
+    const auto app = find(appId);
+    if (!app) return false;
+    const auto entry = DesktopEntry::fromFile(app->desktopPath, {});
+    if (!entry) return false;
+    return start(entry->execArguments(paths, app->desktopPath));
+}
+
+std::optional<QStringList> DesktopAppOpener::newWindowArguments(const QString& appId) const {
+    const auto app = find(appId);
+    if (!app) return std::nullopt;
+    QFile file(app->desktopPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray text = file.readAll();
+    const auto main = desktopFileGroup(text, QStringLiteral("Desktop Entry"));
+    if (!desktopFileList(main.value(QStringLiteral("Actions"))).contains(newWindowAction))
+        return std::nullopt;
+    const auto action = desktopFileGroup(text, QStringLiteral("Desktop Action ") + newWindowAction);
+    if (!action.contains(QStringLiteral("Exec"))) return std::nullopt;
+    // The action's Exec follows the same quoting and field-code rules as the entry's own.
+    const QByteArray group =
+        "[Desktop Entry]\nType=Application\nExec=" + action.value("Exec").toUtf8() + "\n";
+    const auto entry = DesktopEntry::parse(group, {});
+    if (!entry) return std::nullopt;
+    return entry->execArguments({}, app->desktopPath);
+}
+
+bool DesktopAppOpener::hasNewWindowAction(const QString& appId) {
+    return newWindowArguments(appId).has_value();
+}
+
+bool DesktopAppOpener::launchNewWindowAction(const QString& appId) {
+    return start(newWindowArguments(appId));
+}
+
+bool DesktopAppOpener::showFolders(const QStringList& folders) {
+    QStringList existing;
+    for (const QString& folder : folders)
+        if (QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())
+            existing.append(QDir::cleanPath(folder));
+    if (existing.isEmpty()) return false;
+
+    auto bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(fileManagerService)) {
+        QStringList uris;
+        for (const QString& folder : existing)
+            uris.append(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+        auto call = QDBusMessage::createMethodCall(fileManagerService,
+                                                   QStringLiteral("/org/freedesktop/FileManager1"),
+                                                   fileManagerService, QStringLiteral("ShowFolders"));
+        call << uris << QString();
+        if (bus.send(call)) return true;
+    }
+    if (!apps_) return false;
+    const auto manager = apps_->defaultApplication(QStringLiteral("inode/directory"));
+    return manager && launch(manager->id, existing);
+}
+
+} // namespace vl

@@ -1,0 +1,107 @@
+#include "Platform/X11/X11OverlayStacking.h"
+
+#include "Platform/X11/XConnection.h"
+
+#include <cstring>
+
+namespace vl::x11 {
+
+std::shared_ptr<X11OverlayStacking> X11OverlayStacking::open(const QByteArray& displayName) {
+    auto requests = XConnection::open(displayName);
+    auto events = XConnection::open(displayName);
+    if (!requests || !events) return nullptr;
+    return std::shared_ptr<X11OverlayStacking>(
+        new X11OverlayStacking(std::move(requests), std::move(events)));
+}
+
+X11OverlayStacking::X11OverlayStacking(std::unique_ptr<XConnection> requests,
+                                       std::unique_ptr<XConnection> events)
+    : requests_(std::move(requests)), events_(std::move(events)),
+      watches_(std::make_shared<std::map<int, Watch>>()) {
+    std::weak_ptr<std::map<int, Watch>> weak = watches_;
+    events_->addEventHandler([weak](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
+        const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        auto watches = weak.lock();
+        if (!watches) return;
+        // Copies first: a handler may end its own watch.
+        std::vector<std::function<void()>> due;
+        for (const auto& [id, watch] : *watches)
+            if (watch.frame == configure.window) due.push_back(watch.handler);
+        for (const auto& handler : due)
+            handler();
+    });
+}
+
+X11OverlayStacking::~X11OverlayStacking() = default;
+
+xcb_window_t X11OverlayStacking::topLevelOf(xcb_window_t window) {
+    xcb_connection_t* c = requests_->get();
+    const xcb_window_t root = requests_->root();
+    for (int depth = 0; depth < 16 && window != 0; ++depth) {
+        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) return 0;
+        if (tree->parent == root || tree->parent == 0) return window;
+        window = tree->parent;
+    }
+    return 0;
+}
+
+bool X11OverlayStacking::placeBelow(WindowNumber own, WindowNumber target) {
+    if (own == 0 || target == 0) return false;
+    const xcb_window_t frame = topLevelOf(target);
+    if (frame == 0 || frame == own) return false;
+    const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+    xcb_connection_t* c = requests_->get();
+    auto cookie = xcb_configure_window_checked(
+        c, own, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    XcbPtr<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
+}
+
+void X11OverlayStacking::select(xcb_window_t frame, bool on) {
+    const std::uint32_t mask = on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
+    xcb_change_window_attributes(events_->get(), frame, XCB_CW_EVENT_MASK, &mask);
+    events_->flush();
+}
+
+Observation X11OverlayStacking::observeFrame(WindowNumber target, std::function<void()> handler) {
+    const xcb_window_t frame = topLevelOf(target);
+    if (frame == 0 || !handler) return {};
+    const int id = nextWatch_++;
+    (*watches_)[id] = {frame, std::move(handler)};
+    select(frame, true);
+    std::weak_ptr<std::map<int, Watch>> weak = watches_;
+    return Observation([this, weak, id, frame] {
+        auto watches = weak.lock();
+        if (!watches) return;
+        watches->erase(id);
+        for (const auto& [other, watch] : *watches)
+            if (watch.frame == frame) return;
+        select(frame, false);
+    });
+}
+
+ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
+    if (area.isEmpty()) return {};
+    xcb_connection_t* c = requests_->get();
+    auto cookie =
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, requests_->root(), std::int16_t(area.x()),
+                      std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
+    XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
+    if (!reply) return {};
+    // 24- and 32-bit visuals come as 32 bits per pixel, 0x00RRGGBB in the host's byte order.
+    if (reply->depth != 24 && reply->depth != 32) return {};
+    const int length = xcb_get_image_data_length(reply.get());
+    const qsizetype needed = qsizetype(area.width()) * area.height() * 4;
+    if (length < needed) return {};
+    ScreenPixels pixels{area.size(),
+                        QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply.get())), needed)};
+    // The unused top byte becomes opaque alpha.
+    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
+    for (qsizetype i = 0; i < needed / 4; ++i)
+        words[i] |= 0xff000000u;
+    return pixels;
+}
+
+} // namespace vl::x11

@@ -1,0 +1,111 @@
+#include "Slide/SlideGeometry.h"
+
+#include <algorithm>
+
+namespace vl::SlideGeometry {
+
+namespace {
+
+bool overlaps(double aStart, double aEnd, double bStart, double bEnd) {
+    return std::min(aEnd, bEnd) > std::max(aStart, bStart);
+}
+
+} // namespace
+
+OuterEdges outerEdges(const QRectF& screen, const std::vector<QRectF>& allScreens) {
+    OuterEdges edges;
+    for (const QRectF& other : allScreens) {
+        if (other == screen) continue;
+        const bool sideBySide = overlaps(screen.top(), screen.bottom(), other.top(), other.bottom());
+        if (sideBySide && other.right() >= screen.left() && other.left() < screen.left()) edges.left = false;
+        if (sideBySide && other.left() <= screen.right() && other.right() > screen.right())
+            edges.right = false;
+        const bool stacked = overlaps(screen.left(), screen.right(), other.left(), other.right());
+        if (stacked && other.top() <= screen.bottom() && other.bottom() > screen.bottom())
+            edges.bottom = false;
+    }
+    return edges;
+}
+
+std::optional<DockInfo> dockInfo(const QRectF& r, const QRectF& s, double distance, OuterEdges edges) {
+    const bool nearLeft = edges.left && r.left() <= s.left() + distance;
+    const bool nearRight = edges.right && r.right() >= s.right() - distance;
+    const bool nearBottom = edges.bottom && r.bottom() >= s.bottom() - distance;
+    if (nearLeft && nearRight)
+        return DockInfo{DockAreaType::leftAndRight, r.topLeft(), QPointF(r.right(), r.bottom())};
+
+    std::optional<DockInfo> best;
+    double bestSize = -1;
+    auto consider = [&](DockAreaType type, double size, QPointF start, QPointF end) {
+        if (size > bestSize) { // on equal sizes the earlier candidate stays
+            best = DockInfo{type, start, end};
+            bestSize = size;
+        }
+    };
+    if (nearLeft)
+        consider(DockAreaType::left, r.height(), r.topLeft(), QPointF(r.left(), r.bottom()));
+    else if (nearRight)
+        consider(DockAreaType::right, r.height(), QPointF(r.right(), r.top()),
+                 QPointF(r.right(), r.bottom()));
+    if (nearBottom)
+        consider(DockAreaType::bottom, r.width(), QPointF(r.left(), r.bottom()),
+                 QPointF(r.right(), r.bottom()));
+    return best;
+}
+
+QRectF clampedFrame(const QRectF& frame, const QRectF& s) {
+    QRectF f = frame;
+    if (f.left() < s.left()) f.moveLeft(s.left());
+    if (f.right() > s.right()) f.moveLeft(s.right() - f.width());
+    if (f.top() < s.top()) f.moveTop(s.top());
+    if (f.bottom() > s.bottom()) f.moveTop(s.bottom() - f.height());
+    return f;
+}
+
+QRectF hideFrame(DockAreaType edge, const QRectF& w, const QRectF& f, double margin) {
+    switch (edge) {
+    case DockAreaType::bottom:
+        return QRectF(w.x(), f.bottom() - std::max(minimumBottomStrip, margin), w.width(), w.height());
+    case DockAreaType::right:
+        return QRectF(f.right() - margin, w.y(), w.width(), w.height());
+    case DockAreaType::left:
+        return QRectF(f.left() - w.width() + margin, w.y(), w.width(), w.height());
+    default:
+        return w;
+    }
+}
+
+bool isHidden(const HiddenWindow& window, const QRectF& bounds) {
+    return nearRect(bounds, window.hideBounds, reachedTolerance);
+}
+
+bool hasReachedShowFrame(const HiddenWindow& window, const QRectF& bounds) {
+    return nearRect(bounds, window.showBounds, reachedTolerance);
+}
+
+std::optional<ScreenRect> screenFor(const QPointF& point, const std::vector<ScreenRect>& screens) {
+    for (const auto& screen : screens)
+        if (containsPoint(screen.frame, point)) return screen;
+    if (screens.empty()) return std::nullopt;
+    return screens.front();
+}
+
+bool pointerRevealsWindow(const QPointF& p, DockAreaType edge, const QRectF& w, const QRectF& s,
+                          double distance) {
+    switch (edge) {
+    case DockAreaType::bottom:
+        return w.left() <= p.x() && p.x() <= w.right() && p.y() >= s.bottom() - distance;
+    case DockAreaType::right:
+        return w.top() <= p.y() && p.y() <= w.bottom() && p.x() >= s.right() - distance;
+    case DockAreaType::left:
+        return w.top() <= p.y() && p.y() <= w.bottom() && p.x() <= s.left() + distance;
+    default:
+        return false;
+    }
+}
+
+bool spansScreenWidth(const QRectF& frame, const QRectF& s, double distance) {
+    return frame.left() <= s.left() + distance && frame.right() >= s.right() - distance;
+}
+
+} // namespace vl::SlideGeometry

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Input/InputClaim.h"
+#include "Input/InputListeners.h"
+#include "Input/Windows/HiddenWindow.h"
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace vl {
+
+// Owns the windows slid to a screen edge: the shortcut that slides and unslides the window
+// under the pointer, the edge reveal and hide on pointer moves, and the restoring of every
+// slid window when the feature stops, the app quits or the number of screens changes.
+// A slid window is recorded, not moved: the first pointer move outside it slides it away.
+// Main thread only; no move lock is ever waited on.
+class SlideMonitor final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double pruneInterval = 60;
+    static constexpr double waitInterval = 0.1;
+    static constexpr int waitTries = 10;
+    static constexpr double holdTime = 0.05;
+    static constexpr double measureInterval = 0.05;
+    static constexpr int measureTries = 20; // the bottom-edge measurement gives up after 1 s
+
+    // Built-in browser windows are marked docked while slid (no-ops until wired).
+    struct BrowserHooks {
+        std::function<bool(WindowNumber)> isBrowserWindow;
+        std::function<void(WindowNumber, bool docked)> setDocked;
+    };
+    // Shows a short message (text, seconds); by default the toast.
+    using ToastSink = std::function<void(const QString& text, double seconds)>;
+
+    static SlideMonitor& shared();
+    SlideMonitor();
+    ~SlideMonitor() override;
+
+    const std::vector<std::shared_ptr<HiddenWindow>>& hiddenWindows() const { return hiddenWindows_; }
+
+    // Installs the shortcut, the screen observer and the pointer spacing; restores windows a
+    // crashed run left at their edges.
+    void start();
+    // Removes every listener and observer and brings every slid window back.
+    void stop();
+    void relayoutHiddenWindows();
+
+    void slideWindow(const WindowData& window);
+    void unslideWindow(const WindowData& window, bool keepInPlace);
+    const InputEvent* handleKeyEvent(EventType type, const InputEvent& event);
+    void handleMouseMove(const QPointF& pointer);
+    void handleScreenChange();
+    // Drops records whose windows are gone; a list that cannot be read keeps them all.
+    void pruneClosedWindows();
+    // Claims the current shortcut so the focused application does not see it as well.
+    void refreshShortcutClaim();
+
+    bool hasKeyboardListener() const { return keyboardListener_ != nullptr; }
+    bool hasMouseListener() const { return mouseListener_ != nullptr; }
+
+    void setBrowserHooks(BrowserHooks hooks) { browser_ = std::move(hooks); }
+    void setToastSink(ToastSink sink) { toast_ = std::move(sink); }
+    // Where the slid windows are written down in case the app dies; empty: nowhere.
+    void setRecordPath(const QString& path) { recordPath_ = path; }
+    static QString defaultRecordPath();
+    // Puts back the windows a run that died left at their edges, and forgets them.
+    void restoreFromRecord();
+
+private:
+    // A bounded poll: the tick runs every interval until it reports done or tries run out.
+    struct Wait {
+        TimerHandle timer;
+        int remaining = 0;
+        std::function<bool(bool last)> tick;
+    };
+
+    void startMouseListener();
+    void stopMouseListener();
+    void removeKeyboardListener();
+    void addScreenObserver();
+    void removeScreenObserver();
+    void refreshWindowStates();
+    void removeRecord(const std::shared_ptr<HiddenWindow>& record, bool undock);
+    void restoreAll();
+    void showToast(const QString& key, double seconds, const QString& suffix = {});
+    void writeRecord() const;
+    QRectF screenFrameOf(const HiddenWindow& record) const;
+
+    // Moves (SlideWindow.cpp).
+    bool guardedMove(const std::shared_ptr<HiddenWindow>& record, const QRectF& frame);
+    void hide(const std::shared_ptr<HiddenWindow>& record);
+    void show(const std::shared_ptr<HiddenWindow>& record, bool activate);
+    void measureBottomHideFrame(const std::shared_ptr<HiddenWindow>& record);
+    bool measureStep(const std::shared_ptr<HiddenWindow>& record, int generation, bool last);
+    void waitUntil(const std::shared_ptr<HiddenWindow>& record, bool hidden);
+    void refuseSlide(const std::shared_ptr<HiddenWindow>& record);
+    int startWait(int tries, double interval, std::function<bool(bool last)> tick);
+
+    std::vector<std::shared_ptr<HiddenWindow>> hiddenWindows_;
+    std::shared_ptr<KeyboardListener> keyboardListener_;
+    std::shared_ptr<MouseListener> mouseListener_;
+    InputClaim shortcutClaim_;
+    QPointF lastMousePosition_;
+    double lastActionTime_ = 0;
+    std::vector<QMetaObject::Connection> screenConnections_;
+    int lastScreenCount_ = 0;
+    Observation windowChanges_;
+    // Minimized state of the slid windows as the window system last reported it.
+    std::unordered_map<WindowNumber, bool> minimized_;
+    // Moves per record: a wait only judges the move that started it.
+    std::unordered_map<const HiddenWindow*, int> moveGeneration_;
+    std::map<int, std::unique_ptr<Wait>> waits_;
+    // Records with a hide on its way: not sent again until its wait has judged it.
+    std::unordered_set<const HiddenWindow*> hiding_;
+    std::map<const HiddenWindow*, TimerHandle> holds_;
+    int nextWait_ = 1;
+    BrowserHooks browser_;
+    ToastSink toast_;
+    QString recordPath_;
+};
+
+} // namespace vl

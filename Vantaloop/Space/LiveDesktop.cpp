@@ -1,0 +1,55 @@
+#include "Space/LiveDesktop.h"
+
+#include "Input/Windows/WindowFind.h"
+
+#include <map>
+
+namespace vl {
+
+LiveDesktop LiveDesktop::read(WindowSystem& system) {
+    LiveDesktop desktop;
+    const std::int32_t ownPid = system.ownPid();
+    std::map<std::int32_t, const RunningApp*> byPid;
+    for (auto& app : system.runningApplications())
+        if (app.pid != ownPid && app.bundleIdentifier && !app.bundleIdentifier->isEmpty())
+            desktop.apps_.push_back(std::move(app));
+    for (const auto& app : desktop.apps_)
+        byPid[app.pid] = &app;
+    const auto list = system.windowList(WindowSystem::ListScope::All);
+    if (!list) return desktop;
+    desktop.readable_ = true;
+    for (const WindowInfo& info : *list) {
+        if (!info.pid || isSystemSurface(info.type) || info.bounds.isEmpty()) continue;
+        if (!info.onScreen && !info.minimized) continue;
+        const auto app = byPid.find(*info.pid);
+        if (app == byPid.end()) continue;
+        const QString& appId = *app->second->bundleIdentifier;
+        if (!info.minimized && WindowFind::isFileManager(appId) && info.bounds.topLeft() == QPointF(0, 0))
+            continue;
+        desktop.windows_.push_back({info.number, *info.pid, appId,
+                                    app->second->localizedName.value_or(QString()), info.name, info.bounds,
+                                    info.minimized});
+    }
+    return desktop;
+}
+
+std::vector<const LiveWindow*> LiveDesktop::windowsOf(const QString& appId) const {
+    std::vector<const LiveWindow*> result;
+    for (const auto& window : windows_)
+        if (window.appId == appId) result.push_back(&window);
+    return result;
+}
+
+bool LiveDesktop::isRunning(const QString& appId) const {
+    for (const auto& app : apps_)
+        if (app.bundleIdentifier == appId) return true;
+    return false;
+}
+
+bool LiveDesktop::ownsPid(const QString& appId, std::int32_t pid) const {
+    for (const auto& app : apps_)
+        if (app.pid == pid) return app.bundleIdentifier == appId;
+    return false;
+}
+
+} // namespace vl

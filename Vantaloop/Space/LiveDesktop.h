@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/WindowSystem.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vl {
+
+// One application window as a restore or a capture sees it.
+struct LiveWindow {
+    WindowNumber number = 0;
+    std::int32_t pid = 0;
+    QString appId; // the owning application's bundle identifier
+    QString appName;
+    std::optional<QString> title;
+    QRectF frame;
+    bool minimized = false;
+};
+
+// The running applications and their windows, read in one batch: one window-list read and
+// one application list, instead of a round trip per window. Desktop surfaces, this program's
+// windows, windows without an application id, windows on other desktops and the file
+// manager's desktop at (0, 0) are left out.
+class LiveDesktop {
+public:
+    static LiveDesktop read(WindowSystem& system);
+
+    bool readable() const { return readable_; }
+    const std::vector<RunningApp>& apps() const { return apps_; }
+    // Front to back.
+    const std::vector<LiveWindow>& windows() const { return windows_; }
+    std::vector<const LiveWindow*> windowsOf(const QString& appId) const;
+    bool isRunning(const QString& appId) const;
+    bool ownsPid(const QString& appId, std::int32_t pid) const;
+
+private:
+    bool readable_ = false;
+    std::vector<RunningApp> apps_;
+    std::vector<LiveWindow> windows_;
+};
+
+} // namespace vl

@@ -1,0 +1,278 @@
+#include "Space/SnapshotDialog.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Components/Backgrounds.h"
+#include "Components/KitStyle.h"
+#include "Components/ModeButtonLabel.h"
+#include "Space/SpaceRestore.h"
+#include "Space/SpaceWidgets.h"
+#include "Space/WindowSnapshotRow.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <map>
+#include <thread>
+
+namespace vl {
+
+namespace {
+using SpaceWidgets::fz;
+using SpaceWidgets::plainLabel;
+
+void runOnThread(std::function<void()> work) {
+    std::thread(std::move(work)).detach();
+}
+} // namespace
+
+SnapshotDialog::SnapshotDialog(SnapshotDialogMode mode, std::optional<SpaceTable> editing, Values values,
+                               Capture capture, Save onSave, QWidget* parent, Background background)
+    : QDialog(parent), mode_(mode), editing_(std::move(editing)), values_(std::move(values)),
+      capture_(std::move(capture)), onSave_(std::move(onSave)),
+      background_(background ? std::move(background) : Background(runOnThread)) {
+    setWindowTitle(
+        localized(mode_ == SnapshotDialogMode::update ? "space.dialog.update" : "space.dialog.new"));
+    setFixedWidth(450);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* backdrop =
+        new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    outer->addWidget(backdrop);
+    body_ = new QVBoxLayout(backdrop);
+    body_->setContentsMargins(20, 20, 20, 20);
+    body_->setSpacing(15);
+    loadingLabel_ = plainLabel(localized("space.loading"), fz + 2, backdrop, true, QFont::Medium);
+    loadingLabel_->setAlignment(Qt::AlignCenter);
+    loadingLabel_->setMinimumHeight(200);
+    body_->addWidget(loadingLabel_);
+}
+
+SnapshotDialog::~SnapshotDialog() = default;
+
+void SnapshotDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!loadStarted_) loadWindows();
+}
+
+bool SnapshotDialog::canConfirm() const {
+    QString name = values_.name;
+    while (!name.isEmpty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\t'))
+        name.chop(1);
+    return !isLoading_ && !name.isEmpty();
+}
+
+void SnapshotDialog::loadWindows() {
+    loadStarted_ = true;
+    if (mode_ == SnapshotDialogMode::update) {
+        windows_ = editing_ ? editing_->windows : QList<WindowSnapshot>{};
+        isLoading_ = false;
+        rebuild();
+        return;
+    }
+    const int generation = ++generation_;
+    QPointer<SnapshotDialog> self(this);
+    const SpaceScreen screen = values_.screen;
+    background_([self, generation, screen, capture = capture_] {
+        QList<WindowSnapshot> list = capture ? capture(screen) : QList<WindowSnapshot>{};
+        MainQueue::async([self, generation, list] {
+            if (!self || generation != self->generation_) return;
+            self->windows_ = list;
+            self->isLoading_ = false;
+            self->rebuild();
+        });
+    });
+}
+
+void SnapshotDialog::selectScreen(SpaceScreen screen) {
+    if (mode_ == SnapshotDialogMode::update) return;
+    values_.screen = screen;
+    for (int i = 0; i < screenButtons_.size(); ++i)
+        screenButtons_[i]->setSelected(kAllSpaceScreens[size_t(i)] == screen);
+    reloadWindows();
+}
+
+void SnapshotDialog::reloadWindows() {
+    const int generation = ++generation_;
+    spinnerTimer_ = Clock::shared().singleShot(spinnerDelay, [this] {
+        isWindowListLoading_ = true;
+        rebuildList();
+    });
+    // Paths follow their application through the new list.
+    std::map<QString, QStringList> pathsByApp;
+    for (const WindowSnapshot& window : windows_)
+        if (!window.projectPaths.isEmpty() && !pathsByApp.count(window.bundleIdentifier))
+            pathsByApp[window.bundleIdentifier] = window.projectPaths;
+    QPointer<SnapshotDialog> self(this);
+    const SpaceScreen screen = values_.screen;
+    background_([self, generation, screen, pathsByApp, capture = capture_] {
+        QList<WindowSnapshot> list = capture ? capture(screen) : QList<WindowSnapshot>{};
+        for (WindowSnapshot& window : list)
+            if (const auto found = pathsByApp.find(window.bundleIdentifier); found != pathsByApp.end())
+                window.projectPaths = found->second;
+        MainQueue::async([self, generation, list] {
+            // An older reload that finishes late changes nothing.
+            if (!self || generation != self->generation_) return;
+            self->spinnerTimer_.reset();
+            self->windows_ = list;
+            self->isWindowListLoading_ = false;
+            self->rebuildList();
+        });
+    });
+}
+
+void SnapshotDialog::setName(const QString& name) {
+    values_.name = name;
+    if (nameField_ && nameField_->text() != name) nameField_->setText(name);
+    if (confirmButton_) confirmButton_->setEnabled(canConfirm());
+}
+
+void SnapshotDialog::selectFocus(SpaceFocusMode focus) {
+    values_.focus = focus;
+    for (int i = 0; i < focusButtons_.size(); ++i)
+        focusButtons_[i]->setSelected(kAllSpaceFocusModes[size_t(i)] == focus);
+}
+
+void SnapshotDialog::addProjectPaths(const QStringList& paths, int windowIndex) {
+    for (const QString& path : existingPaths(paths)) {
+        if (windowIndex < 0 || windowIndex >= windows_.size()) return;
+        QStringList& current = windows_[windowIndex].projectPaths;
+        if (!current.contains(path)) current.append(path);
+    }
+    rebuildList();
+}
+
+void SnapshotDialog::removeProjectPath(int windowIndex, int pathIndex) {
+    if (windowIndex < 0 || windowIndex >= windows_.size()) return;
+    QStringList& paths = windows_[windowIndex].projectPaths;
+    if (pathIndex < 0 || pathIndex >= paths.size()) return;
+    paths.removeAt(pathIndex);
+    rebuildList();
+}
+
+void SnapshotDialog::confirm() {
+    if (!canConfirm()) return;
+    if (onSave_) onSave_(values_, windows_);
+    accept();
+}
+
+void SnapshotDialog::chooseProjectPaths(int windowIndex, bool folders) {
+    auto* chooser = new QFileDialog(this);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+    if (folders) chooser->setOption(QFileDialog::ShowDirsOnly);
+    QPointer<SnapshotDialog> self(this);
+    connect(chooser, &QFileDialog::filesSelected, this, [self, windowIndex](const QStringList& chosen) {
+        if (self) self->addProjectPaths(chosen, windowIndex);
+    });
+    chooser->open();
+}
+
+void SnapshotDialog::rebuild() {
+    if (form_) return;
+    loadingLabel_->hide();
+    form_ = new QWidget(loadingLabel_->parentWidget());
+    auto* form = new QVBoxLayout(form_);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(15);
+    auto* heading = plainLabel(windowTitle(), fz + 5, form_, false, QFont::DemiBold);
+    heading->setAlignment(Qt::AlignCenter);
+    form->addWidget(heading);
+
+    nameField_ = new QLineEdit(values_.name, form_);
+    nameField_->setPlaceholderText(localized("space.snapshot.name"));
+    connect(nameField_, &QLineEdit::textChanged, this, [this](const QString& text) { setName(text); });
+    form->addWidget(nameField_);
+
+    const auto choiceRow = [&](const QString& caption, QList<ModeButtonLabel*>& buttons, auto options,
+                               auto current, auto titleOf, auto select) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(plainLabel(caption, fz, form_));
+        row->addStretch();
+        row->setSpacing(5);
+        for (const auto option : options) {
+            auto* button =
+                new ModeButtonLabel(titleOf(option), option == current, kit::accent(this), 13, form_);
+            connect(button, &QAbstractButton::clicked, this, [select, option] { select(option); });
+            buttons.append(button);
+            row->addWidget(button);
+        }
+        form->addLayout(row);
+    };
+    if (mode_ == SnapshotDialogMode::newSnapshot)
+        choiceRow(
+            localized("space.screen.title"), screenButtons_, kAllSpaceScreens, values_.screen,
+            [](SpaceScreen s) { return vl::title(s); }, [this](SpaceScreen s) { selectScreen(s); });
+    choiceRow(
+        localized("vantaloop.struct.feature.focus.title"), focusButtons_, kAllSpaceFocusModes, values_.focus,
+        [](SpaceFocusMode m) { return vl::title(m); }, [this](SpaceFocusMode m) { selectFocus(m); });
+
+    form->addWidget(plainLabel(localized("space.window.list"), fz, form_, false, QFont::Medium));
+    auto* listHolder = new QWidget(form_);
+    listLayout_ = new QVBoxLayout(listHolder);
+    listLayout_->setContentsMargins(4, 2, 4, 2);
+    listLayout_->setSpacing(0);
+    form->addWidget(listHolder);
+
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(localized("quova.message.cancel"), form_);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    confirmButton_ = new QPushButton(localized("quova.message.confirm"), form_);
+    confirmButton_->setDefault(true);
+    connect(confirmButton_, &QPushButton::clicked, this, &SnapshotDialog::confirm);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(confirmButton_);
+    form->addLayout(buttons);
+    body_->addWidget(form_);
+    confirmButton_->setEnabled(canConfirm());
+    rebuildList();
+}
+
+void SnapshotDialog::rebuildList() {
+    if (!listLayout_) return;
+    while (auto* item = listLayout_->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    QWidget* holder = listLayout_->parentWidget();
+    if (isWindowListLoading_) {
+        auto* label = plainLabel(localized("space.loading"), fz - 1, holder, true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumHeight(60);
+        listLayout_->addWidget(label);
+        return;
+    }
+    if (windows_.isEmpty()) {
+        auto* label = plainLabel(localized("space.window.empty"), fz - 1, holder, true);
+        label->setContentsMargins(0, 8, 0, 8);
+        listLayout_->addWidget(label);
+        return;
+    }
+    auto* rows = new QWidget;
+    auto* rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    for (int i = 0; i < windows_.size(); ++i) {
+        auto* row = new WindowSnapshotRow(windows_[i], fz, rows);
+        connect(row, &WindowSnapshotRow::addFilesRequested, this,
+                [this, i] { chooseProjectPaths(i, false); });
+        connect(row, &WindowSnapshotRow::addFolderRequested, this,
+                [this, i] { chooseProjectPaths(i, true); });
+        connect(row, &WindowSnapshotRow::removePathRequested, this, [this, i](int path) {
+            MainQueue::async(this, [this, i, path] { removeProjectPath(i, path); });
+        });
+        rowsLayout->addWidget(row);
+        if (i + 1 < windows_.size()) rowsLayout->addWidget(new Line(rows));
+    }
+    SpaceWidgets::addBoundedList(listLayout_, rows, int(windows_.size()));
+}
+
+} // namespace vl

@@ -1,0 +1,68 @@
+#include "Space/SpaceCapture.h"
+
+#include "Input/Windows/WindowData.h"
+#include "Space/SpaceGeometry.h"
+
+#include <algorithm>
+#include <set>
+
+namespace vl {
+
+SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRect>& screens,
+                         const QPointF& pointer, SpaceScreen scope, const QString& name, SpaceFocusMode focus,
+                         qint64 orderIndex) {
+    SpaceTable space;
+    space.name = name;
+    space.focus = focus;
+    space.orderIndex = orderIndex;
+    space.version = kCurrentSpaceVersion;
+
+    std::vector<ScreenRect> targets = screens;
+    if (scope == SpaceScreen::current && !screens.empty()) {
+        const auto under = std::find_if(screens.begin(), screens.end(),
+                                        [&](const ScreenRect& s) { return containsPoint(s.frame, pointer); });
+        targets = {under != screens.end() ? *under : screens.front()};
+    }
+    const auto sorted = SpaceGeometry::sortedScreens(screens);
+    std::set<int> captured;
+    for (int j = 0; j < int(sorted.size()); ++j) {
+        const bool target = std::any_of(targets.begin(), targets.end(),
+                                        [&](const ScreenRect& s) { return s == sorted[size_t(j)]; });
+        if (!target) continue;
+        space.screens.append(
+            {j, sorted[size_t(j)].frame, !screens.empty() && sorted[size_t(j)] == screens.front()});
+        captured.insert(j);
+    }
+
+    // Application by application, in the order they started; front to back within one.
+    std::vector<QString> appIds;
+    for (const RunningApp& app : desktop.apps())
+        if (std::find(appIds.begin(), appIds.end(), *app.bundleIdentifier) == appIds.end())
+            appIds.push_back(*app.bundleIdentifier);
+    std::vector<const LiveWindow*> windows;
+    for (const QString& appId : appIds)
+        for (const LiveWindow* window : desktop.windowsOf(appId))
+            windows.push_back(window);
+    for (const LiveWindow* live : windows) {
+        const LiveWindow& window = *live;
+        if (window.minimized) continue;
+        const int index = SpaceGeometry::screenIndexOfWindow(window.frame, sorted);
+        if (scope == SpaceScreen::current && !captured.count(index)) continue;
+        WindowSnapshot snapshot;
+        snapshot.bundleIdentifier = window.appId;
+        snapshot.appName = window.appName;
+        snapshot.relativeFrame = SpaceGeometry::relativeFrame(index, window.frame, sorted);
+        snapshot.screenIndex = index;
+        space.windows.append(std::move(snapshot));
+    }
+    return space;
+}
+
+qint64 nextOrderIndex(const QList<SpaceTable>& spaces) {
+    qint64 next = 0;
+    for (const SpaceTable& space : spaces)
+        next = std::max(next, space.orderIndex + 1);
+    return next;
+}
+
+} // namespace vl

@@ -1,0 +1,90 @@
+// Reads and writes of the launcher model that must see a consistent store: both row lists
+// at once, placement with the shift of the following links, and the orphan clean-up.
+#include "Store/DatabaseManager.h"
+
+#include "Base/MainQueue.h"
+#include "Store/RowReaders.h"
+#include "Store/Sqlite.h"
+#include "Store/StoreLog.h"
+
+namespace vl {
+
+std::optional<LauncherRows> DatabaseManager::readLauncherRows() {
+    return queue_->sync([this]() -> std::optional<LauncherRows> {
+        bool linksOk = false;
+        bool panelsOk = false;
+        LauncherRows rows{readLinkRows(db(), &linksOk), readPanelRows(db(), &panelsOk)};
+        if (!linksOk || !panelsOk) return std::nullopt;
+        return rows;
+    });
+}
+
+int DatabaseManager::nextLinkOrderIndex(qint64 panelId) {
+    return queue_->sync([this, panelId] {
+        sql::Statement max(db(), "SELECT MAX(order_index) FROM links WHERE panel_id = ?");
+        max.bind(1, panelId);
+        if (!max.next()) return 1;
+        return max.isNull(0) ? 1 : max.int32(0) + 1;
+    });
+}
+
+qint64 DatabaseManager::placeLinkAt(const QString& path, qint64 panelId, int orderIndex) {
+    return queue_->sync([&]() -> qint64 {
+        sql::Transaction transaction(db());
+        sql::Statement shift(db(), "UPDATE links SET order_index = order_index + 1 "
+                                   "WHERE panel_id = ? AND order_index >= ? AND path <> ?");
+        bool ok = shift.bind(1, panelId).bindInt(2, orderIndex).bind(3, path).run();
+        qint64 id = 0;
+        if (ok) {
+            sql::Statement place(db(), "INSERT INTO links (path, panel_id, order_index) VALUES (?, ?, ?) "
+                                       "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
+                                       "order_index = excluded.order_index RETURNING id");
+            place.bind(1, path).bind(2, panelId).bindInt(3, orderIndex);
+            if (place.next()) id = place.int64(0);
+            ok = id > 0 && place.run();
+        }
+        if (!ok || !transaction.commit()) {
+            StoreLog::failure("Error moving link", db());
+            return 0;
+        }
+        return id;
+    });
+}
+
+bool DatabaseManager::deleteLauncherOrphans(const LauncherOrphans& orphans) {
+    if (orphans.isEmpty()) return true;
+    const bool ok = queue_->sync([&] {
+        sql::Transaction transaction(db());
+        bool done = transaction.active();
+        for (const QString& path : orphans.linkPaths) {
+            if (!done) break;
+            qint64 id = 0;
+            {
+                sql::Statement find(db(), "SELECT id FROM links WHERE path = ?");
+                find.bind(1, path);
+                if (find.next()) id = find.int64(0);
+            }
+            done = id == 0 || deleteLinkRowsOnQueue(id, path);
+        }
+        auto deleteEach = [&](const char* statement, const QList<qint64>& ids) {
+            for (qint64 id : ids) {
+                if (!done) return;
+                sql::Statement remove(db(), statement);
+                done = remove.bind(1, id).run();
+            }
+        };
+        deleteEach("DELETE FROM link_shortcuts WHERE id = ?", orphans.shortcutIds);
+        deleteEach("DELETE FROM link_icons WHERE id = ?", orphans.iconIds);
+        deleteEach("DELETE FROM swift_mouse_links WHERE link_id = ?", orphans.mouseGestureLinkIds);
+        deleteEach("DELETE FROM swift_keyboard_links WHERE link_id = ?", orphans.keyboardGestureLinkIds);
+        if (!done || !transaction.commit()) {
+            StoreLog::failure("Error removing orphaned launcher rows", db());
+            return false;
+        }
+        return true;
+    });
+    if (ok && !orphans.linkPaths.isEmpty()) MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
+    return ok;
+}
+
+} // namespace vl

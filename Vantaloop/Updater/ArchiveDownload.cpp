@@ -1,0 +1,91 @@
+#include "Updater/ArchiveDownload.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace vl::update {
+
+ArchiveDownload::ArchiveDownload(QNetworkAccessManager& network, const QUrl& url, qint64 expectedSize,
+                                 const QString& filePath,
+                                 const std::function<void(QNetworkRequest&)>& prepareRequest)
+    : network_(network), url_(url), expectedSize_(expectedSize), file_(filePath),
+      prepareRequest_(prepareRequest) {}
+
+ArchiveDownload::~ArchiveDownload() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    if (!done_ && ownsFile_) file_.remove();
+}
+
+void ArchiveDownload::start() {
+    // NewOnly: a file of that name that we did not make is left alone.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        fail("vantaloop.update.error.download_failed", file_.errorString());
+        return;
+    }
+    ownsFile_ = true;
+    QNetworkRequest request(url_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(30000);
+    if (prepareRequest_) prepareRequest_(request);
+    reply_ = network_.get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &ArchiveDownload::onReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &ArchiveDownload::onFinished);
+    emit progress(0.0);
+}
+
+void ArchiveDownload::cancel() {
+    if (!done_) fail("vantaloop.update.error.download_failed", QStringLiteral("cancelled"));
+}
+
+void ArchiveDownload::onReadyRead() {
+    if (done_ || !reply_) return;
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        fail("vantaloop.update.error.download_failed", QStringLiteral("HTTP %1").arg(status));
+        return;
+    }
+    const QByteArray chunk = reply_->readAll();
+    received_ += chunk.size();
+    if (received_ > expectedSize_) {
+        fail("vantaloop.update.error.archive_size_mismatch");
+        return;
+    }
+    if (file_.write(chunk) != chunk.size()) {
+        fail("vantaloop.update.error.download_failed", file_.errorString());
+        return;
+    }
+    emit progress(double(received_) / double(expectedSize_));
+}
+
+void ArchiveDownload::onFinished() {
+    if (done_ || !reply_) return;
+    if (reply_->error() != QNetworkReply::NoError) {
+        fail("vantaloop.update.error.download_failed", reply_->errorString());
+        return;
+    }
+    onReadyRead();
+    if (done_) return;
+    file_.close();
+    done_ = true;
+    reply_->deleteLater();
+    emit finished({});
+}
+
+void ArchiveDownload::fail(const QString& key, const QString& description) {
+    done_ = true;
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    file_.close();
+    if (ownsFile_) file_.remove();
+    emit finished({key, description});
+}
+
+} // namespace vl::update

@@ -1,0 +1,198 @@
+#include "Updater/VersionInstaller.h"
+
+#include "Updater/VersionRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace vl::update {
+
+namespace {
+
+const char* unsafeKey = "vantaloop.update.error.install_app_failed";
+
+QString versionOfLink(const InstallLayout& layout, const QString& name) {
+    const QString target = QFileInfo(layout.root + '/' + name).symLinkTarget();
+    if (target.isEmpty()) return {};
+    const QString version = QFileInfo(target).fileName();
+    return isStrictVersion(version) ? version : QString();
+}
+
+// A link's target stays inside the tree when, resolved against the entry's own folder, it
+// never climbs above the top.
+bool linkStaysInside(const QString& entryPath, const QString& target) {
+    if (target.isEmpty() || target.startsWith('/')) return false;
+    QStringList parts = entryPath.split('/', Qt::SkipEmptyParts);
+    if (!parts.isEmpty()) parts.removeLast();
+    for (const QString& piece : target.split('/', Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String(".")) continue;
+        if (piece == QLatin1String("..")) {
+            if (parts.isEmpty()) return false;
+            parts.removeLast();
+        } else {
+            parts.append(piece);
+        }
+    }
+    return true;
+}
+
+// Switches "name" to target with one rename, so readers see the old or the new link only.
+bool pointLink(const InstallLayout& layout, const QString& name, const QString& target) {
+    const QString temporary = layout.root + '/' + name + ".new";
+    QFile::remove(temporary);
+    if (!QFile::link(target, temporary)) return false;
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(layout.root + '/' + name).constData()) != 0) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+struct ArchiveReader {
+    std::unique_ptr<archive, decltype(&archive_read_free)> in{archive_read_new(), &archive_read_free};
+    std::unique_ptr<archive, decltype(&archive_write_free)> out{archive_write_disk_new(),
+                                                                &archive_write_free};
+};
+
+std::optional<InstallFailure> unpack(const QString& archivePath, const QString& into) {
+    ArchiveReader reader;
+    archive_read_support_filter_xz(reader.in.get());
+    archive_read_support_format_tar(reader.in.get());
+    // No owners, no ACLs or extended attributes, no setuid bits (ARCHIVE_EXTRACT_PERM is off).
+    // Entry names are checked for "/" and ".." below and then placed under the staging
+    // folder, so the written paths are absolute on purpose; no path may pass through a link.
+    archive_write_disk_set_options(reader.out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                         ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    if (archive_read_open_filename(reader.in.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
+        ARCHIVE_OK)
+        return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
+
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(reader.in.get(), &entry)) == ARCHIVE_OK) {
+        const QString name =
+            QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
+                                                                 : archive_entry_pathname(entry));
+        const mode_t type = archive_entry_filetype(entry);
+        if (name.startsWith('/') || name.split('/').contains(QLatin1String("..")))
+            return InstallFailure{unsafeKey, name};
+        if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) return InstallFailure{unsafeKey, name};
+        if (type == AE_IFLNK) {
+            const char* target = archive_entry_symlink(entry);
+            if (!target || !linkStaysInside(name, QString::fromUtf8(target)))
+                return InstallFailure{unsafeKey, name};
+        }
+        if (const char* hardlink = archive_entry_hardlink(entry)) {
+            const QString target = QString::fromUtf8(hardlink);
+            if (target.startsWith('/') || target.split('/').contains(QLatin1String("..")))
+                return InstallFailure{unsafeKey, name};
+            archive_entry_set_hardlink(entry, QFile::encodeName(into + '/' + target).constData());
+        }
+        archive_entry_set_pathname(entry, QFile::encodeName(into + '/' + name).constData());
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
+        archive_entry_set_uid(entry, 0);
+        archive_entry_set_gid(entry, 0);
+        if (archive_write_header(reader.out.get(), entry) != ARCHIVE_OK)
+            return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        int r = ARCHIVE_OK;
+        while ((r = archive_read_data_block(reader.in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            if (archive_write_data_block(reader.out.get(), block, size, offset) != ARCHIVE_OK)
+                return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+        }
+        if (r != ARCHIVE_EOF)
+            return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
+        if (archive_write_finish_entry(reader.out.get()) != ARCHIVE_OK)
+            return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+    }
+    if (status != ARCHIVE_EOF)
+        return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
+    return std::nullopt;
+}
+
+} // namespace
+
+QString InstallLayout::currentVersion() const {
+    return versionOfLink(*this, "current");
+}
+
+QString InstallLayout::previousVersion() const {
+    return versionOfLink(*this, "previous");
+}
+
+QString installRootFor(const QString& runningExecutable, const QString& bundleId) {
+    const QFileInfo exe(runningExecutable);
+    QDir bin = exe.absoluteDir();
+    if (bin.dirName() == QLatin1String("bin")) {
+        QDir version = bin;
+        QDir versions = bin;
+        if (version.cdUp() && isStrictVersion(version.dirName()) && versions.cd("../..") &&
+            versions.dirName() == QLatin1String("versions")) {
+            QDir root = versions;
+            if (root.cdUp() && QFileInfo(root.absolutePath()).isWritable()) return root.absolutePath();
+        }
+    }
+    return QDir::homePath() + "/.local/opt/" + bundleId;
+}
+
+std::optional<InstallFailure> installArchive(const QString& archive, const QString& version,
+                                             const InstallLayout& layout) {
+    if (!isStrictVersion(version)) return InstallFailure{unsafeKey, version};
+    if (!QDir().mkpath(layout.root + "/versions"))
+        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", layout.root};
+
+    // Private to this user, inside the root so the final move is a rename on one volume.
+    QTemporaryDir staging(layout.root + "/.unpack-XXXXXX");
+    if (!staging.isValid())
+        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", layout.root};
+    QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (auto failure = unpack(archive, staging.path())) return failure;
+
+    const QStringList top =
+        QDir(staging.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QString folder = top.size() == 1 ? staging.path() + '/' + top.first() : QString();
+    const QFileInfo folderInfo(folder);
+    if (folder.isEmpty() || folderInfo.isSymLink() || !folderInfo.isDir())
+        return InstallFailure{unsafeKey, QStringLiteral("one folder expected")};
+    const QFileInfo exe(folder + "/bin/" + layout.executableName);
+    if (exe.isSymLink() || !exe.isFile() || !exe.isExecutable())
+        return InstallFailure{unsafeKey, "bin/" + layout.executableName};
+
+    const QString current = layout.currentVersion();
+    if (current == version) return InstallFailure{unsafeKey, version};
+    const QString destination = layout.versionFolder(version);
+    // A folder of this version that is not running is an earlier, unfinished install of ours.
+    if (QFileInfo::exists(destination) && !QDir(destination).removeRecursively())
+        return InstallFailure{unsafeKey, destination};
+    if (!QDir().rename(folder, destination)) return InstallFailure{unsafeKey, destination};
+
+    if (!pointLink(layout, "current", "versions/" + version)) {
+        QDir(destination).removeRecursively();
+        return InstallFailure{unsafeKey, layout.root + "/current"};
+    }
+    if (!current.isEmpty()) pointLink(layout, "previous", "versions/" + current);
+    return std::nullopt;
+}
+
+bool rollBack(const InstallLayout& layout) {
+    const QString previous = layout.previousVersion();
+    const QString current = layout.currentVersion();
+    if (previous.isEmpty() || !QFileInfo(layout.versionFolder(previous)).isDir()) return false;
+    if (!pointLink(layout, "current", "versions/" + previous)) return false;
+    if (!current.isEmpty()) pointLink(layout, "previous", "versions/" + current);
+    return true;
+}
+
+} // namespace vl::update

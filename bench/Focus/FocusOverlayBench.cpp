@@ -1,0 +1,178 @@
+// Focus on the real desktop: the time from a front-window change to the overlay standing behind
+// the new front window (with a compositor and without, where the screen is read once per
+// change), and the reads Focus makes per minute while nothing changes.
+// Skipped without an X display; run through scripts/with-desktop.sh.
+#include "Base/SettingsStore.h"
+#include "Components/Compositor.h"
+#include "Focus/Focus.h"
+#include "Focus/FocusManager.h"
+#include "Focus/FocusMonitor.h"
+#include "Focus/FocusOverlayWin.h"
+#include "Input/Windows/WindowFind.h"
+#include "Platform/X11/Compositor.h"
+#include "Platform/X11/X11OverlayStacking.h"
+#include "Platform/X11/X11WindowSystem.h"
+#include "Store/DatabaseManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace vl;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+// Two xterms, Focus running on the real desktop, optionally with a compositor.
+class Desktop {
+public:
+    explicit Desktop(bool compositor) {
+        if (compositor) {
+            compositor_.start("xcompmgr", {"-n"});
+            compositor_.waitForStarted(3000);
+        }
+        SettingsStore::useFile(dir_.filePath("defaults.json"));
+        store_ = std::make_unique<DatabaseManager>(dir_.filePath("store/Bench.db"));
+        FocusManager::shared().setStore(store_.get());
+        system_ = x11::X11WindowSystem::open();
+        stacking_ = x11::X11OverlayStacking::open();
+        if (!system_ || !stacking_) return;
+        WindowSystem::setShared(system_);
+        OverlayStacking::setShared(stacking_);
+        Compositor::setProbe(x11::makeCompositorProbe());
+        waitFor([compositor] { return Compositor::isRunning() == compositor; }, 5000);
+        Focus::writeDefaults();
+        SettingsStore::shared().setValue("focus", true);
+        for (int i = 0; i < 2; ++i) {
+            auto xterm = std::make_unique<QProcess>();
+            // Titles of their own, so windows of an earlier run still closing are not taken.
+            const QString title = QStringLiteral("focus-bench-%1-%2").arg(compositor ? "c" : "p").arg(i);
+            xterm->start("xterm", {"-T", title, "-geometry", QStringLiteral("60x16+%1+150").arg(80 + 620 * i),
+                                   "-e", "sleep", "600"});
+            xterms_.push_back(std::move(xterm));
+            waitFor(
+                [&] {
+                    for (const auto& d : WindowFind::allWindows(false, true))
+                        if (d.title == title) {
+                            windows_.push_back(d.wid);
+                            return true;
+                        }
+                    return false;
+                },
+                5000);
+        }
+        FocusMonitor::shared().start();
+        ok_ = windows_.size() == 2;
+    }
+    ~Desktop() {
+        FocusMonitor::shared().stop();
+        waitFor([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 3000);
+        for (auto& xterm : xterms_) {
+            xterm->kill();
+            xterm->waitForFinished(2000);
+        }
+        Compositor::setProbe({});
+        OverlayStacking::setShared(nullptr);
+        WindowSystem::setShared(nullptr);
+        FocusManager::shared().setStore(nullptr);
+        store_.reset();
+        SettingsStore::useFile({});
+        if (compositor_.state() != QProcess::NotRunning) {
+            compositor_.terminate();
+            compositor_.waitForFinished(3000);
+        }
+    }
+    bool ok() const { return ok_; }
+    WindowNumber window(int i) const { return windows_[std::size_t(i)]; }
+    WindowSystem& system() { return *system_; }
+    static WindowNumber covered() {
+        const auto above = FocusMonitor::shared().state().lastAboveWindow;
+        return above ? above->wid : 0;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcess compositor_;
+    std::unique_ptr<DatabaseManager> store_;
+    std::shared_ptr<x11::X11WindowSystem> system_;
+    std::shared_ptr<x11::X11OverlayStacking> stacking_;
+    std::vector<std::unique_ptr<QProcess>> xterms_;
+    std::vector<WindowNumber> windows_;
+    bool ok_ = false;
+};
+
+void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Desktop desktop(state.range(0) != 0);
+    if (!desktop.ok()) {
+        state.SkipWithError("no desktop with two xterms");
+        return;
+    }
+    int next = 0;
+    for (auto _ : state) {
+        const WindowNumber target = desktop.window(next);
+        next = 1 - next;
+        const auto start = std::chrono::steady_clock::now();
+        desktop.system().raiseWindow(target);
+        const bool covered = waitFor([&] { return Desktop::covered() == target; }, 3000);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (!covered) {
+            state.SkipWithError("the overlay did not follow");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        state.PauseTiming();
+        waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FrontWindowChangeToOverlay)
+    ->ArgName("compositor")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+void BM_IdleReadsPerMinute(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Desktop desktop(false);
+    if (!desktop.ok()) {
+        state.SkipWithError("no desktop with two xterms");
+        return;
+    }
+    waitFor([] { return Desktop::covered() != 0; }, 3000);
+    waitFor([] { return false; }, 500); // settle
+    double perMinute = 0;
+    for (auto _ : state) {
+        const int before = FocusMonitor::shared().completedReads();
+        waitFor([] { return false; }, 3000);
+        perMinute = (FocusMonitor::shared().completedReads() - before) * 20.0;
+    }
+    state.counters["reads_per_minute"] = perMinute;
+}
+BENCHMARK(BM_IdleReadsPerMinute)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

@@ -1,0 +1,191 @@
+// Focus on the real test desktop (Xvfb + openbox), with a compositor and without one: two
+// xterms are activated in turn with XTest clicks, and the screen must show the front one
+// undimmed and the other one dimmed.
+#include "Base/SettingsStore.h"
+#include "Components/Compositor.h"
+#include "Focus/Focus.h"
+#include "Focus/FocusManager.h"
+#include "Focus/FocusMonitor.h"
+#include "Focus/FocusOverlayWin.h"
+#include "Focus/FocusOverlayWindow.h"
+#include "Focus/FocusStill.h"
+#include "Input/Windows/Display/DesktopClients.h"
+#include "Input/Windows/WindowFind.h"
+#include "Platform/X11/Compositor.h"
+#include "Platform/X11/X11OverlayStacking.h"
+#include "Store/DatabaseManager.h"
+#include "support/Display.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xcb/xtest.h>
+
+using namespace vl;
+
+namespace {
+
+// Mean grey level of the inner part of a window's frame (title bar and borders left out).
+double brightness(const QImage& screen, const QRectF& frame) {
+    const QRect inner = frame.toAlignedRect().adjusted(40, 50, -40, -40).intersected(screen.rect());
+    if (inner.isEmpty()) return -1;
+    double sum = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += 4)
+        for (int x = inner.left(); x <= inner.right(); x += 4)
+            sum += qGray(screen.pixel(x, y));
+    return sum / ((inner.height() / 4 + 1) * (inner.width() / 4 + 1));
+}
+
+class FocusDesktop : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        if (GetParam()) {
+            compositor_.start("xcompmgr", {"-n"});
+            if (!compositor_.waitForStarted(3000)) GTEST_SKIP() << "xcompmgr not installed";
+        }
+        SettingsStore::useFile(dir_.filePath("defaults.json"));
+        store_ = std::make_unique<DatabaseManager>(dir_.filePath("store/Test.db"));
+        FocusManager::shared().setStore(store_.get());
+        FocusManager::shared().loadExcludedApps();
+        system_ = x11::X11WindowSystem::open();
+        stacking_ = x11::X11OverlayStacking::open();
+        ASSERT_TRUE(system_ && stacking_);
+        WindowSystem::setShared(system_);
+        OverlayStacking::setShared(stacking_);
+        Compositor::setProbe(x11::makeCompositorProbe());
+        ASSERT_TRUE(test::waitUntil([] { return Compositor::isRunning() == GetParam(); }, 5000));
+
+        Focus::writeDefaults();
+        auto& s = SettingsStore::shared();
+        s.setValue("focus", true);
+        s.setValue("focusStyle", "Clean");
+        s.setValue("focusColor", "Solid");
+        s.setValue("focusOpacity", 0.6);
+        s.setValue("focusBlur", 0.0);
+        s.setValue("focusTopTransparent", false);
+        s.setValue("focusDuration", 0.3);
+    }
+    void TearDown() override {
+        FocusMonitor::shared().stop();
+        test::waitUntil([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 3000);
+        QCoreApplication::processEvents();
+        clients_.clear();
+        Compositor::setProbe({});
+        OverlayStacking::setShared(nullptr);
+        WindowSystem::setShared(nullptr);
+        FocusManager::shared().setStore(nullptr);
+        store_.reset();
+        SettingsStore::useFile({});
+        if (compositor_.state() != QProcess::NotRunning) {
+            compositor_.terminate();
+            compositor_.waitForFinished(3000);
+        }
+    }
+
+    WindowData open(const QString& title, int x, int y) {
+        clients_.push_back(std::make_unique<XtermClient>(title, x, y));
+        std::optional<WindowData> found;
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (auto& d : WindowFind::allWindows(false, true))
+                if (d.title == title) found = d;
+            return found.has_value();
+        }));
+        return found.value_or(WindowData{});
+    }
+
+    // A left click through XTest in the middle of the window.
+    void click(const WindowData& window) {
+        ChangeWaiter x;
+        const QPointF at = window.bounds.center();
+        // Each event reaches the server before the next one is sent.
+        const auto sync = [&] {
+            std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+        };
+        xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), std::int16_t(at.x()),
+                            std::int16_t(at.y()), 0);
+        sync();
+        xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+        xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+
+    // Waits until the overlay stands behind the window, fully faded in.
+    bool coveredBehind(const WindowData& window) {
+        return test::waitUntil(
+            [&] {
+                const auto above = FocusMonitor::shared().state().lastAboveWindow;
+                auto* shown = FocusOverlayWin::shared().currentWindow();
+                return above && above->wid == window.wid && shown &&
+                       !FocusOverlayWin::shared().nextWindow() && shown->windowOpacity() == 1.0;
+            },
+            8000);
+    }
+
+    std::string describe(const WindowData& wanted) {
+        const auto above = FocusMonitor::shared().state().lastAboveWindow;
+        auto* shown = FocusOverlayWin::shared().currentWindow();
+        return QStringLiteral("wanted %1, behind %2, reads %3, overlay %4 alpha %5, active %6")
+            .arg(wanted.wid)
+            .arg(above ? above->wid : 0)
+            .arg(FocusMonitor::shared().completedReads())
+            .arg(shown ? shown->number() : 0)
+            .arg(shown ? shown->windowOpacity() : -1)
+            .arg(system_->activeWindow())
+            .toStdString();
+    }
+
+    // Waits until the screen shows `front` clearly brighter than `back`; the last picture is kept.
+    bool frontIsBrighter(const WindowData& front, const WindowData& back, QImage& screen) {
+        const QRect area = system_->screens().front().frame.toAlignedRect();
+        return test::waitUntil(
+            [&] {
+                screen = toImage(stacking_->grabScreen(area));
+                return brightness(screen, front.bounds) > brightness(screen, back.bounds) + 60;
+            },
+            8000);
+    }
+
+    QTemporaryDir dir_;
+    QProcess compositor_;
+    std::unique_ptr<DatabaseManager> store_;
+    std::shared_ptr<x11::X11WindowSystem> system_;
+    std::shared_ptr<x11::X11OverlayStacking> stacking_;
+    std::vector<std::unique_ptr<XtermClient>> clients_;
+};
+
+} // namespace
+
+TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
+    const WindowData left = open("focus-left", 80, 150);
+    const WindowData right = open("focus-right", 700, 150);
+    ASSERT_NE(left.wid, 0u);
+    ASSERT_NE(right.wid, 0u);
+    click(left);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == left.wid; }))
+        << "click did not activate";
+    FocusMonitor::shared().start();
+
+    QImage screen;
+    click(left);
+    ASSERT_TRUE(coveredBehind(left)) << describe(left);
+    EXPECT_EQ(FocusOverlayWin::shared().currentWindow()->isTranslucent(), GetParam());
+    ASSERT_TRUE(frontIsBrighter(left, right, screen))
+        << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
+    const QString mode = GetParam() ? "compositor" : "plain";
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-left.png");
+
+    click(right);
+    ASSERT_TRUE(coveredBehind(right)) << describe(right);
+    ASSERT_TRUE(frontIsBrighter(right, left, screen))
+        << brightness(screen, right.bounds) << " vs " << brightness(screen, left.bounds);
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-right.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& info) {
+    return info.param ? "WithCompositor" : "WithoutCompositor";
+});

@@ -1,0 +1,242 @@
+// Which window Focus stands behind, on the simulated desktop: the filter, the decisions and the
+// monitor driven by the desktop's change reports.
+#include "Base/OwnWindowRegistry.h"
+#include "Focus/FocusDecision.h"
+#include "Focus/FocusOverlayWindow.h"
+#include "Focus/FocusWindowFilter.h"
+#include "FocusTestSupport.h"
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+WindowInfo info(WindowNumber number, std::optional<std::int32_t> pid, const QString& title,
+                WindowType type = WindowType::Normal) {
+    WindowInfo w;
+    w.number = number;
+    w.pid = pid;
+    w.name = title;
+    w.type = type;
+    w.bounds = QRectF(10, 10, 300, 200);
+    w.onScreen = true;
+    return w;
+}
+
+WindowData data(WindowNumber wid, std::int32_t pid = 100, QRectF bounds = {100, 100, 400, 300}) {
+    WindowData d;
+    d.wid = wid;
+    d.pid = pid;
+    d.bounds = bounds;
+    return d;
+}
+
+class FocusMonitorTest : public FocusFixture {
+protected:
+    void SetUp() override {
+        FocusFixture::SetUp();
+        addApp(100, "org.example.Editor", "Editor");
+        addApp(200, "org.example.Viewer", "Viewer");
+        addApp(300, "org.gnome.Nautilus", "Files");
+    }
+    void exclude(const QString& title, const QString& id) {
+        store->addFocusExcludedApp(title, id);
+        FocusManager::shared().loadExcludedApps();
+        drainQueue();
+    }
+    void startMonitor() {
+        FocusMonitor::shared().start();
+        drainQueue();
+    }
+    WindowNumber covered() const {
+        const auto above = FocusMonitor::shared().state().lastAboveWindow;
+        return above ? above->wid : 0;
+    }
+    QStringList actionsOf(const QString& word) const { return desktop->actionLog().filter(word + " "); }
+    // Overlay windows placed so far (each is placed again whenever it follows its window).
+    int overlaysBuilt() const {
+        QSet<QString> own;
+        for (const QString& line : stacking->log())
+            own.insert(line.section(' ', 1, 1));
+        return int(own.size());
+    }
+};
+
+} // namespace
+
+TEST_F(FocusMonitorTest, FilterLeavesOutOurWindowsSurfacesAndWindowsHiddenAtAnEdge) {
+    const std::int32_t own = desktop->ownPid();
+    desktop->addApp({own, QString("org.vantaloop.Vantaloop"), "Vantaloop", "/usr/bin/vantaloop",
+                     RunningApp::Policy::Accessory});
+    // An overlay that is fading out is no longer the newest one, but still registered as ours.
+    OwnWindowRegistry::add(0x7002, FocusOverlayWindow::registryRole, "VantaloopFocusOverlayCurrent");
+    FocusFilterContext context;
+    context.ownPid = own;
+    context.overlayIds = {0x7001};
+    context.slid[slidWindowKey(100, 5)] = {100, 5, {-395, 100, 400, 300}, {-396, 100, 400, 300}};
+    context.slid[slidWindowKey(100, 6)] = {100, 6, {0, 100, 400, 300}, {-396, 100, 400, 300}};
+    context.bundleIdOf = [](std::int32_t pid) -> std::optional<QString> {
+        return pid == 300 ? std::optional<QString>("org.gnome.Nautilus") : std::nullopt;
+    };
+    const std::vector<WindowInfo> list = {
+        info(1, own, "Item-0"),                  // our tray item
+        info(0x7001, own, "newest overlay"),     // the newest overlay, by number
+        info(0x7002, own, "fading overlay"),     // an overlay fading out, by the registry
+        info(2, 100, "panel", WindowType::Dock), // a desktop surface
+        info(5, 100, "slid away"),               // hidden at its screen edge
+        info(6, 100, "slid but revealed"),       // revealed: counts
+        info(7, 300, "folder"),                  // the file manager is not dropped here
+        info(8, own, "our settings window"),     // our ordinary windows count
+        info(9, std::nullopt, "no process"),
+    };
+    std::vector<WindowNumber> kept;
+    for (const auto& w : filterWindowList(list, context))
+        kept.push_back(w.wid);
+    EXPECT_EQ(kept, (std::vector<WindowNumber>{6, 7, 8, 9}));
+    EXPECT_EQ(filterWindowList(list, context)[1].bundleIdentifier, QString("org.gnome.Nautilus"));
+    OwnWindowRegistry::remove(0x7002);
+}
+
+TEST_F(FocusMonitorTest, DecisionsFollowTheFrontWindow) {
+    FocusDecisionState state;
+    const std::vector<WindowData> one = {data(1)};
+    const std::vector<WindowData> twoFirst = {data(1), data(2)};
+    const std::vector<WindowData> twoSecond = {data(2), data(1)};
+
+    // Unreadable or non-standard front windows are asked again while nothing is shown.
+    EXPECT_EQ(decideFocus(state, data(1), one, std::nullopt, false), FocusAction::none);
+    EXPECT_EQ(decideFocus(state, data(1), one, false, false), FocusAction::none);
+    EXPECT_FALSE(state.lastWids);
+    EXPECT_EQ(decideFocus(state, data(1), one, true, false), FocusAction::show);
+    EXPECT_EQ(decideFocus(state, data(1), one, true, false), FocusAction::none);
+    // Restacking behind an unchanged front window, or moving it, only follows it.
+    EXPECT_EQ(decideFocus(state, data(1), twoFirst, true, false), FocusAction::follow);
+    EXPECT_EQ(decideFocus(state, data(1, 100, {150, 100, 400, 300}), twoFirst, true, false),
+              FocusAction::follow);
+    EXPECT_EQ(state.lastAboveWindow->bounds, QRectF(150, 100, 400, 300));
+    // A dialog in front leaves the overlay behind the earlier window, once.
+    EXPECT_EQ(decideFocus(state, data(2), twoSecond, false, false), FocusAction::none);
+    EXPECT_EQ(state.lastAboveWindow->wid, 1u);
+    EXPECT_EQ(state.lastWids, (std::vector<WindowNumber>{2, 1}));
+    // A new standard front window gets a new overlay.
+    EXPECT_EQ(decideFocus(state, data(1), twoFirst, true, false), FocusAction::follow);
+    EXPECT_EQ(decideFocus(state, data(2), twoSecond, true, false), FocusAction::show);
+    EXPECT_EQ(state.lastAboveWindow->wid, 2u);
+    // An excluded application in front hides every time; an empty desktop hides once.
+    EXPECT_EQ(decideFocus(state, data(1), twoFirst, true, true), FocusAction::hide);
+    EXPECT_EQ(decideFocus(state, data(1), twoFirst, true, true), FocusAction::hide);
+    EXPECT_EQ(decideFocus(state, data(1), twoFirst, true, false), FocusAction::show);
+    EXPECT_EQ(decideFocus(state, std::nullopt, {}, std::nullopt, false), FocusAction::hide);
+    EXPECT_EQ(decideFocus(state, std::nullopt, {}, std::nullopt, false), FocusAction::none);
+    // Paused: nothing comes up.
+    state.paused = true;
+    EXPECT_EQ(decideFocus(state, data(1), one, true, false), FocusAction::none);
+}
+
+TEST_F(FocusMonitorTest, OverlayStandsDirectlyBelowEachNewFrontWindowOnItsScreen) {
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    desktop->setPointer({2000, 500}); // the pointer on the other screen does not matter
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+    auto* first = overlay().currentWindow();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(stacking->below(first->number()), editor);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 1440, 900));
+    EXPECT_TRUE(actionsOf("raise").isEmpty()) << "placed below it, the window is not raised again";
+
+    const WindowNumber viewer = addWindow(200, "Picture", {1600, 100, 600, 400});
+    drainQueue();
+    EXPECT_EQ(covered(), viewer);
+    auto* second = overlay().nextWindow() ? overlay().nextWindow() : overlay().currentWindow();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(stacking->below(second->number()), viewer);
+    EXPECT_EQ(second->geometry(), QRect(1440, 0, 1920, 1080));
+}
+
+TEST_F(FocusMonitorTest, DialogsMinimizedWindowsAndOurOwnWindowsNeverTakeTheOverlay) {
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+    const int built = overlaysBuilt();
+
+    const WindowNumber dialog = addWindow(100, "Save As", {200, 200, 300, 200}, WindowType::Dialog);
+    drainQueue();
+    EXPECT_EQ(covered(), editor);
+    desktop->removeWindow(dialog);
+    drainQueue();
+
+    // Our own overlay windows stay out of the list, also while fading out.
+    advance(5);
+    EXPECT_EQ(covered(), editor);
+    EXPECT_EQ(overlaysBuilt(), built);
+
+    // The front window minimized: the next one down is the front window.
+    const WindowNumber viewer = addWindow(200, "Picture", {300, 300, 600, 400});
+    drainQueue();
+    ASSERT_EQ(covered(), viewer);
+    desktop->setMinimized(viewer, true);
+    drainQueue();
+    EXPECT_EQ(covered(), editor);
+}
+
+TEST_F(FocusMonitorTest, ExcludedApplicationsHideTheOverlayAndPauseWhileActive) {
+    exclude("Files", "ORG.GNOME.NAUTILUS");
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+
+    // Activating an excluded application pauses Focus and takes the overlay down.
+    const WindowNumber files = addWindow(300, "Home", {200, 150, 600, 400});
+    drainQueue();
+    EXPECT_TRUE(FocusMonitor::shared().isPaused());
+    EXPECT_FALSE(overlay().isShowing());
+    EXPECT_EQ(covered(), 0u);
+
+    // Any other application resumes it.
+    desktop->focus(editor);
+    drainQueue();
+    EXPECT_FALSE(FocusMonitor::shared().isPaused());
+    EXPECT_EQ(covered(), editor);
+    EXPECT_TRUE(overlay().isShowing());
+    Q_UNUSED(files);
+}
+
+TEST_F(FocusMonitorTest, EmptyDesktopHidesOnceAndSlidWindowsAreSkipped) {
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    const WindowNumber viewer = addWindow(200, "Picture", {300, 300, 600, 400});
+    // The viewer sits at its screen edge, slid away.
+    FocusMonitor::shared().setSlidWindowsProvider([viewer] {
+        return std::vector<SlidWindow>{{200, viewer, {300, 300, 600, 400}, {301, 300, 600, 401}}};
+    });
+    startMonitor();
+    EXPECT_EQ(covered(), editor);
+    // Revealed again, it counts like any window.
+    FocusMonitor::shared().setSlidWindowsProvider({});
+    desktop->focus(viewer);
+    drainQueue();
+    EXPECT_EQ(covered(), viewer);
+
+    desktop->removeWindow(editor);
+    desktop->removeWindow(viewer);
+    drainQueue();
+    EXPECT_EQ(covered(), 0u);
+    EXPECT_FALSE(overlay().isShowing());
+}
+
+TEST_F(FocusMonitorTest, SafetyNetIsTheOnlyTimerAndStopTakesEverythingDown) {
+    addWindow(100, "Doc", {100, 100, 600, 400});
+    startMonitor();
+    advance(1); // the fade-in ends
+    const int reads = FocusMonitor::shared().completedReads();
+    EXPECT_EQ(clock->pendingTimers(), 1); // nothing faster than the safety net runs while idle
+    advance(FocusMonitor::safetyNetInterval);
+    EXPECT_EQ(FocusMonitor::shared().completedReads(), reads + 1);
+
+    FocusMonitor::shared().stop();
+    drainQueue();
+    advance(5);
+    EXPECT_FALSE(overlay().isShowing());
+    EXPECT_EQ(overlay().currentWindow(), nullptr);
+    EXPECT_EQ(clock->pendingTimers(), 0);
+}

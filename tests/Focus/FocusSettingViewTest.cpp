@@ -1,0 +1,109 @@
+// The Focus settings page: it writes and announces only what the user changes, follows changes
+// made elsewhere, and shows its values.
+#include "Focus/FocusSettingView.h"
+#include "Components/CustomSlider.h"
+#include "Components/DisabledOverlay.h"
+#include "Components/ShortcutButton.h"
+#include "Components/SquareToggle.h"
+#include "Components/ToggleRowButton.h"
+#include "Focus/FocusSettingWin.h"
+#include "FocusTestSupport.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class FocusSettingViewTest : public FocusFixture {
+protected:
+    // A press at a fraction of the slider's width, as the user does.
+    static void pressSlider(CustomSlider* slider, double fraction) {
+        slider->resize(200, CustomSlider::height_);
+        const QPointF at(fraction * slider->width(), 8);
+        QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(slider, &press);
+    }
+};
+
+} // namespace
+
+TEST_F(FocusSettingViewTest, OpeningAndReloadingWriteNothing) {
+    PostCounter posts("FocusConfigChanged");
+    const QString before = QString::fromUtf8(SettingsStore::shared().value("focusOpacity").toByteArray());
+    FocusSettingView page;
+    page.show();
+    drainQueue();
+    EXPECT_EQ(posts.count, 0);
+
+    // A change made elsewhere moves the page's controls without an echo.
+    SettingsStore::shared().setValue("focus", false);
+    SettingsStore::shared().setValue("focusAnimation", false);
+    NotificationCenter::shared().post("FocusConfigChanged");
+    EXPECT_EQ(posts.count, 1);
+    EXPECT_FALSE(page.controls().enable->isChecked());
+    EXPECT_TRUE(page.controls().disabledOverlay->isVisible());
+    EXPECT_FALSE(page.controls().sections->isEnabled());
+    EXPECT_FALSE(page.controls().animation->isOn());
+    EXPECT_TRUE(page.controls().durationRow->isHidden());
+}
+
+TEST_F(FocusSettingViewTest, DefaultLabels) {
+    FocusSettingView page;
+    const auto& c = page.controls();
+    EXPECT_TRUE(c.opacityLabel->text().endsWith("10%")) << c.opacityLabel->text().toStdString();
+    EXPECT_TRUE(c.blurLabel->text().endsWith("100%"));
+    EXPECT_TRUE(c.durationLabel->text().contains("0.4"));
+    EXPECT_TRUE(c.distanceLabel->text().endsWith("60%"));
+    EXPECT_EQ(c.style->currentData().toString(), "Dot");
+    EXPECT_EQ(c.style->count(), 3);
+    EXPECT_EQ(c.shortcut->text(), ShortcutButton::textFor(std::nullopt, ~std::uint64_t(0)));
+    // Panel hiding is shown but cannot be changed on this desktop.
+    EXPECT_FALSE(c.systemUI->isEnabled());
+    EXPECT_FALSE(c.systemUINote->text().isEmpty());
+}
+
+TEST_F(FocusSettingViewTest, UserChangesAreWrittenAndAnnouncedOnce) {
+    FocusSettingView page;
+    const auto& c = page.controls();
+    PostCounter posts("FocusConfigChanged");
+
+    pressSlider(c.opacity, 0.5); // 0.45 on the 0 to 0.9 track
+    EXPECT_NEAR(Focus::opacity(), 0.45, 1e-9);
+    EXPECT_EQ(posts.count, 1);
+    EXPECT_TRUE(c.opacityLabel->text().endsWith("45%"));
+    pressSlider(c.opacity, 0.5); // the same value again: nothing new
+    EXPECT_EQ(posts.count, 1);
+    pressSlider(c.opacity, 1.0);
+    EXPECT_NEAR(Focus::opacity(), 0.9, 1e-9);
+    pressSlider(c.duration, 0.0);
+    EXPECT_NEAR(Focus::duration(), 0.3, 1e-9);
+
+    c.color->activated(c.color->findData("DynamicGradient"));
+    EXPECT_EQ(Focus::color(), FocusColor::dynamicGradient);
+    c.animation->setOn(false);
+    EXPECT_FALSE(Focus::animation());
+    EXPECT_TRUE(c.durationRow->isHidden());
+    EXPECT_NEAR(Focus::duration(), 0.3, 1e-9); // hiding the row keeps the value
+    c.enable->click();
+    EXPECT_FALSE(Focus::isEnabled());
+    EXPECT_EQ(posts.count, 6);
+}
+
+TEST_F(FocusSettingViewTest, HolderReusesItsWindowAndAnnouncesEveryShow) {
+    PostCounter executed("FunctionExecuted");
+    auto& holder = FocusSettingWin::shared();
+    holder.show();
+    QWidget* window = holder.window();
+    ASSERT_TRUE(window);
+    holder.show();
+    EXPECT_EQ(holder.window(), window);
+    EXPECT_EQ(executed.count, 2);
+    EXPECT_TRUE(window->findChild<FocusSettingView*>());
+    holder.close();
+    drainQueue();
+    EXPECT_EQ(holder.window(), nullptr);
+}

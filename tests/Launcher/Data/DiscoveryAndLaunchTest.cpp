@@ -1,0 +1,126 @@
+#include "LauncherDataFixture.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class DiscoveryAndLaunch : public LauncherDataFixture {};
+
+} // namespace
+
+TEST_F(DiscoveryAndLaunch, ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFolderApplication) {
+    const QString editor =
+        writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
+                             "Exec=editor %F\nIcon=editor-icon\n");
+    writeEntry("hidden", "[Desktop Entry]\nType=Application\nName=Hidden\nExec=h\nHidden=true\n");
+    writeEntry("nodisplay", "[Desktop Entry]\nType=Application\nName=Quiet\nExec=q\nNoDisplay=true\n");
+    writeEntry("tryexec",
+               "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nTryExec=/no/such/binary\n");
+    writeEntry("broken", "this is no desktop entry\n");
+    // The folder handler sits in no visible list of its own but is the default for folders.
+    const QString files = writeEntry("files", "[Desktop Entry]\nType=Application\nName=Files\nExec=files %U\n"
+                                              "MimeType=inode/directory;\nNoDisplay=true\n");
+
+    const QStringList paths = launch->applicationPaths();
+    EXPECT_EQ(paths, (QStringList{editor, files}));
+    EXPECT_EQ(launch->displayName(editor), "Bearbeiter");
+    EXPECT_EQ(launch->displayName(dataDir() + "/applications/broken.desktop"), "broken");
+}
+
+TEST_F(DiscoveryAndLaunch, ApplicationIconComesFromTheThemeOrIsGeneric) {
+    writeImage(dataDir() + "/icons/hicolor/48x48/apps/editor-icon.png", {48, 48}, Qt::blue);
+    const QString withIcon =
+        writeEntry("editor", "[Desktop Entry]\nType=Application\nName=E\nExec=e\nIcon=editor-icon\n");
+    const QString withoutIcon =
+        writeEntry("plain", "[Desktop Entry]\nType=Application\nName=P\nExec=p\nIcon=no-such-icon\n");
+
+    const QImage themed = launch->iconForFile(withIcon, LinkType::application);
+    ASSERT_FALSE(themed.isNull());
+    EXPECT_EQ(themed.size(), QSize(100, 100)); // scaled to the icon size (0 means 100)
+    EXPECT_EQ(QColor(themed.pixel(50, 50)), QColor(Qt::blue));
+    const QImage generic = launch->iconForFile(withoutIcon, LinkType::application);
+    EXPECT_FALSE(generic.isNull());
+    EXPECT_TRUE(launch->iconForFile("https://x.test", LinkType::web).isNull());
+}
+
+TEST_F(DiscoveryAndLaunch, ImageFilesAreScaledToTheIconBoxOnlyWithThumbnailsOn) {
+    const QString wide = dir.filePath("files/wide.png");
+    writeImage(wide, {512, 256});
+    const QString small = dir.filePath("files/small.png");
+    writeImage(small, {50, 50});
+    EXPECT_EQ(launch->resizeIcon(wide).size(), QSize(100, 50));
+    EXPECT_EQ(launch->resizeIcon(small).size(), QSize(100, 100));
+    EXPECT_TRUE(launch->resizeIcon(makeFile("notes.txt")).isNull());
+
+    EXPECT_EQ(launch->iconForFile(wide, LinkType::file).size(), QSize(100, 50));
+    SettingsStore::shared().setValue("launcherLinkThumbnails", false);
+    EXPECT_NE(launch->iconForFile(wide, LinkType::file).size(), QSize(100, 50)); // the file-type picture
+}
+
+TEST_F(DiscoveryAndLaunch, ExecLinesBecomeArgumentListsWithoutAShell) {
+    struct Case {
+        const char* exec;
+        const char* extra;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"editor %F", "", {"editor"}},
+        {"\"/opt/My App/run\" --name \"two words\" %u", "", {"/opt/My App/run", "--name", "two words"}},
+        {"sh -c \"echo \\\\$HOME; rm x\"", "", {"sh", "-c", "echo $HOME; rm x"}},
+        {"tool --percent=100%% %c", "", {"tool", "--percent=100%", "Tool Name"}},
+        {"vim %f", "Terminal=true\n", {"x-terminal-emulator", "-e", "vim"}},
+    };
+    for (const Case& c : cases) {
+        const QString path =
+            writeEntry("case", QByteArray("[Desktop Entry]\nType=Application\nName=Tool Name\nExec=") +
+                                   c.exec + "\n" + c.extra);
+        EXPECT_EQ(launch->launchArguments(path), c.expected) << c.exec;
+    }
+}
+
+TEST_F(DiscoveryAndLaunch, LaunchingReportsTheThreeResults) {
+    const QString entry =
+        writeEntry("editor", "[Desktop Entry]\nType=Application\nName=E\nExec=editor --new\n");
+    LaunchResult ok = launch->launchApplication(entry);
+    EXPECT_TRUE(ok.success);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], (QStringList{"editor", "--new"}));
+
+    startSucceeds = false;
+    LaunchResult failed = launch->launchApplication(entry);
+    EXPECT_FALSE(failed.success);
+    EXPECT_TRUE(failed.message->startsWith("Failed to launch: ")) << failed.message->toStdString();
+
+    LaunchResult missing = launch->launchApplication(dataDir() + "/applications/gone.desktop");
+    EXPECT_FALSE(missing.success);
+    EXPECT_EQ(missing.message, "Application file does not exist");
+}
+
+TEST_F(DiscoveryAndLaunch, EntriesOutsideTheApplicationFoldersNeedTheExecutableBit) {
+    const QString outside =
+        makeFile("Downloads/evil.desktop", "[Desktop Entry]\nType=Application\nName=Evil\nExec=evil\n");
+    ::chmod(outside.toLocal8Bit().constData(), 0644);
+    const LaunchResult refused = launch->launchApplication(outside);
+    EXPECT_FALSE(refused.success);
+    EXPECT_TRUE(started.isEmpty());
+
+    ::chmod(outside.toLocal8Bit().constData(), 0755);
+    EXPECT_TRUE(launch->launchApplication(outside).success);
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(DiscoveryAndLaunch, FilesAndFoldersOpenThroughTheOpenerWhoseExitCodeCounts) {
+    const QString folder = makeFolder("Projects");
+    EXPECT_TRUE(launch->openPath(folder, LinkType::folder).success);
+    EXPECT_EQ(opened.last(), (QStringList{"xdg-open", folder}));
+    openerExitCode = 4;
+    const LaunchResult failed = launch->openPath(folder, LinkType::folder);
+    EXPECT_FALSE(failed.success);
+    EXPECT_EQ(failed.message, "Unable to open folder");
+    EXPECT_EQ(launch->openPath(makeFile("a.txt"), LinkType::file).message, "Unable to open file");
+}

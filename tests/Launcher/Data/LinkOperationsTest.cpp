@@ -1,0 +1,302 @@
+#include "LauncherDataFixture.h"
+
+#include "Launcher/Data/LinkOrdering.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class LinkOperations : public LauncherDataFixture {
+protected:
+    void SetUp() override {
+        LauncherDataFixture::SetUp();
+        panel = addPanel("Work");
+        other = addPanel("Other");
+    }
+
+    // Adds folder links a, b, c... to a panel and waits until each has its row id.
+    QStringList addFolders(qint64 panelId, const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names) {
+            paths << makeFolder(name);
+            model->addFolderLink(paths.last(), panelId);
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            settleAll();
+            for (const QString& path : paths)
+                if (!model->link(path) || model->link(path)->id <= 0) return false;
+            return true;
+        }));
+        return paths;
+    }
+
+    QList<qint64> orders(qint64 panelId) {
+        QList<qint64> result;
+        for (const LinkData& link : model->linksInPanel(panelId))
+            result << link.orderIndex;
+        return result;
+    }
+
+    qint64 storedOrder(const QString& path) {
+        return RawDb(storeFixture.path())
+            .number(
+                QString("SELECT order_index FROM links WHERE path = '%1'").arg(path).toUtf8().constData());
+    }
+
+    qint64 panel = 0;
+    qint64 other = 0;
+};
+
+} // namespace
+
+TEST_F(LinkOperations, AddedLinksTakeTheNextOrderIndexAndTheirRowId) {
+    const QStringList paths = addFolders(panel, {"A", "B"});
+    EXPECT_EQ(record(paths[0]).orderIndex, 1);
+    EXPECT_EQ(record(paths[1]).orderIndex, 2);
+    EXPECT_EQ(storedOrder(paths[1]), 2);
+    EXPECT_EQ(record(paths[0]).name, "A");
+    EXPECT_TRUE(model->newlyAddedLinks().contains(paths[0]));
+    clock->advance(0.2);
+    EXPECT_TRUE(model->newlyAddedLinks().isEmpty());
+
+    const QString report = makeFile("report.pdf");
+    model->insertFileLink(report, panel, 7);
+    settleAll();
+    EXPECT_EQ(record(report).name, "report");
+    EXPECT_EQ(storedOrder(report), 7);
+    model->addFileLink(makeFile("next.txt"), panel);
+    settleAll();
+    EXPECT_EQ(storedOrder(dir.filePath("files/next.txt")), 8);
+}
+
+TEST_F(LinkOperations, AddingAPathThatIsAlreadyALinkKeepsItAndSaysSo) {
+    const QString path = addFolders(panel, {"A"}).first();
+    const qint64 id = record(path).id;
+    model->updateLinkShortcut(path, id, quint16(3), quint64(0x100000), LinkType::folder);
+    settleAll();
+    model->addFolderLink(path, other);
+    settleAll();
+    EXPECT_EQ(record(path).id, id);
+    EXPECT_EQ(record(path).panelId, other);
+    ASSERT_TRUE(record(path).shortcut.has_value());
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM links"), 1);
+}
+
+TEST_F(LinkOperations, AFailedInsertLeavesNoRecordAndIsReported) {
+    RawDb(storeFixture.path())
+        .exec("CREATE TRIGGER refuse BEFORE INSERT ON links BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString path = makeFolder("Refused");
+    model->addFolderLink(path, panel);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !notices.isEmpty();
+    }));
+    EXPECT_FALSE(model->link(path).has_value());
+}
+
+TEST_F(LinkOperations, InsertingShiftsTheFollowingLinksInModelAndStore) {
+    const QStringList paths = addFolders(panel, {"A", "B", "C"}); // 1, 2, 3
+    const QString moved = addFolders(other, {"M"}).first();
+    model->moveLink(moved, panel, 2, false);
+    EXPECT_EQ(record(moved).orderIndex, 2); // at once
+    EXPECT_EQ(record(paths[1]).orderIndex, 3);
+    settleAll();
+    EXPECT_EQ(storedOrder(paths[0]), 1);
+    EXPECT_EQ(storedOrder(paths[1]), 3);
+    EXPECT_EQ(storedOrder(paths[2]), 4);
+    EXPECT_EQ(storedOrder(moved), 2);
+    EXPECT_EQ(record(moved).panelId, panel);
+}
+
+TEST_F(LinkOperations, AppendingAnAppsListApplicationStoresItAtTheEndAndMarksIt) {
+    const QString app = writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nExec=e\n");
+    model->updateAppsList({app});
+    settleAll();
+    ASSERT_EQ(record(app).panelId, -1);
+    model->moveLink(app, other, 0, true);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return record(app).panelId == other && record(app).id > 0;
+    }));
+    EXPECT_EQ(record(app).orderIndex, 1);
+    EXPECT_TRUE(model->newlyAddedLinks().contains(app));
+
+    model->moveLink(app, DataManager::APPS_PANEL_ID, 0, false);
+    settleAll();
+    EXPECT_EQ(record(app).panelId, -1);
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM links"), 0);
+}
+
+TEST_F(LinkOperations, ReorderRenumbersThePanelAndIgnoresBadPositions) {
+    const QStringList paths = addFolders(panel, {"A", "B", "C"});
+    model->reorderLink(panel, 0, 2);
+    EXPECT_EQ(record(paths[0]).orderIndex, 2);
+    EXPECT_EQ(record(paths[1]).orderIndex, 0);
+    EXPECT_EQ(storedOrder(paths[0]), 2);
+    EXPECT_EQ(storedOrder(paths[2]), 1);
+    model->reorderLink(panel, 0, 5);
+    EXPECT_EQ(orders(panel), (QList<qint64>{0, 1, 2}));
+    model->reorderLink(DataManager::APPS_PANEL_ID, 0, 1); // the apps list has no manual order
+}
+
+TEST(LinkOrdering, AppsListOrderIsTotalWhateverTheStartingOrder) {
+    auto make = [](QString path, QString name, LinkType type) {
+        LinkData r;
+        r.path = path;
+        r.name = name;
+        r.linkType = type;
+        return r;
+    };
+    QList<LinkData> records{make("/w", "aaa", LinkType::web), make("/b", "beta", LinkType::application),
+                            make("/f", "aaa", LinkType::folder), make("/a2", "alpha", LinkType::application),
+                            make("/a1", "Alpha", LinkType::application)};
+    for (int start = 0; start < records.size(); ++start) {
+        QList<LinkData> list = records;
+        std::rotate(list.begin(), list.begin() + start, list.end());
+        linkordering::sort(list, linkordering::appsListLess);
+        QStringList paths;
+        for (const LinkData& r : list)
+            paths << r.path;
+        EXPECT_EQ(paths, (QStringList{"/a1", "/a2", "/b", "/f", "/w"}));
+    }
+    for (const LinkData& r : records)
+        EXPECT_FALSE(linkordering::appsListLess(r, r));
+}
+
+TEST_F(LinkOperations, RemovingLinksFollowsTheirKind) {
+    const QStringList folders = addFolders(panel, {"Keep", "Replaced"});
+    model->updateLinkShortcut(folders[1], std::nullopt, quint16(4), quint64(0x100000), LinkType::folder);
+    settleAll();
+    // The folder was replaced by a file: removed as missing, shortcut gone.
+    QDir(folders[1]).removeRecursively();
+    writeFile(folders[1], "now a file");
+    model->removeLink(folders[1]);
+    settleAll();
+    EXPECT_FALSE(model->link(folders[1]).has_value());
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM link_shortcuts"), 0);
+
+    const QString app = writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nExec=e\n");
+    model->insertApplicationLink(app, panel, 5);
+    settleAll();
+    model->setLauncherMode(LauncherMode::settings);
+    model->removeLink(app);
+    settleAll();
+    EXPECT_EQ(record(app).panelId, -1); // back to the apps list in panel editing
+    model->setLauncherMode(LauncherMode::launcher);
+    model->removeLink(folders[0]);
+    settleAll();
+    EXPECT_FALSE(model->link(folders[0]).has_value());
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM links"), 0);
+}
+
+TEST_F(LinkOperations, RemovingAPanelReturnsItsApplicationsAndDropsTheRest) {
+    const qint64 sub = store->addSubPanel("Sub", panel);
+    store->loadPanels();
+    settle(*store);
+    const QString app = writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nExec=e\n");
+    const QString goneApp = writeEntry("gone", "[Desktop Entry]\nType=Application\nName=Gone\nExec=g\n");
+    model->insertApplicationLink(app, sub, 1);
+    model->insertApplicationLink(goneApp, panel, 1);
+    const QString folder = addFolders(panel, {"F"}).first();
+    settleAll();
+    QFile::remove(goneApp);
+    model->removePanel(panel);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !model->link(folder) && model->link(app) && model->link(app)->panelId == -1;
+    }));
+    EXPECT_FALSE(model->link(goneApp).has_value());
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM links"), 0);
+}
+
+TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    bool completed = false;
+    model->addWebLink("https://given.test", "Given", panel, false, false, png, [&] { completed = true; });
+    settleAll();
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(fetched.isEmpty());
+    EXPECT_FALSE(record("https://given.test").icon.isNull());
+    EXPECT_GT(record("https://given.test").id, 0);
+
+    faviconAnswer = png;
+    model->addWebLink("https://fetch.test", "Fetch", panel, false, false, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return model->link("https://fetch.test").has_value();
+    }));
+    EXPECT_EQ(fetched, QStringList{"https://fetch.test"});
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM link_icons"), 2);
+
+    // Same address: no fetch; a new address with the icon untouched: fetch again.
+    model->updateWebLink(record("https://fetch.test"), "https://fetch.test", "Renamed", false, false, png);
+    settleAll();
+    EXPECT_EQ(fetched.size(), 1);
+    EXPECT_EQ(record("https://fetch.test").title, "Renamed");
+    model->updateWebLink(record("https://fetch.test"), "https://moved.test", "Moved", false, false, png);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return model->link("https://moved.test").has_value();
+    }));
+    EXPECT_EQ(fetched.last(), "https://moved.test");
+    EXPECT_FALSE(model->link("https://fetch.test").has_value());
+
+    bool calledForMissing = false;
+    LinkData ghost;
+    ghost.path = "https://ghost.test";
+    model->updateWebLink(ghost, "https://ghost.test", "G", false, false, std::nullopt,
+                         [&] { calledForMissing = true; });
+    settleAll();
+    EXPECT_TRUE(calledForMissing);
+    EXPECT_FALSE(model->link("https://ghost.test").has_value());
+}
+
+TEST_F(LinkOperations, AttributeUpdatesWriteTheRowAndMirrorTheRecord) {
+    const QString path = addFolders(panel, {"A"}).first();
+    model->updateLinkTitle(path, QString("Custom"));
+    EXPECT_EQ(record(path).displayName(), "Custom");
+    model->updateLinkVisibility(path, false);
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT is_visible FROM links"), 0); // written first
+    EXPECT_FALSE(record(path).isVisible);
+    model->updateLinkZoom("/not/a/link", 2.0);
+    model->updateLinkZoom(path, 1.5);
+    settleAll();
+    EXPECT_EQ(RawDb(storeFixture.path()).text("SELECT zoom FROM links"), "1.5");
+    EXPECT_EQ(record(path).title, "Custom");
+    model->updateLinkTitle(path, std::nullopt);
+    settleAll();
+    EXPECT_EQ(RawDb(storeFixture.path()).text("SELECT title FROM links"), std::nullopt);
+
+    QStringList keepAlive;
+    model->hooks().setBrowserKeepAlive = [&](const QString& url, bool on) {
+        keepAlive << url + (on ? "+" : "-");
+    };
+    model->updateLinkKeepAlive("https://removed.test", true); // the window follows even without a record
+    settleAll();
+    EXPECT_EQ(keepAlive, QStringList{"https://removed.test+"});
+}
+
+TEST_F(LinkOperations, BareKeyShortcutsAreRefused) {
+    const QString path = addFolders(panel, {"A"}).first();
+    model->updateLinkShortcut(path, std::nullopt, quint16(0), quint64(0), LinkType::folder); // bare "A"
+    settleAll();
+    EXPECT_FALSE(record(path).shortcut.has_value());
+    EXPECT_EQ(notices.size(), 1);
+    model->updateLinkShortcut(path, std::nullopt, quint16(122), quint64(0), LinkType::folder); // F1 alone
+    settleAll();
+    ASSERT_TRUE(record(path).shortcut.has_value());
+    EXPECT_EQ(record(path).shortcut->keyCode, 122);
+}

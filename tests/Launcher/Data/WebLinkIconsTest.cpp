@@ -1,0 +1,200 @@
+#include "Launcher/Data/FaviconFetcher.h"
+#include "Launcher/Data/IconTagScanner.h"
+
+#include "Base/SettingsStore.h"
+#include "WebServers.h"
+#include "support/LocalHttpServer.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+using namespace vl;
+using vl::test::waitUntil;
+
+namespace {
+
+QByteArray png(QSize size, QColor colour = Qt::red) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage imageOf(const std::optional<QByteArray>& bytes) {
+    return bytes ? QImage::fromData(*bytes) : QImage();
+}
+
+class WebLinkIcons : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SettingsStore::useFile(dir.filePath("defaults.json"));
+        options.pageTimeoutMs = options.iconTimeoutMs = options.serviceTimeoutMs = 2000;
+        options.userAgent = "Vantaloop/test (X11; Linux x86_64)";
+    }
+    void TearDown() override { SettingsStore::useFile({}); }
+
+    // Runs the blocking fetch on a worker while this thread serves the test servers.
+    std::optional<QByteArray> fetch(const QString& url, std::optional<QNetworkProxy> proxy = std::nullopt) {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        auto result = std::make_shared<std::optional<QByteArray>>();
+        QThreadPool::globalInstance()->start([=, options = options] {
+            *result = FaviconFetcher::fetch(url, proxy, options);
+            done->store(true);
+        });
+        EXPECT_TRUE(waitUntil([&] { return done->load(); }, 15000));
+        return *result;
+    }
+
+    QNetworkProxy httpProxy() const {
+        return QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", server.port());
+    }
+
+    QTemporaryDir dir;
+    LocalHttpServer server;
+    FaviconFetcher::Options options;
+};
+
+} // namespace
+
+TEST(IconTagScanner, PrecedenceQuotingAndResolution) {
+    const QUrl page("https://site.test/blog/post.html");
+    struct Case {
+        const char* html;
+        const char* expected; // empty: none
+    };
+    const Case cases[] = {
+        {R"(<link rel="icon" href="/favicon.png">)", "https://site.test/favicon.png"},
+        {R"(<link rel="icon" href="i.png"><LINK REL='APPLE-TOUCH-ICON' HREF='t.png'>)",
+         "https://site.test/blog/t.png"},
+        {R"(<link href="//cdn.test/a.ico" rel="shortcut icon">)", "https://cdn.test/a.ico"},
+        {R"(<link rel="icon" href="first.png"><link rel="icon" href="second.png">)",
+         "https://site.test/blog/first.png"},
+        {R"(<link rel="alternate icon" href="x.png"><link rel=icon href=y.png>)", ""},
+        {R"(<link rel="apple-touch-icon-precomposed" href="p.png">)", "https://site.test/blog/p.png"},
+        {R"(<linked rel="icon" href="no.png">)", ""},
+        {R"(<link rel="icon" href="open.png")", "https://site.test/blog/open.png"}, // unclosed at the end
+        {R"(<link rel="icon" href="unterminated.png)", ""},
+    };
+    for (const Case& c : cases) {
+        const auto found = extractIconURL(c.html, page);
+        EXPECT_EQ(found ? found->toString() : QString(), QString(c.expected)) << c.html;
+    }
+}
+
+TEST(IconTagScanner, AHugePageWithoutTagsIsScannedInLinearTime) {
+    QByteArray page = "<html>";
+    for (int i = 0; i < 200000; ++i)
+        page += "<link rel=\"stylesheet\" href=\"x";
+    EXPECT_EQ(extractIconURL(page, QUrl("https://site.test/")), std::nullopt);
+}
+
+TEST_F(WebLinkIcons, PageTagIconIsFetchedAndStoredAsSmallPng) {
+    server.answer("/", {200, R"(<html><head><link rel="icon" href="/big.png"></head></html>)"});
+    server.answer("/big.png", {200, png({512, 300})});
+    const QImage icon = imageOf(fetch(server.url("/")));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(256, 150));
+}
+
+TEST_F(WebLinkIcons, DataIconsAreDecodedWithoutARequest) {
+    server.answer("/",
+                  {200, "<link rel=\"icon\" href=\"data:image/png;base64," + png({8, 8}).toBase64() + "\">"});
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(8, 8));
+    EXPECT_EQ(server.targets(), QStringList{"/"});
+}
+
+TEST_F(WebLinkIcons, FailuresFallBackToTheSiteFavicon) {
+    struct Case {
+        const char* name;
+        LocalHttpServer::Answer page;
+        LocalHttpServer::Answer icon;
+    };
+    const Case cases[] = {
+        {"page 404", {404, R"(<link rel="icon" href="/i.png">)"}, {200, png({4, 4})}},
+        {"page 500", {500, R"(<link rel="icon" href="/i.png">)"}, {200, png({4, 4})}},
+        {"icon not an image", {200, R"(<link rel="icon" href="/i.png">)"}, {200, "<html>nope</html>"}},
+        {"icon redirects to a file",
+         {200, R"(<link rel="icon" href="/i.png">)"},
+         {302, "", false, "Location: file:///etc/passwd\r\n"}},
+        {"page too large",
+         {200, QByteArray(2 << 20, 'a') + R"(<link rel="icon" href="/i.png">)"},
+         {200, png({4, 4})}},
+    };
+    for (const Case& c : cases) {
+        server.answer("/", c.page);
+        server.answer("/i.png", c.icon);
+        server.answer("/favicon.ico", {200, png({16, 16}, Qt::green)});
+        const QImage icon = imageOf(fetch(server.url("/")));
+        EXPECT_EQ(icon.size(), QSize(16, 16)) << c.name;
+    }
+    server.answer("/favicon.ico", {200, "not an image"});
+    server.answer("/", {404, ""});
+    EXPECT_EQ(fetch(server.url("/")), std::nullopt);
+}
+
+TEST_F(WebLinkIcons, RedirectsBetweenWebAddressesAreFollowed) {
+    server.answer("/", {301, "", false, "Location: /home\r\n"});
+    server.answer("/home", {200, R"(<link rel="icon" href="/i.png">)"});
+    server.answer("/i.png", {200, png({12, 12})});
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(12, 12));
+}
+
+TEST_F(WebLinkIcons, TheServiceIsAskedOnlyWhenConfigured) {
+    server.answer("/", {404, ""});
+    server.answer("/s2/favicons?domain=127.0.0.1&sz=128", {200, png({20, 20})});
+    options.serviceBase = server.url("");
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(20, 20));
+    EXPECT_FALSE(server.targets().contains("/favicon.ico"));
+}
+
+TEST_F(WebLinkIcons, NonWebAddressesAreNeverFetched) {
+    for (const char* url : {"file:///etc/passwd", "ftp://x.test/", "no host", ""})
+        EXPECT_EQ(fetch(url), std::nullopt) << url;
+    EXPECT_TRUE(server.targets().isEmpty());
+}
+
+TEST_F(WebLinkIcons, ProxiedLinksGoThroughTheHttpProxyByName) {
+    server.answer("/", {200, R"(<link rel="icon" href="/i.png">)"});
+    server.answer("/i.png", {200, png({10, 10})});
+    EXPECT_EQ(imageOf(fetch("http://page.test/", httpProxy())).size(), QSize(10, 10));
+    EXPECT_EQ(server.targets(), (QStringList{"http://page.test/", "http://page.test/i.png"}));
+}
+
+TEST_F(WebLinkIcons, ProxiedLinksGoThroughSocks5ByName) {
+    server.answer("/", {200, R"(<link rel="icon" href="/i.png">)"});
+    server.answer("/i.png", {200, png({10, 10})});
+    TestSocksProxy socks(server.port());
+    const QNetworkProxy proxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", socks.port());
+    EXPECT_EQ(imageOf(fetch("http://page.test/", proxy)).size(), QSize(10, 10));
+    EXPECT_TRUE(socks.hosts().contains("page.test"));
+}
+
+TEST_F(WebLinkIcons, AnUnusableProxySettingSkipsTheFetch) {
+    auto& settings = SettingsStore::shared();
+    settings.setValue("launcherProxyHost", "127.0.0.1");
+    settings.setValue("launcherProxyPort", "not a number");
+    EXPECT_EQ(FaviconFetcher::configuredProxy(), std::nullopt);
+    EXPECT_EQ(FaviconFetcher::fetch(server.url("/"), true), std::nullopt);
+    settings.setValue("launcherProxyPort", "0");
+    EXPECT_EQ(FaviconFetcher::fetch(server.url("/"), true), std::nullopt);
+    EXPECT_TRUE(server.targets().isEmpty());
+
+    settings.setValue("launcherProxyPort", QString::number(server.port()));
+    settings.setValue("launcherProxyType", 1);
+    const auto proxy = FaviconFetcher::configuredProxy();
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->type(), QNetworkProxy::HttpProxy);
+    settings.setValue("launcherProxyType", 0);
+    EXPECT_EQ(FaviconFetcher::configuredProxy()->type(), QNetworkProxy::Socks5Proxy);
+}

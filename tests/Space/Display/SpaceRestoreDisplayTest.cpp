@@ -1,0 +1,133 @@
+// Capture and restore on the real desktop (Xvfb + openbox) with xterm windows: moved windows
+// come back within tolerance, and a terminal that quit is started again from its desktop entry.
+#include "Input/Windows/Display/DesktopClients.h"
+#include "Platform/Linux/DesktopAppOpener.h"
+#include "Platform/Linux/DesktopAppResolver.h"
+#include "Platform/Linux/InstalledApps.h"
+#include "Platform/X11/X11WindowSystem.h"
+#include "Space/LiveDesktop.h"
+#include "Space/SpaceCapture.h"
+#include "Space/SpaceGeometry.h"
+#include "Space/SpaceRestore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vl;
+
+namespace {
+
+const QString entryId = QStringLiteral("vl-space-term");
+
+class SpaceRestoreDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        // One installed application: xterm, known by its window class.
+        QDir(dataDir.path()).mkpath("applications");
+        QFile entry(dataDir.filePath("applications/" + entryId + ".desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Space Term\nStartupWMClass=XTerm\n"
+                    "Exec=xterm -T vl-space-reopened -geometry 60x16+40+60 -e sleep 600\n");
+        entry.close();
+        LinuxInstalledApps::Locations locations;
+        locations.dataDirs = {dataDir.path()};
+        apps = std::make_shared<LinuxInstalledApps>(locations);
+        system = x11::X11WindowSystem::open();
+        ASSERT_NE(system, nullptr);
+        system->setAppResolver(makeDesktopAppResolver(apps));
+        WindowSystem::setShared(system);
+        opener = std::make_shared<DesktopAppOpener>(apps);
+        waiter = std::make_unique<ChangeWaiter>();
+    }
+    void TearDown() override {
+        if (system) {
+            // Terminals started from the entry run detached: close them politely.
+            const LiveDesktop desktop = LiveDesktop::read(*system);
+            for (const auto& w : desktop.windows())
+                if (w.title && w.title->startsWith("vl-space-")) system->pressCloseButton(w.number);
+        }
+        clients.clear();
+        WindowSystem::setShared(nullptr);
+    }
+
+    std::optional<LiveWindow> find(const QString& title) {
+        const LiveDesktop desktop = LiveDesktop::read(*system);
+        for (const auto& w : desktop.windows())
+            if (w.title == title) return w;
+        return std::nullopt;
+    }
+    LiveWindow open(const QString& title, int x, int y) {
+        clients.push_back(std::make_unique<XtermClient>(title, x, y));
+        std::optional<LiveWindow> found;
+        EXPECT_TRUE(waiter->waitFor([&] { return (found = find(title)).has_value(); }))
+            << title.toStdString();
+        if (found) waiter->follow(found->number);
+        return found.value_or(LiveWindow{});
+    }
+    bool restore(const SpaceTable& space) {
+        SpaceRestore run(space, SpaceRestoreMode::keep, *system, *opener);
+        bool finished = false;
+        QObject::connect(&run, &SpaceRestore::finished, [&] { finished = true; });
+        run.start();
+        return waiter->waitFor([&] { return finished; }, 20000);
+    }
+
+    // xterm sizes go by character cells: a frame comes back within one cell.
+    static bool near(const QRectF& a, const QRectF& b) {
+        return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2 &&
+               std::abs(a.width() - b.width()) <= 14 && std::abs(a.height() - b.height()) <= 20;
+    }
+
+    QTemporaryDir dataDir;
+    std::shared_ptr<LinuxInstalledApps> apps;
+    std::shared_ptr<x11::X11WindowSystem> system;
+    std::shared_ptr<DesktopAppOpener> opener;
+    std::unique_ptr<ChangeWaiter> waiter;
+    std::vector<std::unique_ptr<XtermClient>> clients;
+};
+
+} // namespace
+
+TEST_F(SpaceRestoreDisplay, MovedWindowsReturnToTheirCapturedFrames) {
+    const LiveWindow a = open("vl-space-a", 100, 120);
+    const LiveWindow b = open("vl-space-b", 600, 300);
+    ASSERT_EQ(a.appId, entryId);
+    const SpaceTable space = captureLayout(LiveDesktop::read(*system), system->screens(), {0, 0},
+                                           SpaceScreen::all, "desk", SpaceFocusMode::keep, 0);
+    const auto screens = SpaceGeometry::sortedScreens(system->screens());
+    const auto mapping = SpaceGeometry::mapScreens(space.screens, screens);
+    QList<QRectF> captured;
+    for (const auto& w : space.windows)
+        if (w.bundleIdentifier == entryId) captured << *SpaceGeometry::targetFrame(w, mapping, screens);
+    ASSERT_EQ(captured.size(), 2);
+
+    system->setFrame(a.number, QRectF(300, 400, 500, 300));
+    system->setFrame(b.number, QRectF(20, 40, 400, 250));
+    ASSERT_TRUE(waiter->waitFor([&] { return find("vl-space-b")->frame.x() < 100; }));
+
+    ASSERT_TRUE(restore(space));
+    const auto matches = [&](const LiveWindow& w) {
+        return std::any_of(captured.begin(), captured.end(),
+                           [&](const QRectF& r) { return near(r, find(*w.title)->frame); });
+    };
+    EXPECT_TRUE(waiter->waitFor([&] { return matches(a) && matches(b); }))
+        << find("vl-space-a")->frame.x() << "," << find("vl-space-a")->frame.y();
+}
+
+TEST_F(SpaceRestoreDisplay, AQuitTerminalIsStartedAgainFromItsDesktopEntry) {
+    const LiveWindow a = open("vl-space-quits", 200, 150);
+    ASSERT_EQ(a.appId, entryId);
+    const SpaceTable space = captureLayout(LiveDesktop::read(*system), system->screens(), {0, 0},
+                                           SpaceScreen::all, "desk", SpaceFocusMode::keep, 0);
+    clients.clear(); // the terminal quits
+    ASSERT_TRUE(waiter->waitFor([&] { return !find("vl-space-quits"); }));
+
+    ASSERT_TRUE(restore(space));
+    const auto reopened = find("vl-space-reopened");
+    ASSERT_TRUE(reopened.has_value());
+    EXPECT_TRUE(waiter->waitFor([&] { return near(find("vl-space-reopened")->frame, a.frame); }))
+        << find("vl-space-reopened")->frame.x() << "," << find("vl-space-reopened")->frame.y();
+}

@@ -1,0 +1,131 @@
+// The snapshot dialog: name validation, scope reloads, project paths.
+#include "SpaceTestSupport.h"
+
+#include "Base/Clock.h"
+#include "Space/SnapshotDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+WindowSnapshot window(const QString& id, QStringList paths = {}) {
+    WindowSnapshot w;
+    w.bundleIdentifier = id;
+    w.appName = id;
+    w.relativeFrame = QRectF(0, 0, 100, 100);
+    w.projectPaths = std::move(paths);
+    return w;
+}
+
+class SnapshotDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock = std::make_shared<ManualClock>();
+        Clock::setShared(clock);
+        QFile(files.filePath("a.txt")).open(QIODevice::WriteOnly);
+        QFile(files.filePath("b.txt")).open(QIODevice::WriteOnly);
+    }
+    void TearDown() override { Clock::setShared(nullptr); }
+
+    // A dialog whose captures are answered by hand, in any order.
+    std::unique_ptr<SnapshotDialog> dialog(SnapshotDialogMode mode, std::optional<SpaceTable> editing = {}) {
+        auto d = std::make_unique<SnapshotDialog>(
+            mode, std::move(editing), SnapshotDialog::Values{"  ", SpaceScreen::all, SpaceFocusMode::keep},
+            [this](SpaceScreen screen) { return screen == SpaceScreen::all ? allWindows : currentWindows; },
+            [this](const SnapshotDialog::Values& values, const QList<WindowSnapshot>& windows) {
+                savedValues = values;
+                savedWindows = windows;
+            },
+            nullptr, [this](std::function<void()> work) { pending.push_back(std::move(work)); });
+        d->show();
+        return d;
+    }
+    void answer(size_t index) {
+        pending.at(index)();
+        drainEvents();
+    }
+
+    std::shared_ptr<ManualClock> clock;
+    QTemporaryDir files;
+    QList<WindowSnapshot> allWindows{window("org.example.Editor"), window("org.example.Term")};
+    QList<WindowSnapshot> currentWindows{window("org.example.Term")};
+    std::vector<std::function<void()>> pending;
+    std::optional<SnapshotDialog::Values> savedValues;
+    QList<WindowSnapshot> savedWindows;
+};
+
+} // namespace
+
+TEST_F(SnapshotDialogTest, ConfirmNeedsANameThatIsNotOnlyBlanksAndPassesItUntrimmed) {
+    auto d = dialog(SnapshotDialogMode::newSnapshot);
+    EXPECT_TRUE(d->isLoading());
+    EXPECT_FALSE(d->canConfirm());
+    answer(0);
+    ASSERT_FALSE(d->isLoading());
+    struct Case {
+        QString name;
+        bool ok;
+    } cases[] = {{"", false}, {" \t ", false}, {"  Work", true}, {"<b>x</b>", true}, {"\n", true}};
+    for (const auto& c : cases) {
+        d->setName(c.name);
+        EXPECT_EQ(d->canConfirm(), c.ok) << c.name.toStdString();
+        EXPECT_EQ(d->confirmButton()->isEnabled(), c.ok);
+    }
+    d->setName(" \t");
+    d->confirm();
+    EXPECT_FALSE(savedValues.has_value());
+    d->setName("  Work");
+    d->selectFocus(SpaceFocusMode::enable);
+    d->confirm();
+    ASSERT_TRUE(savedValues.has_value());
+    EXPECT_EQ(savedValues->name, "  Work");
+    EXPECT_EQ(savedValues->focus, SpaceFocusMode::enable);
+    EXPECT_EQ(savedWindows.size(), 2);
+}
+
+TEST_F(SnapshotDialogTest, OnlyTheNewestScopeReloadIsAppliedAndPathsFollowTheirApplication) {
+    auto d = dialog(SnapshotDialogMode::newSnapshot);
+    answer(0);
+    d->addProjectPaths({files.filePath("a.txt")}, 1); // the terminal's window
+    d->selectScreen(SpaceScreen::current);            // reload 1
+    d->selectScreen(SpaceScreen::all);                // reload 2
+    EXPECT_FALSE(d->isWindowListLoading());
+    clock->advance(0.25);
+    EXPECT_TRUE(d->isWindowListLoading()); // slower than 0.2 s: the spinner shows
+    answer(2);
+    EXPECT_FALSE(d->isWindowListLoading());
+    ASSERT_EQ(d->windows().size(), 2);
+    answer(1); // the older reload finishes last and is dropped
+    ASSERT_EQ(d->windows().size(), 2);
+    EXPECT_EQ(d->windows()[1].projectPaths, QStringList{files.filePath("a.txt")});
+    EXPECT_TRUE(d->windows()[0].projectPaths.isEmpty());
+    EXPECT_EQ(d->values().screen, SpaceScreen::all);
+}
+
+TEST_F(SnapshotDialogTest, ProjectPathsAreAbsoluteExistingAndAddedOnce) {
+    SpaceTable stored;
+    stored.windows = {window("org.example.Editor", {files.filePath("a.txt")})};
+    auto d = dialog(SnapshotDialogMode::update, stored);
+    EXPECT_FALSE(d->isLoading()); // an update shows the stored windows at once
+    d->addProjectPaths({files.filePath("a.txt"), files.filePath("b.txt"), files.filePath("b.txt"),
+                        files.filePath("missing.txt"), "b.txt", files.path()},
+                       0);
+    EXPECT_EQ(d->windows()[0].projectPaths,
+              (QStringList{files.filePath("a.txt"), files.filePath("b.txt"), QDir::cleanPath(files.path())}));
+    d->addProjectPaths({files.filePath("a.txt")}, 5); // no such window
+    d->removeProjectPath(0, 7);
+    d->removeProjectPath(3, 0);
+    EXPECT_EQ(d->windows()[0].projectPaths.size(), 3);
+    d->removeProjectPath(0, 0);
+    EXPECT_EQ(d->windows()[0].projectPaths.first(), files.filePath("b.txt"));
+    d->selectScreen(SpaceScreen::current); // no scope in an update
+    EXPECT_TRUE(pending.empty());
+}

@@ -1,0 +1,98 @@
+// Capturing the layout of the simulated desktop: scopes, screens, which windows count.
+#include "SpaceTestSupport.h"
+
+#include "Space/LiveDesktop.h"
+#include "Space/SpaceCapture.h"
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class SpaceCapture : public SpaceDesktopTest {
+protected:
+    void SetUp() override {
+        SpaceDesktopTest::SetUp();
+        addApp(editorPid, "org.example.Editor", "Editor");
+        addApp(termPid, "org.example.Term", "Term");
+        addApp(desktop->ownPid(), "vantaloop", "Vantaloop");
+        addApp(otherPid, "org.gnome.Nautilus", "Files");
+        left = addWindow(editorPid, "a.txt", QRectF(100, 100, 800, 600));
+        right = addWindow(termPid, "shell", QRectF(1500, 260, 800, 600));
+        addWindow(editorPid, "hidden.txt", QRectF(200, 200, 400, 300), true);
+        addWindow(desktop->ownPid(), "settings", QRectF(300, 300, 400, 300));
+        addWindow(otherPid, "Desktop", QRectF(0, 0, 1440, 900)); // the file manager's desktop
+        sim::SimWindow panel;
+        panel.pid = otherPid;
+        panel.type = WindowType::Dock;
+        panel.frame = QRectF(0, 0, 1440, 25);
+        desktop->addWindow(panel);
+    }
+
+    SpaceTable capture(SpaceScreen scope, QPointF pointer) {
+        return captureLayout(LiveDesktop::read(*desktop), desktop->screens(), pointer, scope, "Work",
+                             SpaceFocusMode::enable, 7);
+    }
+
+    WindowNumber left = 0;
+    WindowNumber right = 0;
+};
+
+} // namespace
+
+TEST_F(SpaceCapture, AllScreensRecordsEveryApplicationWindowRelativeToItsScreen) {
+    const SpaceTable space = capture(SpaceScreen::all, {10, 10});
+    EXPECT_EQ(space.id, 0);
+    EXPECT_EQ(space.name, "Work");
+    EXPECT_EQ(space.focus, SpaceFocusMode::enable);
+    EXPECT_EQ(space.orderIndex, 7);
+    EXPECT_EQ(space.version, kCurrentSpaceVersion);
+    ASSERT_EQ(space.screens.size(), 2);
+    EXPECT_EQ(space.screens[0].screenIndex, 0);
+    EXPECT_TRUE(space.screens[0].isPrimary);
+    EXPECT_EQ(space.screens[1].frame, QRectF(1440, 200, 1920, 1080));
+    EXPECT_FALSE(space.screens[1].isPrimary);
+
+    // Minimized windows, our own, the file manager's desktop and the panel are left out.
+    ASSERT_EQ(space.windows.size(), 2);
+    EXPECT_EQ(space.windows[0].bundleIdentifier, "org.example.Editor");
+    EXPECT_EQ(space.windows[0].appName, "Editor");
+    EXPECT_EQ(space.windows[0].screenIndex, 0);
+    EXPECT_EQ(space.windows[0].relativeFrame, QRectF(100, 100, 800, 600));
+    EXPECT_EQ(space.windows[1].bundleIdentifier, "org.example.Term");
+    EXPECT_EQ(space.windows[1].screenIndex, 1);
+    EXPECT_EQ(space.windows[1].relativeFrame, QRectF(60, 60, 800, 600));
+    for (const auto& w : space.windows) {
+        EXPECT_FALSE(w.isMinimized);
+        EXPECT_FALSE(w.title.has_value());
+        EXPECT_TRUE(w.projectPaths.isEmpty());
+    }
+}
+
+TEST_F(SpaceCapture, CurrentScreenRecordsOnlyTheScreenUnderThePointerUnderItsOwnIndex) {
+    // A window mostly on the right screen belongs to it even though it starts on the left one.
+    const WindowNumber across = addWindow(editorPid, "wide", QRectF(1300, 300, 900, 400));
+    const SpaceTable space = capture(SpaceScreen::current, {2000, 500});
+    ASSERT_EQ(space.screens.size(), 1);
+    EXPECT_EQ(space.screens[0].screenIndex, 1);
+    QStringList ids;
+    for (const auto& w : space.windows) {
+        EXPECT_EQ(w.screenIndex, 1);
+        ids << w.bundleIdentifier;
+    }
+    EXPECT_EQ(ids, (QStringList{"org.example.Editor", "org.example.Term"}));
+    EXPECT_EQ(space.windows[0].relativeFrame, QRectF(-140, 100, 900, 400));
+    Q_UNUSED(across);
+
+    // Outside every screen the primary screen is taken.
+    EXPECT_EQ(capture(SpaceScreen::current, {-500, -500}).screens[0].screenIndex, 0);
+}
+
+TEST(SpaceCaptureOrder, ANewSnapshotGoesAfterTheLargestStoredIndex) {
+    QList<SpaceTable> spaces(3);
+    spaces[0].orderIndex = 0;
+    spaces[1].orderIndex = 9; // after a deletion the indexes have gaps
+    spaces[2].orderIndex = 4;
+    EXPECT_EQ(nextOrderIndex(spaces), 10);
+    EXPECT_EQ(nextOrderIndex({}), 0);
+}

@@ -1,0 +1,112 @@
+// The Space settings page: what each control writes and announces, and the snapshot list.
+#include "SpaceTestSupport.h"
+
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Platform/InputEvent.h"
+#include "Space/Space.h"
+#include "Space/SpaceManager.h"
+#include "Space/SpaceSettingView.h"
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class SpaceSettingPage : public SpaceDesktopTest {
+protected:
+    void SetUp() override {
+        SpaceDesktopTest::SetUp();
+        manager = std::make_unique<SpaceManager>(memoryStore(stored), SpaceManager::Presenter{});
+        observation = NotificationCenter::shared().observe("SpaceConfigChanged",
+                                                           [this](const QVariantMap&) { ++posts; });
+    }
+    void TearDown() override {
+        observation.reset();
+        manager.reset();
+        SpaceDesktopTest::TearDown();
+    }
+    SpaceTable snapshot(const QString& name, int screens, QStringList apps) {
+        SpaceTable s;
+        s.name = name;
+        for (int i = 0; i < screens; ++i)
+            s.screens.append({i, QRectF(0, 0, 100, 100), i == 0});
+        for (const auto& app : apps)
+            s.windows.append(saved(app, QRectF(0, 0, 10, 10), 0));
+        return s;
+    }
+
+    QList<SpaceTable> stored;
+    std::unique_ptr<SpaceManager> manager;
+    Observation observation;
+    int posts = 0;
+};
+
+} // namespace
+
+TEST_F(SpaceSettingPage, CountsShowScreensAndDistinctApplications) {
+    const QString screens = localized("space.button.screens");
+    const QString apps = localized("space.button.apps");
+    SpaceTable legacy = snapshot("old", 2, {"a"});
+    legacy.version = 1;
+    EXPECT_EQ(SpaceSettingView::countsText(snapshot("s", 2, {"a", "b", "a", "c", "b"})),
+              "2 " + screens + "  3 " + apps);
+    EXPECT_EQ(SpaceSettingView::countsText(legacy), "? " + screens + "  ? " + apps);
+}
+
+TEST_F(SpaceSettingPage, ControlsWriteTheirKeysAndAnnounceWhatTheFeatureMustSee) {
+    SpaceSettingView page(*manager);
+    page.setFeatureEnabled(false);
+    EXPECT_EQ(SettingsStore::shared().boolValue("space"), false);
+    EXPECT_FALSE(page.sections()->isEnabled());
+    EXPECT_EQ(posts, 1);
+    page.setFeatureEnabled(true);
+    EXPECT_TRUE(page.sections()->isEnabled());
+
+    page.setRestoreMode(2);
+    EXPECT_EQ(Space::restoreMode(), SpaceRestoreMode::close);
+    page.setSkipMinimized(false);
+    EXPECT_EQ(SettingsStore::shared().boolValue("spaceSkipMinimized"), false);
+    EXPECT_EQ(posts, 2); // neither of those is announced
+
+    // A bare letter would be taken from every application: refused.
+    EXPECT_FALSE(page.writeShortcut(quint16(1), 0));
+    EXPECT_EQ(Space::shortcutKey(), 0xFFFF);
+    EXPECT_TRUE(page.writeShortcut(quint16(1), EventFlags::Command | EventFlags::Shift));
+    EXPECT_EQ(Space::shortcutKey(), 1);
+    EXPECT_EQ(Space::shortcutFlags(), EventFlags::Command | EventFlags::Shift);
+    EXPECT_EQ(posts, 4);                              // key and modifiers each
+    EXPECT_TRUE(page.writeShortcut(std::nullopt, 0)); // cleared
+    EXPECT_EQ(SettingsStore::shared().uintValue("spaceShortcutKey"), 65535u);
+    EXPECT_EQ(Space::shortcutFlags(), ~quint64(0));
+    EXPECT_EQ(posts, 6);
+}
+
+TEST_F(SpaceSettingPage, TheListScrollsFromFiveSnapshotsAndNewOnesAreCapturedWithTheDialogsWindows) {
+    SpaceSettingView page(*manager);
+    EXPECT_EQ(page.snapshotRows(), 0);
+    for (int i = 0; i < 4; ++i) {
+        stored.append(snapshot(QString("s%1").arg(i), 1, {"a"}));
+        stored.last().id = i + 1;
+    }
+    stored[2].damaged = true;
+    NotificationCenter::shared().post("SpaceDataChanged");
+    EXPECT_EQ(page.snapshotRows(), 4);
+    EXPECT_FALSE(page.listScrolls());
+
+    addApp(editorPid, "org.example.Editor", "Editor");
+    addWindow(editorPid, "a", QRectF(10, 40, 300, 200));
+    page.saveNewSnapshot({"new", SpaceScreen::all, SpaceFocusMode::disable},
+                         {saved("org.example.Chosen", QRectF(1, 2, 3, 4), 0)});
+    ASSERT_EQ(stored.size(), 5);
+    EXPECT_EQ(stored.last().name, "new");
+    EXPECT_EQ(stored.last().focus, SpaceFocusMode::disable);
+    EXPECT_EQ(stored.last().screens.size(), 2);
+    ASSERT_EQ(stored.last().windows.size(), 1);
+    EXPECT_EQ(stored.last().windows[0].bundleIdentifier, "org.example.Chosen");
+    EXPECT_EQ(page.snapshotRows(), 5);
+    EXPECT_TRUE(page.listScrolls());
+
+    page.deleteSnapshot(stored.first().id);
+    EXPECT_EQ(page.snapshotRows(), 4);
+}

@@ -1,0 +1,162 @@
+#include "Updater/UpdateDialogView.h"
+
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
+#include "Components/CommonButton.h"
+#include "Services/LanguageManager.h"
+#include "UpdateFlowSupport.h"
+#include "support/AppTestSupport.h"
+#include "support/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+using namespace vl;
+
+namespace {
+
+CommonButton* button(QWidget& view, const char* name) {
+    return view.findChild<CommonButton*>(name);
+}
+
+QLabel* labelNamed(QWidget& view, const char* name) {
+    return view.findChild<QLabel*>(name);
+}
+
+} // namespace
+
+TEST(UpdateDialog, ContentFollowsStateAndLastCheck) {
+    using S = UpdateManager::State;
+    using C = UpdateDialogContent;
+    const UpdateCheckResult failed{false, std::nullopt, QString("boom")};
+    const UpdateCheckResult upToDate{};
+    const UpdateCheckResult found{true, update::UpdateManifest{}, std::nullopt};
+    struct Case {
+        S state;
+        std::optional<UpdateCheckResult> result;
+        C content;
+    };
+    const Case cases[] = {
+        {S::checking, found, C::checking}, {S::idle, std::nullopt, C::none},
+        {S::error, failed, C::error},      {S::downloading, failed, C::error},
+        {S::idle, found, C::update},       {S::installing, found, C::update},
+        {S::error, found, C::update},      {S::idle, upToDate, C::upToDate},
+        {S::error, upToDate, C::upToDate},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(updateDialogContent(c.state, c.result), c.content) << int(c.state);
+}
+
+TEST(UpdateDialog, ProgressIsCutToWholePercent) {
+    const QString prefix = localized("vantaloop.update.dialog.download_progress") + ": ";
+    EXPECT_EQ(downloadProgressText(0.459), prefix + "45%");
+    EXPECT_EQ(downloadProgressText(0.999), prefix + "99%");
+    EXPECT_EQ(downloadProgressText(1.0), prefix + "100%");
+}
+
+TEST(UpdateDialog, SkipStoresTheVersionAndClosesTheWindow) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    release.serve("2.0");
+    UpdateManager manager(release.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(manager));
+    QWidget window;
+    auto* view = new UpdateDialogView(manager, &window);
+    window.show();
+    ASSERT_EQ(view->content(), UpdateDialogContent::update);
+    button(*view, "skipButton")->click();
+    EXPECT_TRUE(test::waitUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(SettingsStore::shared().stringValue(UpdateManager::skipVersionKey), "2.0");
+}
+
+TEST(UpdateDialog, ButtonsWaitWhileDownloadingAndFailuresAreShown) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    release.serve();
+    release.server.answer("/app.tar.xz", {200, {}, true}); // never answers
+    UpdateManager manager(release.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(manager));
+    UpdateDialogView view(manager);
+    manager.downloadUpdate(*manager.updateAvailable());
+    EXPECT_FALSE(button(view, "installButton")->isEnabled());
+    EXPECT_FALSE(button(view, "skipButton")->isEnabled());
+    EXPECT_EQ(button(view, "installButton")->text(), localized("vantaloop.update.dialog.downloading"));
+
+    manager.installFinished("install went wrong");
+    ASSERT_NE(labelNamed(view, "failureText"), nullptr);
+    EXPECT_EQ(labelNamed(view, "failureText")->text(), "install went wrong");
+    EXPECT_TRUE(button(view, "installButton")->isEnabled());
+}
+
+TEST(UpdateDialog, NotesFollowTheLanguageAndHideWhenEmpty) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    QJsonObject object = QJsonDocument::fromJson(release.manifest("2.0", release.archive, 5000)).object();
+    object.insert("notes", QJsonObject{{"en", "English notes"}, {"de", "Deutsche Notizen"}});
+    release.serveManifest(QJsonDocument(object).toJson());
+    UpdateManager manager(release.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(manager));
+    UpdateDialogView view(manager);
+    ASSERT_NE(labelNamed(view, "releaseNotes"), nullptr);
+    EXPECT_EQ(
+        labelNamed(view, "releaseNotes")->text(),
+        LanguageManager::shared().pickLocalizedText({{"en", "English notes"}, {"de", "Deutsche Notizen"}}));
+
+    test::ServedRelease bare;
+    QJsonObject noNotes = QJsonDocument::fromJson(bare.manifest("2.0", bare.archive, 5000)).object();
+    noNotes.insert("notes", QJsonObject{{"en", ""}});
+    bare.serveManifest(QJsonDocument(noNotes).toJson());
+    UpdateManager other(bare.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(other));
+    UpdateDialogView plain(other);
+    EXPECT_EQ(labelNamed(plain, "releaseNotes"), nullptr);
+}
+
+TEST(UpdateDialog, Screenshots) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    release.serve();
+    UpdateManager manager(release.environment());
+    auto shoot = [&](const char* name) {
+        EXPECT_TRUE(test::saveScreenshots(name, [&] { return std::make_unique<UpdateDialogView>(manager); }))
+            << name;
+    };
+
+    manager.environment().site = [] { return QString(); };
+    manager.checkForUpdates(false);
+    shoot("update-dialog-checking");
+    ASSERT_TRUE(test::waitUntil([&] { return manager.state() == UpdateManager::State::error; }));
+    shoot("update-dialog-error");
+
+    manager.environment().site = [&] { return release.server.base(); };
+    manager.environment().appVersion = "2.0";
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(test::waitUntil([&] { return manager.state() == UpdateManager::State::idle; }));
+    shoot("update-dialog-up-to-date");
+
+    test::ServedRelease newer;
+    newer.serve("2.1");
+    UpdateManager offering(newer.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(offering));
+    auto shootOffer = [&](const char* name) {
+        EXPECT_TRUE(test::saveScreenshots(name, [&] { return std::make_unique<UpdateDialogView>(offering); }))
+            << name;
+    };
+    shootOffer("update-dialog-update");
+    offering.installFinished(localized("vantaloop.update.error.archive_hash_mismatch"));
+    shootOffer("update-dialog-failed");
+    newer.server.answer("/app.tar.xz", {200, {}, true});
+    offering.downloadUpdate(*offering.updateAvailable());
+    shootOffer("update-dialog-downloading");
+
+    newer.server.answer("/app.tar.xz", {200, newer.archive});
+    test::ServedRelease installing;
+    installing.serve("2.2");
+    UpdateManager installer(installing.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(installer));
+    installer.downloadUpdate(*installer.updateAvailable());
+    ASSERT_TRUE(test::waitUntil([&] { return !installing.installed.isEmpty(); }));
+    EXPECT_TRUE(test::saveScreenshots("update-dialog-installing",
+                                      [&] { return std::make_unique<UpdateDialogView>(installer); }));
+}

@@ -1,0 +1,170 @@
+#include "Updater/UpdateManager.h"
+
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
+#include "UpdateFlowSupport.h"
+#include "support/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace vl;
+
+namespace {
+
+QJsonObject release(const QString& version, const QString& minOS = "12") {
+    return QJsonObject{{"version", version},         {"url", "https://example.test/app.tar.xz"},
+                       {"date", "2026-12-01"},       {"minOSVersion", minOS},
+                       {"sha256", QString(64, '0')}, {"size", 10}};
+}
+
+// The served release's environment, with a check that has its manifest fetched fresh.
+struct UpdateManagerFixture : ::testing::Test, test::ServedRelease {
+    test::ScopedSettings settings;
+
+    static QByteArray bytes(const QJsonObject& object) { return QJsonDocument(object).toJson(); }
+    static bool settle(UpdateManager& manager) {
+        return test::waitUntil([&] { return manager.state() != UpdateManager::State::checking; });
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateManagerFixture, CheckOutcomes) {
+    struct Case {
+        const char* what;
+        QByteArray manifest;
+        bool badSignature;
+        UpdateManager::State state;
+        bool hasUpdate;
+        QString error;
+    };
+    const QString tooLow = localized("vantaloop.update.error.system_version_too_low");
+    const Case cases[] = {
+        {"newer", bytes(release("1.6")), false, UpdateManager::State::idle, true, {}},
+        {"same", bytes(release("1.5.0")), false, UpdateManager::State::idle, false, {}},
+        {"older", bytes(release("1.4")), false, UpdateManager::State::idle, false, {}},
+        {"system too old", bytes(release("2.0", "12.1")), false, UpdateManager::State::error, false, tooLow},
+        {"bad signature", bytes(release("2.0")), true, UpdateManager::State::error, false,
+         localized("vantaloop.update.error.bad_signature")},
+        {"number version", R"({"version":2,"url":"https://a.test/x","date":"d","minOSVersion":"1"})", false,
+         UpdateManager::State::error, false, "Invalid JSON structure"},
+        {"path version", bytes(release("9.9/../x")), false, UpdateManager::State::error, false,
+         "Invalid JSON structure"},
+    };
+    for (const Case& c : cases) {
+        LocalHttpServer site; // a fresh address each time: fetched manifests are cached
+        site.answer("/vantaloop/update.json", {200, c.manifest});
+        site.answer("/vantaloop/update.json.sig",
+                    {200, c.badSignature ? test::UpdateTestKeys().sign(c.manifest) : keys.sign(c.manifest)});
+        UpdateManager::Environment e = environment();
+        e.site = [&site] { return site.base(); };
+        UpdateManager manager(e);
+        manager.checkForUpdates(true);
+        EXPECT_EQ(manager.state(), UpdateManager::State::checking);
+        ASSERT_TRUE(settle(manager)) << c.what;
+        EXPECT_EQ(manager.state(), c.state) << c.what;
+        ASSERT_TRUE(manager.updateCheckResult().has_value()) << c.what;
+        EXPECT_EQ(manager.updateCheckResult()->hasUpdate, c.hasUpdate) << c.what;
+        EXPECT_EQ(manager.updateAvailable().has_value(), c.hasUpdate) << c.what;
+        EXPECT_EQ(manager.updateCheckResult()->error.value_or(QString()), c.error) << c.what;
+        EXPECT_EQ(manager.errorText(), c.error) << c.what;
+    }
+    EXPECT_EQ(dialogsShown, 1); // only the check that found an update opens the dialog
+}
+
+TEST_F(UpdateManagerFixture, RefusesToCheckWithoutSiteOrKeyAndFetchesNothing) {
+    UpdateManager::Environment noSite = environment();
+    noSite.site = [] { return QString(); };
+    UpdateManager::Environment noKey = environment();
+    noKey.publicKey.clear();
+    const std::pair<UpdateManager::Environment, const char*> cases[] = {
+        {noSite, "vantaloop.update.error.not_configured"},
+        {noKey, "vantaloop.update.error.no_public_key"},
+    };
+    for (const auto& [e, key] : cases) {
+        UpdateManager manager(e);
+        manager.checkForUpdates(false);
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(manager.state(), UpdateManager::State::error);
+        EXPECT_EQ(manager.errorText(), localized(key));
+    }
+    EXPECT_EQ(server.requests("/vantaloop/update.json"), 0);
+}
+
+TEST_F(UpdateManagerFixture, FetchFailuresAndNonJsonAreCheckFailures) {
+    server.answer("/vantaloop/update.json", {404, "gone"});
+    UpdateManager manager(environment());
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(settle(manager));
+    EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.check_failed"));
+
+    LocalHttpServer other;
+    other.answer("/vantaloop/update.json", {200, "<html>"});
+    other.answer("/vantaloop/update.json.sig", {200, keys.sign("<html>")});
+    manager.environment().site = [&other] { return other.base(); };
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(settle(manager));
+    EXPECT_EQ(manager.state(), UpdateManager::State::error);
+    EXPECT_TRUE(manager.errorText().startsWith(
+        localized("vantaloop.update.error.check_failed_detail").section("%1", 0, 0)));
+}
+
+TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
+    serveManifest(bytes(release("2.0.0")));
+    {
+        UpdateManager manager(environment());
+        manager.setSkipVersion(QString("2.0.0"));
+    }
+    EXPECT_EQ(SettingsStore::shared().stringValue(UpdateManager::skipVersionKey), "2.0.0");
+    UpdateManager manager(environment());
+    EXPECT_EQ(manager.skipVersion(), "2.0.0");
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(settle(manager));
+    EXPECT_FALSE(manager.updateCheckResult()->hasUpdate);
+
+    // "2.0" is the same version but not the same text: the update is offered again.
+    manager.setSkipVersion(QString("2.0"));
+    LocalHttpServer fresh;
+    const QByteArray manifest = bytes(release("2.0.0"));
+    fresh.answer("/vantaloop/update.json", {200, manifest});
+    fresh.answer("/vantaloop/update.json.sig", {200, keys.sign(manifest)});
+    manager.environment().site = [&fresh] { return fresh.base(); };
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(settle(manager));
+    EXPECT_TRUE(manager.updateCheckResult()->hasUpdate);
+
+    manager.setSkipVersion(std::nullopt);
+    EXPECT_FALSE(SettingsStore::shared().contains(UpdateManager::skipVersionKey));
+}
+
+TEST_F(UpdateManagerFixture, ANewerCheckDropsTheOlderResult) {
+    serveManifest(bytes(release("3.0")));
+    UpdateManager manager(environment());
+    manager.checkForUpdates(true); // would find 3.0
+    manager.environment().site = [] { return QString(); };
+    manager.checkForUpdates(false); // ends at once: not configured
+    ASSERT_TRUE(settle(manager));
+    ASSERT_TRUE(test::waitUntil([&] { return server.requests("/vantaloop/update.json") > 0; }));
+    // The older check's answer arrives and must change nothing.
+    EXPECT_FALSE(
+        test::waitUntil([&] { return manager.updateAvailable().has_value() || dialogsShown > 0; }, 1500));
+    EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.not_configured"));
+    EXPECT_FALSE(manager.updateAvailable().has_value());
+    EXPECT_EQ(dialogsShown, 0);
+}
+
+TEST_F(UpdateManagerFixture, ADownloadNeedsAnHttpsAddress) {
+    UpdateManager manager(environment());
+    update::UpdateManifest manifest;
+    manifest.version = "2.0";
+    manifest.size = 10;
+    for (const char* url : {"http://example.test/a.tar.xz", "file:///etc/passwd", "nonsense"}) {
+        manifest.url = url;
+        manager.downloadUpdate(manifest);
+        EXPECT_EQ(manager.state(), UpdateManager::State::error) << url;
+        EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.invalid_download_url")) << url;
+    }
+}
