@@ -139,7 +139,7 @@ TEST_F(SwitcherFixture, SequencesOfModifierChanges) {
              f.press(alt | shift);
              f.releaseAlt();
          },
-         false, 1},
+         false, 2},
         {"a release before the list arrives finishes when it comes",
          [](SwitcherFixture& f) {
              f.input->flagsChanged(altKey, alt);
@@ -148,7 +148,7 @@ TEST_F(SwitcherFixture, SequencesOfModifierChanges) {
              EXPECT_TRUE(f.manager.pendingFinish());
              f.deliver();
          },
-         false, 2},
+         false, 1},
         {"a shift tap closes a panel the mouse opened to switch, without activating",
          [](SwitcherFixture& f) {
              SwitcherManager::Opening drag;

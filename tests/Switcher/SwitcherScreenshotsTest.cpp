@@ -41,8 +41,7 @@ TEST(SwitcherScreenshots, PanelAtEachSizeAndTheSettingsPage) {
                                           [&] { return std::make_unique<SwitcherView>(manager); }));
     }
     EXPECT_TRUE(test::saveScreenshots("switcher-settings", [] {
-        auto page = std::make_unique<QWidget>();
-        SwitcherSettingWin::makePage(page.get());
+        std::unique_ptr<QWidget> page(SwitcherSettingWin::makePage(nullptr));
         page->adjustSize();
         return page;
     }));
