@@ -2,6 +2,7 @@
 
 #include "Base/Debug.h"
 #include "Base/MainQueue.h"
+#include "Components/Symbol.h"
 #include "Services/ThemeManager.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPalette>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QWidgetAction>
 
@@ -23,20 +23,10 @@ namespace {
 // Our own line symbols (":/Symbols/<name>.svg"), tinted with the menu's text colour so they
 // read on light and dark menus alike.
 QIcon symbolIcon(const QString& symbol, const QColor& color) {
-    if (symbol.isEmpty()) return {};
-    QSvgRenderer renderer(":/Symbols/" + symbol + ".svg");
-    if (!renderer.isValid()) return {};
     QIcon icon;
-    for (int size : {16, 32}) {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    for (int size : {16, 32})
+        if (const QPixmap pixmap = symbolPixmap(symbol, size, color); !pixmap.isNull())
+            icon.addPixmap(pixmap);
     return icon;
 }
 
