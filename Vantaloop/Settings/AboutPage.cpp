@@ -101,13 +101,13 @@ AboutPage::AboutPage(std::function<void()> checkNow, QWidget* parent) : QWidget(
     column->addSpacing(20);
 
     auto* linksCard = new AppSettingsCard(this);
-    for (const LinkRowSpec& spec : linkRows) {
+    for (const LinkRowSpec& entry : linkRows) {
         auto* chevron = new QLabel();
         chevron->setPixmap(symbolPixmap("chevron.right", 12, kit::secondary(this), devicePixelRatioF()));
         auto* row =
-            new RowButton(new SettingRow(spec.symbol, localized(spec.titleKey), {}, chevron), linksCard);
-        row->setObjectName(linkName(spec.link));
-        const MakerLink link = spec.link;
+            new RowButton(new SettingRow(entry.symbol, localized(entry.titleKey), {}, chevron), linksCard);
+        row->setObjectName(linkName(entry.link));
+        const MakerLink link = entry.link;
         row->setEnabled(makerLink(link).has_value());
         connect(row, &QAbstractButton::clicked, this, [link] { open(link); });
         linksCard->addRow(row);
