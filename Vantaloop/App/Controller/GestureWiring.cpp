@@ -1,12 +1,16 @@
 #include "App/Controller/GestureWiring.h"
 
+#include "Focus/FocusMonitor.h"
 #include "Gestures/GestureHooks.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Slide/Slide.h"
+#include "Slide/SlideMonitor.h"
 #include "Space/Space.h"
 #include "Store/DatabaseManager.h"
 #include "Switcher/Switcher.h"
+#include "Switcher/SwitcherManager.h"
+#include "Switcher/SwitcherWin.h"
 
 #include <QFileInfo>
 
@@ -43,6 +47,31 @@ void wireGestureHooks() {
     hooks.isSpaceEnabled = [] { return Space::isEnabled(); };
     hooks.isSlideEnabled = [] { return Slide::isEnabled(); };
     hooks.isSwitcherEnabled = [] { return Switcher::isEnabled(); };
+
+    hooks.slidWindows = [] { return SlideMonitor::shared().hiddenWindows(); };
+    hooks.slideWindow = [](const WindowData& window) { SlideMonitor::shared().slideWindow(window); };
+    hooks.unslideWindow = [](const std::shared_ptr<HiddenWindow>& hidden) {
+        SlideMonitor::shared().unslideWindow(hidden->windowData, false);
+    };
+
+    hooks.isSwitcherShown = [] { return SwitcherManager::shared().isShown(); };
+    hooks.isSwitcherLoading = [] { return SwitcherManager::shared().isLoading(); };
+    hooks.hideSwitcher = [] { SwitcherManager::shared().hide(); };
+    hooks.openSwitcherForSelection = [] {
+        SwitcherWin::shared(); // the panel the model shows
+        SwitcherManager::Opening pick;
+        pick.isSelectMode = true; // picked from with the mouse; modifier changes leave it open
+        SwitcherManager::shared().open(pick);
+    };
+
+    // Focus leaves slid windows alone.
+    FocusMonitor::shared().setSlidWindowsProvider([] {
+        std::vector<SlidWindow> slid;
+        for (const auto& hidden : SlideMonitor::shared().hiddenWindows())
+            slid.push_back(
+                {hidden->windowData.pid, hidden->windowData.wid, hidden->currentBounds, hidden->hideBounds});
+        return slid;
+    });
 }
 
 } // namespace vl
