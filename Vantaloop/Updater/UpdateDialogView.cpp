@@ -128,7 +128,11 @@ void UpdateDialogView::rebuild() {
     }
     layout()->setContentsMargins(20, vertical, 20, vertical);
     layout()->addWidget(body);
+    // A child added to a shown view would only show on a later turn, so the view would be
+    // measured and drawn without it in between.
+    body->show();
     body_ = body;
+    layout()->activate();
     adjustSize();
     if (window() != this) window()->adjustSize();
 }

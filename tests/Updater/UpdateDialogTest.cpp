@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 
 using namespace vl;
 
@@ -89,6 +91,26 @@ TEST(UpdateDialog, ButtonsWaitWhileDownloadingAndFailuresAreShown) {
     EXPECT_TRUE(button(view, "installButton")->isEnabled());
 }
 
+TEST(UpdateDialog, AShownDialogLaysOutItsNewContentAtOnce) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    release.serve();
+    release.server.answer("/app.tar.xz", {200, {}, true}); // never answers
+    UpdateManager manager(release.environment());
+    ASSERT_TRUE(test::ServedRelease::checked(manager));
+    UpdateDialogView view(manager);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QApplication::processEvents();
+    // No turn of the event loop between the change and the look at the view.
+    manager.downloadUpdate(*manager.updateAvailable());
+    auto* bar = view.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(view.height(), view.sizeHint().height());
+    EXPECT_GT(bar->geometry().bottom(), 0);
+}
+
 TEST(UpdateDialog, NotesFollowTheLanguageAndHideWhenEmpty) {
     test::ScopedSettings settings;
     test::ServedRelease release;
@@ -123,9 +145,13 @@ TEST(UpdateDialog, Screenshots) {
             << name;
     };
 
-    manager.environment().site = [] { return QString(); };
+    // A manifest that never comes keeps the check running while both pictures are taken.
+    release.server.answer("/vantaloop/update.json", {200, {}, true});
     manager.checkForUpdates(false);
     shoot("update-dialog-checking");
+    release.serve();
+    manager.environment().site = [] { return QString(); };
+    manager.checkForUpdates(false);
     ASSERT_TRUE(test::waitUntil([&] { return manager.state() == UpdateManager::State::error; }));
     shoot("update-dialog-error");
 
