@@ -111,6 +111,7 @@ void CacheNet::start(const QString& url, const QString& key, Completion completi
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    if (sslConfiguration_) request.setSslConfiguration(*sslConfiguration_);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->completion = std::move(completion);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <functional>
@@ -64,6 +65,13 @@ public:
     // Both the idle and the whole-transfer limit (tests shorten it).
     void setTimeout(double seconds) { timeoutSeconds_ = seconds; }
     void setMaxBodyBytes(qint64 bytes) { maxBodyBytes_ = bytes; }
+    // TLS settings for later requests, e.g. a test that trusts its own server certificate;
+    // none: the system's settings and certificate authorities. Peers are verified either way.
+    // Set it before the first request to a server: the network layer keeps the settings of a
+    // server's first connection for a while. Main thread.
+    void setSslConfiguration(std::optional<QSslConfiguration> configuration) {
+        sslConfiguration_ = std::move(configuration);
+    }
 
 private:
     void start(const QString& url, const QString& key, Completion completion);
@@ -74,6 +82,7 @@ private:
     QNetworkAccessManager* network_ = nullptr; // created on the main thread on first use
     double timeoutSeconds_ = defaultTimeoutSeconds;
     qint64 maxBodyBytes_ = defaultMaxBodyBytes;
+    std::optional<QSslConfiguration> sslConfiguration_;
 };
 
 } // namespace vl

@@ -37,36 +37,19 @@ QString readSystemVersion() {
     return update::systemVersionFromOsRelease(file.readAll());
 }
 
-QString withDetail(const char* key, const QString& description) {
-    return localized(key).arg(description);
+// The text of `key`, with the description in its place when the text has one.
+QString withDetail(const QString& key, const QString& description) {
+    const QString text = localized(key);
+    return text.contains(QLatin1String("%1")) ? text.arg(description) : text;
 }
 
-// Unpacks a verified archive into the app's install root off the main thread, then asks
-// whether to start the new version now.
-void installIntoOwnRoot(const QString& archive, const update::UpdateManifest& manifest) {
-    const QString running = AppIdentity::executablePath();
-    const update::InstallLayout layout{update::installRootFor(running, AppIdentity::bundleId()),
-                                       QFileInfo(running).fileName()};
-    const QString version = manifest.version;
-    QThreadPool::globalInstance()->start([archive, layout, version] {
-        const std::optional<update::InstallFailure> failure =
-            update::installArchive(archive, version, layout);
-        QFile::remove(archive); // our own download, installed or not
-        MainQueue::async([failure, layout, version] {
-            UpdateManager& manager = UpdateManager::shared();
-            if (failure) {
-                manager.installFinished(localized(failure->key).arg(failure->detail));
-                return;
-            }
-            manager.installFinished({});
-            CancelAlert::Options options;
-            const QString executable = layout.executable(version);
-            options.onConfirm = [executable] { AppManager::restartWith(executable, 0.3); };
-            CancelAlert::show({}, localized("vantaloop.update.install.complete.message"),
-                              localized("vantaloop.update.install.complete.restart_now"),
-                              localized("vantaloop.update.install.complete.restart_later"), options);
-        });
-    });
+// Asks whether to start the newly installed executable now; "later" keeps this one running.
+void askToRestart(const QString& executable) {
+    CancelAlert::Options options;
+    options.onConfirm = [executable] { AppManager::restartWith(executable, 0.3); };
+    CancelAlert::show({}, localized("vantaloop.update.install.complete.message"),
+                      localized("vantaloop.update.install.complete.restart_now"),
+                      localized("vantaloop.update.install.complete.restart_later"), options);
 }
 
 } // namespace
@@ -80,7 +63,11 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
     environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/' +
                               AppIdentity::bundleId();
     environment.showDialog = [] { UpdateDialogWin::shared().show(); };
-    environment.install = installIntoOwnRoot;
+    const QString running = AppIdentity::executablePath();
+    environment.installLayout = {update::installRootFor(running, AppIdentity::bundleId()),
+                                 QFileInfo(running).fileName()};
+    environment.runningExecutable = running;
+    environment.installed = askToRestart;
     return environment;
 }
 
@@ -263,7 +250,33 @@ void UpdateManager::verifyDownloaded(const QString& path, const UpdateManifest& 
             if (self->environment_.install)
                 self->environment_.install(path, manifest);
             else
-                self->installFinished(localized("vantaloop.update.error.install_app_failed").arg(QString()));
+                self->installVerified(path, manifest);
+        });
+    });
+}
+
+void UpdateManager::installVerified(const QString& archive, const UpdateManifest& manifest) {
+    const update::InstallLayout layout = environment_.installLayout;
+    const QString running = layout.versionHolding(environment_.runningExecutable);
+    const QString version = manifest.version;
+    QPointer<UpdateManager> self(this);
+    // Unpacking is file work: off the main thread, like the verification before it.
+    QThreadPool::globalInstance()->start([self, archive, layout, running, version] {
+        std::optional<update::InstallFailure> failure;
+        if (layout.root.isEmpty() || layout.executableName.isEmpty())
+            failure = update::InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", {}};
+        else
+            failure = update::installArchive(archive, version, layout);
+        if (!failure) update::removeOldVersions(layout, running);
+        QFile::remove(archive); // our own download, installed or not
+        MainQueue::async([self, failure, executable = layout.executable(version)] {
+            if (!self) return;
+            if (failure) {
+                self->installFinished(withDetail(failure->key, failure->detail));
+                return;
+            }
+            self->installFinished({});
+            if (self->environment_.installed) self->environment_.installed(executable);
         });
     });
 }
@@ -276,9 +289,7 @@ void UpdateManager::installFinished(const QString& errorText) {
 }
 
 void UpdateManager::failDownload(const QString& key, const QString& description) {
-    QString text = localized(key);
-    if (text.contains(QLatin1String("%1"))) text = text.arg(description);
-    setState(State::error, 0, text);
+    setState(State::error, 0, withDetail(key, description));
 }
 
 void UpdateManager::setState(State state, double progress, const QString& errorText) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Updater/UpdateManifest.h"
+#include "Updater/VersionInstaller.h"
 
 #include <QObject>
 #include <QString>
@@ -42,7 +43,12 @@ public:
         QString cacheFolder;                                  // downloads go to a folder of ours in here
         std::function<void(QNetworkRequest&)> prepareRequest; // e.g. a test's own TLS trust
         std::function<void()> showDialog;
-        // Installs a verified archive; reports through installFinished().
+        // Where verified archives are installed: the running app's own root.
+        update::InstallLayout installLayout;
+        QString runningExecutable; // its version folder is kept when old versions go
+        // After a successful installation, with the new executable: asks to restart now.
+        std::function<void(const QString& executable)> installed;
+        // Replaces the installation (tests); it reports through installFinished().
         std::function<void(const QString& archive, const update::UpdateManifest&)> install;
     };
     static Environment systemEnvironment();
@@ -83,6 +89,7 @@ private:
     void failCheck(const QString& text, bool clearAvailable = false);
     void failDownload(const QString& key, const QString& description = {});
     void verifyDownloaded(const QString& path, const update::UpdateManifest& manifest);
+    void installVerified(const QString& archive, const update::UpdateManifest& manifest);
     void setState(State state, double progress = 0, const QString& errorText = {});
     void loadSkipVersion();
     QNetworkAccessManager& network();

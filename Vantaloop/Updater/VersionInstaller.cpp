@@ -132,6 +132,15 @@ QString InstallLayout::previousVersion() const {
     return versionOfLink(*this, "previous");
 }
 
+QString InstallLayout::versionHolding(const QString& executable) const {
+    const QString bin = QFileInfo(QFileInfo(executable).canonicalFilePath()).path();
+    const QString versions = QFileInfo(root + "/versions").canonicalFilePath();
+    if (bin.isEmpty() || versions.isEmpty() || !bin.endsWith(QLatin1String("/bin"))) return {};
+    const QString folder = bin.chopped(4);
+    const QString version = QFileInfo(folder).fileName();
+    return folder == versions + '/' + version && isStrictVersion(version) ? version : QString();
+}
+
 QString installRootFor(const QString& runningExecutable, const QString& bundleId) {
     const QFileInfo exe(runningExecutable);
     QDir bin = exe.absoluteDir();
@@ -173,9 +182,12 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
     const QString current = layout.currentVersion();
     if (current == version) return InstallFailure{unsafeKey, version};
     const QString destination = layout.versionFolder(version);
-    // A folder of this version that is not running is an earlier, unfinished install of ours.
-    if (QFileInfo::exists(destination) && !QDir(destination).removeRecursively())
-        return InstallFailure{unsafeKey, destination};
+    // A folder of this version that is not running is an earlier, unfinished install of ours;
+    // a link in its place goes as a link, never with what it points at.
+    const QFileInfo existing(destination);
+    const bool cleared = existing.isSymLink() ? QFile::remove(destination)
+                                              : !existing.exists() || QDir(destination).removeRecursively();
+    if (!cleared) return InstallFailure{unsafeKey, destination};
     if (!QDir().rename(folder, destination)) return InstallFailure{unsafeKey, destination};
 
     if (!pointLink(layout, "current", "versions/" + version)) {
@@ -193,6 +205,22 @@ bool rollBack(const InstallLayout& layout) {
     if (!pointLink(layout, "current", "versions/" + previous)) return false;
     if (!current.isEmpty()) pointLink(layout, "previous", "versions/" + current);
     return true;
+}
+
+void removeOldVersions(const InstallLayout& layout, const QString& alsoKeep) {
+    const QString current = layout.currentVersion();
+    const QString versions = layout.root + "/versions";
+    if (current.isEmpty() || QFileInfo(versions).isSymLink()) return;
+    const QStringList keep{current, layout.previousVersion(), alsoKeep};
+    const QFileInfoList entries =
+        QDir(versions).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        // removeRecursively() deletes links inside the folder, never what they point at.
+        if (entry.isSymLink() || !entry.isDir() || !isStrictVersion(entry.fileName()) ||
+            keep.contains(entry.fileName()))
+            continue;
+        QDir(entry.absoluteFilePath()).removeRecursively();
+    }
 }
 
 } // namespace vl::update

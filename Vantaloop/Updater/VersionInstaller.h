@@ -22,6 +22,8 @@ struct InstallLayout {
     // The version "current" points at; empty when there is none.
     QString currentVersion() const;
     QString previousVersion() const;
+    // The version whose bin/ folder holds the executable; empty when it is not in this root.
+    QString versionHolding(const QString& executable) const;
 };
 
 // The root the running executable was installed into (".../versions/<v>/bin/<exe>") when
@@ -43,5 +45,10 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
 
 // Points "current" back at the previous version; false when there is none.
 bool rollBack(const InstallLayout& layout);
+
+// Removes the version folders other than current, previous and `alsoKeep` (the running
+// version). Only real folders with version names go; links and anything else stay, and no
+// link is followed. Does nothing while "current" cannot be read.
+void removeOldVersions(const InstallLayout& layout, const QString& alsoKeep);
 
 } // namespace vl::update

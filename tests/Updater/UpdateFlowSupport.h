@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestCertificate.h"
 #include "UpdateTestKeys.h"
 #include "Updater/UpdateManager.h"
 #include "support/LocalHttpServer.h"
@@ -14,8 +15,13 @@
 namespace vl::test {
 
 // A release served from a local server: a signed manifest naming an https archive address,
-// which the manager's request hook sends to the same local server instead.
+// which the manager's request hook sends to the same local server instead. Given a test
+// certificate, the server speaks https and the hook trusts that certificate.
 struct ServedRelease {
+    explicit ServedRelease(const TestCertificate* certificate = nullptr)
+        : tls(certificate), server(certificate ? std::optional(certificate->server()) : std::nullopt) {}
+
+    const TestCertificate* tls;
     UpdateTestKeys keys;
     LocalHttpServer server;
     QTemporaryDir cache;
@@ -50,6 +56,7 @@ struct ServedRelease {
         e.cacheFolder = cache.path();
         e.prepareRequest = [this](QNetworkRequest& request) {
             request.setUrl(QUrl(server.base() + request.url().path()));
+            if (tls) request.setSslConfiguration(tls->client());
         };
         e.showDialog = [this] { ++dialogsShown; };
         e.install = [this](const QString& archivePath, const update::UpdateManifest&) {

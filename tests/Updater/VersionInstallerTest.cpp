@@ -1,4 +1,5 @@
 #include "Updater/VersionInstaller.h"
+#include "TestArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <sys/stat.h>
 
 using namespace vl::update;
+using vl::test::Entry;
+using vl::test::writeArchive;
 
 namespace vl::update {
 // Failures print as their key and detail.
@@ -26,34 +26,6 @@ inline bool operator==(const InstallFailure& a, const InstallFailure& b) {
 } // namespace vl::update
 
 namespace {
-
-struct Entry {
-    QString path;
-    mode_t type = AE_IFREG;
-    int mode = 0644;
-    QByteArray content;
-    QString link; // symlink target
-};
-
-void writeArchive(const QString& file, const QList<Entry>& entries) {
-    archive* out = archive_write_new();
-    archive_write_add_filter_xz(out);
-    archive_write_set_format_pax_restricted(out);
-    archive_write_open_filename(out, QFile::encodeName(file).constData());
-    for (const Entry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.path.toUtf8().constData());
-        archive_entry_set_filetype(entry, e.type);
-        archive_entry_set_perm(entry, e.mode);
-        if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.toUtf8().constData());
-        archive_entry_set_size(entry, e.type == AE_IFREG ? e.content.size() : 0);
-        archive_write_header(out, entry);
-        if (e.type == AE_IFREG) archive_write_data(out, e.content.constData(), size_t(e.content.size()));
-        archive_entry_free(entry);
-    }
-    archive_write_close(out);
-    archive_write_free(out);
-}
 
 QList<Entry> release(const QString& version) {
     return {
@@ -160,4 +132,46 @@ TEST(InstallRoot, IsTheRunningInstallWhenWritableElseTheUserFolder) {
     const QString fallback = QDir::homePath() + "/.local/opt/org.x.App";
     EXPECT_EQ(installRootFor(dir.path() + "/build/vantaloop", "org.x.App"), fallback);
     EXPECT_EQ(installRootFor("/usr/versions/1.0/bin/vantaloop", "org.x.App"), fallback);
+}
+
+TEST_F(InstallerFixture, OldVersionsGoWithoutFollowingLinks) {
+    for (const char* version : {"2.0", "3.0"}) {
+        writeArchive(archive, release(version));
+        ASSERT_EQ(installArchive(archive, version, layout), std::nullopt);
+    }
+    const QString outside = sandbox.path() + "/outside";
+    QFile(outside + "/keep").open(QIODevice::WriteOnly);
+    const QString versions = layout.root + "/versions";
+    QDir().mkpath(versions + "/0.9/bin");
+    QFile::link(outside, versions + "/0.9/bin/data"); // inside an old version: the link goes, not its target
+    QFile::link(outside, versions + "/0.5");          // a link with a version name stays
+    QDir().mkpath(versions + "/notes");               // not a version folder: stays
+
+    removeOldVersions(layout, "0.9"); // 0.9 runs
+    EXPECT_EQ(QDir(versions).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({"0.5", "0.9", "2.0", "3.0", "notes"}));
+    removeOldVersions(layout, {});
+    EXPECT_EQ(QDir(versions).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              QStringList({"0.5", "2.0", "3.0", "notes"}));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep"));
+    EXPECT_EQ(layout.currentVersion(), "3.0");
+    EXPECT_EQ(layout.previousVersion(), "2.0");
+
+    // Without a readable "current" nothing is known to be old.
+    QFile::remove(layout.root + "/current");
+    QDir().mkpath(versions + "/0.7");
+    removeOldVersions(layout, {});
+    EXPECT_TRUE(QFileInfo(versions + "/0.7").isDir());
+}
+
+TEST(InstallLayout, NamesTheVersionThatHoldsAnExecutable) {
+    QTemporaryDir dir;
+    const InstallLayout layout{dir.path(), "vantaloop"};
+    QDir().mkpath(dir.path() + "/versions/1.0/bin");
+    QFile(layout.executable("1.0")).open(QIODevice::WriteOnly);
+    QFile::link("versions/1.0", dir.path() + "/current");
+    EXPECT_EQ(layout.versionHolding(layout.executable("1.0")), "1.0");
+    EXPECT_EQ(layout.versionHolding(dir.path() + "/current/bin/vantaloop"), "1.0");
+    EXPECT_EQ(layout.versionHolding("/usr/bin/vantaloop"), "");
+    EXPECT_EQ(layout.versionHolding({}), "");
 }

@@ -5,14 +5,20 @@
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+#include <optional>
+
 // A minimal HTTP/1.1 server on 127.0.0.1 for fetch tests: each path answers with a fixed
 // status and body, or never answers. Counts the requests per path. It also serves requests
 // sent to it as an HTTP proxy (absolute-form targets such as "http://page.test/x"), so
-// made-up *.test names reach it through a proxy.
+// made-up *.test names reach it through a proxy. Given a TLS configuration (certificate and
+// key) it serves https instead.
 class LocalHttpServer final : public QObject {
 public:
     struct Answer {
@@ -22,23 +28,29 @@ public:
         QByteArray headers{}; // extra header lines, each ending in "\r\n"
     };
 
-    LocalHttpServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    explicit LocalHttpServer(const std::optional<QSslConfiguration>& tls = std::nullopt)
+        : server_(tls ? std::make_unique<QSslServer>() : std::make_unique<QTcpServer>()),
+          scheme_(tls ? QStringLiteral("https") : QStringLiteral("http")) {
+        if (tls) static_cast<QSslServer&>(*server_).setSslConfiguration(*tls);
+        server_->listen(QHostAddress::LocalHost, 0);
+        // A TLS connection is pending only once its handshake is done.
+        auto accept = [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { onData(socket); });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
-        });
+        };
+        connect(server_.get(), &QTcpServer::newConnection, this, accept);
+        connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, accept);
     }
 
     void answer(const QByteArray& path, Answer answer) { answers_[path] = std::move(answer); }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    QString url(const QString& path) const { return base() + path; }
+    QString base() const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(scheme_).arg(server_->serverPort());
     }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
     int requests(const QByteArray& path) const { return counts_.value(path); }
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return server_->serverPort(); }
     // Request targets as received: "/path" directly, "http://host/path" through a proxy.
     const QStringList& targets() const { return targets_; }
 
@@ -62,7 +74,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    QString scheme_;
     QHash<QByteArray, Answer> answers_;
     QHash<QByteArray, int> counts_;
     QHash<QTcpSocket*, QByteArray> buffers_;
