@@ -100,8 +100,15 @@ AppRuntime::~AppRuntime() {
 void AppRuntime::useDesktop(Desktop desktop) {
     desktop_ = std::move(desktop);
     installKitPrompts();
-    // A relaunched copy must find the single-instance socket free.
-    AppManager::setBeforeRelaunch([this] { releaseSingleInstance(); });
+    // A relaunched copy must find the single-instance socket free and the keys ungrabbed:
+    // dropping the input source closes its grab connection, which ends the event tap and
+    // every key and right-button grab at once.
+    AppManager::setBeforeRelaunch([this] {
+        InputEventManager::shared().removeAllListeners();
+        InputEventManager::shared().setSource(nullptr);
+        desktop_.input.reset();
+        releaseSingleInstance();
+    });
     CapabilityProbe::setShared(desktop_.capabilities);
     LoginItemService::setShared(desktop_.loginItems);
     AppOpener::setShared(desktop_.appOpener);

@@ -1,8 +1,12 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "Input/InputEventManager.h"
+#include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/Sim/SimDesktopBundle.h"
 #include "Platform/WindowSystem.h"
+#include "Services/AppManager.h"
+#include "support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,4 +25,44 @@ TEST(AppRuntimeDesktop, OneBundleReachesEveryPartAndIsHandedBackAtTheEnd) {
     }
     // The runtime hands the desktop back when it goes.
     EXPECT_NE(WindowSystem::shared(), bundle.windows);
+}
+
+namespace {
+
+// Notes, when the new copy is started, whether this one still holds its input.
+struct CheckingLauncher final : ProcessLauncher {
+    std::function<bool()> inputHeld;
+    std::optional<bool> heldAtStart;
+    bool startDetached(const QString&, const QStringList&) override {
+        heldAtStart = inputHeld();
+        return true;
+    }
+};
+
+} // namespace
+
+// The copy a relaunch starts grabs the same keys and button: this one lets go first.
+TEST(AppRuntimeDesktop, ARelaunchDropsTheInputBeforeTheNewCopyStarts) {
+    test::ScopedManualClock clock; // the quit that follows the relaunch never comes due
+    sim::SimDesktopBundle bundle;
+    auto launcher = std::make_shared<CheckingLauncher>();
+    // The runtime's reference is what keeps the grab connection open on the real desktop.
+    launcher->inputHeld = [&bundle] {
+        return bundle.input->isRunning() || InputEventManager::shared().source() != nullptr ||
+               bundle.input.use_count() > 1;
+    };
+    ProcessLauncher::setShared(launcher);
+    AppManager::setTerminateHandler([] {});
+    {
+        AppRuntime runtime;
+        runtime.useDesktop(bundle.desktop());
+        auto listener = InputEventManager::shared().addKeyboardListener(
+            {KeyboardEventType::keyDown}, [](EventType, const InputEvent& event) { return &event; });
+        ASSERT_TRUE(bundle.input->isRunning());
+        AppManager::restartWith("/opt/app/versions/2.0/bin/vantaloop", 0.3);
+        EXPECT_EQ(launcher->heldAtStart, false);
+    }
+    ProcessLauncher::setShared(nullptr);
+    AppManager::setTerminateHandler({});
+    AppManager::setBeforeRelaunch({});
 }
