@@ -21,10 +21,11 @@ struct Entry {
     QString link{}; // symlink target
 };
 
-// Writes the entries as an xz-compressed tar.
-inline void writeArchive(const QString& file, const QList<Entry>& entries) {
+// Writes the entries as an xz-compressed tar; `fast` packs large files quickly and loosely.
+inline void writeArchive(const QString& file, const QList<Entry>& entries, bool fast = false) {
     archive* out = archive_write_new();
     archive_write_add_filter_xz(out);
+    if (fast) archive_write_set_filter_option(out, "xz", "compression-level", "0");
     archive_write_set_format_pax_restricted(out);
     archive_write_open_filename(out, QFile::encodeName(file).constData());
     for (const Entry& e : entries) {

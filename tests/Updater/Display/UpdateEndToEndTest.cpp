@@ -1,0 +1,147 @@
+#include "Services/AppManager.h"
+#include "Services/CacheNet.h"
+#include "Updater/TestArchive.h"
+#include "Updater/UpdateFlowSupport.h"
+#include "Updater/VersionRules.h"
+#include "support/AppTestSupport.h"
+#include "support/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <csignal>
+
+using namespace vl;
+
+namespace {
+
+// The processes whose executable is `path`, found through /proc.
+QList<pid_t> processesOf(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    QList<pid_t> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (number && !wanted.isEmpty() && QFile::symLinkTarget("/proc/" + entry + "/exe") == wanted)
+            found << pid;
+    }
+    return found;
+}
+
+QString readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Settings for the copy the update starts: no onboarding, no update check of its own. It
+// inherits this test's per-user folders.
+void writeSettingsOfTheStartedCopy() {
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/" + VL_TEST_BUNDLE_ID;
+    QDir().mkpath(folder);
+    const QJsonObject settings{
+        {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
+        {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
+    };
+    QFile file(folder + "/defaults.json");
+    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(settings).toJson());
+}
+
+// What the app hooks into a relaunch, recorded; and the test's trust in its own certificate.
+struct RelaunchRecord {
+    QStringList events;
+    explicit RelaunchRecord(const test::TestCertificate& certificate) {
+        AppManager::setBeforeRelaunch([this] { events << "before relaunch"; });
+        AppManager::setTerminateHandler([this] { events << "terminate"; });
+        CacheNet::shared().setSslConfiguration(certificate.client());
+    }
+    ~RelaunchRecord() {
+        AppManager::setBeforeRelaunch({});
+        AppManager::setTerminateHandler({});
+        CacheNet::shared().setSslConfiguration(std::nullopt);
+    }
+};
+
+} // namespace
+
+// The build installed with cmake --install is updated to a newer version served over https:
+// check, download, verification, installation into its root, and the relaunch that starts
+// the new executable and ends the old one.
+TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
+    VL_REQUIRE_DISPLAY();
+    test::ScopedSettings settings;
+    QTemporaryDir sandbox;
+    const QString root = sandbox.path() + "/root";
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(VL_TEST_CMAKE, {"--install", VL_TEST_BUILD_DIR, "--prefix", root, "--strip"});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QString oldVersion = VL_TEST_APP_VERSION;
+    const QString newVersion = oldVersion + ".1";
+    ASSERT_TRUE(update::isStrictVersion(newVersion));
+    const update::InstallLayout layout{root, QFileInfo(VL_TEST_APP_EXE).fileName()};
+    ASSERT_EQ(layout.currentVersion(), oldVersion);
+    ASSERT_TRUE(QFileInfo(layout.executable(oldVersion)).isExecutable());
+    QDir().mkpath(layout.versionFolder("0.9") + "/bin"); // left from an earlier update
+
+    // The release: the installed files as the newer version, signed and served over https.
+    test::TestCertificate certificate;
+    ASSERT_TRUE(certificate.isValid());
+    test::ServedRelease served(&certificate);
+    const QString packed = sandbox.path() + "/release.tar.xz";
+    test::writeArchive(packed, test::entriesOf(layout.versionFolder(oldVersion), "vantaloop-" + newVersion),
+                       true);
+    QFile packedFile(packed);
+    ASSERT_TRUE(packedFile.open(QIODevice::ReadOnly));
+    served.archive = packedFile.readAll();
+    QJsonObject manifest =
+        QJsonDocument::fromJson(served.manifest(newVersion, served.archive, served.archive.size())).object();
+    manifest["url"] = served.server.url("/app.tar.xz");
+    served.serveManifest(QJsonDocument(manifest).toJson());
+
+    RelaunchRecord record(certificate);
+    writeSettingsOfTheStartedCopy();
+    UpdateManager::Environment e = served.environment();
+    e.appVersion = oldVersion;
+    e.prepareRequest = [&certificate](QNetworkRequest& request) {
+        request.setSslConfiguration(certificate.client());
+    };
+    e.install = nullptr; // the real installer
+    e.installLayout = layout;
+    e.runningExecutable = layout.executable(oldVersion);
+    // What "restart now" runs.
+    e.installed = [](const QString& executable) { AppManager::restartWith(executable, 0.3); };
+    UpdateManager manager(e);
+
+    ASSERT_TRUE(test::ServedRelease::checked(manager)) << manager.errorText().toStdString();
+    manager.downloadUpdate(*manager.updateAvailable());
+    ASSERT_TRUE(test::waitUntil([&] { return record.events.contains("terminate"); }, 60000))
+        << manager.errorText().toStdString();
+    EXPECT_EQ(record.events, (QStringList{"before relaunch", "terminate"}));
+    EXPECT_EQ(manager.state(), UpdateManager::State::idle);
+    EXPECT_EQ(layout.currentVersion(), newVersion);
+    EXPECT_EQ(layout.previousVersion(), oldVersion);
+    EXPECT_EQ(QDir(root + "/versions").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              (QStringList{oldVersion, newVersion}));
+    EXPECT_TRUE(QDir(served.cache.path() + "/updates").isEmpty());
+
+    // The new copy runs from its own version folder and gets through its start.
+    const QString started = layout.executable(newVersion);
+    QList<pid_t> copies;
+    ASSERT_TRUE(test::waitUntil([&] { return !(copies = processesOf(started)).isEmpty(); }, 10000));
+    const QString log =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".log";
+    EXPECT_TRUE(
+        test::waitUntil([&] { return readAll(log).contains(VL_TEST_APP_NAME " " + oldVersion); }, 20000))
+        << readAll(log).toStdString();
+    for (const pid_t pid : copies)
+        ::kill(pid, SIGTERM);
+    EXPECT_TRUE(test::waitUntil([&] { return processesOf(started).isEmpty(); }, 10000));
+}
