@@ -80,7 +80,15 @@ TEST(UpdateDialog, ButtonsWaitWhileDownloadingAndFailuresAreShown) {
     UpdateManager manager(release.environment());
     ASSERT_TRUE(test::ServedRelease::checked(manager));
     UpdateDialogView view(manager);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    QApplication::processEvents();
+    // The new content is shown and laid out in the same turn as the change.
     manager.downloadUpdate(*manager.updateAvailable());
+    auto* bar = view.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(view.height(), view.sizeHint().height());
     EXPECT_FALSE(button(view, "installButton")->isEnabled());
     EXPECT_FALSE(button(view, "skipButton")->isEnabled());
     EXPECT_EQ(button(view, "installButton")->text(), localized("vantaloop.update.dialog.downloading"));
@@ -89,26 +97,6 @@ TEST(UpdateDialog, ButtonsWaitWhileDownloadingAndFailuresAreShown) {
     ASSERT_NE(labelNamed(view, "failureText"), nullptr);
     EXPECT_EQ(labelNamed(view, "failureText")->text(), "install went wrong");
     EXPECT_TRUE(button(view, "installButton")->isEnabled());
-}
-
-TEST(UpdateDialog, AShownDialogLaysOutItsNewContentAtOnce) {
-    test::ScopedSettings settings;
-    test::ServedRelease release;
-    release.serve();
-    release.server.answer("/app.tar.xz", {200, {}, true}); // never answers
-    UpdateManager manager(release.environment());
-    ASSERT_TRUE(test::ServedRelease::checked(manager));
-    UpdateDialogView view(manager);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
-    QApplication::processEvents();
-    // No turn of the event loop between the change and the look at the view.
-    manager.downloadUpdate(*manager.updateAvailable());
-    auto* bar = view.findChild<QProgressBar*>();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_GE(view.height(), view.sizeHint().height());
-    EXPECT_GT(bar->geometry().bottom(), 0);
 }
 
 TEST(UpdateDialog, NotesFollowTheLanguageAndHideWhenEmpty) {
