@@ -22,6 +22,12 @@ FocusOverlayWindow::FocusOverlayWindow(const QString& title, const QRect& screen
     OwnWindowRegistry::add(number_, registryRole, title);
 }
 
+void FocusOverlayWindow::setTitle(const QString& title) {
+    if (windowTitle() == title) return;
+    setWindowTitle(title);
+    OwnWindowRegistry::setTitle(number_, title);
+}
+
 FocusOverlayWindow::~FocusOverlayWindow() {
     OwnWindowRegistry::remove(number_);
 }

@@ -11,7 +11,8 @@ class FocusOverlayView;
 // One overlay window: borderless, click-through, never active, outside the window manager's
 // stacking (so it can stand directly below another application's window), covering one screen.
 // Translucent with a compositor; otherwise opaque, showing a still of the screen.
-// It is in the own-window registry for as long as it exists, fading out included.
+// It is in the own-window registry for as long as it exists, fading out and waiting hidden
+// for its next use included.
 class FocusOverlayWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,9 @@ public:
     // `screen` in the points our windows are placed in.
     FocusOverlayWindow(const QString& title, const QRect& screen, bool translucent);
     ~FocusOverlayWindow() override;
+
+    // A window taken again for another front window carries that use's title.
+    void setTitle(const QString& title);
 
     FocusOverlayView* view() const { return view_; }
     WindowNumber number() const { return number_; }

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -117,6 +118,17 @@ private:
     bool ok_ = false;
 };
 
+// Median and 95th percentile of the iterations, in milliseconds.
+void reportSpread(benchmark::State& state, std::vector<double> samples) {
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
+    };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p95_ms"] = at(0.95);
+}
+
 void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display");
@@ -128,6 +140,7 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
         return;
     }
     int next = 0;
+    std::vector<double> samples;
     for (auto _ : state) {
         const WindowNumber target = desktop.window(next);
         next = 1 - next;
@@ -139,11 +152,14 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
             state.SkipWithError("the overlay did not follow");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        samples.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
         state.PauseTiming();
         waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
         state.ResumeTiming();
     }
+    reportSpread(state, samples);
 }
 BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->ArgName("compositor")
@@ -151,7 +167,7 @@ BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(40);
 
 void BM_IdleReadsPerMinute(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
