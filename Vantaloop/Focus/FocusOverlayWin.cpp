@@ -94,8 +94,21 @@ bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData
     const bool placed = makeWindow(front, frontToBack, false);
     FadeTiming t = timing();
     t.compositor = current_->window->isTranslucent();
-    fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn);
+    // Once it stands, a window for the first cross-fade is built while nothing else happens (and
+    // after each cross-fade, when none waits).
+    fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn,
+               [this](QWidget&) { MainQueue::async(this, [this] { prepareSpare(); }); });
     return placed;
+}
+
+void FocusOverlayWin::prepareSpare() {
+    if (!isShowing_ || !current_ || next_ || !spare_.empty() || !current_->window->isTranslucent()) return;
+    if (!Compositor::isRunning() || !timing().animation) return; // swaps at once need none
+    auto overlay = takeOverlay(current_->screen, true, current_->window->windowTitle());
+    overlay->window->view()->pause();
+    overlay->window->view()->renderContent(); // drawn now, not when it is needed
+    overlay->window->prepareParked();
+    spare_.push_back(std::move(overlay));
 }
 
 void FocusOverlayWin::hide() {
@@ -144,7 +157,7 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     // Swapped at once anyway: the overlay on screen moves below the new window, so nothing is
     // mapped and nothing below it is exposed for a moment.
     if (isNext && current_ && t.crossfade() <= 0 && current_->screen == screen &&
-        current_->window->isTranslucent() == translucent && current_->window->isVisible())
+        current_->window->isTranslucent() == translucent && current_->window->isOnScreen())
         return retarget(*current_, front, frontToBack); // a fade-in that runs goes on
 
     const QString title = AppIdentity::appName() + (isNext ? "FocusOverlayNext" : "FocusOverlayCurrent");
@@ -160,7 +173,7 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     // case mapping raised it.
     auto stacking = OverlayStacking::shared();
     stacking->placeBelow(overlay->window->number(), front.wid);
-    overlay->window->show();
+    overlay->window->present();
     const bool placed = stacking->placeBelow(overlay->window->number(), front.wid);
     if (isNext) {
         next_ = std::move(overlay);
@@ -204,7 +217,7 @@ bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
 }
 
 void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
-    overlay->window->hide();
+    overlay->window->park();
     overlay->window->view()->pause();
     if (!isShowing_) return; // Focus went away: nothing to keep windows for
     spare_.insert(spare_.begin(), std::move(overlay));
@@ -229,6 +242,7 @@ void FocusOverlayWin::crossfade() {
                    if (next_.get() != incoming) return;
                    fadeOut(true);
                    current_ = std::move(next_);
+                   MainQueue::async(this, [this] { prepareSpare(); });
                });
     if (current_)
         fadeWindow(current_->fade, current_->window.get(), current_->window->windowOpacity(), crossfadeDim, d,
@@ -252,7 +266,7 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
     Overlay* raw = overlay.get();
     fading_.push_back(std::move(overlay));
     auto finish = [this, raw, counted] {
-        raw->window->hide();
+        raw->window->park();
         if (counted) --fadingOutCount_;
         // Moved on once the animation's own call has returned.
         MainQueue::async(this, [this, raw] {
@@ -277,7 +291,7 @@ QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<Win
     auto stacking = OverlayStacking::shared();
     const QRect area = screen.frame.toAlignedRect();
     if (!current_ || current_->still.isNull() || !(current_->screen == screen) ||
-        !current_->window->isVisible())
+        !current_->window->isOnScreen())
         return toImage(stacking->grabScreen(area));
     // The screen shows the earlier overlay's dimmed picture except where windows stand above it:
     // only that part is read again.

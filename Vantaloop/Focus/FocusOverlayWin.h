@@ -63,6 +63,8 @@ private:
     std::unique_ptr<Overlay> takeOverlay(const ScreenRect& screen, bool translucent, const QString& title);
     // Moves the overlay below another front window: new still, new cut-out, content anew.
     bool retarget(Overlay& overlay, const WindowData& front, const std::vector<WindowData>& frontToBack);
+    // Builds a hidden window ahead of the first cross-fade.
+    void prepareSpare();
     // Off screen; kept for reuse while Focus shows, otherwise let go.
     void retire(std::unique_ptr<Overlay> overlay);
     void crossfade();

@@ -24,6 +24,14 @@ public:
 
     // A window taken again for another front window carries that use's title.
     void setTitle(const QString& title);
+    // Out of sight until its next use. A translucent window stays mapped, fully transparent and
+    // outside every screen: moving it back costs far less than mapping it again.
+    void park();
+    // Maps a translucent window that was never shown straight into its parked place.
+    void prepareParked();
+    // Over its screen again (shown, when it never was or was hidden).
+    void present();
+    bool isOnScreen() const { return isVisible() && !parked_; }
 
     FocusOverlayView* view() const { return view_; }
     WindowNumber number() const { return number_; }
@@ -32,7 +40,9 @@ public:
 private:
     FocusOverlayView* view_;
     WindowNumber number_ = 0;
+    QRect screen_;
     bool translucent_;
+    bool parked_ = false;
 };
 
 } // namespace vl

@@ -129,6 +129,18 @@ void reportSpread(benchmark::State& state, std::vector<double> samples) {
     state.counters["p95_ms"] = at(0.95);
 }
 
+// The same once the first changes have built the windows that rapid changes keep busy.
+void reportSteadySpread(benchmark::State& state, const std::vector<double>& samples, std::size_t skip) {
+    if (samples.size() <= skip) return;
+    std::vector<double> later(samples.begin() + std::ptrdiff_t(skip), samples.end());
+    std::sort(later.begin(), later.end());
+    state.counters["steady_median_ms"] = later[later.size() / 2];
+    state.counters["steady_p95_ms"] =
+        later[std::min(later.size() - 1, std::size_t(0.95 * double(later.size())))];
+    state.counters["first_max_ms"] =
+        *std::max_element(samples.begin(), samples.begin() + std::ptrdiff_t(skip));
+}
+
 void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display");
@@ -139,7 +151,11 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
         state.SkipWithError("no desktop with two xterms");
         return;
     }
-    int next = 0;
+    // Focus has just started: the first overlay fades in and the windows for the cross-fades
+    // are made ready while nothing changes, as when a user turns Focus on and then works.
+    waitFor([] { return Desktop::covered() != 0; }, 5000);
+    waitFor([] { return false; }, 1500);
+    int next = Desktop::covered() == desktop.window(0) ? 1 : 0;
     std::vector<double> samples;
     for (auto _ : state) {
         const WindowNumber target = desktop.window(next);
@@ -159,7 +175,8 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
         waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
         state.ResumeTiming();
     }
-    reportSpread(state, samples);
+    reportSteadySpread(state, samples, 5);
+    reportSpread(state, std::move(samples));
 }
 BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->ArgName("compositor")

@@ -142,7 +142,7 @@ TEST_F(FocusOverlayWinTest, OwnershipByNumberOrTitleOfTheHeldOverlaysAndByRegist
     EXPECT_FALSE(o.isOwnWindow(aNumber, std::nullopt));
     EXPECT_TRUE(OwnWindowRegistry::contains(aNumber));
     advance(2);
-    EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(a->isOnScreen());
     // Kept hidden for the next change, and still ours while it exists; gone once Focus stops.
     EXPECT_TRUE(OwnWindowRegistry::contains(aNumber));
     o.closeAll();
@@ -208,19 +208,22 @@ TEST_F(FocusOverlayWinTest, WindowsTakenAgainStandBelowTheNewFrontWindowWithFres
     o.show(first, {first});
     advance(0.5);
     auto* a = o.currentWindow();
+    // Once the first overlay stands, a window for the first cross-fade waits out of sight.
+    ASSERT_EQ(o.spareWindowsCount(), 1u);
     o.show(second, {second, first});
     auto* b = o.nextWindow();
+    EXPECT_EQ(o.spareWindowsCount(), 0u);
     advance(0.45 + 1.7); // the cross-fade and the 4 d fade-out of the first overlay
     ASSERT_EQ(o.fadingOutWindowsCount(), 0);
-    ASSERT_FALSE(a->isVisible());
-    EXPECT_EQ(o.spareWindowsCount(), 1u);
+    ASSERT_FALSE(a->isOnScreen());
+    EXPECT_EQ(o.spareWindowsCount(), 2u); // the first overlay, and one made ready after the cross-fade
     const auto before = a->view()->staticOpacities();
 
     // The third front window gets the waiting window: below it, fading in from nothing, with the
     // next overlay's title and a new draw of the gradient.
     o.show(third, {third, second, first});
     ASSERT_EQ(o.nextWindow(), a);
-    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(a->isOnScreen());
     EXPECT_EQ(alpha(a), 0.0);
     EXPECT_EQ(stacking->below(a->number()), third.wid);
     EXPECT_TRUE(a->windowTitle().endsWith("FocusOverlayNext"));
@@ -238,19 +241,22 @@ TEST_F(FocusOverlayWinTest, WindowsTakenAgainStandBelowTheNewFrontWindowWithFres
     compositor = false;
     o.hide();
     advance(2);
+    const std::size_t waiting = o.spareWindowsCount();
     o.show(first, {first, third, second});
     EXPECT_FALSE(o.currentWindow()->isTranslucent());
-    EXPECT_EQ(o.spareWindowsCount(), 0u); // Focus went away meanwhile: nothing was kept
+    advance(0.5);
+    EXPECT_EQ(o.spareWindowsCount(), waiting); // swaps at once: nothing is made ready ahead
 }
 
 TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
     auto& o = overlay();
     o.show(first, {first});
-    auto* view = o.currentWindow()->view();
+    auto* window = o.currentWindow();
+    auto* view = window->view();
     const QImage drawn = view->renderContent();
     o.show(second, {second, first});
     advance(3);
-    ASSERT_EQ(o.spareWindowsCount(), 1u);
+    ASSERT_FALSE(window->isOnScreen());
     // Same settings: the earlier drawing is used as it is.
     view->restart();
     EXPECT_EQ(view->renderContent().constBits(), drawn.constBits());
