@@ -25,12 +25,15 @@
 
 #include <xcb/xtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace vl;
@@ -71,8 +74,17 @@ constexpr std::uint8_t kXAltL = 56 + 8, kXGrave = 41 + 8; // by position (evdev 
         xcb_map_window(c, w);
     }
     xcb_flush(c);
-    char byte = 0;
-    while (read(STDIN_FILENO, &byte, 1) > 0) {
+    // Reads what the server sends (exposures) like any client, until the input closes.
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {xcb_get_file_descriptor(c), POLLIN, 0}};
+    for (;;) {
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[0].revents) {
+            char byte = 0;
+            if (read(STDIN_FILENO, &byte, 1) <= 0) break;
+        }
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+            std::free(event);
+        if (xcb_connection_has_error(c)) break;
     }
     std::_Exit(0);
 }
@@ -108,6 +120,15 @@ protected:
         return false;
     }
 };
+
+// Median and 95th percentile, in milliseconds.
+void reportSpread(benchmark::State& state, const std::string& prefix, std::vector<double> samples) {
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    state.counters[prefix + "median_ms"] = samples[samples.size() / 2];
+    state.counters[prefix + "p95_ms"] =
+        samples[std::min(samples.size() - 1, std::size_t(0.95 * double(samples.size())))];
+}
 
 void key(xcb_connection_t* c, std::uint8_t code, bool press) {
     xcb_test_fake_input(c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
@@ -158,14 +179,21 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
     PaintWatch watch;
     qApp->installEventFilter(&watch);
 
-    std::vector<double> samples;
+    std::vector<double> samples, toBuilt;
     std::size_t shown = 0;
     for (auto _ : state) {
         watch.painted = false;
         const auto start = std::chrono::steady_clock::now();
         key(injector->get(), kXAltL, true);
         key(injector->get(), kXGrave, true);
-        const bool painted = waitFor([&] { return watch.painted; }, 5000);
+        // Also when the list was loaded and the panel asked to show (the rest is mapping and painting).
+        std::optional<std::chrono::steady_clock::time_point> built;
+        const bool painted = waitFor(
+            [&] {
+                if (!built && SwitcherWin::shared().window()) built = std::chrono::steady_clock::now();
+                return watch.painted;
+            },
+            5000);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         key(injector->get(), kXGrave, false);
         if (!painted) {
@@ -176,6 +204,7 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
         shown = SwitcherManager::shared().windows().size();
         const double seconds = std::chrono::duration<double>(elapsed).count();
         samples.push_back(seconds * 1000);
+        if (built) toBuilt.push_back(std::chrono::duration<double, std::milli>(*built - start).count());
         state.SetIterationTime(seconds);
         state.PauseTiming();
         key(injector->get(), kXAltL, false); // finishes: the window behind comes in front
@@ -184,12 +213,8 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["windows"] = double(shown);
-    if (!samples.empty()) {
-        std::sort(samples.begin(), samples.end());
-        state.counters["median_ms"] = samples[samples.size() / 2];
-        state.counters["p95_ms"] =
-            samples[std::min(samples.size() - 1, std::size_t(0.95 * double(samples.size())))];
-    }
+    reportSpread(state, "", samples);
+    reportSpread(state, "built_", toBuilt);
 
     qApp->removeEventFilter(&watch);
     Switcher::shared().stopIfRunning();
