@@ -20,6 +20,7 @@
 #include "Switcher/SwitcherSettingWin.h"
 #include "Switcher/SwitcherWin.h"
 #include "support/Display.h"
+#include "support/RunningApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,7 +56,7 @@ protected:
         for (const char* title : {"vl-switch-a", "vl-switch-b", "vl-switch-c"}) {
             clients.push_back(std::make_unique<XtermClient>(title, 100 + 300 * int(clients.size()), 200));
             WindowNumber found = 0;
-            ASSERT_TRUE(waiter->waitFor([&] {
+            ASSERT_TRUE(waitFor([&] {
                 for (const auto& d : WindowFind::allWindows(false, true))
                     if (d.title == QLatin1String(title) && system->activeWindow() == d.wid) found = d.wid;
                 return found != 0;
@@ -80,8 +81,9 @@ protected:
         SettingsStore::useFile({});
     }
 
+    // Stretched by VL_TEST_SLOWDOWN (runs under valgrind).
     bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-        return waiter->waitFor(condition, timeoutMs);
+        return waiter->waitFor(condition, scaledWait(timeoutMs));
     }
     bool activeIs(WindowNumber wid) {
         return waitFor([&] { return system->activeWindow() == wid; });
