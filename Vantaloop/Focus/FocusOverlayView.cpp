@@ -68,7 +68,18 @@ FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
     rebuild();
 }
 
-void FocusOverlayView::rebuild() {
+void FocusOverlayView::restart() {
+    running_ = true;
+    rebuild(true);
+}
+
+void FocusOverlayView::pause() {
+    running_ = false;
+    dynamicTimer_.reset();
+}
+
+void FocusOverlayView::rebuild(bool keepUnchanged) {
+    const FocusLook before = look_;
     look_ = FocusLook::read();
     const OpacityRange range = gradientOpacityRange(look_.opacity);
     staticOpacities_.clear();
@@ -77,11 +88,14 @@ void FocusOverlayView::rebuild() {
                                                      QRandomGenerator::global()->generateDouble());
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
     if (look_.blur > 0 && blurredStill_.isNull() && !still_.isNull()) blurredStill_ = blurredCopy(still_);
+    const bool moved = phase_ != 0;
     phase_ = 0;
     dynamicTimer_.reset();
-    if (look_.color == FocusColor::dynamicGradient && Focus::isEnabled())
+    if (running_ && look_.color == FocusColor::dynamicGradient && Focus::isEnabled())
         dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
-    invalidate();
+    // Solid fills and textures look the same with new opacities: the last drawing still holds.
+    const bool same = look_ == before && look_.color != FocusColor::staticGradient && !moved;
+    if (!(keepUnchanged && same && !frame_.isNull())) invalidate();
 }
 
 void FocusOverlayView::stepDynamic() {
@@ -186,6 +200,12 @@ QImage FocusOverlayView::renderContent() {
         painter.drawImage(0, 0, layers);
     }
     return frame_;
+}
+
+void FocusOverlayView::changeEvent(QEvent* event) {
+    // The dots take the palette's secondary colour: a theme change draws them anew.
+    if (event->type() == QEvent::PaletteChange) invalidate();
+    QWidget::changeEvent(event);
 }
 
 void FocusOverlayView::paintEvent(QPaintEvent* event) {

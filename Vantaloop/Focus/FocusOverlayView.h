@@ -23,6 +23,7 @@ struct FocusLook {
     double topTransparentDistance = 60;
 
     static FocusLook read();
+    bool operator==(const FocusLook&) const = default;
 };
 
 // What an overlay window shows over one screen, back to front: the blur (a tint of the material,
@@ -41,6 +42,13 @@ public:
 
     explicit FocusOverlayView(QSize screenSize, QWidget* parent = nullptr);
 
+    // Starts afresh for a new front window, as a new view would: settings read again, new
+    // gradient opacities, the moving gradient from phase 0. What it shows is drawn again only
+    // when that differs from the last drawing.
+    void restart();
+    // Stops the moving gradient while the window waits hidden for its next use.
+    void pause();
+
     // The screen's pixels under the overlay (no compositor); a null image draws none.
     void setStill(QImage still);
     const QImage& still() const { return still_; }
@@ -57,9 +65,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild(bool keepUnchanged = false);
     void stepDynamic();
     void paintLayers(QPainter& painter, const QSize& size) const;
     void invalidate();
@@ -69,6 +78,7 @@ private:
     int configVersion_ = 0;
     std::vector<double> staticOpacities_;
     double phase_ = 0;
+    bool running_ = true;
     QImage still_;
     QImage blurredStill_;
     QImage frame_; // the last render, dropped when anything it shows changes

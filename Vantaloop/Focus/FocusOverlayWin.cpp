@@ -36,8 +36,9 @@ FocusOverlayWin::~FocusOverlayWin() {
     if (QCoreApplication::instance()) return;
     for (auto* overlay : {&current_, &next_})
         if (*overlay) (void)(*overlay)->window.release();
-    for (auto& overlay : fading_)
-        (void)overlay->window.release();
+    for (auto* overlays : {&fading_, &spare_})
+        for (auto& overlay : *overlays)
+            (void)overlay->window.release();
 }
 
 FocusOverlayWin& FocusOverlayWin::shared() {
@@ -86,15 +87,28 @@ bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData
     if (!Focus::isEnabled()) return false;
     isShowing_ = true;
     if (next_) {
-        next_->window->hide();
-        next_.reset();
+        next_->fade.stop();
+        retire(std::move(next_));
     }
     if (current_) return makeWindow(front, frontToBack, true);
     const bool placed = makeWindow(front, frontToBack, false);
     FadeTiming t = timing();
     t.compositor = current_->window->isTranslucent();
-    fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn);
+    // Once it stands, a window for the first cross-fade is built while nothing else happens (and
+    // after each cross-fade, when none waits).
+    fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn,
+               [this](QWidget&) { MainQueue::async(this, [this] { prepareSpare(); }); });
     return placed;
+}
+
+void FocusOverlayWin::prepareSpare() {
+    if (!isShowing_ || !current_ || next_ || !spare_.empty() || !current_->window->isTranslucent()) return;
+    if (!Compositor::isRunning() || !timing().animation) return; // swaps at once need none
+    auto overlay = takeOverlay(current_->screen, true, current_->window->windowTitle());
+    overlay->window->view()->pause();
+    overlay->window->view()->renderContent(); // drawn now, not when it is needed
+    overlay->window->prepareParked();
+    spare_.push_back(std::move(overlay));
 }
 
 void FocusOverlayWin::hide() {
@@ -112,6 +126,7 @@ void FocusOverlayWin::hide() {
 
 void FocusOverlayWin::closeAll() {
     hide();
+    spare_.clear();
 }
 
 void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
@@ -134,15 +149,22 @@ void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowDa
 
 bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack,
                                  bool isNext) {
-    auto overlay = std::make_unique<Overlay>();
-    overlay->front = front;
-    overlay->screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds).value_or(ScreenRect{});
+    const ScreenRect screen =
+        screenForWindow(WindowSystem::shared()->screens(), front.bounds).value_or(ScreenRect{});
     const bool translucent = Compositor::isRunning();
+    FadeTiming t = timing();
+    t.compositor = translucent;
+    // Swapped at once anyway: the overlay on screen moves below the new window, so nothing is
+    // mapped and nothing below it is exposed for a moment.
+    if (isNext && current_ && t.crossfade() <= 0 && current_->screen == screen &&
+        current_->window->isTranslucent() == translucent && current_->window->isOnScreen())
+        return retarget(*current_, front, frontToBack); // a fade-in that runs goes on
+
     const QString title = AppIdentity::appName() + (isNext ? "FocusOverlayNext" : "FocusOverlayCurrent");
-    const QRect geometry = overlay->screen.toPoints(overlay->screen.frame).toAlignedRect();
-    overlay->window = std::make_unique<FocusOverlayWindow>(title, geometry, translucent);
+    auto overlay = takeOverlay(screen, translucent, title);
+    overlay->front = front;
     if (!translucent) {
-        overlay->still = stillFor(overlay->screen, frontToBack);
+        overlay->still = stillFor(screen, frontToBack);
         overlay->window->view()->setStill(overlay->still);
         cutOut(*overlay);
     }
@@ -151,7 +173,7 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     // case mapping raised it.
     auto stacking = OverlayStacking::shared();
     stacking->placeBelow(overlay->window->number(), front.wid);
-    overlay->window->show();
+    overlay->window->present();
     const bool placed = stacking->placeBelow(overlay->window->number(), front.wid);
     if (isNext) {
         next_ = std::move(overlay);
@@ -160,6 +182,46 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
         current_ = std::move(overlay);
     }
     return placed;
+}
+
+std::unique_ptr<FocusOverlayWin::Overlay>
+FocusOverlayWin::takeOverlay(const ScreenRect& screen, bool translucent, const QString& title) {
+    auto found = std::find_if(spare_.begin(), spare_.end(), [&](const std::unique_ptr<Overlay>& o) {
+        return o->screen == screen && o->window->isTranslucent() == translucent;
+    });
+    if (found != spare_.end()) {
+        auto overlay = std::move(*found);
+        spare_.erase(found);
+        overlay->window->setTitle(title);
+        overlay->window->view()->restart();
+        return overlay;
+    }
+    auto overlay = std::make_unique<Overlay>();
+    overlay->screen = screen;
+    const QRect geometry = screen.toPoints(screen.frame).toAlignedRect();
+    overlay->window = std::make_unique<FocusOverlayWindow>(title, geometry, translucent);
+    return overlay;
+}
+
+bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
+                               const std::vector<WindowData>& frontToBack) {
+    overlay.window->view()->restart();
+    if (!overlay.still.isNull()) {
+        // Read while this overlay still stands behind the earlier window.
+        overlay.still = stillFor(overlay.screen, frontToBack);
+        overlay.window->view()->setStill(overlay.still);
+    }
+    overlay.front = front;
+    cutOut(overlay);
+    return OverlayStacking::shared()->placeBelow(overlay.window->number(), front.wid);
+}
+
+void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
+    overlay->window->park();
+    overlay->window->view()->pause();
+    if (!isShowing_) return; // Focus went away: nothing to keep windows for
+    spare_.insert(spare_.begin(), std::move(overlay));
+    if (spare_.size() > maxSpare) spare_.pop_back();
 }
 
 void FocusOverlayWin::crossfade() {
@@ -180,6 +242,7 @@ void FocusOverlayWin::crossfade() {
                    if (next_.get() != incoming) return;
                    fadeOut(true);
                    current_ = std::move(next_);
+                   MainQueue::async(this, [this] { prepareSpare(); });
                });
     if (current_)
         fadeWindow(current_->fade, current_->window.get(), current_->window->windowOpacity(), crossfadeDim, d,
@@ -203,11 +266,16 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
     Overlay* raw = overlay.get();
     fading_.push_back(std::move(overlay));
     auto finish = [this, raw, counted] {
-        raw->window->hide();
+        raw->window->park();
         if (counted) --fadingOutCount_;
-        // Dropped once the animation's own call has returned.
+        // Moved on once the animation's own call has returned.
         MainQueue::async(this, [this, raw] {
-            std::erase_if(fading_, [raw](const std::unique_ptr<Overlay>& o) { return o.get() == raw; });
+            auto found = std::find_if(fading_.begin(), fading_.end(),
+                                      [raw](const std::unique_ptr<Overlay>& o) { return o.get() == raw; });
+            if (found == fading_.end()) return;
+            auto overlay = std::move(*found);
+            fading_.erase(found);
+            retire(std::move(overlay));
         });
     };
     if (duration <= 0) {
@@ -220,11 +288,13 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
 }
 
 QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const {
-    const QImage grab = toImage(OverlayStacking::shared()->grabScreen(screen.frame.toAlignedRect()));
+    auto stacking = OverlayStacking::shared();
+    const QRect area = screen.frame.toAlignedRect();
     if (!current_ || current_->still.isNull() || !(current_->screen == screen) ||
-        !current_->window->isVisible())
-        return grab;
-    // The screen shows the earlier overlay's dimmed picture except where windows stand above it.
+        !current_->window->isOnScreen())
+        return toImage(stacking->grabScreen(area));
+    // The screen shows the earlier overlay's dimmed picture except where windows stand above it:
+    // only that part is read again.
     std::vector<QRectF> bounds;
     std::optional<std::size_t> coveredIndex;
     for (std::size_t i = 0; i < frontToBack.size(); ++i) {
@@ -232,8 +302,12 @@ QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<Win
         if (!coveredIndex && frontToBack[i].wid == current_->front.wid) coveredIndex = i;
     }
     const QRegion live = liveRegion(current_->front.bounds, bounds, coveredIndex)
-                             .translated(-screen.frame.topLeft().toPoint());
-    return composeStill(grab, current_->still, live);
+                             .translated(-area.topLeft())
+                             .intersected(QRect(QPoint(0, 0), area.size()));
+    const QRect part = live.boundingRect();
+    if (part.isEmpty()) return current_->still;
+    return composeStill(toImage(stacking->grabScreen(part.translated(area.topLeft()))), part.topLeft(),
+                        current_->still, live);
 }
 
 void FocusOverlayWin::cutOut(Overlay& overlay) const {

@@ -15,11 +15,13 @@ namespace vl {
 
 class FocusOverlayWindow;
 
-// Owns the overlay windows. Every new front window gets a fresh overlay over its screen, placed
+// Owns the overlay windows. Every new front window gets an overlay over its screen, placed
 // directly below it, that fades in while the earlier one dims and fades out on its own; at most
 // a current and a next overlay are held, older ones only until their fade ends. Without a
 // compositor nothing fades: the overlay is an opaque still of the screen with the front window
-// cut out, and it is swapped at once. Main thread.
+// cut out, and it is swapped at once. Windows are costly to build and map, so they are reused:
+// where the swap is at once, the overlay on screen is moved below the new window and cut anew;
+// a faded-out window waits hidden for the next cross-fade. Main thread.
 class FocusOverlayWin final : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
     bool showsStill() const;
 
     int fadingOutWindowsCount() const { return fadingOutCount_; }
+    // Hidden windows kept for the next front-window change.
+    std::size_t spareWindowsCount() const { return spare_.size(); }
     FocusOverlayWindow* currentWindow() const;
     FocusOverlayWindow* nextWindow() const;
     // The window the current overlay stands behind.
@@ -55,6 +59,14 @@ private:
     FocusOverlayWin();
 
     bool makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
+    // A hidden window kept for that screen and kind, else a new one.
+    std::unique_ptr<Overlay> takeOverlay(const ScreenRect& screen, bool translucent, const QString& title);
+    // Moves the overlay below another front window: new still, new cut-out, content anew.
+    bool retarget(Overlay& overlay, const WindowData& front, const std::vector<WindowData>& frontToBack);
+    // Builds a hidden window ahead of the first cross-fade.
+    void prepareSpare();
+    // Off screen; kept for reuse while Focus shows, otherwise let go.
+    void retire(std::unique_ptr<Overlay> overlay);
     void crossfade();
     void fadeOut(bool slow);
     // Fades the overlay to 0, then takes it off screen and lets it go.
@@ -67,6 +79,8 @@ private:
     std::unique_ptr<Overlay> current_;
     std::unique_ptr<Overlay> next_;
     std::vector<std::unique_ptr<Overlay>> fading_;
+    std::vector<std::unique_ptr<Overlay>> spare_;
+    static constexpr std::size_t maxSpare = 2;
     int fadingOutCount_ = 0;
 };
 

@@ -11,7 +11,8 @@ class FocusOverlayView;
 // One overlay window: borderless, click-through, never active, outside the window manager's
 // stacking (so it can stand directly below another application's window), covering one screen.
 // Translucent with a compositor; otherwise opaque, showing a still of the screen.
-// It is in the own-window registry for as long as it exists, fading out included.
+// It is in the own-window registry for as long as it exists, fading out and waiting hidden
+// for its next use included.
 class FocusOverlayWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,17 @@ public:
     FocusOverlayWindow(const QString& title, const QRect& screen, bool translucent);
     ~FocusOverlayWindow() override;
 
+    // A window taken again for another front window carries that use's title.
+    void setTitle(const QString& title);
+    // Out of sight until its next use. A translucent window stays mapped, fully transparent and
+    // outside every screen: moving it back costs far less than mapping it again.
+    void park();
+    // Maps a translucent window that was never shown straight into its parked place.
+    void prepareParked();
+    // Over its screen again (shown, when it never was or was hidden).
+    void present();
+    bool isOnScreen() const { return isVisible() && !parked_; }
+
     FocusOverlayView* view() const { return view_; }
     WindowNumber number() const { return number_; }
     bool isTranslucent() const { return translucent_; }
@@ -28,7 +40,9 @@ public:
 private:
     FocusOverlayView* view_;
     WindowNumber number_ = 0;
+    QRect screen_;
     bool translucent_;
+    bool parked_ = false;
 };
 
 } // namespace vl

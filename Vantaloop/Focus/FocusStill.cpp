@@ -14,13 +14,13 @@ QImage toImage(const ScreenPixels& pixels) {
         .copy();
 }
 
-QImage composeStill(const QImage& grab, const QImage& earlier, const QRegion& live) {
-    if (grab.isNull()) return earlier;
-    if (earlier.isNull() || earlier.size() != grab.size()) return grab;
+QImage composeStill(const QImage& part, QPoint at, const QImage& earlier, const QRegion& live) {
+    if (part.isNull()) return earlier;
+    if (earlier.isNull()) return part;
     QImage still = earlier.convertToFormat(QImage::Format_RGB32);
     QPainter painter(&still);
     painter.setClipRegion(live);
-    painter.drawImage(0, 0, grab);
+    painter.drawImage(at, part);
     return still;
 }
 

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -117,6 +118,29 @@ private:
     bool ok_ = false;
 };
 
+// Median and 95th percentile of the iterations, in milliseconds.
+void reportSpread(benchmark::State& state, std::vector<double> samples) {
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
+    };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p95_ms"] = at(0.95);
+}
+
+// The same once the first changes have built the windows that rapid changes keep busy.
+void reportSteadySpread(benchmark::State& state, const std::vector<double>& samples, std::size_t skip) {
+    if (samples.size() <= skip) return;
+    std::vector<double> later(samples.begin() + std::ptrdiff_t(skip), samples.end());
+    std::sort(later.begin(), later.end());
+    state.counters["steady_median_ms"] = later[later.size() / 2];
+    state.counters["steady_p95_ms"] =
+        later[std::min(later.size() - 1, std::size_t(0.95 * double(later.size())))];
+    state.counters["first_max_ms"] =
+        *std::max_element(samples.begin(), samples.begin() + std::ptrdiff_t(skip));
+}
+
 void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display");
@@ -127,7 +151,12 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
         state.SkipWithError("no desktop with two xterms");
         return;
     }
-    int next = 0;
+    // Focus has just started: the first overlay fades in and the windows for the cross-fades
+    // are made ready while nothing changes, as when a user turns Focus on and then works.
+    waitFor([] { return Desktop::covered() != 0; }, 5000);
+    waitFor([] { return false; }, 1500);
+    int next = Desktop::covered() == desktop.window(0) ? 1 : 0;
+    std::vector<double> samples;
     for (auto _ : state) {
         const WindowNumber target = desktop.window(next);
         next = 1 - next;
@@ -139,11 +168,15 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
             state.SkipWithError("the overlay did not follow");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+        const double seconds = std::chrono::duration<double>(elapsed).count();
+        samples.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
         state.PauseTiming();
         waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
         state.ResumeTiming();
     }
+    reportSteadySpread(state, samples, 5);
+    reportSpread(state, std::move(samples));
 }
 BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->ArgName("compositor")
@@ -151,7 +184,7 @@ BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->Arg(0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(40);
 
 void BM_IdleReadsPerMinute(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {

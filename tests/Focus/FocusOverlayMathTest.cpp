@@ -112,14 +112,22 @@ TEST(FocusOverlayMath, OpaqueOverlayKeepsItsOldStillOnlyWhereItStillCoversTheScr
     EXPECT_FALSE(live.contains(QPoint(850, 150))); // behind the overlay: its picture shows
     EXPECT_FALSE(liveRegion({100, 100, 300, 200}, frontToBack, std::nullopt).contains(QPoint(410, 150)));
 
-    QImage grab(1000, 800, QImage::Format_RGB32);
+    // Only the part around the live region is read again, and only the live region is taken.
+    const QRect part = live.boundingRect();
+    QImage grab(part.size(), QImage::Format_RGB32);
     grab.fill(Qt::white);
     QImage earlier(1000, 800, QImage::Format_RGB32);
     earlier.fill(Qt::black);
-    const QImage still = composeStill(grab, earlier, live);
+    const QImage still = composeStill(grab, part.topLeft(), earlier, live);
+    EXPECT_EQ(still.size(), earlier.size());
     EXPECT_EQ(still.pixelColor(110, 150), QColor(Qt::white));
+    EXPECT_EQ(still.pixelColor(690, 690), QColor(Qt::white));
+    EXPECT_EQ(still.pixelColor(450, 450), QColor(Qt::black)); // in the part, not live
     EXPECT_EQ(still.pixelColor(850, 150), QColor(Qt::black));
-    EXPECT_EQ(composeStill(grab, QImage(), live).pixelColor(850, 150), QColor(Qt::white));
+    EXPECT_EQ(composeStill(QImage(), part.topLeft(), earlier, live).pixelColor(110, 150), QColor(Qt::black));
+    QImage whole(1000, 800, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    EXPECT_EQ(composeStill(whole, {}, QImage(), live).pixelColor(850, 150), QColor(Qt::white));
 
     const QRegion mask = overlayMask({1440, 0, 1920, 1080}, {1540, 100, 300, 200});
     EXPECT_FALSE(mask.contains(QPoint(150, 150)));

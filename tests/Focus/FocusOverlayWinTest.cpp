@@ -90,14 +90,19 @@ TEST_F(FocusOverlayWinTest, RapidChangesDropTheHalfFadedOverlayAndCrowdedFadesTa
     advance(1.0);
     EXPECT_EQ(o.fadingOutWindowsCount(), 0);
 
-    // A show during a cross-fade drops the next overlay at once.
+    // A show during a cross-fade drops the next overlay at once; its window, taken again, starts
+    // a new cross-fade from nothing below the newer front window.
     o.show(first, {first, third, second});
     auto* dropped = o.nextWindow();
     ASSERT_TRUE(dropped);
-    const WindowNumber droppedNumber = dropped->number();
+    advance(0.2);
+    ASSERT_GT(alpha(dropped), 0.0);
     o.show(second, {second, first, third});
-    EXPECT_NE(o.overlayWindowNumber(), droppedNumber);
-    EXPECT_FALSE(OwnWindowRegistry::contains(droppedNumber));
+    auto* next = o.nextWindow();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(alpha(next), 0.0);
+    EXPECT_EQ(stacking->below(next->number()), second.wid);
+    EXPECT_NE(o.currentWindow(), next);
 }
 
 TEST_F(FocusOverlayWinTest, WithoutAnimationShowAndHideFadeBrieflyAndSwapsAreAtOnce) {
@@ -137,6 +142,11 @@ TEST_F(FocusOverlayWinTest, OwnershipByNumberOrTitleOfTheHeldOverlaysAndByRegist
     EXPECT_FALSE(o.isOwnWindow(aNumber, std::nullopt));
     EXPECT_TRUE(OwnWindowRegistry::contains(aNumber));
     advance(2);
+    EXPECT_FALSE(a->isOnScreen());
+    // Kept hidden for the next change, and still ours while it exists; gone once Focus stops.
+    EXPECT_TRUE(OwnWindowRegistry::contains(aNumber));
+    o.closeAll();
+    advance(1);
     EXPECT_FALSE(OwnWindowRegistry::contains(aNumber));
 }
 
@@ -153,12 +163,14 @@ TEST_F(FocusOverlayWinTest, WithoutCompositorTheOverlayIsAnOpaqueStillWithTheFro
     EXPECT_TRUE(a->mask().contains(QPoint(50, 50)));
     EXPECT_EQ(stacking->grabs(), 1);
 
-    // A new front window swaps at once; the still is taken once per change.
+    // A new front window swaps at once: the same window moves below it and is cut anew; the
+    // still is taken once per change.
     o.show(second, {second, first});
     auto* b = o.currentWindow();
-    EXPECT_NE(b, a);
+    EXPECT_EQ(b, a);
     EXPECT_EQ(o.nextWindow(), nullptr);
     EXPECT_EQ(stacking->grabs(), 2);
+    EXPECT_EQ(stacking->below(b->number()), second.wid);
     EXPECT_FALSE(b->mask().contains(QPoint(350, 250)));
     EXPECT_TRUE(b->mask().contains(QPoint(150, 150))); // the earlier window is dimmed now
 
@@ -170,4 +182,89 @@ TEST_F(FocusOverlayWinTest, WithoutCompositorTheOverlayIsAnOpaqueStillWithTheFro
     EXPECT_EQ(stacking->grabs(), 3);
     EXPECT_FALSE(b->mask().contains(QPoint(750, 350)));
     EXPECT_TRUE(b->mask().contains(QPoint(350, 250)));
+}
+
+TEST_F(FocusOverlayWinTest, AStillTakenAgainReadsOnlyWhereTheScreenShowsRealPixels) {
+    compositor = false;
+    auto& o = overlay();
+    stacking->screenColor = 0xff808080;
+    o.show(first, {first});
+    const QRgb grey = o.currentWindow()->view()->still().pixel(1000, 800);
+    // The screen changes colour; what the overlay hides keeps its earlier picture, while the new
+    // front window and the earlier one's cut-out are read again.
+    stacking->screenColor = 0xffff0000;
+    o.show(second, {second, first});
+    const QImage& still = o.currentWindow()->view()->still();
+    EXPECT_EQ(still.pixel(1000, 800), grey);           // under the overlay all along
+    EXPECT_EQ(still.pixel(850, 550), qRgb(255, 0, 0)); // the new front window
+    EXPECT_EQ(still.pixel(150, 150), qRgb(255, 0, 0)); // the earlier cut-out
+    EXPECT_EQ(still.pixel(1300, 850), grey);           // outside both
+    EXPECT_EQ(still.size(), QSize(1440, 900));
+}
+
+TEST_F(FocusOverlayWinTest, WindowsTakenAgainStandBelowTheNewFrontWindowWithFreshContent) {
+    SettingsStore::shared().setValue("focusColor", "StaticGradient");
+    auto& o = overlay();
+    o.show(first, {first});
+    advance(0.5);
+    auto* a = o.currentWindow();
+    // Once the first overlay stands, a window for the first cross-fade waits out of sight.
+    ASSERT_EQ(o.spareWindowsCount(), 1u);
+    o.show(second, {second, first});
+    auto* b = o.nextWindow();
+    EXPECT_EQ(o.spareWindowsCount(), 0u);
+    advance(0.45 + 1.7); // the cross-fade and the 4 d fade-out of the first overlay
+    ASSERT_EQ(o.fadingOutWindowsCount(), 0);
+    ASSERT_FALSE(a->isOnScreen());
+    EXPECT_EQ(o.spareWindowsCount(), 2u); // the first overlay, and one made ready after the cross-fade
+    const auto before = a->view()->staticOpacities();
+
+    // The third front window gets the waiting window: below it, fading in from nothing, with the
+    // next overlay's title and a new draw of the gradient.
+    o.show(third, {third, second, first});
+    ASSERT_EQ(o.nextWindow(), a);
+    EXPECT_TRUE(a->isOnScreen());
+    EXPECT_EQ(alpha(a), 0.0);
+    EXPECT_EQ(stacking->below(a->number()), third.wid);
+    EXPECT_TRUE(a->windowTitle().endsWith("FocusOverlayNext"));
+    EXPECT_TRUE(OwnWindowRegistry::contains(a->number(), a->windowTitle()));
+    EXPECT_TRUE(a->view()->isVisible());
+    EXPECT_NE(a->view()->staticOpacities(), before);
+    EXPECT_EQ(o.overlayWindowNumber(), a->number());
+    EXPECT_EQ(o.currentWindow(), b);
+    advance(0.45);
+    EXPECT_EQ(o.currentWindow(), a);
+    EXPECT_EQ(alpha(a), 1.0);
+    EXPECT_EQ(o.coveredWindow()->wid, third.wid);
+
+    // Without a compositor a waiting translucent window is not taken: it would show black.
+    compositor = false;
+    o.hide();
+    advance(2);
+    const std::size_t waiting = o.spareWindowsCount();
+    o.show(first, {first, third, second});
+    EXPECT_FALSE(o.currentWindow()->isTranslucent());
+    advance(0.5);
+    EXPECT_EQ(o.spareWindowsCount(), waiting); // swaps at once: nothing is made ready ahead
+}
+
+TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
+    auto& o = overlay();
+    o.show(first, {first});
+    auto* window = o.currentWindow();
+    auto* view = window->view();
+    const QImage drawn = view->renderContent();
+    o.show(second, {second, first});
+    advance(3);
+    ASSERT_FALSE(window->isOnScreen());
+    // Same settings: the earlier drawing is used as it is.
+    view->restart();
+    EXPECT_EQ(view->renderContent().constBits(), drawn.constBits());
+    // A changed look is drawn anew, and a moving gradient waits while the window is hidden.
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    view->restart();
+    EXPECT_NE(view->renderContent().constBits(), drawn.constBits());
+    EXPECT_TRUE(view->isAnimating());
+    view->pause();
+    EXPECT_FALSE(view->isAnimating());
 }

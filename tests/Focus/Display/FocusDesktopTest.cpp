@@ -184,6 +184,14 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
     ASSERT_TRUE(frontIsBrighter(right, left, screen))
         << brightness(screen, right.bounds) << " vs " << brightness(screen, left.bounds);
     screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-right.png");
+
+    // Back to the first xterm once the earlier overlay has faded out: the window taken again
+    // must stand below it and no longer leave the other one clear.
+    ASSERT_TRUE(test::waitUntil([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 8000));
+    click(left);
+    ASSERT_TRUE(coveredBehind(left)) << describe(left);
+    ASSERT_TRUE(frontIsBrighter(left, right, screen))
+        << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& info) {

@@ -1,0 +1,185 @@
+// The switcher on the X desktop with real xterms: openbox keeps Alt+Tab, the settings page says
+// so and records Alt+` instead through XTest; then that shortcut, typed through XTest, opens the
+// panel, moves its selection and, once Alt is let go, activates the chosen xterm.
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
+#include "Components/PillTextButton.h"
+#include "Components/ShortcutDialog.h"
+#include "Components/ShortcutRecorder.h"
+#include "Input/Display/X11TestDesktop.h"
+#include "Input/InputEventManager.h"
+#include "Input/Keyboard.h"
+#include "Input/Windows/Display/DesktopClients.h"
+#include "Input/Windows/WindowFind.h"
+#include "Platform/InputEvent.h"
+#include "Platform/X11/X11InputSource.h"
+#include "Platform/X11/X11KeyMap.h"
+#include "Switcher/Switcher.h"
+#include "Switcher/SwitcherManager.h"
+#include "Switcher/SwitcherMonitor.h"
+#include "Switcher/SwitcherSettingWin.h"
+#include "Switcher/SwitcherWin.h"
+#include "support/Display.h"
+#include "support/RunningApp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+constexpr std::uint8_t kXGrave = 41 + 8; // the key left of 1, by position
+
+class SwitcherDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        SettingsStore::useFile(dir.filePath("defaults.json"));
+        system = x11::X11WindowSystem::open();
+        source = x11::X11InputSource::create();
+        ASSERT_NE(system, nullptr);
+        ASSERT_NE(source, nullptr);
+        WindowSystem::setShared(system);
+        InputEventManager::shared().setSource(source);
+        // Recorded keys name key positions, as the app records them.
+        ShortcutRecorder::setKeyTranslator([](const QKeyEvent& event) -> std::optional<std::uint16_t> {
+            if (event.nativeScanCode() >= 8)
+                if (auto code = x11::virtualKeyForEvdev(event.nativeScanCode() - 8)) return code;
+            return ShortcutRecorder::keyCodeFromQtKey(event.key(), event.modifiers());
+        });
+        waiter = std::make_unique<ChangeWaiter>();
+        for (const char* title : {"vl-switch-a", "vl-switch-b", "vl-switch-c"}) {
+            clients.push_back(std::make_unique<XtermClient>(title, 100 + 300 * int(clients.size()), 200));
+            WindowNumber found = 0;
+            ASSERT_TRUE(waitFor([&] {
+                for (const auto& d : WindowFind::allWindows(false, true))
+                    if (d.title == QLatin1String(title) && system->activeWindow() == d.wid) found = d.wid;
+                return found != 0;
+            })) << title
+                << " never became active";
+            windows.push_back(found);
+        }
+        Switcher::shared().start();
+    }
+
+    void TearDown() override {
+        injector.key(kXGrave, false);
+        injector.key(kXAltL, false);
+        SwitcherSettingWin::shared().close();
+        Switcher::shared().stopIfRunning();
+        SwitcherManager::shared().hide();
+        clients.clear();
+        ShortcutRecorder::setKeyTranslator({});
+        InputEventManager::shared().removeAllListeners();
+        InputEventManager::shared().setSource(nullptr);
+        WindowSystem::setShared(nullptr);
+        SettingsStore::useFile({});
+    }
+
+    // Stretched by VL_TEST_SLOWDOWN (runs under valgrind).
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
+        return waiter->waitFor(condition, scaledWait(timeoutMs));
+    }
+    bool activeIs(WindowNumber wid) {
+        return waitFor([&] { return system->activeWindow() == wid; });
+    }
+    std::optional<WindowNumber> selected() {
+        const auto& manager = SwitcherManager::shared();
+        const int at = manager.selectedIndex();
+        if (at < 0 || at >= int(manager.windows().size())) return std::nullopt;
+        return manager.windows()[std::size_t(at)].id;
+    }
+    // Records Alt+` on the settings page, as a user would: shortcut button, record, keys, confirm.
+    void recordAltGrave() {
+        auto* page = SwitcherSettingWin::shared().window();
+        ASSERT_TRUE(page);
+        auto* shortcut = page->findChild<QAbstractButton*>("shortcut");
+        ASSERT_TRUE(shortcut);
+        shortcut->click();
+        ShortcutDialog* dialog = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            dialog = page->findChild<ShortcutDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        dialog->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == dialog; }))
+            << "the shortcut dialog never got the keyboard";
+        auto* record = dialog->findChild<PillTextButton*>();
+        ASSERT_TRUE(record);
+        record->click();
+        ASSERT_TRUE(waitFor([] { return ShortcutRecorder::shared().recordingState().isRecording; }));
+        injector.key(kXAltL, true);
+        injector.tap(kXGrave);
+        injector.key(kXAltL, false);
+        QAbstractButton* confirm = nullptr;
+        for (auto* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text() == localized("quova.message.confirm")) confirm = button;
+        ASSERT_TRUE(confirm);
+        ASSERT_TRUE(waitFor([&] { return confirm->isEnabled(); })) << "nothing was recorded";
+        confirm->click();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<x11::X11WindowSystem> system;
+    std::shared_ptr<x11::X11InputSource> source;
+    std::unique_ptr<ChangeWaiter> waiter;
+    std::vector<std::unique_ptr<XtermClient>> clients;
+    std::vector<WindowNumber> windows; // a, b, c: c in front, a at the back
+    Injector injector;
+};
+
+} // namespace
+
+TEST_F(SwitcherDesktop, AnotherShortcutIsRecordedWhereTheWindowManagerHoldsAltTabAndItSwitchesWindows) {
+    // openbox keeps Alt+Tab: the page says so and invites another combination.
+    ASSERT_EQ(Switcher::shortcutKey(), Keyboard::keyCode("Tab"));
+    EXPECT_FALSE(SwitcherMonitor::shared().isShortcutAvailable());
+    SwitcherSettingWin::shared().show();
+    auto* page = SwitcherSettingWin::shared().window();
+    ASSERT_TRUE(page);
+    auto* note = page->findChild<QLabel*>("unavailable");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(page));
+
+    recordAltGrave();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Switcher::shortcutKey(), Keyboard::keyCode("`"));
+    EXPECT_EQ(Switcher::shortcutFlags() & EventFlags::ShortcutModifiers, EventFlags::Option);
+    EXPECT_TRUE(waitFor([] { return SwitcherMonitor::shared().isShortcutAvailable(); }));
+    EXPECT_FALSE(note->isVisibleTo(page));
+    SwitcherSettingWin::shared().close();
+    ASSERT_TRUE(waitFor([] { return !SwitcherSettingWin::shared().window(); }));
+
+    // Make c the front window again (closing the page may have handed the keyboard elsewhere).
+    system->raiseWindow(windows[2]);
+    ASSERT_TRUE(activeIs(windows[2]));
+
+    // Alt+`: the panel opens on the window behind the front one; another ` moves on; letting
+    // Alt go activates the chosen window.
+    injector.key(kXAltL, true);
+    injector.tap(kXGrave);
+    ASSERT_TRUE(waitFor([] { return SwitcherManager::shared().isShown(); })) << "the panel never opened";
+    ASSERT_TRUE(SwitcherWin::shared().window());
+    EXPECT_TRUE(SwitcherWin::shared().window()->isVisible());
+    EXPECT_EQ(selected(), windows[1]);
+    injector.tap(kXGrave);
+    EXPECT_TRUE(waitFor([&] { return selected() == windows[0]; }));
+    EXPECT_TRUE(SwitcherManager::shared().isShown());
+    injector.key(kXAltL, false);
+    EXPECT_TRUE(waitFor([] { return !SwitcherManager::shared().isShown(); }));
+    EXPECT_TRUE(activeIs(windows[0])) << "the chosen xterm is not active";
+
+    // A single press and release goes back to the window that was in front before.
+    injector.key(kXAltL, true);
+    injector.tap(kXGrave);
+    ASSERT_TRUE(waitFor([] { return SwitcherManager::shared().isShown(); }));
+    EXPECT_EQ(selected(), windows[2]);
+    injector.key(kXAltL, false);
+    EXPECT_TRUE(activeIs(windows[2]));
+    EXPECT_TRUE(waitFor([] { return !SwitcherManager::shared().isShown(); }));
+}
