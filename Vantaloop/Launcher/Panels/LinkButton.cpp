@@ -5,7 +5,7 @@
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
-#include "Launcher/Panels/PanelDragPayloads.h"
+#include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
 
@@ -251,16 +251,14 @@ void LinkButton::leaveEvent(QEvent*) {
 }
 
 QString LinkButton::dragPayload() const {
-    return appDragPayload(link_);
+    return dragpayload::appDragPayload(link_.panelId, link_.path);
 }
 
 void LinkButton::startDrag() {
     if (env_.hooks().dragStarted) env_.hooks().dragStarted();
     // The drag belongs to the window: a drop may rebuild the panel and this tile with it.
     auto* drag = new QDrag(window());
-    auto* payload = new QMimeData();
-    payload->setText(dragPayload());
-    drag->setMimeData(payload);
+    drag->setMimeData(dragpayload::makeMimeData(dragPayload()));
     drag->setPixmap(grab().scaled(size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
     drag->deleteLater();

@@ -1,5 +1,6 @@
 #include "Launcher/Panels/PanelDropForwarder.h"
 
+#include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 
 #include <QDragEnterEvent>
@@ -23,7 +24,7 @@ DropHandler* PanelDropForwarder::handler() {
 }
 
 bool PanelDropForwarder::offers(const QMimeData& data) const {
-    return data.hasText() || (spot_ && spot_->acceptsFiles && data.hasUrls());
+    return dragpayload::ownPayload(&data).has_value() || (spot_ && spot_->acceptsFiles && data.hasUrls());
 }
 
 void PanelDropForwarder::dragEnter(QDragEnterEvent* event) {
