@@ -10,7 +10,8 @@ namespace {
 
 class SpotDropHandler final : public DropHandler {
 public:
-    SpotDropHandler(DropServices services, DropSpot spot) : services_(std::move(services)), spot_(std::move(spot)) {}
+    SpotDropHandler(DropServices services, DropSpot spot)
+        : services_(std::move(services)), spot_(std::move(spot)) {}
 
     bool canAccept(const QMimeData& data) const override {
         if (dragpayload::ownPayload(&data)) return true;
