@@ -1,0 +1,68 @@
+#include "Launcher/Appearance/LauncherPanelSection.h"
+
+#include "Components/CustomPicker.h"
+#include "Components/SwitchToggle.h"
+#include "Launcher/Appearance/ColorWell.h"
+#include "Launcher/Appearance/LauncherSettingModel.h"
+
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace vl {
+
+using namespace launchersettings;
+
+LauncherPanelSection::LauncherPanelSection(LauncherSettingModel& model, qreal fontSize, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    const auto& s = model.state();
+    c_.width = sliderRow(s.panelWidth, 100, 400, 10, &wholeNumber, fontSize, 10);
+    c_.textColor =
+        colorRow("launcher.settings.panel.text_color", s.autoPanelTextColor, s.panelTextColor, fontSize);
+    c_.backgroundColor =
+        colorRow("launcher.settings.panel.background_color", s.autoPanelColor, s.panelColor, fontSize);
+    c_.opacity = sliderRow(s.panelColorOpacity, 0, 1, 0.01, &CustomSlider::percentFormatter, fontSize, 10);
+    c_.stretch = toggleRow("launcher.settings.panel.background_stretch", s.titleBackgroundStretch, fontSize);
+    c_.bold = toggleRow("launcher.settings.panel.text_bold", s.titleTextBold, fontSize);
+
+    LauncherSettingModel* m = &model_;
+    connect(c_.width.slider, &CustomSlider::valueWritten, this, [m](double v) { m->setPanelWidth(v); });
+    connect(c_.textColor.picker, &CustomPicker::selectionChanged, this,
+            [m](bool on) { m->setAutoPanelTextColor(on); });
+    connect(c_.textColor.well, &ColorWell::colorPicked, this,
+            [m](const QColor& c) { m->setPanelTextColor(c); });
+    connect(c_.backgroundColor.picker, &CustomPicker::selectionChanged, this,
+            [m](bool on) { m->setAutoPanelColor(on); });
+    connect(c_.backgroundColor.well, &ColorWell::colorPicked, this,
+            [m](const QColor& c) { m->setPanelColor(c); });
+    connect(c_.opacity.slider, &CustomSlider::valueWritten, this,
+            [m](double v) { m->setPanelColorOpacity(v); });
+    connect(c_.stretch.toggle, &QAbstractButton::toggled, this,
+            [m](bool on) { m->setTitleBackgroundStretch(on); });
+    connect(c_.bold.toggle, &QAbstractButton::toggled, this, [m](bool on) { m->setTitleTextBold(on); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(section("launcher.settings.panel.title", fontSize,
+                              {c_.width.row, c_.textColor.row, c_.backgroundColor.row, c_.opacity.row,
+                               c_.stretch.row, c_.bold.row}));
+    connect(&model_, &LauncherSettingModel::changed, this, &LauncherPanelSection::refresh);
+    refresh();
+}
+
+void LauncherPanelSection::refresh() {
+    const auto& s = model_.state();
+    c_.width.slider->setValue(s.panelWidth);
+    c_.width.label->setText(format("launcher.settings.panel.width", wholeNumber(s.panelWidth)));
+    c_.textColor.show(s.autoPanelTextColor, s.panelTextColor);
+    c_.backgroundColor.show(s.autoPanelColor, s.panelColor);
+    c_.opacity.slider->setValue(s.panelColorOpacity);
+    c_.opacity.label->setText(
+        format("launcher.settings.panel.backgound_transparency", roundedPercent(s.panelColorOpacity)));
+    const QSignalBlocker blockStretch(c_.stretch.toggle);
+    c_.stretch.toggle->setChecked(s.titleBackgroundStretch);
+    const QSignalBlocker blockBold(c_.bold.toggle);
+    c_.bold.toggle->setChecked(s.titleTextBold);
+}
+
+} // namespace vl
