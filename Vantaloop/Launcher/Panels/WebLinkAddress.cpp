@@ -23,7 +23,7 @@ Result normalize(const QString& typed) {
     const QString text = trimmed(typed);
     if (text.isEmpty()) return {QString(), QStringLiteral("launcher.add.web.error.empty")};
     const QString address = namesScheme(text) ? text : QStringLiteral("https://") + text;
-    const QUrl url(address, QUrl::StrictMode);
+    const QUrl url(address, QUrl::TolerantMode);
     if (!url.isValid()) return {address, QStringLiteral("launcher.add.web.error.invalid")};
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
