@@ -6,6 +6,7 @@
 #include "Components/Tooltip.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherPanelFactory.h"

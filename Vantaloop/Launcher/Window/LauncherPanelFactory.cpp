@@ -1,50 +1,25 @@
 #include "Launcher/Window/LauncherPanelFactory.h"
 
-#include "Launcher/Data/DataManager.h"
-#include "Launcher/Panels/PanelEnvironment.h"
-
-#include <QLabel>
-#include <QVBoxLayout>
+#include "Launcher/Panels/AppsPanelView.h"
+#include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/MainPanelView.h"
 
 namespace vl {
 
-namespace {
-// A plain column of a panel's link names.
-QWidget* namesColumn(PanelEnvironment& env, const QString& title, const QList<LinkData>& links,
-                     QWidget* parent) {
-    auto* column = new QWidget(parent);
-    column->setFixedWidth(230);
-    auto* layout = new QVBoxLayout(column);
-    auto* header = new QLabel(title, column);
-    header->setTextFormat(Qt::PlainText);
-    layout->addWidget(header);
-    for (const LinkData& link : links) {
-        auto* label = new QLabel(link.displayName(), column);
-        label->setTextFormat(Qt::PlainText);
-        layout->addWidget(label);
-    }
-    layout->addStretch();
-    Q_UNUSED(env);
-    return column;
-}
-} // namespace
-
 LauncherPanelFactory& LauncherPanelFactory::shared() {
     static LauncherPanelFactory factory{
-        [](PanelEnvironment& env, const PanelTable& panel, QWidget* parent) {
-            return namesColumn(env, panel.name, env.dataManager().linksInPanel(panel.id), parent);
+        [](PanelEnvironment& env, const PanelTable& panel, QWidget* parent) -> QWidget* {
+            return new MainPanelView(env, panel, parent);
         },
-        [](PanelEnvironment& env, double, QWidget* parent) {
-            return namesColumn(env, QString(), env.dataManager().linksInPanel(DataManager::APPS_PANEL_ID),
-                               parent);
+        [](PanelEnvironment& env, double maxHeight, QWidget* parent) -> QWidget* {
+            return new AppsPanelView(env, maxHeight, parent);
         },
-        [](PanelEnvironment&, const LinkData& link, bool, QWidget* parent) -> QWidget* {
-            auto* label = new QLabel(link.displayName(), parent);
-            label->setTextFormat(Qt::PlainText);
-            label->setFixedSize(200, 120);
-            return label;
+        [](PanelEnvironment& env, const LinkData& link, bool selected, QWidget* parent) -> QWidget* {
+            return new LinkButton(env, link, LinkButton::Options::searchResult(selected), parent);
         },
-        [](QWidget*, bool) {},
+        [](QWidget* tile, bool selected) {
+            if (auto* button = qobject_cast<LinkButton*>(tile)) button->setSelected(selected);
+        },
     };
     return factory;
 }

@@ -82,6 +82,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     grid_ = new SearchResultGrid(env_);
     scroll_->setWidget(grid_);
+    scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_, 1);
     // The grid starts below the header, under its own top padding.
     layout->setStretch(1, 1);
@@ -228,8 +229,13 @@ void LauncherSearchView::updateGridColumns(double width) {
     grid_->setColumns(columns_);
 }
 
-void LauncherSearchView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+bool LauncherSearchView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) viewportResized();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The grid's width is known once the scroll view has laid out its viewport.
+void LauncherSearchView::viewportResized() {
     const int width = scroll_->viewport()->width();
     grid_->setFixedWidth(width);
     updateGridColumns(width);

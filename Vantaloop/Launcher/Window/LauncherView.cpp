@@ -7,6 +7,7 @@
 #include "Launcher/Data/LauncherBackground.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/AddEditDialog.h"
+#include "Launcher/Panels/PanelEditing.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherSearchView.h"
@@ -59,6 +60,7 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     auto& hooks = env_->hooks();
     hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
     hooks.updateLayout = [](bool delayed) { LauncherWin::shared().updateLayout(delayed, false); };
+    PanelEditing::install(*env_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
