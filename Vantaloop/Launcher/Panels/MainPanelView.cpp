@@ -24,13 +24,13 @@ MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* p
     : QWidget(parent), env_(env), panel_(std::move(panel)), layout_(new QVBoxLayout(this)),
       header_(new PanelHeader(env, panel_, this)),
       links_(new PanelLinkList(env, panel_.id, PanelHintLabel::Style::mainPanel, this)) {
+    // One flat layout (nested layouts keep stale heights): header, gap, links, sub-panels.
     layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
     layout_->addWidget(header_);
-    auto* body = new QVBoxLayout();
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(links_);
-    layout_->addLayout(body);
+    gap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout_->addSpacerItem(gap_);
+    layout_->addWidget(links_);
     layout_->addStretch(1);
 
     DropSpot spot;
@@ -73,9 +73,11 @@ double MainPanelView::effectiveWidth() const {
 }
 
 void MainPanelView::applyGeometry() {
-    layout_->setSpacing(int(std::round(panelgeometry::readLinkSpacing())));
+    gap_->changeSize(0, int(std::round(panelgeometry::readLinkSpacing())), QSizePolicy::Minimum,
+                     QSizePolicy::Fixed);
     setFixedWidth(int(std::round(effectiveWidth())));
     setMinimumHeight(int(panelgeometry::kMinimumColumnHeight));
+    layout_->invalidate();
     updateGeometry();
     reportHeight();
 }
@@ -124,7 +126,7 @@ void MainPanelView::syncSubPanels() {
             layout_->removeWidget(view);
         // Below the header and the links, above the closing stretch.
         for (int i = 0; i < order.size(); ++i)
-            layout_->insertWidget(2 + i, order.at(i));
+            layout_->insertWidget(3 + i, order.at(i));
         subOrder_ = std::move(order);
     }
     for (SubPanelView* view : std::as_const(subOrder_))

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+class QSpacerItem;
 class QVBoxLayout;
 
 namespace vl {
@@ -60,6 +61,7 @@ private:
     PanelEnvironment& env_;
     PanelTable panel_;
     QVBoxLayout* layout_;
+    QSpacerItem* gap_ = nullptr;
     PanelHeader* header_;
     PanelLinkList* links_;
     QHash<qint64, SubPanelView*> subPanels_;

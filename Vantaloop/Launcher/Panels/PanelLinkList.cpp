@@ -151,6 +151,8 @@ void PanelLinkList::sync() {
     for (LinkButton* tile : std::as_const(ordered_))
         tile->show();
     hint_->setVisible(links.isEmpty());
+    layout_->invalidate(); // cached heights of the old rows
+    updateGeometry();
 }
 
 } // namespace vl

@@ -53,6 +53,8 @@ void SubPanelView::setSubPanel(PanelTable subPanel, bool parentVisible) {
 void SubPanelView::sync() {
     header_->refresh();
     links_->sync();
+    layout()->invalidate();
+    updateGeometry();
 }
 
 void SubPanelView::setDragHovered(bool hovered) {
