@@ -49,8 +49,8 @@ struct Panel {
     }
     void removeDropped() {
         sqlite3_exec(raw, "DELETE FROM links WHERE path LIKE '/dropped/%'", nullptr, nullptr, nullptr);
-        sqlite3_exec(raw, "UPDATE links SET order_index = CAST(substr(path, 12) AS INTEGER)", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(raw, "UPDATE links SET order_index = CAST(substr(path, 12) AS INTEGER)", nullptr,
+                     nullptr, nullptr);
     }
     static QList<NewLinkRow> rows() {
         QList<NewLinkRow> dropped;
