@@ -6,6 +6,7 @@
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/LinkShortcutDialog.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
 
@@ -367,32 +368,7 @@ void LinkButton::editCustomName() {
 }
 
 void LinkButton::openShortcutDialog() {
-    DataManager* model = &env_.dataManager();
-    const LinkData link = link_;
-    ShortcutDialog::Binding binding;
-    binding.read = [link] {
-        return link.shortcut ? StoredShortcut{link.shortcut->keyCode, link.shortcut->flags}
-                             : StoredShortcut{};
-    };
-    binding.write = [model, link](StoredShortcut saved) { applyLinkShortcut(*model, link, saved); };
-    auto* dialog =
-        new ShortcutDialog(localized(QStringLiteral("launcher.shortcut.dialog.title")),
-                           localized(QStringLiteral("launcher.shortcut.dialog.description")).arg(link.name),
-                           binding, {}, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->present();
-}
-
-void applyLinkShortcut(DataManager& model, const LinkData& link, StoredShortcut saved) {
-    const StoredShortcut current =
-        link.shortcut ? StoredShortcut{link.shortcut->keyCode, link.shortcut->flags} : StoredShortcut{};
-    if (saved.keyCode == current.keyCode && saved.flags == current.flags) return;
-    if (saved.keyCode == 0xFFFF) {
-        if (!link.shortcut) return; // nothing recorded for a link without one
-        model.updateLinkShortcut(link.path, std::nullopt, std::nullopt, std::nullopt, link.linkType);
-        return;
-    }
-    model.updateLinkShortcut(link.path, std::nullopt, saved.keyCode, saved.flags, link.linkType);
+    LinkShortcutDialog::open(env_.dataManager(), link_, window());
 }
 
 } // namespace vl

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Components/ShortcutDialog.h"
 #include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/LinkContextMenu.h"
 #include "Launcher/Panels/LinkTextContent.h"
@@ -118,9 +117,5 @@ private:
     mutable int cachedWidth_ = -1;
     mutable int cachedHeight_ = 0;
 };
-
-// Stores what the shortcut dialog saved for a link: nothing when it equals the link's
-// shortcut, a cleared shortcut for key code 0xFFFF, else the new combination.
-void applyLinkShortcut(DataManager& model, const LinkData& link, StoredShortcut saved);
 
 } // namespace vl

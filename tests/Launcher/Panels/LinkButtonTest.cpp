@@ -103,26 +103,6 @@ TEST_F(LinkButtonTest, TheBadgeComesFromTheInMemoryRecordNotTheStore) {
               text.size(folder, env->theme(), 200).height());
 }
 
-TEST_F(LinkButtonTest, ShortcutDialogSavesOnlyRealChanges) {
-    const LinkData folder = addFolder("Keys");
-    // Saving "none" for a link without a shortcut writes nothing.
-    applyLinkShortcut(*model, folder, StoredShortcut{});
-    settleAll();
-    EXPECT_TRUE(store->getAllLinkShortcuts().isEmpty());
-
-    applyLinkShortcut(*model, folder, StoredShortcut{12, kCommandFlag | kOptionFlag});
-    settleAll();
-    ASSERT_TRUE(record(folder.path).shortcut);
-    EXPECT_EQ(record(folder.path).shortcut->keyCode, 12);
-    EXPECT_EQ(store->getAllLinkShortcuts().value(folder.path).keyCode, 12);
-
-    // Clearing removes it from the record and the store.
-    applyLinkShortcut(*model, record(folder.path), StoredShortcut{});
-    settleAll();
-    EXPECT_FALSE(record(folder.path).shortcut);
-    EXPECT_TRUE(store->getAllLinkShortcuts().isEmpty());
-}
-
 TEST_F(LinkButtonTest, NamesAreShownAsPlainTextAndWrapWhenTheSettingSaysSo) {
     LinkData link =
         linkRecord("/x/y", LinkType::folder, "<b>Quarterly</b> reports of the northern region 2026 final");
