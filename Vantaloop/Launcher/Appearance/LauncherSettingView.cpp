@@ -34,7 +34,6 @@ LauncherSettingView::LauncherSettingView(LauncherSettingModel::Hooks hooks, QWid
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(15, 15, 15, 15);
     page->setSpacing(10);
-    page->setSizeConstraint(QLayout::SetMinimumSize);
 
     auto* header = new QHBoxLayout();
     header->setSpacing(5);

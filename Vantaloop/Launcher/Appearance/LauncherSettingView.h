@@ -28,7 +28,9 @@ public:
     DisabledOverlay* overlay() const { return overlay_; }
     QWidget* sections() const { return sections_; }
 
+    // The page never squeezes its cards: its window grows with it instead.
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     void showEvent(QShowEvent* event) override;

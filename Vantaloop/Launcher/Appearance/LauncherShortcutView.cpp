@@ -51,7 +51,9 @@ LauncherShortcutView::LauncherShortcutView(const QColor& colour, qreal fontSize,
               fontSize - 1);
     description->setWordWrap(true);
     description->setForegroundRole(QPalette::PlaceholderText);
-    description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    QSizePolicy wrapping(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    description->setSizePolicy(wrapping);
     descriptionRow->addWidget(description, 1);
     button_ = new QPushButton(localized("launcher.settings.general.shortcut.go_to_settings"), this);
     button_->setFont(kit::systemFont(fontSize - 1, QFont::Medium));

@@ -6,11 +6,8 @@ namespace vl {
 
 LauncherSettingModel::Hooks launcherWindowHooks() {
     LauncherSettingModel::Hooks hooks;
-    hooks.showLauncher = [] {
-        auto& win = LauncherWin::shared();
-        if (!win.isShown()) win.toggle(LauncherMode::launcher, false);
-    };
-    hooks.hideLauncher = [] { LauncherWin::shared().hide(); };
+    hooks.showLauncher = [] { LauncherWin::shared().show(LauncherMode::launcher, true); };
+    hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
     hooks.isLauncherShown = [] { return LauncherWin::shared().isShown(); };
     return hooks;
 }
