@@ -14,11 +14,14 @@
 #include "Launcher/Window/LauncherSpacePlaceholder.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Launcher/Window/SearchFieldState.h"
+#include "Launcher/Window/SearchInputView.h"
 #include "Store/DatabaseManager.h"
 
+#include <QCoreApplication>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -57,6 +60,7 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
       isSpaceEnabled_(spaceEnabled()), backgroundImage_(loadLauncherBackgroundImage()),
       wasInitializing_(model.isInitializing()) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
     auto& hooks = env_->hooks();
     hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
     hooks.updateLayout = [](bool delayed) { LauncherWin::shared().updateLayout(delayed, false); };
@@ -181,7 +185,27 @@ void LauncherView::showContent() {
     }
     layout->addWidget(content_);
     content_->show();
+    // The box takes the keyboard at once, so keys typed during the switch are not lost.
+    if (SearchInputView* box = searchBox();
+        box && search_->isFocused() && window() && window()->isActiveWindow())
+        box->setFocus(Qt::OtherFocusReason);
     updateGeometry();
+}
+
+SearchInputView* LauncherView::searchBox() const {
+    if (auto* main = mainView()) return main->searchBox();
+    if (auto* search = searchView()) return search->searchBox();
+    return nullptr;
+}
+
+void LauncherView::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the window itself (no box focused yet) belong to the search box.
+    if (SearchInputView* box = searchBox(); box && box->isEnabled() && !event->text().isEmpty()) {
+        box->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(box, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LauncherView::setMaxSize(const QSize& size) {

@@ -18,6 +18,7 @@ class LauncherMainView;
 class LauncherSearchView;
 class PanelEnvironment;
 class SearchFieldState;
+class SearchInputView;
 
 // The launcher window's content: the main view in launcher and panel-editing mode, the search
 // view in search mode, the space view in the snapshot modes, over the background (material,
@@ -37,6 +38,8 @@ public:
     PanelEnvironment& environment() const { return *env_; }
     LauncherMainView* mainView() const;
     LauncherSearchView* searchView() const;
+    // The search box of the view shown now, if it has one.
+    SearchInputView* searchBox() const;
     QWidget* content() const { return content_; }
     TabKeyType tabKey() const { return tabKey_; }
     bool isSpaceEnabled() const { return isSpaceEnabled_; }
@@ -49,6 +52,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Kind { none, main, search, space };
