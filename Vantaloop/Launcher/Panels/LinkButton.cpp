@@ -45,7 +45,7 @@ QPixmap cachedSymbol(const QString& name, int side, const QColor& colour, qreal 
 
 LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QWidget* parent)
     : QWidget(parent), env_(env), link_(std::move(link)), options_(options), text_(env.multiLineNames()),
-      drop_(env), padding_(panelgeometry::readLinkSpacing()) {
+      drop_(env), padding_(env_.linkSpacing()) {
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QSizePolicy policy = sizePolicy();
@@ -53,7 +53,7 @@ LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QW
     setSizePolicy(policy);
     refreshIcon();
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
-        padding_ = panelgeometry::readLinkSpacing();
+        padding_ = env_.linkSpacing();
         layoutChanged();
     });
     connect(&env_, &PanelEnvironment::multiLineNamesChanged, this, [this] {
@@ -71,8 +71,12 @@ LinkButton::~LinkButton() = default;
 
 void LinkButton::setLink(LinkData link) {
     const bool textChanged = link.displayName() != link_.displayName() || link.shortcut != link_.shortcut;
+    // The model is asked again only when the record's picture changed: asking may look at the
+    // file on disk, and records are republished often while icons load.
+    const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() || link.iconData != link_.iconData ||
+                             link.path != link_.path || link.linkType != link_.linkType;
     link_ = std::move(link);
-    refreshIcon();
+    if (iconChanged) refreshIcon();
     if (textChanged)
         layoutChanged();
     else

@@ -73,7 +73,7 @@ double MainPanelView::effectiveWidth() const {
 }
 
 void MainPanelView::applyGeometry() {
-    gap_->changeSize(0, int(std::round(panelgeometry::readLinkSpacing())), QSizePolicy::Minimum,
+    gap_->changeSize(0, int(std::round(env_.linkSpacing())), QSizePolicy::Minimum,
                      QSizePolicy::Fixed);
     setFixedWidth(int(std::round(effectiveWidth())));
     setMinimumHeight(int(panelgeometry::kMinimumColumnHeight));

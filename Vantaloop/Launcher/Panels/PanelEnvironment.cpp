@@ -2,6 +2,7 @@
 
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/PanelGeometry.h"
 
 #include <QThreadPool>
 
@@ -10,10 +11,12 @@ namespace vl {
 PanelEnvironment::PanelEnvironment(DataManager& dataManager, DatabaseManager& store, LauncherTheme theme,
                                    QObject* parent)
     : QObject(parent), dataManager_(dataManager), store_(store), theme_(std::move(theme)),
-      multiLineNames_(readLinkMultiLine()) {
+      multiLineNames_(readLinkMultiLine()), linkSpacing_(panelgeometry::readLinkSpacing()) {
     themeObservation_ = NotificationCenter::shared().observe(
-        QStringLiteral("LauncherThemeChanged"),
-        [this](const QVariantMap&) { setMultiLineNames(readLinkMultiLine()); });
+        QStringLiteral("LauncherThemeChanged"), [this](const QVariantMap&) {
+            linkSpacing_ = panelgeometry::readLinkSpacing();
+            setMultiLineNames(readLinkMultiLine());
+        });
 }
 
 void PanelEnvironment::setMultiLineNames(bool multiLine) {
@@ -24,6 +27,7 @@ void PanelEnvironment::setMultiLineNames(bool multiLine) {
 
 void PanelEnvironment::setTheme(LauncherTheme theme) {
     theme_ = std::move(theme);
+    linkSpacing_ = panelgeometry::readLinkSpacing();
     emit themeChanged();
 }
 

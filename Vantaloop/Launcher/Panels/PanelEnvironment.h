@@ -33,6 +33,9 @@ public:
     bool multiLineNames() const { return multiLineNames_; }
     void setMultiLineNames(bool multiLine);
 
+    // The link spacing and tile padding from "launcherLinkIconSize", read when the theme changes.
+    double linkSpacing() const { return linkSpacing_; }
+
     // Hides the launcher (when a window hook is set).
     void hideLauncher() const;
     void updateLayout(bool delayed) const;
@@ -49,6 +52,7 @@ private:
     LauncherTheme theme_;
     PanelHooks hooks_;
     bool multiLineNames_ = true;
+    double linkSpacing_ = 5;
     Observation themeObservation_;
 };
 

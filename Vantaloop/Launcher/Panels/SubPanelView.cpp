@@ -38,7 +38,7 @@ SubPanelView::SubPanelView(PanelEnvironment& env, PanelTable subPanel, bool pare
 }
 
 void SubPanelView::applySpacing() {
-    const int spacing = int(std::round(panelgeometry::readLinkSpacing()));
+    const int spacing = int(std::round(env_.linkSpacing()));
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->setContentsMargins(0, spacing, 0, 0);
     box->setSpacing(spacing);

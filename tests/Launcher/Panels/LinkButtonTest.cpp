@@ -141,10 +141,12 @@ TEST_F(LinkButtonTest, NamesAreShownAsPlainTextAndWrapWhenTheSettingSaysSo) {
 TEST_F(LinkButtonTest, IconEdgeAndPaddingFollowModeAndSetting) {
     LinkData web = linkRecord("https://example.org", LinkType::web);
     SettingsStore::shared().setValue("launcherLinkIconSize", 160);
+    NotificationCenter::shared().post("LauncherThemeChanged");
     LinkButton mini(*env, web, LinkButton::Options::appsTile());
     EXPECT_EQ(mini.iconEdge(), 40);
     EXPECT_EQ(mini.padding(), 8) << "the padding still follows the setting in mini mode";
     SettingsStore::shared().setValue("launcherLinkIconSize", 0);
+    NotificationCenter::shared().post("LauncherThemeChanged");
     LinkButton tile(*env, web, LinkButton::Options::panelTile());
     EXPECT_EQ(tile.padding(), 5);
     EXPECT_EQ(tile.iconEdge(), env->theme().linkIconSize);

@@ -2,6 +2,7 @@
 // editing, in a light and a dark launcher theme, to <build>/screenshots.
 #include "PanelsFixture.h"
 
+#include "Base/NotificationCenter.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/AppsPanelView.h"
 #include "Launcher/Panels/MainPanelView.h"
@@ -106,6 +107,7 @@ protected:
 
 TEST_F(PanelScreenshots, PanelColumnInEveryTileLook) {
     SettingsStore::shared().setValue("launcherLinkIconSize", 48);
+    NotificationCenter::shared().post("LauncherThemeChanged");
     const bool saved = saveScreenshots("launcher-panel-column", [&]() -> std::unique_ptr<QWidget> {
         model->setLauncherMode(LauncherMode::launcher);
         auto page = sheet(themeForPalette());
@@ -145,6 +147,7 @@ TEST_F(PanelScreenshots, PanelColumnInEveryTileLook) {
 
 TEST_F(PanelScreenshots, AppsColumnBesideAPanelInPanelEditing) {
     SettingsStore::shared().setValue("launcherLinkIconSize", 48);
+    NotificationCenter::shared().post("LauncherThemeChanged");
     const bool saved = saveScreenshots("launcher-apps-column", [&]() -> std::unique_ptr<QWidget> {
         model->setLauncherMode(LauncherMode::settings);
         waitUntil([&] {
