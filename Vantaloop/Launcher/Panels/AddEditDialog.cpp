@@ -42,15 +42,11 @@ AddEditDialog::AddEditDialog(AddEditDialogMode mode, const QString& name,
     field_->setPlaceholderText(localized(QString::fromLatin1(texts.field)));
     body()->addWidget(field_);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    cancelButton_ = addButton(row, localized("quova.message.cancel"));
-    row->addStretch(1);
-    confirmButton_ = addButton(row, localized(QString::fromLatin1(texts.confirm)));
-    body()->addLayout(row);
+    const ButtonRow buttons = addButtonRow(QString(), localized(QString::fromLatin1(texts.confirm)));
+    cancelButton_ = buttons.cancel;
+    confirmButton_ = buttons.confirm;
 
     connect(field_, &QLineEdit::textChanged, this, &AddEditDialog::refresh);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmButton_, &QPushButton::clicked, this, &AddEditDialog::confirm);
     refresh();
 }

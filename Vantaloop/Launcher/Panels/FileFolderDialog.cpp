@@ -61,15 +61,11 @@ FileFolderDialog::FileFolderDialog(FileFolderDialogMode mode, std::function<void
     chooseButton_->setDefault(true);
     body()->addLayout(pathRow);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    cancelButton_ = LauncherSheet::addButton(row, localized("quova.message.cancel"));
-    row->addStretch(1);
-    addButton_ = LauncherSheet::addButton(row, localized("quova.message.add"));
-    body()->addLayout(row);
+    const ButtonRow buttons = addButtonRow(QString(), localized("quova.message.add"));
+    cancelButton_ = buttons.cancel;
+    addButton_ = buttons.confirm;
 
     connect(chooseButton_, &QPushButton::clicked, this, &FileFolderDialog::choose);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(addButton_, &QPushButton::clicked, this, &FileFolderDialog::confirm);
     refresh();
 }

@@ -123,9 +123,9 @@ bool dropOnSubPanel(const DropServices& services, qint64 subPanelId, const DropI
         if (const auto app = dragpayload::parseAppPayload(text))
             return moveToPanelEnd(services, subPanelId, *app);
         if (const auto sub = dragpayload::parseSubPanelPayload(text); sub && *sub != subPanelId) {
-            DatabaseManager& store = services.store;
-            store.moveSubPanelBelow(*sub, subPanelId);
-            store.fetchPanels([&store](QList<PanelTable> panels) { store.setPanels(std::move(panels)); });
+            DatabaseManager* store = &services.store;
+            store->moveSubPanelBelow(*sub, subPanelId);
+            store->fetchPanels([store](QList<PanelTable> panels) { store->setPanels(std::move(panels)); });
             updateLayout(services);
             return true;
         }

@@ -1,5 +1,6 @@
 #include "Launcher/Panels/LauncherSheet.h"
 
+#include "Base/Localization.h"
 #include "Components/Backgrounds.h"
 #include "Components/KitStyle.h"
 
@@ -49,6 +50,22 @@ QPushButton* LauncherSheet::addButton(QHBoxLayout* row, const QString& text) {
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
+}
+
+LauncherSheet::ButtonRow LauncherSheet::addButtonRow(const QString& leadingText, const QString& confirmText) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    ButtonRow buttons;
+    if (!leadingText.isEmpty()) {
+        buttons.leading = addButton(row, leadingText);
+        row->addStretch(1);
+    }
+    buttons.cancel = addButton(row, localized("quova.message.cancel"));
+    if (leadingText.isEmpty()) row->addStretch(1);
+    buttons.confirm = addButton(row, confirmText);
+    body_->addLayout(row);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
 }
 
 void LauncherSheet::setProminent(QPushButton* button, bool prominent) {

@@ -28,6 +28,14 @@ protected:
     // A label that shows outside text as it is.
     QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight = QFont::Normal);
     QPushButton* addButton(QHBoxLayout* row, const QString& text);
+    struct ButtonRow {
+        QPushButton* leading = nullptr;
+        QPushButton* cancel = nullptr;
+        QPushButton* confirm = nullptr;
+    };
+    // The sheets' button row: [leading, space, cancel, confirm] with a leading button,
+    // [cancel, space, confirm] without one. Cancel closes the sheet.
+    ButtonRow addButtonRow(const QString& leadingText, const QString& confirmText);
     // The bordered-prominent look of an enabled confirm button, the plain one otherwise.
     static void setProminent(QPushButton* button, bool prominent);
 

@@ -56,18 +56,26 @@ void PanelActions::addPathLink(FileFolderDialogMode mode, const QString& path, q
 }
 
 void PanelActions::remove(const PanelTable& panel) {
-    PanelActions* self = this;
+    // The alert may outlive the launcher window and these actions: it holds only the model.
+    QPointer<DataManager> model(&model_);
+    DatabaseManager* store = &store_;
     const PanelTable target = panel;
     editingprompts::confirmDestructive(localized("launcher.panel.dialog.remove.title").arg(panel.name),
-                                       [self, target] { self->removeConfirmed(target); });
+                                       [model, store, target] {
+                                           if (model) removePanel(*model, *store, target);
+                                       });
 }
 
 void PanelActions::removeConfirmed(const PanelTable& panel) {
-    model_.removePanel(panel.id);
+    removePanel(model_, store_, panel);
+}
+
+void PanelActions::removePanel(DataManager& model, DatabaseManager& store, const PanelTable& panel) {
+    model.removePanel(panel.id);
     // The store deletes on its queue; a read queued after it tells whether the panel went.
     const qint64 id = panel.id;
     const QString name = panel.name;
-    store_.fetchPanels([id, name](QList<PanelTable> panels) {
+    store.fetchPanels([id, name](QList<PanelTable> panels) {
         for (const PanelTable& row : panels)
             if (row.id == id) {
                 editingprompts::showError(localized("launcher.panel.error.remove_failed").arg(name));

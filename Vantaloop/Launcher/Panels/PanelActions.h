@@ -29,6 +29,7 @@ public:
     void removeConfirmed(const PanelTable& panel);
 
 private:
+    static void removePanel(DataManager& model, DatabaseManager& store, const PanelTable& panel);
     void reportFailure(const char* key, const QString& panelName);
     void republishPanels();
 

@@ -59,18 +59,15 @@ PanelWidthDialog::PanelWidthDialog(DatabaseManager& store, qint64 panelId, const
     column->addWidget(slider_);
     body()->addLayout(column);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    useDefaultButton_ = addButton(row, localized("launcher.panel.width.dialog.use_default"));
-    row->addStretch(1);
-    cancelButton_ = addButton(row, localized("quova.message.cancel"));
-    confirmButton_ = addButton(row, localized("quova.message.confirm"));
+    const ButtonRow buttons = addButtonRow(localized("launcher.panel.width.dialog.use_default"),
+                                           localized("quova.message.confirm"));
+    useDefaultButton_ = buttons.leading;
+    cancelButton_ = buttons.cancel;
+    confirmButton_ = buttons.confirm;
     setProminent(confirmButton_, true);
-    body()->addLayout(row);
 
     connect(slider_, &CustomSlider::valueWritten, this, &PanelWidthDialog::setPanelWidth);
     connect(useDefaultButton_, &QPushButton::clicked, this, &PanelWidthDialog::useDefault);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmButton_, &QPushButton::clicked, this, &PanelWidthDialog::save);
     setPanelWidth(panelWidth_);
 }

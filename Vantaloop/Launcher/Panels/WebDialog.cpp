@@ -142,13 +142,11 @@ WebDialog::WebDialog(DataManager& model, qint64 panelId, std::optional<LinkData>
     bodyRow->addLayout(fields, 1);
     body()->addLayout(bodyRow);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    proxyButton_ = addButton(buttons, localized("launcher.add.web.set_proxy"));
-    buttons->addStretch(1);
-    cancelButton_ = addButton(buttons, localized("quova.message.cancel"));
-    confirmButton_ = addButton(buttons, localized("quova.message.confirm"));
-    body()->addLayout(buttons);
+    const ButtonRow buttons =
+        addButtonRow(localized("launcher.add.web.set_proxy"), localized("quova.message.confirm"));
+    proxyButton_ = buttons.leading;
+    cancelButton_ = buttons.cancel;
+    confirmButton_ = buttons.confirm;
 
     if (editingLink_) {
         titleField_->setText(editingLink_->title && !editingLink_->title->isEmpty() ? *editingLink_->title
@@ -163,7 +161,6 @@ WebDialog::WebDialog(DataManager& model, qint64 panelId, std::optional<LinkData>
     connect(proxyButton_, &QPushButton::clicked, this, [this] {
         if (proxyOpener()) proxyOpener()(this);
     });
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmButton_, &QPushButton::clicked, this, &WebDialog::save);
     refresh();
     refreshIcon();
