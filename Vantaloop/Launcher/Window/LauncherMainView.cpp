@@ -306,7 +306,7 @@ void LauncherMainView::rebuildRow() {
     rowScroll_->setVisible(!size.isEmpty());
     updateGeometry();
     adjustSize();
-    panelHeightChanged();
+    measurePanels();
 }
 
 QSize LauncherMainView::rowSize() const {
@@ -335,6 +335,16 @@ QSize LauncherMainView::sizeHint() const {
 }
 
 void LauncherMainView::panelHeightChanged() {
+    // Every column reports once as it is built: one measurement per turn of the event loop.
+    if (heightQueued_) return;
+    heightQueued_ = true;
+    MainQueue::async(this, [this] {
+        heightQueued_ = false;
+        measurePanels();
+    });
+}
+
+void LauncherMainView::measurePanels() {
     int tallest = 0;
     for (QWidget* column : columns_)
         tallest = std::max(tallest, column->sizeHint().height());

@@ -55,6 +55,7 @@ private slots:
 
 private:
     void rebuild();
+    void measurePanels();
     void rebuildTopBar();
     void rebuildRow();
     void refreshLooks();
@@ -78,6 +79,7 @@ private:
     QPointer<QWidget> appsColumn_;
     QList<LauncherControlButton*> buttons_;
     int tallest_ = 0;
+    bool heightQueued_ = false;
     LauncherMode builtMode_ = LauncherMode::launcher;
     QList<qint64> builtPanels_;
     bool builtLoading_ = true;

@@ -20,6 +20,9 @@ LauncherPanelFactory& LauncherPanelFactory::shared() {
         [](QWidget* tile, bool selected) {
             if (auto* button = qobject_cast<LinkButton*>(tile)) button->setSelected(selected);
         },
+        [](QWidget* tile, const LinkData& link) {
+            if (auto* button = qobject_cast<LinkButton*>(tile)) button->setLink(link);
+        },
     };
     return factory;
 }

@@ -22,6 +22,8 @@ struct LauncherPanelFactory {
     // One tile of the search results; a click on it hides the launcher and opens the link.
     std::function<QWidget*(PanelEnvironment&, const LinkData&, bool selected, QWidget* parent)> searchTile;
     std::function<void(QWidget* tile, bool selected)> setTileSelected;
+    // Gives a built tile another link (the grid reuses its tiles while the query changes).
+    std::function<void(QWidget* tile, const LinkData& link)> setTileLink;
 
     static LauncherPanelFactory& shared();
 };

@@ -23,10 +23,14 @@ SearchIndex::SearchIndex(QList<LinkData> candidates) : candidates_(std::move(can
     }
 }
 
-QList<LinkData> SearchIndex::results(const QString& query) const {
-    if (query.isEmpty()) return candidates_;
-    const QString q = foldForSearch(query);
+std::vector<int> SearchIndex::matches(const QString& query) const {
     std::vector<int> passing;
+    if (query.isEmpty()) {
+        passing.resize(entries_.size());
+        std::iota(passing.begin(), passing.end(), 0);
+        return passing;
+    }
+    const QString q = foldForSearch(query);
     std::vector<char> prefix(entries_.size(), 0);
     for (int i = 0; i < int(entries_.size()); ++i) {
         const Entry& entry = entries_[std::size_t(i)];
@@ -42,9 +46,15 @@ QList<LinkData> SearchIndex::results(const QString& query) const {
         const auto& kb = entries_[std::size_t(b)].keyScalars;
         return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
     });
+    return passing;
+}
+
+QList<LinkData> SearchIndex::results(const QString& query) const {
+    if (query.isEmpty()) return candidates_;
     QList<LinkData> out;
-    out.reserve(qsizetype(passing.size()));
-    for (int i : passing)
+    const std::vector<int> order = matches(query);
+    out.reserve(qsizetype(order.size()));
+    for (int i : order)
         out.append(candidates_[i]);
     return out;
 }

@@ -26,6 +26,8 @@ public:
     // name or title contains the query, those whose key (title, else name) starts with it
     // first, then by key, equal keys in list order.
     QList<LinkData> results(const QString& query) const;
+    // The same as positions in candidates(), without copying a record.
+    std::vector<int> matches(const QString& query) const;
 
 private:
     struct Entry {

@@ -169,12 +169,21 @@ void LauncherSearchView::refreshResults() {
     });
 }
 
+QList<LinkData> LauncherSearchView::results() const {
+    QList<LinkData> out;
+    for (int i : order_)
+        out.append(candidates_[i]);
+    return out;
+}
+
 void LauncherSearchView::recompute() {
-    results_ = index().results(search_.text());
-    const bool empty = results_.isEmpty();
+    const SearchIndex& current = index();
+    candidates_ = current.candidates();
+    order_ = current.matches(search_.text());
+    const bool empty = order_.empty();
     notFound_->setVisible(empty);
     scroll_->setVisible(!empty);
-    grid_->setResults(results_, isSearchMode_ ? selectedIndex_ : -1);
+    grid_->setResults(candidates_, order_, isSearchMode_ ? selectedIndex_ : -1);
 }
 
 void LauncherSearchView::showSelection() {
@@ -182,34 +191,34 @@ void LauncherSearchView::showSelection() {
 }
 
 void LauncherSearchView::moveSelectionUp() {
-    if (!isSearchMode_ || results_.isEmpty()) return;
+    if (!isSearchMode_ || order_.empty()) return;
     selectedIndex_ = vl::moveSelectionUp(selectedIndex_, columns_);
     showSelection();
 }
 
 void LauncherSearchView::moveSelectionDown() {
-    if (!isSearchMode_ || results_.isEmpty()) return;
-    selectedIndex_ = vl::moveSelectionDown(selectedIndex_, columns_, int(results_.size()));
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionDown(selectedIndex_, columns_, int(order_.size()));
     showSelection();
 }
 
 void LauncherSearchView::moveSelectionLeft() {
-    if (!isSearchMode_ || results_.isEmpty()) return;
-    selectedIndex_ = vl::moveSelectionLeft(selectedIndex_, int(results_.size()));
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionLeft(selectedIndex_, int(order_.size()));
     showSelection();
 }
 
 void LauncherSearchView::moveSelectionRight() {
-    if (!isSearchMode_ || results_.isEmpty()) return;
-    selectedIndex_ = vl::moveSelectionRight(selectedIndex_, int(results_.size()));
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionRight(selectedIndex_, int(order_.size()));
     showSelection();
 }
 
 void LauncherSearchView::submitSelection() {
     // Recomputed first: Enter acts on what the query finds now, not on a stale list.
-    results_ = index().results(search_.text());
-    if (const auto chosen = submittedIndex(isSearchMode_, selectedIndex_, int(results_.size()))) {
-        openResult(results_[*chosen]);
+    recompute();
+    if (const auto chosen = submittedIndex(isSearchMode_, selectedIndex_, int(order_.size()))) {
+        openResult(candidates_[order_[std::size_t(*chosen)]]);
         return;
     }
     LauncherWin::shared().hide(true);

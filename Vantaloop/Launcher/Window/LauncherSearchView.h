@@ -28,7 +28,9 @@ class LauncherSearchView final : public QWidget {
 public:
     LauncherSearchView(PanelEnvironment& env, SearchFieldState& search, QWidget* parent = nullptr);
 
-    const QList<LinkData>& results() const { return results_; }
+    // The current results in order (a copy; the view itself keeps positions only).
+    QList<LinkData> results() const;
+    int resultCount() const { return int(order_.size()); }
     int selectedIndex() const { return selectedIndex_; }
     bool isSearchMode() const { return isSearchMode_; }
     int gridColumns() const { return columns_; }
@@ -67,7 +69,8 @@ private:
     SearchIndex index_;
     bool indexStale_ = true;
     bool refreshQueued_ = false;
-    QList<LinkData> results_;
+    QList<LinkData> candidates_;
+    std::vector<int> order_;
     int selectedIndex_ = 0;
     bool isSearchMode_ = false;
     bool iconCheckPerformed_ = false;

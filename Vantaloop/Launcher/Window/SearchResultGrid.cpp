@@ -17,10 +17,17 @@ void SearchResultGrid::clearTiles() {
     tiles_.clear();
 }
 
-void SearchResultGrid::setResults(const QList<LinkData>& results, int selected) {
-    results_ = results;
+void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected) {
+    candidates_ = candidates;
+    order_ = std::move(order);
     selected_ = selected;
-    clearTiles();
+    // Tiles in sight are kept and given their new links; relayout drops the ones past the end.
+    auto& factory = LauncherPanelFactory::shared();
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
+        if (it.key() >= int(order_.size())) continue;
+        factory.setTileLink(it.value(), candidates_[order_[std::size_t(it.key())]]);
+        factory.setTileSelected(it.value(), it.key() == selected_);
+    }
     relayout();
 }
 
@@ -54,9 +61,10 @@ int SearchResultGrid::rowHeight() {
     if (cellWidth == rowHeightWidth_ && rowHeight_ > 0) return rowHeight_;
     rowHeightWidth_ = cellWidth;
     rowHeight_ = 120;
-    if (!results_.isEmpty() && cellWidth > 0) {
+    if (!order_.empty() && cellWidth > 0) {
         // One tile measured off screen gives the row height for this width.
-        QWidget* probe = LauncherPanelFactory::shared().searchTile(env_, results_.first(), false, nullptr);
+        QWidget* probe =
+            LauncherPanelFactory::shared().searchTile(env_, candidates_[order_.front()], false, nullptr);
         rowHeight_ =
             probe->hasHeightForWidth() ? probe->heightForWidth(cellWidth) : probe->sizeHint().height();
         rowHeight_ = std::max(rowHeight_, 20);
@@ -74,19 +82,20 @@ QRect SearchResultGrid::cellRect(int index, int rowHeight) const {
 }
 
 void SearchResultGrid::relayout() {
-    if (results_.isEmpty() || width() <= 0) {
+    if (order_.empty() || width() <= 0) {
         clearTiles();
         setFixedHeight(int(kSearchPadding + kSearchPaddingBottom));
         return;
     }
     const int height = rowHeight();
-    const int rows = (int(results_.size()) + columns_ - 1) / columns_;
+    const int count = int(order_.size());
+    const int rows = (count + columns_ - 1) / columns_;
     setFixedHeight(int(kSearchPadding + kSearchPaddingBottom) + rows * height);
     QRect area = visible_.isValid() ? visible_ : QRect(0, 0, width(), 2000);
     const int firstRow = std::max(0, int((area.top() - kSearchPadding) / height) - 1);
     const int lastRow = std::min(rows - 1, int((area.bottom() - kSearchPadding) / height) + 1);
     const int first = firstRow * columns_;
-    const int last = std::min(int(results_.size()) - 1, (lastRow + 1) * columns_ - 1);
+    const int last = std::min(count - 1, (lastRow + 1) * columns_ - 1);
     for (auto it = tiles_.begin(); it != tiles_.end();) {
         if (it.key() < first || it.key() > last) {
             it.value()->deleteLater();
@@ -99,7 +108,7 @@ void SearchResultGrid::relayout() {
     for (int i = first; i <= last; ++i) {
         QWidget* tile = tiles_.value(i);
         if (!tile) {
-            tile = factory.searchTile(env_, results_[i], i == selected_, this);
+            tile = factory.searchTile(env_, candidates_[order_[std::size_t(i)]], i == selected_, this);
             tiles_.insert(i, tile);
         }
         tile->setGeometry(cellRect(i, height));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace vl {
 
@@ -20,7 +21,8 @@ class SearchResultGrid final : public QWidget {
 public:
     SearchResultGrid(PanelEnvironment& env, QWidget* parent = nullptr);
 
-    void setResults(const QList<LinkData>& results, int selected);
+    // The results are positions in `candidates`, in the order shown.
+    void setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected);
     void setSelected(int selected);
     void setColumns(int columns);
     // The part of the grid in sight, in the grid's coordinates.
@@ -45,7 +47,8 @@ private:
     QRect cellRect(int index, int rowHeight) const;
 
     PanelEnvironment& env_;
-    QList<LinkData> results_;
+    QList<LinkData> candidates_;
+    std::vector<int> order_;
     int selected_ = -1;
     int columns_ = 1;
     QRect visible_;
