@@ -79,9 +79,8 @@ void ImageSelectorView::takePickedFile(const std::optional<QUrl>& file) {
     const auto error = saveLauncherBackgroundImage(file->toLocalFile());
     if (error) {
         // A refused or failed pick keeps the picture there was and tells the user why.
-        setMessage(error->domain == QLatin1String("File")
-                       ? localized("launcher.settings.background.image_failed")
-                       : error->message);
+        const bool notAPicture = error->domain == QLatin1String("ImageBackground") && error->code == 2;
+        setMessage(notAPicture ? error->message : localized("launcher.settings.background.image_failed"));
         return;
     }
     setMessage({});

@@ -1,12 +1,8 @@
 #include "Launcher/Appearance/LauncherLinkSection.h"
 
-#include "Components/CustomPicker.h"
-#include "Components/SwitchToggle.h"
-#include "Launcher/Appearance/ColorWell.h"
 #include "Launcher/Appearance/LauncherSettingModel.h"
 
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vl {
@@ -25,19 +21,15 @@ LauncherLinkSection::LauncherLinkSection(LauncherSettingModel& model, qreal font
     c_.multiLine = toggleRow("launcher.settings.link.multi_line", s.multiLineLinkNames, fontSize);
 
     LauncherSettingModel* m = &model_;
-    connect(c_.iconSize.slider, &CustomSlider::valueWritten, this, [m](double v) { m->setLinkIconSize(v); });
-    connect(c_.textColor.picker, &CustomPicker::selectionChanged, this,
-            [m](bool on) { m->setAutoTextColor(on); });
-    connect(c_.textColor.well, &ColorWell::colorPicked, this, [m](const QColor& c) { m->setTextColor(c); });
-    connect(c_.backgroundColor.picker, &CustomPicker::selectionChanged, this,
-            [m](bool on) { m->setAutoLinkBackgroundColor(on); });
-    connect(c_.backgroundColor.well, &ColorWell::colorPicked, this,
-            [m](const QColor& c) { m->setLinkBackgroundColor(c); });
-    connect(c_.opacity.slider, &CustomSlider::valueWritten, this, [m](double v) { m->setLinkOpacity(v); });
-    connect(c_.thumbnails.toggle, &QAbstractButton::toggled, this,
-            [m](bool on) { m->setShowThumbnails(on); });
-    connect(c_.multiLine.toggle, &QAbstractButton::toggled, this,
-            [m](bool on) { m->setMultiLineLinkNames(on); });
+    c_.iconSize.onWritten(this, [m](double v) { m->setLinkIconSize(v); });
+    c_.textColor.onChanged(
+        this, [m](bool on) { m->setAutoTextColor(on); }, [m](const QColor& c) { m->setTextColor(c); });
+    c_.backgroundColor.onChanged(
+        this, [m](bool on) { m->setAutoLinkBackgroundColor(on); },
+        [m](const QColor& c) { m->setLinkBackgroundColor(c); });
+    c_.opacity.onWritten(this, [m](double v) { m->setLinkOpacity(v); });
+    c_.thumbnails.onToggled(this, [m](bool on) { m->setShowThumbnails(on); });
+    c_.multiLine.onToggled(this, [m](bool on) { m->setMultiLineLinkNames(on); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -50,17 +42,13 @@ LauncherLinkSection::LauncherLinkSection(LauncherSettingModel& model, qreal font
 
 void LauncherLinkSection::refresh() {
     const auto& s = model_.state();
-    c_.iconSize.slider->setValue(s.linkIconSize);
-    c_.iconSize.label->setText(format("launcher.settings.link.icon_size", wholeNumber(s.linkIconSize)));
+    c_.iconSize.show(s.linkIconSize, format("launcher.settings.link.icon_size", wholeNumber(s.linkIconSize)));
     c_.textColor.show(s.autoTextColor, s.textColor);
     c_.backgroundColor.show(s.autoLinkBackgroundColor, s.linkBackgroundColor);
-    c_.opacity.slider->setValue(s.linkOpacity);
-    c_.opacity.label->setText(
-        format("launcher.settings.link.backgound_transparency", roundedPercent(s.linkOpacity)));
-    const QSignalBlocker blockThumbnails(c_.thumbnails.toggle);
-    c_.thumbnails.toggle->setChecked(s.showThumbnails);
-    const QSignalBlocker blockMultiLine(c_.multiLine.toggle);
-    c_.multiLine.toggle->setChecked(s.multiLineLinkNames);
+    c_.opacity.show(s.linkOpacity,
+                    format("launcher.settings.link.backgound_transparency", roundedPercent(s.linkOpacity)));
+    c_.thumbnails.show(s.showThumbnails);
+    c_.multiLine.show(s.multiLineLinkNames);
 }
 
 } // namespace vl

@@ -1,12 +1,8 @@
 #include "Launcher/Appearance/LauncherPanelSection.h"
 
-#include "Components/CustomPicker.h"
-#include "Components/SwitchToggle.h"
-#include "Launcher/Appearance/ColorWell.h"
 #include "Launcher/Appearance/LauncherSettingModel.h"
 
 #include <QLabel>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace vl {
@@ -26,20 +22,15 @@ LauncherPanelSection::LauncherPanelSection(LauncherSettingModel& model, qreal fo
     c_.bold = toggleRow("launcher.settings.panel.text_bold", s.titleTextBold, fontSize);
 
     LauncherSettingModel* m = &model_;
-    connect(c_.width.slider, &CustomSlider::valueWritten, this, [m](double v) { m->setPanelWidth(v); });
-    connect(c_.textColor.picker, &CustomPicker::selectionChanged, this,
-            [m](bool on) { m->setAutoPanelTextColor(on); });
-    connect(c_.textColor.well, &ColorWell::colorPicked, this,
-            [m](const QColor& c) { m->setPanelTextColor(c); });
-    connect(c_.backgroundColor.picker, &CustomPicker::selectionChanged, this,
-            [m](bool on) { m->setAutoPanelColor(on); });
-    connect(c_.backgroundColor.well, &ColorWell::colorPicked, this,
-            [m](const QColor& c) { m->setPanelColor(c); });
-    connect(c_.opacity.slider, &CustomSlider::valueWritten, this,
-            [m](double v) { m->setPanelColorOpacity(v); });
-    connect(c_.stretch.toggle, &QAbstractButton::toggled, this,
-            [m](bool on) { m->setTitleBackgroundStretch(on); });
-    connect(c_.bold.toggle, &QAbstractButton::toggled, this, [m](bool on) { m->setTitleTextBold(on); });
+    c_.width.onWritten(this, [m](double v) { m->setPanelWidth(v); });
+    c_.textColor.onChanged(
+        this, [m](bool on) { m->setAutoPanelTextColor(on); },
+        [m](const QColor& c) { m->setPanelTextColor(c); });
+    c_.backgroundColor.onChanged(
+        this, [m](bool on) { m->setAutoPanelColor(on); }, [m](const QColor& c) { m->setPanelColor(c); });
+    c_.opacity.onWritten(this, [m](double v) { m->setPanelColorOpacity(v); });
+    c_.stretch.onToggled(this, [m](bool on) { m->setTitleBackgroundStretch(on); });
+    c_.bold.onToggled(this, [m](bool on) { m->setTitleTextBold(on); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,17 +43,13 @@ LauncherPanelSection::LauncherPanelSection(LauncherSettingModel& model, qreal fo
 
 void LauncherPanelSection::refresh() {
     const auto& s = model_.state();
-    c_.width.slider->setValue(s.panelWidth);
-    c_.width.label->setText(format("launcher.settings.panel.width", wholeNumber(s.panelWidth)));
+    c_.width.show(s.panelWidth, format("launcher.settings.panel.width", wholeNumber(s.panelWidth)));
     c_.textColor.show(s.autoPanelTextColor, s.panelTextColor);
     c_.backgroundColor.show(s.autoPanelColor, s.panelColor);
-    c_.opacity.slider->setValue(s.panelColorOpacity);
-    c_.opacity.label->setText(
-        format("launcher.settings.panel.backgound_transparency", roundedPercent(s.panelColorOpacity)));
-    const QSignalBlocker blockStretch(c_.stretch.toggle);
-    c_.stretch.toggle->setChecked(s.titleBackgroundStretch);
-    const QSignalBlocker blockBold(c_.bold.toggle);
-    c_.bold.toggle->setChecked(s.titleTextBold);
+    c_.opacity.show(s.panelColorOpacity, format("launcher.settings.panel.backgound_transparency",
+                                                roundedPercent(s.panelColorOpacity)));
+    c_.stretch.show(s.titleBackgroundStretch);
+    c_.bold.show(s.titleTextBold);
 }
 
 } // namespace vl

@@ -83,6 +83,30 @@ SliderRow sliderRow(double value, double lower, double upper, double step, Custo
     return r;
 }
 
+void SliderRow::show(double value, const QString& labelText) const {
+    slider->setValue(value);
+    label->setText(labelText);
+}
+
+void SliderRow::onWritten(QObject* context, std::function<void(double)> written) const {
+    QObject::connect(slider, &CustomSlider::valueWritten, context, std::move(written));
+}
+
+void ToggleRow::show(bool on) const {
+    const QSignalBlocker block(toggle);
+    toggle->setChecked(on);
+}
+
+void ToggleRow::onToggled(QObject* context, std::function<void(bool)> toggled) const {
+    QObject::connect(toggle, &QAbstractButton::toggled, context, std::move(toggled));
+}
+
+void ColorRow::onChanged(QObject* context, std::function<void(bool)> automatic,
+                         std::function<void(const QColor&)> picked) const {
+    QObject::connect(picker, &CustomPicker::selectionChanged, context, std::move(automatic));
+    QObject::connect(well, &ColorWell::colorPicked, context, std::move(picked));
+}
+
 ToggleRow toggleRow(const QString& labelKey, bool on, qreal fontSize) {
     ToggleRow r;
     r.row = new QWidget();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QLabel;
@@ -33,6 +34,8 @@ struct SliderRow {
     QWidget* row = nullptr;
     QLabel* label = nullptr;
     CustomSlider* slider = nullptr;
+    void show(double value, const QString& labelText) const;
+    void onWritten(QObject* context, std::function<void(double)> written) const;
 };
 // Label and slider sharing the row width equally.
 SliderRow sliderRow(double value, double lower, double upper, double step, CustomSlider::Formatter formatter,
@@ -41,6 +44,8 @@ SliderRow sliderRow(double value, double lower, double upper, double step, Custo
 struct ToggleRow {
     QWidget* row = nullptr;
     SwitchToggle* toggle = nullptr;
+    void show(bool on) const;
+    void onToggled(QObject* context, std::function<void(bool)> toggled) const;
 };
 ToggleRow toggleRow(const QString& labelKey, bool on, qreal fontSize);
 
@@ -50,6 +55,9 @@ struct ColorRow {
     CustomPicker* picker = nullptr;
     ColorWell* well = nullptr;
     void show(bool automatic, const QColor& colour) const;
+    // The automatic/custom choice and a colour picked in the well.
+    void onChanged(QObject* context, std::function<void(bool)> automatic,
+                   std::function<void(const QColor&)> picked) const;
 };
 ColorRow colorRow(const QString& labelKey, bool automatic, const QColor& colour, qreal fontSize);
 

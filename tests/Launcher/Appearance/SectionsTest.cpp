@@ -43,9 +43,8 @@ void select(QComboBox* box, int raw) {
     emit box->activated(index);
 }
 
-void runCases(Sections& fixture, QWidget& section, const std::vector<ControlCase>& cases,
+void runCases(QWidget& section, const std::vector<ControlCase>& cases,
               const std::function<SettingsStore&()>& store, QStringList& posted) {
-    (void)fixture;
     for (const auto& c : cases) {
         posted.clear();
         c.act(section);
@@ -64,7 +63,7 @@ TEST_F(Sections, GeneralControlsWriteTheirKeyAndPostTheirOwnNotificationOnce) {
     LauncherGeneralSection section(*model, Qt::blue, 12);
     auto& c = section.controls();
     runCases(
-        *this, section,
+        section,
         {{"text size",
           [&](QWidget&) { emit c.textSize->valueWritten(16); },
           "launcherTextSize",
@@ -106,7 +105,7 @@ TEST_F(Sections, LinkControlsWriteTheirKeyAndPostOnce) {
     LauncherLinkSection section(*model, 12);
     auto& c = section.controls();
     runCases(
-        *this, section,
+        section,
         {{"icon size",
           [&](QWidget&) { emit c.iconSize.slider->valueWritten(45); },
           "launcherLinkIconSize",
@@ -159,7 +158,7 @@ TEST_F(Sections, PanelControlsWriteTheirKeyAndPostOnce) {
     LauncherPanelSection section(*model, 12);
     auto& c = section.controls();
     runCases(
-        *this, section,
+        section,
         {{"width",
           [&](QWidget&) { emit c.width.slider->valueWritten(300); },
           "launcherPanelWidth",
