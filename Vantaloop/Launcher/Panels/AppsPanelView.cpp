@@ -9,6 +9,7 @@
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Panels/PanelSymbolButton.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,21 +197,9 @@ void AppsPanelView::syncTiles(const QList<LinkData>& apps) {
         kept.insert(app.path, tile);
         ordered.append(tile);
     }
-    for (LinkButton* gone : std::as_const(tilesByPath_)) {
-        gone->hide();
-        listLayout_->removeWidget(gone);
-        gone->deleteLater();
-    }
+    retireWidgets(*listLayout_, tilesByPath_);
     tilesByPath_ = std::move(kept);
-    if (ordered != ordered_) {
-        for (LinkButton* tile : std::as_const(ordered_))
-            listLayout_->removeWidget(tile);
-        for (int i = 0; i < ordered.size(); ++i)
-            listLayout_->insertWidget(i, ordered.at(i));
-        ordered_ = std::move(ordered);
-    }
-    for (LinkButton* tile : std::as_const(ordered_))
-        tile->show();
+    placeInOrder(*listLayout_, ordered_, std::move(ordered), 0);
 }
 
 void AppsPanelView::paintEvent(QPaintEvent*) {

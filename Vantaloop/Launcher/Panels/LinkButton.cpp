@@ -9,6 +9,7 @@
 #include "Launcher/Panels/LinkShortcutDialog.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -73,8 +74,9 @@ void LinkButton::setLink(LinkData link) {
     const bool textChanged = link.displayName() != link_.displayName() || link.shortcut != link_.shortcut;
     // The model is asked again only when the record's picture changed: asking may look at the
     // file on disk, and records are republished often while icons load.
-    const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() || link.iconData != link_.iconData ||
-                             link.path != link_.path || link.linkType != link_.linkType;
+    const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() ||
+                             link.iconData != link_.iconData || link.path != link_.path ||
+                             link.linkType != link_.linkType;
     link_ = std::move(link);
     if (iconChanged) refreshIcon();
     if (textChanged)
@@ -265,7 +267,9 @@ void LinkButton::startDrag() {
     auto* drag = new QDrag(window());
     drag->setMimeData(dragpayload::makeMimeData(dragPayload()));
     drag->setPixmap(grab().scaled(size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    panelwidgets::beginDrag();
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    panelwidgets::endDrag();
     drag->deleteLater();
 }
 

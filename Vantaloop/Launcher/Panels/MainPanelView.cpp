@@ -7,6 +7,7 @@
 #include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Panels/PanelHeader.h"
 #include "Launcher/Panels/PanelLinkList.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Panels/SubPanelView.h"
 #include "Store/DatabaseManager.h"
 
@@ -73,8 +74,7 @@ double MainPanelView::effectiveWidth() const {
 }
 
 void MainPanelView::applyGeometry() {
-    gap_->changeSize(0, int(std::round(env_.linkSpacing())), QSizePolicy::Minimum,
-                     QSizePolicy::Fixed);
+    gap_->changeSize(0, int(std::round(env_.linkSpacing())), QSizePolicy::Minimum, QSizePolicy::Fixed);
     setFixedWidth(int(std::round(effectiveWidth())));
     setMinimumHeight(int(panelgeometry::kMinimumColumnHeight));
     layout_->invalidate();
@@ -115,22 +115,10 @@ void MainPanelView::syncSubPanels() {
         kept.insert(sub.id, view);
         order.append(view);
     }
-    for (SubPanelView* gone : std::as_const(subPanels_)) {
-        gone->hide();
-        layout_->removeWidget(gone);
-        gone->deleteLater();
-    }
+    retireWidgets(*layout_, subPanels_);
     subPanels_ = std::move(kept);
-    if (order != subOrder_) {
-        for (SubPanelView* view : std::as_const(subOrder_))
-            layout_->removeWidget(view);
-        // Below the header and the links, above the closing stretch.
-        for (int i = 0; i < order.size(); ++i)
-            layout_->insertWidget(3 + i, order.at(i));
-        subOrder_ = std::move(order);
-    }
-    for (SubPanelView* view : std::as_const(subOrder_))
-        view->show();
+    // Below the header and the links, above the closing stretch.
+    placeInOrder(*layout_, subOrder_, std::move(order), 3);
 }
 
 void MainPanelView::setDragHovered(bool hovered) {

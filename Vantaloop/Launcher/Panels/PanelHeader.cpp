@@ -6,6 +6,7 @@
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Panels/PanelSymbolButton.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -164,7 +165,9 @@ void PanelHeader::mouseMoveEvent(QMouseEvent* event) {
     auto* drag = new QDrag(window());
     drag->setMimeData(dragpayload::makeMimeData(dragPayload()));
     drag->setPixmap(grab());
+    panelwidgets::beginDrag();
     drag->exec(Qt::MoveAction, Qt::MoveAction);
+    panelwidgets::endDrag();
     drag->deleteLater();
 }
 

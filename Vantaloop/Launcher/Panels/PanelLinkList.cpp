@@ -8,6 +8,7 @@
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -133,23 +134,9 @@ void PanelLinkList::sync() {
         kept.insert(link.path, tile);
         ordered.append(tile);
     }
-    // Tiles of links that left the panel; deleted later, as one may be handling its own event.
-    for (LinkButton* gone : std::as_const(tilesByPath_)) {
-        gone->hide();
-        layout_->removeWidget(gone);
-        gone->deleteLater();
-    }
+    retireWidgets(*layout_, tilesByPath_);
     tilesByPath_ = std::move(kept);
-
-    if (ordered != ordered_) {
-        for (LinkButton* tile : std::as_const(ordered_))
-            layout_->removeWidget(tile);
-        for (int i = 0; i < ordered.size(); ++i)
-            layout_->insertWidget(i, ordered.at(i));
-        ordered_ = std::move(ordered);
-    }
-    for (LinkButton* tile : std::as_const(ordered_))
-        tile->show();
+    placeInOrder(*layout_, ordered_, std::move(ordered), 0);
     hint_->setVisible(links.isEmpty());
     layout_->invalidate(); // cached heights of the old rows
     updateGeometry();

@@ -6,12 +6,14 @@
 #include "Launcher/Panels/PanelHeader.h"
 #include "Launcher/Panels/PanelLinkList.h"
 #include "Launcher/Panels/PanelSymbolButton.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Panels/SubPanelView.h"
 #include "Store/DatabaseManager.h"
 
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 
 using namespace vl;
@@ -275,4 +277,24 @@ TEST_F(PanelViewsTest, AppsColumnWithNoApplicationsLeftSaysNotFound) {
         GTEST_SKIP() << "the fixture found applications";
     EXPECT_EQ(column.content(), AppsPanelView::Content::notFound);
     EXPECT_FALSE(column.messageText().isEmpty());
+}
+
+TEST_F(PanelViewsTest, TilesLeavingDuringADragLiveUntilTheDragEnds) {
+    const QString a = addFolder(panel, "A");
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    ASSERT_EQ(column.links()->tiles().size(), 1);
+    QPointer<LinkButton> tile = column.links()->tiles().first();
+
+    // The tile's own drag loop is running when a drop moves its link away.
+    panelwidgets::beginDrag();
+    const qint64 other = addPanel("Other");
+    model->moveLink(a, other, 0, true);
+    settleViews();
+    EXPECT_TRUE(column.links()->tiles().isEmpty());
+    ASSERT_TRUE(tile) << "still handling its drag";
+    EXPECT_TRUE(tile->isHidden());
+    panelwidgets::endDrag();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tile);
 }
