@@ -4,7 +4,6 @@
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
-#include "support/AppProcess.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
 #include "support/Wait.h"
@@ -39,10 +38,12 @@ using test::spinUntil;
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kDown = 116, kReturn = 36, kZ = 52, kE = 26, kP = 33;
 
+// Lets the desktop and the app catch up (longer when the app runs under a slow tool).
 void settleFor(int ms) {
     QElapsedTimer wait;
     wait.start();
-    while (wait.elapsed() < ms)
+    const int scaled = test::scaledWait(ms);
+    while (wait.elapsed() < scaled)
         QCoreApplication::processEvents();
 }
 
@@ -81,6 +82,23 @@ std::optional<FoundWindow> trayIcon(x11::XConnection& x) {
         },
         8000);
     return icon;
+}
+
+// The executable (under VL_TEST_APP_WRAPPER when set) with its per-user folders under `home`.
+void startLauncherApp(QProcess& app, const QString& home, QString& output) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"config", "data", "cache"})
+        env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(name).toUpper()), home + "/" + name);
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&app, &QProcess::readyRead,
+                     [&app, &output] { output += QString::fromUtf8(app.readAll()); });
+    QStringList command = QProcess::splitCommand(test::appWrapper());
+    command << QStringLiteral(VL_TEST_APP_EXE);
+    const QString program = command.takeFirst();
+    app.start(program, command);
 }
 
 QRect rootRect(x11::XConnection& x) {
@@ -132,7 +150,7 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
 
     QProcess app;
     QString output;
-    test::startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
+    startLauncherApp(app, home.path(), output);
     ASSERT_TRUE(app.waitForStarted(5000));
     ASSERT_TRUE(spinUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
         << output.toStdString();
@@ -184,7 +202,7 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
     // A second launch opens it again and ends at once.
     QProcess again;
     QString againOutput;
-    test::startApp(again, QStringLiteral(VL_TEST_APP_EXE), home.path(), againOutput);
+    startLauncherApp(again, home.path(), againOutput);
     ASSERT_TRUE(spinUntil([&] { return again.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(again.exitCode(), 0) << againOutput.toStdString();
     ASSERT_TRUE(spinUntil(
