@@ -156,8 +156,12 @@ TEST_F(LauncherSearchViewTest, EnterWithAStaleSelectionOpensNothing) {
     ASSERT_EQ(view()->selectedIndex(), 4) << "the last of five";
     // "Tide" goes away while the query stays the same.
     model->removeLink(makeFolder("Tide"));
-    settleAll();
-    ASSERT_FALSE(model->link(makeFolder("Tide"))) << model->linkData().keys().join(",").toStdString();
+    // The removal goes through the store's queue: waited for, not assumed.
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !model->link(makeFolder("Tide"));
+    }));
+    pump();
     ASSERT_EQ(view()->results().size(), 4);
     view()->submitSelection();
     pump();
