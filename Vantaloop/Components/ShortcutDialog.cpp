@@ -139,6 +139,7 @@ void ShortcutDialog::toggleRecording() {
     recorder_->onShortcutRecorded = [self](std::uint16_t keyCode, std::uint64_t flags) {
         if (self) self->shortcutRecorded(keyCode, flags);
     };
+    recorder_->setScope(this);
     recorder_->setRecordingState(true, std::nullopt, 0);
     recorder_->startEventTap();
 }

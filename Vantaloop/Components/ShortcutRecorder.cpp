@@ -96,6 +96,7 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
     if (!recordingState_.isRecording || !watched->isWidgetType() ||
         (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
         return false;
+    if (scope_ && static_cast<QWidget*>(watched)->window() != scope_) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // While recording, the keys belong to the recorder: no shortcut or default button reacts.
     event->accept();

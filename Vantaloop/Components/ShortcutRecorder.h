@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,9 @@ public:
     void setRecordingState(bool isRecording, std::optional<std::uint16_t> keyCode, std::uint64_t flags);
     void startEventTap();
     void stopEventTap();
+    // Key presses count only when they reach this window (the recording sheet); none: any of
+    // the program's own windows.
+    void setScope(QWidget* window) { scope_ = window; }
     bool hasEventTap() const { return tapInstalled_; }
 
     // The desktop layer may install a key-position translator; the default maps Qt's keys by name.
@@ -60,6 +65,7 @@ private:
 
     RecordingState recordingState_;
     bool tapInstalled_ = false;
+    QPointer<QWidget> scope_;
 };
 
 } // namespace vl

@@ -2,6 +2,7 @@
 
 #include "Base/SettingsStore.h"
 #include "Components/Toast.h"
+#include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/FaviconFetcher.h"
 #include "Launcher/Data/LauncherMonitor.h"
@@ -31,6 +32,7 @@ void Launcher::wireServices() {
         hooks.fetchFavicon = [](const QString& url, bool useProxy) {
             return FaviconFetcher::fetch(url, useProxy);
         };
+    hooks.updateLayout = [](bool delayed) { LauncherWin::shared().updateLayout(delayed, false); };
     if (!hooks.notify) hooks.notify = [](const QString& message) { Toast::show(std::nullopt, message); };
     MenuBarLinkManager::shared().setLinkLookup([&model](qint64 id) -> std::optional<LinkData> {
         for (const LinkData& link : model.linkData())
@@ -39,9 +41,7 @@ void Launcher::wireServices() {
     });
     MenuBarLinkManager::shared().setOpener([&model](const QString& path) { model.openLink(path); });
     LauncherMonitor::Hooks& monitorHooks = LauncherMonitor::shared().hooks(); // otherKeyDown: the app's
-    monitorHooks.hideLauncher = [] {
-        if (LauncherWin::shared().isShown()) LauncherWin::shared().hide();
-    };
+    monitorHooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
     monitorHooks.openLink = [&model](const QString& path) { model.openLink(path); };
     monitorHooks.linkName = [&model](const QString& path) {
         const auto link = model.link(path);
@@ -52,6 +52,7 @@ void Launcher::wireServices() {
 
 bool Launcher::setup() {
     registerLauncherDefaults(SettingsStore::shared());
+    LauncherThemeManager::shared(); // follows "LauncherThemeChanged" from now on
     wireServices();
     if (!shortcutsObservation_.isActive())
         shortcutsObservation_ = NotificationCenter::shared().observe(

@@ -36,6 +36,12 @@ struct LinkOrderChange {
     qint64 orderIndex = 0;
 };
 
+// A link to be placed in a panel (dropped files and folders).
+struct NewLinkRow {
+    QString path;
+    LinkType linkType = LinkType::file;
+};
+
 // Both lists of the launcher's rows, read together on the queue.
 struct LauncherRows {
     QList<LinkTable> links;
@@ -94,9 +100,10 @@ public:
                        std::optional<double> width);
     qint64 addPanel(const QString& name);
     qint64 addSubPanel(const QString& name, qint64 parentId);
-    void updatePanelName(qint64 panelId, const QString& name);
-    void updatePanelWidth(qint64 panelId, std::optional<double> width);
-    void updatePanelVisibility(qint64 panelId, bool visible);
+    // These three wait for the queue and say whether the row was written.
+    bool updatePanelName(qint64 panelId, const QString& name);
+    bool updatePanelWidth(qint64 panelId, std::optional<double> width);
+    bool updatePanelVisibility(qint64 panelId, bool visible);
     void swapPanelOrder(qint64 firstId, qint64 secondId, const QList<PanelTable>& panels);
     void moveSubPanel(qint64 subPanelId, qint64 newParentId, const QList<PanelTable>& panels);
     void moveSubPanelBelow(qint64 movedId, qint64 targetId);
@@ -157,6 +164,10 @@ public:
     // In one transaction: the panel's links at or after `orderIndex` move up by one and the
     // path takes that place (its row is updated in place, or inserted). The row id, 0 on failure.
     qint64 placeLinkAt(const QString& path, qint64 panelId, int orderIndex);
+    // In one transaction: the panel's other links at or after `orderIndex` move up by the number
+    // of rows, and the rows take `orderIndex`, `orderIndex` + 1, ... (inserted, or their existing
+    // rows updated in place). The row ids in the order given; empty (nothing written) on failure.
+    QList<qint64> placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
     // Deletes the orphans in one transaction; false (and nothing deleted) on failure.
     bool deleteLauncherOrphans(const LauncherOrphans& orphans);
 

@@ -51,6 +51,47 @@ qint64 DatabaseManager::placeLinkAt(const QString& path, qint64 panelId, int ord
     });
 }
 
+QList<qint64> DatabaseManager::placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex) {
+    if (rows.isEmpty()) return {};
+    return queue_->sync([&]() -> QList<qint64> {
+        sql::Transaction transaction(db());
+        bool ok = transaction.active();
+        // The placed paths are left out of the shift: a link dropped again keeps its own row.
+        QString shiftSql = QStringLiteral("UPDATE links SET order_index = order_index + ? "
+                                          "WHERE panel_id = ? AND order_index >= ? AND path NOT IN (");
+        for (int i = 0; i < rows.size(); ++i)
+            shiftSql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        shiftSql += QLatin1Char(')');
+        const QByteArray shiftText = shiftSql.toUtf8();
+        if (ok) {
+            sql::Statement shift(db(), shiftText.constData());
+            shift.bindInt(1, int(rows.size())).bind(2, panelId).bindInt(3, orderIndex);
+            for (int i = 0; i < rows.size(); ++i)
+                shift.bind(4 + i, rows[i].path);
+            ok = shift.run();
+        }
+        QList<qint64> ids;
+        for (int i = 0; ok && i < rows.size(); ++i) {
+            sql::Statement place(
+                db(), "INSERT INTO links (path, panel_id, order_index, link_type) VALUES (?, ?, ?, ?) "
+                      "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
+                      "order_index = excluded.order_index RETURNING id");
+            place.bind(1, rows[i].path)
+                .bind(2, panelId)
+                .bindInt(3, orderIndex + i)
+                .bindInt(4, rawValue(rows[i].linkType));
+            const qint64 id = place.next() ? place.int64(0) : 0;
+            ok = id > 0 && place.run();
+            ids.append(id);
+        }
+        if (!ok || !transaction.commit()) {
+            StoreLog::failure("Error placing dropped links", db());
+            return {};
+        }
+        return ids;
+    });
+}
+
 bool DatabaseManager::deleteLauncherOrphans(const LauncherOrphans& orphans) {
     if (orphans.isEmpty()) return true;
     const bool ok = queue_->sync([&] {

@@ -146,24 +146,24 @@ qint64 DatabaseManager::addSubPanel(const QString& name, qint64 parentId) {
     return insertPanel(name, true, parentId, order, std::nullopt);
 }
 
-void DatabaseManager::updatePanelName(qint64 panelId, const QString& name) {
-    queue_->sync([&] {
+bool DatabaseManager::updatePanelName(qint64 panelId, const QString& name) {
+    return queue_->sync([&] {
         sql::Statement update(db(), "UPDATE panels SET name = ? WHERE id = ?");
-        update.bind(1, name).bind(2, panelId).run();
+        return update.bind(1, name).bind(2, panelId).run();
     });
 }
 
-void DatabaseManager::updatePanelWidth(qint64 panelId, std::optional<double> width) {
-    queue_->sync([&] {
+bool DatabaseManager::updatePanelWidth(qint64 panelId, std::optional<double> width) {
+    return queue_->sync([&] {
         sql::Statement update(db(), "UPDATE panels SET panel_width = ? WHERE id = ?");
-        update.bind(1, width).bind(2, panelId).run();
+        return update.bind(1, width).bind(2, panelId).run();
     });
 }
 
-void DatabaseManager::updatePanelVisibility(qint64 panelId, bool visible) {
-    queue_->sync([&] {
+bool DatabaseManager::updatePanelVisibility(qint64 panelId, bool visible) {
+    return queue_->sync([&] {
         sql::Statement update(db(), "UPDATE panels SET is_visible = ? WHERE id = ?");
-        update.bindBool(1, visible).bind(2, panelId).run();
+        return update.bindBool(1, visible).bind(2, panelId).run();
     });
 }
 

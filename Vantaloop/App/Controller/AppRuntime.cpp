@@ -216,7 +216,7 @@ ControllerEnvironment AppRuntime::environment() {
                SpaceSettingWin::shared().window();
     };
     env.someApplicationActive = [] { return WindowSystem::shared()->activeWindow() != 0; };
-    env.hideLauncher = [] { LauncherWin::shared().hide(); };
+    env.hideLauncher = [] { LauncherWin::shared().hideIfShown(); };
     env.closeSwitcher = [] { SwitcherWin::shared().close(); };
     env.clearListenersAndStopTap = [] { InputEventManager::shared().removeAllListeners(); };
     return env;

@@ -41,7 +41,7 @@ void wireGestureHooks() {
     hooks.isLauncherShowingSearch = [] {
         return LauncherWin::shared().isShown() && LauncherWin::shared().mode() == LauncherMode::search;
     };
-    hooks.hideLauncher = [] { LauncherWin::shared().hide(); };
+    hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
     hooks.toggleLauncher = [] { LauncherWin::shared().toggle(LauncherMode::launcher, false); };
     hooks.toggleSpaceView = [] { LauncherWin::shared().toggle(LauncherMode::space, false); };
     hooks.isSpaceEnabled = [] { return Space::isEnabled(); };

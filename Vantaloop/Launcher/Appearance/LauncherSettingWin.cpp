@@ -1,16 +1,51 @@
 #include "Launcher/Appearance/LauncherSettingWin.h"
 
+#include "Components/WindowLevel.h"
+#include "Launcher/Appearance/LauncherSettingView.h"
+#include "Launcher/Appearance/LauncherWindowHooks.h"
+
+#include <QLayout>
+
 namespace vl {
 
 LauncherSettingWin::LauncherSettingWin()
-    : SettingsWindowHolder({}, "vantaloop.struct.feature.launcher.title", [](QWidget* parent) {
-          return makeEnableSwitchPage(parent, "vantaloop.struct.feature.launcher.title", "launcher", true,
-                                      "LauncherConfigChanged");
-      }) {}
+    : SettingsWindowHolder({}, "vantaloop.struct.feature.launcher.title",
+                           [this](QWidget* parent) { return new LauncherSettingView(hooks_, parent); }),
+      hooks_(launcherWindowHooks()) {}
 
 LauncherSettingWin& LauncherSettingWin::shared() {
     static LauncherSettingWin instance;
     return instance;
+}
+
+void LauncherSettingWin::show() {
+    const bool built = window() == nullptr;
+    SettingsWindowHolder::show();
+    QWidget* w = window();
+    if (!w) return;
+    if (built) {
+        w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+        w->layout()->setContentsMargins(0, 0, 0, 0);
+        w->layout()->setSizeConstraint(QLayout::SetFixedSize);
+        w->adjustSize();
+        presentCenteredUnderPointer(w);
+    }
+    // A minimised or hidden window is the same window: restore it rather than build a second
+    // page that would write the same keys.
+    if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!w->isVisible()) w->show();
+    WindowLevel::set(w, WindowLevel::popUpMenu);
+    w->raise();
+    w->activateWindow();
+}
+
+LauncherSettingView* LauncherSettingWin::page() const {
+    QWidget* w = window();
+    return w ? w->findChild<LauncherSettingView*>() : nullptr;
+}
+
+void LauncherSettingWin::windowWillClose() {
+    if (hooks_.hideLauncher) hooks_.hideLauncher();
 }
 
 } // namespace vl

@@ -1,16 +1,30 @@
 #pragma once
 
 #include "Components/SettingsWindowHolder.h"
+#include "Launcher/Appearance/LauncherSettingModel.h"
 
 namespace vl {
 
-// Holder of this feature's settings window.
+class LauncherSettingView;
+
+// Holder of the launcher settings window. Showing it again brings the one window forward, also
+// when it was minimised or hidden; closing it hides the launcher window.
 class LauncherSettingWin final : public SettingsWindowHolder {
 public:
     static LauncherSettingWin& shared();
 
+    void show();
+    LauncherSettingView* page() const;
+    // How the page reaches the launcher window (tests put their own in).
+    void setHooks(LauncherSettingModel::Hooks hooks) { hooks_ = std::move(hooks); }
+
+protected:
+    void windowWillClose() override;
+
 private:
     LauncherSettingWin();
+
+    LauncherSettingModel::Hooks hooks_;
 };
 
 } // namespace vl

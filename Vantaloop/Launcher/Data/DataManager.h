@@ -23,6 +23,7 @@ namespace vl {
 
 class DatabaseManager;
 class LaunchManager;
+struct NewLinkRow;
 
 using LinkMap = QHash<QString, LinkData>;
 
@@ -115,6 +116,10 @@ public:
                         std::optional<QString> title = {});
     void insertApplicationLink(const QString& path, qint64 panelId, int orderIndex,
                                std::optional<QString> title = {});
+    // Dropped items placed after a tile: consecutive order indexes from `orderIndex`, written
+    // in one store transaction and then mirrored in the model. False (and a notice) when the
+    // store refused; the model is then unchanged.
+    bool insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
     void addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
                     bool showInMenuBar, std::optional<QByteArray> iconData,
                     std::function<void()> completion = {});

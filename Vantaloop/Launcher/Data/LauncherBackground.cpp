@@ -20,6 +20,12 @@ QImage& cachedLauncherBackgroundImage() {
     return image;
 }
 
+// Set once the stored file was read, picture or not, so it is decoded once and not on every show.
+bool& launcherBackgroundImageRead() {
+    static bool read = false;
+    return read;
+}
+
 BackgroundError noPlace() {
     return {QStringLiteral("ImageBackground"), 1, QStringLiteral("Cannot determine background file URL")};
 }
@@ -47,12 +53,13 @@ QString launcherBackgroundImagePath() {
 
 QImage loadLauncherBackgroundImage() {
     QImage& cache = cachedLauncherBackgroundImage();
-    if (!cache.isNull()) return cache;
+    if (!cache.isNull() || launcherBackgroundImageRead()) return cache;
     const QString path = launcherBackgroundImagePath();
     if (path.isEmpty()) return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     cache = decode(file.readAll());
+    launcherBackgroundImageRead() = true;
     return cache;
 }
 
@@ -74,6 +81,7 @@ std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosen
             return fileError(target.errorString());
     }
     cachedLauncherBackgroundImage() = image;
+    launcherBackgroundImageRead() = true;
     return std::nullopt;
 }
 
@@ -83,6 +91,7 @@ std::optional<BackgroundError> removeLauncherBackgroundImage() {
     QFile file(path);
     if (!file.remove()) return fileError(file.errorString());
     cachedLauncherBackgroundImage() = QImage();
+    launcherBackgroundImageRead() = false;
     return std::nullopt;
 }
 

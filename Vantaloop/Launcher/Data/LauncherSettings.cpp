@@ -183,7 +183,12 @@ std::optional<QColor> colorFromRGBString(const QString& text) {
 bool isLightColor(const QColor& colour) {
     if (!colour.isValid()) return false;
     const QColor rgb = colour.toRgb();
-    return 0.299 * rgb.redF() + 0.587 * rgb.greenF() + 0.114 * rgb.blueF() > 0.5;
+    // Components come back from 16 bits per channel (a stored 0.5 reads 0.500008): rounded to
+    // four places first, so a grey of weighted sum exactly 0.5 stays "not light".
+    auto component = [](double v) { return std::round(v * 10000.0) / 10000.0; };
+    const double luma =
+        0.299 * component(rgb.redF()) + 0.587 * component(rgb.greenF()) + 0.114 * component(rgb.blueF());
+    return luma > 0.5 + 1e-9;
 }
 
 std::optional<QColor> colorFromHex(const QString& text) {

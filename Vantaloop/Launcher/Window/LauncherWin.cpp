@@ -1,106 +1,479 @@
 #include "Launcher/Window/LauncherWin.h"
 
-#include "Base/Clock.h"
+#include "Base/AppIdentity.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Base/NotificationCenter.h"
 #include "Base/OwnWindowRegistry.h"
-#include "Components/SettingsWindowHolder.h"
+#include "Components/AnimationWindow.h"
+#include "Components/Compositor.h"
+#include "Input/InputEventManager.h"
+#include "Input/Windows/ScreenManager.h"
+#include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Window/LauncherView.h"
+#include "Launcher/Window/LauncherWinRules.h"
+#include "Platform/WindowSystem.h"
+#include "Store/DatabaseManager.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace vl {
 
 namespace {
-constexpr double debounceSeconds = 0.2;
+const QString kRole = QStringLiteral("Launcher");
+constexpr double kFadeIn = 0.06;
+constexpr double kFadeOut = 0.03;
+constexpr double kFrameAnimation = 0.12;
+constexpr int kCornerRadius = 20;
 
-// The borderless launcher surface; Escape hides it.
-class LauncherSurface final : public QWidget {
+QString launcherTitle() {
+    return localized(QStringLiteral("vantaloop.struct.feature.launcher.title"));
+}
+
+// The launcher's borderless surface: tells its holder when it first paints.
+class LauncherSurface final : public BorderlessKeyWindow {
 public:
-    LauncherSurface() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint) {
-        setAttribute(Qt::WA_DeleteOnClose);
-        auto* layout = new QVBoxLayout(this);
-        auto* title = new QLabel(localized("vantaloop.struct.feature.launcher.title"), this);
-        title->setTextFormat(Qt::PlainText);
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        resize(720, 460);
-    }
+    explicit LauncherSurface(std::function<void()> painted)
+        : BorderlessKeyWindow(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), painted_(std::move(painted)) {}
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape)
-            LauncherWin::shared().hide();
-        else
-            QWidget::keyPressEvent(event);
+    void paintEvent(QPaintEvent* event) override {
+        BorderlessKeyWindow::paintEvent(event);
+        if (painted_) std::exchange(painted_, nullptr)();
     }
+
+private:
+    std::function<void()> painted_;
 };
+
+std::optional<QRect> visibleFrameUnderPointer() {
+    const auto screen = ScreenManager::screenUnderMouse();
+    if (!screen) return std::nullopt;
+    return screen->toPoints(screen->visibleFrame).toAlignedRect();
+}
 } // namespace
 
 LauncherWin& LauncherWin::shared() {
-    static LauncherWin instance;
-    return instance;
+    static LauncherWin* instance = new LauncherWin(); // outlives static destruction of the views
+    return *instance;
 }
 
-void LauncherWin::toggle(LauncherMode mode, bool debounce) {
-    const double now = Clock::shared().monotonic();
-    if (isShown()) {
-        if (mode_ != mode) {
-            mode_ = mode;
-            return;
-        }
-        if (debounce && (now - lastShow_ < debounceSeconds || hiding_)) return;
-        hide();
+LauncherWin::LauncherWin() {
+    functionExecuted_ = NotificationCenter::shared().observe(
+        QStringLiteral("FunctionExecuted"),
+        [this](const QVariantMap& info) { handleFunctionExecuted(info); });
+}
+
+LauncherWin::~LauncherWin() {
+    removeListeners();
+}
+
+void LauncherWin::useModel(DataManager* model, DatabaseManager* store) {
+    model_ = model;
+    store_ = store;
+}
+
+DataManager& LauncherWin::model() const {
+    return model_ ? *model_ : DataManager::shared();
+}
+
+DatabaseManager& LauncherWin::store() const {
+    return store_ ? *store_ : DatabaseManager::shared();
+}
+
+LauncherView* LauncherWin::rootView() const {
+    return static_cast<LauncherView*>(root_.data());
+}
+
+LauncherMode LauncherWin::mode() const {
+    return model().launcherMode();
+}
+
+QString LauncherWin::windowTitle() {
+    return AppIdentity::appName() + launcherTitle();
+}
+
+bool LauncherWin::settingsWindowOpen() const {
+    return LauncherSettingWin::shared().window() != nullptr;
+}
+
+void LauncherWin::toggle(LauncherMode requested, bool debounce) {
+    ToggleState state;
+    state.current = mode();
+    state.onShow = onShow_;
+    state.hasWindow = !window_.isNull();
+    state.isHiding = isHiding_;
+    state.now = Clock::shared().now();
+    state.lastShowTime = lastShowTime_;
+    state.lastHideTime = lastHideTime_;
+    switch (toggleAction(state, requested, debounce)) {
+    case ToggleAction::nothing:
+        return;
+    case ToggleAction::hide:
+        hide(true);
+        return;
+    case ToggleAction::switchMode:
+        model().setLauncherMode(requested);
+        return;
+    case ToggleAction::show:
+        show(requested, true);
         return;
     }
-    if (debounce && now - lastHide_ < debounceSeconds) return;
-    show(mode);
 }
 
-void LauncherWin::show(LauncherMode mode) {
-    mode_ = mode;
-    hiding_ = false;
-    lastShow_ = Clock::shared().monotonic();
-    NotificationCenter::shared().post("FunctionExecuted",
-                                      {{"source", localized("vantaloop.struct.feature.launcher.title")}});
-    auto* window = new LauncherSurface();
-    window->setWindowTitle(QApplication::applicationName());
-    window_ = window;
-    presentCenteredUnderPointer(window);
-    OwnWindowRegistry::add(window->winId(), "Launcher", window->windowTitle());
-}
+void LauncherWin::show(LauncherMode requested, bool animate) {
+    const LauncherMode before = mode();
+    const bool betweenPanelsAndSearch =
+        (before == LauncherMode::launcher && requested == LauncherMode::search) ||
+        (before == LauncherMode::search && requested == LauncherMode::launcher);
+    if (requested != before && !betweenPanelsAndSearch) model().setLauncherMode(requested);
+    NotificationCenter::shared().post(QStringLiteral("FunctionExecuted"),
+                                      {{QStringLiteral("source"), launcherTitle()}});
+    lastShowTime_ = Clock::shared().now();
 
-void LauncherWin::hide() {
-    if (!window_ || !window_->isVisible() || hiding_) return;
-    lastHide_ = Clock::shared().monotonic();
-    hiding_ = true;
+    const LauncherMode current = mode();
+    const bool existed = !window_.isNull();
+    if (!existed && !createWindow()) return;
+
+    if (requested != before && existed && onShow_) {
+        if (before == LauncherMode::launcher && requested == LauncherMode::search)
+            expandToSearchFrame();
+        else if (before == LauncherMode::search && requested == LauncherMode::launcher)
+            restoreLauncherFrame();
+        return;
+    }
+    if (requested != before && betweenPanelsAndSearch) model().setLauncherMode(requested);
+    placeForMode(requested, current);
+    lastWindowSize_ = QSize();
+    activate();
+
+    const bool fadeIn = !existed || (requested != before && !onShow_);
+    if (!fadeIn) return;
     QPointer<QWidget> window = window_;
-    MainQueue::async([this, window] {
-        if (window) {
-            OwnWindowRegistry::remove(window->winId());
-            window->close();
-        }
-        hiding_ = false;
+    MainQueue::async(this, [this, window, animate, requested] {
+        if (!window) return;
+        AnimationWindow::shared().show(
+            window.data(),
+            [this, window, requested] {
+                if (window && window == window_) didShow(requested);
+            },
+            animate, kFadeIn);
     });
 }
 
-void LauncherWin::close() {
+void LauncherWin::placeForMode(LauncherMode requested, LauncherMode current) {
+    QWidget* window = window_.data();
+    if (requested == LauncherMode::search) {
+        if (const auto frame = visibleFrameUnderPointer()) window->setGeometry(*frame);
+    } else if (requested == LauncherMode::launcher && current == LauncherMode::search &&
+               savedLauncherFrame_) {
+        window->setGeometry(*savedLauncherFrame_);
+    } else {
+        const QSize size = contentSize();
+        if (const auto frame = visibleFrameUnderPointer()) {
+            window->setGeometry(centeredFrame(QSizeF(size), QRectF(*frame)).toAlignedRect());
+        } else {
+            window->resize(size);
+        }
+    }
+    applyMask();
+}
+
+QSize LauncherWin::contentSize() {
+    if (!root_) return {};
+    const auto frame = visibleFrameUnderPointer();
+    if (frame) rootView()->setMaxSize(frame->size());
+    QSize size = root_->sizeHint();
+    if (frame) size = clampedToVisible(QSizeF(size), QRectF(*frame)).toSize();
+    return size;
+}
+
+void LauncherWin::applyMask() {
     if (!window_) return;
+    // Without a compositor the window cannot be transparent: its corners are cut instead.
+    if (Compositor::isRunning()) {
+        window_->clearMask();
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(window_->size())), kCornerRadius, kCornerRadius);
+    window_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+bool LauncherWin::createWindow() {
+    if (window_) return true;
+    QPointer<LauncherWin> self(this);
+    auto* window = new LauncherSurface([self] {
+        if (self) emit self->firstPainted();
+    });
+    if (Compositor::isRunning()) window->setAttribute(Qt::WA_TranslucentBackground);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // the holder sizes the window, not the layout
+    auto* root = new LauncherView(model(), store(), window);
+    layout->addWidget(root);
+    const QString title = windowTitle();
+    if (!title.isEmpty()) window->setWindowTitle(title);
+    window_ = window;
+    root_ = root;
+    OwnWindowRegistry::add(window->winId(), kRole, title);
+    const QSize size = contentSize();
+    if (size.width() > 0 && size.height() > 0) window->resize(size);
+    return true;
+}
+
+void LauncherWin::activate() {
+    if (!window_) return;
+    window_->raise();
+    window_->activateWindow();
+    // Through the window manager, so its focus-stealing prevention leaves the search focused.
+    if (window_->isVisible()) WindowSystem::shared()->raiseWindow(WindowNumber(window_->winId()));
+}
+
+void LauncherWin::didShow(LauncherMode requested) {
+    installListeners();
+    onShow_ = true;
+    MainQueue::async(this, [this, requested] {
+        if (!window_) return;
+        activate();
+        if (requested == LauncherMode::launcher || requested == LauncherMode::search)
+            NotificationCenter::shared().post(QStringLiteral("ForceSearchFocus"));
+    });
+}
+
+void LauncherWin::hide(bool animated) {
+    if (!window_ || isHiding_) return;
+    lastHideTime_ = Clock::shared().now();
+    isHiding_ = true;
     QPointer<QWidget> window = window_;
+    MainQueue::async(this, [this, window, animated] {
+        if (!window) return;
+        AnimationWindow::shared().hide(
+            window.data(),
+            [self = QPointer<LauncherWin>(this)] {
+                if (self) self->closeThen();
+            },
+            animated, kFadeOut);
+    });
+}
+
+void LauncherWin::hideIfShown() {
+    if (onShow_) hide(false);
+}
+
+void LauncherWin::closeThen() {
+    removeListeners();
+    onShow_ = false;
+    isHiding_ = false;
+    savedLauncherFrame_.reset();
+    model().clearIconCache();
+    if (window_) close();
+}
+
+void LauncherWin::close() {
+    removeListeners();
+    frameAnimation_.stop();
+    layoutTimer_.reset();
+    if (QWidget* window = window_.data()) {
+        OwnWindowRegistry::remove(window->winId());
+        window->hide();
+        window->deleteLater();
+    }
     window_.clear();
-    hiding_ = false;
-    OwnWindowRegistry::remove(window->winId());
-    window->hide();
-    window->deleteLater();
+    root_.clear();
+    onShow_ = false;
+    isHiding_ = false;
+    emit closed();
+}
+
+void LauncherWin::updateLayout(bool delayed, bool force) {
+    if (!window_ || (!window_->isVisible() && !force)) return;
+    auto step = [self = QPointer<LauncherWin>(this)] {
+        if (self) self->recenterIfSizeChanged();
+    };
+    if (delayed)
+        layoutTimer_ = Clock::shared().singleShot(0.1, step);
+    else
+        MainQueue::async(this, step);
+}
+
+void LauncherWin::recenterIfSizeChanged() {
+    if (!window_ || !root_ || mode() == LauncherMode::search) return;
+    const QSize size = contentSize();
+    if (size.isEmpty() || (size == lastWindowSize_ && window_->size() == size)) return;
+    lastWindowSize_ = size;
+    if (const auto frame = visibleFrameUnderPointer())
+        window_->setGeometry(centeredFrame(QSizeF(size), QRectF(*frame)).toAlignedRect());
+    else
+        window_->resize(size);
+    applyMask();
+}
+
+void LauncherWin::animateFrame(const QRect& target, std::function<void()> done) {
+    QWidget* window = window_.data();
+    if (!Compositor::isRunning()) {
+        window->setGeometry(target);
+        applyMask();
+        window->setWindowOpacity(1.0);
+        if (done) done();
+        return;
+    }
+    const QRect from = window->geometry();
+    QPointer<QWidget> guarded(window);
+    frameAnimation_.start(
+        kFrameAnimation, QEasingCurve::InOutQuad,
+        [guarded, from, target](double t) {
+            if (!guarded) return;
+            guarded->setGeometry(QRect(int(lerp(from.x(), target.x(), t)), int(lerp(from.y(), target.y(), t)),
+                                       int(lerp(from.width(), target.width(), t)),
+                                       int(lerp(from.height(), target.height(), t))));
+            guarded->setWindowOpacity(t);
+        },
+        [this, guarded, done = std::move(done)] {
+            if (!guarded) return;
+            applyMask();
+            if (done) done();
+        });
+}
+
+void LauncherWin::expandToSearchFrame() {
+    savedLauncherFrame_ = window_->geometry();
+    const auto target = visibleFrameUnderPointer();
+    if (!target) return;
+    model().setContentOpacity(0);
+    if (Compositor::isRunning()) window_->setWindowOpacity(0);
+    model().setLauncherMode(LauncherMode::search);
+    lastWindowSize_ = QSize();
+    activate();
+    animateFrame(*target, [this] { model().setContentOpacity(1.0); });
+}
+
+void LauncherWin::restoreLauncherFrame() {
+    if (!savedLauncherFrame_) {
+        model().setLauncherMode(LauncherMode::launcher);
+        lastWindowSize_ = QSize();
+        return;
+    }
+    model().setContentOpacity(0);
+    if (Compositor::isRunning()) window_->setWindowOpacity(0);
+    activate();
+    animateFrame(*savedLauncherFrame_, [this] {
+        model().setLauncherMode(LauncherMode::launcher);
+        model().setContentOpacity(1.0);
+        lastWindowSize_ = QSize();
+        MainQueue::async(this, [this] {
+            if (!window_) return;
+            activate();
+            NotificationCenter::shared().post(QStringLiteral("ForceSearchFocus"));
+        });
+    });
+}
+
+void LauncherWin::installListeners() {
+    removeListeners();
+    QPointer<LauncherWin> self(this);
+    mouseListener_ = std::make_shared<MouseListener>(
+        std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
+        [self](MouseEventType, const InputEvent& event) -> const InputEvent* {
+            return self ? self->handleMouseEvent(event) : &event;
+        });
+    InputEventManager::shared().addMouseListener(mouseListener_);
+    keyboardListener_ = InputEventManager::shared().addKeyboardListener(
+        {KeyboardEventType::keyDown, KeyboardEventType::keyUp},
+        [self](EventType type, const InputEvent& event) -> const InputEvent* {
+            return self ? self->handleKeyEvent(event, type == EventType::KeyUp) : &event;
+        });
+}
+
+void LauncherWin::removeListeners() {
+    if (mouseListener_) InputEventManager::shared().removeMouseListener(mouseListener_);
+    if (keyboardListener_) InputEventManager::shared().removeKeyboardListener(keyboardListener_);
+    mouseListener_.reset();
+    keyboardListener_.reset();
+}
+
+bool LauncherWin::pointInsideOwnDialog(const QPoint& point) const {
+    // Our own dialogs and popups (a sheet, a context menu) sit outside the launcher's frame.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget == window_ || !widget->isVisible()) continue;
+        const Qt::WindowType type = widget->windowType();
+        const bool dialogLike = type == Qt::Dialog || type == Qt::Sheet || type == Qt::Popup ||
+                                type == Qt::Tool || widget->isModal();
+        if (dialogLike && widget->frameGeometry().contains(point)) return true;
+    }
+    return false;
+}
+
+const InputEvent* LauncherWin::handleMouseEvent(const InputEvent& event) {
+    ClickContext context;
+    context.windowVisible = window_ && window_->isVisible();
+    context.isHiding = isHiding_;
+    context.settingsWindowOpen = settingsWindowOpen();
+    context.dialogShowing = model().isDialogShowing();
+    context.keepMode = QApplication::activePopupWidget() != nullptr;
+    context.mode = mode();
+    const QPoint point = event.location.toPoint();
+    context.insideWindow = context.windowVisible && window_->frameGeometry().contains(point);
+    context.insideOwnDialog = pointInsideOwnDialog(point);
+    if (clickHidesLauncher(context))
+        MainQueue::async(this, [this] {
+            if (!isHiding_ && window_ && !QApplication::activePopupWidget()) hide(true);
+        });
+    return &event;
+}
+
+const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyUp) {
+    KeyContext context;
+    context.windowVisible = window_ && window_->isVisible();
+    context.isHiding = isHiding_;
+    context.settingsWindowOpen = settingsWindowOpen();
+    context.mode = mode();
+    context.tabKey = readTabKeyType();
+    const KeyDecision decision = keyDecision(context, event.keyCode, event.flags, keyUp);
+    switch (decision.action) {
+    case KeyAction::pass:
+    case KeyAction::swallowOnly:
+        break;
+    case KeyAction::escapeInSearch:
+        MainQueue::async(this,
+                         [] { NotificationCenter::shared().post(QStringLiteral("SearchEscapePressed")); });
+        break;
+    case KeyAction::hideWindow:
+        MainQueue::async(this, [this] { toggle(mode(), false); });
+        break;
+    case KeyAction::toLauncher:
+        MainQueue::async(this, [this] { show(LauncherMode::launcher, false); });
+        break;
+    case KeyAction::toSearch:
+        MainQueue::async(this, [this] { show(LauncherMode::search, false); });
+        break;
+    }
+    return decision.swallow ? nullptr : &event;
+}
+
+void LauncherWin::handleFunctionExecuted(const QVariantMap& info) {
+    // A missing entry, or one that is not text, counts as empty.
+    auto text = [&info](const char* key) {
+        const QVariant value = info.value(QString::fromLatin1(key));
+        return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    };
+    const QString source = text("source");
+    const QString function = text("function");
+    if (!functionExecutedHides(source, function, settingsWindowOpen(), onShow_, launcherTitle(),
+                               localized(QStringLiteral("vantaloop.struct.feature.space.title"))))
+        return;
+    MainQueue::async(this, [this] { hide(true); });
 }
 
 bool LauncherWin::isLauncherWindow(std::uint64_t windowNumber, const std::optional<QString>& title) const {
     // Answered from the registry, so other threads never wait on the main thread.
-    return OwnWindowRegistry::containsRole(windowNumber, "Launcher") ||
-           (title && OwnWindowRegistry::hasRoleTitled("Launcher", *title));
+    if (OwnWindowRegistry::containsRole(windowNumber, kRole)) return true;
+    return title && OwnWindowRegistry::hasRoleTitled(kRole, *title);
 }
 
 } // namespace vl

@@ -1,39 +1,116 @@
 #pragma once
 
+#include "Base/Clock.h"
+#include "Base/NotificationCenter.h"
+#include "Components/ClockAnimation.h"
 #include "Launcher/Data/LauncherTypes.h"
 
+#include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vl {
 
-// Holder of the launcher window: built on every show, torn down on every hide.
-class LauncherWin {
+class DataManager;
+class DatabaseManager;
+class KeyboardListener;
+class MouseListener;
+class LauncherView;
+struct InputEvent;
+
+// Holder of the one launcher window: built on every show and torn down on every hide; only a
+// few time stamps and the launcher-mode frame survive between showings. It places the window
+// for each mode (centred on the screen under the pointer, or covering that screen's visible
+// frame for the search), fades it, watches clicks outside it and Escape and Tab through the
+// shared input tap, and gives way when another feature runs. Main thread, except
+// isLauncherWindow.
+class LauncherWin final : public QObject {
+    Q_OBJECT
 public:
     static LauncherWin& shared();
+    ~LauncherWin() override;
+
+    // The model and store the window shows (tests and benchmarks use their own); the shared
+    // ones unless set. Only while no window exists.
+    void useModel(DataManager* model, DatabaseManager* store);
 
     void toggle(LauncherMode mode, bool debounce);
-    void hide();
-    // Tears the window down at once, without the fade (the launcher stopped).
+    void show(LauncherMode mode, bool animate = true);
+    // The one hide: fades out (0.03 s) or goes at once, then tears the window down.
+    void hide(bool animated = true);
+    // Without a fade, and only while the launcher is up (the active desktop changed).
+    void hideIfShown();
+    // Tears the window down at once (the launcher stopped).
     void close();
-    bool isShown() const { return window_ && window_->isVisible(); }
-    LauncherMode mode() const { return mode_; }
+    // Re-measures the content and re-centres the window when its size changed; 0.1 s later
+    // when delayed; also while not visible when forced.
+    void updateLayout(bool delayed, bool force);
+
+    // Up: faded in and not yet torn down.
+    bool isShown() const { return onShow_; }
+    bool isHiding() const { return isHiding_; }
+    LauncherMode mode() const;
+    QWidget* window() const { return window_.data(); }
+    LauncherView* rootView() const;
+    // Any thread, without waiting on the main thread.
     bool isLauncherWindow(std::uint64_t windowNumber,
                           const std::optional<QString>& title = std::nullopt) const;
+    // The window's title: the app's name followed by the launcher's.
+    static QString windowTitle();
+
+    // Tests: the listeners' bodies, as the input tap calls them.
+    const InputEvent* handleMouseEvent(const InputEvent& event);
+    const InputEvent* handleKeyEvent(const InputEvent& event, bool keyUp);
+
+signals:
+    // The window painted for the first time after a show.
+    void firstPainted();
+    // The window was torn down.
+    void closed();
 
 private:
-    LauncherWin() = default;
-    void show(LauncherMode mode);
+    LauncherWin();
+    DataManager& model() const;
+    DatabaseManager& store() const;
+    bool createWindow();
+    void didShow(LauncherMode mode);
+    void closeThen();
+    void installListeners();
+    void removeListeners();
+    void handleFunctionExecuted(const QVariantMap& info);
+    void recenterIfSizeChanged();
+    QSize contentSize();
+    void applyMask();
+    void placeForMode(LauncherMode requested, LauncherMode current);
+    void expandToSearchFrame();
+    void restoreLauncherFrame();
+    void animateFrame(const QRect& target, std::function<void()> done);
+    void activate();
+    bool settingsWindowOpen() const;
+    bool pointInsideOwnDialog(const QPoint& point) const;
 
+    DataManager* model_ = nullptr;
+    DatabaseManager* store_ = nullptr;
     QPointer<QWidget> window_;
-    LauncherMode mode_ = LauncherMode::launcher;
-    bool hiding_ = false;
-    double lastShow_ = -1e9;
-    double lastHide_ = -1e9;
+    QPointer<QWidget> root_; // the LauncherView
+    bool onShow_ = false;
+    bool isHiding_ = false;
+    double lastShowTime_ = 0;
+    double lastHideTime_ = 0;
+    QSize lastWindowSize_;
+    std::optional<QRect> savedLauncherFrame_;
+    std::shared_ptr<MouseListener> mouseListener_;
+    std::shared_ptr<KeyboardListener> keyboardListener_;
+    Observation functionExecuted_;
+    TimerHandle layoutTimer_;
+    ClockAnimation frameAnimation_;
 };
 
 } // namespace vl

@@ -1,0 +1,40 @@
+#include "Launcher/Panels/EditingPrompts.h"
+
+#include "Base/Localization.h"
+#include "Components/CancelAlert.h"
+#include "Components/OkAlert.h"
+
+namespace vl::editingprompts {
+
+namespace {
+
+Handlers& handlers() {
+    static Handlers instance;
+    return instance;
+}
+
+} // namespace
+
+void setHandlers(Handlers replacement) {
+    handlers() = std::move(replacement);
+}
+
+void showError(const QString& message) {
+    if (handlers().error) return handlers().error(message);
+    OkAlert::show(localized("launcher.error.title"), message);
+}
+
+void showWarning(const QString& message) {
+    if (handlers().warning) return handlers().warning(message);
+    OkAlert::show(localized("launcher.warning.title"), message);
+}
+
+void confirmDestructive(const QString& title, std::function<void()> onConfirm) {
+    if (handlers().confirm) return handlers().confirm(title, std::move(onConfirm));
+    CancelAlertOptions options;
+    options.onConfirm = std::move(onConfirm);
+    CancelAlert::show(title, QString(), localized("quova.message.confirm"), localized("quova.message.cancel"),
+                      std::move(options));
+}
+
+} // namespace vl::editingprompts

@@ -1,0 +1,135 @@
+#include "Launcher/Panels/FileFolderDialog.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Launcher/Panels/EditingPrompts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+
+bool isFolder(FileFolderDialogMode mode) {
+    return mode == FileFolderDialogMode::folder;
+}
+
+void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
+                        std::function<void(FileFolderDialog::PickResult)> done) {
+    auto* chooser = new QFileDialog(parent);
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setFileMode(isFolder(mode) ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    if (isFolder(mode)) chooser->setOption(QFileDialog::ShowDirsOnly);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(chooser, &QFileDialog::fileSelected, chooser, [done, answered](const QString& path) {
+        *answered = true;
+        done({path, std::nullopt});
+    });
+    QObject::connect(chooser, &QDialog::finished, chooser, [done, answered](int) {
+        if (!*answered) done({std::nullopt, std::nullopt});
+    });
+    chooser->open();
+}
+
+} // namespace
+
+FileFolderDialog::FileFolderDialog(FileFolderDialogMode mode, std::function<void(const QString&)> onAdd,
+                                   QWidget* parent, Picker picker, Background background)
+    : LauncherSheet(localized("launcher.dialog.add.title"), 400, parent), mode_(mode),
+      onAdd_(std::move(onAdd)), picker_(picker ? std::move(picker) : Picker(pickWithFileDialog)),
+      background_(background ? std::move(background) : Background([](std::function<void()> work) {
+          QThreadPool::globalInstance()->start(work);
+      })) {
+    auto* pathRow = new QHBoxLayout;
+    pathRow->setSpacing(10);
+    pathField_ = new QLineEdit(this);
+    pathField_->setPlaceholderText(localized(isFolder(mode) ? "launcher.add.folder.dialog.folder_path"
+                                                            : "launcher.add.file.dialog.file_path"));
+    pathField_->setReadOnly(true);
+    pathField_->setEnabled(false);
+    pathRow->addWidget(pathField_, 1);
+    chooseButton_ = LauncherSheet::addButton(
+        pathRow, localized(isFolder(mode) ? "launcher.add.folder.dialog.choose_folder"
+                                          : "launcher.add.file.dialog.choose_file"));
+    chooseButton_->setDefault(true);
+    body()->addLayout(pathRow);
+
+    const ButtonRow buttons = addButtonRow(QString(), localized("quova.message.add"));
+    cancelButton_ = buttons.cancel;
+    addButton_ = buttons.confirm;
+
+    connect(chooseButton_, &QPushButton::clicked, this, &FileFolderDialog::choose);
+    connect(addButton_, &QPushButton::clicked, this, &FileFolderDialog::confirm);
+    refresh();
+}
+
+std::optional<QString> FileFolderDialog::checkPath(FileFolderDialogMode mode, const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("launcher.error.path_not_exists");
+    if (isFolder(mode) && !info.isDir()) return QStringLiteral("launcher.error.path_not_folder");
+    if (!isFolder(mode) && info.isDir()) return QStringLiteral("launcher.error.path_not_file");
+    return std::nullopt;
+}
+
+void FileFolderDialog::choose() {
+    if (isProcessing_ || isShowingPicker_) return;
+    isShowingPicker_ = true;
+    QPointer<FileFolderDialog> self(this);
+    picker_(mode_, this, [self](PickResult result) {
+        if (self)
+            MainQueue::async(self, [self, result] {
+                if (self) self->pickFinished(result);
+            });
+    });
+}
+
+void FileFolderDialog::pickFinished(const PickResult& result) {
+    isShowingPicker_ = false;
+    if (result.error) {
+        const char* key =
+            isFolder(mode_) ? "launcher.error.select_folder_failed" : "launcher.error.select_file_failed";
+        editingprompts::showError(localized(key).arg(*result.error));
+    } else if (result.path && !result.path->isEmpty()) {
+        selectedPath_ = *result.path;
+        pathField_->setText(selectedPath_);
+    }
+    refresh();
+}
+
+void FileFolderDialog::confirm() {
+    // One add at a time: the button stays off until the sheet has closed.
+    if (selectedPath_.isEmpty() || isProcessing_) return;
+    isProcessing_ = true;
+    refresh();
+    if (const auto problem = checkPath(mode_, selectedPath_)) {
+        isProcessing_ = false;
+        refresh();
+        editingprompts::showError(localized(*problem));
+        return;
+    }
+    QPointer<FileFolderDialog> self(this);
+    background_([self, onAdd = onAdd_, path = selectedPath_] {
+        if (onAdd) onAdd(path);
+        MainQueue::async([self] {
+            if (self) self->accept();
+        });
+    });
+}
+
+void FileFolderDialog::refresh() {
+    chooseButton_->setEnabled(!isProcessing_);
+    cancelButton_->setEnabled(!isProcessing_);
+    const bool canAdd = !selectedPath_.isEmpty() && !isProcessing_;
+    addButton_->setEnabled(canAdd);
+    setProminent(addButton_, canAdd);
+    chooseButton_->setDefault(selectedPath_.isEmpty());
+}
+
+} // namespace vl

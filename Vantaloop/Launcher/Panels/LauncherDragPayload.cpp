@@ -1,0 +1,104 @@
+#include "Launcher/Panels/LauncherDragPayload.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QUuid>
+
+namespace vl::dragpayload {
+
+namespace {
+
+const QString kApp = QStringLiteral("APP:");
+const QString kPanel = QStringLiteral("PANEL:");
+const QString kSubPanel = QStringLiteral("SUBPANEL:");
+
+std::optional<qint64> parseIdPayload(const QString& text, const QString& prefix) {
+    if (!text.startsWith(prefix)) return std::nullopt;
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2) return std::nullopt;
+    return parseId(parts[1]).value_or(0);
+}
+
+const QByteArray& originToken() {
+    static const QByteArray token = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    return token;
+}
+
+} // namespace
+
+QString appDragPayload(qint64 panelId, const QString& path) {
+    return kApp + QString::number(panelId) + QLatin1Char(':') + path;
+}
+
+QString panelDragPayload(qint64 panelId) {
+    return kPanel + QString::number(panelId);
+}
+
+QString subPanelDragPayload(qint64 subPanelId) {
+    return kSubPanel + QString::number(subPanelId);
+}
+
+std::optional<qint64> parseId(const QString& text) {
+    if (text.isEmpty()) return std::nullopt;
+    int start = (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) ? 1 : 0;
+    if (start == text.size()) return std::nullopt;
+    for (int i = start; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<AppPayload> parseAppPayload(const QString& text) {
+    if (!text.startsWith(kApp)) return std::nullopt;
+    const qsizetype second = text.indexOf(QLatin1Char(':'), kApp.size());
+    if (second < 0) return std::nullopt;
+    AppPayload payload;
+    payload.sourcePanelId = parseId(text.mid(kApp.size(), second - kApp.size())).value_or(0);
+    payload.path = text.mid(second + 1);
+    return payload;
+}
+
+std::optional<qint64> parsePanelPayload(const QString& text) {
+    return parseIdPayload(text, kPanel);
+}
+
+std::optional<qint64> parseSubPanelPayload(const QString& text) {
+    return parseIdPayload(text, kSubPanel);
+}
+
+QMimeData* makeMimeData(const QString& text) {
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kMimeType), text.toUtf8());
+    data->setData(QString::fromLatin1(kOriginMimeType), originToken());
+    return data;
+}
+
+std::optional<QString> ownPayload(const QMimeData* data) {
+    if (!data) return std::nullopt;
+    const QString type = QString::fromLatin1(kMimeType);
+    if (!data->hasFormat(type) || data->data(QString::fromLatin1(kOriginMimeType)) != originToken())
+        return std::nullopt;
+    return QString::fromUtf8(data->data(type));
+}
+
+QStringList droppedLocalPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        // Only file: URLs; an http address whose path happens to exist here is not a file.
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (path.isEmpty() || !QFileInfo::exists(path)) continue;
+        paths.append(path);
+    }
+    return paths;
+}
+
+bool isAcceptable(const QMimeData* data) {
+    return ownPayload(data).has_value() || !droppedLocalPaths(data).isEmpty();
+}
+
+} // namespace vl::dragpayload

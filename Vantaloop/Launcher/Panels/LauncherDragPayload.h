@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QMimeData;
+
+namespace vl {
+
+// The texts dragged between the launcher's own views, and what a drop from elsewhere may bring.
+namespace dragpayload {
+
+// Our own drags travel under this private type only, together with a token made once per run,
+// so text from other programs (or from another run) is never read as one of our payloads.
+inline constexpr const char* kMimeType = "application/x-vantaloop-launcher-item";
+inline constexpr const char* kOriginMimeType = "application/x-vantaloop-launcher-origin";
+
+struct AppPayload {
+    qint64 sourcePanelId = 0;
+    QString path;
+};
+
+// "APP:" + panel id + ":" + path.
+QString appDragPayload(qint64 panelId, const QString& path);
+// "PANEL:" + id and "SUBPANEL:" + id.
+QString panelDragPayload(qint64 panelId);
+QString subPanelDragPayload(qint64 subPanelId);
+
+// Split at the first two ":" only, so paths and web addresses keep theirs. An empty or
+// unreadable panel id reads as 0; fewer than two separators is no payload.
+std::optional<AppPayload> parseAppPayload(const QString& text);
+// The id of "PANEL:<id>" / "SUBPANEL:<id>" (exactly two parts; an unreadable id reads as 0).
+std::optional<qint64> parsePanelPayload(const QString& text);
+std::optional<qint64> parseSubPanelPayload(const QString& text);
+// A signed decimal 64-bit id: optional sign, digits only, in range.
+std::optional<qint64> parseId(const QString& text);
+
+// The drag item for a payload text.
+QMimeData* makeMimeData(const QString& text);
+// The payload text of a drop, only when it was made by makeMimeData in this run.
+std::optional<QString> ownPayload(const QMimeData* data);
+// The existing local files and folders of a drop, in order; other URLs (web addresses, other
+// schemes, paths that do not exist) are left out.
+QStringList droppedLocalPaths(const QMimeData* data);
+// Whether the drop offers anything a launcher target can take.
+bool isAcceptable(const QMimeData* data);
+
+} // namespace dragpayload
+} // namespace vl

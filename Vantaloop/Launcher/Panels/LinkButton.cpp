@@ -1,0 +1,382 @@
+#include "Launcher/Panels/LinkButton.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Components/KitStyle.h"
+#include "Components/Symbol.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/LinkShortcutDialog.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelGeometry.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QHash>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vl {
+namespace {
+
+constexpr double kRowSpacing = 5;
+constexpr double kCornerRadius = 8;
+constexpr int kHandleSide = 11; // the drag hint symbol, caption size
+
+// Symbols drawn by many tiles are rendered once per name, size, colour and pixel ratio.
+QPixmap cachedSymbol(const QString& name, int side, const QColor& colour, qreal ratio) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/') +
+                        QString::number(colour.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    if (cache.size() > 256) cache.clear();
+    return cache.insert(key, symbolPixmap(name, side, colour, ratio)).value();
+}
+
+} // namespace
+
+LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QWidget* parent)
+    : QWidget(parent), env_(env), link_(std::move(link)), options_(options), text_(env.multiLineNames()),
+      drop_(env), padding_(env_.linkSpacing()) {
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    refreshIcon();
+    connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
+        padding_ = env_.linkSpacing();
+        layoutChanged();
+    });
+    connect(&env_, &PanelEnvironment::multiLineNamesChanged, this, [this] {
+        text_.setMultiLineNames(env_.multiLineNames());
+        layoutChanged();
+    });
+    connect(&env_.dataManager(), &DataManager::launcherModeChanged, this, [this] {
+        hovered_ = false;
+        pressed_ = false;
+        layoutChanged();
+    });
+}
+
+LinkButton::~LinkButton() = default;
+
+void LinkButton::setLink(LinkData link) {
+    const bool textChanged = link.displayName() != link_.displayName() || link.shortcut != link_.shortcut;
+    // The model is asked again only when the record's picture changed: asking may look at the
+    // file on disk, and records are republished often while icons load.
+    const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() ||
+                             link.iconData != link_.iconData || link.path != link_.path ||
+                             link.linkType != link_.linkType;
+    link_ = std::move(link);
+    if (iconChanged) refreshIcon();
+    if (textChanged)
+        layoutChanged();
+    else
+        update();
+}
+
+void LinkButton::setSelected(bool selected) {
+    if (options_.isSelected == selected) return;
+    options_.isSelected = selected;
+    update();
+}
+
+bool LinkButton::isPanelEditing() const {
+    return env_.dataManager().launcherMode() == LauncherMode::settings;
+}
+
+LinkTileLook LinkButton::look() const {
+    return LinkTileLook::resolve(options_.isSelected,
+                                 env_.dataManager().newlyAddedLinks().contains(link_.path), hovered_,
+                                 isPanelEditing(), env_.theme().linkBackgroundOpacity);
+}
+
+double LinkButton::iconEdge() const {
+    if (options_.isMiniMode) return panelgeometry::kMiniIconEdge;
+    return env_.theme().linkIconSize > 0 ? env_.theme().linkIconSize : 100;
+}
+
+void LinkButton::refreshIcon() {
+    // The model hands out what it holds; anything it still has to build comes later on a worker.
+    QImage image = env_.dataManager().iconForPath(link_.path);
+    iconFromData_ = false;
+    if (image.isNull() && link_.linkType == LinkType::web && link_.iconData && !link_.iconData->isEmpty()) {
+        image = QImage::fromData(*link_.iconData);
+        iconFromData_ = !image.isNull();
+    }
+    if (image.cacheKey() != iconImage_.cacheKey()) iconImage_ = std::move(image);
+}
+
+void LinkButton::layoutChanged() {
+    cachedWidth_ = -1;
+    updateGeometry();
+    update();
+}
+
+double LinkButton::textWidth(double tileWidth) const {
+    double width = tileWidth - 2 * padding_ - iconEdge() - kRowSpacing;
+    if (isPanelEditing()) width -= kHandleSide + kRowSpacing;
+    return std::max(1.0, width);
+}
+
+int LinkButton::heightForWidth(int width) const {
+    if (width != cachedWidth_) {
+        const QSizeF text = text_.size(link_, env_.theme(), textWidth(width));
+        cachedHeight_ = int(std::ceil(std::max(iconEdge(), text.height()) + 2 * padding_));
+        cachedWidth_ = width;
+    }
+    return cachedHeight_;
+}
+
+QSize LinkButton::sizeHint() const {
+    const double width = std::max(2 * padding_ + iconEdge() + kRowSpacing + 60,
+                                  env_.theme().panelWidth > 0 ? env_.theme().panelWidth : 230.0);
+    return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
+}
+
+QSize LinkButton::minimumSizeHint() const {
+    const int width = int(std::ceil(2 * padding_ + iconEdge()));
+    return {width, int(std::ceil(iconEdge() + 2 * padding_))};
+}
+
+const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
+    const double device = edge * ratio;
+    if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
+        QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaledIcon_ = QPixmap::fromImage(scaled);
+        scaledIcon_.setDevicePixelRatio(ratio);
+        scaledKey_ = iconImage_.cacheKey();
+        scaledEdge_ = device;
+    }
+    return scaledIcon_;
+}
+
+void LinkButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!link_.isVisible) painter.setOpacity(std::clamp(options_.hideOpacity, 0.0, 1.0));
+
+    const LauncherTheme& theme = env_.theme();
+    const QRectF bounds(0, 0, width(), height());
+    const LinkTileLook tile = look();
+    if (tile.fillOpacity > 0)
+        kit::paintRoundedRect(painter, bounds, kCornerRadius,
+                              kit::withOpacity(theme.linkBackgroundColor, tile.fillOpacity));
+    if (tile.borderWidth > 0)
+        kit::paintRoundedRect(painter, bounds, kCornerRadius, Qt::transparent,
+                              kit::withOpacity(theme.linkBackgroundColor, tile.borderOpacity),
+                              tile.borderWidth);
+
+    const double edge = iconEdge();
+    const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
+    const qreal ratio = devicePixelRatioF();
+    if (!iconImage_.isNull()) {
+        const double scale = iconFromData_ ? 0.8 : linkIconScale(link_.linkType);
+        const QPixmap& pixmap = scaledIcon(edge, ratio);
+        const QSizeF drawn = pixmap.deviceIndependentSize() * scale;
+        painter.drawPixmap(QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
+                           pixmap, QRectF(QPointF(0, 0), pixmap.size()));
+    } else {
+        const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
+        const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
+        const QPixmap symbol = cachedSymbol(linkPlaceholderSymbol(link_.linkType), side, colour, ratio);
+        const QSizeF drawn(side, side);
+        painter.drawPixmap(QRectF(iconBox.center() - QPointF(side / 2.0, side / 2.0), drawn), symbol,
+                           QRectF(QPointF(0, 0), symbol.size()));
+    }
+
+    const double textLeft = padding_ + edge + kRowSpacing;
+    const QRectF textRect(textLeft, padding_, textWidth(width()), height() - 2 * padding_);
+    text_.paint(painter, textRect, link_, theme);
+
+    if (isPanelEditing()) {
+        const QPixmap handle =
+            cachedSymbol(QStringLiteral("line.3.horizontal"), kHandleSide, theme.linkTextColor, ratio);
+        painter.drawPixmap(QRectF(width() - padding_ - kHandleSide, (height() - kHandleSide) / 2.0,
+                                  kHandleSide, kHandleSide),
+                           handle, QRectF(QPointF(0, 0), handle.size()));
+    }
+}
+
+bool LinkButton::isClickInside(const QPointF& pos) const {
+    return pos.x() >= 0 && pos.y() >= 0 && pos.x() <= width() && pos.y() <= height();
+}
+
+void LinkButton::activate() {
+    env_.hideLauncher();
+    // The fade-out is queued first; the link opens after it has begun.
+    DataManager* model = &env_.dataManager();
+    MainQueue::async(model, [model, path = link_.path] { model->openLink(path); });
+}
+
+void LinkButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressed_ = true;
+    pressPos_ = event->position();
+    event->accept();
+}
+
+void LinkButton::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !isPanelEditing() || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+    pressed_ = false;
+    startDrag();
+}
+
+void LinkButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    if (isPanelEditing()) return; // panel editing has no click
+    if (isClickInside(event->position())) activate();
+}
+
+void LinkButton::enterEvent(QEnterEvent*) {
+    if (isPanelEditing()) return;
+    hovered_ = true;
+    update();
+}
+
+void LinkButton::leaveEvent(QEvent*) {
+    if (isPanelEditing()) return;
+    hovered_ = false;
+    update();
+}
+
+QString LinkButton::dragPayload() const {
+    return dragpayload::appDragPayload(link_.panelId, link_.path);
+}
+
+void LinkButton::startDrag() {
+    if (env_.hooks().dragStarted) env_.hooks().dragStarted();
+    // The drag belongs to the window: a drop may rebuild the panel and this tile with it.
+    auto* drag = new QDrag(window());
+    drag->setMimeData(dragpayload::makeMimeData(dragPayload()));
+    drag->setPixmap(grab().scaled(size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    panelwidgets::beginDrag();
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    panelwidgets::endDrag();
+    drag->deleteLater();
+}
+
+void LinkButton::setDropSpot(DropSpot spot) {
+    drop_.setSpot(std::move(spot));
+    setAcceptDrops(true);
+}
+
+void LinkButton::dragEnterEvent(QDragEnterEvent* event) {
+    drop_.dragEnter(event);
+}
+void LinkButton::dragMoveEvent(QDragMoveEvent* event) {
+    drop_.dragMove(event);
+}
+void LinkButton::dragLeaveEvent(QDragLeaveEvent* event) {
+    drop_.dragLeave(event);
+}
+void LinkButton::dropEvent(QDropEvent* event) {
+    drop_.drop(event);
+}
+
+QList<LinkMenuEntry> LinkButton::menuEntries() const {
+    return linkMenuEntries(link_, options_.isShowMode, options_.canHide);
+}
+
+QMenu* LinkButton::makeContextMenu(QWidget* parent) const {
+    auto* menu = new QMenu(parent);
+    QPointer<LinkButton> self(const_cast<LinkButton*>(this));
+    for (const LinkMenuEntry& entry : menuEntries()) {
+        if (entry.action == LinkMenuEntry::Action::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(localized(entry.key));
+        if (entry.destructive) action->setProperty("destructive", true);
+        action->setProperty("vlMenuKey", entry.key);
+        // Acted on after the menu closed: the action may rebuild the panel and this tile.
+        QObject::connect(action, &QAction::triggered, menu, [self, a = entry.action] {
+            MainQueue::async([self, a] {
+                if (self) self->trigger(a);
+            });
+        });
+    }
+    return menu;
+}
+
+void LinkButton::contextMenuEvent(QContextMenuEvent* event) {
+    // Parented to the window, not the tile, so a rebuild of the panel cannot take it away.
+    QMenu* menu = makeContextMenu(window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void LinkButton::trigger(LinkMenuEntry::Action action) {
+    using A = LinkMenuEntry::Action;
+    switch (action) {
+    case A::openDirectory:
+        if (link_.linkType == LinkType::web) return;
+        env_.hideLauncher();
+        env_.openFolder(QFileInfo(link_.path).absolutePath());
+        return;
+    case A::bindShortcut:
+        openShortcutDialog();
+        return;
+    case A::customName:
+        editCustomName();
+        return;
+    case A::toggleVisibility:
+        env_.dataManager().updateLinkVisibility(link_.path, !link_.isVisible);
+        return;
+    case A::webSettings:
+        if (env_.hooks().editWebLink) env_.hooks().editWebLink(this, link_);
+        return;
+    case A::remove:
+        remove();
+        return;
+    case A::separator:
+        return;
+    }
+}
+
+void LinkButton::remove() {
+    DataManager& model = env_.dataManager();
+    if (link_.linkType == LinkType::application && isPanelEditing()) {
+        // An application goes back to the apps list while it is still installed.
+        if (QFileInfo::exists(link_.path))
+            model.moveLink(link_.path, DataManager::APPS_PANEL_ID, 0, true);
+        else
+            model.removeLink(link_.path);
+        return;
+    }
+    model.removeLink(link_.path);
+}
+
+void LinkButton::editCustomName() {
+    if (!env_.hooks().editLinkName) return;
+    DataManager* model = &env_.dataManager();
+    env_.hooks().editLinkName(
+        this, link_.title.value_or(QString()), [model, path = link_.path](const QString& typed) {
+            const QString name = typed.trimmed();
+            model->updateLinkTitle(path, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+        });
+}
+
+void LinkButton::openShortcutDialog() {
+    LinkShortcutDialog::open(env_.dataManager(), link_, window());
+}
+
+} // namespace vl

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Launcher/Data/LinkData.h"
+#include "Launcher/Panels/LinkContextMenu.h"
+#include "Launcher/Panels/LinkTextContent.h"
+#include "Launcher/Panels/LinkTileLook.h"
+#include "Launcher/Panels/PanelDrop.h"
+#include "Launcher/Panels/PanelDropForwarder.h"
+
+#include <QPixmap>
+#include <QPointF>
+#include <QWidget>
+
+class QMenu;
+
+namespace vl {
+
+class DataManager;
+class PanelEnvironment;
+
+// One link tile: the icon and the name of a link or installed application. A click that is
+// released inside the tile's current rectangle hides the launcher and opens the link; in
+// panel editing the tile is a drag source instead. It carries the link's context menu.
+// Painting reads only the in-memory record and the icon picked when the record was set.
+class LinkButton final : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool isShowMode = false;  // read-only listing: the menu offers the folder and the shortcut
+        bool isMiniMode = false;  // 40-point icons
+        bool isSelected = false;  // keyboard selection (search results)
+        bool canHide = false;     // the menu offers the visibility switch
+        double hideOpacity = 0.4; // opacity of a hidden link's tile
+
+        static Options panelTile() { return {false, false, false, true, 0.4}; }
+        static Options appsTile() { return {true, true, false, false, 0.4}; }
+        static Options searchResult(bool selected) { return {true, false, selected, false, 0.4}; }
+    };
+
+    LinkButton(PanelEnvironment& env, LinkData link, Options options, QWidget* parent = nullptr);
+    ~LinkButton() override;
+
+    const LinkData& link() const { return link_; }
+    const Options& options() const { return options_; }
+    // A newer record of the same link; the icon is asked of the model again.
+    void setLink(LinkData link);
+    void setSelected(bool selected);
+    bool isHovered() const { return hovered_; }
+
+    LinkTileLook look() const;
+    // Padding on every side: the stored icon size / 20, 5 when none is stored.
+    double padding() const { return padding_; }
+    double iconEdge() const;
+    // The picture drawn for the icon (the link's icon, its web icon or a placeholder).
+    const QImage& iconImage() const { return iconImage_; }
+    bool showsPlaceholder() const { return iconImage_.isNull(); }
+
+    // Whether a release at this point (tile coordinates) is a click: inside the rectangle the
+    // tile has now, its right and bottom edges included.
+    bool isClickInside(const QPointF& pos) const;
+    // What a click does: hide the launcher, then open the link.
+    void activate();
+
+    QList<LinkMenuEntry> menuEntries() const;
+    // A new menu with the entries; the caller owns it.
+    QMenu* makeContextMenu(QWidget* parent) const;
+    void trigger(LinkMenuEntry::Action action);
+
+    // The drag text of this tile ("APP:" + panel id + ":" + path).
+    QString dragPayload() const;
+    // Makes the tile a drop target of that spot.
+    void setDropSpot(DropSpot spot);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool isPanelEditing() const;
+    void refreshIcon();
+    void layoutChanged();
+    double textWidth(double tileWidth) const;
+    void startDrag();
+    void openShortcutDialog();
+    void editCustomName();
+    void remove();
+    const QPixmap& scaledIcon(double edge, qreal ratio) const;
+
+    PanelEnvironment& env_;
+    LinkData link_;
+    Options options_;
+    LinkTextContent text_;
+    PanelDropForwarder drop_;
+    double padding_ = 5;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    QPointF pressPos_;
+    QImage iconImage_;
+    bool iconFromData_ = false;
+    mutable QPixmap scaledIcon_;
+    mutable qint64 scaledKey_ = 0;
+    mutable double scaledEdge_ = 0;
+    mutable int cachedWidth_ = -1;
+    mutable int cachedHeight_ = 0;
+};
+
+} // namespace vl

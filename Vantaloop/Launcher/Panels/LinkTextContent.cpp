@@ -1,0 +1,119 @@
+#include "Launcher/Panels/LinkTextContent.h"
+
+#include "Components/KitStyle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vl {
+namespace {
+
+constexpr double kBadgePadX = 2;
+constexpr double kBadgePadY = 1;
+
+// Lays the name out in lines of at most `width`, breaking at word boundaries or anywhere.
+QSizeF layoutName(QTextLayout& layout, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    double used = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        used = std::max(used, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {used, y};
+}
+
+QSizeF badgeSize(const QString& text, const LauncherTheme& theme) {
+    const QFontMetricsF metrics(LinkTextContent::badgeFont(theme));
+    return {metrics.horizontalAdvance(text) + 2 * kBadgePadX, metrics.height() + 2 * kBadgePadY};
+}
+
+} // namespace
+
+std::optional<QString> LinkTextContent::badgeText(const LinkData& link) {
+    if (!link.shortcut) return std::nullopt;
+    return link.shortcut->displayString();
+}
+
+QFont LinkTextContent::nameFont(const LauncherTheme& theme) {
+    return kit::systemFont(std::max(1.0, theme.textSize), QFont::Medium);
+}
+
+QFont LinkTextContent::badgeFont(const LauncherTheme& theme) {
+    return kit::systemFont(std::max(1.0, theme.textSize - 4));
+}
+
+QSizeF LinkTextContent::size(const LinkData& link, const LauncherTheme& theme, double width) const {
+    QSizeF name;
+    if (multiLineNames_) {
+        QTextLayout layout(nameText(link), nameFont(theme));
+        name = layoutName(layout, width);
+    } else {
+        const QFontMetricsF metrics(nameFont(theme));
+        name = {std::min(width, metrics.horizontalAdvance(nameText(link))), metrics.height()};
+    }
+    if (const auto badge = badgeText(link)) {
+        const QSizeF b = badgeSize(*badge, theme);
+        return {std::max(name.width(), std::min(width, b.width())), name.height() + kSpacing + b.height()};
+    }
+    return name;
+}
+
+QString LinkTextContent::elidedName(const LinkData& link, const LauncherTheme& theme, double width) {
+    return QFontMetricsF(nameFont(theme)).elidedText(nameText(link), Qt::ElideMiddle, std::max(0.0, width));
+}
+
+void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkData& link,
+                            const LauncherTheme& theme) const {
+    painter.save();
+    painter.setPen(theme.linkTextColor);
+    painter.setFont(nameFont(theme));
+    const QSizeF total = size(link, theme, rect.width());
+    double y = rect.top() + std::max(0.0, (rect.height() - total.height()) / 2);
+    if (multiLineNames_) {
+        QTextLayout layout(nameText(link), nameFont(theme));
+        const QSizeF used = layoutName(layout, rect.width());
+        layout.draw(&painter, QPointF(rect.left(), y));
+        y += used.height();
+    } else {
+        const QFontMetricsF metrics(nameFont(theme));
+        painter.drawText(QRectF(rect.left(), y, rect.width(), metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, elidedName(link, theme, rect.width()));
+        y += metrics.height();
+    }
+    if (const auto badge = badgeText(link)) {
+        y += kSpacing;
+        const QSizeF b = badgeSize(*badge, theme);
+        const QRectF box(rect.left(), y, std::min(rect.width(), b.width()), b.height());
+        QColor fill = theme.linkTextColor;
+        fill.setAlphaF(0.05);
+        QColor stroke = theme.linkTextColor;
+        stroke.setAlphaF(0.1);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(stroke, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        QColor text = theme.linkTextColor;
+        text.setAlphaF(0.5);
+        painter.setPen(text);
+        painter.setFont(badgeFont(theme));
+        const QFontMetricsF metrics(badgeFont(theme));
+        painter.drawText(box.adjusted(kBadgePadX, kBadgePadY, -kBadgePadX, -kBadgePadY), Qt::AlignCenter,
+                         metrics.elidedText(*badge, Qt::ElideRight, box.width() - 2 * kBadgePadX));
+    }
+    painter.restore();
+}
+
+} // namespace vl

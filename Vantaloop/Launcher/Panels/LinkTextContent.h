@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Launcher/Appearance/LauncherTheme.h"
+#include "Launcher/Data/LinkData.h"
+
+#include <QFont>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+class QPainter;
+class QRectF;
+
+namespace vl {
+
+// The text part of a link tile: the name (the custom title when set) and, below it, the key
+// combination of the link's global shortcut. The shortcut comes from the model's in-memory
+// record, never from the store, so drawing and measuring touch no disk. Text is plain.
+class LinkTextContent {
+public:
+    static constexpr double kSpacing = 4;
+
+    explicit LinkTextContent(bool multiLineNames) : multiLineNames_(multiLineNames) {}
+
+    bool multiLineNames() const { return multiLineNames_; }
+    void setMultiLineNames(bool multiLine) { multiLineNames_ = multiLine; }
+
+    static QString nameText(const LinkData& link) { return link.displayName(); }
+    // The shortcut badge's text, none without a shortcut.
+    static std::optional<QString> badgeText(const LinkData& link);
+    static QFont nameFont(const LauncherTheme& theme);
+    // The badge is 4 points smaller than the name.
+    static QFont badgeFont(const LauncherTheme& theme);
+
+    // The size the text takes in a given width (names wrap in that width when multi-line).
+    QSizeF size(const LinkData& link, const LauncherTheme& theme, double width) const;
+    // The name as one line shortened in the middle to fit (single-line mode).
+    static QString elidedName(const LinkData& link, const LauncherTheme& theme, double width);
+    void paint(QPainter& painter, const QRectF& rect, const LinkData& link, const LauncherTheme& theme) const;
+
+private:
+    bool multiLineNames_;
+};
+
+} // namespace vl

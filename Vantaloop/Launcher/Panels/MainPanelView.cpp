@@ -1,0 +1,155 @@
+#include "Launcher/Panels/MainPanelView.h"
+
+#include "Base/MainQueue.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/PanelDragHighlight.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelGeometry.h"
+#include "Launcher/Panels/PanelHeader.h"
+#include "Launcher/Panels/PanelLinkList.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
+#include "Launcher/Panels/SubPanelView.h"
+#include "Store/DatabaseManager.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vl {
+
+MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* parent)
+    : QWidget(parent), env_(env), panel_(std::move(panel)), layout_(new QVBoxLayout(this)),
+      header_(new PanelHeader(env, panel_, this)),
+      links_(new PanelLinkList(env, panel_.id, PanelHintLabel::Style::mainPanel, this)) {
+    // One flat layout (nested layouts keep stale heights): header, gap, links, sub-panels.
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addWidget(header_);
+    gap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout_->addSpacerItem(gap_);
+    layout_->addWidget(links_);
+    layout_->addStretch(1);
+
+    DropSpot spot;
+    spot.kind = DropSpot::Kind::mainPanelHeader;
+    spot.panelId = panel_.id;
+    spot.onHoverChanged = [this](bool hovered) { setDragHovered(hovered); };
+    spot.onDragEnded = [this] { setDragHovered(false); };
+    header_->setDropSpot(std::move(spot));
+
+    // Model and store changes come in bursts; one rebuild per event-loop turn.
+    auto queueSync = [this] {
+        if (syncQueued_) return;
+        syncQueued_ = true;
+        MainQueue::async(this, [this] {
+            syncQueued_ = false;
+            sync();
+        });
+    };
+    connect(&env_.dataManager(), &DataManager::changed, this, queueSync);
+    connect(&env_.dataManager(), &DataManager::launcherModeChanged, this, queueSync);
+    connect(&env_.store(), &DatabaseManager::panelsChanged, this, queueSync);
+    connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
+        applyGeometry();
+        header_->refresh();
+        update();
+    });
+    PanelEnvironment* environment = &env_;
+    widthObservation_ = NotificationCenter::shared().observe(
+        QStringLiteral("LauncherPanelWidthChanged"),
+        [environment](const QVariantMap&) { environment->updateLayout(true); });
+
+    syncSubPanels();
+    applyGeometry();
+}
+
+MainPanelView::~MainPanelView() = default;
+
+double MainPanelView::effectiveWidth() const {
+    return panelgeometry::effectiveWidth(env_.store().panels(), panel_.id, env_.theme().panelWidth);
+}
+
+void MainPanelView::applyGeometry() {
+    gap_->changeSize(0, int(std::round(env_.linkSpacing())), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    setFixedWidth(int(std::round(effectiveWidth())));
+    setMinimumHeight(int(panelgeometry::kMinimumColumnHeight));
+    layout_->invalidate();
+    updateGeometry();
+    reportHeight();
+}
+
+void MainPanelView::sync() {
+    syncPanelRow();
+    header_->refresh();
+    links_->sync();
+    syncSubPanels();
+    applyGeometry();
+}
+
+void MainPanelView::syncPanelRow() {
+    for (const PanelTable& row : env_.store().panels()) {
+        if (row.id != panel_.id || row.isSub) continue;
+        panel_ = row;
+        header_->setPanel(row);
+        return;
+    }
+}
+
+void MainPanelView::syncSubPanels() {
+    const bool editing = env_.dataManager().launcherMode() == LauncherMode::settings;
+    QHash<qint64, SubPanelView*> kept;
+    QList<SubPanelView*> order;
+    for (const PanelTable& sub : env_.store().subPanels(panel_.id)) {
+        if (!editing && !sub.isVisible) continue;
+        SubPanelView* view = subPanels_.take(sub.id);
+        if (view) {
+            view->setSubPanel(sub, panel_.isVisible);
+            view->sync();
+        } else {
+            view = new SubPanelView(env_, sub, panel_.isVisible, this);
+        }
+        kept.insert(sub.id, view);
+        order.append(view);
+    }
+    retireWidgets(*layout_, subPanels_);
+    subPanels_ = std::move(kept);
+    // Below the header and the links, above the closing stretch.
+    placeInOrder(*layout_, subOrder_, std::move(order), 3);
+}
+
+void MainPanelView::setDragHovered(bool hovered) {
+    if (dragHovered_ == hovered) return;
+    dragHovered_ = hovered;
+    update();
+}
+
+QSize MainPanelView::sizeHint() const {
+    const int width = int(std::round(effectiveWidth()));
+    const int content = layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(width)
+                                                     : layout_->totalSizeHint().height();
+    return {width, std::max(int(panelgeometry::kMinimumColumnHeight), content)};
+}
+
+void MainPanelView::reportHeight() {
+    const int height = sizeHint().height();
+    if (height == reportedHeight_) return;
+    reportedHeight_ = height;
+    emit reportedHeightChanged(height);
+}
+
+bool MainPanelView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) reportHeight();
+    return handled;
+}
+
+void MainPanelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintPanelDragHighlight(painter, rect(), env_.theme(), dragHovered_);
+}
+
+} // namespace vl

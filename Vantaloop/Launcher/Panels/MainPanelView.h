@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Base/NotificationCenter.h"
+#include "Store/PanelTable.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class QSpacerItem;
+class QVBoxLayout;
+
+namespace vl {
+
+class PanelEnvironment;
+class PanelHeader;
+class PanelLinkList;
+class SubPanelView;
+
+// One column of the launcher's panel row: the main panel's header, its links one below the
+// other (or the hint) and its sub-panels. Its width is the panel's own stored width, else the
+// default panel width; its height is its content's, at least 50. It follows the model, the
+// store's published panels and the theme by itself, and reports its height for the launcher
+// window's height rule. Which panels get a column is the main view's choice.
+class MainPanelView final : public QWidget {
+    Q_OBJECT
+public:
+    MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* parent = nullptr);
+    ~MainPanelView() override;
+
+    const PanelTable& panel() const { return panel_; }
+    // The column's width from the store's current panels and the theme's default width.
+    double effectiveWidth() const;
+    // The height the column reports (its content's, at least 50).
+    int reportedHeight() const { return reportedHeight_; }
+    bool isDragHovered() const { return dragHovered_; }
+    void setDragHovered(bool hovered);
+
+    PanelHeader* header() const { return header_; }
+    PanelLinkList* links() const { return links_; }
+    QList<SubPanelView*> subPanelViews() const { return subOrder_; }
+
+    // Rebuilds links and sub-panels from the model and the store (also done on their signals).
+    void sync();
+
+    QSize sizeHint() const override;
+
+signals:
+    void reportedHeightChanged(int height);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void syncPanelRow();
+    void syncSubPanels();
+    void applyGeometry();
+    void reportHeight();
+
+    PanelEnvironment& env_;
+    PanelTable panel_;
+    QVBoxLayout* layout_;
+    QSpacerItem* gap_ = nullptr;
+    PanelHeader* header_;
+    PanelLinkList* links_;
+    QHash<qint64, SubPanelView*> subPanels_;
+    QList<SubPanelView*> subOrder_;
+    bool dragHovered_ = false;
+    int reportedHeight_ = 0;
+    bool syncQueued_ = false;
+    Observation widthObservation_;
+};
+
+} // namespace vl

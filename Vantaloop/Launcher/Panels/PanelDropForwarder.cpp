@@ -1,0 +1,76 @@
+#include "Launcher/Panels/PanelDropForwarder.h"
+
+#include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+namespace vl {
+
+void PanelDropForwarder::setSpot(DropSpot spot) {
+    spot_ = std::move(spot);
+    handler_.reset();
+}
+
+void PanelDropForwarder::clear() {
+    spot_.reset();
+    handler_.reset();
+}
+
+DropHandler* PanelDropForwarder::handler() {
+    if (!handler_ && spot_ && env_.hooks().makeDropHandler) handler_ = env_.hooks().makeDropHandler(*spot_);
+    return handler_.get();
+}
+
+bool PanelDropForwarder::offers(const QMimeData& data) const {
+    return dragpayload::ownPayload(&data).has_value() || (spot_ && spot_->acceptsFiles && data.hasUrls());
+}
+
+void PanelDropForwarder::dragEnter(QDragEnterEvent* event) {
+    DropHandler* target = spot_ ? handler() : nullptr;
+    const QMimeData* data = event->mimeData();
+    if (!target || !data || !offers(*data) || !target->canAccept(*data)) {
+        event->ignore();
+        return;
+    }
+    if (spot_->onHoverChanged) spot_->onHoverChanged(true);
+    target->entered(*data);
+    event->acceptProposedAction();
+}
+
+void PanelDropForwarder::dragMove(QDragMoveEvent* event) {
+    if (handler_ && event->mimeData() && offers(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PanelDropForwarder::dragLeave(QDragLeaveEvent* event) {
+    Q_UNUSED(event);
+    if (!handler_) return;
+    if (spot_ && spot_->onHoverChanged) spot_->onHoverChanged(false);
+    handler_->exited();
+}
+
+void PanelDropForwarder::drop(QDropEvent* event) {
+    DropHandler* target = spot_ ? handler() : nullptr;
+    const QMimeData* data = event->mimeData();
+    if (!target || !data || !offers(*data)) {
+        event->ignore();
+        return;
+    }
+    // The spot's closures may rebuild this widget: run them on copies, after the handler.
+    const DropSpot spot = *spot_;
+    if (spot.onHoverChanged) spot.onHoverChanged(false);
+    if (spot.onDragEnded) spot.onDragEnded();
+    // The drop may rebuild the widget that owns this forwarder: the handler lives on the stack
+    // until it returns, and nothing of this object is touched afterwards.
+    std::unique_ptr<DropHandler> running = std::move(handler_);
+    if (running->perform(*data))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+} // namespace vl

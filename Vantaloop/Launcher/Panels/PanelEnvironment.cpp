@@ -1,0 +1,52 @@
+#include "Launcher/Panels/PanelEnvironment.h"
+
+#include "Launcher/Data/LaunchManager.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/PanelGeometry.h"
+
+#include <QThreadPool>
+
+namespace vl {
+
+PanelEnvironment::PanelEnvironment(DataManager& dataManager, DatabaseManager& store, LauncherTheme theme,
+                                   QObject* parent)
+    : QObject(parent), dataManager_(dataManager), store_(store), theme_(std::move(theme)),
+      multiLineNames_(readLinkMultiLine()), linkSpacing_(panelgeometry::readLinkSpacing()) {
+    themeObservation_ = NotificationCenter::shared().observe(
+        QStringLiteral("LauncherThemeChanged"), [this](const QVariantMap&) {
+            linkSpacing_ = panelgeometry::readLinkSpacing();
+            setMultiLineNames(readLinkMultiLine());
+        });
+}
+
+void PanelEnvironment::setMultiLineNames(bool multiLine) {
+    if (multiLine == multiLineNames_) return;
+    multiLineNames_ = multiLine;
+    emit multiLineNamesChanged();
+}
+
+void PanelEnvironment::setTheme(LauncherTheme theme) {
+    theme_ = std::move(theme);
+    linkSpacing_ = panelgeometry::readLinkSpacing();
+    emit themeChanged();
+}
+
+void PanelEnvironment::hideLauncher() const {
+    if (hooks_.hideLauncher) hooks_.hideLauncher();
+}
+
+void PanelEnvironment::updateLayout(bool delayed) const {
+    if (hooks_.updateLayout) hooks_.updateLayout(delayed);
+}
+
+void PanelEnvironment::openFolder(const QString& folder) const {
+    if (hooks_.openFolder) {
+        hooks_.openFolder(folder);
+        return;
+    }
+    // The opener is waited for, so it never runs on the main thread; its answer is ignored.
+    QThreadPool::globalInstance()->start(
+        [folder] { (void)LaunchManager::shared().openPath(folder, LinkType::folder); });
+}
+
+} // namespace vl

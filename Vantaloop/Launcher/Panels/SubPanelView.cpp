@@ -1,0 +1,73 @@
+#include "Launcher/Panels/SubPanelView.h"
+
+#include "Launcher/Panels/PanelDragHighlight.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelGeometry.h"
+#include "Launcher/Panels/PanelHeader.h"
+#include "Launcher/Panels/PanelLinkList.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace vl {
+
+SubPanelView::SubPanelView(PanelEnvironment& env, PanelTable subPanel, bool parentVisible, QWidget* parent)
+    : QWidget(parent), env_(env), subPanel_(std::move(subPanel)),
+      header_(new PanelHeader(env, subPanel_, this)),
+      links_(new PanelLinkList(env, subPanel_.id, PanelHintLabel::Style::subPanel, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header_);
+    layout->addWidget(links_);
+    header_->setParentVisible(parentVisible);
+
+    DropSpot spot;
+    spot.kind = DropSpot::Kind::subPanelHeader;
+    spot.panelId = subPanel_.id;
+    spot.onHoverChanged = [this](bool hovered) { setDragHovered(hovered); };
+    spot.onDragEnded = [this] { setDragHovered(false); };
+    header_->setDropSpot(std::move(spot));
+    links_->setHintHover([this](bool hovered) { setDragHovered(hovered); });
+    applySpacing();
+    connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
+        applySpacing();
+        header_->refresh();
+        update();
+    });
+}
+
+void SubPanelView::applySpacing() {
+    const int spacing = int(std::round(env_.linkSpacing()));
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->setContentsMargins(0, spacing, 0, 0);
+    box->setSpacing(spacing);
+}
+
+void SubPanelView::setSubPanel(PanelTable subPanel, bool parentVisible) {
+    subPanel_ = std::move(subPanel);
+    header_->setPanel(subPanel_);
+    header_->setParentVisible(parentVisible);
+}
+
+void SubPanelView::sync() {
+    header_->refresh();
+    links_->sync();
+    layout()->invalidate();
+    updateGeometry();
+}
+
+void SubPanelView::setDragHovered(bool hovered) {
+    if (dragHovered_ == hovered) return;
+    dragHovered_ = hovered;
+    update();
+}
+
+void SubPanelView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The outline covers the sub-panel below its top gap.
+    const QRectF area = QRectF(rect()).adjusted(0, layout()->contentsMargins().top(), 0, 0);
+    paintPanelDragHighlight(painter, area, env_.theme(), dragHovered_);
+}
+
+} // namespace vl

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Store/PanelTable.h"
+
+#include <QWidget>
+
+namespace vl {
+
+class PanelEnvironment;
+class PanelHeader;
+class PanelLinkList;
+
+// One sub-panel inside a main panel column: its title row and its links (or the hint), below
+// a gap of the link spacing. It takes the width its main panel gives it.
+class SubPanelView final : public QWidget {
+    Q_OBJECT
+public:
+    SubPanelView(PanelEnvironment& env, PanelTable subPanel, bool parentVisible, QWidget* parent = nullptr);
+
+    const PanelTable& subPanel() const { return subPanel_; }
+    void setSubPanel(PanelTable subPanel, bool parentVisible);
+    // Rebuilds the links from the model and follows the mode.
+    void sync();
+    bool isDragHovered() const { return dragHovered_; }
+    void setDragHovered(bool hovered);
+
+    PanelHeader* header() const { return header_; }
+    PanelLinkList* links() const { return links_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applySpacing();
+
+    PanelEnvironment& env_;
+    PanelTable subPanel_;
+    PanelHeader* header_;
+    PanelLinkList* links_;
+    bool dragHovered_ = false;
+};
+
+} // namespace vl

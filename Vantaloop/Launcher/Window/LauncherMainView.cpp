@@ -1,0 +1,372 @@
+#include "Launcher/Window/LauncherMainView.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Components/Tooltip.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/MainPanelView.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Window/LauncherControlButton.h"
+#include "Launcher/Window/LauncherPanelFactory.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Launcher/Window/LauncherWinRules.h"
+#include "Launcher/Window/SearchFieldState.h"
+#include "Launcher/Window/SearchInputView.h"
+#include "Store/DatabaseManager.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+constexpr int kControlSize = 34;
+constexpr int kFontSize = 16;
+constexpr int kSearchWidth = 320;
+constexpr int kSpacing = 15;
+
+bool focusEnabled() {
+    return SettingsStore::shared().boolOr(QStringLiteral("focus"), false);
+}
+
+std::optional<QRectF> launcherWindowFrame() {
+    if (QWidget* window = LauncherWin::shared().window()) return QRectF(window->geometry());
+    return std::nullopt;
+}
+
+void attachTooltip(QWidget* target, const char* key, TooltipEdge edge, bool show) {
+    TooltipOptions options;
+    options.text = localized(QString::fromLatin1(key));
+    options.edge = edge;
+    options.getWindowFrame = launcherWindowFrame;
+    options.delay = 0.3;
+    options.animationDuration = 0.1;
+    options.fontSize = 11;
+    new TooltipAttachment(target, std::move(options), show);
+}
+} // namespace
+
+LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& search, Inputs inputs,
+                                   QWidget* parent)
+    : QWidget(parent), env_(env), search_(search), inputs_(std::move(inputs)),
+      isFocusEnabled_(focusEnabled()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* loading = new QLabel(localized(QStringLiteral("launcher.loading.data")), this);
+    loading->setTextFormat(Qt::PlainText);
+    loading->setAlignment(Qt::AlignCenter);
+    loading_ = loading;
+    layout->addWidget(loading_);
+
+    content_ = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(kSpacing);
+    topBar_ = new QWidget(content_);
+    new QHBoxLayout(topBar_);
+    topBar_->layout()->setContentsMargins(0, 0, 0, 0);
+    topBar_->layout()->setSpacing(kSpacing);
+    contentLayout->addWidget(topBar_);
+
+    rowScroll_ = new QScrollArea(content_);
+    rowScroll_->setFrameShape(QFrame::NoFrame);
+    rowScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rowScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rowScroll_->setWidgetResizable(false);
+    rowScroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    row_ = new QWidget();
+    row_->setAttribute(Qt::WA_TranslucentBackground);
+    rowLayout_ = new QHBoxLayout(row_);
+    rowLayout_->setContentsMargins(0, 0, 0, 0);
+    rowLayout_->setSpacing(kSpacing);
+    rowLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    rowLayout_->setSizeConstraint(QLayout::SetFixedSize);
+    rowScroll_->setWidget(row_);
+    contentLayout->addWidget(rowScroll_, 0, Qt::AlignHCenter);
+    layout->addWidget(content_);
+
+    auto& model = env_.dataManager();
+    connect(&model, &DataManager::changed, this, [this] { rebuild(); });
+    connect(&model, &DataManager::launcherModeChanged, this, [this] { rebuild(); });
+    connect(&env_.store(), &DatabaseManager::panelsChanged, this, [this] { rebuild(); });
+    connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
+        refreshLooks();
+        searchBox_->setTheme(env_.theme());
+    });
+    connect(&search_, &SearchFieldState::textChanged, this,
+            [this](const QString& text) { searchTextChanged(text); });
+    focusObservation_ = NotificationCenter::shared().observe(QStringLiteral("FocusConfigChanged"),
+                                                             [this](const QVariantMap&) {
+                                                                 isFocusEnabled_ = focusEnabled();
+                                                                 refreshLooks();
+                                                             });
+
+    SearchInputView::Actions actions; // the box of the main view only types
+    actions.tabTakenByWindow = [this](std::uint64_t flags) {
+        return tabSwitchesMode(env_.dataManager().launcherMode(), readTabKeyType(), flags);
+    };
+    searchBox_ =
+        new SearchInputView(search_, env_.theme(), {kFontSize, kControlSize, 0, 100}, actions, topBar_);
+    searchBox_->setMaximumWidth(kSearchWidth);
+    searchBox_->setMinimumWidth(kSearchWidth);
+
+    builtLoading_ = !isLoading();
+    builtMode_ =
+        model.launcherMode() == LauncherMode::settings ? LauncherMode::launcher : LauncherMode::settings;
+    rebuild();
+}
+
+bool LauncherMainView::isLoading() const {
+    return env_.dataManager().isInitializing();
+}
+
+void LauncherMainView::setTabKey(TabKeyType tabKey) {
+    inputs_.tabKey = tabKey;
+    rebuildTopBar();
+}
+
+void LauncherMainView::setSpaceEnabled(bool enabled) {
+    inputs_.isSpaceEnabled = enabled;
+    refreshLooks();
+}
+
+void LauncherMainView::setMaxContentSize(const QSize& size) {
+    maxContent_ = size;
+    updateGeometry();
+    rebuildRow();
+}
+
+LauncherControlButton* LauncherMainView::button(const QString& symbol) const {
+    for (auto* button : buttons_)
+        if (button->look().symbol == symbol) return button;
+    return nullptr;
+}
+
+void LauncherMainView::rebuild() {
+    const bool loading = isLoading();
+    const LauncherMode mode = env_.dataManager().launcherMode();
+    const bool editing = mode == LauncherMode::settings;
+    QList<qint64> panels;
+    for (const PanelTable& panel : env_.store().mainPanels())
+        if (editing || panel.isVisible) panels << panel.id;
+    const bool modeChanged = (builtMode_ == LauncherMode::settings) != editing;
+    if (loading == builtLoading_ && !modeChanged && panels == builtPanels_) return;
+    builtLoading_ = loading;
+    builtMode_ = mode;
+    loading_->setVisible(loading);
+    content_->setVisible(!loading);
+    if (loading) return;
+    if (modeChanged) rebuildTopBar();
+    if (modeChanged || panels != builtPanels_) {
+        builtPanels_ = panels;
+        rebuildRow();
+    }
+}
+
+void LauncherMainView::rebuildTopBar() {
+    auto* bar = static_cast<QHBoxLayout*>(topBar_->layout());
+    bar->removeWidget(searchBox_);
+    for (auto* button : buttons_)
+        button->deleteLater();
+    buttons_.clear();
+    while (QLayoutItem* item = bar->takeAt(0))
+        delete item;
+
+    const LauncherTheme& theme = env_.theme();
+    const bool editing = env_.dataManager().launcherMode() == LauncherMode::settings;
+    auto make = [&](const char* symbol, int size) {
+        auto* button =
+            new LauncherControlButton(kControlSize,
+                                      {QString::fromLatin1(symbol), size, theme.panelBackgroundColor,
+                                       theme.panelBackgroundOpacity, theme.panelTextColor},
+                                      topBar_);
+        buttons_ << button;
+        return button;
+    };
+    auto* editingButton = make("list.bullet", kFontSize);
+    connect(editingButton, &QAbstractButton::clicked, this, [this] {
+        auto& model = env_.dataManager();
+        model.setLauncherMode(model.launcherMode() == LauncherMode::settings ? LauncherMode::launcher
+                                                                             : LauncherMode::settings);
+    });
+    bar->addWidget(editingButton);
+    if (editing) {
+        auto* add = make("plus.rectangle.on.rectangle", kFontSize - 2);
+        connect(add, &QAbstractButton::clicked, this, [this] {
+            if (inputs_.startAddPanel) inputs_.startAddPanel();
+        });
+        bar->addWidget(add);
+    } else {
+        auto* open = make("circle.grid.2x2", kFontSize);
+        connect(open, &QAbstractButton::clicked, this,
+                [] { LauncherWin::shared().show(LauncherMode::search, true); });
+        attachTooltip(open, "launcher.settings.general.tab_key", TooltipEdge::bottom,
+                      inputs_.tabKey != TabKeyType::disabled);
+        bar->addWidget(open);
+    }
+    bar->addStretch();
+    bar->addWidget(searchBox_);
+    bar->addStretch();
+    auto* focus = make("eye", kFontSize - 2);
+    connect(focus, &QAbstractButton::clicked, this, [this] { toggleFocus(); });
+    attachTooltip(focus, "vantaloop.struct.feature.focus.title", TooltipEdge::top, !editing);
+    bar->addWidget(focus);
+    if (isLauncherEnabled()) {
+        auto* space = make("rectangle.3.group", kFontSize - 2);
+        connect(space, &QAbstractButton::clicked, this, [this] {
+            auto& model = env_.dataManager();
+            model.setLauncherMode(model.launcherMode() == LauncherMode::space ? LauncherMode::launcher
+                                                                              : LauncherMode::space);
+        });
+        attachTooltip(space, "vantaloop.struct.feature.space.title", TooltipEdge::top,
+                      env_.dataManager().launcherMode() == LauncherMode::launcher);
+        bar->addWidget(space);
+    }
+    refreshLooks();
+}
+
+void LauncherMainView::refreshLooks() {
+    const LauncherTheme& theme = env_.theme();
+    const LauncherMode mode = env_.dataManager().launcherMode();
+    const bool editing = mode == LauncherMode::settings;
+    for (auto* button : buttons_) {
+        auto look = button->look();
+        look.fill = theme.panelBackgroundColor;
+        look.symbolColor = theme.panelTextColor;
+        look.fillOpacity = theme.panelBackgroundOpacity;
+        bool dimmed = false;
+        if (look.symbol == QLatin1String("list.bullet") && editing) look.fillOpacity += 0.1;
+        if (look.symbol == QLatin1String("eye")) {
+            if (isFocusEnabled_) look.fillOpacity += 0.1;
+            dimmed = editing;
+        }
+        if (look.symbol == QLatin1String("rectangle.3.group")) {
+            if (mode == LauncherMode::space) look.fillOpacity += 0.1;
+            dimmed = editing || !inputs_.isSpaceEnabled;
+        }
+        button->setLook(look);
+        button->setDimmed(dimmed);
+    }
+    const bool searchUsable = mode == LauncherMode::launcher;
+    searchBox_->setEnabled(searchUsable);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(searchBox_->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(searchBox_);
+        searchBox_->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(searchUsable ? 1.0 : LauncherControlButton::hideOpacity);
+    if (auto* label = qobject_cast<QLabel*>(loading_)) {
+        QFont font = label->font();
+        font.setPixelSize(kFontSize);
+        font.setWeight(QFont::Medium);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, theme.linkTextColor);
+        label->setPalette(palette);
+    }
+}
+
+void LauncherMainView::rebuildRow() {
+    for (QWidget* column : columns_)
+        column->deleteLater();
+    columns_.clear();
+    if (appsColumn_) appsColumn_->deleteLater();
+    appsColumn_.clear();
+    while (QLayoutItem* item = rowLayout_->takeAt(0))
+        delete item;
+    tallest_ = 0;
+    auto& factory = LauncherPanelFactory::shared();
+    if (env_.dataManager().launcherMode() == LauncherMode::settings) {
+        appsColumn_ = factory.appsPanel(env_, readLauncherMaxHeight(), row_);
+        rowLayout_->addWidget(appsColumn_, 0, Qt::AlignTop);
+    }
+    const auto panels = env_.store().mainPanels();
+    for (qint64 id : builtPanels_) {
+        for (const PanelTable& panel : panels) {
+            if (panel.id != id) continue;
+            QWidget* column = factory.mainPanel(env_, panel, row_);
+            if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
+                connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
+            rowLayout_->addWidget(column, 0, Qt::AlignTop);
+            columns_ << column;
+        }
+    }
+    row_->adjustSize();
+    const QSize size = rowSize();
+    rowScroll_->setFixedSize(size);
+    rowScroll_->setVisible(!size.isEmpty());
+    updateGeometry();
+    adjustSize();
+    measurePanels();
+}
+
+QSize LauncherMainView::rowSize() const {
+    const QSize natural = row_->sizeHint();
+    if (natural.isEmpty()) return {0, 0};
+    const int barHeight = kControlSize + kSpacing;
+    int width = std::min(natural.width(), std::max(1, maxContent_.width()));
+    int height = std::min(natural.height(), std::max(1, maxContent_.height() - barHeight));
+    // A clamped row scrolls: leave room for the bar that appears.
+    if (width < natural.width())
+        height = std::min(height + rowScroll_->horizontalScrollBar()->sizeHint().height(),
+                          std::max(1, maxContent_.height() - barHeight));
+    if (height < natural.height())
+        width = std::min(width + rowScroll_->verticalScrollBar()->sizeHint().width(),
+                         std::max(1, maxContent_.width()));
+    return {width, height};
+}
+
+QSize LauncherMainView::sizeHint() const {
+    if (isLoading()) return loading_->sizeHint();
+    const int barWidth = topBar_->layout()->sizeHint().width();
+    const QSize row = rowScroll_->isHidden() ? QSize(0, 0) : rowScroll_->size();
+    const int width = std::min(std::max(barWidth, row.width()), maxContent_.width());
+    const int height = kControlSize + (row.isEmpty() ? 0 : kSpacing + row.height());
+    return {width, height};
+}
+
+void LauncherMainView::panelHeightChanged() {
+    // Every column reports once as it is built: one measurement per turn of the event loop.
+    if (heightQueued_) return;
+    heightQueued_ = true;
+    MainQueue::async(this, [this] {
+        heightQueued_ = false;
+        measurePanels();
+    });
+}
+
+void LauncherMainView::measurePanels() {
+    int tallest = 0;
+    for (QWidget* column : columns_)
+        tallest = std::max(tallest, column->sizeHint().height());
+    tallest_ = tallest;
+    row_->adjustSize();
+    const QSize size = rowSize();
+    if (!size.isEmpty()) rowScroll_->setFixedSize(size);
+    saveLauncherMaxHeight(launcherHeightFor(tallest));
+    updateGeometry();
+    env_.updateLayout(false);
+}
+
+void LauncherMainView::toggleFocus() {
+    SettingsStore::shared().setValue(QStringLiteral("focus"), !focusEnabled());
+    isFocusEnabled_ = focusEnabled();
+    refreshLooks();
+    NotificationCenter::shared().post(QStringLiteral("FocusConfigChanged"));
+}
+
+void LauncherMainView::searchTextChanged(const QString& text) {
+    if (!text.isEmpty() && env_.dataManager().launcherMode() != LauncherMode::search)
+        LauncherWin::shared().show(LauncherMode::search, true);
+}
+
+} // namespace vl

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherTypes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+
+namespace vl {
+
+class LauncherControlButton;
+class PanelEnvironment;
+class SearchFieldState;
+class SearchInputView;
+
+// What the launcher shows in launcher and panel-editing mode: the loading text while the
+// model loads, else the top bar (editing, search or add-panel, the search box, Focus, Space)
+// above the row of panel columns, with the apps column at its start while editing. The row is
+// as wide as its columns but never wider than the space it is given: beyond that it scrolls.
+class LauncherMainView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        TabKeyType tabKey = TabKeyType::bidirectional;
+        bool isSpaceEnabled = true;
+        std::function<void()> startAddPanel;
+    };
+
+    LauncherMainView(PanelEnvironment& env, SearchFieldState& search, Inputs inputs,
+                     QWidget* parent = nullptr);
+
+    void setTabKey(TabKeyType tabKey);
+    void setSpaceEnabled(bool enabled);
+    // The largest size the view may take (the screen's visible frame less the padding).
+    void setMaxContentSize(const QSize& size);
+    QSize sizeHint() const override;
+
+    // The tallest height any column reported (0 when none).
+    int tallestPanel() const { return tallest_; }
+    bool isLoading() const;
+    SearchInputView* searchBox() const { return searchBox_; }
+    QList<QWidget*> panelColumns() const { return columns_; }
+    QWidget* appsColumn() const { return appsColumn_; }
+    LauncherControlButton* button(const QString& symbol) const;
+
+private slots:
+    void panelHeightChanged();
+
+private:
+    void rebuild();
+    void measurePanels();
+    void rebuildTopBar();
+    void rebuildRow();
+    void refreshLooks();
+    void toggleFocus();
+    void searchTextChanged(const QString& text);
+    QSize rowSize() const;
+
+    PanelEnvironment& env_;
+    SearchFieldState& search_;
+    Inputs inputs_;
+    QSize maxContent_{4000, 4000};
+    bool isFocusEnabled_ = false;
+    QWidget* loading_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* topBar_ = nullptr;
+    QScrollArea* rowScroll_ = nullptr;
+    QWidget* row_ = nullptr;
+    QHBoxLayout* rowLayout_ = nullptr;
+    SearchInputView* searchBox_ = nullptr;
+    QList<QWidget*> columns_;
+    QPointer<QWidget> appsColumn_;
+    QList<LauncherControlButton*> buttons_;
+    int tallest_ = 0;
+    bool heightQueued_ = false;
+    LauncherMode builtMode_ = LauncherMode::launcher;
+    QList<qint64> builtPanels_;
+    bool builtLoading_ = true;
+    Observation focusObservation_;
+};
+
+} // namespace vl

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Launcher/Data/LinkData.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace vl {
+
+// Text as the search compares it: canonically composed (NFC) and lower-cased, so "É" typed
+// as one character or as E plus the combining accent finds the same link.
+QString foldForSearch(const QString& text);
+
+// The candidates of one search scope with their folded texts, made once per candidate list so
+// that a typed character only filters and sorts.
+class SearchIndex {
+public:
+    SearchIndex() = default;
+    explicit SearchIndex(QList<LinkData> candidates);
+
+    const QList<LinkData>& candidates() const { return candidates_; }
+    // An empty query gives every candidate in the list's own order; otherwise the links whose
+    // name or title contains the query, those whose key (title, else name) starts with it
+    // first, then by key, equal keys in list order.
+    QList<LinkData> results(const QString& query) const;
+    // The same as positions in candidates(), without copying a record.
+    std::vector<int> matches(const QString& query) const;
+
+private:
+    struct Entry {
+        QString name;
+        std::optional<QString> title;
+        QString key;
+        std::vector<char32_t> keyScalars;
+    };
+    QList<LinkData> candidates_;
+    std::vector<Entry> entries_;
+};
+
+// Padding above and beside the result grid (also taken twice from the width for the columns),
+// and below it.
+inline constexpr double kSearchPadding = 120;
+inline constexpr double kSearchPaddingBottom = 40;
+
+// Keyboard selection in a grid of `count` results with `columns` columns.
+int moveSelectionUp(int index, int columns);
+int moveSelectionDown(int index, int columns, int count);
+int moveSelectionLeft(int index, int count);
+int moveSelectionRight(int index, int count);
+
+// The result Enter opens: none when not searching, no results, or an index that no longer
+// exists (the results shrank while the query stayed the same).
+std::optional<int> submittedIndex(bool isSearchMode, int index, int count);
+
+} // namespace vl

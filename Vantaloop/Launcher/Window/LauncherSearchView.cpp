@@ -1,0 +1,273 @@
+#include "Launcher/Window/LauncherSearchView.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelGeometry.h"
+#include "Launcher/Window/LauncherControlButton.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Launcher/Window/LauncherWinRules.h"
+#include "Launcher/Window/SearchFieldState.h"
+#include "Launcher/Window/SearchInputView.h"
+#include "Launcher/Window/SearchResultGrid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+constexpr int kControlSize = 34;
+constexpr int kFontSize = 16;
+constexpr int kInputWidth = 420;
+
+double panelWidthSetting() {
+    return SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelWidth"), 230);
+}
+} // namespace
+
+LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& search, QWidget* parent)
+    : QWidget(parent), env_(env), search_(search), scope_(readSearchScope()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 50, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setSpacing(15);
+    header->addStretch();
+    const LauncherTheme& theme = env_.theme();
+    back_ = new LauncherControlButton(kControlSize + 4,
+                                      {QStringLiteral("chevron.left"), kFontSize, theme.panelBackgroundColor,
+                                       theme.panelBackgroundOpacity + 0.1, theme.panelTextColor},
+                                      this);
+    connect(back_, &QAbstractButton::clicked, this, [this] {
+        search_.setText(QString());
+        LauncherWin::shared().show(LauncherMode::launcher, true);
+    });
+    header->addWidget(back_);
+    SearchInputView::Actions actions;
+    actions.up = [this] { moveSelectionUp(); };
+    actions.down = [this] { moveSelectionDown(); };
+    actions.left = [this] { moveSelectionLeft(); };
+    actions.right = [this] { moveSelectionRight(); };
+    actions.tab = [this] { moveSelectionRight(); };
+    actions.submit = [this] { submitSelection(); };
+    actions.tabTakenByWindow = [this](std::uint64_t flags) {
+        return tabSwitchesMode(env_.dataManager().launcherMode(), readTabKeyType(), flags);
+    };
+    searchBox_ = new SearchInputView(search_, theme, {kFontSize, kControlSize + 4, 0.1, 8}, actions, this);
+    searchBox_->setFixedWidth(kInputWidth);
+    header->addWidget(searchBox_);
+    header->addStretch();
+    layout->addLayout(header);
+
+    notFound_ = new QLabel(localized(QStringLiteral("quova.message.not_found")), this);
+    notFound_->setTextFormat(Qt::PlainText);
+    notFound_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(notFound_, 1);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(false);
+    scroll_->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    grid_ = new SearchResultGrid(env_);
+    scroll_->setWidget(grid_);
+    scroll_->viewport()->installEventFilter(this);
+    layout->addWidget(scroll_, 1);
+    // The grid starts below the header, under its own top padding.
+    layout->setStretch(1, 1);
+    connect(grid_, &SearchResultGrid::backgroundClicked, this, [] { LauncherWin::shared().hide(true); });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        grid_->setVisibleArea(QRect(0, value, scroll_->viewport()->width(), scroll_->viewport()->height()));
+    });
+
+    auto& model = env_.dataManager();
+    connect(&model, &DataManager::changed, this, [this] {
+        indexStale_ = true;
+        auto& dm = env_.dataManager();
+        if (dm.iconCacheInvalidated() && dm.launcherMode() == LauncherMode::search) {
+            iconCheckPerformed_ = false;
+            dm.setIconCacheInvalidated(false);
+            checkMissingIcons();
+        }
+        refreshResults();
+    });
+    connect(&search_, &SearchFieldState::textChanged, this, [this] { queryChanged(); });
+    connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
+        searchBox_->setTheme(env_.theme());
+        update();
+    });
+    scopeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherSearchScopeChanged"),
+                                                             [this](const QVariantMap&) {
+                                                                 scope_ = readSearchScope();
+                                                                 indexStale_ = true;
+                                                                 recompute();
+                                                             });
+    onAppearRefresh();
+}
+
+const SearchIndex& LauncherSearchView::index() {
+    if (indexStale_) {
+        index_ = SearchIndex(env_.dataManager().linksForSearchScope(scope_));
+        indexStale_ = false;
+    }
+    return index_;
+}
+
+void LauncherSearchView::onAppearRefresh() {
+    selectedIndex_ = 0;
+    isSearchMode_ = !search_.text().isEmpty();
+    recompute();
+    auto& model = env_.dataManager();
+    model.setUpdateAppsListCompleted(false);
+    model.setIconLoadingCancelled(false);
+    QPointer<LauncherSearchView> self(this);
+    model.rescanApplications([self] {
+        if (self && !self->iconCheckPerformed_) self->checkMissingIcons();
+    });
+}
+
+void LauncherSearchView::checkMissingIcons() {
+    if (iconCheckPerformed_) return;
+    iconCheckPerformed_ = true;
+    auto& model = env_.dataManager();
+    QStringList missing;
+    for (const LinkData& link : model.linksForSearchScope(scope_))
+        if (link.linkType == LinkType::application && model.iconForPath(link.path).isNull())
+            missing << link.path;
+    if (missing.isEmpty()) return;
+    QPointer<DataManager> guarded(&model);
+    MainQueue::async([guarded, missing] {
+        if (!guarded) return;
+        guarded->setIconLoadingCancelled(false);
+        guarded->loadIcons(missing);
+    });
+}
+
+void LauncherSearchView::queryChanged() {
+    isSearchMode_ = !search_.text().isEmpty();
+    selectedIndex_ = 0;
+    recompute();
+}
+
+void LauncherSearchView::refreshResults() {
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    MainQueue::async(this, [this] {
+        refreshQueued_ = false;
+        recompute();
+    });
+}
+
+QList<LinkData> LauncherSearchView::results() const {
+    QList<LinkData> out;
+    for (int i : order_)
+        out.append(candidates_[i]);
+    return out;
+}
+
+void LauncherSearchView::recompute() {
+    const SearchIndex& current = index();
+    candidates_ = current.candidates();
+    order_ = current.matches(search_.text());
+    const bool empty = order_.empty();
+    notFound_->setVisible(empty);
+    scroll_->setVisible(!empty);
+    grid_->setResults(candidates_, order_, isSearchMode_ ? selectedIndex_ : -1);
+}
+
+void LauncherSearchView::showSelection() {
+    grid_->setSelected(isSearchMode_ ? selectedIndex_ : -1);
+}
+
+void LauncherSearchView::moveSelectionUp() {
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionUp(selectedIndex_, columns_);
+    showSelection();
+}
+
+void LauncherSearchView::moveSelectionDown() {
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionDown(selectedIndex_, columns_, int(order_.size()));
+    showSelection();
+}
+
+void LauncherSearchView::moveSelectionLeft() {
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionLeft(selectedIndex_, int(order_.size()));
+    showSelection();
+}
+
+void LauncherSearchView::moveSelectionRight() {
+    if (!isSearchMode_ || order_.empty()) return;
+    selectedIndex_ = vl::moveSelectionRight(selectedIndex_, int(order_.size()));
+    showSelection();
+}
+
+void LauncherSearchView::submitSelection() {
+    // Recomputed first: Enter acts on what the query finds now, not on a stale list.
+    recompute();
+    if (const auto chosen = submittedIndex(isSearchMode_, selectedIndex_, int(order_.size()))) {
+        openResult(candidates_[order_[std::size_t(*chosen)]]);
+        return;
+    }
+    LauncherWin::shared().hide(true);
+}
+
+void LauncherSearchView::openResult(const LinkData& link) {
+    LauncherWin::shared().hide(true);
+    QPointer<DataManager> model(&env_.dataManager());
+    const QString path = link.path;
+    MainQueue::async([model, path] {
+        if (model) model->openLink(path);
+    });
+}
+
+void LauncherSearchView::updateGridColumns(double width) {
+    columns_ = panelgeometry::searchGridColumns(width, kSearchPadding, panelWidthSetting());
+    grid_->setColumns(columns_);
+}
+
+bool LauncherSearchView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) viewportResized();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The grid's width is known once the scroll view has laid out its viewport.
+void LauncherSearchView::viewportResized() {
+    const int width = scroll_->viewport()->width();
+    grid_->setFixedWidth(width);
+    updateGridColumns(width);
+    grid_->setVisibleArea(
+        QRect(0, scroll_->verticalScrollBar()->value(), width, scroll_->viewport()->height()));
+}
+
+void LauncherSearchView::paintEvent(QPaintEvent* event) {
+    QPalette palette = notFound_->palette();
+    palette.setColor(QPalette::WindowText, env_.theme().panelTextColor);
+    notFound_->setPalette(palette);
+    QFont font = notFound_->font();
+    font.setPixelSize(int(env_.theme().textSize));
+    notFound_->setFont(font);
+    QWidget::paintEvent(event);
+}
+
+void LauncherSearchView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void LauncherSearchView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) LauncherWin::shared().hide(true);
+}
+
+} // namespace vl

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherTypes.h"
+#include "Launcher/Window/LauncherSearchRules.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+
+namespace vl {
+
+class LauncherControlButton;
+class PanelEnvironment;
+class SearchFieldState;
+class SearchInputView;
+class SearchResultGrid;
+
+// The launcher's search: a back button and the search box at the top, below them the tiles of
+// the links whose name or title contains the query, prefix matches first, or the not-found text.
+// Arrows, Tab and Enter act on the selected tile; a click beside everything hides the launcher.
+class LauncherSearchView final : public QWidget {
+    Q_OBJECT
+public:
+    LauncherSearchView(PanelEnvironment& env, SearchFieldState& search, QWidget* parent = nullptr);
+
+    // The current results in order (a copy; the view itself keeps positions only).
+    QList<LinkData> results() const;
+    int resultCount() const { return int(order_.size()); }
+    int selectedIndex() const { return selectedIndex_; }
+    bool isSearchMode() const { return isSearchMode_; }
+    int gridColumns() const { return columns_; }
+    SearchScope scope() const { return scope_; }
+    SearchInputView* searchBox() const { return searchBox_; }
+    SearchResultGrid* grid() const { return grid_; }
+
+    void moveSelectionUp();
+    void moveSelectionDown();
+    void moveSelectionLeft();
+    void moveSelectionRight();
+    void submitSelection();
+    void updateGridColumns(double width);
+    // The results again from the model's current candidates (coalesced per event-loop turn).
+    void refreshResults();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void viewportResized();
+    void onAppearRefresh();
+    void checkMissingIcons();
+    void queryChanged();
+    void recompute();
+    void showSelection();
+    void openResult(const LinkData& link);
+    const SearchIndex& index();
+
+    PanelEnvironment& env_;
+    SearchFieldState& search_;
+    SearchScope scope_;
+    SearchIndex index_;
+    bool indexStale_ = true;
+    bool refreshQueued_ = false;
+    QList<LinkData> candidates_;
+    std::vector<int> order_;
+    int selectedIndex_ = 0;
+    bool isSearchMode_ = false;
+    bool iconCheckPerformed_ = false;
+    int columns_ = 5;
+    LauncherControlButton* back_ = nullptr;
+    SearchInputView* searchBox_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    SearchResultGrid* grid_ = nullptr;
+    QLabel* notFound_ = nullptr;
+    Observation scopeObservation_;
+};
+
+} // namespace vl

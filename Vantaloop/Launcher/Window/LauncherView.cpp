@@ -1,0 +1,302 @@
+#include "Launcher/Window/LauncherView.h"
+
+#include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Launcher/Appearance/LauncherThemeManager.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherBackground.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/AddEditDialog.h"
+#include "Launcher/Panels/PanelEditing.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Window/LauncherMainView.h"
+#include "Launcher/Window/LauncherSearchView.h"
+#include "Launcher/Window/LauncherSpacePlaceholder.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Launcher/Window/SearchFieldState.h"
+#include "Launcher/Window/SearchInputView.h"
+#include "Store/DatabaseManager.h"
+
+#include <QCoreApplication>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace vl {
+
+namespace {
+constexpr int kPadding = 20;
+constexpr qreal kCornerRadius = 20;
+
+bool spaceEnabled() {
+    return SettingsStore::shared().boolOr(QStringLiteral("space"), true);
+}
+
+QImage blurred(const QImage& source, qreal radius) {
+    if (radius <= 0 || source.isNull()) return source;
+    QGraphicsScene scene;
+    auto* item = new QGraphicsPixmapItem(QPixmap::fromImage(source));
+    auto* effect = new QGraphicsBlurEffect();
+    effect->setBlurRadius(radius);
+    effect->setBlurHints(QGraphicsBlurEffect::QualityHint);
+    item->setGraphicsEffect(effect);
+    scene.addItem(item);
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    scene.render(&painter, QRectF(), QRectF(0, 0, source.width(), source.height()));
+    return out;
+}
+} // namespace
+
+LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent)
+    : QWidget(parent), model_(model), store_(store),
+      env_(std::make_unique<PanelEnvironment>(model, store, LauncherThemeManager::shared().currentTheme())),
+      search_(std::make_unique<SearchFieldState>()), tabKey_(readTabKeyType()),
+      isSpaceEnabled_(spaceEnabled()), backgroundImage_(loadLauncherBackgroundImage()),
+      wasInitializing_(model.isInitializing()) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    auto& hooks = env_->hooks();
+    hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
+    hooks.updateLayout = [](bool delayed) { LauncherWin::shared().updateLayout(delayed, false); };
+    PanelEditing::install(*env_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    connect(&LauncherThemeManager::shared(), &LauncherThemeManager::themeChanged, this,
+            [this](const LauncherTheme& theme) {
+                env_->setTheme(theme);
+                update();
+            });
+    connect(&model_, &DataManager::launcherModeChanged, this, [this] { modeChanged(); });
+    connect(&model_, &DataManager::changed, this, [this] {
+        if (content_) content_->setVisible(true);
+        if (wasInitializing_ && !model_.isInitializing()) {
+            QPointer<LauncherView> self(this);
+            Clock::shared().singleShot(0.1, [self] {
+                if (self) self->updateSearchFocus();
+            });
+        }
+        wasInitializing_ = model_.isInitializing();
+        if (model_.launcherMode() != LauncherMode::search) LauncherWin::shared().updateLayout(true, false);
+        update();
+    });
+    auto storeChanged = [this] {
+        if (model_.launcherMode() != LauncherMode::search) LauncherWin::shared().updateLayout(true, false);
+    };
+    connect(&store_, &DatabaseManager::panelsChanged, this, storeChanged);
+    connect(&store_, &DatabaseManager::linksChanged, this, storeChanged);
+
+    auto& center = NotificationCenter::shared();
+    observations_.push_back(center.observe(QStringLiteral("ForceSearchFocus"), [this](const QVariantMap&) {
+        const bool value = focusRuleValue();
+        search_->setFocused(false);
+        QPointer<LauncherView> self(this);
+        MainQueue::async([self, value] {
+            if (!self) return;
+            self->search_->setFocused(value);
+            self->search_->requestFocus();
+        });
+    }));
+    observations_.push_back(center.observe(QStringLiteral("SearchEscapePressed"),
+                                           [this](const QVariantMap&) { searchEscapePressed(); }));
+    observations_.push_back(
+        center.observe(QStringLiteral("LauncherImageChanged"), [this](const QVariantMap&) {
+            backgroundImage_ = loadLauncherBackgroundImage();
+            blurred_ = QPixmap();
+            update();
+        }));
+    observations_.push_back(
+        center.observe(QStringLiteral("LauncherTabKeyChanged"), [this](const QVariantMap&) {
+            tabKey_ = readTabKeyType();
+            if (auto* main = mainView()) main->setTabKey(tabKey_);
+        }));
+    observations_.push_back(center.observe(QStringLiteral("SpaceConfigChanged"), [this](const QVariantMap&) {
+        isSpaceEnabled_ = spaceEnabled();
+        if (auto* main = mainView()) main->setSpaceEnabled(isSpaceEnabled_);
+    }));
+    showContent();
+    updateSearchFocus();
+}
+
+LauncherView::~LauncherView() {
+    // The views below hold the environment and the search state: they go first.
+    delete content_;
+    content_ = nullptr;
+}
+
+LauncherMainView* LauncherView::mainView() const {
+    return qobject_cast<LauncherMainView*>(content_);
+}
+
+LauncherSearchView* LauncherView::searchView() const {
+    return qobject_cast<LauncherSearchView*>(content_);
+}
+
+LauncherView::Kind LauncherView::kindFor(LauncherMode mode) {
+    switch (mode) {
+    case LauncherMode::search:
+        return Kind::search;
+    case LauncherMode::space:
+    case LauncherMode::spaceSorting:
+        return Kind::space;
+    case LauncherMode::launcher:
+    case LauncherMode::settings:
+        return Kind::main;
+    }
+    return Kind::main;
+}
+
+void LauncherView::showContent() {
+    const Kind kind = kindFor(model_.launcherMode());
+    if (kind == kind_ && content_) return;
+    kind_ = kind;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    switch (kind) {
+    case Kind::search:
+        layout->setContentsMargins(0, 0, 0, 0);
+        content_ = new LauncherSearchView(*env_, *search_, this);
+        break;
+    case Kind::space:
+        layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        content_ = new LauncherSpacePlaceholder(*env_, this);
+        break;
+    case Kind::main:
+    case Kind::none: {
+        layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+        LauncherMainView::Inputs inputs;
+        inputs.tabKey = tabKey_;
+        inputs.isSpaceEnabled = isSpaceEnabled_;
+        inputs.startAddPanel = [this] { startAddPanel(); };
+        auto* main = new LauncherMainView(*env_, *search_, inputs, this);
+        main->setMaxContentSize(maxSize_ - QSize(2 * kPadding, 2 * kPadding));
+        content_ = main;
+        break;
+    }
+    }
+    layout->addWidget(content_);
+    content_->show();
+    // The box takes the keyboard at once, so keys typed during the switch are not lost.
+    if (SearchInputView* box = searchBox();
+        box && search_->isFocused() && window() && window()->isActiveWindow())
+        box->setFocus(Qt::OtherFocusReason);
+    updateGeometry();
+}
+
+SearchInputView* LauncherView::searchBox() const {
+    if (auto* main = mainView()) return main->searchBox();
+    if (auto* search = searchView()) return search->searchBox();
+    return nullptr;
+}
+
+void LauncherView::keyPressEvent(QKeyEvent* event) {
+    // Keys that reach the window itself (no box focused yet) belong to the search box.
+    if (SearchInputView* box = searchBox(); box && box->isEnabled() && !event->text().isEmpty()) {
+        box->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(box, event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LauncherView::setMaxSize(const QSize& size) {
+    maxSize_ = size;
+    if (auto* main = mainView()) main->setMaxContentSize(size - QSize(2 * kPadding, 2 * kPadding));
+}
+
+QSize LauncherView::sizeHint() const {
+    if (!content_) return {};
+    if (kind_ == Kind::search) return maxSize_;
+    const QSize inner = content_->sizeHint();
+    return inner + QSize(2 * kPadding, 2 * kPadding);
+}
+
+bool LauncherView::focusRuleValue() const {
+    const LauncherMode mode = model_.launcherMode();
+    return mode == LauncherMode::launcher || mode == LauncherMode::search;
+}
+
+void LauncherView::updateSearchFocus() {
+    search_->setFocused(focusRuleValue());
+}
+
+void LauncherView::modeChanged() {
+    showContent();
+    search_->setFocused(focusRuleValue());
+    if (model_.launcherMode() != LauncherMode::search) LauncherWin::shared().updateLayout(true, true);
+    update();
+}
+
+void LauncherView::searchEscapePressed() {
+    if (!search_->text().isEmpty()) {
+        search_->setText(QString());
+        return;
+    }
+    LauncherWin::shared().show(LauncherMode::launcher, true);
+}
+
+void LauncherView::startAddPanel() {
+    auto* dialog = new AddEditDialog(
+        AddEditDialogMode::addMainPanel, QString(), [this](const QString& name) { addMainPanel(name); },
+        this);
+    dialog->present();
+}
+
+void LauncherView::addMainPanel(const QString& name) {
+    store_.addPanel(name);
+    QPointer<DataManager> model(&model_);
+    QPointer<DatabaseManager> store(&store_);
+    store_.fetchPanels([model, store](QList<PanelTable> panels) {
+        if (!model || !store) return;
+        store->setPanels(std::move(panels));
+        emit model->changed();
+    });
+    LauncherWin::shared().updateLayout(true, false);
+    LauncherWin::shared().updateLayout(false, false);
+}
+
+const QPixmap& LauncherView::blurredBackground() {
+    if (blurred_.isNull() || blurredFor_ != size()) {
+        blurredFor_ = size();
+        const QImage scaled =
+            backgroundImage_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage cropped =
+            scaled.copy((scaled.width() - width()) / 2, (scaled.height() - height()) / 2, width(), height());
+        blurred_ = QPixmap::fromImage(blurred(cropped, drawnBackgroundImageBlur()));
+    }
+    return blurred_;
+}
+
+void LauncherView::paintEvent(QPaintEvent*) {
+    const LauncherTheme& theme = env_->theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.setClipPath(clip);
+    // The frosted material: no behind-window blur here, a veil of the window colour instead.
+    if (const double blur = theme.drawnBackgroundBlur(); blur > 0) {
+        QColor veil = palette().color(QPalette::Window);
+        veil.setAlphaF(float(0.55 * blur));
+        painter.fillRect(rect(), veil);
+    }
+    QColor colour = theme.backgroundColor;
+    colour.setAlphaF(float(theme.drawnBackgroundOpacity()));
+    painter.fillRect(rect(), colour);
+    if (model_.launcherMode() != LauncherMode::search && !backgroundImage_.isNull()) {
+        painter.setOpacity(drawnBackgroundImageOpacity());
+        painter.drawPixmap(0, 0, blurredBackground());
+        painter.setOpacity(1);
+    }
+}
+
+} // namespace vl

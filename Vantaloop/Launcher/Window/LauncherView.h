@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherTypes.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace vl {
+
+class DataManager;
+class DatabaseManager;
+class LauncherMainView;
+class LauncherSearchView;
+class PanelEnvironment;
+class SearchFieldState;
+class SearchInputView;
+
+// The launcher window's content: the main view in launcher and panel-editing mode, the search
+// view in search mode, the space view in the snapshot modes, over the background (material,
+// colour, picture) clipped to a rounded rectangle. It owns what those views share (the search
+// text and focus, the panel environment) and lives exactly as long as one window.
+class LauncherView final : public QWidget {
+    Q_OBJECT
+public:
+    LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent = nullptr);
+    ~LauncherView() override;
+
+    // The screen's visible frame size: the content never asks for more.
+    void setMaxSize(const QSize& size);
+    QSize sizeHint() const override;
+
+    SearchFieldState& searchState() const { return *search_; }
+    PanelEnvironment& environment() const { return *env_; }
+    LauncherMainView* mainView() const;
+    LauncherSearchView* searchView() const;
+    // The search box of the view shown now, if it has one.
+    SearchInputView* searchBox() const;
+    QWidget* content() const { return content_; }
+    TabKeyType tabKey() const { return tabKey_; }
+    bool isSpaceEnabled() const { return isSpaceEnabled_; }
+    bool hasBackgroundImage() const { return !backgroundImage_.isNull(); }
+
+    // The add-panel sheet (the main view's add button).
+    void startAddPanel();
+    // Its confirm action: a new top-level panel at the end, then the window re-measures.
+    void addMainPanel(const QString& name);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Kind { none, main, search, space };
+    static Kind kindFor(LauncherMode mode);
+    void modeChanged();
+    void showContent();
+    void updateSearchFocus();
+    bool focusRuleValue() const;
+    void searchEscapePressed();
+    const QPixmap& blurredBackground();
+
+    DataManager& model_;
+    DatabaseManager& store_;
+    std::unique_ptr<PanelEnvironment> env_;
+    std::unique_ptr<SearchFieldState> search_;
+    QWidget* content_ = nullptr;
+    Kind kind_ = Kind::none;
+    QSize maxSize_{4000, 4000};
+    TabKeyType tabKey_;
+    bool isSpaceEnabled_;
+    QImage backgroundImage_;
+    QPixmap blurred_;
+    QSize blurredFor_;
+    bool wasInitializing_ = false;
+    std::vector<Observation> observations_;
+};
+
+} // namespace vl

@@ -1,0 +1,87 @@
+#include "Launcher/Window/LauncherWinRules.h"
+
+#include "Base/SettingsStore.h"
+#include "Platform/InputEvent.h"
+
+#include <algorithm>
+
+namespace vl {
+
+ToggleAction toggleAction(const ToggleState& state, LauncherMode requested, bool debounce) {
+    if (state.onShow) {
+        if (state.current != requested) return ToggleAction::switchMode;
+        if (debounce && state.now - state.lastShowTime < kLauncherDebounceSeconds)
+            return ToggleAction::nothing;
+        return state.hasWindow && !state.isHiding ? ToggleAction::hide : ToggleAction::nothing;
+    }
+    if (debounce && state.now - state.lastHideTime < kLauncherDebounceSeconds) return ToggleAction::nothing;
+    return ToggleAction::show;
+}
+
+bool tabSwitchesMode(LauncherMode mode, TabKeyType tabKey, std::uint64_t flags) {
+    if (flags & EventFlags::ShortcutModifiers) return false;
+    if (mode == LauncherMode::search) return tabKey == TabKeyType::bidirectional;
+    if (mode == LauncherMode::launcher || mode == LauncherMode::spaceSorting)
+        return tabKey != TabKeyType::disabled;
+    return false;
+}
+
+KeyDecision keyDecision(const KeyContext& context, std::uint16_t keyCode, std::uint64_t flags, bool keyUp) {
+    if (!context.windowVisible || context.isHiding || context.settingsWindowOpen) return {};
+    if (context.mode == LauncherMode::settings || context.mode == LauncherMode::space) return {};
+    if (keyCode == kLauncherKeyEscape) {
+        if (!keyUp) return {KeyAction::swallowOnly, true};
+        return {context.mode == LauncherMode::search ? KeyAction::escapeInSearch : KeyAction::hideWindow,
+                true};
+    }
+    if (keyCode == kLauncherKeyTab && tabSwitchesMode(context.mode, context.tabKey, flags)) {
+        if (!keyUp) return {KeyAction::swallowOnly, true};
+        return {context.mode == LauncherMode::search ? KeyAction::toLauncher : KeyAction::toSearch, true};
+    }
+    return {};
+}
+
+bool clickHidesLauncher(const ClickContext& context) {
+    if (!context.windowVisible || context.isHiding || context.settingsWindowOpen || context.dialogShowing)
+        return false;
+    if (context.mode == LauncherMode::settings || context.mode == LauncherMode::search) return false;
+    if (context.keepMode || context.insideWindow || context.insideOwnDialog) return false;
+    return true;
+}
+
+bool functionExecutedHides(const QString& source, const QString& function, bool settingsWindowOpen,
+                           bool onShow, const QString& launcherTitle, const QString& spaceTitle) {
+    if (settingsWindowOpen) return false;
+    if (source == launcherTitle) return false;
+    if (function == launcherTitle || function == spaceTitle) return false;
+    return onShow;
+}
+
+QSizeF clampedToVisible(const QSizeF& size, const QRectF& visibleFrame) {
+    if (visibleFrame.width() <= 0 || visibleFrame.height() <= 0) return size;
+    return {std::min(size.width(), visibleFrame.width()), std::min(size.height(), visibleFrame.height())};
+}
+
+QRectF centeredFrame(const QSizeF& size, const QRectF& visibleFrame) {
+    const QSizeF kept = clampedToVisible(size, visibleFrame);
+    return {visibleFrame.center().x() - kept.width() / 2, visibleFrame.center().y() - kept.height() / 2,
+            kept.width(), kept.height()};
+}
+
+double launcherHeightFor(double tallestPanel) {
+    return std::max(kLauncherMinContentHeight, tallestPanel);
+}
+
+void saveLauncherMaxHeight(double height) {
+    auto& store = SettingsStore::shared();
+    double stored = store.doubleOr(QStringLiteral("launcherMaxHeight"), 0);
+    if (!(stored > 0)) stored = 0;
+    if (height != stored) store.setValue(QStringLiteral("launcherMaxHeight"), height);
+}
+
+double readLauncherMaxHeight() {
+    const double stored = SettingsStore::shared().doubleOr(QStringLiteral("launcherMaxHeight"), 0);
+    return stored > 0 ? stored : kLauncherMinContentHeight;
+}
+
+} // namespace vl

@@ -1,0 +1,128 @@
+#include "Launcher/Window/SearchResultGrid.h"
+
+#include "Launcher/Window/LauncherPanelFactory.h"
+#include "Launcher/Window/LauncherSearchRules.h"
+
+#include <QMouseEvent>
+
+namespace vl {
+
+SearchResultGrid::SearchResultGrid(PanelEnvironment& env, QWidget* parent) : QWidget(parent), env_(env) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void SearchResultGrid::clearTiles() {
+    for (QWidget* tile : tiles_)
+        tile->deleteLater();
+    tiles_.clear();
+}
+
+void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected) {
+    candidates_ = candidates;
+    order_ = std::move(order);
+    selected_ = selected;
+    // Tiles in sight are kept and given their new links; relayout drops the ones past the end.
+    auto& factory = LauncherPanelFactory::shared();
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
+        if (it.key() >= int(order_.size())) continue;
+        factory.setTileLink(it.value(), candidates_[order_[std::size_t(it.key())]]);
+        factory.setTileSelected(it.value(), it.key() == selected_);
+    }
+    relayout();
+}
+
+void SearchResultGrid::setSelected(int selected) {
+    if (selected == selected_) return;
+    auto& factory = LauncherPanelFactory::shared();
+    if (QWidget* old = tiles_.value(selected_)) factory.setTileSelected(old, false);
+    selected_ = selected;
+    if (QWidget* now = tiles_.value(selected_)) factory.setTileSelected(now, true);
+}
+
+void SearchResultGrid::setColumns(int columns) {
+    columns = std::max(1, columns);
+    if (columns == columns_) return;
+    columns_ = columns;
+    relayout();
+}
+
+void SearchResultGrid::setVisibleArea(const QRect& area) {
+    visible_ = area;
+    relayout();
+}
+
+void SearchResultGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+int SearchResultGrid::rowHeight() {
+    const int cellWidth = int((width() - 2 * kSearchPadding) / columns_);
+    if (cellWidth == rowHeightWidth_ && rowHeight_ > 0) return rowHeight_;
+    rowHeightWidth_ = cellWidth;
+    rowHeight_ = 120;
+    if (!order_.empty() && cellWidth > 0) {
+        // One tile measured off screen gives the row height for this width.
+        QWidget* probe =
+            LauncherPanelFactory::shared().searchTile(env_, candidates_[order_.front()], false, nullptr);
+        rowHeight_ =
+            probe->hasHeightForWidth() ? probe->heightForWidth(cellWidth) : probe->sizeHint().height();
+        rowHeight_ = std::max(rowHeight_, 20);
+        delete probe;
+    }
+    return rowHeight_;
+}
+
+QRect SearchResultGrid::cellRect(int index, int rowHeight) const {
+    const double cellWidth = (width() - 2 * kSearchPadding) / columns_;
+    const int row = index / columns_;
+    const int column = index % columns_;
+    return QRect(int(kSearchPadding + column * cellWidth), int(kSearchPadding) + row * rowHeight,
+                 int(cellWidth), rowHeight);
+}
+
+void SearchResultGrid::relayout() {
+    if (order_.empty() || width() <= 0) {
+        clearTiles();
+        setFixedHeight(int(kSearchPadding + kSearchPaddingBottom));
+        return;
+    }
+    const int height = rowHeight();
+    const int count = int(order_.size());
+    const int rows = (count + columns_ - 1) / columns_;
+    setFixedHeight(int(kSearchPadding + kSearchPaddingBottom) + rows * height);
+    QRect area = visible_.isValid() ? visible_ : QRect(0, 0, width(), 2000);
+    const int firstRow = std::max(0, int((area.top() - kSearchPadding) / height) - 1);
+    const int lastRow = std::min(rows - 1, int((area.bottom() - kSearchPadding) / height) + 1);
+    const int first = firstRow * columns_;
+    const int last = std::min(count - 1, (lastRow + 1) * columns_ - 1);
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        if (it.key() < first || it.key() > last) {
+            it.value()->deleteLater();
+            it = tiles_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto& factory = LauncherPanelFactory::shared();
+    for (int i = first; i <= last; ++i) {
+        QWidget* tile = tiles_.value(i);
+        if (!tile) {
+            tile = factory.searchTile(env_, candidates_[order_[std::size_t(i)]], i == selected_, this);
+            tiles_.insert(i, tile);
+        }
+        tile->setGeometry(cellRect(i, height));
+        tile->show();
+    }
+}
+
+void SearchResultGrid::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void SearchResultGrid::mouseReleaseEvent(QMouseEvent* event) {
+    // Clicks that no tile took land here: beside the tiles, the launcher gives way.
+    if (event->button() == Qt::LeftButton) emit backgroundClicked();
+}
+
+} // namespace vl

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Launcher/Data/LinkData.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace vl {
+
+class PanelEnvironment;
+
+// The result grid of the search: tiles in rows of `columns`, padded on top and at the sides,
+// built only for the rows in sight (10,000 results cost no more than a screenful).
+class SearchResultGrid final : public QWidget {
+    Q_OBJECT
+public:
+    SearchResultGrid(PanelEnvironment& env, QWidget* parent = nullptr);
+
+    // The results are positions in `candidates`, in the order shown.
+    void setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected);
+    void setSelected(int selected);
+    void setColumns(int columns);
+    // The part of the grid in sight, in the grid's coordinates.
+    void setVisibleArea(const QRect& area);
+    int columns() const { return columns_; }
+    // The tile at a result index, when it is built.
+    QWidget* tileAt(int index) const { return tiles_.value(index); }
+    int builtTileCount() const { return int(tiles_.size()); }
+
+signals:
+    void backgroundClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    void clearTiles();
+    int rowHeight();
+    QRect cellRect(int index, int rowHeight) const;
+
+    PanelEnvironment& env_;
+    QList<LinkData> candidates_;
+    std::vector<int> order_;
+    int selected_ = -1;
+    int columns_ = 1;
+    QRect visible_;
+    int rowHeight_ = 0;
+    int rowHeightWidth_ = -1;
+    QMap<int, QWidget*> tiles_;
+};
+
+} // namespace vl

@@ -1,0 +1,98 @@
+// What a drop costs: reading our own payload text, and placing 20 dropped files after a tile of
+// a panel that holds 1,000 links, in one transaction against one transaction per file.
+#include "Launcher/Panels/LauncherDragPayload.h"
+#include "Store/DatabaseManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace vl;
+
+namespace {
+
+constexpr int kPanelLinks = 1000;
+constexpr int kDropped = 20;
+
+struct Panel {
+    QTemporaryDir dir{QDir::currentPath() + "/drop-bench-XXXXXX"};
+    QString dbPath = dir.filePath("Bench.db");
+    std::unique_ptr<DatabaseManager> store;
+    sqlite3* raw = nullptr;
+
+    Panel() {
+        { DatabaseManager create(dbPath); }
+        sqlite3_open(dbPath.toUtf8().constData(), &raw);
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "INSERT INTO panels (id, name, is_sub, order_index) VALUES (1, 'P', 0, 1)", nullptr,
+                     nullptr, nullptr);
+        for (int i = 0; i < kPanelLinks; ++i)
+            sqlite3_exec(raw,
+                         QString("INSERT INTO links (path, panel_id, order_index, link_type) VALUES "
+                                 "('/files/link%1', 1, %1, 2)")
+                             .arg(i)
+                             .toUtf8()
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        store = std::make_unique<DatabaseManager>(dbPath);
+    }
+    ~Panel() {
+        store.reset();
+        sqlite3_close_v2(raw);
+    }
+    void removeDropped() {
+        sqlite3_exec(raw, "DELETE FROM links WHERE path LIKE '/dropped/%'", nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "UPDATE links SET order_index = CAST(substr(path, 12) AS INTEGER)", nullptr,
+                     nullptr, nullptr);
+    }
+    static QList<NewLinkRow> rows() {
+        QList<NewLinkRow> dropped;
+        for (int i = 0; i < kDropped; ++i)
+            dropped.append({QString("/dropped/file%1.txt").arg(i), LinkType::file});
+        return dropped;
+    }
+};
+
+void BM_ReadOwnPayload(benchmark::State& state) {
+    std::unique_ptr<QMimeData> data(dragpayload::makeMimeData(
+        dragpayload::appDragPayload(12, "/home/me/Documents/a folder: with colons/report.pdf")));
+    for (auto _ : state) {
+        const auto text = dragpayload::ownPayload(data.get());
+        benchmark::DoNotOptimize(dragpayload::parseAppPayload(*text));
+    }
+}
+BENCHMARK(BM_ReadOwnPayload);
+
+void BM_PlaceDroppedFilesInOneTransaction(benchmark::State& state) {
+    Panel panel;
+    const QList<NewLinkRow> rows = Panel::rows();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(panel.store->placeLinksAt(rows, 1, 500));
+        state.PauseTiming();
+        panel.removeDropped();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlaceDroppedFilesInOneTransaction)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceDroppedFilesOneByOne(benchmark::State& state) {
+    Panel panel;
+    const QList<NewLinkRow> rows = Panel::rows();
+    for (auto _ : state) {
+        for (int i = 0; i < rows.size(); ++i)
+            benchmark::DoNotOptimize(panel.store->placeLinkAt(rows[i].path, 1, 500 + i));
+        state.PauseTiming();
+        panel.removeDropped();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PlaceDroppedFilesOneByOne)->Unit(benchmark::kMillisecond);
+
+} // namespace

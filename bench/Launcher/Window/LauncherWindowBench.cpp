@@ -1,0 +1,208 @@
+// Launcher window timings: from the toggle to the window's first paint with 20 panels, 1,000
+// links and 300 applications (median and p95 over the runs), and one typed character in the
+// search over 10,000 links and 300 applications until the result grid holds the new results.
+#include "Base/SettingsStore.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LaunchManager.h"
+#include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Window/LauncherSearchView.h"
+#include "Launcher/Window/LauncherView.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Launcher/Window/SearchFieldState.h"
+#include "Platform/Linux/InstalledApps.h"
+#include "Platform/Linux/LinuxDesktopEntries.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/X11/X11Desktop.h"
+#include "Store/DatabaseManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace vl;
+
+namespace {
+
+constexpr int kApps = 300;
+
+// A store of `links` links over `panels` panels and 300 installed applications, loaded into a
+// model with its apps list.
+struct World {
+    QTemporaryDir dir{QDir::currentPath() + "/launcher-window-bench-XXXXXX"};
+    QString dataDir = dir.filePath("data");
+    QString dbPath = dir.filePath("Bench.db");
+    QStringList apps;
+    std::unique_ptr<DatabaseManager> store;
+    std::unique_ptr<LaunchManager> launch;
+    std::unique_ptr<DataManager> model;
+
+    World(int panels, int links) {
+        SettingsStore::useFile(dir.filePath("defaults.json"));
+        registerLauncherDefaults(SettingsStore::shared());
+        SettingsStore::shared().setValue("launcherSearchScope", int(SearchScope::all));
+        QDir().mkpath(dataDir + "/applications");
+        QDir().mkpath(dataDir + "/icons/hicolor/48x48/apps");
+        for (int a = 0; a < kApps; ++a) {
+            const QString icon = QString("bench-app-%1").arg(a);
+            QImage image(48, 48, QImage::Format_ARGB32);
+            image.fill(QColor::fromHsv(a % 360, 200, 200));
+            image.save(dataDir + "/icons/hicolor/48x48/apps/" + icon + ".png");
+            const QString path = dataDir + QString("/applications/app%1.desktop").arg(a);
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(
+                QString("[Desktop Entry]\nType=Application\nName=Application %1\nExec=app%1\nIcon=%2\n")
+                    .arg(a)
+                    .arg(icon)
+                    .toUtf8());
+            apps << path;
+        }
+        { DatabaseManager create(dbPath); }
+        sqlite3* db = nullptr;
+        sqlite3_open(dbPath.toUtf8().constData(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        auto run = [&](const QString& sql) {
+            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        };
+        for (int p = 1; p <= panels; ++p)
+            run(QString("INSERT INTO panels (name, is_sub, order_index) VALUES ('Panel %1', 0, %1)").arg(p));
+        for (int l = 0; l < links; ++l) {
+            const int kind = l % 3; // application, folder, file
+            const QString path = kind == 0   ? apps[l % kApps] + QString("#%1").arg(l)
+                                 : kind == 1 ? dir.filePath(QString("folders/Folder %1").arg(l))
+                                             : dir.filePath(QString("files/Document %1.txt").arg(l));
+            run(QString(
+                    "INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, %3, %4)")
+                    .arg(path)
+                    .arg(l % panels + 1)
+                    .arg(l / panels)
+                    .arg(kind));
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        store = std::make_unique<DatabaseManager>(dbPath);
+        LinuxInstalledApps::Locations locations;
+        locations.dataDirs = {dataDir};
+        LaunchManager::Environment env;
+        env.apps = std::make_shared<LinuxInstalledApps>(locations);
+        env.entries = std::make_shared<LinuxDesktopEntries>(locations);
+        launch = std::make_unique<LaunchManager>(env);
+        model = std::make_unique<DataManager>(*store, *launch);
+        bool done = false;
+        model->loadData([&] { done = true; });
+        spin([&] { return done; });
+        bool merged = false;
+        model->updateAppsList(launch->applicationPaths(), [&] { merged = true; });
+        spin([&] { return merged; });
+        model->waitForWorkers();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static void spin(const std::function<bool()>& done) {
+        while (!done()) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QThread::usleep(100);
+        }
+    }
+};
+
+// The screens of the desktop the benchmark runs on (a simulated 1920 x 1080 one without a display).
+void useDesktopScreens() {
+    static Desktop desktop = x11::makeDesktop();
+    if (desktop.windows) {
+        WindowSystem::setShared(desktop.windows);
+        return;
+    }
+    auto sim = std::make_shared<sim::SimDesktop>();
+    sim->addScreen({0, 0, 1920, 1080}, {0, 0, 1920, 1080});
+    sim->setPointer({960, 540});
+    WindowSystem::setShared(sim);
+}
+
+void closeLauncher() {
+    LauncherWin::shared().close();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+double percentile(std::vector<double> samples, double p) {
+    std::sort(samples.begin(), samples.end());
+    const auto index =
+        std::size_t(std::min<double>(double(samples.size() - 1), p * double(samples.size() - 1) + 0.5));
+    return samples[index];
+}
+
+void BM_ToggleToFirstPaint(benchmark::State& state) {
+    useDesktopScreens();
+    World world(20, 1000);
+    auto& win = LauncherWin::shared();
+    win.useModel(world.model.get(), world.store.get());
+    bool painted = false;
+    QObject::connect(&win, &LauncherWin::firstPainted, [&] { painted = true; });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        painted = false;
+        const auto start = std::chrono::steady_clock::now();
+        win.toggle(LauncherMode::launcher, false);
+        World::spin([&] { return painted; });
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        state.PauseTiming();
+        closeLauncher();
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+    win.useModel(nullptr, nullptr);
+}
+BENCHMARK(BM_ToggleToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTypedCharacter(benchmark::State& state) {
+    useDesktopScreens();
+    World world(50, 10000);
+    auto& win = LauncherWin::shared();
+    win.useModel(world.model.get(), world.store.get());
+    win.show(LauncherMode::search, false);
+    World::spin([&] { return win.rootView() && win.rootView()->searchView(); });
+    QCoreApplication::processEvents();
+    SearchFieldState& field = win.rootView()->searchState();
+    const LauncherSearchView* view = win.rootView()->searchView();
+    const char* letters[] = {"e", "a", "o", "1", "d"};
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        field.setText(QString());
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        field.setText(QString::fromLatin1(letters[i++ % 5])); // the grid is refilled before this returns
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        benchmark::DoNotOptimize(view->resultCount());
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+    closeLauncher();
+    win.useModel(nullptr, nullptr);
+}
+BENCHMARK(BM_SearchTypedCharacter)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,170 @@
+// Drags on the real X desktop: a file dragged out of another program onto a launcher panel,
+// and a link tile dragged from one panel onto another. The pointer is driven with XTest from a
+// thread of its own, because a drag runs its own event loop in the program that started it.
+#include "Launcher/Panels/EditingFixture.h"
+
+#include "Input/Display/X11TestDesktop.h"
+#include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/MainPanelView.h"
+#include "Launcher/Panels/PanelEditing.h"
+#include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelLinkList.h"
+#include "support/Display.h"
+
+#include <QProcess>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace vl::test {
+namespace {
+
+QPoint centreOf(const QWidget& widget) {
+    return widget.mapToGlobal(widget.rect().center());
+}
+
+// Press at `from`, travel to `to` in small steps, release: what a hand does.
+void dragWithXTest(QPoint from, QPoint to, std::atomic<bool>& done) {
+    Injector pointer;
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    pointer.moveTo(from.x(), from.y());
+    pause();
+    pointer.button(1, true);
+    pause();
+    constexpr int steps = 25;
+    for (int i = 1; i <= steps; ++i) {
+        pointer.moveTo(from.x() + (to.x() - from.x()) * i / steps,
+                       from.y() + (to.y() - from.y()) * i / steps);
+        pause();
+    }
+    // A few moves on the target let the drop site answer its position messages.
+    for (int i = 0; i < 4; ++i) {
+        pointer.moveTo(to.x() + (i % 2), to.y());
+        pause();
+    }
+    pointer.button(1, false);
+    done = true;
+}
+
+class LauncherDropDesktop : public EditingFixture {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        EditingFixture::SetUp();
+        LauncherTheme theme;
+        theme.panelWidth = 230;
+        theme.panelBackgroundOpacity = 0.3;
+        env = std::make_unique<PanelEnvironment>(*model, *store, theme);
+        PanelEditing::install(*env);
+    }
+    void TearDown() override {
+        views.clear();
+        env.reset();
+        if (source.state() != QProcess::NotRunning) {
+            source.kill();
+            source.waitForFinished(3000);
+        }
+        if (env || model) EditingFixture::TearDown();
+    }
+
+    MainPanelView& showPanel(qint64 id, QPoint at) {
+        PanelTable panel;
+        for (const PanelTable& row : store->mainPanels())
+            if (row.id == id) panel = row;
+        auto view = std::make_unique<MainPanelView>(*env, panel);
+        view->setWindowTitle("launcher panel " + QString::number(id));
+        view->resize(240, 320);
+        view->move(at);
+        view->show();
+        EXPECT_TRUE(waitUntil(
+            [&] { return view->isVisible() && view->windowHandle() && view->windowHandle()->isExposed(); }));
+        pumpFor(200);
+        views.push_back(std::move(view));
+        return *views.back();
+    }
+
+    std::unique_ptr<PanelEnvironment> env;
+    std::vector<std::unique_ptr<MainPanelView>> views;
+    QProcess source;
+};
+
+TEST_F(LauncherDropDesktop, AFileDraggedFromAnotherProgramBecomesALink) {
+    const qint64 id = addPanel("Drop here");
+    loadModel();
+    MainPanelView& view = showPanel(id, {700, 200});
+    auto* hint = view.findChild<PanelHintLabel*>();
+    ASSERT_NE(hint, nullptr);
+    const QString file = makeFile("from another program.txt");
+
+    source.start(VL_TEST_DRAG_SOURCE_EXE, {file, "150", "250"});
+    ASSERT_TRUE(source.waitForStarted(5000));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += source.readAllStandardOutput();
+            return said.contains("ready");
+        },
+        10000));
+    const QList<QByteArray> parts = said.mid(said.indexOf("ready")).split('\n').first().split(' ');
+    ASSERT_EQ(parts.size(), 5);
+    const QPoint from(parts[1].toInt() + parts[3].toInt() / 2, parts[2].toInt() + parts[4].toInt() / 2);
+
+    std::atomic<bool> done = false;
+    std::thread hand(dragWithXTest, from, centreOf(*hint), std::ref(done));
+    const bool linked = waitUntil(
+        [&] {
+            settleAll();
+            return done && model->link(file).has_value();
+        },
+        15000);
+    hand.join();
+    ASSERT_TRUE(linked) << said.toStdString();
+    EXPECT_EQ(record(file).panelId, id);
+    EXPECT_EQ(record(file).linkType, LinkType::file);
+    EXPECT_EQ(storedLinks(id), QStringList{file + "@1"});
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            said += source.readAllStandardOutput();
+            return said.contains("finished");
+        },
+        5000));
+}
+
+TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {
+    const qint64 a = addPanel("From");
+    const qint64 b = addPanel("To");
+    const QString moved = placeFolder("moving", a, 1);
+    const QString staying = placeFolder("staying", b, 1);
+    loadModel();
+    model->setLauncherMode(LauncherMode::settings);
+    MainPanelView& left = showPanel(a, {300, 200});
+    MainPanelView& right = showPanel(b, {800, 200});
+    LinkButton* tile = nullptr;
+    for (LinkButton* button : left.findChildren<LinkButton*>())
+        if (button->isVisible()) tile = button;
+    LinkButton* target = nullptr;
+    for (LinkButton* button : right.findChildren<LinkButton*>())
+        if (button->isVisible()) target = button;
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(target, nullptr);
+
+    std::atomic<bool> done = false;
+    std::thread hand(dragWithXTest, centreOf(*tile), centreOf(*target), std::ref(done));
+    const bool movedThere = waitUntil(
+        [&] {
+            settleAll();
+            return done && model->link(moved) && model->link(moved)->panelId == b;
+        },
+        15000);
+    hand.join();
+    ASSERT_TRUE(movedThere);
+    // Dropped on the tile with order index 1: placed after it.
+    EXPECT_EQ(storedLinks(b), (QStringList{staying + "@1", moved + "@2"}));
+    EXPECT_TRUE(storedLinks(a).isEmpty());
+}
+
+} // namespace
+} // namespace vl::test

@@ -1,0 +1,199 @@
+#include "EditingFixture.h"
+
+#include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/LauncherDropHandler.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+namespace vl::test {
+namespace {
+
+using namespace droptargets;
+
+class DropTargets : public EditingFixture {
+protected:
+    DropInput payload(const QString& text) { return {text, {}}; }
+    DropInput files(const QStringList& paths) { return {std::nullopt, paths}; }
+    int rowsWithPanel(qint64 panelId) {
+        settleAll();
+        return int(storeFixture.raw().number(
+            ("SELECT COUNT(*) FROM links WHERE panel_id = " + QByteArray::number(panelId)).constData()));
+    }
+};
+
+TEST_F(DropTargets, TileDropsReorderInsideAPanelAndPlaceAfterTheTileFromAnother) {
+    const qint64 a = addPanel("A");
+    const qint64 b = addPanel("B");
+    const QString one = placeFolder("one", a, 1);
+    const QString two = placeFolder("two", a, 2);
+    const QString three = placeFolder("three", a, 3);
+    const QString other = placeFolder("other", b, 1);
+    loadModel();
+
+    // "three" dropped on the first tile of its own panel.
+    EXPECT_TRUE(dropOnLinkTile(services(), {a, 0, 1}, payload(dragpayload::appDragPayload(a, three))));
+    EXPECT_EQ(modelLinks(a), (QStringList{three + "@0", one + "@1", two + "@2"}));
+    EXPECT_EQ(storedLinks(a), modelLinks(a));
+
+    // "other" from panel B dropped on the tile "one" (order index 1): it goes after it.
+    EXPECT_TRUE(dropOnLinkTile(services(), {a, 1, 1}, payload(dragpayload::appDragPayload(b, other))));
+    EXPECT_EQ(modelLinks(a), (QStringList{three + "@0", one + "@1", other + "@2", two + "@3"}));
+    EXPECT_EQ(storedLinks(a), modelLinks(a));
+    EXPECT_TRUE(storedLinks(b).isEmpty());
+    EXPECT_GE(layoutUpdates, 1);
+}
+
+TEST_F(DropTargets, SeveralFilesOnOneTileGetConsecutiveIndexesInStoreAndModel) {
+    const qint64 panel = addPanel("P");
+    const QString four = placeFolder("four", panel, 4);
+    const QString five = placeFolder("five", panel, 5);
+    const QString six = placeFolder("six", panel, 6);
+    loadModel();
+    const QString folder = makeFolder("dropped folder");
+    const QString file = makeFile("notes:1.txt");
+
+    EXPECT_TRUE(dropOnLinkTile(services(), {panel, 0, 4}, files({folder, file})));
+    const QStringList expected{four + "@4", folder + "@5", file + "@6", five + "@7", six + "@8"};
+    EXPECT_EQ(storedLinks(panel), expected);
+    EXPECT_EQ(modelLinks(panel), expected);
+    EXPECT_EQ(record(folder).linkType, LinkType::folder);
+    EXPECT_EQ(record(file).linkType, LinkType::file);
+    EXPECT_GT(record(file).id, 0);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+TEST_F(DropTargets, TheAppsColumnTakesApplicationsOnlyAndKeepsNoRowsOfItsOwn) {
+    const qint64 panel = addPanel("P");
+    const QString app = writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n");
+    store->insertAppLink(app, panel, 1);
+    const QString folder = placeFolder("docs", panel, 2);
+    settle(*store);
+    loadModel();
+
+    EXPECT_FALSE(dropOnAppsColumn(services(), payload(dragpayload::appDragPayload(panel, folder))));
+    EXPECT_FALSE(dropOnLinkTile(services(), {-1, 0, 0}, payload(dragpayload::appDragPayload(panel, folder))));
+    EXPECT_EQ(record(folder).panelId, panel);
+
+    EXPECT_TRUE(dropOnLinkTile(services(), {-1, 0, 0}, payload(dragpayload::appDragPayload(panel, app))));
+    settleAll();
+    EXPECT_EQ(record(app).panelId, DataManager::APPS_PANEL_ID);
+    EXPECT_EQ(rowsWithPanel(-1), 0);
+    EXPECT_EQ(storedLinks(panel), (QStringList{folder + "@2"}));
+}
+
+TEST_F(DropTargets, FilesDroppedOnAnAppsTileOnlyMoveApplicationsBack) {
+    const qint64 panel = addPanel("P");
+    const QString app = writeEntry("viewer", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer\n");
+    store->insertAppLink(app, panel, 1);
+    settle(*store);
+    loadModel();
+    const QString folder = makeFolder("loose");
+
+    EXPECT_TRUE(dropOnLinkTile(services(), {-1, 0, 0}, files({folder, app})));
+    settleAll();
+    EXPECT_FALSE(model->link(folder).has_value());
+    EXPECT_EQ(record(app).panelId, DataManager::APPS_PANEL_ID);
+    EXPECT_EQ(rowsWithPanel(-1), 0);
+    EXPECT_TRUE(storedLinks(panel).isEmpty());
+}
+
+TEST_F(DropTargets, MainPanelTakesLinksPanelsSubPanelsAndFiles) {
+    const qint64 five = addPanel("Five");
+    const qint64 six = addPanel("Six");
+    const qint64 sub = store->addSubPanel("Sub", five);
+    store->loadPanels();
+    const QString link = placeFolder("link", five, 1);
+    loadModel();
+
+    // A link dropped on its own panel's free area stays; on another panel it goes to the end.
+    EXPECT_TRUE(dropOnMainPanel(services(), five, payload(dragpayload::appDragPayload(five, link))));
+    EXPECT_EQ(record(link).panelId, five);
+    EXPECT_TRUE(dropOnMainPanel(services(), six, payload(dragpayload::appDragPayload(five, link))));
+    settleAll();
+    EXPECT_EQ(record(link).panelId, six);
+
+    // A panel dropped on itself reaches the file part, which has nothing.
+    EXPECT_FALSE(dropOnMainPanel(services(), five, payload(dragpayload::panelDragPayload(five))));
+    EXPECT_TRUE(dropOnMainPanel(services(), six, payload(dragpayload::panelDragPayload(five))));
+    settleAll();
+    EXPECT_EQ(store->mainPanels().first().id, six);
+
+    EXPECT_TRUE(dropOnMainPanel(services(), six, payload(dragpayload::subPanelDragPayload(sub))));
+    settleAll();
+    EXPECT_EQ(store->subPanels(six).size(), 1);
+
+    const QString file = makeFile("report.pdf");
+    const QString bundle = makeFolder("Tool.desktop");
+    EXPECT_TRUE(dropOnMainPanel(services(), five, files({file, bundle})));
+    settleAll();
+    EXPECT_EQ(record(file).linkType, LinkType::file);
+    EXPECT_EQ(record(bundle).linkType, LinkType::folder);
+    EXPECT_EQ(storedLinks(five).size(), 2);
+}
+
+TEST_F(DropTargets, SubPanelDroppedOnAnotherSubPanelGoesBelowIt) {
+    const qint64 main = addPanel("Main");
+    const qint64 first = store->addSubPanel("First", main);
+    const qint64 second = store->addSubPanel("Second", main);
+    const qint64 third = store->addSubPanel("Third", main);
+    store->loadPanels();
+    loadModel();
+
+    EXPECT_FALSE(dropOnSubPanel(services(), first, payload(dragpayload::subPanelDragPayload(first))));
+    EXPECT_TRUE(dropOnSubPanel(services(), first, payload(dragpayload::subPanelDragPayload(third))));
+    settleAll();
+    QList<qint64> order;
+    for (const PanelTable& panel : store->subPanels(main))
+        order << panel.id;
+    EXPECT_EQ(order, (QList<qint64>{first, third, second}));
+}
+
+TEST_F(DropTargets, ForeignTextLookingLikeAPayloadChangesNothing) {
+    const qint64 a = addPanel("A");
+    const qint64 b = addPanel("B");
+    const QString link = placeFolder("link", a, 1);
+    loadModel();
+    DropSpot spot;
+    spot.kind = DropSpot::Kind::mainPanelHeader;
+    spot.panelId = b;
+    auto handler = makeLauncherDropHandler(services(), spot);
+
+    QMimeData foreign;
+    foreign.setText(dragpayload::appDragPayload(a, link));
+    EXPECT_FALSE(handler->canAccept(foreign));
+    EXPECT_FALSE(handler->perform(foreign));
+    QMimeData web;
+    web.setUrls({QUrl("http://example.test" + link)});
+    EXPECT_FALSE(handler->perform(web));
+    settleAll();
+    EXPECT_EQ(record(link).panelId, a);
+
+    std::unique_ptr<QMimeData> own(dragpayload::makeMimeData(dragpayload::appDragPayload(a, link)));
+    EXPECT_TRUE(handler->canAccept(*own));
+    EXPECT_TRUE(handler->perform(*own));
+    settleAll();
+    EXPECT_EQ(record(link).panelId, b);
+}
+
+TEST_F(DropTargets, ExternalFileDropThroughTheHandlerOfATile) {
+    const qint64 panel = addPanel("P");
+    const QString first = placeFolder("first", panel, 1);
+    loadModel();
+    const QString file = makeFile("dropped.txt");
+    DropSpot spot;
+    spot.kind = DropSpot::Kind::linkTile;
+    spot.panelId = panel;
+    spot.targetIndex = 0;
+    spot.targetOrderIndex = 1;
+    auto handler = makeLauncherDropHandler(services(), spot);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    ASSERT_TRUE(handler->canAccept(data));
+    EXPECT_TRUE(handler->perform(data));
+    EXPECT_EQ(storedLinks(panel), (QStringList{first + "@1", file + "@2"}));
+    EXPECT_EQ(modelLinks(panel), storedLinks(panel));
+}
+
+} // namespace
+} // namespace vl::test

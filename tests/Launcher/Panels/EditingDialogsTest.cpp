@@ -1,0 +1,241 @@
+#include "EditingFixture.h"
+
+#include "Base/Localization.h"
+#include "Launcher/Panels/AddEditDialog.h"
+#include "Launcher/Panels/FileFolderDialog.h"
+#include "Launcher/Panels/PanelActions.h"
+#include "Launcher/Panels/PanelMenu.h"
+#include "Launcher/Panels/PanelWidthDialog.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace vl::test {
+namespace {
+
+TEST(AddEditDialogModes, TextsAndTheEmptyNameRulePerMode) {
+    struct Case {
+        AddEditDialogMode mode;
+        const char* title;
+        const char* confirm;
+        bool emptyConfirms;
+    };
+    const Case cases[] = {
+        {AddEditDialogMode::addMainPanel, "launcher.add.panel.dialog.title", "quova.message.add", false},
+        {AddEditDialogMode::addSubPanel, "launcher.add.subpanel.dialog.title", "quova.message.add", false},
+        {AddEditDialogMode::editPanel, "launcher.panel.dialog.edit_name.title", "quova.message.confirm",
+         false},
+        {AddEditDialogMode::editLink, "launcher.dialog.custom_name.title", "quova.message.confirm", true},
+        {AddEditDialogMode::editSpace, "space.dialog.edit.title", "quova.message.confirm", false},
+        {AddEditDialogMode::duplicateSpace, "space.dialog.duplicate.title", "quova.message.confirm", false},
+    };
+    for (const Case& c : cases) {
+        QStringList confirmed;
+        AddEditDialog dialog(c.mode, QString(), [&](const QString& name) { confirmed << name; });
+        EXPECT_EQ(dialog.windowTitle(), localized(c.title));
+        EXPECT_EQ(dialog.confirmButton()->text(), localized(c.confirm));
+        EXPECT_EQ(dialog.width(), 300);
+        EXPECT_EQ(dialog.confirmButton()->isEnabled(), c.emptyConfirms) << c.title;
+        dialog.confirm();
+        EXPECT_EQ(confirmed.size(), c.emptyConfirms ? 1 : 0) << c.title;
+        // Blanks count as a name; the presenter decides what to do with them.
+        dialog.field()->setText("   ");
+        EXPECT_TRUE(dialog.confirmButton()->isEnabled());
+    }
+}
+
+TEST(AddEditDialogModes, ConfirmHandsOverTheUntrimmedTextAndCancelNothing) {
+    QStringList confirmed;
+    AddEditDialog dialog(AddEditDialogMode::addSubPanel, " Tools ",
+                         [&](const QString& n) { confirmed << n; });
+    dialog.cancelButton()->click();
+    EXPECT_TRUE(confirmed.isEmpty());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    dialog.confirmButton()->click();
+    EXPECT_EQ(confirmed, QStringList{" Tools "});
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+class EditingDialogs : public EditingFixture {};
+
+TEST_F(EditingDialogs, FileFolderDialogChecksThePathAndAddsOnce) {
+    QStringList added;
+    std::function<void(FileFolderDialog::PickResult)> answer;
+    FileFolderDialog dialog(
+        FileFolderDialogMode::file, [&](const QString& path) { added << path; }, nullptr,
+        [&](FileFolderDialogMode, QWidget*, std::function<void(FileFolderDialog::PickResult)> done) {
+            answer = std::move(done);
+        },
+        [](std::function<void()> work) { work(); });
+    EXPECT_FALSE(dialog.addButton()->isEnabled());
+    dialog.chooseButton()->click();
+    answer({std::nullopt, std::nullopt}); // cancelled
+    settleAll();
+    EXPECT_FALSE(dialog.addButton()->isEnabled());
+
+    dialog.choose();
+    answer({std::nullopt, QString("disk %1 unreadable")});
+    settleAll();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], localized("launcher.error.select_file_failed").arg("disk %1 unreadable"));
+
+    const QString file = makeFile("gone.txt");
+    dialog.choose();
+    answer({file, std::nullopt});
+    settleAll();
+    EXPECT_EQ(dialog.pathField()->text(), file);
+    ASSERT_TRUE(dialog.addButton()->isEnabled());
+    QFile::remove(file);
+    dialog.addButton()->click();
+    EXPECT_EQ(errors.last(), localized("launcher.error.path_not_exists"));
+    EXPECT_EQ(dialog.selectedPath(), file);
+    EXPECT_TRUE(dialog.addButton()->isEnabled());
+    EXPECT_TRUE(added.isEmpty());
+
+    makeFile("gone.txt");
+    dialog.confirm();
+    EXPECT_FALSE(dialog.addButton()->isEnabled()); // one add at a time
+    dialog.confirm();
+    settleAll();
+    EXPECT_EQ(added, QStringList{file});
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(EditingDialogs, FileFolderKindsAreChecked) {
+    const QString folder = makeFolder("Tool.desktop");
+    const QString file = makeFile("plain.txt");
+    EXPECT_EQ(FileFolderDialog::checkPath(FileFolderDialogMode::file, folder),
+              "launcher.error.path_not_file");
+    EXPECT_EQ(FileFolderDialog::checkPath(FileFolderDialogMode::folder, file),
+              "launcher.error.path_not_folder");
+    EXPECT_EQ(FileFolderDialog::checkPath(FileFolderDialogMode::folder, folder), std::nullopt);
+    EXPECT_EQ(FileFolderDialog::checkPath(FileFolderDialogMode::file, file), std::nullopt);
+    EXPECT_EQ(FileFolderDialog::checkPath(FileFolderDialogMode::file, file + ".missing"),
+              "launcher.error.path_not_exists");
+}
+
+TEST_F(EditingDialogs, WidthDialogFallsBackToTheDefaultWidthAndStoresNoneForIt) {
+    const qint64 panel = addPanel("Wide");
+    const QString key = "launcherPanelWidth";
+    for (const QVariant stored : {QVariant(), QVariant(0.0), QVariant(-5.0)}) {
+        if (stored.isValid())
+            SettingsStore::shared().setValue(key, stored);
+        else
+            SettingsStore::shared().remove(key);
+        EXPECT_EQ(PanelWidthDialog::defaultWidth(), 230) << stored.toString().toStdString();
+    }
+    SettingsStore::shared().setValue(key, 250.0);
+    EXPECT_EQ(PanelWidthDialog::currentWidthOf(*store, panel), std::nullopt);
+    PanelWidthDialog opened(*store, panel, "Wide", std::nullopt);
+    EXPECT_EQ(opened.panelWidth(), 250);
+    EXPECT_EQ(opened.valueLabel()->text(), "250");
+
+    PanelWidthDialog own(*store, panel, "Wide", std::nullopt);
+    own.setPanelWidth(300);
+    own.save();
+    settleAll();
+    EXPECT_EQ(storeFixture.raw().text("SELECT panel_width FROM panels WHERE name = 'Wide'"), "300.0");
+    EXPECT_EQ(PanelWidthDialog::currentWidthOf(*store, panel), 300);
+
+    PanelWidthDialog reset(*store, panel, "Wide", 300);
+    reset.useDefault();
+    EXPECT_EQ(reset.panelWidth(), 250);
+    reset.save();
+    settleAll();
+    EXPECT_EQ(storeFixture.raw().text("SELECT panel_width FROM panels WHERE name = 'Wide'"), std::nullopt);
+
+    PanelWidthDialog cancelled(*store, panel, "Wide", std::nullopt);
+    cancelled.setPanelWidth(120);
+    cancelled.cancelButton()->click();
+    settleAll();
+    EXPECT_EQ(storeFixture.raw().text("SELECT panel_width FROM panels WHERE name = 'Wide'"), std::nullopt);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EditingDialogs, PanelMenuEntriesFollowThePanel) {
+    PanelTable main;
+    main.id = 4;
+    main.isVisible = true;
+    const QStringList expected{"launcher.panel.settings.add_folder",   "launcher.panel.settings.add_file",
+                               "launcher.panel.settings.add_web",      "-",
+                               "launcher.panel.settings.invisible",    "launcher.panel.settings.edit_name",
+                               "launcher.panel.settings.custom_width", "-",
+                               "launcher.panel.settings.remove_panel"};
+    EXPECT_EQ(panelmenu::entryKeys(main), expected);
+    PanelTable hiddenSub = main;
+    hiddenSub.isSub = true;
+    hiddenSub.isVisible = false;
+    const QStringList sub = panelmenu::entryKeys(hiddenSub);
+    EXPECT_FALSE(sub.contains("launcher.panel.settings.custom_width"));
+    EXPECT_TRUE(sub.contains("launcher.panel.settings.visible"));
+
+    QStringList ran;
+    PanelMenuActions actions;
+    actions.addPath = [&](FileFolderDialogMode mode) {
+        ran << (mode == FileFolderDialogMode::folder ? "folder" : "file");
+    };
+    actions.addWeb = [&] { ran << "web"; };
+    actions.toggleVisibility = [&] { ran << "visibility"; };
+    actions.rename = [&] { ran << "rename"; };
+    actions.customWidth = [&] { ran << "width"; };
+    actions.remove = [&] { ran << "remove"; };
+    QMenu menu;
+    panelmenu::build(menu, main, actions);
+    for (QAction* action : menu.actions())
+        if (!action->isSeparator()) action->trigger();
+    EXPECT_EQ(ran, (QStringList{"folder", "file", "web", "visibility", "rename", "width", "remove"}));
+}
+
+TEST_F(EditingDialogs, PanelActionsRenameHideAndRemoveAfterConfirmation) {
+    const qint64 id = addPanel("Old");
+    loadModel();
+    PanelActions actions(*model, *store, [this](bool) { ++layoutUpdates; });
+    auto panel = [&] {
+        settleAll();
+        return store->mainPanels().value(0);
+    };
+    actions.confirmRename(panel(), "");
+    EXPECT_EQ(panel().name, "Old");
+    actions.confirmRename(panel(), "  New  ");
+    EXPECT_EQ(panel().name, "  New  ");
+    actions.toggleVisibility(panel());
+    EXPECT_FALSE(panel().isVisible);
+    actions.confirmAddSubPanel(panel(), " Sub ");
+    settleAll();
+    ASSERT_EQ(store->subPanels(id).size(), 1);
+    EXPECT_EQ(store->subPanels(id).first().name, " Sub ");
+    EXPECT_EQ(layoutUpdates, 1);
+
+    actions.remove(panel());
+    ASSERT_EQ(confirmTitles, QStringList{localized("launcher.panel.dialog.remove.title").arg("  New  ")});
+    EXPECT_EQ(panel().id, id); // nothing yet: the alert is up
+    pendingConfirm();
+    settleAll();
+    EXPECT_TRUE(store->mainPanels().isEmpty());
+    EXPECT_TRUE(store->subPanels(id).isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EditingDialogs, PanelStoreFailuresAreShown) {
+    addPanel("Locked");
+    loadModel();
+    const PanelTable panel = store->mainPanels().value(0);
+    ASSERT_TRUE(storeFixture.raw().exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON panels BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    PanelActions actions(*model, *store);
+    actions.confirmRename(panel, "Other");
+    actions.toggleVisibility(panel);
+    PanelWidthDialog width(*store, panel.id, panel.name, std::nullopt);
+    width.setPanelWidth(150);
+    width.save();
+    settleAll();
+    EXPECT_EQ(errors, (QStringList{localized("launcher.panel.error.rename_failed").arg("Locked"),
+                                   localized("launcher.panel.error.visibility_failed").arg("Locked"),
+                                   localized("launcher.panel.error.width_failed").arg("Locked")}));
+}
+
+} // namespace
+} // namespace vl::test

@@ -1,0 +1,233 @@
+#include "PanelsFixture.h"
+
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/LinkTextContent.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QMenu>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class LinkButtonTest : public PanelsFixture {
+protected:
+    void SetUp() override {
+        PanelsFixture::SetUp();
+        panel = addPanel("Work");
+    }
+
+    // A folder link stored in the panel, as the model holds it.
+    LinkData addFolder(const QString& name) {
+        const QString path = makeFolder(name);
+        model->addFolderLink(path, panel);
+        EXPECT_TRUE(waitUntil([&] {
+            settleAll();
+            return model->link(path) && model->link(path)->id > 0;
+        }));
+        return record(path);
+    }
+
+    qint64 panel = 0;
+};
+
+} // namespace
+
+TEST_F(LinkButtonTest, AClickCountsWithinTheTilesCurrentRectangleEdgesIncluded) {
+    const LinkData folder = addFolder("Projects");
+    LinkButton tile(*env, folder, LinkButton::Options::panelTile());
+    tile.resize(200, 60);
+    tile.resize(420, 90); // laid out again after it first appeared
+
+    struct Case {
+        QPointF at;
+        bool opens;
+    };
+    for (const Case& c : {Case{{410, 80}, true}, Case{{420, 90}, true}, Case{{0, 0}, true},
+                          Case{{421, 45}, false}, Case{{300, 91}, false}, Case{{-1, 10}, false}}) {
+        opened.clear();
+        hides = 0;
+        press(tile, {10, 10});
+        release(tile, c.at);
+        settleAll();
+        EXPECT_EQ(hides, c.opens ? 1 : 0) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.at.x() << "," << c.at.y();
+    }
+    // A release without a press on the tile is no click.
+    release(tile, {10, 10});
+    settleAll();
+    EXPECT_EQ(hides, 0);
+}
+
+TEST_F(LinkButtonTest, PanelEditingHasNoClickButADragOfTheLink) {
+    const LinkData folder = addFolder("Archive");
+    model->setLauncherMode(LauncherMode::settings);
+    LinkButton tile(*env, folder, LinkButton::Options::panelTile());
+    tile.resize(300, 80);
+    click(tile, {20, 20});
+    settleAll();
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(tile.dragPayload(), "APP:" + QString::number(panel) + ":" + folder.path);
+
+    LinkData app = linkRecord("/usr/share/applications/a.desktop", LinkType::application);
+    app.panelId = DataManager::APPS_PANEL_ID;
+    EXPECT_EQ(LinkButton(*env, app, LinkButton::Options::appsTile()).dragPayload(), "APP:-1:" + app.path);
+}
+
+TEST_F(LinkButtonTest, TheBadgeComesFromTheInMemoryRecordNotTheStore) {
+    const LinkData folder = addFolder("Badge");
+    EXPECT_FALSE(LinkTextContent::badgeText(folder));
+
+    // Written behind the model's back: the tile does not go to the store for it.
+    store->setLinkShortcut(folder.path, folder.id, 40, kControlFlag | kShiftFlag, LinkType::folder);
+    settleAll();
+    LinkButton tile(*env, record(folder.path), LinkButton::Options::panelTile());
+    EXPECT_FALSE(LinkTextContent::badgeText(tile.link()));
+
+    // Through the model the record carries it, and so does the tile built from it.
+    model->updateLinkShortcut(folder.path, std::nullopt, quint16(40), kControlFlag | kShiftFlag,
+                              LinkType::folder);
+    settleAll();
+    tile.setLink(record(folder.path));
+    ASSERT_TRUE(LinkTextContent::badgeText(tile.link()));
+    EXPECT_EQ(*LinkTextContent::badgeText(tile.link()), record(folder.path).shortcut->displayString());
+    // The badge adds a line below the name.
+    const LinkTextContent text(false);
+    EXPECT_GT(text.size(tile.link(), env->theme(), 200).height(),
+              text.size(folder, env->theme(), 200).height());
+}
+
+TEST_F(LinkButtonTest, NamesAreShownAsPlainTextAndWrapWhenTheSettingSaysSo) {
+    LinkData link =
+        linkRecord("/x/y", LinkType::folder, "<b>Quarterly</b> reports of the northern region 2026 final");
+    const LinkTextContent single(false);
+    const LinkTextContent multi(true);
+    const QFontMetricsF metrics(LinkTextContent::nameFont(env->theme()));
+    // Markup is not interpreted: the tags are measured as characters.
+    EXPECT_DOUBLE_EQ(single.size(link, env->theme(), 10000).width(), metrics.horizontalAdvance(link.name));
+    EXPECT_GT(multi.size(link, env->theme(), 120).height(), 2 * metrics.height());
+    EXPECT_DOUBLE_EQ(single.size(link, env->theme(), 120).height(), metrics.height());
+    const QString elided = LinkTextContent::elidedName(link, env->theme(), 120);
+    EXPECT_TRUE(elided.contains(QChar(0x2026)));
+    EXPECT_TRUE(elided.startsWith("<b>")) << "the middle is elided, the start kept";
+
+    // A custom title replaces the name; clearing it shows the name again.
+    link.title = "Reports";
+    EXPECT_EQ(LinkTextContent::nameText(link), "Reports");
+    link.title.reset();
+    EXPECT_EQ(LinkTextContent::nameText(link), link.name);
+
+    // The setting is read again when the appearance changes, and tiles re-measure.
+    SettingsStore::shared().setValue("launcherLinkMultiLine", false);
+    NotificationCenter::shared().post("LauncherThemeChanged");
+    LinkButton tile(*env, link, LinkButton::Options::panelTile());
+    const int oneLine = tile.heightForWidth(250);
+    SettingsStore::shared().setValue("launcherLinkMultiLine", true);
+    NotificationCenter::shared().post("LauncherThemeChanged");
+    EXPECT_TRUE(env->multiLineNames());
+    env->theme(); // the tile listens to the environment
+    EXPECT_GE(tile.heightForWidth(250), oneLine);
+    // Badge text is 4 points smaller than the name.
+    EXPECT_EQ(LinkTextContent::badgeFont(env->theme()).pixelSize(), 8);
+    EXPECT_EQ(LinkTextContent::nameFont(env->theme()).pixelSize(), 12);
+}
+
+TEST_F(LinkButtonTest, IconEdgeAndPaddingFollowModeAndSetting) {
+    LinkData web = linkRecord("https://example.org", LinkType::web);
+    SettingsStore::shared().setValue("launcherLinkIconSize", 160);
+    NotificationCenter::shared().post("LauncherThemeChanged");
+    LinkButton mini(*env, web, LinkButton::Options::appsTile());
+    EXPECT_EQ(mini.iconEdge(), 40);
+    EXPECT_EQ(mini.padding(), 8) << "the padding still follows the setting in mini mode";
+    SettingsStore::shared().setValue("launcherLinkIconSize", 0);
+    NotificationCenter::shared().post("LauncherThemeChanged");
+    LinkButton tile(*env, web, LinkButton::Options::panelTile());
+    EXPECT_EQ(tile.padding(), 5);
+    EXPECT_EQ(tile.iconEdge(), env->theme().linkIconSize);
+    // No icon and no icon data: the globe placeholder.
+    EXPECT_TRUE(tile.showsPlaceholder());
+
+    QImage png(8, 8, QImage::Format_ARGB32);
+    png.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    web.iconData = bytes;
+    tile.setLink(web);
+    EXPECT_FALSE(tile.showsPlaceholder()) << "a web link's icon data is drawn when the model has no image";
+}
+
+TEST_F(LinkButtonTest, MenuActionsReachTheModelAndTheHooks) {
+    const LinkData folder = addFolder("Menu");
+    LinkButton tile(*env, folder, LinkButton::Options::panelTile());
+
+    std::unique_ptr<QMenu> menu(tile.makeContextMenu(nullptr));
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) texts << action->property("vlMenuKey").toString();
+    EXPECT_EQ(texts, QStringList({"launcher.link.context.open_directory",
+                                  "launcher.link.context.bind_shortcut", "launcher.link.context.custom_name",
+                                  "launcher.link.context.invisible", "launcher.link.context.remove"}));
+
+    tile.trigger(LinkMenuEntry::Action::openDirectory);
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(openedFolders, QStringList({QFileInfo(folder.path).absolutePath()}));
+
+    // The custom name is trimmed; blanks only clear it.
+    std::function<void(const QString&)> confirm;
+    QString initial = "unset";
+    env->hooks().editLinkName = [&](QWidget*, const QString& name,
+                                    std::function<void(const QString&)> onConfirm) {
+        initial = name;
+        confirm = std::move(onConfirm);
+    };
+    tile.trigger(LinkMenuEntry::Action::customName);
+    EXPECT_EQ(initial, "");
+    ASSERT_TRUE(confirm);
+    confirm("  Design  ");
+    settleAll();
+    EXPECT_EQ(record(folder.path).title, std::optional<QString>("Design"));
+    confirm("   ");
+    settleAll();
+    EXPECT_FALSE(record(folder.path).title);
+
+    tile.trigger(LinkMenuEntry::Action::toggleVisibility);
+    settleAll();
+    EXPECT_FALSE(record(folder.path).isVisible);
+
+    tile.trigger(LinkMenuEntry::Action::remove);
+    settleAll();
+    EXPECT_FALSE(model->link(folder.path));
+}
+
+TEST_F(LinkButtonTest, RemovingAnApplicationInPanelEditingReturnsItToTheAppsList) {
+    const QString entry =
+        writeEntry("org.example.Draw", "[Desktop Entry]\nType=Application\nName=Draw\nExec=draw\n");
+    model->setLauncherMode(LauncherMode::settings); // scans the installed applications
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return model->updateAppsListCompleted() && model->link(entry);
+    }));
+    model->moveLink(entry, panel, 0, true);
+    settleAll();
+    ASSERT_EQ(record(entry).panelId, panel);
+    LinkButton(*env, record(entry), LinkButton::Options::panelTile()).trigger(LinkMenuEntry::Action::remove);
+    settleAll();
+    ASSERT_TRUE(model->link(entry));
+    EXPECT_EQ(record(entry).panelId, DataManager::APPS_PANEL_ID);
+
+    // Outside panel editing the same entry deletes the link from its panel.
+    model->setLauncherMode(LauncherMode::launcher);
+    model->moveLink(entry, panel, 0, true);
+    settleAll();
+    LinkButton(*env, record(entry), LinkButton::Options::panelTile()).trigger(LinkMenuEntry::Action::remove);
+    settleAll();
+    EXPECT_TRUE(!model->link(entry) || record(entry).panelId != panel);
+}

@@ -1,0 +1,300 @@
+#include "PanelsFixture.h"
+
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/AppsPanelView.h"
+#include "Launcher/Panels/MainPanelView.h"
+#include "Launcher/Panels/PanelHeader.h"
+#include "Launcher/Panels/PanelLinkList.h"
+#include "Launcher/Panels/PanelSymbolButton.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
+#include "Launcher/Panels/SubPanelView.h"
+#include "Store/DatabaseManager.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+
+using namespace vl;
+using namespace vl::test;
+
+namespace {
+
+class PanelViewsTest : public PanelsFixture {
+protected:
+    void SetUp() override {
+        PanelsFixture::SetUp();
+        panel = addPanel("Work");
+    }
+
+    QString addFolder(qint64 panelId, const QString& name) {
+        const QString path = makeFolder(name);
+        model->addFolderLink(path, panelId);
+        EXPECT_TRUE(waitUntil([&] {
+            settleAll();
+            return model->link(path) && model->link(path)->id > 0;
+        }));
+        return path;
+    }
+
+    // Panel editing, after its scan of the installed applications has finished.
+    void enterEditing() {
+        model->setLauncherMode(LauncherMode::settings);
+        EXPECT_TRUE(waitUntil([&] {
+            settleViews();
+            return model->updateAppsListCompleted();
+        }));
+    }
+
+    qint64 addSub(const QString& name, qint64 parent) {
+        const qint64 id = store->addSubPanel(name, parent);
+        store->loadPanels();
+        settleViews();
+        return id;
+    }
+
+    static QStringList tilePaths(const PanelLinkList& list) {
+        QStringList paths;
+        for (LinkButton* tile : list.tiles())
+            paths << tile->link().path;
+        return paths;
+    }
+
+    PanelTable panelRow(qint64 id) const {
+        for (const PanelTable& row : store->panels())
+            if (row.id == id) return row;
+        return {};
+    }
+
+    qint64 panel = 0;
+};
+
+} // namespace
+
+TEST_F(PanelViewsTest, HiddenLinksAndSubPanelsShowOnlyInPanelEditing) {
+    const QString shown = addFolder(panel, "Shown");
+    const QString hidden = addFolder(panel, "Hidden");
+    model->updateLinkVisibility(hidden, false);
+    const qint64 visibleSub = addSub("Visible sub", panel);
+    const qint64 hiddenSub = addSub("Hidden sub", panel);
+    store->updatePanelVisibility(hiddenSub, false);
+    store->loadPanels();
+    settleViews();
+
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    EXPECT_EQ(tilePaths(*column.links()), QStringList({shown}));
+    ASSERT_EQ(column.subPanelViews().size(), 1);
+    EXPECT_EQ(column.subPanelViews().first()->subPanel().id, visibleSub);
+    EXPECT_LT(column.layout()->indexOf(column.links()),
+              column.layout()->indexOf(column.subPanelViews().first()))
+        << "sub-panels come below the panel's own links";
+    EXPECT_TRUE(column.header()->testAttribute(Qt::WA_TransparentForMouseEvents))
+        << "outside panel editing clicks and drops pass through the header";
+    EXPECT_TRUE(column.header()->menuButton()->isHidden());
+
+    enterEditing();
+    EXPECT_EQ(tilePaths(*column.links()), QStringList({shown, hidden}));
+    ASSERT_EQ(column.subPanelViews().size(), 2);
+    EXPECT_TRUE(column.subPanelViews().at(1)->header()->isTitleDimmed());
+    EXPECT_FALSE(column.subPanelViews().at(0)->header()->isTitleDimmed());
+    EXPECT_FALSE(column.header()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(column.header()->menuButton()->isHidden());
+    EXPECT_FALSE(column.header()->addSubPanelButton()->isHidden());
+    EXPECT_EQ(column.subPanelViews().at(0)->header()->addSubPanelButton(), nullptr)
+        << "a sub-panel has no add-sub-panel button";
+    EXPECT_EQ(column.header()->dragPayload(), "PANEL:" + QString::number(panel));
+    EXPECT_EQ(column.subPanelViews().at(0)->header()->dragPayload(),
+              "SUBPANEL:" + QString::number(visibleSub));
+
+    // A tile's drop position counts the hidden links before it.
+    EXPECT_EQ(column.links()->tiles().at(1)->link().path, hidden);
+
+    model->setLauncherMode(LauncherMode::launcher);
+    settleViews();
+    EXPECT_EQ(tilePaths(*column.links()), QStringList({shown}));
+    EXPECT_EQ(column.subPanelViews().size(), 1);
+}
+
+TEST_F(PanelViewsTest, EmptyPanelsShowTheHintInEveryModeAllHiddenOnesNothing) {
+    MainPanelView empty(*env, panelRow(panel));
+    settleViews();
+    EXPECT_TRUE(empty.links()->showsHint());
+    enterEditing();
+    EXPECT_TRUE(empty.links()->showsHint());
+    model->setLauncherMode(LauncherMode::launcher);
+    settleViews();
+
+    const qint64 other = addPanel("Other");
+    const QString only = addFolder(other, "Only");
+    model->updateLinkVisibility(only, false);
+    settleViews();
+    MainPanelView allHidden(*env, panelRow(other));
+    settleViews();
+    EXPECT_FALSE(allHidden.links()->showsHint());
+    EXPECT_TRUE(allHidden.links()->tiles().isEmpty());
+    EXPECT_GE(allHidden.reportedHeight(), 50) << "a column is at least 50 points tall";
+}
+
+TEST_F(PanelViewsTest, ColumnWidthFollowsTheStoreAndHeightIsReported) {
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    EXPECT_EQ(column.width(), 230);
+    QList<int> heights;
+    QObject::connect(&column, &MainPanelView::reportedHeightChanged, [&](int height) { heights << height; });
+    const int before = column.reportedHeight();
+
+    store->updatePanelWidth(panel, 300.0);
+    store->loadPanels();
+    settleViews();
+    EXPECT_EQ(column.width(), 300);
+
+    for (const QString& name : {"A", "B", "C"})
+        addFolder(panel, name);
+    settleViews();
+    EXPECT_EQ(column.links()->tiles().size(), 3);
+    EXPECT_GT(column.reportedHeight(), before);
+    EXPECT_FALSE(heights.isEmpty());
+    EXPECT_EQ(heights.last(), column.reportedHeight());
+
+    // The header shows a renamed panel once the store republishes.
+    store->updatePanelName(panel, "<i>Renamed</i>");
+    store->loadPanels();
+    settleViews();
+    EXPECT_EQ(column.header()->panel().name, "<i>Renamed</i>");
+}
+
+TEST_F(PanelViewsTest, HiddenMainPanelDimsItsTitleAndItsSubPanelsTitles) {
+    addSub("Child", panel);
+    store->updatePanelVisibility(panel, false);
+    store->loadPanels();
+    enterEditing();
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    EXPECT_TRUE(column.header()->isTitleDimmed());
+    ASSERT_EQ(column.subPanelViews().size(), 1);
+    EXPECT_TRUE(column.subPanelViews().first()->header()->isTitleDimmed());
+}
+
+TEST_F(PanelViewsTest, TileDropSpotsCarryTheHostsActions) {
+    const QString a = addFolder(panel, "A");
+    const QString b = addFolder(panel, "B");
+    model->updateLinkVisibility(a, false);
+    settleViews();
+
+    std::vector<DropSpot> spots;
+    struct Recorder : DropHandler {
+        bool canAccept(const QMimeData&) const override { return true; }
+        bool perform(const QMimeData&) override { return true; }
+    };
+    env->hooks().makeDropHandler = [&](const DropSpot& spot) {
+        spots.push_back(spot);
+        return std::make_unique<Recorder>();
+    };
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    ASSERT_EQ(column.links()->tiles().size(), 1);
+    LinkButton* tileB = column.links()->tiles().first();
+    ASSERT_EQ(tileB->link().path, b);
+
+    // Drop handlers are made when a drag enters; simulate one on B's tile.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(makeFolder("Dropped"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tileB, &enter);
+    ASSERT_EQ(spots.size(), 1u);
+    const DropSpot& spot = spots.front();
+    EXPECT_EQ(spot.kind, DropSpot::Kind::linkTile);
+    EXPECT_EQ(spot.panelId, panel);
+    EXPECT_EQ(spot.targetIndex, 1) << "the hidden link before it counts";
+    EXPECT_EQ(spot.targetOrderIndex, record(b).orderIndex);
+    ASSERT_TRUE(spot.onMoveToPanel);
+
+    const qint64 other = addPanel("Other");
+    const QString moved = addFolder(other, "Moved");
+    spot.onMoveToPanel(moved, record(b).orderIndex);
+    settleViews();
+    EXPECT_EQ(record(moved).panelId, panel);
+    EXPECT_EQ(layouts, QList<bool>({false}));
+}
+
+TEST_F(PanelViewsTest, AppsColumnShowsLoadingThenTheFilteredApplications) {
+    writeEntry("org.example.Safari", "[Desktop Entry]\nType=Application\nName=Safari\nExec=safari\n");
+    writeEntry("org.example.Mail", "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail\n");
+    model->setUpdateAppsListCompleted(false);
+    AppsPanelView column(*env, 420);
+    settleViews();
+    EXPECT_EQ(column.content(), AppsPanelView::Content::loading);
+    column.setSearchText("zzz");
+    EXPECT_EQ(column.content(), AppsPanelView::Content::loading) << "whatever the search text is";
+    column.setSearchText("");
+
+    enterEditing();
+    ASSERT_EQ(column.content(), AppsPanelView::Content::list);
+    QStringList names;
+    for (LinkButton* tile : column.tiles())
+        names << tile->link().name;
+    EXPECT_TRUE(names.contains("Safari"));
+    EXPECT_TRUE(names.contains("Mail"));
+    for (LinkButton* tile : column.tiles()) {
+        EXPECT_EQ(tile->iconEdge(), 40) << "mini tiles";
+        EXPECT_TRUE(tile->options().isShowMode);
+    }
+    EXPECT_EQ(column.width(), 230);
+    EXPECT_EQ(column.height(), 420);
+
+    EXPECT_TRUE(column.clearButton()->isHidden());
+    column.setSearchText("SAF");
+    ASSERT_EQ(column.tiles().size(), 1);
+    EXPECT_EQ(column.tiles().first()->link().name, "Safari");
+    EXPECT_FALSE(column.clearButton()->isHidden());
+
+    column.setSearchText("nothing like it");
+    EXPECT_EQ(column.content(), AppsPanelView::Content::notFound);
+    EXPECT_TRUE(column.tiles().isEmpty());
+
+    column.clearButton()->click();
+    EXPECT_EQ(column.searchText(), "");
+    EXPECT_EQ(column.content(), AppsPanelView::Content::list);
+    EXPECT_GE(column.tiles().size(), 2);
+
+    // An application placed in a panel leaves the column.
+    const QString safari = column.tiles().first()->link().name == "Safari"
+                               ? column.tiles().first()->link().path
+                               : column.tiles().last()->link().path;
+    model->moveLink(safari, panel, 0, true);
+    settleViews();
+    for (LinkButton* tile : column.tiles())
+        EXPECT_NE(tile->link().path, safari);
+}
+
+TEST_F(PanelViewsTest, AppsColumnWithNoApplicationsLeftSaysNotFound) {
+    enterEditing();
+    AppsPanelView column(*env, 300);
+    settleViews();
+    if (!model->linksInPanel(DataManager::APPS_PANEL_ID).isEmpty())
+        GTEST_SKIP() << "the fixture found applications";
+    EXPECT_EQ(column.content(), AppsPanelView::Content::notFound);
+    EXPECT_FALSE(column.messageText().isEmpty());
+}
+
+TEST_F(PanelViewsTest, TilesLeavingDuringADragLiveUntilTheDragEnds) {
+    const QString a = addFolder(panel, "A");
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    ASSERT_EQ(column.links()->tiles().size(), 1);
+    QPointer<LinkButton> tile = column.links()->tiles().first();
+
+    // The tile's own drag loop is running when a drop moves its link away.
+    panelwidgets::beginDrag();
+    const qint64 other = addPanel("Other");
+    model->moveLink(a, other, 0, true);
+    settleViews();
+    EXPECT_TRUE(column.links()->tiles().isEmpty());
+    ASSERT_TRUE(tile) << "still handling its drag";
+    EXPECT_TRUE(tile->isHidden());
+    panelwidgets::endDrag();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(tile);
+}

@@ -1,0 +1,211 @@
+#include "EditingFixture.h"
+
+#include "Components/LoadingAlert.h"
+#include "Launcher/Panels/IconFileReader.h"
+#include "Launcher/Panels/WebDialog.h"
+#include "Launcher/Panels/WebLinkAddress.h"
+
+#include <QBuffer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+namespace vl::test {
+namespace {
+
+TEST(WebLinkAddress, TypedAddressesAreTrimmedGivenASchemeOnlyWhenMissingAndChecked) {
+    struct Case {
+        const char* typed;
+        const char* address; // the stored address when accepted
+        const char* error;   // the refusal's key, or empty
+    };
+    const Case cases[] = {
+        {"example.com", "https://example.com", ""},
+        {"  example.com/a b?q=1 \n", "https://example.com/a b?q=1", ""},
+        {"HTTP://Example.com/Path", "HTTP://Example.com/Path", ""},
+        {"hTTps://x.test", "hTTps://x.test", ""},
+        {"localhost:8080/admin", "https://localhost:8080/admin", ""},
+        {"ftp://files.example.com", "", "launcher.add.web.error.scheme"},
+        {"javascript:alert(1)", "", "launcher.add.web.error.scheme"},
+        {"file:///etc/passwd", "", "launcher.add.web.error.scheme"},
+        {"https://", "", "launcher.add.web.error.no_host"},
+        {"http:///path", "", "launcher.add.web.error.no_host"},
+        {"https://exa mple.com", "", "launcher.add.web.error.invalid"},
+        {" \t\n", "", "launcher.add.web.error.empty"},
+    };
+    for (const Case& c : cases) {
+        const auto result = weblinkaddress::normalize(QString::fromUtf8(c.typed));
+        if (*c.error) {
+            ASSERT_TRUE(result.error.has_value()) << c.typed;
+            EXPECT_EQ(*result.error, QString::fromUtf8(c.error)) << c.typed;
+        } else {
+            EXPECT_FALSE(result.error.has_value())
+                << c.typed << " " << result.error.value_or("").toStdString();
+            EXPECT_EQ(result.address, QString::fromUtf8(c.address)) << c.typed;
+        }
+    }
+}
+
+TEST(IconFile, PicturesAreStoredAsSmallPngAndOtherFilesRefused) {
+    QImage big(1000, 500, QImage::Format_ARGB32);
+    big.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(big.save(&buffer, "JPG"));
+    const auto png = iconfile::iconPngFrom(jpeg);
+    ASSERT_TRUE(png.has_value());
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(*png, "PNG"));
+    EXPECT_EQ(stored.size(), QSize(256, 128));
+    EXPECT_FALSE(iconfile::iconPngFrom("not a picture at all").has_value());
+    EXPECT_FALSE(iconfile::iconPngFrom({}).has_value());
+    EXPECT_FALSE(iconfile::readIconFile("/nonexistent/icon.png").has_value());
+}
+
+class WebDialogSave : public EditingFixture {
+protected:
+    void SetUp() override {
+        EditingFixture::SetUp();
+        WebDialog::setItemsFetcher({});
+        panel = addPanel("Web");
+        loadModel();
+    }
+    void TearDown() override {
+        WebDialog::setItemsFetcher({});
+        WebDialog::setProxySheetOpener({});
+        EditingFixture::TearDown();
+    }
+
+    std::unique_ptr<WebDialog> dialog(std::optional<LinkData> editing = std::nullopt) {
+        auto made = std::make_unique<WebDialog>(*model, panel, std::move(editing));
+        made->setOnComplete([this](bool saved, const QString& address) {
+            completions << QString(saved ? "saved " : "refused ") + address;
+        });
+        return made;
+    }
+
+    // Fill, confirm, let the half-second pass and the work run out.
+    void save(WebDialog& d, const QString& title, const QString& url) {
+        d.titleField()->setText(title);
+        d.urlField()->setText(url);
+        d.save();
+        clock->advance(WebDialog::kSaveDelay);
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            return !LoadingAlert::shared().isShowing();
+        }));
+        settleAll();
+    }
+
+    qint64 panel = 0;
+    QStringList completions;
+};
+
+TEST_F(WebDialogSave, AnAddressWithoutSchemeIsAddedWithHttps) {
+    auto d = dialog();
+    EXPECT_FALSE(d->confirmButton()->isEnabled());
+    save(*d, "  Example \n", " example.com ");
+    const auto link = model->link("https://example.com");
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->title, "Example");
+    EXPECT_EQ(link->panelId, panel);
+    EXPECT_EQ(completions, QStringList{"saved https://example.com"});
+    EXPECT_EQ(storedLinks(panel), QStringList{"https://example.com@1"});
+}
+
+TEST_F(WebDialogSave, RefusedAddressesKeepTheDialogOpenAndChangeNothing) {
+    for (const char* typed : {"ftp://files.example.com", "https://", "mailto:me@example.com"}) {
+        auto d = dialog();
+        d->titleField()->setText("T");
+        d->urlField()->setText(typed);
+        d->save();
+        clock->advance(1);
+        settleAll();
+        EXPECT_EQ(d->result(), 0) << typed; // not accepted: still open
+    }
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_TRUE(storedLinks(panel).isEmpty());
+    // A blank title after trimming does nothing at all.
+    auto d = dialog();
+    d->titleField()->setText("   ");
+    d->urlField()->setText("example.com");
+    EXPECT_TRUE(d->confirmButton()->isEnabled());
+    d->save();
+    clock->advance(1);
+    settleAll();
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_TRUE(completions.isEmpty());
+}
+
+TEST_F(WebDialogSave, AnAddressAnotherLinkHasIsRefusedWhenAddingAndWhenEditing) {
+    save(*dialog(), "First", "https://first.test");
+    save(*dialog(), "Second", "https://second.test");
+    completions.clear();
+    const LinkData before = record("https://first.test");
+
+    auto adding = dialog();
+    adding->titleField()->setText("Again");
+    adding->urlField()->setText("first.test");
+    adding->save();
+    EXPECT_EQ(adding->result(), 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("First"));
+
+    auto editing = dialog(record("https://second.test"));
+    editing->urlField()->setText("https://first.test");
+    editing->save();
+    settleAll();
+    EXPECT_EQ(completions, (QStringList{"refused https://first.test", "refused https://first.test"}));
+    EXPECT_EQ(record("https://first.test").title, before.title);
+    EXPECT_TRUE(model->link("https://second.test").has_value());
+    EXPECT_EQ(storedLinks(panel).size(), 2);
+}
+
+TEST_F(WebDialogSave, EditingKeepsTheAddressOrMovesTheLink) {
+    save(*dialog(), "Site", "https://site.test");
+    auto edit = dialog(record("https://site.test"));
+    EXPECT_EQ(edit->titleField()->text(), "Site");
+    EXPECT_TRUE(edit->iconTile() != nullptr);
+    save(*edit, "Renamed", "https://site.test");
+    EXPECT_EQ(record("https://site.test").title, "Renamed");
+
+    auto move = dialog(record("https://site.test"));
+    save(*move, "Renamed", "new.test/x");
+    EXPECT_FALSE(model->link("https://site.test").has_value());
+    EXPECT_TRUE(model->link("https://new.test/x").has_value());
+    EXPECT_EQ(storedLinks(panel), QStringList{"https://new.test/x@1"});
+    EXPECT_EQ(completions.last(), "saved https://new.test/x");
+}
+
+TEST_F(WebDialogSave, SuggestionsProxyButtonAndMenuBarSwitch) {
+    WebDialog::setItemsFetcher([](std::function<void(const WebItemsResult&)> done) {
+        WebItemsResult result;
+        result.items = {{"Docs & Notes", "https://docs.test"}};
+        done(result);
+    });
+    auto d = dialog();
+    d->show();
+    settleAll();
+    ASSERT_EQ(d->webList().size(), 1);
+    EXPECT_FALSE(d->suggestionsButton()->isHidden());
+    d->chooseSuggestion(d->webList().first());
+    EXPECT_EQ(d->urlField()->text(), "https://docs.test");
+    EXPECT_FALSE(d->proxyButton()->isEnabled());
+    EXPECT_TRUE(model->isDialogShowing());
+    d->close();
+    EXPECT_FALSE(model->isDialogShowing());
+
+    save(*dialog(), "Site", "https://site.test");
+    int opened = 0;
+    WebDialog::setProxySheetOpener([&](QWidget*) { ++opened; });
+    WebDialog fromBrowser(*model, panel, record("https://site.test"), true);
+    EXPECT_TRUE(fromBrowser.menuBarRow()->isHidden());
+    fromBrowser.proxyButton()->click();
+    EXPECT_EQ(opened, 1);
+}
+
+} // namespace
+} // namespace vl::test

@@ -1,0 +1,228 @@
+// The real executable on the shared test desktop: the launcher opens from the tray menu and
+// from a second launch, takes typed text into its search, starts the chosen application on
+// Enter, and gives way to a click outside it.
+#include "Platform/X11/XConnection.h"
+#include "Store/DatabaseManager.h"
+#include "Store/StoreTestSupport.h"
+#include "support/Display.h"
+#include "support/RunningApp.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <optional>
+
+using namespace vl;
+
+namespace {
+
+using test::appWindows;
+using test::FoundWindow;
+using test::spinUntil;
+
+// X keycodes on the test server (evdev code + 8).
+constexpr uint8_t kDown = 116, kReturn = 36, kZ = 52, kE = 26, kP = 33;
+
+// Lets the desktop and the app catch up (longer when the app runs under a slow tool).
+void settleFor(int ms) {
+    QElapsedTimer wait;
+    wait.start();
+    const int scaled = test::scaledWait(ms);
+    while (wait.elapsed() < scaled)
+        QCoreApplication::processEvents();
+}
+
+void press(x11::XConnection& x, uint8_t key) {
+    xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+    settleFor(60);
+}
+
+void click(x11::XConnection& x, QPoint at, uint8_t button) {
+    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+// The launcher: the one large window of ours (the tray icon and its menu are small or short-lived).
+std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
+    for (const auto& w : appWindows(x, x.root()))
+        if (w.parent == x.root() || w.rect.width() >= 300)
+            if (w.rect.width() >= 300 && w.rect.height() >= 70) return w;
+    return std::nullopt;
+}
+
+std::optional<FoundWindow> trayIcon(x11::XConnection& x) {
+    std::optional<FoundWindow> icon;
+    spinUntil(
+        [&] {
+            for (const auto& w : appWindows(x, x.root()))
+                if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 &&
+                    w.rect.top() < 40 && !w.rect.isEmpty())
+                    icon = w;
+            return icon.has_value();
+        },
+        8000);
+    return icon;
+}
+
+// The executable (under VL_TEST_APP_WRAPPER when set) with its per-user folders under `home`.
+void startLauncherApp(QProcess& app, const QString& home, QString& output) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"config", "data", "cache"})
+        env.insert(QStringLiteral("XDG_%1_HOME").arg(QString::fromLatin1(name).toUpper()), home + "/" + name);
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&app, &QProcess::readyRead,
+                     [&app, &output] { output += QString::fromUtf8(app.readAll()); });
+    QStringList command = QProcess::splitCommand(test::appWrapper());
+    command << QStringLiteral(VL_TEST_APP_EXE);
+    const QString program = command.takeFirst();
+    app.start(program, command);
+}
+
+QRect rootRect(x11::XConnection& x) {
+    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), x.root()), nullptr));
+    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
+}
+
+} // namespace
+
+TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
+    VL_REQUIRE_DISPLAY();
+    QTemporaryDir home;
+    const QString marker = home.path() + "/zephyrion.marker";
+    const QString dataHome = home.path() + "/data";
+    ASSERT_TRUE(QDir().mkpath(dataHome + "/applications"));
+    {
+        QFile file(dataHome + "/applications/zephyrion.desktop");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            ("[Desktop Entry]\nType=Application\nName=Zephyrion\nExec=touch \"" + marker + "\"\n").toUtf8());
+    }
+    // Sorted before Zephyrion while the query is only "z" or "ze": a lost key would open it.
+    const QString wrongMarker = home.path() + "/zebrina.marker";
+    {
+        QFile file(dataHome + "/applications/zebrina.desktop");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("[Desktop Entry]\nType=Application\nName=Zebrina\nExec=touch \"" + wrongMarker + "\"\n")
+                       .toUtf8());
+    }
+    const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    {
+        QJsonObject settings{
+            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
+            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
+        };
+        QFile file(configDir + "/defaults.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+    }
+    {
+        const QString dbPath = dataHome + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+        DatabaseManager store(dbPath);
+        store.addPanel("Work");
+        test::settle(store);
+    }
+
+    QProcess app;
+    QString output;
+    startLauncherApp(app, home.path(), output);
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(spinUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
+        << output.toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const QRect screen = rootRect(*x);
+
+    // From the tray menu: its first row opens the launcher.
+    const auto icon = trayIcon(*x);
+    ASSERT_TRUE(icon) << "no tray icon";
+    std::optional<FoundWindow> launcher;
+    for (int attempt = 0; attempt < 5 && !launcher; ++attempt) {
+        click(*x, icon->rect.center(), 3);
+        settleFor(400);
+        press(*x, kDown);
+        press(*x, kReturn);
+        spinUntil(
+            [&] {
+                launcher = launcherWindow(*x);
+                return launcher.has_value();
+            },
+            1500);
+    }
+    ASSERT_TRUE(launcher) << "the launcher did not open from the tray menu\n" << output.toStdString();
+    EXPECT_TRUE(screen.contains(launcher->rect.center()));
+
+    // Typed text goes to the search (the window took the focus), which fills the screen's free area.
+    settleFor(300);
+    for (uint8_t key : {kZ, kE, kP})
+        press(*x, key);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto now = launcherWindow(*x);
+            return now && now->rect.width() >= screen.width() * 0.8;
+        },
+        3000))
+        << "no search after typing\n"
+        << output.toStdString();
+    if (auto* shown = QGuiApplication::primaryScreen())
+        shown->grabWindow(0).toImage().save(QStringLiteral(VL_TEST_OUTPUT_DIR) +
+                                            "/screenshots/launcher-app-search.png");
+
+    // Enter starts the application found, and the launcher goes.
+    press(*x, kReturn);
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(marker); }, 8000)) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(wrongMarker)) << "a typed key was lost";
+    EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
+
+    // A second launch opens it again and ends at once.
+    QProcess again;
+    QString againOutput;
+    startLauncherApp(again, home.path(), againOutput);
+    ASSERT_TRUE(spinUntil([&] { return again.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(again.exitCode(), 0) << againOutput.toStdString();
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            launcher = launcherWindow(*x);
+            return launcher.has_value();
+        },
+        5000))
+        << "the reopen did not show the launcher\n"
+        << output.toStdString();
+
+    // A click outside hides it.
+    settleFor(300);
+    const QPoint outside = launcher->rect.left() > 20 ? QPoint(5, screen.height() / 2)
+                                                      : QPoint(screen.width() - 5, screen.height() - 5);
+    click(*x, outside, 1);
+    EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << output.toStdString();
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return app.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+}

@@ -1,0 +1,233 @@
+#include "LauncherWindowFixture.h"
+
+#include "Launcher/Window/LauncherMainView.h"
+#include "Launcher/Window/LauncherSearchRules.h"
+#include "Launcher/Window/LauncherSearchView.h"
+#include "Launcher/Window/SearchFieldState.h"
+#include "Launcher/Window/SearchInputView.h"
+
+#include <QKeyEvent>
+
+namespace vl::test {
+namespace {
+
+LinkData made(const QString& name, std::optional<QString> title = std::nullopt) {
+    LinkData link;
+    link.path = "/made/" + name;
+    link.name = name;
+    link.title = std::move(title);
+    return link;
+}
+
+QStringList names(const QList<LinkData>& links) {
+    QStringList out;
+    for (const LinkData& link : links)
+        out << link.displayName();
+    return out;
+}
+
+TEST(LauncherSearchRules, OrderingTable) {
+    const SearchIndex index({made("Notes"), made("Quillon", QString("Terminal")), made("Text Edit"),
+                             made("Teams"), made("Docs", QString("Team Docs")), made("Sandal"), made("Brisa"),
+                             made("te")});
+    struct Row {
+        const char* query;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"te", {"te", "Team Docs", "Teams", "Terminal", "Text Edit", "Notes"}},
+        {"TE", {"te", "Team Docs", "Teams", "Terminal", "Text Edit", "Notes"}},
+        {"docs", {"Team Docs"}},
+        {"team", {"Team Docs", "Teams"}},
+        {"do", {"Team Docs"}}, // found by its name, no prefix match by its title
+        {"sa", {"Sandal", "Brisa"}},
+        {" ", {"Team Docs", "Text Edit"}},
+        {"zz", {}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(names(index.results(row.query)), row.expected) << row.query;
+    EXPECT_EQ(names(index.results("")),
+              QStringList({"Notes", "Terminal", "Text Edit", "Teams", "Team Docs", "Sandal", "Brisa", "te"}))
+        << "an empty query keeps the list's order";
+}
+
+TEST(LauncherSearchRules, MatchingFoldsCaseAndComposition) {
+    const QString composed = QString::fromUtf8("\xC3\x89tude");    // É as one character
+    const QString decomposed = QString::fromUtf8("E\xCC\x81tude"); // E + combining acute
+    const SearchIndex index({made(composed), made(QString::fromUtf8("R\xC3\xA9sum\xC3\xA9"))});
+    EXPECT_EQ(index.results(decomposed).size(), 1);
+    EXPECT_EQ(index.results(QString::fromUtf8("\xC3\xA9tu")).size(), 1);
+    EXPECT_EQ(index.results(QString::fromUtf8("e\xCC\x81tu")).size(), 1);
+    EXPECT_EQ(index.results(QString::fromUtf8("RE\xCC\x81SUM")).size(), 1);
+}
+
+TEST(LauncherSearchRules, SelectionAtTheEdges) {
+    // Seven results in three columns.
+    EXPECT_EQ(moveSelectionDown(5, 3, 7), 5);
+    EXPECT_EQ(moveSelectionUp(5, 3), 2);
+    EXPECT_EQ(moveSelectionRight(5, 7), 6);
+    EXPECT_EQ(moveSelectionRight(6, 7), 0);
+    EXPECT_EQ(moveSelectionLeft(0, 7), 6);
+    EXPECT_EQ(moveSelectionUp(0, 3), 0);
+    EXPECT_EQ(moveSelectionDown(1, 3, 7), 4);
+    EXPECT_EQ(submittedIndex(true, 6, 7), 6);
+    EXPECT_EQ(submittedIndex(true, 6, 4), std::nullopt) << "the results shrank";
+    EXPECT_EQ(submittedIndex(false, 0, 7), std::nullopt) << "empty query";
+    EXPECT_EQ(submittedIndex(true, 0, 0), std::nullopt);
+}
+
+class LauncherSearchViewTest : public LauncherWindowFixture {
+protected:
+    void SetUp() override {
+        LauncherWindowFixture::SetUp();
+        panel = addPanel("Made");
+        for (const char* name : {"Tessel", "Tamber", "Notes", "Quartz", "Tide"}) {
+            const QString folder = makeFolder(name);
+            model->addFolderLink(folder, panel);
+            settleAll();
+        }
+        SettingsStore::shared().setValue("launcherSearchScope", int(SearchScope::all));
+        loadModel();
+    }
+
+    LauncherSearchView* view() { return win().rootView()->searchView(); }
+    SearchFieldState& field() { return win().rootView()->searchState(); }
+
+    void type(QWidget* target, const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(target, &press);
+        }
+    }
+    void key(QWidget* target, int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    }
+
+    qint64 panel = 0;
+};
+
+TEST_F(LauncherSearchViewTest, FirstTypedCharacterSwitchesToSearch) {
+    showUp(LauncherMode::launcher);
+    auto* main = win().rootView()->mainView();
+    ASSERT_NE(main, nullptr);
+    type(main->searchBox(), "t");
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::search);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(field().text(), "t");
+    EXPECT_EQ(names(view()->results()), QStringList({"Tamber", "Tessel", "Tide", "Notes", "Quartz"}));
+}
+
+TEST_F(LauncherSearchViewTest, ArrowsTabAndEnterOnTheResults) {
+    SettingsStore::shared().setValue("launcherTabKey", int(TabKeyType::toSearch)); // Tab reaches the field
+    showUp(LauncherMode::search);
+    ASSERT_NE(view(), nullptr);
+    SearchInputView* box = view()->searchBox();
+    key(box, Qt::Key_Down);
+    EXPECT_EQ(view()->selectedIndex(), 0) << "no selection while the query is empty";
+    type(box, "t");
+    pump();
+    ASSERT_EQ(view()->results().size(), 5);
+    key(box, Qt::Key_Left);
+    EXPECT_EQ(view()->selectedIndex(), 4) << "wraps to the last";
+    key(box, Qt::Key_Tab);
+    EXPECT_EQ(view()->selectedIndex(), 0) << "Tab acts as Right and wraps";
+    key(box, Qt::Key_Right);
+    EXPECT_EQ(view()->selectedIndex(), 1);
+    type(box, "e");
+    pump();
+    EXPECT_EQ(view()->selectedIndex(), 0) << "a new query starts at the first result";
+    EXPECT_EQ(names(view()->results()), QStringList({"Tessel", "Notes"}));
+    key(box, Qt::Key_Return);
+    pump();
+    EXPECT_FALSE(win().isShown());
+    settleAll();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(opened.last().join(' ').contains("Tessel"));
+}
+
+TEST_F(LauncherSearchViewTest, EnterWithAStaleSelectionOpensNothing) {
+    showUp(LauncherMode::search);
+    field().setText("t");
+    pump();
+    for (int i = 0; i < 4; ++i)
+        view()->moveSelectionRight();
+    ASSERT_EQ(view()->selectedIndex(), 4) << "the last of five";
+    // "Tide" goes away while the query stays the same.
+    model->removeLink(makeFolder("Tide"));
+    // The removal goes through the store's queue: waited for, not assumed.
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !model->link(makeFolder("Tide"));
+    }));
+    pump();
+    ASSERT_EQ(view()->results().size(), 4);
+    view()->submitSelection();
+    pump();
+    settleAll();
+    EXPECT_FALSE(win().isShown()) << "Enter still hides";
+    EXPECT_TRUE(opened.isEmpty()) << opened.value(0).join(' ').toStdString();
+}
+
+TEST_F(LauncherSearchViewTest, BackspaceAndInputMethodComposition) {
+    showUp(LauncherMode::search);
+    SearchInputView* box = view()->searchBox();
+    type(box, "no");
+    key(box, Qt::Key_Backspace);
+    EXPECT_EQ(field().text(), "n");
+    QInputMethodEvent composing(QString::fromUtf8("\xE3\x81\x82"), {});
+    QCoreApplication::sendEvent(box, &composing);
+    EXPECT_EQ(box->preeditText(), QString::fromUtf8("\xE3\x81\x82")) << "shown while composing";
+    EXPECT_EQ(field().text(), "n");
+    QInputMethodEvent commit;
+    commit.setCommitString("o");
+    QCoreApplication::sendEvent(box, &commit);
+    EXPECT_EQ(field().text(), "no");
+    EXPECT_TRUE(box->preeditText().isEmpty());
+    key(box, Qt::Key_Escape);
+    EXPECT_EQ(field().text(), "no") << "Escape leaves the text to the window";
+}
+
+TEST_F(LauncherSearchViewTest, HeightRuleStoresAtLeast300) {
+    SettingsStore::shared().remove("launcherMaxHeight");
+    showUp(LauncherMode::launcher);
+    pump();
+    auto* main = win().rootView()->mainView();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->panelColumns().size(), 1);
+    const double stored = SettingsStore::shared().doubleOr("launcherMaxHeight", 0);
+    EXPECT_EQ(stored, std::max(300, main->tallestPanel()));
+}
+
+TEST_F(LauncherSearchViewTest, PanelRowWiderThanTheScreenIsClampedAndScrolls) {
+    for (int i = 0; i < 14; ++i)
+        addPanel(QString("Wide %1").arg(i));
+    model->loadData();
+    settleAll();
+    desktop->setPointer({2500, 0}); // the 1280-point screen
+    showUp(LauncherMode::launcher);
+    pump();
+    EXPECT_LE(frame().width(), 1280);
+    EXPECT_TRUE(QRect(1920, -300, 1280, 984).contains(frame()))
+        << frame().x() << "," << frame().y() << " " << frame().width() << "x" << frame().height();
+}
+
+TEST_F(LauncherSearchViewTest, HiddenPanelsShowOnlyWhileEditing) {
+    const qint64 hidden = addPanel("Hidden");
+    store->onQueue([&] { return 0; });
+    QList<PanelTable> panels = store->panels();
+    for (PanelTable& p : panels)
+        if (p.id == hidden) p.isVisible = false;
+    store->setPanels(panels);
+    showUp(LauncherMode::launcher);
+    EXPECT_EQ(win().rootView()->mainView()->panelColumns().size(), 1);
+    model->setLauncherMode(LauncherMode::settings);
+    pump();
+    auto* main = win().rootView()->mainView();
+    EXPECT_EQ(main->panelColumns().size(), 2);
+    EXPECT_NE(main->appsColumn(), nullptr);
+}
+
+} // namespace
+} // namespace vl::test

@@ -1,0 +1,310 @@
+#include "LauncherWindowFixture.h"
+
+#include "Base/Localization.h"
+#include "Launcher/Window/LauncherWinRules.h"
+#include "Launcher/Window/SearchFieldState.h"
+#include "support/AppTestSupport.h"
+
+#include <QDialog>
+
+#include <future>
+
+namespace vl::test {
+namespace {
+
+constexpr std::uint16_t escape = 53, tab = 48;
+constexpr std::uint64_t shift = 0x20000, command = 0x100000;
+
+TEST(LauncherToggleRules, TableOfToggles) {
+    using M = LauncherMode;
+    using A = ToggleAction;
+    struct Row {
+        const char* what;
+        M current;
+        bool onShow, hiding;
+        double sinceShow, sinceHide;
+        M requested;
+        bool debounce;
+        A expected;
+    };
+    const Row rows[] = {
+        {"same mode hides", M::launcher, true, false, 5, 9, M::launcher, false, A::hide},
+        {"same mode, no debounce, right after showing", M::launcher, true, false, 0.05, 9, M::launcher, false,
+         A::hide},
+        {"reopen twice within 0.2 s shows once", M::launcher, true, false, 0.1, 9, M::launcher, true,
+         A::nothing},
+        {"reopen after 0.2 s hides", M::launcher, true, false, 0.3, 9, M::launcher, true, A::hide},
+        {"a hide already under way", M::launcher, true, true, 5, 0.01, M::launcher, false, A::nothing},
+        {"other mode only switches", M::launcher, true, false, 5, 9, M::space, false, A::switchMode},
+        {"search shown, launcher asked", M::search, true, false, 5, 9, M::launcher, false, A::switchMode},
+        {"closed shows", M::launcher, false, false, 5, 9, M::launcher, false, A::show},
+        {"reopen right after a hide", M::launcher, false, false, 5, 0.1, M::launcher, true, A::nothing},
+        {"tray right after a hide", M::launcher, false, false, 5, 0.1, M::launcher, false, A::show},
+    };
+    for (const Row& row : rows) {
+        ToggleState state;
+        state.current = row.current;
+        state.onShow = row.onShow;
+        state.hasWindow = row.onShow;
+        state.isHiding = row.hiding;
+        state.now = 100;
+        state.lastShowTime = 100 - row.sinceShow;
+        state.lastHideTime = 100 - row.sinceHide;
+        EXPECT_EQ(toggleAction(state, row.requested, row.debounce), row.expected) << row.what;
+    }
+}
+
+TEST(LauncherKeyRules, EscapeAndTabActOnKeyUpOnly) {
+    using M = LauncherMode;
+    using T = TabKeyType;
+    using K = KeyAction;
+    struct Row {
+        const char* what;
+        M mode;
+        T tabKey;
+        std::uint16_t key;
+        std::uint64_t flags;
+        bool keyUp;
+        K action;
+        bool swallow;
+    };
+    const Row rows[] = {
+        {"escape down in launcher", M::launcher, T::bidirectional, escape, 0, false, K::swallowOnly, true},
+        {"escape up in launcher hides", M::launcher, T::bidirectional, escape, 0, true, K::hideWindow, true},
+        {"escape up in sorting hides", M::spaceSorting, T::bidirectional, escape, 0, true, K::hideWindow,
+         true},
+        {"escape up in search", M::search, T::bidirectional, escape, 0, true, K::escapeInSearch, true},
+        {"escape in settings passes", M::settings, T::bidirectional, escape, 0, true, K::pass, false},
+        {"escape in space passes", M::space, T::bidirectional, escape, 0, true, K::pass, false},
+        {"tab disabled passes", M::launcher, T::disabled, tab, 0, true, K::pass, false},
+        {"tab to search", M::launcher, T::toSearch, tab, 0, true, K::toSearch, true},
+        {"tab down swallowed", M::launcher, T::toSearch, tab, 0, false, K::swallowOnly, true},
+        {"tab back needs bidirectional", M::search, T::toSearch, tab, 0, true, K::pass, false},
+        {"tab back", M::search, T::bidirectional, tab, 0, true, K::toLauncher, true},
+        {"shift-tab never switches", M::launcher, T::bidirectional, tab, shift, true, K::pass, false},
+        {"super-tab never switches", M::search, T::bidirectional, tab, command, true, K::pass, false},
+        {"other key", M::launcher, T::bidirectional, 0, 0, true, K::pass, false},
+    };
+    for (const Row& row : rows) {
+        KeyContext context;
+        context.windowVisible = true;
+        context.mode = row.mode;
+        context.tabKey = row.tabKey;
+        const KeyDecision decision = keyDecision(context, row.key, row.flags, row.keyUp);
+        EXPECT_EQ(decision.action, row.action) << row.what;
+        EXPECT_EQ(decision.swallow, row.swallow) << row.what;
+    }
+    KeyContext settingsOpen;
+    settingsOpen.windowVisible = true;
+    settingsOpen.settingsWindowOpen = true;
+    EXPECT_EQ(keyDecision(settingsOpen, escape, 0, true).action, K::pass);
+}
+
+TEST(LauncherRules, FunctionExecutedFromOthersHides) {
+    const QString launcher = "Launcher", space = "Space";
+    EXPECT_TRUE(functionExecutedHides("Switcher", "", false, true, launcher, space));
+    EXPECT_FALSE(functionExecutedHides("Launcher", "", false, true, launcher, space)) << "its own post";
+    EXPECT_FALSE(functionExecutedHides("Gestures", "Launcher", false, true, launcher, space));
+    EXPECT_FALSE(functionExecutedHides("Gestures", "Space", false, true, launcher, space));
+    EXPECT_FALSE(functionExecutedHides("Switcher", "", true, true, launcher, space))
+        << "settings window open";
+    EXPECT_FALSE(functionExecutedHides("Switcher", "", false, false, launcher, space)) << "not up";
+}
+
+TEST(LauncherRules, HeightRuleAndStoredHeight) {
+    ScopedSettings settings;
+    EXPECT_EQ(launcherHeightFor(250), 300);
+    EXPECT_EQ(launcherHeightFor(640), 640);
+    EXPECT_EQ(readLauncherMaxHeight(), 300) << "nothing stored";
+    saveLauncherMaxHeight(640);
+    EXPECT_EQ(SettingsStore::shared().doubleOr("launcherMaxHeight", 0), 640);
+    EXPECT_EQ(readLauncherMaxHeight(), 640);
+    SettingsStore::shared().setValue("launcherMaxHeight", -5);
+    saveLauncherMaxHeight(0);
+    EXPECT_EQ(SettingsStore::shared().doubleOr("launcherMaxHeight", 0), -5) << "0 equals a stored value <= 0";
+    saveLauncherMaxHeight(310);
+    EXPECT_EQ(SettingsStore::shared().doubleOr("launcherMaxHeight", 0), 310);
+}
+
+class LauncherWinTest : public LauncherWindowFixture {};
+
+TEST_F(LauncherWinTest, ToggleShowsHidesSwitchesAndDebouncesTheReopen) {
+    win().toggle(LauncherMode::launcher, false);
+    pump();
+    ASSERT_TRUE(win().isShown());
+    ASSERT_NE(win().window(), nullptr);
+    EXPECT_TRUE(win().window()->isVisible());
+    const QRect shownAt = frame();
+
+    win().toggle(LauncherMode::space, false);
+    pump();
+    EXPECT_TRUE(win().isShown()) << "another mode only switches";
+    EXPECT_EQ(model->launcherMode(), LauncherMode::space);
+    EXPECT_EQ(frame().center(), shownAt.center());
+
+    win().toggle(LauncherMode::space, false);
+    pump();
+    EXPECT_FALSE(win().isShown());
+    EXPECT_EQ(win().window(), nullptr) << "torn down on hide";
+
+    // The reopen: a second one within 0.2 s of showing changes nothing.
+    win().toggle(LauncherMode::launcher, true);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(win().isShown());
+    clock->advance(0.1);
+    win().toggle(LauncherMode::launcher, true);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(win().isShown());
+    EXPECT_FALSE(win().isHiding());
+}
+
+TEST_F(LauncherWinTest, LauncherModeIsCentredAndSearchFillsTheScreenUnderThePointer) {
+    desktop->setPointer({2500, 0}); // on the second screen, which sits 300 points higher
+    showUp(LauncherMode::launcher);
+    const QRect visible(1920, -300, 1280, 984);
+    EXPECT_LE(std::abs(frame().center().x() - visible.center().x()), 1);
+    EXPECT_LE(std::abs(frame().center().y() - visible.center().y()), 1);
+    EXPECT_TRUE(visible.contains(frame()));
+    const QRect launcherFrame = frame();
+
+    win().show(LauncherMode::search, false);
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::search);
+    EXPECT_EQ(frame(), visible);
+
+    win().show(LauncherMode::launcher, false);
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::launcher);
+    EXPECT_EQ(frame(), launcherFrame) << "back to the saved launcher frame";
+
+    win().close();
+    desktop->setPointer({100, 900});
+    showUp(LauncherMode::search);
+    EXPECT_EQ(frame(), QRect(0, 30, 1920, 1050)) << "search opened directly, main screen";
+}
+
+TEST_F(LauncherWinTest, ClickOutsideHidesExceptInsideAndOurOwnDialogs) {
+    showUp(LauncherMode::launcher);
+    const QRect shown = frame();
+    EXPECT_FALSE(input->mouse(EventType::LeftMouseDown, shown.center())) << "never swallowed";
+    pump();
+    EXPECT_TRUE(win().isShown()) << "inside";
+
+    QDialog dialog;
+    dialog.setGeometry(shown.right() + 40, shown.top(), 200, 100);
+    dialog.show();
+    input->mouse(EventType::LeftMouseDown, QPointF(dialog.geometry().center()));
+    pump();
+    EXPECT_TRUE(win().isShown()) << "our own dialog";
+    dialog.hide();
+
+    model->setDialogShowing(true);
+    input->mouse(EventType::RightMouseDown, QPointF(5, 900));
+    pump();
+    EXPECT_TRUE(win().isShown()) << "a launcher dialog is up";
+    model->setDialogShowing(false);
+
+    model->setLauncherMode(LauncherMode::settings);
+    input->mouse(EventType::LeftMouseDown, QPointF(5, 900));
+    pump();
+    EXPECT_TRUE(win().isShown()) << "panel editing";
+    model->setLauncherMode(LauncherMode::launcher);
+
+    input->mouse(EventType::LeftMouseDown, QPointF(5, 900));
+    pump();
+    EXPECT_FALSE(win().isShown());
+}
+
+TEST_F(LauncherWinTest, SearchIgnoresClicksOutside) {
+    desktop->setPointer({100, 100});
+    showUp(LauncherMode::search);
+    input->mouse(EventType::LeftMouseDown, QPointF(2500, 100));
+    pump();
+    EXPECT_TRUE(win().isShown());
+}
+
+TEST_F(LauncherWinTest, EscapeHidesOnKeyUpAndClearsTheSearchFirst) {
+    showUp(LauncherMode::launcher);
+    EXPECT_TRUE(input->keyDown(escape)) << "swallowed";
+    pump();
+    EXPECT_TRUE(win().isShown()) << "nothing on key-down";
+    EXPECT_TRUE(input->keyUp(escape));
+    pump();
+    EXPECT_FALSE(win().isShown());
+
+    showUp(LauncherMode::search);
+    win().rootView()->searchState().setText("te");
+    pump();
+    ASSERT_EQ(model->launcherMode(), LauncherMode::search);
+    input->keyDown(escape);
+    input->keyUp(escape);
+    pump();
+    EXPECT_EQ(win().rootView()->searchState().text(), "");
+    EXPECT_EQ(model->launcherMode(), LauncherMode::search) << "text cleared, still searching";
+    input->keyDown(escape);
+    input->keyUp(escape);
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::launcher);
+    EXPECT_TRUE(win().isShown());
+}
+
+TEST_F(LauncherWinTest, TabFollowsItsSetting) {
+    SettingsStore::shared().setValue("launcherTabKey", int(TabKeyType::toSearch));
+    showUp(LauncherMode::launcher);
+    EXPECT_TRUE(input->keyDown(tab));
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::launcher) << "key-down only swallowed";
+    input->keyUp(tab);
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::search);
+    EXPECT_FALSE(input->keyUp(tab)) << "toSearch: Tab in search reaches the field";
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::search);
+    SettingsStore::shared().setValue("launcherTabKey", int(TabKeyType::bidirectional));
+    EXPECT_FALSE(input->keyUp(tab, shift)) << "Shift-Tab passes";
+    input->keyUp(tab);
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::launcher);
+}
+
+TEST_F(LauncherWinTest, AnotherFeatureRunningHidesIt) {
+    showUp(LauncherMode::launcher);
+    NotificationCenter::shared().post(
+        "FunctionExecuted", QVariantMap{{"source", localized("vantaloop.struct.feature.launcher.title")}});
+    NotificationCenter::shared().post(
+        "FunctionExecuted",
+        QVariantMap{{"source", "x"}, {"function", localized("vantaloop.struct.feature.space.title")}});
+    pump();
+    EXPECT_TRUE(win().isShown());
+    NotificationCenter::shared().post(
+        "FunctionExecuted", QVariantMap{{"source", localized("vantaloop.struct.feature.switcher.title")}});
+    pump();
+    EXPECT_FALSE(win().isShown());
+}
+
+TEST_F(LauncherWinTest, IsLauncherWindowAnswersFromAnyThread) {
+    showUp(LauncherMode::launcher);
+    const auto number = std::uint64_t(win().window()->winId());
+    EXPECT_TRUE(win().isLauncherWindow(number));
+    EXPECT_FALSE(win().isLauncherWindow(number + 12345));
+    EXPECT_TRUE(win().isLauncherWindow(0, LauncherWin::windowTitle()));
+    // The main thread does not turn its event loop meanwhile: the answer must not wait on it.
+    auto fromWorker = std::async(std::launch::async, [&] {
+        return std::make_pair(win().isLauncherWindow(number), win().isLauncherWindow(number + 12345));
+    });
+    const auto answers = fromWorker.get();
+    EXPECT_TRUE(answers.first);
+    EXPECT_FALSE(answers.second);
+}
+
+TEST_F(LauncherWinTest, CornersAreCutWithoutCompositor) {
+    showUp(LauncherMode::launcher);
+    const QRegion mask = win().window()->mask();
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(frame().width() / 2, 1)));
+}
+
+} // namespace
+} // namespace vl::test
