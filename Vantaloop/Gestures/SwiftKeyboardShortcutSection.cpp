@@ -9,6 +9,7 @@
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsCard.h"
 #include "Components/Tooltip.h"
+#include "Gestures/GestureSectionParts.h"
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftModeTitles.h"
 #include "Gestures/SwiftSettingWin.h"
@@ -40,101 +41,11 @@ bool hasTooltip(SwiftKeyboardAction action) {
            action == SwiftKeyboardAction::close;
 }
 
-// Whether the row's feature is off, which leaves its buttons inert; read on every refresh.
-bool featureIsOff(SwiftKeyboardAction action) {
-    const auto& hooks = gestureHooks();
-    switch (action) {
-    case SwiftKeyboardAction::launcher:
-        return !gesture::call(hooks.isLauncherEnabled);
-    case SwiftKeyboardAction::space:
-        return !gesture::call(hooks.isSpaceEnabled);
-    case SwiftKeyboardAction::slide:
-        return !gesture::call(hooks.isSlideEnabled);
-    case SwiftKeyboardAction::switcher:
-        return !gesture::call(hooks.isSwitcherEnabled);
-    default:
-        return false;
-    }
-}
-
-// Inert widgets take no clicks and are drawn at half opacity.
-void setInert(QWidget* widget, bool inert) {
-    widget->setEnabled(!inert);
-    if (inert) {
-        if (widget->graphicsEffect()) return;
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(0.5);
-        widget->setGraphicsEffect(effect);
-    } else if (widget->graphicsEffect()) {
-        widget->setGraphicsEffect(nullptr);
-    }
-}
-
-// A tab of the tab column: a pill as wide as the column, white on the accent when selected.
-class TabButton final : public QAbstractButton {
-public:
-    TabButton(const QString& text, qreal fz, QWidget* parent) : QAbstractButton(parent) {
-        setText(text);
-        setFont(kit::systemFont(fz));
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 10, metrics.height() + 10};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) kit::paintRoundedRect(painter, rect(), 100, kit::accent(this));
-        painter.setPen(isChecked() ? QColor(Qt::white) : kit::primary(this));
-        painter.setFont(font());
-        painter.drawText(rect().adjusted(5, 0, -5, 0), Qt::AlignCenter,
-                         QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 10));
-    }
-};
-
-// The question mark in a circle that carries a row's tooltip.
-class HelpMark final : public QWidget {
-public:
-    HelpMark(qreal fz, QWidget* parent) : QWidget(parent), size_(int(fz + 2)) {
-        setFixedSize(size_, size_);
-        font_ = kit::systemFont(fz - 3, QFont::Bold);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(kit::primary(this), 1));
-        painter.drawEllipse(ring);
-        painter.setFont(font_);
-        painter.drawText(ring, Qt::AlignCenter, QStringLiteral("?"));
-    }
-
-private:
-    int size_;
-    QFont font_;
-};
-
-QIcon fallbackIcon(const QWidget* widget, LinkType type) {
-    QStyle* style = widget->style();
-    switch (type) {
-    case LinkType::folder:
-        return style->standardIcon(QStyle::SP_DirIcon);
-    case LinkType::file:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case LinkType::web:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case LinkType::application:
-        break;
-    }
-    return style->standardIcon(QStyle::SP_DesktopIcon);
-}
+using GestureParts::featureIsOff;
+using GestureParts::setInert;
+using TabButton = GestureParts::TabButton;
+using HelpMark = GestureParts::HelpMark;
+using GestureParts::fallbackIcon;
 
 } // namespace
 

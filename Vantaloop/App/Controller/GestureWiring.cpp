@@ -2,6 +2,7 @@
 
 #include "Focus/FocusMonitor.h"
 #include "Gestures/GestureHooks.h"
+#include "Launcher/Data/DataManager.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Slide/Slide.h"
@@ -37,6 +38,9 @@ void wireGestureHooks() {
         return links;
     };
 
+    // A link gesture opens the link the way the launcher does.
+    hooks.openLink = [](const QString& path) { DataManager::shared().openLink(path); };
+
     hooks.isLauncherEnabled = [] { return isLauncherEnabled(); };
     hooks.isLauncherShowingSearch = [] {
         return LauncherWin::shared().isShown() && LauncherWin::shared().mode() == LauncherMode::search;
@@ -63,6 +67,20 @@ void wireGestureHooks() {
         pick.isSelectMode = true; // picked from with the mouse; modifier changes leave it open
         SwitcherManager::shared().open(pick);
     };
+
+    // The mouse gestures drive the switcher with the right button held (switch mode) and open
+    // it for picking at the end of a stroke (select mode).
+    hooks.openSwitcherForStroke = [](const std::optional<QString>& direction, const QPointF& anchor) {
+        SwitcherWin::shared();
+        SwitcherManager::Opening stroke;
+        stroke.isSelectMode = !direction && Switcher::isSelectMode();
+        stroke.direction = direction;
+        stroke.mouseMode = true;
+        stroke.point = anchor;
+        SwitcherManager::shared().open(stroke);
+    };
+    hooks.hoverSwitcherItem = [](const QPointF& point) { SwitcherManager::shared().hoverItem(point); };
+    hooks.finishSwitcher = [](const QPointF& point) { SwitcherManager::shared().finish(point); };
 
     // Focus leaves slid windows alone.
     FocusMonitor::shared().setSlidWindowsProvider([] {

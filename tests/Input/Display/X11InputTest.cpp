@@ -192,10 +192,12 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     claims.push_back(manager->claimRightButton());
     ASSERT_TRUE(claims.back().isAvailable());
     std::vector<MouseEventType> mouse;
+    std::vector<bool> releasePassedOn; // whether each release says the press went to the window
     auto listener = std::make_shared<MouseListener>(
         std::vector{MouseEventType::rightDown, MouseEventType::rightUp, MouseEventType::rightDragged},
         [&](MouseEventType type, const InputEvent& e) -> const InputEvent* {
             mouse.push_back(type);
+            if (type == MouseEventType::rightUp) releasePassedOn.push_back(e.rightPressPassedOn);
             return type == MouseEventType::rightDown ? nullptr : &e;
         });
     manager->addMouseListener(listener);
@@ -230,6 +232,8 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     // The application may have the release before this program has read it.
     EXPECT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back() == MouseEventType::rightUp; }));
     EXPECT_EQ(mouse, (std::vector{MouseEventType::rightDown, MouseEventType::rightUp}));
+    // The stroke kept its press; the click's press was passed on.
+    EXPECT_EQ(releasePassedOn, (std::vector<bool>{false, true}));
 
     // A press held still is passed on before its release (press-and-hold menus open).
     client->clear();
