@@ -52,11 +52,9 @@ void SwiftMouseOverlayView::addPoint(QPointF point) {
 }
 
 void SwiftMouseOverlayView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
+    // The window clears what lies outside the line (translucent) or shows none of it (shaped).
     if (!visible_ || points_.size() < 2) return;
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPen pen(color_, kLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);

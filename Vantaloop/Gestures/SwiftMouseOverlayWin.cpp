@@ -40,7 +40,10 @@ SwiftMouseOverlayWin::SwiftMouseOverlayWin() {
 }
 
 SwiftMouseOverlayWin::~SwiftMouseOverlayWin() {
-    dropWindow();
+    // The shared instance outlives the application: its window is then left alone.
+    if (!QCoreApplication::instance()) return;
+    if (window_) OwnWindowRegistry::remove(window_->winId());
+    delete window_.data();
 }
 
 QWidget* SwiftMouseOverlayWin::window() const {
