@@ -1,25 +1,19 @@
 #pragma once
 
+#include "Components/ExcludedAppList.h"
 #include "Store/SwiftMouseExcludeApp.h"
 
-#include <QAbstractButton>
 #include <QColor>
-#include <QWidget>
 
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace vl {
-
-class SelectAddButton;
 
 // The mouse tab's list of applications on which the right-button gestures stay off: an add
 // button with the application picker, and per entry a button that switches the exclusion off
 // (the entry stays, marked off) or on again. Changes go to the store, then the shared model
 // reloads (the monitor reads its set at once, the list redraws one turn later).
-class SwiftMouseExcludeSection final : public QWidget {
+class SwiftMouseExcludeSection final : public ExcludedAppList {
     Q_OBJECT
 public:
     SwiftMouseExcludeSection(const QColor& color, qreal fz, QWidget* parent = nullptr);
@@ -29,23 +23,12 @@ public:
     void addChosenApplication(const std::optional<QString>& desktopFilePath);
     void toggleApplication(const SwiftMouseExcludeApp& app);
 
-    SelectAddButton* addButton() const { return addButton_; }
-    QScrollArea* scrollArea() const { return scroll_; }
-    QList<QAbstractButton*> rowButtons() const;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
     void chooseApplication();
-
-    QColor color_;
-    qreal fz_;
-    SelectAddButton* addButton_;
-    QVBoxLayout* cardLayout_;
-    QWidget* listHolder_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
 };
 
 } // namespace vl
