@@ -1,14 +1,18 @@
 #include "Gestures/GestureSectionParts.h"
 
+#include "Base/AppIdentity.h"
 #include "Base/Localization.h"
 #include "Components/KitStyle.h"
+#include "Components/SettingsCard.h"
 #include "Components/Tooltip.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboardShortcutSection.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
+#include <QVBoxLayout>
 
 namespace vl::GestureParts {
 
@@ -78,6 +82,42 @@ void HelpMark::paintEvent(QPaintEvent*) {
     painter.drawEllipse(ring);
     painter.setFont(font_);
     painter.drawText(ring, Qt::AlignCenter, QStringLiteral("?"));
+}
+
+QWidget* makeTabColumn(qreal fz, std::array<QAbstractButton*, 3>& buttons, QObject* context,
+                       const std::function<void(int tab)>& select) {
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(5);
+    const QString titles[] = {localized(QStringLiteral("swift.settings.tab.window")), AppIdentity::appName(),
+                              localized(QStringLiteral("vantaloop.struct.feature.launcher.title"))};
+    for (int tab = 0; tab < 3; ++tab) {
+        auto* button = new TabButton(titles[tab], fz, column);
+        QObject::connect(button, &QAbstractButton::clicked, context, [select, tab] { select(tab); });
+        layout->addWidget(button);
+        buttons[std::size_t(tab)] = button;
+    }
+    auto* card = settingsCard(column, 0);
+    card->setFixedWidth(100);
+    return card;
+}
+
+QWidget* makeLinksArea(QVBoxLayout*& rows) {
+    auto* scroll = new QScrollArea();
+    scroll->setFixedHeight(300);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget();
+    rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+    rows->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on
+    return scroll;
 }
 
 QWidget* makeHelpMark(qreal fz) {

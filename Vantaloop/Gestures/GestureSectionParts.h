@@ -1,12 +1,21 @@
 #pragma once
 
+#include "Components/ModeButtonLabel.h"
 #include "Gestures/SwiftKeyboardAction.h"
+#include "Gestures/SwiftModeTitles.h"
 #include "Store/LinkType.h"
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
 
 namespace vl::GestureParts {
 
@@ -21,6 +30,29 @@ QIcon fallbackIcon(const QWidget* widget, LinkType type);
 // The question mark after the minimize, maximize and close labels, carrying the tooltip that
 // says these act on the window under the pointer.
 QWidget* makeHelpMark(qreal fz);
+
+// The column of the three tab buttons (window actions, the app's features, links) on its
+// tinted card; a click selects the tab by its number.
+QWidget* makeTabColumn(qreal fz, std::array<QAbstractButton*, 3>& buttons, QObject* context,
+                       const std::function<void(int tab)>& select);
+// The links tab: a scroll area of fixed height; its rows go into `rows`, before the closing stretch.
+QWidget* makeLinksArea(QVBoxLayout*& rows);
+
+// The mode buttons below the maximize or the close row, in the order given.
+template <typename Mode, std::size_t N>
+QHBoxLayout* makeModeRow(const std::array<Mode, N>& modes, const QColor& color, qreal fz, QObject* context,
+                         const std::function<void(Mode)>& pick, std::vector<ModeButtonLabel*>& buttons) {
+    auto* row = new QHBoxLayout();
+    row->setSpacing(5);
+    for (Mode mode : modes) {
+        auto* button = new ModeButtonLabel(title(mode), false, color, fz);
+        QObject::connect(button, &QAbstractButton::clicked, context, [pick, mode] { pick(mode); });
+        row->addWidget(button);
+        buttons.push_back(button);
+    }
+    row->addStretch(1);
+    return row;
+}
 
 // A tab of the tab column: a pill as wide as the column, white on the accent when selected.
 class TabButton final : public QAbstractButton {

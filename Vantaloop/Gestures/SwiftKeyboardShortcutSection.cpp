@@ -41,11 +41,9 @@ bool hasTooltip(SwiftKeyboardAction action) {
            action == SwiftKeyboardAction::close;
 }
 
+using GestureParts::fallbackIcon;
 using GestureParts::featureIsOff;
 using GestureParts::setInert;
-using TabButton = GestureParts::TabButton;
-using HelpMark = GestureParts::HelpMark;
-using GestureParts::fallbackIcon;
 
 } // namespace
 
@@ -96,24 +94,7 @@ std::vector<SwiftShortcut> SwiftKeyboardShortcutSection::defaultOptions() {
 }
 
 QWidget* SwiftKeyboardShortcutSection::buildTabColumn() {
-    auto* column = new QWidget();
-    column->setFixedWidth(100);
-    column->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(5);
-    const QString titles[] = {localized(QStringLiteral("swift.settings.tab.window")), AppIdentity::appName(),
-                              localized(QStringLiteral("vantaloop.struct.feature.launcher.title"))};
-    for (int tab = 0; tab < 3; ++tab) {
-        auto* button = new TabButton(titles[tab], fz_, column);
-        connect(button, &QAbstractButton::clicked, this, [this, tab] { setSelectedTab(tab); });
-        layout->addWidget(button);
-        tabButtons_[std::size_t(tab)] = button;
-    }
-    // The column's tinted, rounded background.
-    auto* card = settingsCard(column, 0);
-    card->setFixedWidth(100);
-    return card;
+    return GestureParts::makeTabColumn(fz_, tabButtons_, this, [this](int tab) { setSelectedTab(tab); });
 }
 
 QWidget* SwiftKeyboardShortcutSection::buildActionTab(const std::vector<SwiftKeyboardAction>& actions) {
@@ -133,18 +114,7 @@ void SwiftKeyboardShortcutSection::addActionRow(QVBoxLayout* layout, SwiftKeyboa
     auto* label = new QLabel(localized(kSwiftKeyboardActionInfo[std::size_t(action)].titleKey));
     label->setFont(kit::systemFont(fz_));
     header->addWidget(label);
-    if (hasTooltip(action)) {
-        auto* mark = new HelpMark(fz_, nullptr);
-        TooltipOptions options;
-        options.text = localized(QStringLiteral("swift.settings.tooltip"));
-        options.edge = TooltipEdge::top;
-        options.getWindowFrame = [] { return settingsWindowFrame(); };
-        options.delay = 0.3;
-        options.animationDuration = 0.1;
-        options.fontSize = 11;
-        new TooltipAttachment(mark, options);
-        header->addWidget(mark);
-    }
+    if (hasTooltip(action)) header->addWidget(GestureParts::makeHelpMark(fz_));
     header->addStretch(1);
     layout->addLayout(header);
 
@@ -169,45 +139,18 @@ void SwiftKeyboardShortcutSection::addActionRow(QVBoxLayout* layout, SwiftKeyboa
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    if (action == SwiftKeyboardAction::maximize || action == SwiftKeyboardAction::close) {
-        auto* modes = new QHBoxLayout();
-        modes->setSpacing(5);
-        if (action == SwiftKeyboardAction::maximize) {
-            for (SwiftMaximizeMode mode : kSwiftMaximizeModes) {
-                auto* button = new ModeButtonLabel(title(mode), false, color, fz_);
-                connect(button, &QAbstractButton::clicked, this, [this, mode] { setMaximizeMode(mode); });
-                modes->addWidget(button);
-                maximizeModeButtons_.push_back(button);
-            }
-        } else {
-            for (SwiftCloseMode mode : kSwiftCloseModes) {
-                auto* button = new ModeButtonLabel(title(mode), false, color, fz_);
-                connect(button, &QAbstractButton::clicked, this, [this, mode] { setCloseMode(mode); });
-                modes->addWidget(button);
-                closeModeButtons_.push_back(button);
-            }
-        }
-        modes->addStretch(1);
-        layout->addLayout(modes);
-    }
+    if (action == SwiftKeyboardAction::maximize)
+        layout->addLayout(GestureParts::makeModeRow<SwiftMaximizeMode>(
+            kSwiftMaximizeModes, color, fz_, this, [this](SwiftMaximizeMode mode) { setMaximizeMode(mode); },
+            maximizeModeButtons_));
+    if (action == SwiftKeyboardAction::close)
+        layout->addLayout(GestureParts::makeModeRow<SwiftCloseMode>(
+            kSwiftCloseModes, color, fz_, this, [this](SwiftCloseMode mode) { setCloseMode(mode); },
+            closeModeButtons_));
 }
 
 QWidget* SwiftKeyboardShortcutSection::buildLinksTab() {
-    auto* scroll = new QScrollArea();
-    scroll->setFixedHeight(300);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget();
-    content->setAutoFillBackground(false);
-    linkRows_ = new QVBoxLayout(content);
-    linkRows_->setContentsMargins(0, 0, 0, 0);
-    linkRows_->setSpacing(10);
-    linkRows_->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on
-    return scroll;
+    return GestureParts::makeLinksArea(linkRows_);
 }
 
 void SwiftKeyboardShortcutSection::showEvent(QShowEvent* event) {

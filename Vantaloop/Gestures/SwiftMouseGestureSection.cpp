@@ -92,21 +92,7 @@ SwiftMouseGestureSection::SwiftMouseGestureSection(qreal fz, QColor colorMaximiz
 }
 
 QWidget* SwiftMouseGestureSection::buildTabColumn() {
-    auto* column = new QWidget();
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(5);
-    const QString titles[] = {localized(QStringLiteral("swift.settings.tab.window")), AppIdentity::appName(),
-                              localized(QStringLiteral("vantaloop.struct.feature.launcher.title"))};
-    for (int tab = 0; tab < 3; ++tab) {
-        auto* button = new GestureParts::TabButton(titles[tab], fz_, column);
-        connect(button, &QAbstractButton::clicked, this, [this, tab] { setSelectedTab(tab); });
-        layout->addWidget(button);
-        tabButtons_[std::size_t(tab)] = button;
-    }
-    auto* card = settingsCard(column, 0);
-    card->setFixedWidth(100);
-    return card;
+    return GestureParts::makeTabColumn(fz_, tabButtons_, this, [this](int tab) { setSelectedTab(tab); });
 }
 
 QComboBox* SwiftMouseGestureSection::makePicker(bool offersReserved) {
@@ -153,47 +139,21 @@ QWidget* SwiftMouseGestureSection::buildActionTab(const std::vector<SwiftKeyboar
         row->addWidget(picker);
         layout->addLayout(row);
 
-        if (action == SwiftKeyboardAction::maximize || action == SwiftKeyboardAction::close) {
-            auto* modes = new QHBoxLayout();
-            modes->setSpacing(5);
-            if (action == SwiftKeyboardAction::maximize) {
-                for (SwiftMaximizeMode mode : kSwiftMaximizeModes) {
-                    auto* button = new ModeButtonLabel(title(mode), false, colorMaximize_, fz_);
-                    connect(button, &QAbstractButton::clicked, this, [this, mode] { setMaximizeMode(mode); });
-                    modes->addWidget(button);
-                    maximizeModeButtons_.push_back(button);
-                }
-            } else {
-                for (SwiftCloseMode mode : kSwiftCloseModes) {
-                    auto* button = new ModeButtonLabel(title(mode), false, colorClose_, fz_);
-                    connect(button, &QAbstractButton::clicked, this, [this, mode] { setCloseMode(mode); });
-                    modes->addWidget(button);
-                    closeModeButtons_.push_back(button);
-                }
-            }
-            modes->addStretch(1);
-            layout->addLayout(modes);
-        }
+        if (action == SwiftKeyboardAction::maximize)
+            layout->addLayout(GestureParts::makeModeRow<SwiftMaximizeMode>(
+                kSwiftMaximizeModes, colorMaximize_, fz_, this,
+                [this](SwiftMaximizeMode mode) { setMaximizeMode(mode); }, maximizeModeButtons_));
+        if (action == SwiftKeyboardAction::close)
+            layout->addLayout(GestureParts::makeModeRow<SwiftCloseMode>(
+                kSwiftCloseModes, colorClose_, fz_, this, [this](SwiftCloseMode mode) { setCloseMode(mode); },
+                closeModeButtons_));
     }
     layout->addStretch(1);
     return page;
 }
 
 QWidget* SwiftMouseGestureSection::buildLinksTab() {
-    auto* scroll = new QScrollArea();
-    scroll->setFixedHeight(300);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget();
-    linkRows_ = new QVBoxLayout(content);
-    linkRows_->setContentsMargins(0, 0, 0, 0);
-    linkRows_->setSpacing(10);
-    linkRows_->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return GestureParts::makeLinksArea(linkRows_);
 }
 
 void SwiftMouseGestureSection::showEvent(QShowEvent* event) {
