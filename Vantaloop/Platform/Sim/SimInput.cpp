@@ -72,9 +72,12 @@ void SimInput::settleHeldRight(InputEvent& event) {
         const QPointF step = event.location - held.last;
         held.travelled += std::abs(step.x()) + std::abs(step.y());
         held.last = event.location;
-        if (held.travelled >= kRightStrokeTravel)
+        // The hold limit ran out before this event arrived: the press went on already.
+        if (event.timestamp - held.press.timestamp >= kRightHoldLimit)
+            held.passedOn = true;
+        else if (held.travelled >= kRightStrokeTravel)
             held.passedOn = false;
-        else if (release || event.timestamp - held.press.timestamp >= kRightHoldLimit)
+        else if (release)
             held.passedOn = true;
         if (held.passedOn == true) reachedApplication_.push_back(held.press);
     }
