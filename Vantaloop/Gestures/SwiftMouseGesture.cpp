@@ -52,7 +52,7 @@ bool matches(SwiftMouseGesture gesture, const std::vector<SwiftMouseDirection>& 
     return shape(gesture).directions == directions;
 }
 
-QString symbolName(SwiftMouseGesture gesture) {
+QString gestureSymbolName(SwiftMouseGesture gesture) {
     return QString::fromLatin1(shape(gesture).symbol);
 }
 

@@ -68,6 +68,6 @@ std::vector<SwiftMouseDirection> strokeTemplate(SwiftMouseGesture gesture);
 // True exactly when the recognised directions equal the gesture's template (never for none).
 bool matches(SwiftMouseGesture gesture, const std::vector<SwiftMouseDirection>& directions);
 // The name of the gesture's symbol in ":/Symbols" ("arrow.turn.up.left", ...).
-QString symbolName(SwiftMouseGesture gesture);
+QString gestureSymbolName(SwiftMouseGesture gesture);
 
 } // namespace vl

@@ -110,8 +110,8 @@ void SwiftMouseGestureSection::fillPicker(QComboBox* picker, SwiftMouseGesture c
     const qreal ratio = devicePixelRatioF();
     for (SwiftMouseGesture gesture : kSwiftMouseGestures) {
         if (contains(reserved, gesture)) continue;
-        picker->addItem(QIcon(symbolPixmap(symbolName(gesture), int(fz_ + 4), color, ratio)), QString(),
-                        QVariant(int(gesture)));
+        picker->addItem(QIcon(symbolPixmap(gestureSymbolName(gesture), int(fz_ + 4), color, ratio)),
+                        QString(), QVariant(int(gesture)));
     }
     // A holder whose gesture is left out shows no symbol; its stored gesture stays.
     picker->setCurrentIndex(picker->findData(QVariant(int(current))));

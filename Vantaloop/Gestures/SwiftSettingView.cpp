@@ -81,6 +81,12 @@ void SwiftSettingView::showTab(const QString& tab, std::optional<QString> subTab
 }
 
 QWidget* SwiftSettingView::buildTab(const QString& tab) {
+    // The pane of the other tab goes (later): its sections are no longer this page's.
+    mouseGestures_.clear();
+    mouseGeneral_.clear();
+    mouseExclude_.clear();
+    keyboardShortcuts_.clear();
+    keyboardDetection_.clear();
     if (tab != mouseTab && tab != keyboardTab) return new QWidget();
     const TabInfo info = infoOf(tab);
     auto* page = new QWidget();

@@ -41,8 +41,8 @@ TEST(SwiftMouseGestureTest, MatchesOnlyItsOwnTemplateAndTextsMatchExactly) {
     EXPECT_EQ(kSwiftMouseGestures.front(), G::none);
     EXPECT_EQ(kSwiftMouseGestures.back(), G::rightDown);
     for (G gesture : kSwiftMouseGestures)
-        EXPECT_TRUE(QFile::exists(":/Symbols/" + symbolName(gesture) + ".svg"))
-            << symbolName(gesture).toStdString();
+        EXPECT_TRUE(QFile::exists(":/Symbols/" + gestureSymbolName(gesture) + ".svg"))
+            << gestureSymbolName(gesture).toStdString();
 }
 
 struct RecogniserCase {

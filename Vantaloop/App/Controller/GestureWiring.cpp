@@ -19,10 +19,23 @@ namespace vl {
 
 void wireGestureHooks() {
     auto& hooks = gestureHooks();
-    // The stored links stand in for the launcher's model until it publishes its own list;
-    // opening a link waits for the launcher's opener.
+    // The launcher's model (with its icons) while the launcher has loaded it; otherwise the
+    // stored links stand in for it, so link gestures work with the launcher off as well.
     hooks.links = [] {
         std::vector<GestureLink> links;
+        for (const LinkData& data : DataManager::shared().linkData()) {
+            GestureLink link;
+            link.id = data.id;
+            link.path = data.path;
+            link.panelId = data.panelId;
+            link.orderIndex = data.orderIndex;
+            link.name = data.name;
+            link.title = data.title;
+            link.icon = data.icon;
+            link.linkType = data.linkType;
+            links.push_back(std::move(link));
+        }
+        if (!links.empty()) return links;
         for (const LinkTable& row : DatabaseManager::shared().links()) {
             GestureLink link;
             link.id = row.id;

@@ -375,7 +375,20 @@ bool X11Grabber::claimRightButton() {
 void X11Grabber::releaseRightButton() {
     if (rightButtonClaims_ == 0 || --rightButtonClaims_ > 0) return;
     if (rightButtonAvailable_) {
+        {
+            // Nobody wants the button any more: a press still held goes to the application
+            // (replayed before the ungrab below, on the same connection), and a stroke's grab
+            // ends, so its release reaches the application too.
+            std::lock_guard lock(mutex_);
+            if (pendingRight_) {
+                xcb_allow_events(connection_, XCB_ALLOW_REPLAY_POINTER, XCB_CURRENT_TIME);
+                lastRightOutcome_ = RightOutcome{pendingRight_->time, true};
+                pendingRight_.reset();
+                rightPending_ = false;
+            }
+        }
         xcb_ungrab_button(connection_, kRightButton, root_, XCB_MOD_MASK_ANY);
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
     rightButtonAvailable_ = false;

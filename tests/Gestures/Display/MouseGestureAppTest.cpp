@@ -3,12 +3,14 @@
 #include "Input/Display/X11TestDesktop.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 
 #include <sqlite3.h>
 
@@ -107,15 +109,35 @@ bool gesturesStarted(RunningApp& app) {
     return started;
 }
 
-// A stroke drawn with relative moves (absolute warps make no raw motion).
-void drawStroke(Injector& injector, QPoint start, const std::vector<QPoint>& steps) {
+// What the screen shows, for a picture of the stroke while it is drawn.
+QImage grabScreen() {
+    auto x = x11::XConnection::open();
+    if (!x) return {};
+    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x->get(), xcb_get_geometry(x->get(), x->root()), nullptr));
+    if (!geometry) return {};
+    x11::XcbPtr<xcb_get_image_reply_t> image(
+        xcb_get_image_reply(x->get(),
+                            xcb_get_image(x->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x->root(), 0, 0,
+                                          geometry->width, geometry->height, ~0u),
+                            nullptr));
+    if (!image || image->depth < 24) return {};
+    return QImage(xcb_get_image_data(image.get()), geometry->width, geometry->height, QImage::Format_RGB32)
+        .copy();
+}
+
+// A stroke drawn with relative moves (absolute warps make no raw motion); `midway` runs while
+// the button is still down, after the first `pauseAfter` steps.
+void drawStroke(Injector& injector, QPoint start, const std::vector<QPoint>& steps,
+                const std::function<void()>& midway = {}, std::size_t pauseAfter = 0) {
     injector.moveTo(start.x(), start.y());
     pumpFor(50);
     injector.button(3, true);
     pumpFor(30);
-    for (const QPoint& step : steps) {
-        injector.moveBy(step.x(), step.y());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        injector.moveBy(steps[i].x(), steps[i].y());
         pumpFor(15);
+        if (midway && i + 1 == pauseAfter) midway();
     }
     injector.button(3, false);
 }
@@ -147,7 +169,17 @@ TEST(MouseGestureApp, AClickStillReachesTheWindowAndAStrokeRunsItsAction) {
     probe.clear();
     std::vector<QPoint> steps(8, QPoint(0, 10));
     steps.insert(steps.end(), 8, QPoint(10, 0));
-    drawStroke(injector, centre - QPoint(40, 60), steps);
+    QImage midStroke;
+    drawStroke(
+        injector, centre - QPoint(40, 60), steps,
+        [&] {
+            pumpFor(scaledWait(150));
+            midStroke = grabScreen();
+        },
+        12);
+    // The path as the desktop shows it without a compositor: a shaped window along the line.
+    EXPECT_FALSE(midStroke.isNull());
+    if (!midStroke.isNull()) midStroke.save(screenshotDir() + "/swift-mouse-overlay-desktop.png");
     EXPECT_TRUE(probe.waitFor([&] { return !probe.viewable(); }, 4000)) << app.output().toStdString();
     EXPECT_EQ(probe.presses, 0);
     EXPECT_EQ(probe.releases, 0);
