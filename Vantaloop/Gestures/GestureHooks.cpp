@@ -10,6 +10,7 @@ GestureHooks& gestureHooks() {
 }
 
 void GestureHooks::useStore(DatabaseManager& store) {
+    this->store = &store;
     keyboardLinks = [&store] { return store.getSwiftKeyboardLinks(); };
     setKeyboardLink = [&store](qint64 linkId, const QString& shortcut) {
         store.setSwiftKeyboardLink(linkId, shortcut);
@@ -41,6 +42,15 @@ void setKeyboardLink(qint64 linkId, const QString& shortcut) {
 void deleteKeyboardLink(qint64 linkId) {
     const auto& hook = gestureHooks().deleteKeyboardLink;
     hook ? hook(linkId) : DatabaseManager::shared().deleteSwiftKeyboardLink(linkId);
+}
+
+DatabaseManager& store() {
+    DatabaseManager* hooked = gestureHooks().store;
+    return hooked ? *hooked : DatabaseManager::shared();
+}
+
+QHash<qint64, QString> mouseLinks() {
+    return store().getSwiftMouseLinks();
 }
 
 } // namespace gesture

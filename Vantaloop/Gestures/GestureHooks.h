@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -60,11 +61,19 @@ struct GestureHooks {
     // Loads the windows off the main thread and opens the panel at the pointer in select mode
     // (it stays open until a window is chosen or the panel is dismissed).
     std::function<void()> openSwitcherForSelection;
+    // The mouse gestures' openers: during a stroke (switch mode) the panel opens at the anchor on
+    // the side the direction ("Up", "Down", "Left", "Right") says; without one, in select mode.
+    std::function<void(const std::optional<QString>& direction, const QPointF& anchor)> openSwitcherForStroke;
+    std::function<void(const QPointF& point)> hoverSwitcherItem;
+    std::function<void(const QPointF& point)> finishSwitcher; // activates the item there (or the hovered one)
 
     // The keyboard gestures' link table; unset entries go to the shared store.
     std::function<QHash<qint64, QString>()> keyboardLinks;
     std::function<void(qint64 linkId, const QString& shortcut)> setKeyboardLink;
     std::function<void(qint64 linkId)> deleteKeyboardLink;
+
+    // The store the mouse gestures read and write (links, exclusions); unset: the shared one.
+    DatabaseManager* store = nullptr;
 
     // Points the link-table entries at one store.
     void useStore(DatabaseManager& store);
@@ -79,6 +88,9 @@ std::vector<GestureLink> links();
 QHash<qint64, QString> keyboardLinks();
 void setKeyboardLink(qint64 linkId, const QString& shortcut);
 void deleteKeyboardLink(qint64 linkId);
+DatabaseManager& store();
+// The mouse gestures' link table: link id -> gesture text.
+QHash<qint64, QString> mouseLinks();
 } // namespace gesture
 
 } // namespace vl

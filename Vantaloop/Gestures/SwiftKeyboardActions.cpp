@@ -1,8 +1,6 @@
 // What a recognised double tap runs: the first binding that holds the shortcut decides.
-#include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Base/NotificationCenter.h"
-#include "Base/SettingsStore.h"
+#include "Gestures/GestureActions.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
@@ -17,44 +15,12 @@ bool bound(SwiftKeyboardAction action, SwiftShortcut shortcut) {
     return SwiftKeyboard::shortcut(action) == shortcut;
 }
 
-// Tells the rest of the app that a gesture ran; the launcher window looks at "function" so
-// that the gestures that open it do not close it again.
-void postFunctionExecuted(const QString& functionKey = {}) {
-    QVariantMap info{
-        {QStringLiteral("source"), localized(QStringLiteral("vantaloop.struct.feature.swift.title"))}};
-    if (!functionKey.isEmpty()) info.insert(QStringLiteral("function"), localized(functionKey));
-    NotificationCenter::shared().post(QStringLiteral("FunctionExecuted"), info);
-}
-
-// Hides a launcher that shows its search; otherwise toggles the wanted mode.
-void toggleLauncherWindow(const std::function<void()>& toggle) {
-    const auto& hooks = gestureHooks();
-    if (gesture::call(hooks.isLauncherShowingSearch)) {
-        if (hooks.hideLauncher) hooks.hideLauncher();
-    } else if (toggle) {
-        toggle();
-    }
-}
-
-void toggleFocusSetting() {
-    auto& settings = SettingsStore::shared();
-    settings.setValue(QStringLiteral("focus"), !settings.boolOr(QStringLiteral("focus"), false));
-    NotificationCenter::shared().post(QStringLiteral("FocusConfigChanged"));
-}
+using gesture::postFunctionExecuted;
+using gesture::toggleFocusSetting;
+using gesture::toggleLauncherWindow;
 
 void slideOrUnslideWindowUnderMouse() {
-    const auto window = WindowFind::windowUnderMouse();
-    if (!window) return;
-    const auto& hooks = gestureHooks();
-    if (hooks.slidWindows) {
-        for (const auto& slid : hooks.slidWindows()) {
-            if (slid && slid->windowData.pid == window->pid && slid->windowData.wid == window->wid) {
-                if (hooks.unslideWindow) hooks.unslideWindow(slid);
-                return;
-            }
-        }
-    }
-    if (hooks.slideWindow) hooks.slideWindow(*window);
+    if (const auto window = WindowFind::windowUnderMouse()) gesture::slideOrUnslide(*window);
 }
 
 void toggleSwitcher() {

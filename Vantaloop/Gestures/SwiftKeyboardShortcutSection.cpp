@@ -9,6 +9,7 @@
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsCard.h"
 #include "Components/Tooltip.h"
+#include "Gestures/GestureSectionParts.h"
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftModeTitles.h"
 #include "Gestures/SwiftSettingWin.h"
@@ -40,101 +41,9 @@ bool hasTooltip(SwiftKeyboardAction action) {
            action == SwiftKeyboardAction::close;
 }
 
-// Whether the row's feature is off, which leaves its buttons inert; read on every refresh.
-bool featureIsOff(SwiftKeyboardAction action) {
-    const auto& hooks = gestureHooks();
-    switch (action) {
-    case SwiftKeyboardAction::launcher:
-        return !gesture::call(hooks.isLauncherEnabled);
-    case SwiftKeyboardAction::space:
-        return !gesture::call(hooks.isSpaceEnabled);
-    case SwiftKeyboardAction::slide:
-        return !gesture::call(hooks.isSlideEnabled);
-    case SwiftKeyboardAction::switcher:
-        return !gesture::call(hooks.isSwitcherEnabled);
-    default:
-        return false;
-    }
-}
-
-// Inert widgets take no clicks and are drawn at half opacity.
-void setInert(QWidget* widget, bool inert) {
-    widget->setEnabled(!inert);
-    if (inert) {
-        if (widget->graphicsEffect()) return;
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(0.5);
-        widget->setGraphicsEffect(effect);
-    } else if (widget->graphicsEffect()) {
-        widget->setGraphicsEffect(nullptr);
-    }
-}
-
-// A tab of the tab column: a pill as wide as the column, white on the accent when selected.
-class TabButton final : public QAbstractButton {
-public:
-    TabButton(const QString& text, qreal fz, QWidget* parent) : QAbstractButton(parent) {
-        setText(text);
-        setFont(kit::systemFont(fz));
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 10, metrics.height() + 10};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (isChecked()) kit::paintRoundedRect(painter, rect(), 100, kit::accent(this));
-        painter.setPen(isChecked() ? QColor(Qt::white) : kit::primary(this));
-        painter.setFont(font());
-        painter.drawText(rect().adjusted(5, 0, -5, 0), Qt::AlignCenter,
-                         QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width() - 10));
-    }
-};
-
-// The question mark in a circle that carries a row's tooltip.
-class HelpMark final : public QWidget {
-public:
-    HelpMark(qreal fz, QWidget* parent) : QWidget(parent), size_(int(fz + 2)) {
-        setFixedSize(size_, size_);
-        font_ = kit::systemFont(fz - 3, QFont::Bold);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(kit::primary(this), 1));
-        painter.drawEllipse(ring);
-        painter.setFont(font_);
-        painter.drawText(ring, Qt::AlignCenter, QStringLiteral("?"));
-    }
-
-private:
-    int size_;
-    QFont font_;
-};
-
-QIcon fallbackIcon(const QWidget* widget, LinkType type) {
-    QStyle* style = widget->style();
-    switch (type) {
-    case LinkType::folder:
-        return style->standardIcon(QStyle::SP_DirIcon);
-    case LinkType::file:
-        return style->standardIcon(QStyle::SP_FileIcon);
-    case LinkType::web:
-        return style->standardIcon(QStyle::SP_DriveNetIcon);
-    case LinkType::application:
-        break;
-    }
-    return style->standardIcon(QStyle::SP_DesktopIcon);
-}
+using GestureParts::fallbackIcon;
+using GestureParts::featureIsOff;
+using GestureParts::setInert;
 
 } // namespace
 
@@ -185,24 +94,7 @@ std::vector<SwiftShortcut> SwiftKeyboardShortcutSection::defaultOptions() {
 }
 
 QWidget* SwiftKeyboardShortcutSection::buildTabColumn() {
-    auto* column = new QWidget();
-    column->setFixedWidth(100);
-    column->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(5);
-    const QString titles[] = {localized(QStringLiteral("swift.settings.tab.window")), AppIdentity::appName(),
-                              localized(QStringLiteral("vantaloop.struct.feature.launcher.title"))};
-    for (int tab = 0; tab < 3; ++tab) {
-        auto* button = new TabButton(titles[tab], fz_, column);
-        connect(button, &QAbstractButton::clicked, this, [this, tab] { setSelectedTab(tab); });
-        layout->addWidget(button);
-        tabButtons_[std::size_t(tab)] = button;
-    }
-    // The column's tinted, rounded background.
-    auto* card = settingsCard(column, 0);
-    card->setFixedWidth(100);
-    return card;
+    return GestureParts::makeTabColumn(fz_, tabButtons_, this, [this](int tab) { setSelectedTab(tab); });
 }
 
 QWidget* SwiftKeyboardShortcutSection::buildActionTab(const std::vector<SwiftKeyboardAction>& actions) {
@@ -222,18 +114,7 @@ void SwiftKeyboardShortcutSection::addActionRow(QVBoxLayout* layout, SwiftKeyboa
     auto* label = new QLabel(localized(kSwiftKeyboardActionInfo[std::size_t(action)].titleKey));
     label->setFont(kit::systemFont(fz_));
     header->addWidget(label);
-    if (hasTooltip(action)) {
-        auto* mark = new HelpMark(fz_, nullptr);
-        TooltipOptions options;
-        options.text = localized(QStringLiteral("swift.settings.tooltip"));
-        options.edge = TooltipEdge::top;
-        options.getWindowFrame = [] { return settingsWindowFrame(); };
-        options.delay = 0.3;
-        options.animationDuration = 0.1;
-        options.fontSize = 11;
-        new TooltipAttachment(mark, options);
-        header->addWidget(mark);
-    }
+    if (hasTooltip(action)) header->addWidget(GestureParts::makeHelpMark(fz_));
     header->addStretch(1);
     layout->addLayout(header);
 
@@ -258,45 +139,18 @@ void SwiftKeyboardShortcutSection::addActionRow(QVBoxLayout* layout, SwiftKeyboa
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    if (action == SwiftKeyboardAction::maximize || action == SwiftKeyboardAction::close) {
-        auto* modes = new QHBoxLayout();
-        modes->setSpacing(5);
-        if (action == SwiftKeyboardAction::maximize) {
-            for (SwiftMaximizeMode mode : kSwiftMaximizeModes) {
-                auto* button = new ModeButtonLabel(title(mode), false, color, fz_);
-                connect(button, &QAbstractButton::clicked, this, [this, mode] { setMaximizeMode(mode); });
-                modes->addWidget(button);
-                maximizeModeButtons_.push_back(button);
-            }
-        } else {
-            for (SwiftCloseMode mode : kSwiftCloseModes) {
-                auto* button = new ModeButtonLabel(title(mode), false, color, fz_);
-                connect(button, &QAbstractButton::clicked, this, [this, mode] { setCloseMode(mode); });
-                modes->addWidget(button);
-                closeModeButtons_.push_back(button);
-            }
-        }
-        modes->addStretch(1);
-        layout->addLayout(modes);
-    }
+    if (action == SwiftKeyboardAction::maximize)
+        layout->addLayout(GestureParts::makeModeRow<SwiftMaximizeMode>(
+            kSwiftMaximizeModes, color, fz_, this, [this](SwiftMaximizeMode mode) { setMaximizeMode(mode); },
+            maximizeModeButtons_));
+    if (action == SwiftKeyboardAction::close)
+        layout->addLayout(GestureParts::makeModeRow<SwiftCloseMode>(
+            kSwiftCloseModes, color, fz_, this, [this](SwiftCloseMode mode) { setCloseMode(mode); },
+            closeModeButtons_));
 }
 
 QWidget* SwiftKeyboardShortcutSection::buildLinksTab() {
-    auto* scroll = new QScrollArea();
-    scroll->setFixedHeight(300);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget();
-    content->setAutoFillBackground(false);
-    linkRows_ = new QVBoxLayout(content);
-    linkRows_->setContentsMargins(0, 0, 0, 0);
-    linkRows_->setSpacing(10);
-    linkRows_->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on
-    return scroll;
+    return GestureParts::makeLinksArea(linkRows_);
 }
 
 void SwiftKeyboardShortcutSection::showEvent(QShowEvent* event) {

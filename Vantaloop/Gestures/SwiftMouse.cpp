@@ -1,24 +1,135 @@
 #include "Gestures/SwiftMouse.h"
 
 #include "Base/SettingsStore.h"
+#include "Gestures/GestureHooks.h"
+#include "Gestures/SwiftMouseMonitor.h"
+
+#include <QMetaType>
 
 namespace vl {
 
-SwiftMouse::SwiftMouse()
-    : FeatureSwitch({"swiftMouse",
-                     true,
-                     "SwiftMouseConfigChanged",
-                     [] { SettingsStore::shared().setIfMissing("swiftMouse", true); },
-                     {},
-                     {}}) {}
+namespace {
+const QString enableKey = QStringLiteral("swiftMouse");
+const QString distanceKey = QStringLiteral("swiftMouseDistance");
+const QString opacityKey = QStringLiteral("swiftMousePathOpacity");
+const QString maximizeModeKey = QStringLiteral("swiftMouseMaximizeMode");
+const QString closeModeKey = QStringLiteral("swiftMouseCloseMode");
+
+struct MouseActionInfo {
+    const char* key;
+    SwiftMouseGesture fallback;
+};
+
+// In action-number order, the order in which the defaults are written.
+constexpr MouseActionInfo kActions[] = {
+    {"swiftMouseMinimize", SwiftMouseGesture::down},  {"swiftMouseRestore", SwiftMouseGesture::none},
+    {"swiftMouseMaximize", SwiftMouseGesture::right}, {"swiftMouseClose", SwiftMouseGesture::rightDown},
+    {"swiftMouseLauncher", SwiftMouseGesture::left},  {"swiftMouseSpace", SwiftMouseGesture::leftDown},
+    {"swiftMouseFocus", SwiftMouseGesture::none},     {"swiftMouseSlide", SwiftMouseGesture::none},
+    {"swiftMouseSwitcher", SwiftMouseGesture::up},
+};
+
+// A stored Bool or number counts as a value, so a key written once keeps it.
+bool hasValue(const QString& key) {
+    return SettingsStore::shared().value(key).isValid();
+}
+
+void setIfAbsent(const QString& key, const QVariant& value) {
+    if (!hasValue(key)) SettingsStore::shared().setValue(key, value);
+}
+} // namespace
+
+SwiftMouse::SwiftMouse(SwiftMouseMonitor& monitor)
+    : FeatureSwitch({enableKey, false, QStringLiteral("SwiftMouseConfigChanged"), &SwiftMouse::writeDefaults,
+                     [&monitor] { monitor.start(); },
+                     [&monitor] {
+                         monitor.reset();
+                         monitor.stop();
+                     }}) {}
 
 SwiftMouse& SwiftMouse::shared() {
-    static SwiftMouse instance;
+    static SwiftMouse instance(SwiftMouseMonitor::shared());
     return instance;
 }
 
 bool SwiftMouse::isEnabled() {
-    return SettingsStore::shared().boolOr("swiftMouse", true);
+    return SettingsStore::shared().boolOr(enableKey, false);
+}
+
+QString SwiftMouse::settingsKey(SwiftKeyboardAction action) {
+    return QString::fromLatin1(kActions[std::size_t(action)].key);
+}
+
+SwiftMouseGesture SwiftMouse::defaultGesture(SwiftKeyboardAction action) {
+    return kActions[std::size_t(action)].fallback;
+}
+
+SwiftMouseGesture SwiftMouse::gesture(SwiftKeyboardAction action) {
+    const auto text = SettingsStore::shared().stringValue(settingsKey(action));
+    const auto value = text ? swiftMouseGestureFromRaw(*text) : std::nullopt;
+    return value.value_or(defaultGesture(action));
+}
+
+void SwiftMouse::writeDefaults() {
+    setIfAbsent(enableKey, true);
+    setIfAbsent(distanceKey, 20.1);
+    setIfAbsent(opacityKey, 0.85);
+    for (SwiftKeyboardAction action : kSwiftKeyboardActions)
+        registerDefaultGesture(action, defaultGesture(action));
+    setIfAbsent(maximizeModeKey, rawValue(SwiftMaximizeMode::max));
+    setIfAbsent(closeModeKey, rawValue(SwiftCloseMode::standard));
+}
+
+void SwiftMouse::registerDefaultGesture(SwiftKeyboardAction action, SwiftMouseGesture fallback) {
+    const QString key = settingsKey(action);
+    if (hasValue(key)) return;
+    auto& store = SettingsStore::shared();
+    const QString none = rawValue(SwiftMouseGesture::none);
+    if (fallback == SwiftMouseGesture::none) {
+        store.setValue(key, none);
+        return;
+    }
+    for (SwiftKeyboardAction other : kSwiftKeyboardActions) {
+        if (other != action && gesture(other) == fallback) {
+            store.setValue(key, none);
+            return;
+        }
+    }
+    const QString text = rawValue(fallback);
+    for (const QString& linkText : gesture::mouseLinks()) {
+        if (linkText == text) {
+            store.setValue(key, none);
+            return;
+        }
+    }
+    store.setValue(key, text);
+}
+
+SwiftMaximizeMode SwiftMouse::maximizeMode() {
+    const auto text = SettingsStore::shared().stringValue(maximizeModeKey);
+    return text && *text == rawValue(SwiftMaximizeMode::full) ? SwiftMaximizeMode::full
+                                                              : SwiftMaximizeMode::max;
+}
+
+void SwiftMouse::setMaximizeMode(SwiftMaximizeMode mode) {
+    SettingsStore::shared().setValue(maximizeModeKey, rawValue(mode));
+}
+
+SwiftCloseMode SwiftMouse::closeMode() {
+    const auto text = SettingsStore::shared().stringValue(closeModeKey);
+    return text ? swiftCloseModeFromRaw(*text).value_or(SwiftCloseMode::standard) : SwiftCloseMode::standard;
+}
+
+void SwiftMouse::setCloseMode(SwiftCloseMode mode) {
+    SettingsStore::shared().setValue(closeModeKey, rawValue(mode));
+}
+
+double SwiftMouse::gestureDistance() {
+    return SettingsStore::shared().doubleOr(distanceKey, 0) - kStoredOffset;
+}
+
+double SwiftMouse::pathOpacity() {
+    return SettingsStore::shared().doubleOr(opacityKey, 0) - kStoredOffset;
 }
 
 } // namespace vl

@@ -1,18 +1,17 @@
 #include "Gestures/SwiftSettingWin.h"
 
-#include <QVBoxLayout>
+#include "Base/AppIdentity.h"
+#include "Gestures/SwiftSettingView.h"
+
+#include <QLayout>
 
 namespace vl {
 
 SwiftSettingWin::SwiftSettingWin()
-    : SettingsWindowHolder({}, "vantaloop.struct.feature.swift.title", [](QWidget* parent) {
-          auto* page = new QWidget(parent);
-          auto* layout = new QVBoxLayout(page);
-          layout->addWidget(makeEnableSwitchPage(page, "swift.settings.keyboard", "swiftKeyboard", true,
-                                                 "SwiftKeyboardConfigChanged"));
-          layout->addWidget(makeEnableSwitchPage(page, "swift.settings.mouse", "swiftMouse", true,
-                                                 "SwiftMouseConfigChanged"));
-          return page;
+    : SettingsWindowHolder({}, "vantaloop.struct.feature.swift.title", [this](QWidget* window) {
+          // The page brings its own margins and fixes the window's width.
+          if (window->layout()) window->layout()->setContentsMargins(0, 0, 0, 0);
+          return new SwiftSettingView(tab_, subTab_, window);
       }) {}
 
 SwiftSettingWin& SwiftSettingWin::shared() {
@@ -20,9 +19,19 @@ SwiftSettingWin& SwiftSettingWin::shared() {
     return instance;
 }
 
-void SwiftSettingWin::show(const QString& tab, const QString&) {
+SwiftSettingView* SwiftSettingWin::page() const {
+    return window() ? window()->findChild<SwiftSettingView*>() : nullptr;
+}
+
+void SwiftSettingWin::show(const QString& tab, const QString& subTab) {
     tab_ = tab;
+    subTab_ = subTab.isEmpty() ? std::nullopt : std::optional<QString>(subTab);
+    if (SwiftSettingView* open = page()) open->showTab(tab_, subTab_);
     SettingsWindowHolder::show();
+}
+
+void SwiftSettingWin::showKeyboardFeatures() {
+    show(QStringLiteral("keyboard"), AppIdentity::appName());
 }
 
 } // namespace vl

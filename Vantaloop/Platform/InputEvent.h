@@ -85,6 +85,10 @@ struct InputEvent {
     double timestamp = 0;         // seconds, Clock::shared().now() at arrival
     std::uint32_t serverTime = 0; // the desktop's own time stamp (milliseconds), 0 when unknown
     bool synthetic = false;       // posted by this program itself
+    // Right drags and the release: the desktop already gave the swallowed right press back to
+    // the application (released before a stroke formed, or held still too long). The
+    // application has the button: the event is no gesture and no click is to be re-posted.
+    bool rightPressPassedOn = false;
 };
 
 } // namespace vl

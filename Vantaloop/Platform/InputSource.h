@@ -39,9 +39,10 @@ public:
     virtual bool claimKey(KeyCombination combination) = 0;
     virtual void releaseKey(KeyCombination combination) = 0;
     virtual bool isKeyAvailable(KeyCombination combination) const = 0;
-    // The right button, for mouse gestures. A swallowed right press that is neither followed by
-    // movement nor released within a short time is passed on as it was (so a click or a
-    // press-and-hold still reaches the application); the program must not re-post it.
+    // The right button, for mouse gestures. A swallowed right press that is released before
+    // the pointer travelled a few pixels, or held still for a short time, is passed on as it was
+    // (so a click or a press-and-hold still reaches the application); the later drags and the
+    // release then carry `rightPressPassedOn` and the program must not re-post the click.
     virtual bool claimRightButton() = 0;
     virtual void releaseRightButton() = 0;
 

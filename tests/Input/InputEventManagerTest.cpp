@@ -420,3 +420,57 @@ TEST_F(InputEventManagerTest, EventsOutsideTheDomainPassUntouched) {
 }
 
 } // namespace
+
+TEST_F(InputEventManagerTest, ASwallowedRightPressIsHeldUntilAStrokeOrAClickDecides) {
+    input->setEnforceClaims(true);
+    InputClaim claim = manager->claimRightButton();
+    std::vector<bool> passedOn; // what each drag and release says of its press
+    auto listener = std::make_shared<MouseListener>(
+        std::vector{MouseEventType::rightDown, MouseEventType::rightDragged, MouseEventType::rightUp},
+        [&](MouseEventType type, const InputEvent& e) -> const InputEvent* {
+            if (type != MouseEventType::rightDown) passedOn.push_back(e.rightPressPassedOn);
+            return nullptr;
+        });
+    manager->addMouseListener(listener);
+    const auto reached = [&](EventType type) {
+        return std::count_if(input->reachedApplication().begin(), input->reachedApplication().end(),
+                             [type](const InputEvent& e) { return e.type == type; });
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<EventType, QPointF>> events; // after a press at (100, 100)
+        double holdBeforeFirst;
+        std::vector<bool> passedOn;
+        long pressesReached;
+    };
+    const Case cases[] = {
+        {"a click: the press goes on at the release", {{EventType::RightMouseUp, {100, 100}}}, 0, {true}, 1},
+        {"a small wobble is still a click",
+         {{EventType::RightMouseDragged, {102, 101}}, {EventType::RightMouseUp, {102, 101}}},
+         0,
+         {false, true},
+         1},
+        {"a stroke keeps the press",
+         {{EventType::RightMouseDragged, {104, 103}}, {EventType::RightMouseUp, {130, 100}}},
+         0,
+         {false, false},
+         0},
+        {"held still: the press goes on at the next drag",
+         {{EventType::RightMouseDragged, {130, 100}}, {EventType::RightMouseUp, {130, 100}}},
+         0.3,
+         {true, true},
+         1},
+    };
+    for (const Case& c : cases) {
+        input->clearRecords();
+        passedOn.clear();
+        EXPECT_TRUE(input->mouse(EventType::RightMouseDown, {100, 100}, MouseButton::Right)) << c.name;
+        clock->advance(c.holdBeforeFirst);
+        for (const auto& [type, at] : c.events)
+            input->mouse(type, at, MouseButton::Right);
+        EXPECT_EQ(passedOn, c.passedOn) << c.name;
+        EXPECT_EQ(reached(EventType::RightMouseDown), c.pressesReached) << c.name;
+        // The release follows its press: to the application exactly when the press went there.
+        EXPECT_EQ(reached(EventType::RightMouseUp), c.pressesReached) << c.name;
+    }
+}

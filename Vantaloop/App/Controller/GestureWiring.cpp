@@ -2,6 +2,7 @@
 
 #include "Focus/FocusMonitor.h"
 #include "Gestures/GestureHooks.h"
+#include "Launcher/Data/DataManager.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Slide/Slide.h"
@@ -18,10 +19,23 @@ namespace vl {
 
 void wireGestureHooks() {
     auto& hooks = gestureHooks();
-    // The stored links stand in for the launcher's model until it publishes its own list;
-    // opening a link waits for the launcher's opener.
+    // The launcher's model (with its icons) while the launcher has loaded it; otherwise the
+    // stored links stand in for it, so link gestures work with the launcher off as well.
     hooks.links = [] {
         std::vector<GestureLink> links;
+        for (const LinkData& data : DataManager::shared().linkData()) {
+            GestureLink link;
+            link.id = data.id;
+            link.path = data.path;
+            link.panelId = data.panelId;
+            link.orderIndex = data.orderIndex;
+            link.name = data.name;
+            link.title = data.title;
+            link.icon = data.icon;
+            link.linkType = data.linkType;
+            links.push_back(std::move(link));
+        }
+        if (!links.empty()) return links;
         for (const LinkTable& row : DatabaseManager::shared().links()) {
             GestureLink link;
             link.id = row.id;
@@ -36,6 +50,9 @@ void wireGestureHooks() {
         }
         return links;
     };
+
+    // A link gesture opens the link the way the launcher does.
+    hooks.openLink = [](const QString& path) { DataManager::shared().openLink(path); };
 
     hooks.isLauncherEnabled = [] { return isLauncherEnabled(); };
     hooks.isLauncherShowingSearch = [] {
@@ -63,6 +80,20 @@ void wireGestureHooks() {
         pick.isSelectMode = true; // picked from with the mouse; modifier changes leave it open
         SwitcherManager::shared().open(pick);
     };
+
+    // The mouse gestures drive the switcher with the right button held (switch mode) and open
+    // it for picking at the end of a stroke (select mode).
+    hooks.openSwitcherForStroke = [](const std::optional<QString>& direction, const QPointF& anchor) {
+        SwitcherWin::shared();
+        SwitcherManager::Opening stroke;
+        stroke.isSelectMode = !direction && Switcher::isSelectMode();
+        stroke.direction = direction;
+        stroke.mouseMode = true;
+        stroke.point = anchor;
+        SwitcherManager::shared().open(stroke);
+    };
+    hooks.hoverSwitcherItem = [](const QPointF& point) { SwitcherManager::shared().hoverItem(point); };
+    hooks.finishSwitcher = [](const QPointF& point) { SwitcherManager::shared().finish(point); };
 
     // Focus leaves slid windows alone.
     FocusMonitor::shared().setSlidWindowsProvider([] {

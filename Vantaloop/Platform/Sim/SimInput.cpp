@@ -2,6 +2,8 @@
 
 #include "Base/Clock.h"
 
+#include <cmath>
+
 namespace vl::sim {
 
 bool SimInput::start(EventMask mask, Sink sink) {
@@ -54,7 +56,33 @@ void SimInput::post(const InputEvent& event) {
 
 bool SimInput::inject(InputEvent event) {
     event.timestamp = Clock::shared().now();
-    return deliver(event);
+    settleHeldRight(event);
+    const bool swallowed = deliver(event);
+    if (event.type == EventType::RightMouseDown && swallowed && rightButtonClaims_ > 0)
+        heldRight_ = HeldRightPress{event, event.location, 0, std::nullopt};
+    return swallowed;
+}
+
+void SimInput::settleHeldRight(InputEvent& event) {
+    if (!heldRight_) return;
+    HeldRightPress& held = *heldRight_;
+    const bool release = event.type == EventType::RightMouseUp;
+    if (event.type != EventType::RightMouseDragged && !release) return;
+    if (!held.passedOn) {
+        const QPointF step = event.location - held.last;
+        held.travelled += std::abs(step.x()) + std::abs(step.y());
+        held.last = event.location;
+        // The hold limit ran out before this event arrived: the press went on already.
+        if (event.timestamp - held.press.timestamp >= kRightHoldLimit)
+            held.passedOn = true;
+        else if (held.travelled >= kRightStrokeTravel)
+            held.passedOn = false;
+        else if (release)
+            held.passedOn = true;
+        if (held.passedOn == true) reachedApplication_.push_back(held.press);
+    }
+    event.rightPressPassedOn = held.passedOn.value_or(false);
+    if (release) heldRight_.reset();
 }
 
 bool SimInput::deliver(InputEvent event) {
@@ -64,7 +92,9 @@ bool SimInput::deliver(InputEvent event) {
         const Sink sink = sink_;
         swallowed = sink(event) && (!enforceClaims_ || mayBeSwallowed(event));
     }
-    if (!swallowed) reachedApplication_.push_back(event);
+    // A release after a passed-on press reaches the application whatever the program says.
+    if (!swallowed || (event.type == EventType::RightMouseUp && event.rightPressPassedOn))
+        reachedApplication_.push_back(event);
     return swallowed;
 }
 

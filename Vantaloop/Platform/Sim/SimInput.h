@@ -3,6 +3,7 @@
 #include "Platform/InputSource.h"
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -36,6 +37,12 @@ public:
     std::optional<std::uint64_t> heldModifierFlags() const override { return heldFlags_; }
     void setHeldModifierFlags(std::uint64_t flags) { heldFlags_ = flags & EventFlags::ShortcutModifiers; }
     bool mouse(EventType type, QPointF location, int button = MouseButton::Left);
+    // A right press the program swallowed while holding the right-button claim is held back,
+    // like the real desktop's grab: it is kept once the pointer travels kRightStrokeTravel
+    // (summed over both axes) and otherwise passed on to the application at the release or
+    // at the first drag after kRightHoldLimit seconds.
+    static constexpr double kRightStrokeTravel = 6.0;
+    static constexpr double kRightHoldLimit = 0.25;
 
     // When set, like a real desktop, only claimed key combinations and a claimed right
     // button can be swallowed; everything else reaches the application anyway.
@@ -59,6 +66,14 @@ public:
 
 private:
     std::uint64_t heldFlags_ = 0;
+    struct HeldRightPress {
+        InputEvent press;
+        QPointF last;
+        double travelled = 0;
+        std::optional<bool> passedOn; // decided: kept (false) or given to the application
+    };
+    std::optional<HeldRightPress> heldRight_;
+    void settleHeldRight(InputEvent& event);
     bool deliver(InputEvent event);
     bool mayBeSwallowed(const InputEvent& event) const;
 

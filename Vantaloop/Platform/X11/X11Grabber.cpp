@@ -103,6 +103,9 @@ void X11Grabber::handleEvent(const xcb_generic_event_t& event) {
         if (press.detail != kRightButton) break;
         std::lock_guard lock(mutex_);
         pendingRight_ = PendingRight{press.time, now + kFreezeLimit, std::nullopt};
+        if (earlyRightOutcome_ && earlyRightOutcome_->time == press.time)
+            pendingRight_->settledReplay = earlyRightOutcome_->replayed;
+        earlyRightOutcome_.reset();
         rightPending_ = true;
         break;
     }
@@ -139,19 +142,22 @@ void X11Grabber::resolve() {
     if (!right.swallowed) right.swallowed = takeVerdict(false, kRightButton, right.time);
     const bool late = now >= right.deadline;
     std::optional<std::uint8_t> mode;
-    if (right.swallowed == false) {
+    if (right.settledReplay) {
+        mode = *right.settledReplay ? XCB_ALLOW_REPLAY_POINTER : XCB_ALLOW_ASYNC_POINTER;
+    } else if (right.swallowed == false) {
         mode = XCB_ALLOW_REPLAY_POINTER;
     } else if (right.swallowed == true) {
         // A stroke keeps the press; a click or a press held still goes to the application as it was.
         if (right.travelled >= kStrokeThreshold)
             mode = XCB_ALLOW_ASYNC_POINTER;
-        else if (right.released || late)
+        else if (late)
             mode = XCB_ALLOW_REPLAY_POINTER;
     } else if (!decisionsExpected_ || late) {
         mode = XCB_ALLOW_REPLAY_POINTER;
     }
     if (mode) {
         xcb_allow_events(connection_, *mode, XCB_CURRENT_TIME);
+        lastRightOutcome_ = RightOutcome{right.time, *mode == XCB_ALLOW_REPLAY_POINTER};
         pendingRight_.reset();
         rightPending_ = false;
     }
@@ -183,13 +189,26 @@ void X11Grabber::rightPressDecided(std::uint32_t serverTime, bool swallowed) {
     wake();
 }
 
-void X11Grabber::rightReleased() {
+bool X11Grabber::settleRightRelease(std::uint32_t pressTime, bool swallowed, double travelled) {
+    // The same rule the grab thread follows: only a swallowed press that became a stroke is kept.
+    const bool replay = !(swallowed && travelled >= kStrokeThreshold);
     {
         std::lock_guard lock(mutex_);
-        if (!pendingRight_) return;
-        pendingRight_->released = true;
+        if (pendingRight_ && pendingRight_->time == pressTime) {
+            if (!pendingRight_->settledReplay) pendingRight_->settledReplay = replay;
+            const bool settled = *pendingRight_->settledReplay;
+            wake();
+            return settled;
+        }
+        if (lastRightOutcome_ && lastRightOutcome_->time == pressTime) return lastRightOutcome_->replayed;
+        earlyRightOutcome_ = RightOutcome{pressTime, replay};
     }
-    wake();
+    return replay;
+}
+
+bool X11Grabber::rightPressReplayed(std::uint32_t pressTime) const {
+    std::lock_guard lock(mutex_);
+    return lastRightOutcome_ && lastRightOutcome_->time == pressTime && lastRightOutcome_->replayed;
 }
 
 void X11Grabber::pointerMoved(double distance, std::uint32_t serverTime) {
@@ -356,7 +375,20 @@ bool X11Grabber::claimRightButton() {
 void X11Grabber::releaseRightButton() {
     if (rightButtonClaims_ == 0 || --rightButtonClaims_ > 0) return;
     if (rightButtonAvailable_) {
+        {
+            // Nobody wants the button any more: a press still held goes to the application
+            // (replayed before the ungrab below, on the same connection), and a stroke's grab
+            // ends, so its release reaches the application too.
+            std::lock_guard lock(mutex_);
+            if (pendingRight_) {
+                xcb_allow_events(connection_, XCB_ALLOW_REPLAY_POINTER, XCB_CURRENT_TIME);
+                lastRightOutcome_ = RightOutcome{pendingRight_->time, true};
+                pendingRight_.reset();
+                rightPending_ = false;
+            }
+        }
         xcb_ungrab_button(connection_, kRightButton, root_, XCB_MOD_MASK_ANY);
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
     rightButtonAvailable_ = false;

@@ -52,7 +52,14 @@ public:
     void setDecisionsExpected(bool expected);
     void keyPressDecided(std::uint8_t xKeycode, std::uint32_t serverTime, bool swallowed);
     void rightPressDecided(std::uint32_t serverTime, bool swallowed);
-    void rightReleased();
+    // Main thread, at the release of the right press made at `pressTime`: settles what becomes
+    // of that press while the grab still holds it, from what the program saw (its verdict and
+    // the pointer travel since the press), so that the program and the grab agree. True when
+    // the press went, or now goes, to the application.
+    bool settleRightRelease(std::uint32_t pressTime, bool swallowed, double travelled);
+    // Whether the right press made at `pressTime` was given back to the application already
+    // (it was held still past the freeze limit).
+    bool rightPressReplayed(std::uint32_t pressTime) const;
     // Pointer travel reported by a raw motion event with its server time.
     void pointerMoved(double distance, std::uint32_t serverTime);
     bool rightPressPending() const { return rightPending_.load(std::memory_order_relaxed); }
@@ -75,7 +82,11 @@ private:
         SteadyTime deadline;
         std::optional<bool> swallowed;
         double travelled = 0;
-        bool released = false;
+        std::optional<bool> settledReplay; // decided by the program at the release
+    };
+    struct RightOutcome {
+        std::uint32_t time;
+        bool replayed;
     };
     // One passive grab on the server: a key with the exact X modifier state it fires for.
     struct ServerGrab {
@@ -131,6 +142,9 @@ private:
     std::deque<PendingKey> pendingKeys_;
     std::optional<PendingRight> pendingRight_;
     std::atomic<bool> rightPending_{false};
+    std::optional<RightOutcome> lastRightOutcome_;
+    // A release settled before this thread saw its press (the raw events came first).
+    std::optional<RightOutcome> earlyRightOutcome_;
 
     std::thread thread_;
 };

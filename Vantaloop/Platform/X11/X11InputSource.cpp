@@ -363,18 +363,24 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
         }
     }
     if (wants(event.type)) event.location = pointerLocation();
+    if (button == 3 && !press) {
+        event.rightPressPassedOn =
+            !grabber_->hasRightButtonClaim() ||
+            grabber_->settleRightRelease(rightPressTime_, rightPressSwallowed_, rightTravel_);
+    }
     const bool swallowed = deliver(event, raw.time, posted);
-    if (button == 3) {
-        if (press && grabber_->hasRightButtonClaim())
-            grabber_->rightPressDecided(raw.time, swallowed);
-        else if (!press)
-            grabber_->rightReleased();
+    if (button == 3 && press) {
+        rightPressTime_ = raw.time;
+        rightPressSwallowed_ = swallowed;
+        rightTravel_ = 0;
+        if (grabber_->hasRightButtonClaim()) grabber_->rightPressDecided(raw.time, swallowed);
     }
 }
 
 void X11InputSource::handleMotion(const RawEvent& raw) {
     if (!raw.movesPointer) return;
     if (grabber_->rightPressPending()) grabber_->pointerMoved(raw.distance, raw.time);
+    if ((buttonsDown_ & 2) && std::int32_t(raw.time - rightPressTime_) > 0) rightTravel_ += raw.distance;
     InputEvent event;
     event.type = (buttonsDown_ & 1)   ? EventType::LeftMouseDragged
                  : (buttonsDown_ & 2) ? EventType::RightMouseDragged
@@ -390,6 +396,8 @@ void X11InputSource::handleMotion(const RawEvent& raw) {
     }
     event.flags = currentFlags();
     event.location = pointerLocation();
+    if (event.type == EventType::RightMouseDragged)
+        event.rightPressPassedOn = grabber_->rightPressReplayed(rightPressTime_);
     deliver(event, raw.time, false);
 }
 

@@ -79,6 +79,10 @@ private:
     std::bitset<256> keysDown_;
     bool capsLock_ = false;
     std::uint8_t buttonsDown_ = 0; // bit 0 left, 1 right, 2 other
+    // The last right press: its server time, the program's verdict, the travel since.
+    std::uint32_t rightPressTime_ = 0;
+    bool rightPressSwallowed_ = false;
+    double rightTravel_ = 0;
     std::deque<PostedEvent> posted_;
     // What a pointing device's axes mean, asked once per device.
     struct DeviceAxes {

@@ -192,10 +192,12 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     claims.push_back(manager->claimRightButton());
     ASSERT_TRUE(claims.back().isAvailable());
     std::vector<MouseEventType> mouse;
+    std::vector<bool> releasePassedOn; // whether each release says the press went to the window
     auto listener = std::make_shared<MouseListener>(
         std::vector{MouseEventType::rightDown, MouseEventType::rightUp, MouseEventType::rightDragged},
         [&](MouseEventType type, const InputEvent& e) -> const InputEvent* {
             mouse.push_back(type);
+            if (type == MouseEventType::rightUp) releasePassedOn.push_back(e.rightPressPassedOn);
             return type == MouseEventType::rightDown ? nullptr : &e;
         });
     manager->addMouseListener(listener);
@@ -230,6 +232,8 @@ TEST_F(X11InputTest, RightPressSwallowedIsKeptDuringAStrokeAndReplayedAsAClickWi
     // The application may have the release before this program has read it.
     EXPECT_TRUE(pumpUntil([&] { return !mouse.empty() && mouse.back() == MouseEventType::rightUp; }));
     EXPECT_EQ(mouse, (std::vector{MouseEventType::rightDown, MouseEventType::rightUp}));
+    // The stroke kept its press; the click's press was passed on.
+    EXPECT_EQ(releasePassedOn, (std::vector<bool>{false, true}));
 
     // A press held still is passed on before its release (press-and-hold menus open).
     client->clear();
@@ -263,6 +267,45 @@ TEST_F(X11InputTest, StalledMainThreadNeverLeavesTheKeyboardFrozen) {
     // The keyboard works normally afterwards.
     injector.tap(kXKeyK);
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyK) == 1; }));
+}
+
+TEST_F(X11InputTest, GivingUpTheRightButtonClaimHandsAHeldPressBack) {
+    const auto [x, y] = client->centre();
+    injector.moveTo(x, y);
+    claims.push_back(manager->claimRightButton());
+    auto listener = std::make_shared<MouseListener>(
+        std::vector{MouseEventType::rightDown},
+        [](MouseEventType, const InputEvent&) -> const InputEvent* { return nullptr; });
+    manager->addMouseListener(listener);
+    pumpFor(30);
+    client->clear();
+
+    // A press held (no movement yet) when the claim goes: the window gets it.
+    injector.button(3, true);
+    pumpFor(30);
+    claims.clear();
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_PRESS, 3) == 1; }));
+    injector.button(3, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 3) == 1; }));
+
+    // A stroke in progress when the claim goes: its release reaches the window, nothing stays grabbed.
+    claims.push_back(manager->claimRightButton());
+    pumpFor(30);
+    client->clear();
+    injector.button(3, true);
+    pumpFor(30);
+    for (int i = 0; i < 4; ++i) {
+        injector.moveBy(5, 3);
+        pumpFor(10);
+    }
+    claims.clear();
+    pumpFor(20);
+    injector.button(3, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 3) == 1; }));
+    EXPECT_EQ(client->count(XCB_BUTTON_PRESS, 3), 0);
+    injector.button(1, true);
+    injector.button(1, false);
+    EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 1; }));
 }
 
 TEST_F(X11InputTest, StalledMainThreadNeverLeavesThePointerFrozen) {
