@@ -21,6 +21,7 @@
 #include "Gestures/SwiftSettingWin.h"
 #include "Input/InputEventManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Appearance/LauncherShortcutView.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Launcher.h"
@@ -87,6 +88,8 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
         UpdateManager::shared().checkForUpdates(false);
     });
     Space::setOpenSpaceView([] { LauncherWin::shared().toggle(LauncherMode::space, false); });
+    LauncherShortcutView::setGestureSettingsOpener(
+        [](const QString&, const QString&) { SwiftSettingWin::shared().showKeyboardFeatures(); });
 }
 
 AppRuntime::~AppRuntime() {

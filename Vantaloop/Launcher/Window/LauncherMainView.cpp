@@ -8,6 +8,7 @@
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherPanelFactory.h"
 #include "Launcher/Window/LauncherWin.h"
@@ -276,10 +277,11 @@ void LauncherMainView::refreshLooks() {
 }
 
 void LauncherMainView::rebuildRow() {
+    // A drop may rebuild the row while a column's own drag is still running.
     for (QWidget* column : columns_)
-        column->deleteLater();
+        panelwidgets::retire(column);
     columns_.clear();
-    if (appsColumn_) appsColumn_->deleteLater();
+    if (appsColumn_) panelwidgets::retire(appsColumn_);
     appsColumn_.clear();
     while (QLayoutItem* item = rowLayout_->takeAt(0))
         delete item;
