@@ -41,8 +41,8 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$workdir}"
 # A keyring on the session bus, unlocked, with its data in the private folder (the proxy
 # password tests store, read and delete a real item there).
 if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >/dev/null; then
-    mkdir -p "$workdir/keyring"
-    printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring" \
+    mkdir -p -m 700 "$workdir/keyring-data"
+    printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring-data" \
         gnome-keyring-daemon --foreground --unlock --components=secrets >"$workdir/keyring.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
