@@ -1,7 +1,7 @@
 // The proxy password in the keyring for real (the test desktop runs an unlocked keyring
 // daemon on its session bus), and the path without any keyring.
-#include "Base/SettingsStore.h"
 #include "Browser/ProxyPasswordStore.h"
+#include "Base/SettingsStore.h"
 #include "Browser/ProxySettings.h"
 #include "support/Wait.h"
 
@@ -33,7 +33,8 @@ protected:
         settings_ = std::make_unique<SettingsStore>(settingsPath_);
     }
     std::unique_ptr<ProxyPasswordStore> makeStore() {
-        return std::make_unique<ProxyPasswordStore>(service_, QStringLiteral("launcherProxyPassword"), *settings_);
+        return std::make_unique<ProxyPasswordStore>(service_, QStringLiteral("launcherProxyPassword"),
+                                                    *settings_);
     }
     QByteArray settingsFile() {
         settings_->sync();
@@ -51,7 +52,8 @@ protected:
 } // namespace
 
 TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
-    if (qEnvironmentVariable("VL_TEST_KEYRING") != "1") GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
+        GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
     auto store = makeStore();
     EXPECT_EQ(wait([&](auto done) { store->read(done); }).status, Status::notFound);
 
