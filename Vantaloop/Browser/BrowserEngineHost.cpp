@@ -101,7 +101,9 @@ bool BrowserEngineHost::start() {
     config.storagePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                              .filePath(QStringLiteral("Browser"));
     engine_.reset(create(&config));
-    if (engine_) QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
+    if (!engine_) return false;
+    Debug::log("Browser: page engine started");
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
     return engine_ != nullptr;
 }
 

@@ -7,10 +7,10 @@
 #include "Browser/LauncherBrowserWin.h"
 #include "Components/AnimationWindow.h"
 #include "Components/Compositor.h"
-#include "Input/InputEventManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -234,28 +234,25 @@ void BrowserWindowController::screenParametersChanged() {
 void BrowserWindowController::installEventMonitors() {
     if (monitoring_) return;
     monitoring_ = true;
-    QPointer<BrowserWindowController> self(this);
-    mouseListener_ = std::make_shared<MouseListener>(
-        std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
-        [self](MouseEventType, const InputEvent& event) -> const InputEvent* {
-            if (self) {
-                const QPointF position = event.location;
-                MainQueue::runOnMain([self, position] {
-                    if (self) self->handleGlobalPress(position);
-                });
-            }
-            return &event;
-        });
-    InputEventManager::shared().addMouseListener(mouseListener_);
+    // Presses in our own windows and key presses pass this filter. A press in another
+    // application takes the activation away from the window (see eventFilter); the shared
+    // tap is left alone, since changing its listeners restarts it.
     qApp->installEventFilter(this);
 }
 
 void BrowserWindowController::removeEventMonitors() {
     if (!monitoring_) return;
     monitoring_ = false;
-    if (mouseListener_)
-        InputEventManager::shared().removeMouseListener(std::exchange(mouseListener_, nullptr));
     qApp->removeEventFilter(this);
+}
+
+void BrowserWindowController::activationLost() {
+    if (!monitoring_ || !window_) return;
+    // Another window of ours took it: the press was seen by the filter.
+    if (QApplication::activeWindow()) return;
+    QPointF pointer = QCursor::pos();
+    if (const auto& hook = browserHooks().pointerLocation) pointer = hook();
+    handleGlobalPress(pointer);
 }
 
 void BrowserWindowController::handleGlobalPress(QPointF position) {
@@ -290,8 +287,17 @@ bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
             frameChanged();
             break;
+        case QEvent::WindowDeactivate: {
+            QPointer<BrowserWindowController> self(this);
+            MainQueue::async(this, [self] {
+                if (self) self->activationLost();
+            });
+            break;
+        }
         case QEvent::Close:
-            // The window manager's close: hide as the close button does.
+            // The window manager's close: hide as the close button does. The app's own close
+            // (quitting) goes through, or the quit would be refused.
+            if (!event->spontaneous()) break;
             event->ignore();
             hideWindow(true);
             return true;

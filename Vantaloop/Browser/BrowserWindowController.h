@@ -16,7 +16,6 @@
 namespace vl {
 
 class LauncherBrowserWin;
-class MouseListener;
 
 // The borderless, floating window of one web link.
 class BrowserWindow final : public QWidget {
@@ -59,7 +58,8 @@ public:
     bool hasPendingSave() const { return pendingSave_.isActive(); }
 
     // The three monitors, callable directly in tests.
-    // A press anywhere on the desktop (global position).
+    // A press on the desktop outside our own windows (global position): the window lost the
+    // activation to another application with the pointer there.
     void handleGlobalPress(QPointF position);
     // A press in one of our own windows.
     void handleLocalPress(QWidget* target);
@@ -76,6 +76,7 @@ protected:
 
 private:
     void installEventMonitors();
+    void activationLost();
     void removeEventMonitors();
     void windowWillClose();
     void applyFrame(const QRectF& frame);
@@ -97,7 +98,6 @@ private:
     bool isMobileMode_ = false;
     bool monitoring_ = false;
     bool applyingFrame_ = false;
-    std::shared_ptr<MouseListener> mouseListener_;
     TimerHandle pendingSave_;
     std::vector<QMetaObject::Connection> screenConnections_;
 };

@@ -164,6 +164,7 @@ public:
     quint16 port() const { return server_.serverPort(); }
     const QStringList& hosts() const { return hosts_; }
     int requests() const { return hosts_.size(); }
+    int requests(const QByteArray& path) const { return int(paths_.count(path)); }
 
 private:
     void onData(QTcpSocket* socket) {
@@ -174,6 +175,7 @@ private:
         const QByteArray head = buffer.left(end);
         buffers_.remove(socket);
         QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+        paths_ << path;
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith("host:")) hosts_ << QString::fromLatin1(line.mid(5).trimmed());
         const QByteArray name = path.mid(1).isEmpty() ? "index" : path.mid(1);
@@ -187,6 +189,7 @@ private:
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QStringList hosts_;
+    QList<QByteArray> paths_;
 };
 
 } // namespace vl::test

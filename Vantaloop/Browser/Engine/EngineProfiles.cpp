@@ -13,7 +13,6 @@ namespace vl::engine {
 
 namespace {
 
-const char* const cookiesProperty = "vlCookies";
 // Written by "clear all data": the stored pages' storage goes before the next start.
 const QString clearMarker = QStringLiteral("clear-on-start");
 
