@@ -101,7 +101,7 @@ bool ProxySettingsView::isValid() const {
 }
 
 QString ProxySettingsView::statusText() const {
-    return status_->isVisible() ? status_->text() : QString();
+    return status_->isHidden() ? QString() : status_->text();
 }
 
 void ProxySettingsView::refresh() {
