@@ -71,9 +71,10 @@ TEST(ProxySettingsView, SavesTrimmedValuesOnlyWhenValidAndCancelWritesNothing) {
     ProxyPasswordStore passwords("vantaloop-sheet-test", "launcherProxyPassword", settings);
     {
         ProxySettingsView sheet(settings, passwords);
-        for (auto [host, port, valid] : {std::tuple{"proxy.lan", "8080", true}, std::tuple{"   ", "8080", false},
-                                         std::tuple{"proxy.lan", " 8080", true}, std::tuple{"proxy.lan", "70000", false},
-                                         std::tuple{"proxy.lan", "-1", false}}) {
+        for (auto [host, port, valid] :
+             {std::tuple{"proxy.lan", "8080", true}, std::tuple{"   ", "8080", false},
+              std::tuple{"proxy.lan", " 8080", true}, std::tuple{"proxy.lan", "70000", false},
+              std::tuple{"proxy.lan", "-1", false}}) {
             sheet.hostField()->setText(host);
             sheet.portField()->setText(port);
             EXPECT_EQ(sheet.saveButton()->isEnabled(), valid) << host << ":" << port;

@@ -12,9 +12,10 @@
 
 namespace vl::test {
 
-class TunnelProxyBase : public QObject {
+// A server on 127.0.0.1 that hands each connection's incoming bytes to onData.
+class LoopbackServer : public QObject {
 public:
-    TunnelProxyBase(QString user, QString password) : user_(std::move(user)), password_(std::move(password)) {
+    LoopbackServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
@@ -24,12 +25,22 @@ public:
         });
     }
     quint16 port() const { return server_.serverPort(); }
-    const QStringList& hostsSeen() const { return hosts_; }
-    int refusedLogins() const { return refused_; }
 
 protected:
     virtual void onData(QTcpSocket* socket) = 0;
 
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+
+class TunnelProxyBase : public LoopbackServer {
+public:
+    TunnelProxyBase(QString user, QString password)
+        : user_(std::move(user)), password_(std::move(password)) {}
+    const QStringList& hostsSeen() const { return hosts_; }
+    int refusedLogins() const { return refused_; }
+
+protected:
     // Connects the client to host:port and copies bytes both ways; `ready` runs once connected.
     void tunnel(QTcpSocket* client, const QString& host, quint16 port, std::function<void()> ready) {
         hosts_ << host;
@@ -53,8 +64,6 @@ protected:
     QString password_;
     QStringList hosts_;
     int refused_ = 0;
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
 };
 
 class TestHttpProxy final : public TunnelProxyBase {
@@ -150,24 +159,14 @@ private:
 
 // A web server answering every path with a small HTML page titled after the path, and
 // recording the Host header of each request.
-class PageServer final : public QObject {
+class PageServer final : public LoopbackServer {
 public:
-    PageServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-    quint16 port() const { return server_.serverPort(); }
     const QStringList& hosts() const { return hosts_; }
     int requests() const { return hosts_.size(); }
     int requests(const QByteArray& path) const { return int(paths_.count(path)); }
 
 private:
-    void onData(QTcpSocket* socket) {
+    void onData(QTcpSocket* socket) override {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
         const qsizetype end = buffer.indexOf("\r\n\r\n");
@@ -186,8 +185,6 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
-    QHash<QTcpSocket*, QByteArray> buffers_;
     QStringList hosts_;
     QList<QByteArray> paths_;
 };
