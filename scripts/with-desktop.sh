@@ -37,5 +37,20 @@ pids+=($!)
 sleep 0.3 # the tray host claims its selection right after start
 
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$workdir}"
+
+# A keyring on the session bus, unlocked, with its data in the private folder (the proxy
+# password tests store, read and delete a real item there).
+if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >/dev/null; then
+    mkdir -p -m 700 "$workdir/keyring-data"
+    printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring-data" \
+        gnome-keyring-daemon --foreground --unlock --components=secrets >"$workdir/keyring.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true && break
+        sleep 0.05
+    done
+    export VL_TEST_KEYRING=1
+fi
 echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer)"
 "$@"

@@ -1,5 +1,6 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "App/Controller/BrowserWiring.h"
 #include "App/Controller/GestureWiring.h"
 #include "App/Controller/SettingsDamageNotice.h"
 #include "App/Controller/VantaloopMonitor.h"
@@ -233,6 +234,7 @@ FeatureRegistry AppRuntime::features() {
     registry.add(
         "Launcher",
         [] {
+            wireBrowserHooks();
             LauncherMonitor::shared().hooks().otherKeyDown = [](double time) {
                 SwiftKeyboard::handleOtherKeyDown(time);
             };

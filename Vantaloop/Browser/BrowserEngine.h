@@ -1,0 +1,77 @@
+#pragma once
+
+// The seam between the browser and the page engine module. Only Qt types cross it, so the
+// module needs nothing of the app but this header.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace vl {
+
+// One web page in a browser window.
+class BrowserPage {
+public:
+    struct Events {
+        std::function<void()> loadStarted;
+        std::function<void(bool ok)> loadFinished;
+        // Back and forward availability, the address or the zoom may have changed.
+        std::function<void()> navigationChanged;
+        // The page asked for a new window; nothing opens unless the browser opens it elsewhere.
+        std::function<void(const QUrl& url, bool userInitiated)> newWindowRequested;
+        // A response that the page cannot show: ask where to save it. `choose` gets the chosen
+        // file path, or an empty text to cancel; it may be called later.
+        std::function<void(const QString& suggestedName, std::function<void(const QString& path)> choose)>
+            downloadRequested;
+    };
+
+    virtual ~BrowserPage() = default;
+    virtual QWidget* widget() = 0;
+    virtual void load(const QUrl& url) = 0;
+    // Shows our own page (an error page) instead of a web address.
+    virtual void showHtml(const QString& html) = 0;
+    virtual void back() = 0;
+    virtual void forward() = 0;
+    virtual void reload() = 0;
+    virtual void stop() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual QUrl url() const = 0;
+    virtual double zoom() const = 0;
+    virtual void setZoom(double factor) = 0;
+    virtual void setUserAgent(const QString& userAgent) = 0;
+    // Removes the page's own storage (local and session storage, databases, caches of
+    // its origin) and, through the engine, the cookies whose domain `cookieMatches`.
+    virtual void clearSiteData(std::function<bool(const QString& cookieDomain)> cookieMatches,
+                               std::function<void()> done) = 0;
+};
+
+struct BrowserEngineConfig {
+    quint16 forwardingPort = 0; // the forwarding proxy on 127.0.0.1 every page goes through
+    QString directToken;        // answered to its challenge by pages of the direct route
+    QString proxiedToken;       // the same for pages of the proxied route
+    QString storagePath;        // where the engine keeps its data, per route below it
+};
+
+// The engine: one profile per route, every page behind the forwarding proxy.
+class BrowserEngine {
+public:
+    virtual ~BrowserEngine() = default;
+    virtual std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
+                                                    QWidget* parent) = 0;
+    // Every route's cookies, caches and visited links; the stored pages' storage goes when
+    // the engine next starts.
+    virtual void clearAllData(std::function<void()> done) = 0;
+};
+
+} // namespace vl
+
+// The module's one entry point; called once, on the main thread, after the forwarding proxy
+// is listening and before anything else of the engine is touched.
+extern "C" {
+using VlCreateBrowserEngine = vl::BrowserEngine* (*)(const vl::BrowserEngineConfig* config);
+}

@@ -1,0 +1,129 @@
+#include "Browser/BrowserEngineHost.h"
+
+#include "Base/Debug.h"
+#include "Base/Localization.h"
+#include "Base/SettingsStore.h"
+#include "Browser/ProxyPasswordStore.h"
+#include "Browser/ProxySettings.h"
+#include "Components/Toast.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QStandardPaths>
+
+namespace vl {
+
+namespace {
+
+QString& modulePath() {
+    static QString path;
+    return path;
+}
+
+ForwardingProxy::DirectHostMap& directHostMap() {
+    static ForwardingProxy::DirectHostMap map;
+    return map;
+}
+
+} // namespace
+
+RouteDecision decideRoute(BrowserRoute route, const SettingsStore& settings, const QString& password) {
+    if (route == BrowserRoute::direct) return {RouteDecision::Kind::direct, {}};
+    const ProxySettings proxy = ProxySettings::read(settings);
+    const auto endpoint = proxy.endpoint();
+    if (!endpoint) return {RouteDecision::Kind::refuse, {}};
+    UpstreamProxy upstream;
+    upstream.kind =
+        proxy.type == ProxySettings::Type::http ? UpstreamProxy::Kind::http : UpstreamProxy::Kind::socks5;
+    upstream.host = endpoint->host;
+    upstream.port = endpoint->port;
+    upstream.user = proxy.user;
+    upstream.password = proxy.user.isEmpty() ? QString() : password;
+    return {RouteDecision::Kind::upstream, upstream};
+}
+
+BrowserEngineHost& BrowserEngineHost::shared() {
+    static BrowserEngineHost host;
+    return host;
+}
+
+BrowserEngineHost::~BrowserEngineHost() {
+    shutdown();
+}
+
+void BrowserEngineHost::shutdown() {
+    if (beforeShutdown_) std::exchange(beforeShutdown_, nullptr)();
+    engine_.reset();
+    proxy_.reset();
+    // The module stays mapped: the engine's own threads may still run its code.
+    if (module_) (void)module_.release();
+}
+
+void BrowserEngineHost::setModulePath(const QString& path) {
+    modulePath() = path;
+}
+
+void BrowserEngineHost::setDirectHostMap(ForwardingProxy::DirectHostMap map) {
+    directHostMap() = std::move(map);
+}
+
+BrowserEngine* BrowserEngineHost::engine() {
+    if (!engine_ && !failed_) failed_ = !start();
+    return engine_.get();
+}
+
+bool BrowserEngineHost::start() {
+    auto& passwords = ProxyPasswordStore::shared();
+    SettingsStore* settings = &SettingsStore::shared();
+    proxy_ = std::make_unique<ForwardingProxy>(
+        [settings, &passwords](BrowserRoute route) {
+            return decideRoute(route, *settings, passwords.currentPassword());
+        },
+        directHostMap());
+    if (!proxy_->start()) {
+        Debug::log("Browser: no loopback port for the page engine");
+        return false;
+    }
+    QString path = modulePath();
+    if (path.isEmpty())
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vl_browser_engine.so"));
+    module_ = std::make_unique<QLibrary>(path);
+    const auto create = reinterpret_cast<VlCreateBrowserEngine>(module_->resolve("vlCreateBrowserEngine"));
+    if (!create) {
+        Debug::log("Browser: the page engine cannot be loaded: " + module_->errorString());
+        return false;
+    }
+    BrowserEngineConfig config;
+    config.forwardingPort = proxy_->port();
+    config.directToken = proxy_->token(BrowserRoute::direct);
+    config.proxiedToken = proxy_->token(BrowserRoute::proxied);
+    config.storagePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                             .filePath(QStringLiteral("Browser"));
+    engine_.reset(create(&config));
+    if (!engine_) return false;
+    Debug::log("Browser: page engine started");
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
+    return engine_ != nullptr;
+}
+
+void BrowserEngineHost::whenPasswordRead(std::function<void()> ready) {
+    if (passwordRead_) {
+        if (ready) ready();
+        return;
+    }
+    waiting_.push_back(std::move(ready));
+    if (passwordReading_) return;
+    passwordReading_ = true;
+    ProxyPasswordStore::shared().read([this](const ProxyPasswordStore::Result& result) {
+        passwordRead_ = true;
+        if (result.status == ProxyPasswordStore::Status::failed)
+            Toast::show(std::nullopt, localized("launcher.proxy.keyring_read_failed"));
+        else if (result.status == ProxyPasswordStore::Status::noKeyring && !result.password.isEmpty())
+            Toast::show(std::nullopt, localized("launcher.proxy.keyring_missing"));
+        for (auto& callback : std::exchange(waiting_, {}))
+            if (callback) callback();
+    });
+}
+
+} // namespace vl

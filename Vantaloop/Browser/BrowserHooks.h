@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Browser/BrowserEngine.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace vl {
+
+// What the browser knows of one web link of the launcher.
+struct BrowserLink {
+    QString path;
+    std::optional<QString> title;
+    QString name;
+    QImage icon;
+    std::optional<QByteArray> iconData;
+    bool keepAlive = false;
+    bool isMobileMode = false;
+    bool showInMenuBar = false;
+    bool isPinned = false;
+    bool useProxy = false;
+    double zoom = 1.0;
+    std::optional<QString> windowState;
+};
+
+// The colours of the browser's chrome, taken from the launcher's appearance.
+struct BrowserTheme {
+    QColor backgroundColor;
+    double backgroundColorOpacity = 1.0;
+    double backgroundBlur = 0.0;
+    QColor panelTextColor;
+};
+
+// What the browser asks of the rest of the app, wired by the app at start. Every hook may be
+// left empty; the browser then does without (no link record, nothing stored).
+struct BrowserHooks {
+    std::function<std::optional<BrowserLink>(const QString& path)> link;
+    std::function<void(const QString& path, bool)> updatePinned;
+    std::function<void(const QString& path, bool)> updateKeepAlive;
+    std::function<void(const QString& path, bool)> updateMobileMode;
+    std::function<void(const QString& path, bool)> updateShowInMenuBar;
+    std::function<void(const QString& path, double)> updateZoom;
+    std::function<void(const QString& path, std::optional<QString>)> updateWindowState;
+    // Stores `newUrl` as the address of the link stored under `oldPath` (its icon fetched
+    // anew); `done` runs on the main thread once the link is stored under the new address.
+    std::function<void(const BrowserLink& link, const QString& newUrl, std::function<void()> done)>
+        setLinkAddress;
+    // Opens the link's edit sheet (the launcher's web-link dialog) over `parent`; `saved`
+    // gets the saved address when the user saved the link.
+    std::function<void(const QString& path, QWidget* parent,
+                       std::function<void(const QString& savedUrl)> saved)>
+        editLink;
+    // The launcher's appearance; the palette's colours without it.
+    std::function<BrowserTheme()> theme;
+
+    // Replaceable for tests; by default the desktop's handler, a save dialog, the page engine
+    // and the screens of the desktop.
+    std::function<void(const QUrl& url)> openExternally;
+    std::function<QString(const QString& suggestedName, QWidget* parent)> chooseSavePath;
+    std::function<std::unique_ptr<BrowserPage>(bool proxied, BrowserPage::Events events, QWidget* parent)>
+        createPage;
+    std::function<void(std::function<void()> done)> clearAllData;
+    // Visible frames of the attached screens and of the main screen (points, top-left origin).
+    std::function<std::vector<QRectF>()> visibleFrames;
+    std::function<std::optional<QRectF>()> mainVisibleFrame;
+    // The pointer's position on the desktop.
+    std::function<QPointF()> pointerLocation;
+};
+
+BrowserHooks& browserHooks();
+BrowserTheme currentBrowserTheme(const QWidget* widget);
+
+} // namespace vl

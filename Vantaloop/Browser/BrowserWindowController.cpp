@@ -1,0 +1,332 @@
+#include "Browser/BrowserWindowController.h"
+
+#include "Base/MainQueue.h"
+#include "Browser/BrowserHooks.h"
+#include "Browser/BrowserWindowState.h"
+#include "Browser/LauncherBrowserView.h"
+#include "Browser/LauncherBrowserWin.h"
+#include "Components/AnimationWindow.h"
+#include "Components/Compositor.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vl {
+
+BrowserWindow::BrowserWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setMinimumSize(int(BrowserWindowState::minimumWidth), int(BrowserWindowState::minimumHeight));
+    if (Compositor::isRunning()) setAttribute(Qt::WA_TranslucentBackground);
+}
+
+BrowserWindowController::BrowserWindowController(QString url, QString title, LauncherBrowserWin& registry)
+    : url_(std::move(url)), title_(std::move(title)), registry_(registry) {
+    observeScreens();
+}
+
+BrowserWindowController::~BrowserWindowController() {
+    removeEventMonitors();
+    for (const auto& connection : screenConnections_)
+        disconnect(connection);
+    if (window_) {
+        registry_.forgetWindowNumber(number_);
+        if (view_) view_->dismantle();
+        delete window_;
+    }
+}
+
+void BrowserWindowController::observeScreens() {
+    auto changed = [this] { screenParametersChanged(); };
+    auto watch = [this, changed](QScreen* screen) {
+        screenConnections_.push_back(connect(screen, &QScreen::availableGeometryChanged, this, changed));
+        screenConnections_.push_back(connect(screen, &QScreen::geometryChanged, this, changed));
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    screenConnections_.push_back(
+        connect(qApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* s) {
+            watch(s);
+            changed();
+        }));
+    screenConnections_.push_back(connect(qApp, &QGuiApplication::screenRemoved, this, changed));
+    screenConnections_.push_back(connect(qApp, &QGuiApplication::primaryScreenChanged, this, changed));
+}
+
+std::vector<QRectF> BrowserWindowController::visibleFrames() const {
+    if (const auto& hook = browserHooks().visibleFrames) return hook();
+    std::vector<QRectF> frames;
+    for (const QScreen* screen : QGuiApplication::screens())
+        frames.emplace_back(screen->availableGeometry());
+    return frames;
+}
+
+std::optional<QRectF> BrowserWindowController::mainVisibleFrame() const {
+    if (const auto& hook = browserHooks().mainVisibleFrame) return hook();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) return QRectF(screen->availableGeometry());
+    return std::nullopt;
+}
+
+void BrowserWindowController::createWindow() {
+    const auto link = browserHooks().link ? browserHooks().link(url_) : std::nullopt;
+    LauncherBrowserView::Setup setup;
+    setup.urlString = url_;
+    setup.title = title_;
+    setup.icon = link ? link->icon : QImage();
+    setup.initialKeepAlive = link && link->keepAlive;
+    setup.initialIsMobileMode = link && link->isMobileMode;
+    setup.initialShowInMenuBar = link && link->showInMenuBar;
+    setup.initialIsPinned = link && link->isPinned;
+
+    // Each callback holds the controller weakly and does nothing once it is gone.
+    QPointer<BrowserWindowController> self(this);
+    LauncherBrowserView::Callbacks callbacks;
+    callbacks.onPin = [self](bool value) {
+        if (!self) return;
+        self->isPinned_ = value;
+        if (browserHooks().updatePinned) browserHooks().updatePinned(self->url_, value);
+    };
+    callbacks.onKeepAlive = [self](bool value) {
+        if (!self) return;
+        self->keepAlive_ = value;
+        if (browserHooks().updateKeepAlive) browserHooks().updateKeepAlive(self->url_, value);
+    };
+    callbacks.onMobileMode = [self](bool value) {
+        if (!self) return;
+        self->isMobileMode_ = value;
+        if (browserHooks().updateMobileMode) browserHooks().updateMobileMode(self->url_, value);
+    };
+    callbacks.onShowInMenuBar = [self](bool value) {
+        if (self && browserHooks().updateShowInMenuBar) browserHooks().updateShowInMenuBar(self->url_, value);
+    };
+    callbacks.onMinimize = [self] {
+        if (self && self->window_) self->window_->showMinimized();
+    };
+    callbacks.onClose = [self] {
+        if (self) self->hideWindow(true);
+    };
+
+    window_ = new BrowserWindow;
+    window_->setWindowTitle(title_);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new LauncherBrowserView(std::move(setup), std::move(callbacks), window_);
+    layout->addWidget(view_);
+    window_->installEventFilter(this);
+    number_ = WindowNumber(window_->winId());
+    registry_.rememberWindowNumber(number_);
+}
+
+void BrowserWindowController::showWindow(bool animated) {
+    if (!window_) {
+        createWindow();
+        isPinned_ = false;
+        if (!window_) return;
+    }
+    isHidden_ = false;
+    window_->setWindowOpacity(1.0);
+    if (const auto link = browserHooks().link ? browserHooks().link(url_) : std::nullopt) {
+        keepAlive_ = link->keepAlive;
+        isMobileMode_ = link->isMobileMode;
+        isPinned_ = link->isPinned;
+    }
+    const auto link = browserHooks().link ? browserHooks().link(url_) : std::nullopt;
+    if (const auto frame = BrowserWindowState::frameFor(link ? link->windowState : std::nullopt,
+                                                        visibleFrames(), mainVisibleFrame()))
+        applyFrame(*frame);
+    fitToScreen();
+    QPointer<BrowserWindowController> self(this);
+    QPointer<BrowserWindow> window = window_;
+    MainQueue::async([self, window, animated] {
+        if (!self || !window || self->isHidden_) return;
+        AnimationWindow::shared().show(
+            window,
+            [self, window] {
+                if (!self || !window || self->isHidden_) return;
+                window->raise();
+                window->activateWindow();
+                self->installEventMonitors();
+            },
+            animated, showDuration);
+    });
+}
+
+void BrowserWindowController::hideWindow(bool animated) {
+    if (!window_ || isHidden_) return;
+    registry_.recordClose(url_);
+    isHidden_ = true;
+    removeEventMonitors();
+    saveWindowState(); // a frame still settling is stored now
+    QPointer<BrowserWindowController> self(this);
+    QPointer<BrowserWindow> window = window_;
+    const bool keep = keepAlive_;
+    MainQueue::async([self, window, animated, keep] {
+        if (!window) return;
+        AnimationWindow::shared().hide(
+            window,
+            [self, window, keep] {
+                if (keep || !self || !window || !self->isHidden_) return;
+                self->windowWillClose();
+            },
+            animated, hideDuration);
+    });
+}
+
+void BrowserWindowController::windowWillClose() {
+    if (!window_) return;
+    saveWindowState();
+    removeEventMonitors();
+    if (view_) view_->dismantle();
+    registry_.forgetWindowNumber(number_);
+    window_->removeEventFilter(this);
+    window_->deleteLater();
+    window_ = nullptr;
+    number_ = 0;
+    registry_.controllerClosed(url_); // releases this controller later
+}
+
+void BrowserWindowController::applyFrame(const QRectF& frame) {
+    if (!window_) return;
+    applyingFrame_ = true;
+    window_->setGeometry(frame.toRect());
+    applyingFrame_ = false;
+}
+
+void BrowserWindowController::fitToScreen() {
+    if (!window_) return;
+    const QRectF frame(window_->geometry());
+    std::optional<QRectF> visible;
+    for (const QRectF& candidate : visibleFrames())
+        if (candidate.contains(frame.center())) {
+            visible = candidate;
+            break;
+        }
+    if (!visible) visible = mainVisibleFrame();
+    if (!visible) return;
+    applyFrame(BrowserWindowState::fitted(frame, *visible));
+    saveWindowState();
+}
+
+void BrowserWindowController::saveWindowState() {
+    pendingSave_.reset();
+    if (!window_) return;
+    if (const auto& hook = browserHooks().updateWindowState)
+        hook(url_, BrowserWindowState::format(QRectF(window_->geometry())));
+}
+
+void BrowserWindowController::frameChanged() {
+    if (applyingFrame_ || !window_) return;
+    // Stored once the window has stopped moving, not on every step.
+    QPointer<BrowserWindowController> self(this);
+    pendingSave_ = Clock::shared().singleShot(settleSeconds, [self] {
+        if (self) self->saveWindowState();
+    });
+}
+
+void BrowserWindowController::screenParametersChanged() {
+    if (window_) fitToScreen();
+}
+
+void BrowserWindowController::installEventMonitors() {
+    if (monitoring_) return;
+    monitoring_ = true;
+    // Presses in our own windows and key presses pass this filter. A press in another
+    // application takes the activation away from the window (see eventFilter); the shared
+    // tap is left alone, since changing its listeners restarts it.
+    qApp->installEventFilter(this);
+}
+
+void BrowserWindowController::removeEventMonitors() {
+    if (!monitoring_) return;
+    monitoring_ = false;
+    qApp->removeEventFilter(this);
+}
+
+void BrowserWindowController::activationLost() {
+    if (!monitoring_ || !window_) return;
+    // Another window of ours took it: the press was seen by the filter.
+    if (QApplication::activeWindow()) return;
+    QPointF pointer = QCursor::pos();
+    if (const auto& hook = browserHooks().pointerLocation) pointer = hook();
+    handleGlobalPress(pointer);
+}
+
+void BrowserWindowController::handleGlobalPress(QPointF position) {
+    if (!window_ || isHidden_ || isPinned_ || isDocked_) return;
+    if (window_->frameGeometry().contains(position.toPoint())) return;
+    // Presses in our own windows are the local monitor's.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->frameGeometry().contains(position.toPoint())) return;
+    hideWindow(true);
+}
+
+void BrowserWindowController::handleLocalPress(QWidget* target) {
+    if (!window_ || !target || isHidden_ || isPinned_ || isDocked_) return;
+    QWidget* top = target->window();
+    if (top == window_) return;
+    if (registry_.isBrowserWindow(WindowNumber(top->internalWinId()))) hideWindow(true);
+}
+
+bool BrowserWindowController::handleKeyPress(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+    if (!window_ || !target || target->window() != window_) return false;
+    if (key == Qt::Key_Escape || (key == Qt::Key_W && (modifiers & Qt::ControlModifier))) {
+        hideWindow(true);
+        return true;
+    }
+    return false;
+}
+
+bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            frameChanged();
+            break;
+        case QEvent::WindowDeactivate: {
+            QPointer<BrowserWindowController> self(this);
+            MainQueue::async(this, [self] {
+                if (self) self->activationLost();
+            });
+            break;
+        }
+        case QEvent::Close:
+            // The window manager's close: hide as the close button does. The app's own close
+            // (quitting) goes through, or the quit would be refused.
+            if (!event->spontaneous()) break;
+            event->ignore();
+            hideWindow(true);
+            return true;
+        default:
+            break;
+        }
+    }
+    if (!monitoring_) return false;
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton)
+            handleLocalPress(static_cast<QWidget*>(watched));
+        return false; // always delivered
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        watched->isWidgetType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() != window_) return false;
+        const bool ours = key->key() == Qt::Key_Escape ||
+                          (key->key() == Qt::Key_W && (key->modifiers() & Qt::ControlModifier));
+        if (!ours) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the press comes next, as a key press
+            return true;
+        }
+        return handleKeyPress(widget, key->key(), key->modifiers());
+    }
+    return false;
+}
+
+} // namespace vl

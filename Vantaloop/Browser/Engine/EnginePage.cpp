@@ -1,0 +1,188 @@
+#include "Browser/Engine/EnginePage.h"
+
+#include "Browser/Engine/EngineProfiles.h"
+
+#include <QAction>
+#include <QAuthenticator>
+#include <QWebEngineHistory>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineView>
+
+namespace vl::engine {
+
+namespace {
+
+const char* const pageProperty = "vlEnginePage";
+const QString userAgentScript = QStringLiteral("vl-user-agent");
+
+// The page's storage of its own origin; cookies go through the engine's cookie store.
+const char* const clearStorageScript = R"((function () {
+  try { localStorage.clear(); } catch (e) {}
+  try { sessionStorage.clear(); } catch (e) {}
+  try { if (indexedDB.databases) indexedDB.databases().then(function (l) { l.forEach(function (d) { indexedDB.deleteDatabase(d.name); }); }); } catch (e) {}
+  try { if (window.caches) caches.keys().then(function (k) { k.forEach(function (n) { caches.delete(n); }); }); } catch (e) {}
+  try { if (navigator.serviceWorker) navigator.serviceWorker.getRegistrations().then(function (r) { r.forEach(function (w) { w.unregister(); }); }); } catch (e) {}
+})();)";
+
+} // namespace
+
+void UserAgentInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (!userAgent.isEmpty()) info.setHttpHeader("User-Agent", userAgent);
+}
+
+RoutePage::RoutePage(QWebEngineProfile* profile, QString token, QObject* parent)
+    : QWebEnginePage(profile, parent), token_(std::move(token)) {
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl&, QAuthenticator* authenticator, const QString& proxyHost) {
+                // Only our own forwarding proxy gets the token; any other challenge goes unanswered.
+                if (proxyHost != QLatin1String("127.0.0.1")) return;
+                authenticator->setUser(token_);
+                authenticator->setPassword(token_);
+            });
+}
+
+EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events events, QWidget* parent)
+    : events_(std::move(events)) {
+    view_ = new QWebEngineView(parent);
+    page_ = new RoutePage(profile, token, view_);
+    page_->setProperty(pageProperty, QVariant::fromValue(static_cast<void*>(this)));
+    interceptor_ = new UserAgentInterceptor(page_);
+    page_->setUrlRequestInterceptor(interceptor_);
+    view_->setPage(page_);
+    view_->setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [this] {
+        if (events_.loadStarted) events_.loadStarted();
+        if (events_.navigationChanged) events_.navigationChanged();
+    });
+    QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
+        if (events_.loadFinished) events_.loadFinished(ok);
+        if (events_.navigationChanged) events_.navigationChanged();
+    });
+    QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [this] {
+        if (events_.navigationChanged) events_.navigationChanged();
+    });
+    QObject::connect(page_, &QWebEnginePage::newWindowRequested, view_,
+                     [this](QWebEngineNewWindowRequest& request) {
+                         // Never opened here: the browser decides whether it goes elsewhere.
+                         if (events_.newWindowRequested)
+                             events_.newWindowRequested(request.requestedUrl(), request.isUserInitiated());
+                     });
+    // Developer tools run in a window of this process; the engine opens no debugging port.
+    QObject::connect(page_->action(QWebEnginePage::InspectElement), &QAction::triggered, view_,
+                     [this] { openDevTools(); });
+}
+
+EnginePage::~EnginePage() {
+    if (page_) {
+        page_->triggerAction(QWebEnginePage::Stop);
+        page_->setUrl(QUrl(QStringLiteral("about:blank")));
+    }
+    delete devTools_;
+    delete view_;
+}
+
+EnginePage* EnginePage::of(QWebEnginePage* page) {
+    return page ? static_cast<EnginePage*>(page->property(pageProperty).value<void*>()) : nullptr;
+}
+
+void EnginePage::openDevTools() {
+    if (!page_) return;
+    if (!devTools_) {
+        devTools_ = new QWebEngineView;
+        devTools_->setAttribute(Qt::WA_DeleteOnClose);
+        devTools_->resize(900, 600);
+        page_->setDevToolsPage(devTools_->page());
+        page_->triggerAction(QWebEnginePage::InspectElement);
+    }
+    devTools_->show();
+    devTools_->raise();
+}
+
+QWidget* EnginePage::widget() {
+    return view_;
+}
+
+void EnginePage::load(const QUrl& url) {
+    if (page_) page_->load(url);
+}
+
+void EnginePage::showHtml(const QString& html) {
+    if (page_) page_->setHtml(html, QUrl(QStringLiteral("about:blank")));
+}
+
+void EnginePage::back() {
+    if (page_) page_->triggerAction(QWebEnginePage::Back);
+}
+
+void EnginePage::forward() {
+    if (page_) page_->triggerAction(QWebEnginePage::Forward);
+}
+
+void EnginePage::reload() {
+    if (page_) page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void EnginePage::stop() {
+    if (page_) page_->triggerAction(QWebEnginePage::Stop);
+}
+
+bool EnginePage::canGoBack() const {
+    return page_ && page_->history()->canGoBack();
+}
+
+bool EnginePage::canGoForward() const {
+    return page_ && page_->history()->canGoForward();
+}
+
+QUrl EnginePage::url() const {
+    return page_ ? page_->url() : QUrl();
+}
+
+double EnginePage::zoom() const {
+    return page_ ? page_->zoomFactor() : 1.0;
+}
+
+void EnginePage::setZoom(double factor) {
+    if (page_) page_->setZoomFactor(factor);
+}
+
+void EnginePage::setUserAgent(const QString& userAgent) {
+    if (!page_) return;
+    const bool own = userAgent != page_->profile()->httpUserAgent();
+    interceptor_->userAgent = own ? userAgent.toUtf8() : QByteArray();
+    // Scripts read the same text as the server.
+    auto& scripts = page_->scripts();
+    for (const QWebEngineScript& script : scripts.find(userAgentScript))
+        scripts.remove(script);
+    if (!own) return;
+    QWebEngineScript script;
+    script.setName(userAgentScript);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    QString quoted = userAgent;
+    quoted.replace('\\', QLatin1String("\\\\")).replace('\'', QLatin1String("\\'"));
+    script.setSourceCode(
+        QStringLiteral(
+            "Object.defineProperty(navigator, 'userAgent', { get: function () { return '%1'; } });")
+            .arg(quoted));
+    scripts.insert(script);
+}
+
+void EnginePage::clearSiteData(std::function<bool(const QString& cookieDomain)> cookieMatches,
+                               std::function<void()> done) {
+    if (!page_) return;
+    EngineProfiles::deleteCookies(page_->profile(), cookieMatches);
+    page_->runJavaScript(QString::fromUtf8(clearStorageScript), QWebEngineScript::ApplicationWorld,
+                         [done = std::move(done)](const QVariant&) {
+                             if (done) done();
+                         });
+}
+
+} // namespace vl::engine

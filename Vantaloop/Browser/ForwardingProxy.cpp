@@ -1,0 +1,209 @@
+#include "Browser/ForwardingProxy.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace vl {
+
+namespace {
+
+constexpr qsizetype maxHeadSize = 32 * 1024;
+
+QString randomToken() {
+    quint32 words[8];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex());
+}
+
+} // namespace
+
+struct ForwardingProxy::Shared {
+    Resolver resolver;
+    DirectHostMap directHosts;
+    QHash<QString, BrowserRoute> routes; // token -> route, fixed once started
+};
+
+namespace {
+
+// One connection from the page engine: reads its request head, checks the token, opens the
+// way to the destination and then copies bytes both ways until either side closes.
+class ProxyConnection final : public QObject {
+public:
+    ProxyConnection(QTcpSocket* client, std::shared_ptr<const ForwardingProxy::Shared> shared, QObject* owner)
+        : QObject(owner), client_(client), shared_(std::move(shared)) {
+        client_->setParent(this);
+        connect(client_, &QTcpSocket::readyRead, this, &ProxyConnection::clientReadable);
+        connect(client_, &QTcpSocket::disconnected, this, &ProxyConnection::finish);
+        connect(client_, &QTcpSocket::errorOccurred, this, &ProxyConnection::finish);
+    }
+
+private:
+    enum class State { head, connecting, handshake, piping, done };
+
+    void clientReadable() {
+        if (state_ == State::piping) {
+            upstream_->write(client_->readAll());
+            return;
+        }
+        buffer_ += client_->readAll();
+        if (state_ != State::head) return;
+        const qsizetype end = buffer_.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (buffer_.size() > maxHeadSize) reply("431 Request Header Fields Too Large");
+            return;
+        }
+        const auto head = ProxyRequestHead::parse(buffer_.left(end));
+        buffer_.remove(0, end + 4);
+        if (!head) return reply("400 Bad Request");
+        const auto route = shared_->routes.constFind(head->proxyUser());
+        if (route == shared_->routes.constEnd())
+            return reply("407 Proxy Authentication Required",
+                         QByteArray("Proxy-Authenticate: Basic realm=\"") + ForwardingProxy::realm +
+                             "\"\r\n");
+        const auto destination = head->destination();
+        if (!destination) return reply("400 Bad Request");
+        tunnel_ = head->method == "CONNECT";
+        if (!tunnel_) buffer_.prepend(head->originRequest());
+
+        const RouteDecision decision = shared_->resolver ? shared_->resolver(*route) : RouteDecision{};
+        if (decision.kind == RouteDecision::Kind::refuse) return reply("502 Bad Gateway");
+        upstream_ = new QTcpSocket(this);
+        connect(upstream_, &QTcpSocket::connected, this, &ProxyConnection::upstreamConnected);
+        connect(upstream_, &QTcpSocket::readyRead, this, &ProxyConnection::upstreamReadable);
+        connect(upstream_, &QTcpSocket::disconnected, this, &ProxyConnection::upstreamClosed);
+        connect(upstream_, &QTcpSocket::errorOccurred, this, &ProxyConnection::upstreamClosed);
+        state_ = State::connecting;
+        if (decision.kind == RouteDecision::Kind::upstream) {
+            handshake_ = UpstreamHandshake::make(decision.upstream, destination->first, destination->second);
+            upstream_->connectToHost(decision.upstream.host, decision.upstream.port);
+        } else {
+            QString host = destination->first;
+            if (shared_->directHosts) host = shared_->directHosts(host);
+            upstream_->connectToHost(host, destination->second);
+        }
+    }
+
+    void upstreamConnected() {
+        if (handshake_) {
+            state_ = State::handshake;
+            upstream_->write(handshake_->start());
+            return;
+        }
+        beginPiping();
+    }
+
+    void upstreamReadable() {
+        if (state_ == State::piping) {
+            client_->write(upstream_->readAll());
+            return;
+        }
+        if (state_ != State::handshake) return;
+        upstreamBuffer_ += upstream_->readAll();
+        QByteArray out;
+        const auto step = handshake_->feed(upstreamBuffer_, out);
+        if (!out.isEmpty()) upstream_->write(out);
+        if (step == UpstreamHandshake::Step::failed) return reply("502 Bad Gateway");
+        if (step == UpstreamHandshake::Step::done) beginPiping();
+    }
+
+    void beginPiping() {
+        state_ = State::piping;
+        if (tunnel_) client_->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        if (!upstreamBuffer_.isEmpty()) client_->write(std::exchange(upstreamBuffer_, {}));
+        if (!buffer_.isEmpty()) upstream_->write(std::exchange(buffer_, {}));
+    }
+
+    void upstreamClosed() {
+        if (state_ == State::piping) {
+            client_->write(upstream_->readAll());
+            client_->disconnectFromHost();
+            return;
+        }
+        if (state_ != State::done) reply("502 Bad Gateway");
+    }
+
+    void reply(const QByteArray& status, const QByteArray& extraHeaders = {}) {
+        if (state_ == State::done) return;
+        state_ = State::done;
+        client_->write("HTTP/1.1 " + status + "\r\n" + extraHeaders +
+                       "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        client_->disconnectFromHost();
+        if (upstream_) upstream_->abort();
+    }
+
+    void finish() {
+        if (finished_) return;
+        finished_ = true;
+        state_ = State::done;
+        if (upstream_) upstream_->disconnectFromHost();
+        deleteLater();
+    }
+
+    QTcpSocket* client_;
+    QPointer<QTcpSocket> upstream_;
+    std::shared_ptr<const ForwardingProxy::Shared> shared_;
+    std::unique_ptr<UpstreamHandshake> handshake_;
+    QByteArray buffer_;
+    QByteArray upstreamBuffer_;
+    State state_ = State::head;
+    bool tunnel_ = false;
+    bool finished_ = false;
+};
+
+} // namespace
+
+ForwardingProxy::ForwardingProxy(Resolver resolver, DirectHostMap directHosts)
+    : shared_(std::make_shared<Shared>()) {
+    shared_->resolver = std::move(resolver);
+    shared_->directHosts = std::move(directHosts);
+    shared_->routes.insert(randomToken(), BrowserRoute::direct);
+    shared_->routes.insert(randomToken(), BrowserRoute::proxied);
+}
+
+ForwardingProxy::~ForwardingProxy() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        context_, [context = context_] { qDeleteAll(context->children()); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete context_;
+}
+
+QString ForwardingProxy::token(BrowserRoute route) const {
+    return shared_->routes.key(route);
+}
+
+bool ForwardingProxy::start() {
+    if (thread_) return port_ != 0;
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("browser-proxy"));
+    context_ = new QObject;
+    context_->moveToThread(thread_.get());
+    thread_->start();
+    // A fresh thread with nothing else to do: listening there takes a moment only.
+    std::shared_ptr<const Shared> shared = shared_;
+    QMetaObject::invokeMethod(
+        context_,
+        [this, shared, context = context_] {
+            auto* server = new QTcpServer(context);
+            if (!server->listen(QHostAddress::LocalHost, 0)) {
+                delete server;
+                return;
+            }
+            QObject::connect(server, &QTcpServer::newConnection, server, [server, shared, context] {
+                while (QTcpSocket* socket = server->nextPendingConnection()) {
+                    socket->setParent(nullptr);
+                    new ProxyConnection(socket, shared, context);
+                }
+            });
+            port_ = server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
+    return port_ != 0;
+}
+
+} // namespace vl

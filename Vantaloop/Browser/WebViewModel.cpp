@@ -1,0 +1,197 @@
+#include "Browser/WebViewModel.h"
+
+#include "Base/Localization.h"
+#include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Browser/BrowserEngineHost.h"
+#include "Browser/BrowserHooks.h"
+#include "Browser/BrowserRules.h"
+#include "Browser/ProxySettings.h"
+#include "Browser/SiteDataMatch.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace vl {
+
+namespace {
+
+std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events, QWidget* parent) {
+    if (const auto& hook = browserHooks().createPage) return hook(proxied, std::move(events), parent);
+    BrowserEngine* engine = BrowserEngineHost::shared().engine();
+    return engine ? engine->createPage(proxied, std::move(events), parent) : nullptr;
+}
+
+QString chooseSavePath(const QString& name, QWidget* parent) {
+    if (const auto& hook = browserHooks().chooseSavePath) return hook(name, parent);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(name));
+}
+
+} // namespace
+
+QString proxyErrorPage() {
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                          "<body style=\"font-family: sans-serif; margin: 3em; color: "
+                          "#444\"><h3>%1</h3><p>%2</p></body></html>")
+        .arg(localized("launcher.proxy.error_title").toHtmlEscaped(),
+             localized("launcher.proxy.error_message").toHtmlEscaped());
+}
+
+WebViewModel::WebViewModel(QObject* parent) : QObject(parent) {}
+
+WebViewModel::~WebViewModel() {
+    dismantle();
+}
+
+QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
+    host_ = host;
+    BrowserPage::Events events;
+    QPointer<WebViewModel> self(this);
+    events.loadStarted = [self] {
+        if (self) self->loadStarted();
+    };
+    events.loadFinished = [self](bool) {
+        if (self) self->loadFinished();
+    };
+    events.navigationChanged = [self] {
+        if (self) MainQueue::async(self, [self] { self->updateNavigationState(); });
+    };
+    events.newWindowRequested = [self](const QUrl& url, bool userInitiated) {
+        if (self) self->handleNewWindow(url, userInitiated);
+    };
+    events.downloadRequested = [self](const QString& name, std::function<void(const QString&)> choose) {
+        if (self)
+            self->handleDownload(name, choose);
+        else
+            choose({});
+    };
+    page_ = createPage(options.useProxy, std::move(events), host);
+    if (!page_) return nullptr;
+    lastIsMobileMode_ = options.isMobileMode;
+    page_->setUserAgent(BrowserRules::userAgent(options.isMobileMode));
+    zoomLevel_ = options.zoom;
+    page_->setZoom(zoomLevel_);
+    // A proxied link never goes out directly: unusable settings show why instead.
+    if (options.useProxy && !ProxySettings::read(SettingsStore::shared()).endpoint()) {
+        blocked_ = true;
+        page_->showHtml(proxyErrorPage());
+        return page_->widget();
+    }
+    const QUrl url(options.urlString, QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty()) {
+        if (options.useProxy && !browserHooks().createPage)
+            BrowserEngineHost::shared().whenPasswordRead([self, url] {
+                if (self) self->load(url);
+            });
+        else
+            load(url);
+    }
+    return page_->widget();
+}
+
+void WebViewModel::dismantle() {
+    loadTimeout_.reset();
+    if (!page_) return;
+    page_->stop();
+    page_->load(QUrl(QStringLiteral("about:blank")));
+    page_.reset();
+}
+
+void WebViewModel::load(const QUrl& url) {
+    if (!page_) return;
+    page_->load(url);
+}
+
+void WebViewModel::loadStarted() {
+    // Stopped when it has not finished in time.
+    QPointer<WebViewModel> self(this);
+    loadTimeout_ = Clock::shared().singleShot(BrowserRules::loadTimeout, [self] {
+        if (self && self->page_) self->page_->stop();
+    });
+}
+
+void WebViewModel::loadFinished() {
+    loadTimeout_.reset();
+    // The engine may reset the zoom when it navigates.
+    if (page_ && page_->zoom() != zoomLevel_) page_->setZoom(zoomLevel_);
+    updateNavigationState();
+}
+
+void WebViewModel::updateNavigationState() {
+    if (!page_) return;
+    canGoBack_ = page_->canGoBack();
+    canGoForward_ = page_->canGoForward();
+    const QUrl url = page_->url();
+    if (url.isValid() && !url.isEmpty() && url.scheme() != QLatin1String("about") &&
+        url.scheme() != QLatin1String("data"))
+        currentURL_ = url;
+    if (page_->zoom() != zoomLevel_) page_->setZoom(zoomLevel_);
+    emit changed();
+}
+
+void WebViewModel::setZoomLevel(double zoom) {
+    zoomLevel_ = zoom;
+    if (page_) page_->setZoom(zoom);
+    emit changed();
+}
+
+void WebViewModel::setMobileMode(bool mobile) {
+    if (lastIsMobileMode_ == mobile) return;
+    lastIsMobileMode_ = mobile;
+    if (!page_) return;
+    page_->setUserAgent(BrowserRules::userAgent(mobile));
+    if (!blocked_) page_->reload();
+}
+
+void WebViewModel::goBack() {
+    if (page_) page_->back();
+}
+
+void WebViewModel::goForward() {
+    if (page_) page_->forward();
+}
+
+void WebViewModel::reload() {
+    if (page_ && !blocked_) page_->reload();
+}
+
+void WebViewModel::loadURL(const QString& text) {
+    const auto url = BrowserRules::typedAddress(text);
+    if (!url || !page_ || blocked_) return;
+    load(*url);
+}
+
+void WebViewModel::clearData() {
+    if (!page_ || !currentURL_ || currentURL_->host().isEmpty()) return;
+    const QString host = currentURL_->host();
+    QPointer<WebViewModel> self(this);
+    page_->clearSiteData([host](const QString& domain) { return SiteDataMatch::belongsToSite(domain, host); },
+                         [self] { MainQueue::async(self, [self] { self->reload(); }); });
+}
+
+void WebViewModel::clearAllData() {
+    QPointer<WebViewModel> self(this);
+    auto reload = [self] { MainQueue::async(self, [self] { self->reload(); }); };
+    if (const auto& hook = browserHooks().clearAllData) return hook(reload);
+    if (BrowserEngine* engine = BrowserEngineHost::shared().engine()) engine->clearAllData(reload);
+}
+
+void WebViewModel::handleNewWindow(const QUrl& url, bool userInitiated) {
+    if (BrowserRules::newWindowDecision(url, userInitiated) != BrowserRules::NewWindow::openExternally)
+        return;
+    if (const auto& hook = browserHooks().openExternally)
+        hook(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void WebViewModel::handleDownload(const QString& suggestedName,
+                                  const std::function<void(const QString&)>& choose) {
+    choose(chooseSavePath(BrowserRules::safeDownloadName(suggestedName), host_ ? host_->window() : nullptr));
+}
+
+} // namespace vl

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Base/Clock.h"
+#include "Browser/BrowserEngine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace vl {
+
+// The page of one browser window and what the toolbar and the more menu read of it. Makes
+// the page through the engine (or the test's page maker), loads the link's address once,
+// keeps the user agent and the zoom applied, stops a first load after 60 s, sends a page's
+// new windows elsewhere or nowhere, asks where downloads go, and clears site data.
+class WebViewModel final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString urlString;
+        bool isMobileMode = false;
+        bool useProxy = false;
+        double zoom = 1.0;
+    };
+
+    explicit WebViewModel(QObject* parent = nullptr);
+    ~WebViewModel() override;
+
+    // Makes the page inside `host` and starts the first load. A proxied link whose proxy
+    // settings are unusable shows an error page and loads nothing.
+    QWidget* makePage(QWidget* host, const Options& options);
+    // Stops the page and blanks it (the window's content goes away).
+    void dismantle();
+
+    BrowserPage* page() const { return page_.get(); }
+    bool canGoBack() const { return canGoBack_; }
+    bool canGoForward() const { return canGoForward_; }
+    std::optional<QUrl> currentURL() const { return currentURL_; }
+    double zoomLevel() const { return zoomLevel_; }
+    bool isBlockedByProxySettings() const { return blocked_; }
+
+    void setZoomLevel(double zoom);
+    void setMobileMode(bool mobile);
+    void goBack();
+    void goForward();
+    void reload();
+
+    void loadURL(const QString& text);
+    void clearData();
+    void clearAllData();
+
+signals:
+    void changed();
+
+private:
+    void load(const QUrl& url);
+    void updateNavigationState();
+    void handleNewWindow(const QUrl& url, bool userInitiated);
+    void handleDownload(const QString& suggestedName, const std::function<void(const QString&)>& choose);
+    void loadStarted();
+    void loadFinished();
+
+    std::unique_ptr<BrowserPage> page_;
+    QPointer<QWidget> host_;
+    bool canGoBack_ = false;
+    bool canGoForward_ = false;
+    std::optional<QUrl> currentURL_;
+    double zoomLevel_ = 1.0;
+    std::optional<bool> lastIsMobileMode_;
+    bool blocked_ = false;
+    TimerHandle loadTimeout_;
+};
+
+// The page shown instead of a proxied link when the proxy settings cannot be used.
+QString proxyErrorPage();
+
+} // namespace vl

@@ -1,0 +1,231 @@
+// The browser's cost with the real executable on an X desktop (run through
+// scripts/with-desktop.sh): the idle app never maps the page engine; the first browser window
+// (opened by its link's hotkey) takes so long to show and to paint a local page, and costs so
+// much memory in the app and the engine's helper processes.
+#include "Platform/X11/XConnection.h"
+#include "Store/DatabaseManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+using namespace vl;
+
+namespace {
+
+constexpr quint16 kVirtualB = 11;
+constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56;
+
+// A local page server (answers every request with one small page).
+class Pages : public QObject {
+public:
+    Pages() {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [s] {
+                    if (!s->readAll().contains("\r\n\r\n")) return;
+                    const QByteArray body = "<html><body style='background:#fff'><h1>Benchmark page</h1>"
+                                            "<p>A local page.</p></body></html>";
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: "
+                             "close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QTcpServer server;
+};
+
+struct AppHome {
+    QTemporaryDir dir;
+    explicit AppHome(const QString& url) {
+        const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
+        QDir().mkpath(config);
+        QFile file(config + "/defaults.json");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(
+                R"({"appFirstRun":{"type":"bool","value":false},"appAutoCheckUpdate":{"type":"bool","value":false}})");
+        if (url.isEmpty()) return;
+        const QString db = dir.path() + "/data/" + VL_BENCH_BUNDLE_ID + "/" + VL_BENCH_APP_NAME + ".db";
+        QDir().mkpath(QFileInfo(db).absolutePath());
+        DatabaseManager store(db);
+        const qint64 panel = store.addPanel("Web");
+        qint64 id = 0;
+        store.insertWebLink(url, panel, 1, "Bench", false, false, std::nullopt,
+                            [&](qint64 row) { id = row; });
+        while (id == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        store.updateLinkWindowState(url, QStringLiteral("100.0,100.0,800.0,600.0"));
+        store.setLinkShortcut(url, id, kVirtualB, quint64(0x40000 | 0x80000), LinkType::web);
+        store.updateLinkKeepAlive(url, true);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+};
+
+bool startApp(QProcess& app, const AppHome& home, QString& output) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.dir.path() + "/config");
+    env.insert("XDG_DATA_HOME", home.dir.path() + "/data");
+    env.insert("XDG_CACHE_HOME", home.dir.path() + "/cache");
+    env.insert("XDG_RUNTIME_DIR", home.dir.path());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+    if (!app.waitForStarted(5000)) return false;
+    QElapsedTimer timeout;
+    timeout.start();
+    while (!output.contains(QStringLiteral(VL_BENCH_APP_NAME " "))) {
+        if (timeout.elapsed() > 10000 || app.state() == QProcess::NotRunning) return false;
+        app.waitForReadyRead(20);
+        output += QString::fromUtf8(app.readAll());
+    }
+    return true;
+}
+
+void stop(QProcess& app) {
+    ::kill(pid_t(app.processId()), SIGTERM);
+    if (!app.waitForFinished(10000)) app.kill();
+}
+
+// Resident memory in MB of a process and, with children, of the processes it started.
+double rssMB(qint64 pid, bool children) {
+    double kb = 0;
+    auto add = [&kb](qint64 p) {
+        QFile status(QString("/proc/%1/status").arg(p));
+        if (!status.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) kb += line.mid(6).trimmed().split(' ').first().toDouble();
+    };
+    add(pid);
+    if (children)
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+            if (fields.value(1).toLongLong() == pid) add(entry.toLongLong());
+        }
+    return kb / 1024.0;
+}
+
+bool engineMapped(qint64 pid) {
+    QFile maps(QString("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
+}
+
+void pressHotkey(x11::XConnection& x) {
+    for (uint8_t key : {kControlL, kAltL, kB})
+        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (uint8_t key : {kB, kAltL, kControlL})
+        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+// Distinct colours in the page area of the window at (100,100) 800x600: more than a few once painted.
+bool pagePainted(x11::XConnection& x) {
+    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), 110, 160, 300, 60, ~0u);
+    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
+    if (!reply) return false;
+    const QImage image(xcb_get_image_data(reply.get()), 300, 60, QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < 60; y += 2)
+        for (int px = 0; px < 300; px += 2)
+            colours.insert(image.pixel(px, y));
+    return colours.size() > 4;
+}
+
+bool wait(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_IdleWithoutBrowserWindow(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
+    for (auto _ : state) {
+        AppHome home({});
+        QProcess app;
+        QString output;
+        if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
+        QThread::msleep(3000);
+        state.counters["rss_MB"] = rssMB(app.processId(), false);
+        state.counters["engine_mapped"] = engineMapped(app.processId()) ? 1 : 0;
+        stop(app);
+    }
+}
+BENCHMARK(BM_IdleWithoutBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Five runs, each a fresh app: the hotkey press to the window on screen and to the page painted.
+void BM_FirstBrowserWindow(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
+    auto x = x11::XConnection::open();
+    if (!x) return state.SkipWithError("no X connection");
+    Pages pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
+    std::vector<double> opened, painted, appMB, allMB;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            AppHome home(url);
+            QProcess app;
+            QString output;
+            if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
+            QElapsedTimer timer;
+            bool seen = false;
+            // Pressed until the app has registered its hotkeys; timed from the press it saw.
+            for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
+                timer.start();
+                pressHotkey(*x);
+                seen = wait(
+                    [&] {
+                        return output.contains("Browser: page engine started") ||
+                               (output += QString::fromUtf8(app.readAll()), false);
+                    },
+                    8000);
+            }
+            if (!seen) return state.SkipWithError("no browser window");
+            opened.push_back(double(timer.elapsed())); // the engine is up and the window shows
+            if (!wait([&] { return pagePainted(*x); }, 20000)) return state.SkipWithError("no page painted");
+            painted.push_back(double(timer.elapsed()));
+            QThread::msleep(1000);
+            appMB.push_back(rssMB(app.processId(), false));
+            allMB.push_back(rssMB(app.processId(), true));
+            stop(app);
+        }
+    }
+    state.counters["first_window_median_ms"] = median(opened);
+    state.counters["first_paint_median_ms"] = median(painted);
+    state.counters["app_rss_one_window_MB"] = median(appMB);
+    state.counters["with_engine_processes_MB"] = median(allMB);
+}
+BENCHMARK(BM_FirstBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

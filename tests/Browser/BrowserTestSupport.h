@@ -1,0 +1,75 @@
+#pragma once
+
+// A page without an engine for the browser's window tests: records what it is asked to do
+// and lets the test play the engine's events.
+#include "Browser/BrowserEngine.h"
+#include "Browser/BrowserHooks.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <vector>
+
+namespace vl::test {
+
+class FakePage final : public BrowserPage {
+public:
+    FakePage(Events events, QWidget* parent) : events(std::move(events)), label(new QLabel(parent)) {
+        label->setText(QStringLiteral("Example page"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("background: white; color: #333; font-size: 22px;"));
+    }
+    ~FakePage() override { delete label; }
+
+    QWidget* widget() override { return label; }
+    void load(const QUrl& url) override {
+        loads.push_back(url);
+        current = url;
+    }
+    void showHtml(const QString& html) override { this->html = html; }
+    void back() override { ++backs; }
+    void forward() override { ++forwards; }
+    void reload() override { ++reloads; }
+    void stop() override { ++stops; }
+    bool canGoBack() const override { return history; }
+    bool canGoForward() const override { return false; }
+    QUrl url() const override { return current; }
+    double zoom() const override { return zoomFactor; }
+    void setZoom(double factor) override { zoomFactor = factor; }
+    void setUserAgent(const QString& agent) override { userAgent = agent; }
+    void clearSiteData(std::function<bool(const QString&)> matches, std::function<void()> done) override {
+        cookieMatcher = std::move(matches);
+        ++siteClears;
+        if (done) done();
+    }
+
+    Events events;
+    QPointer<QLabel> label;
+    std::vector<QUrl> loads;
+    QUrl current;
+    QString html;
+    QString userAgent;
+    double zoomFactor = 1.0;
+    bool history = false;
+    int backs = 0, forwards = 0, reloads = 0, stops = 0, siteClears = 0;
+    std::function<bool(const QString&)> cookieMatcher;
+};
+
+// Installs a page maker that keeps every page it made; restores the hooks when destroyed.
+struct FakeBrowserHooks {
+    FakeBrowserHooks() {
+        browserHooks() = BrowserHooks{};
+        browserHooks().createPage = [this](bool proxied, BrowserPage::Events events, QWidget* parent) {
+            auto page = std::make_unique<FakePage>(std::move(events), parent);
+            pages.push_back(page.get());
+            proxiedFlags.push_back(proxied);
+            return page;
+        };
+    }
+    ~FakeBrowserHooks() { browserHooks() = BrowserHooks{}; }
+
+    std::vector<FakePage*> pages; // only the last is sure to be alive
+    std::vector<bool> proxiedFlags;
+};
+
+} // namespace vl::test

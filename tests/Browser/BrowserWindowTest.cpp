@@ -1,0 +1,398 @@
+// The registry and the window controller on the offscreen desktop with a page that needs no
+// engine: toggles and their debounce, keep-alive, flags, the stored frame, outside clicks,
+// Escape and Ctrl+W, screen changes, and the page rules of the window's model.
+#include "Base/Clock.h"
+#include "Base/SettingsStore.h"
+#include "Browser/BrowserMoreMenu.h"
+#include "Browser/BrowserToolbarControls.h"
+#include "Browser/BrowserWindowController.h"
+#include "Browser/BrowserWindowState.h"
+#include "Browser/LauncherBrowserView.h"
+#include "Browser/LauncherBrowserWin.h"
+#include "Browser/ProxySettings.h"
+#include "Browser/WebViewModel.h"
+#include "BrowserTestSupport.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSlider>
+#include <QTemporaryDir>
+
+#include <thread>
+
+using namespace vl;
+
+namespace {
+
+const QString kUrl = QStringLiteral("https://example.test/home");
+const QRectF kScreen(0, 0, 1920, 1080);
+
+class BrowserWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock_ = std::make_shared<ManualClock>();
+        Clock::setShared(clock_);
+        ASSERT_TRUE(dir_.isValid());
+        SettingsStore::useFile(dir_.filePath("defaults.json"));
+        auto& hooks = browserHooks();
+        hooks.link = [this](const QString& path) -> std::optional<BrowserLink> {
+            const auto found = links_.find(path);
+            if (found == links_.end()) return std::nullopt;
+            return found->second;
+        };
+        hooks.updateWindowState = [this](const QString& path, std::optional<QString> state) {
+            stored_.push_back(state.value_or(QString()));
+            links_[path].windowState = state;
+        };
+        hooks.updatePinned = [this](const QString& path, bool v) {
+            calls_.push_back("pin " + path + " " + QString::number(v));
+        };
+        hooks.updateKeepAlive = [this](const QString& path, bool v) {
+            calls_.push_back("keepAlive " + QString::number(v));
+            links_[path].keepAlive = v;
+        };
+        hooks.updateMobileMode = [this](const QString&, bool v) {
+            calls_.push_back("mobile " + QString::number(v));
+        };
+        hooks.updateShowInMenuBar = [this](const QString&, bool v) {
+            calls_.push_back("menubar " + QString::number(v));
+        };
+        hooks.visibleFrames = [this] { return screens_; };
+        hooks.mainVisibleFrame = [this]() -> std::optional<QRectF> {
+            return screens_.empty() ? std::nullopt : std::optional(screens_.front());
+        };
+        hooks.openExternally = [this](const QUrl& url) { opened_.push_back(url); };
+        hooks.chooseSavePath = [this](const QString& name, QWidget*) {
+            suggested_.push_back(name);
+            return savePath_;
+        };
+        BrowserLink link;
+        link.path = kUrl;
+        link.title = QStringLiteral("Example");
+        links_[kUrl] = link;
+    }
+    void TearDown() override {
+        registry_.reset();
+        QApplication::processEvents();
+        Clock::setShared(nullptr);
+        SettingsStore::useFile({});
+    }
+
+    BrowserWindowController& open(const QString& url = kUrl) {
+        registry_->toggleBrowser(url, QStringLiteral("Example"), false);
+        BrowserWindowController* controller = registry_->controller(url);
+        EXPECT_NE(controller, nullptr);
+        EXPECT_TRUE(test::waitUntil([&] { return controller->hasEventMonitors(); }));
+        return *controller;
+    }
+    void settle() {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    test::FakePage& page() { return *fake_.pages.back(); }
+
+    test::FakeBrowserHooks fake_;
+    std::shared_ptr<ManualClock> clock_;
+    QTemporaryDir dir_;
+    std::unique_ptr<LauncherBrowserWin> registry_ = std::make_unique<LauncherBrowserWin>();
+    std::map<QString, BrowserLink> links_;
+    std::vector<QRectF> screens_{kScreen};
+    std::vector<QString> stored_;
+    std::vector<QString> calls_;
+    std::vector<QUrl> opened_;
+    std::vector<QString> suggested_;
+    QString savePath_;
+};
+
+} // namespace
+
+TEST_F(BrowserWindowTest, ToggleHidesAndTheDebounceIgnoresAQuickSecondToggle) {
+    BrowserWindowController& controller = open();
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
+
+    registry_->toggleBrowser(kUrl, "Example", false); // visible: hides (closes, no keep-alive)
+    settle();
+    EXPECT_EQ(registry_->controller(kUrl), nullptr);
+    clock_->advance(0.1);
+    registry_->toggleBrowser(kUrl, "Example", false); // 0.1 s after the hide: ignored
+    EXPECT_EQ(registry_->controller(kUrl), nullptr);
+    clock_->advance(0.1);
+    registry_->toggleBrowser(kUrl, "Example", false); // 0.2 s: opens anew, the page loads afresh
+    ASSERT_NE(registry_->controller(kUrl), nullptr);
+    EXPECT_EQ(fake_.pages.size(), 2u);
+    EXPECT_EQ(page().loads.size(), 1u);
+}
+
+TEST_F(BrowserWindowTest, KeepAliveHidesAndKeepsThePageWhileOtherwiseTheWindowCloses) {
+    links_[kUrl].keepAlive = true;
+    BrowserWindowController& controller = open();
+    test::FakePage* first = &page();
+    controller.hideWindow(false);
+    settle();
+    EXPECT_EQ(registry_->controller(kUrl), &controller);
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.hasEventMonitors());
+    clock_->advance(0.3);
+    registry_->toggleBrowser(kUrl, "Example", false);
+    EXPECT_TRUE(test::waitUntil([&] { return controller.window()->isVisible(); }));
+    EXPECT_EQ(&page(), first); // same page, not loaded again
+    EXPECT_EQ(first->loads.size(), 1u);
+
+    // Keep-alive switched off while shown: the next hide closes and blanks the page.
+    controller.view()->button("infinity")->click();
+    EXPECT_FALSE(controller.keepAlive());
+    EXPECT_EQ(calls_.back(), "keepAlive 0");
+    controller.hideWindow(false);
+    settle();
+    EXPECT_EQ(registry_->controller(kUrl), nullptr);
+}
+
+TEST_F(BrowserWindowTest, StoredFlagsOpenActiveAndTogglesReportEachPress) {
+    BrowserLink& link = links_[kUrl];
+    link.keepAlive = link.isMobileMode = link.showInMenuBar = link.isPinned = true;
+    link.zoom = 1.5;
+    BrowserWindowController& controller = open();
+    LauncherBrowserView& view = *controller.view();
+    for (const char* symbol : {"pin", "infinity", "menubar.arrow.up.rectangle", "iphone"})
+        EXPECT_TRUE(view.button(symbol)->isActive()) << symbol;
+    EXPECT_TRUE(controller.isPinned() && controller.keepAlive() && controller.isMobileMode());
+    EXPECT_EQ(page().zoomFactor, 1.5);
+    EXPECT_TRUE(page().userAgent.contains("Mobile"));
+    // Pinned: the window buttons show; unpinning hides them at once.
+    EXPECT_NE(view.button("xmark"), nullptr);
+    view.button("pin")->click();
+    EXPECT_EQ(view.button("xmark"), nullptr);
+    EXPECT_EQ(view.button("minus"), nullptr);
+    view.button("pin")->click();
+    view.button("menubar.arrow.up.rectangle")->click();
+    const int reloadsBefore = page().reloads;
+    view.button("iphone")->click();
+    EXPECT_EQ(calls_,
+              (std::vector<QString>{"pin " + kUrl + " 0", "pin " + kUrl + " 1", "menubar 0", "mobile 0"}));
+    EXPECT_FALSE(page().userAgent.contains("Mobile"));
+    EXPECT_EQ(page().reloads, reloadsBefore + 1);
+    // A fresh page cannot go back.
+    EXPECT_FALSE(view.button("chevron.left")->isEnabled());
+}
+
+TEST_F(BrowserWindowTest, StoredFrameIsUsedOnlyWhenSoundAndTheShownFrameIsStoredBack) {
+    struct Case {
+        const char* stored;
+        QRect expected;
+    };
+    const QRect centred(460, 140, 1000, 800);
+    for (const Case c : {Case{"100.0,120.0,800.0,600.0", QRect(100, 120, 800, 600)}, Case{"1,2,3", centred},
+                         Case{"5000.0,100.0,800.0,600.0", centred}, Case{"100,100,200,100", centred},
+                         Case{"-100.0,700.0,800.0,600.0", QRect(0, 480, 800, 600)}}) {
+        links_[kUrl].windowState = QString::fromLatin1(c.stored);
+        stored_.clear();
+        BrowserWindowController& controller = open();
+        EXPECT_EQ(controller.window()->geometry(), c.expected) << c.stored;
+        ASSERT_FALSE(stored_.empty());
+        EXPECT_EQ(stored_.back(), BrowserWindowState::format(QRectF(c.expected)));
+        controller.hideWindow(false);
+        settle();
+        clock_->advance(1);
+    }
+}
+
+TEST_F(BrowserWindowTest, MovesAreStoredOnceSettledAndOnHide) {
+    BrowserWindowController& controller = open();
+    stored_.clear();
+    for (int step = 1; step <= 5; ++step)
+        controller.window()->move(100 + step * 10, 100);
+    settle();
+    EXPECT_TRUE(stored_.empty());
+    clock_->advance(BrowserWindowController::settleSeconds);
+    EXPECT_EQ(stored_, (std::vector<QString>{"150.0,100.0,1000.0,800.0"}));
+    controller.window()->move(300, 200);
+    settle();
+    controller.hideWindow(false); // stored at once, without waiting
+    EXPECT_EQ(stored_.back(), "300.0,200.0,1000.0,800.0");
+}
+
+TEST_F(BrowserWindowTest, ScreenChangesRefitEveryWindowHiddenOnesToo) {
+    links_[kUrl].keepAlive = true;
+    BrowserWindowController& controller = open();
+    controller.window()->setGeometry(900, 200, 1000, 800);
+    controller.hideWindow(false);
+    settle();
+    stored_.clear();
+    screens_ = {QRectF(0, 0, 1280, 720)};
+    controller.screenParametersChanged();
+    EXPECT_EQ(controller.window()->geometry(), QRect(280, 0, 1000, 720));
+    EXPECT_EQ(stored_, (std::vector<QString>{"280.0,0.0,1000.0,720.0"}));
+}
+
+TEST_F(BrowserWindowTest, ClicksOutsideHideUnlessPinnedOrDocked) {
+    links_[kUrl].keepAlive = true;
+    BrowserWindowController& controller = open();
+    const QPointF outside(controller.window()->geometry().right() + 50, 10);
+    controller.handleGlobalPress(controller.window()->geometry().center());
+    EXPECT_FALSE(controller.isHidden());
+
+    controller.view()->button("pin")->click();
+    controller.handleGlobalPress(outside);
+    EXPECT_FALSE(controller.isHidden());
+    controller.view()->button("pin")->click();
+
+    // Docked from another thread: queued, the caller does not wait.
+    const WindowNumber number = controller.windowNumber();
+    std::thread([&] { registry_->setDocked(number, true); }).join();
+    EXPECT_TRUE(test::waitUntil([&] { return controller.isDocked(); }));
+    controller.handleGlobalPress(outside);
+    EXPECT_FALSE(controller.isHidden());
+    std::thread([&] { registry_->setDocked(number, false); }).join();
+    EXPECT_TRUE(test::waitUntil([&] { return !controller.isDocked(); }));
+
+    controller.handleGlobalPress(outside);
+    EXPECT_TRUE(controller.isHidden());
+}
+
+TEST_F(BrowserWindowTest, AClickIntoAnotherBrowserWindowHidesButOtherOwnWindowsDoNot) {
+    const QString other = QStringLiteral("https://other.test/");
+    links_[other].path = other;
+    BrowserWindowController& first = open();
+    BrowserWindowController& second = open(other);
+    QWidget settings; // another window of ours, not a browser window
+    settings.show();
+    first.handleLocalPress(&settings);
+    EXPECT_FALSE(first.isHidden());
+    first.handleLocalPress(second.view());
+    EXPECT_TRUE(first.isHidden());
+    EXPECT_FALSE(second.isHidden());
+}
+
+TEST_F(BrowserWindowTest, EscapeAndCtrlWHideOnlyFromInsideTheWindow) {
+    links_[kUrl].keepAlive = true;
+    BrowserWindowController& controller = open();
+    QWidget elsewhere;
+    elsewhere.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&elsewhere, &escape);
+    EXPECT_FALSE(controller.isHidden());
+    QKeyEvent plainW(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier);
+    QApplication::sendEvent(controller.view(), &plainW);
+    EXPECT_FALSE(controller.isHidden());
+    QApplication::sendEvent(page().label, &escape);
+    EXPECT_TRUE(controller.isHidden());
+
+    clock_->advance(1);
+    registry_->toggleBrowser(kUrl, "Example", false);
+    EXPECT_TRUE(test::waitUntil([&] { return controller.hasEventMonitors(); }));
+    controller.view()->button("pin")->click(); // pinned windows still hide on the keys
+    QKeyEvent ctrlW(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(controller.view(), &ctrlW);
+    EXPECT_TRUE(controller.isHidden());
+}
+
+TEST_F(BrowserWindowTest, RegistryAnswersFromAnyThreadAndFollowsAnEditedAddress) {
+    BrowserWindowController& controller = open();
+    const WindowNumber number = controller.windowNumber();
+    bool answer = false;
+    // The main thread is busy joining: an answer that needed it would never come.
+    std::thread([&] { answer = registry_->isBrowserWindow(number); }).join();
+    EXPECT_TRUE(answer);
+    EXPECT_FALSE(registry_->isBrowserWindow(number + 1000));
+    registry_->setDocked(number + 1000, true);
+    EXPECT_FALSE(controller.isDocked());
+
+    const QString edited = QStringLiteral("https://example.test/new");
+    registry_->updateBrowserURL("https://nothing.test/", edited); // no window: nothing happens
+    EXPECT_EQ(registry_->controller(edited), nullptr);
+    registry_->updateBrowserURL(kUrl, edited);
+    EXPECT_EQ(registry_->controller(edited), &controller);
+    EXPECT_EQ(controller.url(), edited);
+    EXPECT_EQ(registry_->controller(kUrl), nullptr);
+}
+
+TEST_F(BrowserWindowTest, NewWindowsAndDownloadsFollowTheRules) {
+    open();
+    const auto& events = page().events;
+    events.newWindowRequested(QUrl("https://elsewhere.test/a"), true);
+    events.newWindowRequested(QUrl("https://elsewhere.test/b"), false);
+    events.newWindowRequested(QUrl("file:///etc/passwd"), true);
+    events.newWindowRequested(QUrl("javascript:alert(1)"), true);
+    EXPECT_EQ(opened_, (std::vector<QUrl>{QUrl("https://elsewhere.test/a")}));
+
+    QString chosen = "unset";
+    savePath_.clear(); // the user cancels
+    events.downloadRequested("../../.profile", [&](const QString& path) { chosen = path; });
+    EXPECT_EQ(chosen, "");
+    savePath_ = dir_.filePath("report.pdf");
+    events.downloadRequested("report.pdf", [&](const QString& path) { chosen = path; });
+    EXPECT_EQ(chosen, savePath_);
+    EXPECT_EQ(suggested_, (std::vector<QString>{"_.._.profile", "report.pdf"}));
+}
+
+TEST_F(BrowserWindowTest, AProxiedLinkWithUnusableSettingsShowsAnErrorAndLoadsNothing) {
+    links_[kUrl].useProxy = true;
+    SettingsStore::shared().setValue(ProxySettings::hostKey, QStringLiteral("proxy.lan"));
+    SettingsStore::shared().setValue(ProxySettings::portKey, QStringLiteral("65536"));
+    BrowserWindowController& controller = open();
+    EXPECT_TRUE(fake_.proxiedFlags.back());
+    EXPECT_TRUE(page().loads.empty());
+    EXPECT_FALSE(page().html.isEmpty());
+    controller.view()->model().loadURL("example.test/typed");
+    controller.view()->model().reload();
+    EXPECT_TRUE(page().loads.empty());
+    EXPECT_EQ(page().reloads, 0);
+}
+
+TEST_F(BrowserWindowTest, ModelLoadsTypedAddressesStopsSlowLoadsAndKeepsItsZoom) {
+    BrowserWindowController& controller = open();
+    WebViewModel& model = controller.view()->model();
+    model.loadURL("Example.test/Path");
+    EXPECT_EQ(page().loads.back(), QUrl("https://example.test/Path"));
+    model.loadURL("HTTP://example.test/");
+    EXPECT_EQ(page().loads.back(), QUrl("http://example.test/"));
+
+    page().events.loadStarted();
+    clock_->advance(59);
+    EXPECT_EQ(page().stops, 0);
+    clock_->advance(1);
+    EXPECT_EQ(page().stops, 1);
+    page().events.loadStarted();
+    page().events.loadFinished(true);
+    clock_->advance(61);
+    EXPECT_EQ(page().stops, 1);
+
+    model.setZoomLevel(2.0);
+    page().zoomFactor = 1.0; // the engine reset it on navigation
+    page().history = true;
+    page().events.loadFinished(true);
+    EXPECT_EQ(page().zoomFactor, 2.0);
+    EXPECT_TRUE(controller.view()->button("chevron.left")->isEnabled());
+}
+
+TEST_F(BrowserWindowTest, ZoomFromTheMoreMenuIsStoredOnceTheSliderSettles) {
+    std::vector<double> zooms;
+    browserHooks().updateZoom = [&](const QString&, double z) { zooms.push_back(z); };
+    BrowserWindowController& controller = open();
+    controller.view()->openMoreMenu();
+    BrowserMoreMenu* menu = controller.view()->moreMenu();
+    ASSERT_NE(menu, nullptr);
+    for (int value = 110; value <= 200; value += 10)
+        menu->slider()->setValue(value);
+    EXPECT_EQ(page().zoomFactor, 2.0); // live on the page
+    EXPECT_TRUE(zooms.empty());
+    clock_->advance(BrowserMoreMenu::settleSeconds);
+    EXPECT_EQ(zooms, (std::vector<double>{2.0}));
+}
+
+TEST_F(BrowserWindowTest, ClearingSiteDataMatchesTheRegistrableDomain) {
+    BrowserWindowController& controller = open();
+    page().current = QUrl("https://www.example.co.uk/a");
+    page().events.loadFinished(true);
+    controller.view()->model().clearData();
+    ASSERT_TRUE(page().cookieMatcher);
+    EXPECT_TRUE(page().cookieMatcher(".example.co.uk"));
+    EXPECT_TRUE(page().cookieMatcher("login.example.co.uk"));
+    EXPECT_FALSE(page().cookieMatcher("co.uk"));
+    EXPECT_FALSE(page().cookieMatcher("www.example.co.uk.evil.test"));
+    EXPECT_TRUE(test::waitUntil([&] { return page().reloads == 1; }));
+}

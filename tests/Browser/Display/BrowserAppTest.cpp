@@ -1,0 +1,190 @@
+// The real executable on the test desktop: a web link opened by its hotkey shows its page
+// in a browser window (toolbar and page, from a local server), the hotkey toggles it away
+// and back, and the more button opens the more menu. Pictures of both go to the gallery.
+#include "../TestProxies.h"
+#include "Platform/X11/XConnection.h"
+#include "Store/DatabaseManager.h"
+#include "Store/StoreTestSupport.h"
+#include "support/AppProcess.h"
+#include "support/Display.h"
+#include "support/RunningApp.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xcb/xtest.h>
+
+#include <csignal>
+
+using namespace vl;
+
+namespace {
+
+// X keycodes on the test server (evdev code + 8); the link's hotkey is Control+Alt+B.
+constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56;
+constexpr quint16 kVirtualB = 11;
+
+void pressHotkey(x11::XConnection& x) {
+    for (uint8_t key : {kControlL, kAltL, kB})
+        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (uint8_t key : {kB, kAltL, kControlL})
+        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+void click(x11::XConnection& x, QPoint at) {
+    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+// The app's browser window: its largest mapped window.
+std::optional<test::FoundWindow> browserWindow(x11::XConnection& x) {
+    std::optional<test::FoundWindow> best;
+    for (const auto& window : test::appWindows(x, x.root()))
+        if (window.rect.width() >= 400 && window.rect.height() >= 300 &&
+            (!best || window.rect.width() * window.rect.height() > best->rect.width() * best->rect.height()))
+            best = window;
+    return best;
+}
+
+QImage grab(x11::XConnection& x, const QRect& rect) {
+    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(rect.x()),
+                                int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u);
+    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
+    if (!reply) return {};
+    const QImage image(xcb_get_image_data(reply.get()), rect.width(), rect.height(), QImage::Format_RGB32);
+    return image.copy();
+}
+
+// Distinct colours in a region: a blank page has one or two.
+int colourCount(const QImage& image, const QRect& region) {
+    QSet<QRgb> colours;
+    for (int y = region.top(); y <= region.bottom(); y += 2)
+        for (int x = region.left(); x <= region.right(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+} // namespace
+
+TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Welcome").arg(pages.port());
+    QTemporaryDir home;
+    const QString dataHome = home.path() + "/data";
+    const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
+    ASSERT_TRUE(QDir().mkpath(configDir));
+    {
+        QJsonObject settings{
+            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
+            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
+        };
+        QFile file(configDir + "/defaults.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+    }
+    {
+        // One panel with the web link, kept alive, with its hotkey Control+Alt+B.
+        const QString dbPath = dataHome + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+        DatabaseManager store(dbPath);
+        const qint64 panel = store.addPanel("Web");
+        qint64 id = 0;
+        store.insertWebLink(url, panel, 1, "Welcome page", false, false, std::nullopt,
+                            [&](qint64 rowId) { id = rowId; });
+        ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
+        store.updateLinkKeepAlive(url, true);
+        store.updateLinkWindowState(url, QStringLiteral("200.0,120.0,900.0,640.0"));
+        store.setLinkShortcut(url, id, kVirtualB, quint64(0x40000 | 0x80000), LinkType::web);
+        test::settle(store);
+    }
+
+    QProcess app;
+    QString output;
+    test::startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(test::waitUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
+        << output.toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // The hotkey is pressed until the app has registered it (a press it saw starts the page
+    // engine, which takes a while: the next press would toggle the window away again). The
+    // page comes from our server through the app's forwarding proxy.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            pressHotkey(*x);
+            return test::waitUntil(
+                [&] { return browserWindow(*x).has_value() || output.contains("Browser:"); }, 6000);
+        },
+        30000))
+        << output.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return browserWindow(*x).has_value(); }, 10000))
+        << output.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return pages.requests() > 0; }, 20000)) << output.toStdString();
+    auto window = browserWindow(*x);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->rect, QRect(200, 120, 900, 640));
+    // The page has drawn: its area below the toolbar is no longer one colour.
+    QImage shot;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            shot = grab(*x, window->rect);
+            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+        },
+        20000))
+        << output.toStdString();
+    EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-app.png"));
+
+    // Toggled away (kept alive: hidden) and back. A press the desktop drops while the page
+    // engine settles is pressed again.
+    auto toggleUntil = [&](bool shown) {
+        return test::waitUntil(
+            [&] {
+                pressHotkey(*x);
+                return test::waitUntil([&] { return browserWindow(*x).has_value() == shown; }, 1500);
+            },
+            15000);
+    };
+    EXPECT_TRUE(toggleUntil(false)) << output.toStdString();
+    test::waitUntil([] { return false; }, 300); // past the toggle's debounce
+    EXPECT_TRUE(toggleUntil(true)) << output.toStdString();
+    EXPECT_EQ(pages.requests("/Welcome"), 1); // the same page, not loaded again
+
+    // The more button, the last of the toolbar's right group.
+    window = browserWindow(*x);
+    ASSERT_TRUE(window);
+    click(*x, QPoint(window->rect.right() - 10 - 13, window->rect.top() + 21));
+    std::optional<test::FoundWindow> menu;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            for (const auto& w : test::appWindows(*x, x->root()))
+                if (w.rect.width() == 240) menu = w;
+            return menu.has_value();
+        },
+        5000));
+    if (menu) {
+        test::waitUntil([] { return false; }, 300); // drawn
+        const QRect both = window->rect.united(menu->rect);
+        EXPECT_TRUE(grab(*x, both).save(test::screenshotDir() + "/browser-more-menu-app.png"));
+    }
+
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 10000))
+        << output.toStdString();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+}

@@ -1,0 +1,210 @@
+// The forwarding proxy between the page engine and the web: routes by token, direct and
+// proxied side by side, through an HTTP proxy with Basic authentication and through SOCKS5
+// with user name and password; fails closed; refuses strangers.
+#include "Browser/ForwardingProxy.h"
+#include "Base/SettingsStore.h"
+#include "Browser/BrowserEngineHost.h"
+#include "Browser/ProxySettings.h"
+#include "TestProxies.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+using namespace vl;
+
+namespace {
+
+struct Response {
+    QByteArray head;
+    QByteArray body;
+    int status() const { return head.split(' ').value(1).toInt(); }
+};
+
+QByteArray authorization(const QString& token) {
+    return "Proxy-Authorization: Basic " + (token + ':' + token).toUtf8().toBase64() + "\r\n";
+}
+
+QByteArray readAll(QTcpSocket& socket) {
+    QByteArray data;
+    test::waitUntil(
+        [&] {
+            data += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        5000);
+    return data + socket.readAll();
+}
+
+Response split(const QByteArray& data) {
+    const qsizetype end = data.indexOf("\r\n\r\n");
+    if (end < 0) return {data, {}};
+    return {data.left(end), data.mid(end + 4)};
+}
+
+// A plain request sent to the forwarding proxy, as the engine sends it for http addresses.
+Response fetch(quint16 proxyPort, const QByteArray& authorizationLine, const QString& url) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, proxyPort);
+    if (!test::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
+    const QUrl parsed(url);
+    socket.write("GET " + url.toLatin1() + " HTTP/1.1\r\nHost: " + parsed.host().toLatin1() + ':' +
+                 QByteArray::number(parsed.port()) + "\r\n" + authorizationLine +
+                 "Proxy-Connection: keep-alive\r\n\r\n");
+    return split(readAll(socket));
+}
+
+// A tunnel through the forwarding proxy (as for https), then a request inside it.
+Response tunnelFetch(quint16 proxyPort, const QByteArray& authorizationLine, const QString& host,
+                     quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, proxyPort);
+    if (!test::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return {};
+    const QByteArray target = host.toLatin1() + ':' + QByteArray::number(port);
+    socket.write("CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n" + authorizationLine + "\r\n");
+    QByteArray reply;
+    if (!test::waitUntil(
+            [&] {
+                reply += socket.readAll();
+                return reply.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+            },
+            5000))
+        return {};
+    if (!reply.startsWith("HTTP/1.1 200")) return split(reply);
+    socket.write("GET /tunnelled HTTP/1.1\r\nHost: " + target + "\r\nConnection: close\r\n\r\n");
+    return split(readAll(socket));
+}
+
+class ForwardingProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        settings_ = std::make_unique<SettingsStore>(dir_.filePath("defaults.json"));
+    }
+
+    void useProxy(ProxySettings::Type type, quint16 port, const QString& user) {
+        ProxySettings proxy;
+        proxy.type = type;
+        proxy.host = QStringLiteral(" 127.0.0.1 ");
+        proxy.port = QString::number(port);
+        proxy.user = user;
+        proxy.write(*settings_);
+    }
+
+    std::unique_ptr<ForwardingProxy> startForwarder() {
+        auto forwarder = std::make_unique<ForwardingProxy>(
+            [this](BrowserRoute route) { return decideRoute(route, *settings_, password_); });
+        EXPECT_TRUE(forwarder->start());
+        return forwarder;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<SettingsStore> settings_;
+    QString password_ = QStringLiteral("s3cret:pass");
+    test::PageServer pages_;
+};
+
+} // namespace
+
+TEST_F(ForwardingProxyTest, ProxiedAndDirectSideBySideThroughHttpProxyWithBasicAuth) {
+    test::TestHttpProxy upstream(QStringLiteral("alice"), password_);
+    useProxy(ProxySettings::Type::http, upstream.port(), QStringLiteral("alice"));
+    auto forwarder = startForwarder();
+    const auto direct = authorization(forwarder->token(BrowserRoute::direct));
+    const auto proxied = authorization(forwarder->token(BrowserRoute::proxied));
+    const QString port = QString::number(pages_.port());
+
+    const Response viaProxy = fetch(forwarder->port(), proxied, "http://proxied.test:" + port + "/proxied");
+    const Response straight = fetch(forwarder->port(), direct, "http://127.0.0.1:" + port + "/direct");
+    const Response tunnelled =
+        tunnelFetch(forwarder->port(), proxied, QStringLiteral("secure.test"), pages_.port());
+    EXPECT_EQ(viaProxy.status(), 200);
+    EXPECT_TRUE(viaProxy.body.contains("<title>proxied</title>"));
+    EXPECT_EQ(straight.status(), 200);
+    EXPECT_TRUE(straight.body.contains("<title>direct</title>"));
+    EXPECT_TRUE(tunnelled.body.contains("<title>tunnelled</title>")) << tunnelled.head.toStdString();
+    // The proxy saw only the proxied names; the direct request never went near it.
+    EXPECT_EQ(upstream.hostsSeen(), (QStringList{"proxied.test", "secure.test"}));
+    EXPECT_EQ(upstream.refusedLogins(), 0);
+    // The web server got origin-form requests without our proxy headers.
+    EXPECT_TRUE(pages_.hosts().contains("proxied.test:" + port));
+}
+
+TEST_F(ForwardingProxyTest, ProxiedAndDirectSideBySideThroughSocks5WithAuth) {
+    test::TestSocksProxy upstream(QStringLiteral("bob"), password_);
+    useProxy(ProxySettings::Type::socks5, upstream.port(), QStringLiteral("bob"));
+    auto forwarder = startForwarder();
+    const auto direct = authorization(forwarder->token(BrowserRoute::direct));
+    const auto proxied = authorization(forwarder->token(BrowserRoute::proxied));
+    const QString port = QString::number(pages_.port());
+
+    const Response viaProxy = fetch(forwarder->port(), proxied, "http://socks.test:" + port + "/proxied");
+    const Response straight = fetch(forwarder->port(), direct, "http://127.0.0.1:" + port + "/direct");
+    const Response tunnelled =
+        tunnelFetch(forwarder->port(), proxied, QStringLiteral("secure.test"), pages_.port());
+    EXPECT_TRUE(viaProxy.body.contains("<title>proxied</title>")) << viaProxy.head.toStdString();
+    EXPECT_TRUE(straight.body.contains("<title>direct</title>"));
+    EXPECT_TRUE(tunnelled.body.contains("<title>tunnelled</title>"));
+    // Names reach the SOCKS proxy unresolved.
+    EXPECT_EQ(upstream.hostsSeen(), (QStringList{"socks.test", "secure.test"}));
+}
+
+TEST_F(ForwardingProxyTest, WrongUpstreamPasswordFailsWithoutReachingTheSite) {
+    test::TestHttpProxy httpUpstream(QStringLiteral("alice"), QStringLiteral("other"));
+    test::TestSocksProxy socksUpstream(QStringLiteral("alice"), QStringLiteral("other"));
+    auto forwarder = startForwarder();
+    const auto proxied = authorization(forwarder->token(BrowserRoute::proxied));
+    for (auto [type, port] : {std::pair{ProxySettings::Type::http, httpUpstream.port()},
+                              std::pair{ProxySettings::Type::socks5, socksUpstream.port()}}) {
+        useProxy(type, port, QStringLiteral("alice"));
+        const Response response =
+            fetch(forwarder->port(), proxied, "http://refused.test:" + QString::number(pages_.port()) + "/x");
+        EXPECT_EQ(response.status(), 502);
+    }
+    EXPECT_EQ(httpUpstream.refusedLogins(), 1);
+    EXPECT_EQ(socksUpstream.refusedLogins(), 1);
+    EXPECT_EQ(pages_.requests(), 0);
+}
+
+TEST_F(ForwardingProxyTest, ProxiedRouteFailsClosedWhenTheSettingsCannotBeUsed) {
+    test::TestHttpProxy upstream(QStringLiteral("alice"), password_);
+    auto forwarder = startForwarder();
+    const auto proxied = authorization(forwarder->token(BrowserRoute::proxied));
+    const auto direct = authorization(forwarder->token(BrowserRoute::direct));
+    const QString page = "http://127.0.0.1:" + QString::number(pages_.port()) + "/page";
+    struct Case {
+        const char* host;
+        const char* port;
+    };
+    for (const Case c : {Case{"127.0.0.1", "70000"}, Case{"127.0.0.1", "0"}, Case{"127.0.0.1", "80a"},
+                         Case{"127.0.0.1", ""}, Case{"  ", "8080"}, Case{"127.0.0.1", "-1"}}) {
+        settings_->setValue(ProxySettings::typeKey, qint64(1));
+        settings_->setValue(ProxySettings::hostKey, QString::fromLatin1(c.host));
+        settings_->setValue(ProxySettings::portKey, QString::fromLatin1(c.port));
+        EXPECT_EQ(fetch(forwarder->port(), proxied, page).status(), 502) << c.host << " / " << c.port;
+    }
+    // Nothing went out directly on the proxied route; the direct route still works.
+    EXPECT_EQ(pages_.requests(), 0);
+    EXPECT_EQ(fetch(forwarder->port(), direct, page).status(), 200);
+    EXPECT_TRUE(upstream.hostsSeen().isEmpty());
+}
+
+TEST_F(ForwardingProxyTest, RefusesConnectionsWithoutACurrentToken) {
+    auto forwarder = startForwarder();
+    auto other = startForwarder(); // another run's tokens
+    const QString page = "http://127.0.0.1:" + QString::number(pages_.port()) + "/page";
+    EXPECT_NE(forwarder->token(BrowserRoute::direct), forwarder->token(BrowserRoute::proxied));
+    EXPECT_EQ(forwarder->token(BrowserRoute::direct).size(), 64);
+
+    for (const QByteArray& line : {QByteArray(), authorization(QStringLiteral("stranger")),
+                                   authorization(other->token(BrowserRoute::direct)),
+                                   QByteArray("Proxy-Authorization: Bearer x\r\n")}) {
+        const Response response = fetch(forwarder->port(), line, page);
+        EXPECT_EQ(response.status(), 407) << line.toStdString();
+        EXPECT_TRUE(response.head.contains("Proxy-Authenticate: Basic")) << response.head.toStdString();
+        EXPECT_EQ(tunnelFetch(forwarder->port(), line, QStringLiteral("127.0.0.1"), pages_.port()).status(),
+                  407);
+    }
+    EXPECT_EQ(pages_.requests(), 0);
+}

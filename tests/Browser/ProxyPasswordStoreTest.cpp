@@ -1,0 +1,102 @@
+// The proxy password in the keyring for real (the test desktop runs an unlocked keyring
+// daemon on its session bus), and the path without any keyring.
+#include "Browser/ProxyPasswordStore.h"
+#include "Base/SettingsStore.h"
+#include "Browser/ProxySettings.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUuid>
+
+using namespace vl;
+
+namespace {
+
+using Status = ProxyPasswordStore::Status;
+
+ProxyPasswordStore::Result wait(const std::function<void(ProxyPasswordStore::Done)>& start) {
+    std::optional<ProxyPasswordStore::Result> result;
+    start([&](const ProxyPasswordStore::Result& r) { result = r; });
+    EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }, 20000));
+    return result.value_or(ProxyPasswordStore::Result{Status::failed, {}, "no answer"});
+}
+
+class ProxyPasswordStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        settingsPath_ = dir_.filePath("defaults.json");
+        settings_ = std::make_unique<SettingsStore>(settingsPath_);
+    }
+    std::unique_ptr<ProxyPasswordStore> makeStore() {
+        return std::make_unique<ProxyPasswordStore>(service_, QStringLiteral("launcherProxyPassword"),
+                                                    *settings_);
+    }
+    QByteArray settingsFile() {
+        settings_->sync();
+        QFile file(settingsPath_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir_;
+    QString settingsPath_;
+    std::unique_ptr<SettingsStore> settings_;
+    // Our own item, never the user's.
+    QString service_ = "vantaloop-test-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+} // namespace
+
+TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
+    if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
+        GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    auto store = makeStore();
+    EXPECT_EQ(wait([&](auto done) { store->read(done); }).status, Status::notFound);
+
+    EXPECT_EQ(wait([&](auto done) { store->write("first secret", done); }).status, Status::ok);
+    auto fresh = makeStore(); // another run reads what this one saved
+    const auto read = wait([&](auto done) { fresh->read(done); });
+    EXPECT_EQ(read.status, Status::ok);
+    EXPECT_EQ(read.password, "first secret");
+    EXPECT_EQ(fresh->currentPassword(), "first secret");
+    EXPECT_FALSE(settingsFile().contains("first secret"));
+
+    // A clear-text password of an older version moves into the keyring and leaves the settings.
+    settings_->setValue(ProxySettings::legacyPasswordKey, QStringLiteral("old clear text"));
+    const auto migrated = wait([&](auto done) { store->read(done); });
+    EXPECT_EQ(migrated.status, Status::ok);
+    EXPECT_EQ(migrated.password, "old clear text");
+    EXPECT_FALSE(settings_->contains(ProxySettings::legacyPasswordKey));
+    EXPECT_FALSE(settingsFile().contains("old clear text"));
+    auto again = makeStore();
+    EXPECT_EQ(wait([&](auto done) { again->read(done); }).password, "old clear text");
+
+    EXPECT_EQ(wait([&](auto done) { store->remove(done); }).status, Status::ok);
+    EXPECT_EQ(store->currentPassword(), "");
+    auto afterRemoval = makeStore();
+    EXPECT_EQ(wait([&](auto done) { afterRemoval->read(done); }).status, Status::notFound);
+}
+
+TEST_F(ProxyPasswordStoreTest, WithoutAKeyringThePasswordLivesForThisRunOnly) {
+    // No session bus at all: nothing answers for a keyring. (Each test runs in a process of
+    // its own under ctest, so no earlier test has connected to a bus.)
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+    auto store = makeStore();
+    const auto written = wait([&](auto done) { store->write("session only", done); });
+    EXPECT_EQ(written.status, Status::noKeyring) << written.detail.toStdString();
+    EXPECT_EQ(store->currentPassword(), "session only");
+    EXPECT_TRUE(store->isSessionOnly());
+    EXPECT_FALSE(settingsFile().contains("session only")); // never a file
+
+    // A clear-text password stays where it is until a keyring confirms the move.
+    settings_->setValue(ProxySettings::legacyPasswordKey, QStringLiteral("legacy"));
+    const auto migrated = wait([&](auto done) { store->read(done); });
+    EXPECT_EQ(migrated.status, Status::noKeyring);
+    EXPECT_EQ(migrated.password, "legacy");
+    EXPECT_TRUE(settings_->contains(ProxySettings::legacyPasswordKey));
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+// Upstream proxies for the browser's proxy tests, on 127.0.0.1: an HTTP proxy that only
+// tunnels (CONNECT) and a SOCKS5 proxy, both asking for a user name and password. Made-up
+// "*.test" names go to 127.0.0.1 (loopback itself would bypass a proxy and pass falsely);
+// each proxy records the host names it was asked for.
+#include <QHostAddress>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace vl::test {
+
+// A server on 127.0.0.1 that hands each connection's incoming bytes to onData.
+class LoopbackServer : public QObject {
+public:
+    LoopbackServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+protected:
+    virtual void onData(QTcpSocket* socket) = 0;
+
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+
+class TunnelProxyBase : public LoopbackServer {
+public:
+    TunnelProxyBase(QString user, QString password)
+        : user_(std::move(user)), password_(std::move(password)) {}
+    const QStringList& hostsSeen() const { return hosts_; }
+    int refusedLogins() const { return refused_; }
+
+protected:
+    // Connects the client to host:port and copies bytes both ways; `ready` runs once connected.
+    void tunnel(QTcpSocket* client, const QString& host, quint16 port, std::function<void()> ready) {
+        hosts_ << host;
+        const QString target = host.endsWith(QLatin1String(".test")) ? QStringLiteral("127.0.0.1") : host;
+        auto* upstream = new QTcpSocket(client);
+        QPointer<QTcpSocket> peer(client);
+        connect(upstream, &QTcpSocket::connected, client, [ready] { ready(); });
+        connect(upstream, &QTcpSocket::readyRead, client, [upstream, peer] {
+            if (peer) peer->write(upstream->readAll());
+        });
+        connect(upstream, &QTcpSocket::disconnected, client, [peer] {
+            if (peer) peer->disconnectFromHost();
+        });
+        disconnect(client, &QTcpSocket::readyRead, this, nullptr);
+        connect(client, &QTcpSocket::readyRead, upstream,
+                [client, upstream] { upstream->write(client->readAll()); });
+        upstream->connectToHost(target, port);
+    }
+
+    QString user_;
+    QString password_;
+    QStringList hosts_;
+    int refused_ = 0;
+};
+
+class TestHttpProxy final : public TunnelProxyBase {
+public:
+    using TunnelProxyBase::TunnelProxyBase;
+
+protected:
+    void onData(QTcpSocket* socket) override {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QByteArray head = buffer.left(end);
+        buffers_.remove(socket);
+        const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+        const QByteArray expected =
+            "Proxy-Authorization: Basic " + (user_ + ':' + password_).toUtf8().toBase64();
+        if (!head.contains(expected)) {
+            ++refused_;
+            socket->write(
+                "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"t\"\r\n"
+                "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        if (line.size() < 2 || line[0] != "CONNECT") {
+            socket->write(
+                "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
+        const qsizetype colon = line[1].lastIndexOf(':');
+        tunnel(socket, QString::fromLatin1(line[1].left(colon)), quint16(line[1].mid(colon + 1).toUInt()),
+               [socket] { socket->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+    }
+};
+
+class TestSocksProxy final : public TunnelProxyBase {
+public:
+    using TunnelProxyBase::TunnelProxyBase;
+
+protected:
+    void onData(QTcpSocket* socket) override {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        int& stage = stages_[socket];
+        if (stage == 0) { // greeting: only user/password is accepted
+            if (buffer.size() < 2 || buffer.size() < 2 + quint8(buffer[1])) return;
+            const QByteArray methods = buffer.mid(2, quint8(buffer[1]));
+            buffer.remove(0, 2 + quint8(buffer[1]));
+            if (!methods.contains('\x02')) {
+                socket->write(QByteArray("\x05\xFF", 2));
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(QByteArray("\x05\x02", 2));
+            stage = 1;
+        }
+        if (stage == 1) { // user/password
+            if (buffer.size() < 2) return;
+            const int userLength = quint8(buffer[1]);
+            if (buffer.size() < 3 + userLength) return;
+            const int passwordLength = quint8(buffer[2 + userLength]);
+            if (buffer.size() < 3 + userLength + passwordLength) return;
+            const QString user = QString::fromUtf8(buffer.mid(2, userLength));
+            const QString password = QString::fromUtf8(buffer.mid(3 + userLength, passwordLength));
+            buffer.remove(0, 3 + userLength + passwordLength);
+            if (user != user_ || password != password_) {
+                ++refused_;
+                socket->write(QByteArray("\x01\x01", 2));
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(QByteArray("\x01\x00", 2));
+            stage = 2;
+        }
+        if (stage == 2) { // connect by name
+            if (buffer.size() < 5 || quint8(buffer[3]) != 3) return;
+            const int length = quint8(buffer[4]);
+            if (buffer.size() < 5 + length + 2) return;
+            const QString host = QString::fromLatin1(buffer.mid(5, length));
+            const quint16 port = quint16((quint8(buffer[5 + length]) << 8) | quint8(buffer[6 + length]));
+            buffers_.remove(socket);
+            stages_.remove(socket);
+            tunnel(socket, host, port,
+                   [socket] { socket->write(QByteArray("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10)); });
+        }
+    }
+
+private:
+    QHash<QTcpSocket*, int> stages_;
+};
+
+// A web server answering every path with a small HTML page titled after the path, and
+// recording the Host header of each request.
+class PageServer final : public LoopbackServer {
+public:
+    const QStringList& hosts() const { return hosts_; }
+    int requests() const { return hosts_.size(); }
+    int requests(const QByteArray& path) const { return int(paths_.count(path)); }
+
+private:
+    void onData(QTcpSocket* socket) override {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QByteArray head = buffer.left(end);
+        buffers_.remove(socket);
+        QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+        paths_ << path;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("host:")) hosts_ << QString::fromLatin1(line.mid(5).trimmed());
+        const QByteArray name = path.mid(1).isEmpty() ? "index" : path.mid(1);
+        const QByteArray body = "<!DOCTYPE html><html><head><title>" + name + "</title></head><body><h1>" +
+                                name + "</h1><p>Served by the local test server.</p></body></html>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QStringList hosts_;
+    QList<QByteArray> paths_;
+};
+
+} // namespace vl::test
