@@ -239,7 +239,6 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         {"Enable Focus (on)", A::OpenFocus, false, false, true},
         {"Enable Focus (off)", A::OpenFocus, false, false, false},
         {"Space: the disabled no-snapshots row", A::None, true, false, {}},
-        {"Launcher settings", A::ShowLauncherSettings, false, true, {}},
         {"Swift settings", A::ShowSwiftSettings, false, true, {}},
         {"Magnet settings", A::ShowMagnetSettings, false, true, {}},
         {"Space settings", A::ShowSpaceSettings, false, true, {}},
@@ -249,8 +248,11 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         {"App settings", A::ShowAppSettings, false, true, {}},
         {"Check for updates", A::CheckUpdate, false, true, {}},
         {"About", A::ShowAboutPage, true, false, {}},
-        // Last: the launcher opens under the pointer, over the tray.
+        // Late: the launcher opens under the pointer, over the tray.
         {"Open Launcher", A::OpenLauncher, false, true, {}},
+        // After the launcher: its settings page shows the launcher while it is open, where the
+        // row above would then hide it.
+        {"Launcher settings", A::ShowLauncherSettings, false, true, {}},
     };
 
     for (const Step& step : steps) {
