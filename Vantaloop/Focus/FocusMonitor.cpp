@@ -60,11 +60,13 @@ QThreadPool& readPool() {
     return pool;
 }
 
+FocusMonitor::Executor defaultExecutor() {
+    return [](std::function<void()> work) { readPool().start(std::move(work)); };
+}
+
 } // namespace
 
-FocusMonitor::FocusMonitor() {
-    executor_ = [](std::function<void()> work) { readPool().start(std::move(work)); };
-}
+FocusMonitor::FocusMonitor() : executor_(defaultExecutor()) {}
 
 FocusMonitor::~FocusMonitor() = default;
 
@@ -78,8 +80,7 @@ void FocusMonitor::setSlidWindowsProvider(SlidWindowsProvider provider) {
 }
 
 void FocusMonitor::setExecutor(Executor executor) {
-    executor_ = executor ? std::move(executor)
-                         : Executor([](std::function<void()> work) { readPool().start(std::move(work)); });
+    executor_ = executor ? std::move(executor) : defaultExecutor();
 }
 
 void FocusMonitor::start() {

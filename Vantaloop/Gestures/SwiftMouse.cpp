@@ -128,6 +128,10 @@ double SwiftMouse::gestureDistance() {
     return SettingsStore::shared().doubleOr(distanceKey, 0) - kStoredOffset;
 }
 
+bool SwiftMouse::switcherSelectMode() {
+    return SettingsStore::shared().stringOr(QStringLiteral("switcherMode"), {}) == QLatin1String("select");
+}
+
 double SwiftMouse::pathOpacity() {
     return SettingsStore::shared().doubleOr(opacityKey, 0) - kStoredOffset;
 }

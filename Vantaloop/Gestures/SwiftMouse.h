@@ -49,6 +49,8 @@ public:
     static double gestureDistance();
     static double pathOpacity();
     static constexpr double kStoredOffset = 0.1;
+    // The switcher in select mode keeps its panel open after a stroke.
+    static bool switcherSelectMode();
 
 private:
     static void writeDefaults();

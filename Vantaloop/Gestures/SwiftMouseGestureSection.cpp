@@ -54,8 +54,7 @@ SwiftMouseBindings SwiftMouseBindings::load() {
 }
 
 std::vector<SwiftMouseGesture> SwiftMouseGestureSection::reservedGestures(SwiftMouseGesture switcherGesture) {
-    if (SettingsStore::shared().stringOr(QStringLiteral("switcherMode"), {}) == QLatin1String("select"))
-        return {};
+    if (SwiftMouse::switcherSelectMode()) return {};
     switch (switcherGesture) {
     case SwiftMouseGesture::up:
         return {SwiftMouseGesture::upLeft, SwiftMouseGesture::upRight};

@@ -1,7 +1,6 @@
 #include "Gestures/SwiftMouseMonitor.h"
 
 #include "Base/NotificationCenter.h"
-#include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftMouse.h"
 #include "Gestures/SwiftMouseManager.h"
@@ -16,12 +15,8 @@ namespace vl {
 namespace {
 using namespace SwiftMouseDrag;
 
-bool switcherInSelectMode() {
-    return SettingsStore::shared().stringOr(QStringLiteral("switcherMode"), {}) == QLatin1String("select");
-}
-
 bool switcherShownOutsideSelectMode() {
-    return !switcherInSelectMode() && gesture::call(gestureHooks().isSwitcherShown);
+    return !SwiftMouse::switcherSelectMode() && gesture::call(gestureHooks().isSwitcherShown);
 }
 } // namespace
 
@@ -117,7 +112,7 @@ const InputEvent* SwiftMouseMonitor::handleRightMouseDragged(const InputEvent& e
 
 void SwiftMouseMonitor::followSwitcher(const QPointF& location) {
     const auto& hooks = gestureHooks();
-    if (switcherInSelectMode() || !gesture::call(hooks.isSwitcherEnabled)) return;
+    if (SwiftMouse::switcherSelectMode() || !gesture::call(hooks.isSwitcherEnabled)) return;
     if (gesture::call(hooks.isSwitcherShown)) {
         if (hooks.hoverSwitcherItem) hooks.hoverSwitcherItem(location);
         return;
@@ -152,10 +147,10 @@ const InputEvent* SwiftMouseMonitor::handleRightMouseUp(const InputEvent& event)
     }
     const Dragging dragging = std::get<Dragging>(state_);
     overlay_.hide();
-    const auto directions = stroke_.directions(SwiftMouse::gestureDistance());
+    const double distance = SwiftMouse::gestureDistance();
+    const auto directions = stroke_.directions(distance);
     state_ = Idle{};
-    if (QLineF(dragging.startPoint, location).length() >= SwiftMouse::gestureDistance() ||
-        directions.size() >= 2)
+    if (QLineF(dragging.startPoint, location).length() >= distance || directions.size() >= 2)
         performAction(directions, location);
     targetWindow_.reset();
     return nullptr;

@@ -15,7 +15,6 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFileInfo>
-#include <QHash>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -30,17 +29,6 @@ namespace {
 constexpr double kRowSpacing = 5;
 constexpr double kCornerRadius = 8;
 constexpr int kHandleSide = 11; // the drag hint symbol, caption size
-
-// Symbols drawn by many tiles are rendered once per name, size, colour and pixel ratio.
-QPixmap cachedSymbol(const QString& name, int side, const QColor& colour, qreal ratio) {
-    static QHash<QString, QPixmap> cache;
-    const QString key = name + QLatin1Char('/') + QString::number(side) + QLatin1Char('/') +
-                        QString::number(colour.rgba(), 16) + QLatin1Char('/') + QString::number(ratio);
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
-    if (cache.size() > 256) cache.clear();
-    return cache.insert(key, symbolPixmap(name, side, colour, ratio)).value();
-}
 
 } // namespace
 
@@ -191,7 +179,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
-        const QPixmap symbol = cachedSymbol(linkPlaceholderSymbol(link_.linkType), side, colour, ratio);
+        const QPixmap symbol = symbolPixmap(linkPlaceholderSymbol(link_.linkType), side, colour, ratio);
         const QSizeF drawn(side, side);
         painter.drawPixmap(QRectF(iconBox.center() - QPointF(side / 2.0, side / 2.0), drawn), symbol,
                            QRectF(QPointF(0, 0), symbol.size()));
@@ -203,7 +191,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
 
     if (isPanelEditing()) {
         const QPixmap handle =
-            cachedSymbol(QStringLiteral("line.3.horizontal"), kHandleSide, theme.linkTextColor, ratio);
+            symbolPixmap(QStringLiteral("line.3.horizontal"), kHandleSide, theme.linkTextColor, ratio);
         painter.drawPixmap(QRectF(width() - padding_ - kHandleSide, (height() - kHandleSide) / 2.0,
                                   kHandleSide, kHandleSide),
                            handle, QRectF(QPointF(0, 0), handle.size()));

@@ -113,7 +113,7 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
 
     SearchInputView::Actions actions; // the box of the main view only types
     actions.tabTakenByWindow = [this](std::uint64_t flags) {
-        return tabSwitchesMode(env_.dataManager().launcherMode(), readTabKeyType(), flags);
+        return tabSwitchesMode(env_.dataManager().launcherMode(), inputs_.tabKey, flags);
     };
     searchBox_ =
         new SearchInputView(search_, env_.theme(), {kFontSize, kControlSize, 0, 100}, actions, topBar_);

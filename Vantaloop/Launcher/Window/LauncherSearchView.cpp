@@ -72,6 +72,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     notFound_ = new QLabel(localized(QStringLiteral("quova.message.not_found")), this);
     notFound_->setTextFormat(Qt::PlainText);
     notFound_->setAlignment(Qt::AlignCenter);
+    applyNotFoundLook();
     layout->addWidget(notFound_, 1);
 
     scroll_ = new QScrollArea(this);
@@ -105,6 +106,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     connect(&search_, &SearchFieldState::textChanged, this, [this] { queryChanged(); });
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
         searchBox_->setTheme(env_.theme());
+        applyNotFoundLook();
         update();
     });
     scopeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherSearchScopeChanged"),
@@ -252,14 +254,13 @@ void LauncherSearchView::viewportResized() {
         QRect(0, scroll_->verticalScrollBar()->value(), width, scroll_->viewport()->height()));
 }
 
-void LauncherSearchView::paintEvent(QPaintEvent* event) {
+void LauncherSearchView::applyNotFoundLook() {
     QPalette palette = notFound_->palette();
     palette.setColor(QPalette::WindowText, env_.theme().panelTextColor);
     notFound_->setPalette(palette);
     QFont font = notFound_->font();
     font.setPixelSize(int(env_.theme().textSize));
     notFound_->setFont(font);
-    QWidget::paintEvent(event);
 }
 
 void LauncherSearchView::mousePressEvent(QMouseEvent* event) {

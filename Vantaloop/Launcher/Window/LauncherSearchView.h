@@ -51,9 +51,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The not-found text follows the theme.
+    void applyNotFoundLook();
     void viewportResized();
     void onAppearRefresh();
     void checkMissingIcons();
