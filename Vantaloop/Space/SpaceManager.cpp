@@ -27,9 +27,7 @@ void offerDeletion(const QString& titleKey, const QString& messageKey, const Spa
 
 SpaceManager& SpaceManager::shared() {
     static SpaceManager instance(
-        {[] { return DatabaseManager::shared().spaces(); },
-         [](const SpaceTable& space) { DatabaseManager::shared().saveSpace(space); },
-         [](qint64 id) { DatabaseManager::shared().deleteSpace(id); }},
+        storeOn(DatabaseManager::shared()),
         {[] { SpaceLoaderWin::shared().show(true); }, [] { SpaceLoaderWin::shared().hide(true); },
          [](const SpaceTable& space, std::function<void()> onDelete) {
              offerDeletion("space.legacy.title", "space.legacy.message", space, std::move(onDelete));
@@ -38,6 +36,16 @@ SpaceManager& SpaceManager::shared() {
              offerDeletion("space.damaged.title", "space.damaged.message", space, std::move(onDelete));
          }});
     return instance;
+}
+
+SpaceManager::Store SpaceManager::storeOn(DatabaseManager& database) {
+    DatabaseManager* db = &database;
+    return {[db] { return db->spaces(); }, [db](const SpaceTable& space) { db->saveSpace(space); },
+            [db](qint64 id) { db->deleteSpace(id); },
+            [db](const QList<SpaceTable>& spaces) {
+                db->setSpaces(spaces);
+                db->reorderSpaces(spaces);
+            }};
 }
 
 SpaceManager::SpaceManager(Store store, Presenter presenter)
@@ -83,6 +91,24 @@ void SpaceManager::saveSpace(const SpaceTable& space) {
 
 void SpaceManager::deleteSpace(qint64 id) {
     if (store_.remove) store_.remove(id);
+}
+
+void SpaceManager::addSnapshot(const QString& name, SpaceScreen scope, SpaceFocusMode focus,
+                               const QList<WindowSnapshot>& windows) {
+    SpaceTable snapshot = captureSpace(name, scope, focus);
+    snapshot.windows = windows;
+    saveSpace(snapshot);
+}
+
+void SpaceManager::reorderSpaces(QList<SpaceTable> spaces) {
+    for (int position = 0; position < spaces.size(); ++position)
+        spaces[position].orderIndex = position;
+    if (store_.reorder) {
+        store_.reorder(spaces);
+        return;
+    }
+    for (const SpaceTable& space : std::as_const(spaces))
+        saveSpace(space);
 }
 
 SpaceManager::RestoreStart SpaceManager::restoreSpace(const SpaceTable& space) {

@@ -12,6 +12,8 @@
 
 namespace vl {
 
+class DatabaseManager;
+
 // The snapshot engine: lists the stored snapshots, captures the current layout, duplicates a
 // snapshot and restores one. One restore runs at a time. Main thread.
 class SpaceManager final : public QObject {
@@ -22,6 +24,9 @@ public:
         std::function<QList<SpaceTable>()> spaces;
         std::function<void(const SpaceTable&)> save;
         std::function<void(qint64 id)> remove;
+        // Publishes the list in its new order at once and stores each position as its order
+        // index; without it each snapshot is saved one by one.
+        std::function<void(const QList<SpaceTable>&)> reorder;
     };
     // What the user sees around a restore.
     struct Presenter {
@@ -35,6 +40,8 @@ public:
 
     // On the database, with the loader window and the kit's alerts.
     static SpaceManager& shared();
+    // The snapshots of a database: its published list, and its writes.
+    static Store storeOn(DatabaseManager& database);
     SpaceManager(Store store, Presenter presenter);
     ~SpaceManager() override;
 
@@ -50,6 +57,11 @@ public:
     void duplicateSpace(qint64 id, const QString& name);
     void saveSpace(const SpaceTable& space);
     void deleteSpace(qint64 id);
+    // Saves a fresh capture of the scope under the name, with the windows a dialog prepared.
+    void addSnapshot(const QString& name, SpaceScreen scope, SpaceFocusMode focus,
+                     const QList<WindowSnapshot>& windows);
+    // Takes the list's order as the snapshots' order: positions 0, 1, 2, ... become their indexes.
+    void reorderSpaces(QList<SpaceTable> spaces);
 
     // Starts a restore and returns at once. A request while another restore runs is refused.
     RestoreStart restoreSpace(const SpaceTable& space);

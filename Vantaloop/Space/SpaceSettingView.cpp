@@ -12,6 +12,7 @@
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
 #include "Input/Keyboard.h"
+#include "Space/SnapshotCounts.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceWidgets.h"
@@ -20,7 +21,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSet>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,13 +37,8 @@ void postConfigChanged() {
 } // namespace
 
 QString SpaceSettingView::countsText(const SpaceTable& snapshot) {
-    if (snapshot.version <= 1)
-        return "? " + localized("space.button.screens") + "  ? " + localized("space.button.apps");
-    QSet<QString> apps;
-    for (const WindowSnapshot& window : snapshot.windows)
-        apps.insert(window.bundleIdentifier);
-    return QString::number(snapshot.screens.size()) + " " + localized("space.button.screens") + "  " +
-           QString::number(apps.size()) + " " + localized("space.button.apps");
+    const SnapshotCountTexts counts = snapshotCountTexts(snapshot);
+    return counts.screens + "  " + counts.apps;
 }
 
 SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
@@ -202,9 +197,7 @@ SnapshotDialog* SpaceSettingView::addSnapshot(SnapshotDialog::Background backgro
 
 void SpaceSettingView::saveNewSnapshot(const SnapshotDialog::Values& values,
                                        const QList<WindowSnapshot>& windows) {
-    SpaceTable snapshot = manager_.captureSpace(values.name, values.screen, values.focus);
-    snapshot.windows = windows;
-    manager_.saveSpace(snapshot);
+    manager_.addSnapshot(values.name, values.screen, values.focus, windows);
     rebuildList();
 }
 

@@ -190,6 +190,8 @@ public:
     void loadSpaces();
     void saveSpace(const SpaceTable& space);
     void reorderSpaces(const QList<SpaceTable>& spaces);
+    // Publishes a list now, without storing it (a live reorder before its write lands). Main thread.
+    void setSpaces(QList<SpaceTable> spaces);
     void deleteSpace(qint64 spaceId);
 
     // Runs a block on the store's queue and waits for it (seeding, tests).

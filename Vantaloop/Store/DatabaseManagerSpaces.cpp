@@ -44,11 +44,13 @@ QList<SpaceTable> readSpaces(sqlite3* db) {
 } // namespace
 
 void DatabaseManager::loadSpacesOnQueue() {
-    MainQueue::async(this, [this, spaces = readSpaces(db())] {
-        spaces_ = spaces;
-        emit spacesChanged();
-        NotificationCenter::shared().post(QStringLiteral("SpaceDataChanged"));
-    });
+    MainQueue::async(this, [this, spaces = readSpaces(db())] { setSpaces(spaces); });
+}
+
+void DatabaseManager::setSpaces(QList<SpaceTable> spaces) {
+    spaces_ = std::move(spaces);
+    emit spacesChanged();
+    NotificationCenter::shared().post(QStringLiteral("SpaceDataChanged"));
 }
 
 void DatabaseManager::loadSpaces() {

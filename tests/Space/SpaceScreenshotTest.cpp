@@ -63,7 +63,7 @@ TEST_F(SpaceScreenshots, SnapshotDialogSettingsPageAndLoader) {
     broken.name = "Broken row";
     broken.damaged = true;
     stored = {work, old, broken};
-    SpaceManager manager({[&] { return stored; }, {}, {}}, {});
+    SpaceManager manager({[&] { return stored; }, {}, {}, {}}, {});
 
     forEachTheme([&](const QString& theme) {
         SnapshotDialog dialog(

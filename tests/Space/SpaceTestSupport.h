@@ -41,7 +41,8 @@ inline SpaceManager::Store memoryStore(QList<SpaceTable>& stored) {
                 stored.removeIf([&](const SpaceTable& s) { return s.id == copy.id; });
                 stored.append(copy);
             },
-            [&stored](qint64 id) { stored.removeIf([id](const SpaceTable& s) { return s.id == id; }); }};
+            [&stored](qint64 id) { stored.removeIf([id](const SpaceTable& s) { return s.id == id; }); },
+            {}};
 }
 
 // A simulated desktop of two screens side by side, the right one lower and larger, with a

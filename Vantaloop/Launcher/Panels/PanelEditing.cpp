@@ -60,11 +60,7 @@ PanelEditing* PanelEditing::install(PanelEnvironment& env) {
 }
 
 void PanelEditing::track(QDialog* dialog) {
-    QPointer<DataManager> model(&env_.dataManager());
-    model->setDialogShowing(true);
-    connect(dialog, &QDialog::finished, this, [model] {
-        if (model) model->setDialogShowing(false);
-    });
+    env_.trackDialog(dialog);
 }
 
 void PanelEditing::showPanelMenu(QWidget* anchor, const PanelTable& panel) {

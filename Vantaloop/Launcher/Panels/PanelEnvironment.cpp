@@ -1,9 +1,12 @@
 #include "Launcher/Panels/PanelEnvironment.h"
 
+#include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/PanelGeometry.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace vl {
@@ -47,6 +50,14 @@ void PanelEnvironment::openFolder(const QString& folder) const {
     // The opener is waited for, so it never runs on the main thread; its answer is ignored.
     QThreadPool::globalInstance()->start(
         [folder] { (void)LaunchManager::shared().openPath(folder, LinkType::folder); });
+}
+
+void PanelEnvironment::trackDialog(QDialog* dialog) const {
+    QPointer<DataManager> model(&dataManager_);
+    model->setDialogShowing(true);
+    connect(dialog, &QDialog::finished, dialog, [model] {
+        if (model) model->setDialogShowing(false);
+    });
 }
 
 } // namespace vl

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QDialog;
+
 namespace vl {
 
 class DataManager;
@@ -41,6 +43,8 @@ public:
     void updateLayout(bool delayed) const;
     // Opens a folder through the hook, else through the launch service on a worker.
     void openFolder(const QString& folder) const;
+    // Keeps clicks outside the launcher window from hiding it while the dialog is up.
+    void trackDialog(QDialog* dialog) const;
 
 signals:
     void themeChanged();

@@ -11,10 +11,12 @@
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherSearchView.h"
-#include "Launcher/Window/LauncherSpacePlaceholder.h"
+#include "Launcher/Window/LauncherSpaceView.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Launcher/Window/SearchFieldState.h"
 #include "Launcher/Window/SearchInputView.h"
+#include "Space/SnapshotDialog.h"
+#include "Space/SpaceManager.h"
 #include "Store/DatabaseManager.h"
 
 #include <QCoreApplication>
@@ -138,6 +140,10 @@ LauncherSearchView* LauncherView::searchView() const {
     return qobject_cast<LauncherSearchView*>(content_);
 }
 
+LauncherSpaceView* LauncherView::spaceView() const {
+    return qobject_cast<LauncherSpaceView*>(content_);
+}
+
 LauncherView::Kind LauncherView::kindFor(LauncherMode mode) {
     switch (mode) {
     case LauncherMode::search:
@@ -168,7 +174,8 @@ void LauncherView::showContent() {
         break;
     case Kind::space:
         layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        content_ = new LauncherSpacePlaceholder(*env_, this);
+        content_ = new LauncherSpaceView(*env_, LauncherWin::shared().spaces(),
+                                         {[this] { startAddSnapshot(); }}, this);
         break;
     case Kind::main:
     case Kind::none: {
@@ -262,6 +269,22 @@ void LauncherView::addMainPanel(const QString& name) {
     });
     LauncherWin::shared().updateLayout(true, false);
     LauncherWin::shared().updateLayout(false, false);
+}
+
+SnapshotDialog* LauncherView::startAddSnapshot(std::function<void(std::function<void()>)> background) {
+    SpaceManager* manager = &LauncherWin::shared().spaces();
+    auto* dialog = new SnapshotDialog(
+        SnapshotDialogMode::newSnapshot, std::nullopt, {},
+        [](SpaceScreen screen) { return SpaceManager::captureWindows(screen); },
+        [manager](const SnapshotDialog::Values& values, const QList<WindowSnapshot>& windows) {
+            manager->addSnapshot(values.name, values.screen, values.focus, windows);
+        },
+        window(), std::move(background));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    env_->trackDialog(dialog);
+    dialog->show();
+    return dialog;
 }
 
 const QPixmap& LauncherView::blurredBackground() {

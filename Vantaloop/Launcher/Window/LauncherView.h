@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace vl {
@@ -16,6 +17,8 @@ class DataManager;
 class DatabaseManager;
 class LauncherMainView;
 class LauncherSearchView;
+class LauncherSpaceView;
+class SnapshotDialog;
 class PanelEnvironment;
 class SearchFieldState;
 class SearchInputView;
@@ -38,6 +41,7 @@ public:
     PanelEnvironment& environment() const { return *env_; }
     LauncherMainView* mainView() const;
     LauncherSearchView* searchView() const;
+    LauncherSpaceView* spaceView() const;
     // The search box of the view shown now, if it has one.
     SearchInputView* searchBox() const;
     QWidget* content() const { return content_; }
@@ -49,6 +53,10 @@ public:
     void startAddPanel();
     // Its confirm action: a new top-level panel at the end, then the window re-measures.
     void addMainPanel(const QString& name);
+    // The new-snapshot sheet (the space view's add button), always with an empty name, all
+    // screens and Focus kept; confirm saves a fresh capture with the sheet's windows.
+    // `background` runs the sheet's captures (a thread of its own unless given).
+    SnapshotDialog* startAddSnapshot(std::function<void(std::function<void()>)> background = {});
 
 protected:
     void paintEvent(QPaintEvent* event) override;

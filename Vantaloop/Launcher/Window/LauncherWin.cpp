@@ -14,6 +14,7 @@
 #include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWinRules.h"
 #include "Platform/WindowSystem.h"
+#include "Space/SpaceManager.h"
 #include "Store/DatabaseManager.h"
 
 #include <QApplication>
@@ -83,6 +84,10 @@ DataManager& LauncherWin::model() const {
 
 DatabaseManager& LauncherWin::store() const {
     return store_ ? *store_ : DatabaseManager::shared();
+}
+
+SpaceManager& LauncherWin::spaces() const {
+    return spaces_ ? *spaces_ : SpaceManager::shared();
 }
 
 LauncherView* LauncherWin::rootView() const {

@@ -20,6 +20,7 @@ namespace vl {
 
 class DataManager;
 class DatabaseManager;
+class SpaceManager;
 class KeyboardListener;
 class MouseListener;
 class LauncherView;
@@ -40,6 +41,9 @@ public:
     // The model and store the window shows (tests and benchmarks use their own); the shared
     // ones unless set. Only while no window exists.
     void useModel(DataManager* model, DatabaseManager* store);
+    // The snapshots the space view lists and restores; the shared ones unless set.
+    void useSpaces(SpaceManager* spaces) { spaces_ = spaces; }
+    SpaceManager& spaces() const;
 
     void toggle(LauncherMode mode, bool debounce);
     void show(LauncherMode mode, bool animate = true);
@@ -98,6 +102,7 @@ private:
 
     DataManager* model_ = nullptr;
     DatabaseManager* store_ = nullptr;
+    SpaceManager* spaces_ = nullptr;
     QPointer<QWidget> window_;
     QPointer<QWidget> root_; // the LauncherView
     bool onShow_ = false;

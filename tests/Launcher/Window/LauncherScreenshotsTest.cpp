@@ -1,6 +1,7 @@
 #include "LauncherWindowFixture.h"
 
 #include "Launcher/Appearance/LauncherThemeManager.h"
+#include "Launcher/Panels/SnapshotShelf.h"
 #include "Launcher/Window/SearchFieldState.h"
 #include "support/Screenshots.h"
 
@@ -75,6 +76,19 @@ TEST_F(LauncherScreenshots, SearchWithResults) {
     EXPECT_TRUE(saveScreenshots("launcher-search", [&] {
         return hosted(LauncherMode::search, {1280, 720}, "t");
     }));
+}
+
+TEST_F(LauncherScreenshots, SpaceViewWithSnapshots) {
+    SnapshotShelf shelf(*store);
+    win().useSpaces(&shelf.manager);
+    shelf.add("Writing", 2, {"org.example.Editor", "org.example.Term", "org.example.Term"});
+    shelf.add("Meetings", 1, {"org.example.Mail", "org.example.Calendar"});
+    shelf.add("Evening reading", 1, {"org.example.Reader"});
+    shelf.add("From an older version", 1, {}, 1);
+    EXPECT_TRUE(saveScreenshots("launcher-space", [&] { return hosted(LauncherMode::space); }));
+    EXPECT_TRUE(
+        saveScreenshots("launcher-space-sorting", [&] { return hosted(LauncherMode::spaceSorting); }));
+    win().useSpaces(nullptr);
 }
 
 TEST_F(LauncherScreenshots, PanelEditingWithAppsColumn) {

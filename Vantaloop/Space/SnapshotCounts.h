@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Store/SpaceTable.h"
+
+#include <QString>
+
+namespace vl {
+
+// What a snapshot covers, as shown under its name: "2 screens" and "3 apps" (distinct
+// applications), or "? screens" and "? apps" for a snapshot of the old format.
+struct SnapshotCountTexts {
+    QString screens;
+    QString apps;
+};
+SnapshotCountTexts snapshotCountTexts(const SpaceTable& snapshot);
+
+} // namespace vl
