@@ -3,7 +3,7 @@
 // thread of its own, because a drag runs its own event loop in the program that started it.
 #include "Launcher/Panels/EditingFixture.h"
 
-#include "Input/Display/X11TestDesktop.h"
+#include "Input/Display/XTestDrag.h"
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelEditing.h"
@@ -24,29 +24,6 @@ namespace {
 
 QPoint centreOf(const QWidget& widget) {
     return widget.mapToGlobal(widget.rect().center());
-}
-
-// Press at `from`, travel to `to` in small steps, release: what a hand does.
-void dragWithXTest(QPoint from, QPoint to, std::atomic<bool>& done) {
-    Injector pointer;
-    const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
-    pointer.moveTo(from.x(), from.y());
-    pause();
-    pointer.button(1, true);
-    pause();
-    constexpr int steps = 25;
-    for (int i = 1; i <= steps; ++i) {
-        pointer.moveTo(from.x() + (to.x() - from.x()) * i / steps,
-                       from.y() + (to.y() - from.y()) * i / steps);
-        pause();
-    }
-    // A few moves on the target let the drop site answer its position messages.
-    for (int i = 0; i < 4; ++i) {
-        pointer.moveTo(to.x() + (i % 2), to.y());
-        pause();
-    }
-    pointer.button(1, false);
-    done = true;
 }
 
 class LauncherDropDesktop : public EditingFixture {
