@@ -171,6 +171,9 @@ private:
     void insertStored(const LinkData& record, std::optional<QString> title);
     void storeFailed(const QString& path, const QString& name);
     void publishWebLink(LinkData record, std::function<void()> completion);
+    // The record of an edited web link once the store has taken the edit.
+    void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
+                             bool showInMenuBar, const std::optional<QByteArray>& data);
     void mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew);
     void buildIconInBackground(const QString& path, LinkType type);
 

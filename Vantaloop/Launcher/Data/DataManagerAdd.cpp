@@ -174,6 +174,28 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
     });
 }
 
+void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title,
+                                      bool useProxy, bool showInMenuBar,
+                                      const std::optional<QByteArray>& data) {
+    auto it = linkData_.find(oldUrl);
+    if (it == linkData_.end()) return;
+    LinkData record = *it;
+    if (url != oldUrl) {
+        linkData_.erase(it);
+        if (hooks_.updateBrowserURL) hooks_.updateBrowserURL(oldUrl, url);
+    }
+    record.path = url;
+    record.name = title;
+    record.title = title;
+    record.iconData = data;
+    record.useProxy = useProxy;
+    record.showInMenuBar = showInMenuBar;
+    record.icon = imageFrom(data);
+    linkData_.insert(url, std::move(record));
+    publish();
+    if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+}
+
 void DataManager::updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
                                 bool showInMenuBar, std::optional<QByteArray> iconData,
                                 std::function<void()> completion) {
@@ -181,31 +203,19 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
     const bool refetch = url != oldUrl && iconData == link.iconData;
     auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,
                    completion = std::move(completion)](std::optional<QByteArray> data) {
+        // The record follows only what the store took: a refused address leaves both links as they were.
         store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
-                             [this, generation = generation_, title](bool stored) {
-                                 // Nothing changed in the store (another link holds the address): say so.
-                                 if (generation == generation_ && !stored)
-                                     notify(localized("launcher.edit.failed").arg(title));
+                             [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
+                              data, completion](bool stored) {
+                                 if (generation == generation_) {
+                                     if (stored)
+                                         mirrorWebLinkUpdate(oldUrl, url, title, useProxy, showInMenuBar,
+                                                             data);
+                                     else
+                                         notify(localized("launcher.edit.failed").arg(title));
+                                 }
+                                 if (completion) completion();
                              });
-        auto it = linkData_.find(oldUrl);
-        if (it != linkData_.end()) {
-            LinkData record = *it;
-            if (url != oldUrl) {
-                linkData_.erase(it);
-                if (hooks_.updateBrowserURL) hooks_.updateBrowserURL(oldUrl, url);
-            }
-            record.path = url;
-            record.name = title;
-            record.title = title;
-            record.iconData = data;
-            record.useProxy = useProxy;
-            record.showInMenuBar = showInMenuBar;
-            record.icon = imageFrom(data);
-            linkData_.insert(url, std::move(record));
-            publish();
-            if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
-        }
-        if (completion) completion();
     };
     if (!refetch) return finish(iconData);
     runWorker([this, url, useProxy, iconData, finish = std::move(finish), generation = generation_] {

@@ -264,6 +264,23 @@ TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
     EXPECT_FALSE(model->link("https://ghost.test").has_value());
 }
 
+TEST_F(LinkOperations, AWebLinkMovedOntoAnAddressAnotherLinkHoldsLeavesBothRecordsAlone) {
+    model->addWebLink("https://mine.test", "Mine", panel, false, false, QByteArray("mine"));
+    model->addWebLink("https://taken.test", "Taken", panel, true, false, QByteArray("taken"));
+    settleAll();
+    bool completed = false;
+    model->updateWebLink(record("https://mine.test"), "https://taken.test", "Renamed", false, true,
+                         QByteArray("mine"), [&] { completed = true; });
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return completed;
+    }));
+    EXPECT_EQ(record("https://mine.test").title, "Mine");
+    EXPECT_EQ(record("https://taken.test").title, "Taken");
+    EXPECT_TRUE(record("https://taken.test").useProxy);
+    EXPECT_EQ(notices.size(), 1);
+}
+
 TEST_F(LinkOperations, AttributeUpdatesWriteTheRowAndMirrorTheRecord) {
     const QString path = addFolders(panel, {"A"}).first();
     model->updateLinkTitle(path, QString("Custom"));
