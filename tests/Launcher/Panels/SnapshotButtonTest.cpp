@@ -197,15 +197,7 @@ TEST_F(SnapshotTile, OnlyASortingDragOfOurOwnSnapshotReordersAndStoresTheOrder) 
 
     EXPECT_TRUE(target.dropEntered(sorting.get()));
     EXPECT_EQ(shelf->names(), (QStringList{"B", "C", "A", "D"})); // at once, before the write lands
-    // Read back from the file: the write ran before this read on the store's one queue.
-    bool reloaded = false;
-    QObject::connect(store, &DatabaseManager::spacesChanged, [&reloaded] { reloaded = true; });
-    store->loadSpaces();
-    ASSERT_TRUE(waitUntil([&] { return reloaded; }));
-    QStringList stored;
-    for (const SpaceTable& space : store->spaces())
-        stored << space.name + QString::number(space.orderIndex);
-    EXPECT_EQ(stored, (QStringList{"B0", "C1", "A2", "D3"}));
+    EXPECT_EQ(shelf->storedOrder(), (QStringList{"B0", "C1", "A2", "D3"}));
 }
 
 } // namespace

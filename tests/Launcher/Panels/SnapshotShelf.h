@@ -45,6 +45,21 @@ struct SnapshotShelf {
         return result;
     }
 
+    // The snapshots as read back from the file, each name followed by its order index. The
+    // store's one queue runs this read after every write queued before it.
+    QStringList storedOrder() {
+        bool reloaded = false;
+        QMetaObject::Connection connection =
+            QObject::connect(&store, &DatabaseManager::spacesChanged, [&reloaded] { reloaded = true; });
+        store.loadSpaces();
+        waitUntil([&] { return reloaded; });
+        QObject::disconnect(connection);
+        QStringList result;
+        for (const SpaceTable& space : store.spaces())
+            result << space.name + QString::number(space.orderIndex);
+        return result;
+    }
+
     DatabaseManager& store;
     QStringList presented;
     SpaceManager manager;

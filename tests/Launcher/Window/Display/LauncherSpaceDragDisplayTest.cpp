@@ -66,14 +66,7 @@ TEST_F(LauncherSpaceDragDesktop, ATileDraggedOverTwoOthersLandsInTheSecondPlaceI
     // The dragged tile lived through its own drag and sits in its new place.
     EXPECT_EQ(view->tiles().at(2), dragged);
 
-    bool reloaded = false;
-    QObject::connect(store, &DatabaseManager::spacesChanged, [&reloaded] { reloaded = true; });
-    store->loadSpaces();
-    ASSERT_TRUE(waitUntil([&] { return reloaded; }));
-    QStringList stored;
-    for (const SpaceTable& space : store->spaces())
-        stored << space.name + QString::number(space.orderIndex);
-    EXPECT_EQ(stored, (QStringList{"B0", "C1", "A2", "D3"}));
+    EXPECT_EQ(shelf->storedOrder(), (QStringList{"B0", "C1", "A2", "D3"}));
 }
 
 } // namespace
