@@ -3,17 +3,21 @@
 #include "Base/Clock.h"
 #include "BuildInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 namespace vl {
@@ -160,6 +164,19 @@ QSettings::Format typedFormat() {
     return format;
 }
 
+// Left to itself QSettings writes pending changes at the next event of its thread, outside
+// the store's lock; the store decides when its file is written instead.
+class TypedSettings final : public QSettings {
+public:
+    explicit TypedSettings(const QString& path) : QSettings(path, typedFormat()) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) return true;
+        return QSettings::event(event);
+    }
+};
+
 QString defaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/" +
            QStringLiteral(VL_BUILD_BUNDLE_ID) + "/defaults.json";
@@ -201,6 +218,66 @@ bool isDouble(const QVariant& v) {
 
 } // namespace
 
+struct SettingsStore::State : std::enable_shared_from_this<State> {
+    std::mutex mutex;
+    std::unique_ptr<QSettings> settings;
+    bool unwritten = false;
+    // The application is quitting: no later turn of its loop will come to write in.
+    bool writeAtOnce = false;
+    TimerHandle writeTimer;
+    QPointer<QCoreApplication> watchedApp;
+    QMetaObject::Connection quitHook;
+    QMetaObject::Connection appGoneHook;
+
+    // Called with the mutex held, as are changed() and watch().
+    void writeNow() {
+        writeTimer.reset();
+        if (!unwritten) return;
+        settings->sync();
+        // A failed write keeps its changes inside QSettings; the next write carries them again.
+        unwritten = false;
+    }
+
+    void changed() {
+        unwritten = true;
+        auto* app = QCoreApplication::instance();
+        if (!app || writeAtOnce) {
+            writeNow();
+            return;
+        }
+        watch(app);
+        if (writeTimer.isActive()) return;
+        writeTimer =
+            Clock::shared().singleShot(writeDelay, [weak = weak_from_this()] { writeFromHook(weak); });
+    }
+
+    // Pending changes go out when the application is about to quit or is destroyed.
+    void watch(QCoreApplication* app) {
+        if (watchedApp == app) return;
+        unwatch();
+        watchedApp = app;
+        const std::weak_ptr<State> weak = weak_from_this();
+        quitHook = QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                                    [weak] { writeFromHook(weak, /*quitting=*/true); });
+        appGoneHook = QObject::connect(app, &QObject::destroyed, [weak] { writeFromHook(weak); });
+    }
+
+    // The timer and the hooks may outlive the store: they write only while it exists.
+    static void writeFromHook(const std::weak_ptr<State>& weak, bool quitting = false) {
+        auto self = weak.lock();
+        if (!self) return;
+        std::lock_guard lock(self->mutex);
+        if (quitting) self->writeAtOnce = true;
+        self->writeNow();
+    }
+
+    void unwatch() {
+        QObject::disconnect(quitHook);
+        QObject::disconnect(appGoneHook);
+        watchedApp.clear();
+    }
+};
+
 SettingsStore& SettingsStore::shared() {
     std::lock_guard lock(sharedMutex);
     auto& slot = sharedSlot();
@@ -210,59 +287,64 @@ SettingsStore& SettingsStore::shared() {
 
 void SettingsStore::useFile(const QString& path) {
     std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::make_unique<SettingsStore>(path.isEmpty() ? defaultPath() : path);
+    auto& slot = sharedSlot();
+    slot.reset(); // writes what the old file still had pending before the new one is read
+    slot = std::make_unique<SettingsStore>(path.isEmpty() ? defaultPath() : path);
 }
 
-SettingsStore::SettingsStore(const QString& filePath) {
+SettingsStore::SettingsStore(const QString& filePath) : state_(std::make_shared<State>()) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     keptAsidePath_ = keepDamagedFileAside(filePath, foundDamaged_);
-    settings_ = std::make_unique<QSettings>(filePath, typedFormat());
+    state_->settings = std::make_unique<TypedSettings>(filePath);
     // Every write goes to a temporary file that then replaces the old one, so a crash or a
     // full disk never leaves half a file; when that is impossible the write fails instead.
-    settings_->setAtomicSyncRequired(true);
+    state_->settings->setAtomicSyncRequired(true);
 }
 
 SettingsStore::~SettingsStore() {
-    std::lock_guard lock(mutex_);
-    settings_->sync();
+    std::lock_guard lock(state_->mutex);
+    state_->writeNow();
+    state_->unwatch();
 }
 
 QString SettingsStore::filePath() const {
-    return settings_->fileName();
+    return state_->settings->fileName();
 }
 
 bool SettingsStore::contains(const QString& key) const {
-    std::lock_guard lock(mutex_);
-    return settings_->contains(key);
+    std::lock_guard lock(state_->mutex);
+    return state_->settings->contains(key);
 }
 
 QVariant SettingsStore::value(const QString& key) const {
-    std::lock_guard lock(mutex_);
-    return settings_->value(key);
+    std::lock_guard lock(state_->mutex);
+    return state_->settings->value(key);
 }
 
 void SettingsStore::setValue(const QString& key, const QVariant& value) {
-    std::lock_guard lock(mutex_);
-    settings_->setValue(key, value);
-    settings_->sync();
+    std::lock_guard lock(state_->mutex);
+    state_->settings->setValue(key, value);
+    state_->changed();
 }
 
 void SettingsStore::remove(const QString& key) {
-    std::lock_guard lock(mutex_);
-    settings_->remove(key);
-    settings_->sync();
+    std::lock_guard lock(state_->mutex);
+    state_->settings->remove(key);
+    state_->changed();
 }
 
 void SettingsStore::setIfMissing(const QString& key, const QVariant& value) {
-    std::lock_guard lock(mutex_);
-    if (settings_->contains(key)) return;
-    settings_->setValue(key, value);
-    settings_->sync();
+    std::lock_guard lock(state_->mutex);
+    if (state_->settings->contains(key)) return;
+    state_->settings->setValue(key, value);
+    state_->changed();
 }
 
 void SettingsStore::sync() {
-    std::lock_guard lock(mutex_);
-    settings_->sync();
+    std::lock_guard lock(state_->mutex);
+    state_->writeTimer.reset();
+    state_->settings->sync();
+    state_->unwritten = false;
 }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {

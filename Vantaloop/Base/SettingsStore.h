@@ -6,15 +6,17 @@
 #include <QVariant>
 
 #include <memory>
-#include <mutex>
 #include <optional>
-
-class QSettings;
 
 namespace vl {
 
 // The user-defaults store: a key-value file that keeps every value's type, so readers
 // can tell "absent or of another type" apart and apply their own fallback.
+//
+// A change is seen by every reader at once; the file follows shortly after, written once for
+// all the changes made meanwhile (a dragged slider costs one write, not one per step). What is
+// pending is written by sync(), when the application is about to quit or goes away, when the
+// shared store switches files and when the store is destroyed.
 //
 // Numbers (int, unsigned, double) read as each other when the value fits, as a stored
 // number does on the original platform; booleans, texts, lists and data never convert.
@@ -23,7 +25,10 @@ public:
     // The per-user store (config location / bundle id / "defaults.json").
     static SettingsStore& shared();
     // Points the shared store at another file (tests); an empty path restores the default.
+    // What the old file still had pending is written first.
     static void useFile(const QString& path);
+    // How long after a change the file is written, unless something writes it earlier.
+    static constexpr double writeDelay = 0.5;
 
     explicit SettingsStore(const QString& filePath);
     ~SettingsStore();
@@ -42,6 +47,7 @@ public:
     void remove(const QString& key);
     // Writes the value only when the key is absent (defaults are never forced).
     void setIfMissing(const QString& key, const QVariant& value);
+    // Writes pending changes now and reads what other programs changed in the file meanwhile.
     void sync();
 
     std::optional<bool> boolValue(const QString& key) const;
@@ -61,8 +67,9 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    struct State;
+
+    std::shared_ptr<State> state_; // shared with the write timer and the quit hooks
     bool foundDamaged_ = false;
     QString keptAsidePath_;
 };

@@ -2,6 +2,7 @@
 
 #include "Base/AppIdentity.h"
 #include "Base/Clock.h"
+#include "Base/SettingsStore.h"
 #include "Platform/AppServices.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ void AppManager::restartWith(const QString& executable, double delaySeconds) {
         before = hooks().beforeRelaunch;
     }
     if (before) before();
+    // The new copy reads the settings file as it starts: what this one changed must be in it.
+    SettingsStore::shared().sync();
     if (!ProcessLauncher::shared().startDetached(executable, {})) {
         terminate();
         return;

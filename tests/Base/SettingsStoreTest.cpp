@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using vl::Clock;
@@ -23,6 +28,20 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+// The stored values as the file holds them, read past any store of this process (stores of
+// one file share what they hold in memory).
+QJsonObject fileValues(const QString& path) {
+    QJsonObject values;
+    const QJsonObject root = QJsonDocument::fromJson(readFile(path)).object();
+    for (auto it = root.begin(); it != root.end(); ++it)
+        values[it.key()] = it.value().toObject()["value"];
+    return values;
+}
+// Every write replaces the file, so a file still on the same inode was not written.
+ino_t inode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 } // namespace
 
@@ -101,6 +120,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_FALSE(store.contains("appFirstRun"));
         EXPECT_TRUE(store.boolOr("appFirstRun", true));
         store.setValue("appFirstRun", false);
+        store.sync();
         kept << store.damagedFileKeptAt();
         EXPECT_EQ(readFile(kept.back()), bytes);
         EXPECT_EQ(SettingsStore(path()).boolValue("appFirstRun"), false);
@@ -124,12 +144,107 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
 TEST_F(SettingsStoreTest, WritesReplaceTheFileInsteadOfRewritingIt) {
     SettingsStore store(path());
     store.setValue("first", 1);
+    store.sync();
     const QString before = dir.path() + "/before.json";
     ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(before).constData()), 0);
     store.setValue("second", 2);
+    store.sync();
     SettingsStore old(before);
     EXPECT_TRUE(old.contains("first"));
     EXPECT_FALSE(old.contains("second"));
     EXPECT_TRUE(SettingsStore(path()).contains("second"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"before.json", "defaults.json"}));
+}
+
+// A run of changes is read back at once but reaches the file in one write, a moment after the
+// first of them; with nothing left to write the file stays as it is.
+TEST_F(SettingsStoreTest, ChangesAreReadAtOnceAndWrittenTogetherAfterTheDelay) {
+    const auto clock = std::make_shared<ManualClock>();
+    Clock::setShared(clock);
+    {
+        SettingsStore store(path());
+        store.setValue("gone", true);
+        store.setValue("launcherLinkAlpha", 0.1);
+        store.sync();
+        const ino_t synced = inode(path());
+        ASSERT_NE(synced, 0u);
+
+        for (int step = 2; step <= 9; ++step)
+            store.setValue("launcherLinkAlpha", step / 10.0);
+        store.remove("gone");
+        store.setIfMissing("appTheme", QString("dark"));
+        EXPECT_EQ(store.doubleValue("launcherLinkAlpha"), 0.9);
+        EXPECT_FALSE(store.contains("gone"));
+        EXPECT_EQ(store.stringValue("appTheme"), QString("dark"));
+
+        clock->advance(SettingsStore::writeDelay - 0.01);
+        EXPECT_EQ(inode(path()), synced) << "written before the delay ended";
+        EXPECT_EQ(fileValues(path())["launcherLinkAlpha"].toDouble(), 0.1);
+        clock->advance(0.01);
+        const ino_t written = inode(path());
+        EXPECT_NE(written, synced);
+        EXPECT_EQ(fileValues(path()), (QJsonObject{{"launcherLinkAlpha", 0.9}, {"appTheme", "dark"}}));
+
+        clock->advance(10 * SettingsStore::writeDelay);
+        EXPECT_EQ(inode(path()), written) << "written again without a change";
+        EXPECT_EQ(clock->pendingTimers(), 0);
+    }
+    Clock::setShared(nullptr);
+}
+
+// Whatever way the store is left, its last values are in the file without waiting.
+TEST_F(SettingsStoreTest, PendingChangesAreWrittenBySyncDestructionAndSwitchingFiles) {
+    const auto clock = std::make_shared<ManualClock>(); // never advanced: no timer writes
+    Clock::setShared(clock);
+    const QJsonObject expected{{"appTheme", "light"}, {"focus", true}};
+    auto change = [](SettingsStore& store) {
+        store.setValue("appTheme", QString("dark"));
+        store.setValue("appTheme", QString("light"));
+        store.setValue("focus", true);
+    };
+    {
+        SettingsStore store(path());
+        change(store);
+        EXPECT_EQ(readFile(path()), "<missing>");
+        store.sync();
+        EXPECT_EQ(fileValues(path()), expected) << "sync";
+    }
+    QFile::remove(path());
+    {
+        SettingsStore store(path());
+        change(store);
+        EXPECT_EQ(readFile(path()), "<missing>");
+    }
+    EXPECT_EQ(fileValues(path()), expected) << "destruction";
+
+    // The shared store writes the file it leaves before it reads the next one.
+    const QString next = dir.path() + "/next.json";
+    QFile::remove(path());
+    SettingsStore::useFile(path());
+    change(SettingsStore::shared());
+    SettingsStore::useFile(next);
+    EXPECT_EQ(fileValues(path()), expected) << "switching files";
+    EXPECT_FALSE(SettingsStore::shared().contains("focus"));
+    SettingsStore::useFile({});
+    EXPECT_EQ(readFile(next), "<missing>");
+    Clock::setShared(nullptr);
+}
+
+// When the application is about to quit, pending changes are written; after that no turn of
+// its loop comes, so every change goes to the file at once.
+TEST_F(SettingsStoreTest, QuittingTheApplicationWritesAndLaterChangesGoOutAtOnce) {
+    const auto clock = std::make_shared<ManualClock>(); // never advanced: no timer writes
+    Clock::setShared(clock);
+    {
+        SettingsStore store(path());
+        store.setValue("appFirstRun", false);
+        EXPECT_EQ(readFile(path()), "<missing>");
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        EXPECT_EQ(fileValues(path()), (QJsonObject{{"appFirstRun", false}}));
+
+        store.setValue("appAutoCheckUpdate", false);
+        EXPECT_EQ(fileValues(path()), (QJsonObject{{"appFirstRun", false}, {"appAutoCheckUpdate", false}}));
+    }
+    Clock::setShared(nullptr);
 }

@@ -374,8 +374,8 @@ TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
     ASSERT_TRUE(app.hasStarted()) << app.output().toStdString();
     EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, onboarding->id); }, 5000));
     EXPECT_TRUE(embeddedTrayIcon(*x)) << "no tray icon after onboarding";
-    EXPECT_FALSE(
-        readSettings(app.settingsPath()).value("appFirstRun").toObject().value("value").toBool(true));
+    // The store writes its file a moment after the change.
+    EXPECT_TRUE(spinUntil([&] { return !app.setting("appFirstRun").toBool(true); }, 3000));
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 
