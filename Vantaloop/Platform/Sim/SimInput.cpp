@@ -23,6 +23,12 @@ void SimInput::stop() {
     ++stopCount_;
 }
 
+bool SimInput::changeMask(EventMask mask) {
+    if (!running_) return false;
+    mask_ = mask;
+    return true;
+}
+
 bool SimInput::claimKey(KeyCombination combination) {
     ++keyClaims_[combination];
     return isKeyAvailable(combination);
