@@ -144,6 +144,14 @@ TEST_F(InputEventManagerTest, DisabledTapPassesTheNoticeAndIsRebuiltByTheHealthC
     EXPECT_EQ(input->mask(), 0x1C00u);
     EXPECT_TRUE(input->keyDown(0));
     EXPECT_TRUE(manager->checkHealth());
+
+    // Disabled again, a listener with a new type rebuilds the tap at once instead of changing it.
+    input->disableTap(EventType::TapDisabledByTimeout);
+    addMouse({MouseEventType::leftDown}, "m");
+    EXPECT_EQ(input->startCount(), 3);
+    EXPECT_TRUE(input->isEnabled());
+    EXPECT_EQ(input->mask(), 0x1C02u);
+    EXPECT_TRUE(manager->checkHealth());
 }
 
 TEST_F(InputEventManagerTest, MovedAndScrollEventsAreSpacedButDragsAreNot) {

@@ -24,7 +24,8 @@ void SimInput::stop() {
 }
 
 bool SimInput::changeMask(EventMask mask) {
-    if (!running_) return false;
+    // A tap the desktop disabled cannot be changed, only started afresh.
+    if (!running_ || !enabled_) return false;
     mask_ = mask;
     return true;
 }
