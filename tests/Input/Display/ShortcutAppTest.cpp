@@ -5,20 +5,15 @@
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
 #include "X11TestDesktop.h"
-#include "support/AppProcess.h"
 #include "support/Display.h"
+#include "support/RunningApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <csignal>
 
 using namespace vl;
 using namespace vl::test;
@@ -27,17 +22,14 @@ namespace {
 
 constexpr quint16 kVirtualK = 40;
 
-QJsonObject boolSetting(bool value) {
-    return QJsonObject{{"type", "bool"}, {"value", value}};
-}
-
 } // namespace
 
 TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer) {
     VL_REQUIRE_DISPLAY();
-    QTemporaryDir home;
-    const QString marker = home.path() + "/opened.marker";
-    const QString dataHome = home.path() + "/data";
+    // Window dragging is on by default; said here since the test is about it.
+    RunningApp app(QJsonObject{{"magnet", QJsonObject{{"type", "bool"}, {"value", true}}}});
+    const QString marker = app.home() + "/opened.marker";
+    const QString dataHome = app.home() + "/data";
     const QString entry = dataHome + "/applications/marker-app.desktop";
     ASSERT_TRUE(QDir().mkpath(dataHome + "/applications"));
     {
@@ -45,19 +37,6 @@ TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(
             ("[Desktop Entry]\nType=Application\nName=Marker\nExec=touch \"" + marker + "\"\n").toUtf8());
-    }
-    const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
-    ASSERT_TRUE(QDir().mkpath(configDir));
-    {
-        // Onboarding done, no update check, window dragging on.
-        const QJsonObject settings{
-            {"appFirstRun", boolSetting(false)},
-            {"appAutoCheckUpdate", boolSetting(false)},
-            {"magnet", boolSetting(true)},
-        };
-        QFile file(configDir + "/defaults.json");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(settings).toJson());
     }
     {
         // One panel with the application link and its shortcut Control+Alt+K.
@@ -71,12 +50,7 @@ TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer)
         store.setLinkShortcut(entry, id, kVirtualK, quint64(0x40000 | 0x80000), LinkType::application);
         settle(store);
     }
-    QProcess app;
-    QString output;
-    startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
-    ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
-        << output.toStdString();
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
 
     Injector injector;
     const auto typeShortcut = [&] {
@@ -94,7 +68,7 @@ TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer)
             return waitUntil([&] { return QFile::exists(marker); }, 500);
         },
         10000))
-        << output.toStdString();
+        << app.output().toStdString();
 
     // Now over an application's window: the chord starts and ends the drag's pointer listener.
     TestClient client;
@@ -107,12 +81,9 @@ TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer)
         client.focus();
         client.clear();
         typeShortcut();
-        EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }, 3000)) << "the shortcut did not arrive";
+        EXPECT_TRUE(spinUntil([&] { return QFile::exists(marker); }, 3000)) << "the shortcut did not arrive";
         ASSERT_TRUE(client.waitFor([&] { return client.count(XCB_KEY_RELEASE, kXControlL) == 1; }));
         EXPECT_EQ(client.count(XCB_KEY_PRESS, kXKeyK), 0) << "the shortcut reached the application";
     }
-    ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5000));
-    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
