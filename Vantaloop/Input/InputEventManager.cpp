@@ -197,7 +197,14 @@ void InputEventManager::updateTap() {
             stopTap();
             return;
         }
-        if (computeEventMask() == cachedEventMask_) return;
+        const EventMask mask = computeEventMask();
+        if (mask == cachedEventMask_) return;
+        // The running tap takes the new mask in place; a source that cannot is started afresh.
+        if (source_ && source_->changeMask(mask)) {
+            cachedEventMask_ = mask;
+            needsEventMaskUpdate_ = false;
+            return;
+        }
         // An enable switch changes the mask without a registration change; recompute it anyway.
         needsEventMaskUpdate_ = true;
         stopTap();

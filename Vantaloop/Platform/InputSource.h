@@ -28,6 +28,10 @@ public:
     // are passed on). False when delivery cannot start (no usable desktop).
     virtual bool start(EventMask mask, Sink sink) = 0;
     virtual void stop() = 0;
+    // Changes the types a started source delivers, in place: events under way and presses held
+    // back for a verdict are kept, so listeners coming and going never open a gap in which
+    // input is missed or given away. False when the source is not started.
+    virtual bool changeMask(EventMask mask) = 0;
     // False when a started source has stopped delivering on its own.
     virtual bool isEnabled() const = 0;
 

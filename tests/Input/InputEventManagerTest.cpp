@@ -82,11 +82,11 @@ TEST_F(InputEventManagerTest, TapExistsOnlyWhileAnEnabledListenerDoes) {
     // A second listener whose types are covered already does not rebuild the tap.
     auto again = addKeys({KeyboardEventType::keyDown}, "k2");
     EXPECT_EQ(input->startCount(), 1);
-    // A new type does.
+    // A new type changes the running tap's mask in place: no stop, so nothing in flight is lost.
     auto mouse = addMouse({MouseEventType::leftDown}, "m");
-    EXPECT_EQ(input->startCount(), 2);
-    EXPECT_EQ(input->stopCount(), 1);
     EXPECT_EQ(input->mask(), 0x402u);
+    EXPECT_EQ(input->startCount(), 1);
+    EXPECT_EQ(input->stopCount(), 0);
 
     manager->removeMouseListener(mouse);
     EXPECT_EQ(input->mask(), 0x400u);
@@ -143,6 +143,14 @@ TEST_F(InputEventManagerTest, DisabledTapPassesTheNoticeAndIsRebuiltByTheHealthC
     EXPECT_EQ(input->startCount(), 2);
     EXPECT_EQ(input->mask(), 0x1C00u);
     EXPECT_TRUE(input->keyDown(0));
+    EXPECT_TRUE(manager->checkHealth());
+
+    // Disabled again, a listener with a new type rebuilds the tap at once instead of changing it.
+    input->disableTap(EventType::TapDisabledByTimeout);
+    addMouse({MouseEventType::leftDown}, "m");
+    EXPECT_EQ(input->startCount(), 3);
+    EXPECT_TRUE(input->isEnabled());
+    EXPECT_EQ(input->mask(), 0x1C02u);
     EXPECT_TRUE(manager->checkHealth());
 }
 
@@ -316,7 +324,7 @@ TEST_F(InputEventManagerTest, TapChangesAskedForInsideACallbackWaitUntilTheDispa
     // Afterwards the tap follows the new registrations.
     EXPECT_TRUE(manager->isActive());
     EXPECT_EQ(input->mask(), 0x20u);
-    EXPECT_EQ(input->startCount(), 2);
+    EXPECT_EQ(input->startCount(), 1); // the mask changed in place; the tap never stopped
     // The listener added inside the callback is called from the next event on.
     input->mouse(EventType::MouseMoved, {});
     EXPECT_EQ(calls, std::vector<std::string>{"later"});

@@ -144,6 +144,8 @@ public:
 
     const QString& output() const { return output_; }
     const QString& settingsPath() const { return settingsPath_; }
+    // The per-user folders live under it (config/, data/, cache/): seed them before start().
+    QString home() const { return home_.path(); }
     // A value the app stored in its settings file (null when absent).
     QJsonValue setting(const QString& key) const {
         return readSettings(settingsPath_)[key].toObject()["value"];

@@ -23,6 +23,13 @@ void SimInput::stop() {
     ++stopCount_;
 }
 
+bool SimInput::changeMask(EventMask mask) {
+    // A tap the desktop disabled cannot be changed, only started afresh.
+    if (!running_ || !enabled_) return false;
+    mask_ = mask;
+    return true;
+}
+
 bool SimInput::claimKey(KeyCombination combination) {
     ++keyClaims_[combination];
     return isKeyAvailable(combination);

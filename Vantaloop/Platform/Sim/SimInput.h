@@ -17,6 +17,7 @@ public:
     // InputSource
     bool start(EventMask mask, Sink sink) override;
     void stop() override;
+    bool changeMask(EventMask mask) override;
     bool isEnabled() const override { return running_ && enabled_; }
     bool claimKey(KeyCombination combination) override;
     void releaseKey(KeyCombination combination) override;

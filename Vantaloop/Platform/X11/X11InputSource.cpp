@@ -106,6 +106,15 @@ void X11InputSource::stop() {
     grabber_->setDecisionsExpected(false);
 }
 
+bool X11InputSource::changeMask(EventMask mask) {
+    if (!running_) return false;
+    // The selection and the grab verdicts stay as they are: stopping for the change would drop
+    // raw events made meanwhile and hand held-back presses to the application.
+    mask_ = mask;
+    selectRawEvents(); // motion is selected only while someone wants it
+    return true;
+}
+
 bool X11InputSource::isEnabled() const {
     return running_ && !xcb_connection_has_error(connection_->get());
 }
@@ -145,6 +154,8 @@ void X11InputSource::selectRawEvents() {
             eventMaskBit(EventType::RightMouseDragged) | eventMaskBit(EventType::OtherMouseDragged);
         if ((mask_ & motion) || grabber_->hasRightButtonClaim()) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
+    if (bits == selectedRawEvents_) return;
+    selectedRawEvents_ = bits;
     // Raw events are selected on every device (the masters are silent while a grab freezes
     // them); the device copies are told apart when they arrive.
     struct {

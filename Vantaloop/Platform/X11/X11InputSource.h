@@ -30,6 +30,7 @@ public:
 
     bool start(EventMask mask, Sink sink) override;
     void stop() override;
+    bool changeMask(EventMask mask) override;
     bool isEnabled() const override;
     bool claimKey(KeyCombination combination) override;
     void releaseKey(KeyCombination combination) override;
@@ -71,7 +72,7 @@ private:
     Sink sink_;
     EventMask mask_ = 0;
     bool running_ = false;
-    bool motionSelected_ = false;
+    std::uint32_t selectedRawEvents_ = 0; // the XI2 raw-event bits selected on the root window
     // Plain pointer movements go out at most once per event-loop turn, with one pointer read,
     // whatever the device's rate.
     bool motionQueued_ = false;

@@ -422,4 +422,128 @@ TEST_F(X11InputTest, TapStopsAndStartsWithItsListeners) {
     EXPECT_EQ(seen(EventType::KeyUp, kKeyK), 0);
 }
 
+// Features add and drop mouse and keyboard listeners while global shortcuts are claimed; every
+// such change restarts the tap with a new event mask. The shortcut must keep arriving (and keep
+// being kept from the application) across each restart. Registered the way the launcher's
+// per-link shortcuts are: one key-down listener and a claim per combination.
+class X11TapRestartTest : public X11InputTest {
+protected:
+    static constexpr std::uint64_t kLinkFlags = EventFlags::Control | EventFlags::Option;
+
+    void SetUp() override {
+        X11InputTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        claims.push_back(manager->claimKey({kKeyJ, kLinkFlags}));
+        ASSERT_TRUE(claims.back().isAvailable());
+        hotkeyListener = manager->addKeyboardListener(
+            {KeyboardEventType::keyDown}, [this](EventType, const InputEvent& e) -> const InputEvent* {
+                if (e.keyCode != kKeyJ || (e.flags & EventFlags::ShortcutModifiers) != kLinkFlags) return &e;
+                ++hotkeys;
+                return nullptr;
+            });
+    }
+
+    // Control+Alt+J: the listener must see it and the application must not.
+    void expectHotkeyArrives(const char* when) {
+        SCOPED_TRACE(when);
+        client->clear();
+        const int before = hotkeys;
+        injector.key(kXControlL, true);
+        injector.key(kXAltL, true);
+        injector.tap(kXKeyJ);
+        injector.key(kXAltL, false);
+        injector.key(kXControlL, false);
+        EXPECT_TRUE(pumpUntil([&] { return hotkeys == before + 1; })) << "the shortcut did not arrive";
+        ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXControlL) == 1; }));
+        EXPECT_EQ(client->count(XCB_KEY_PRESS, kXKeyJ), 0) << "the shortcut reached the application";
+        EXPECT_EQ(hotkeys, before + 1);
+    }
+
+    std::shared_ptr<MouseListener> mouseListener(std::vector<MouseEventType> types) {
+        return std::make_shared<MouseListener>(
+            std::move(types), [](MouseEventType, const InputEvent& e) -> const InputEvent* { return &e; });
+    }
+
+    std::shared_ptr<KeyboardListener> hotkeyListener;
+    int hotkeys = 0;
+};
+
+TEST_F(X11TapRestartTest, ShortcutKeepsArrivingAsMouseListenersComeAndGo) {
+    expectHotkeyArrives("before any mouse listener");
+
+    // A click watcher, then one that follows the pointer (raw motion is selected with it).
+    auto clicks = mouseListener({MouseEventType::leftDown, MouseEventType::rightDown});
+    manager->addMouseListener(clicks);
+    EXPECT_NE(manager->cachedEventMask() & eventMaskBit(EventType::LeftMouseDown), 0u);
+    expectHotkeyArrives("with a click listener");
+
+    manager->removeMouseListener(clicks);
+    expectHotkeyArrives("after the click listener left");
+
+    auto moves = mouseListener({MouseEventType::all});
+    moves->receivesEveryMove = true;
+    manager->addMouseListener(moves);
+    injector.moveBy(3, 2); // raw motion flows while the shortcut is typed
+    expectHotkeyArrives("with a motion listener");
+
+    manager->addMouseListener(clicks);
+    manager->removeMouseListener(moves);
+    expectHotkeyArrives("after swapping the listeners");
+    manager->removeMouseListener(clicks);
+    expectHotkeyArrives("with no mouse listener left");
+}
+
+TEST_F(X11TapRestartTest, ShortcutKeepsArrivingAsKeyboardListenersComeAndGo) {
+    // A modifier watcher widens the mask to flags-changed events and narrows it again.
+    auto modifiers =
+        manager->addKeyboardListener({KeyboardEventType::flagsChanged},
+                                     [](EventType, const InputEvent& e) -> const InputEvent* { return &e; });
+    expectHotkeyArrives("with a modifier listener");
+    manager->removeKeyboardListener(modifiers);
+    expectHotkeyArrives("after the modifier listener left");
+
+    // The shortcut's own listener replaced, its claim held throughout (as a re-registration does).
+    manager->removeKeyboardListener(hotkeyListener);
+    EXPECT_FALSE(manager->isActive());
+    hotkeyListener = manager->addKeyboardListener(
+        {KeyboardEventType::keyDown}, [this](EventType, const InputEvent& e) -> const InputEvent* {
+            if (e.keyCode != kKeyJ || (e.flags & EventFlags::ShortcutModifiers) != kLinkFlags) return &e;
+            ++hotkeys;
+            return nullptr;
+        });
+    expectHotkeyArrives("after the tap stopped and started again");
+
+    // A listener that switches itself off and on changes the mask without a registration.
+    auto all = manager->addKeyboardListener(
+        {KeyboardEventType::all}, [](EventType, const InputEvent& e) -> const InputEvent* { return &e; });
+    all->isEnabled = false;
+    manager->updateTap();
+    expectHotkeyArrives("with a disabled listener");
+    all->isEnabled = true;
+    manager->updateTap();
+    expectHotkeyArrives("with the listener enabled again");
+}
+
+// A chord watcher (as window dragging has) adds a motion listener from inside the dispatch of
+// the modifier press that completes the shortcut's modifiers, and drops it at their release:
+// the tap restarts between the modifiers and the key, twice per press.
+TEST_F(X11TapRestartTest, ShortcutArrivesWhenItsModifiersStartAMouseListener) {
+    std::shared_ptr<MouseListener> motion;
+    manager->addKeyboardListener({KeyboardEventType::flagsChanged},
+                                 [&](EventType, const InputEvent& e) -> const InputEvent* {
+                                     const bool held = (e.flags & kLinkFlags) == kLinkFlags;
+                                     if (held && !motion) {
+                                         motion = mouseListener({MouseEventType::moved});
+                                         motion->receivesEveryMove = true;
+                                         manager->addMouseListener(motion);
+                                     } else if (!held && motion) {
+                                         manager->removeMouseListener(motion);
+                                         motion.reset();
+                                     }
+                                     return &e;
+                                 });
+    for (int i = 0; i < 5; ++i)
+        expectHotkeyArrives("with the chord watcher");
+}
+
 } // namespace
