@@ -133,6 +133,7 @@ bool DataManager::changeRecord(const QString& path, const std::function<void(Lin
     auto it = linkData_.find(path);
     if (it == linkData_.end()) return false;
     change(*it);
+    ++contentVersion_; // the cached lists no longer hold, even before the change is published
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Components/KitStyle.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -35,6 +36,27 @@ QSizeF layoutName(QTextLayout& layout, double width) {
     return {used, y};
 }
 
+// The size of a name in a width. Laying a name out is the costly part of measuring a tile, and
+// a panel's rows are measured on every show while names rarely change: results are kept per
+// font, width, mode and text.
+QSizeF nameSize(const QString& text, const QFont& font, double width, bool multiLine) {
+    thread_local QHash<QString, QSizeF> measured;
+    const QString key = font.key() + QChar(0x1f) + QString::number(qRound64(width * 64)) +
+                        (multiLine ? QLatin1Char('m') : QLatin1Char('s')) + text;
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    QSizeF size;
+    if (multiLine) {
+        QTextLayout layout(text, font);
+        size = layoutName(layout, width);
+    } else {
+        const QFontMetricsF metrics(font);
+        size = {std::min(width, metrics.horizontalAdvance(text)), metrics.height()};
+    }
+    if (measured.size() > 50000) measured.clear(); // bounded: stale fonts and widths go
+    measured.insert(key, size);
+    return size;
+}
+
 QSizeF badgeSize(const QString& text, const LauncherTheme& theme) {
     const QFontMetricsF metrics(LinkTextContent::badgeFont(theme));
     return {metrics.horizontalAdvance(text) + 2 * kBadgePadX, metrics.height() + 2 * kBadgePadY};
@@ -56,14 +78,7 @@ QFont LinkTextContent::badgeFont(const LauncherTheme& theme) {
 }
 
 QSizeF LinkTextContent::size(const LinkData& link, const LauncherTheme& theme, double width) const {
-    QSizeF name;
-    if (multiLineNames_) {
-        QTextLayout layout(nameText(link), nameFont(theme));
-        name = layoutName(layout, width);
-    } else {
-        const QFontMetricsF metrics(nameFont(theme));
-        name = {std::min(width, metrics.horizontalAdvance(nameText(link))), metrics.height()};
-    }
+    const QSizeF name = nameSize(nameText(link), nameFont(theme), width, multiLineNames_);
     if (const auto badge = badgeText(link)) {
         const QSizeF b = badgeSize(*badge, theme);
         return {std::max(name.width(), std::min(width, b.width())), name.height() + kSpacing + b.height()};
