@@ -399,9 +399,9 @@ QImage DataManager::iconForPath(const QString& path) {
         }
         return it->icon;
     case LinkType::file: {
-        const auto current = fileModificationDate(path);
-        const bool fresh = current && it->fileModificationDate && *current == *it->fileModificationDate;
-        // A stale or missing picture is rebuilt on a worker; the stale one shows meanwhile.
+        // A stale or missing picture is rebuilt on a worker; the stale one shows meanwhile. A
+        // file that is gone keeps the picture built after it went until it comes back.
+        const bool fresh = fileModificationDate(path) == it->fileModificationDate;
         if (!fresh || it->icon.isNull()) buildIconInBackground(path, LinkType::file);
         return it->icon;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace vl {
 namespace {
@@ -37,13 +38,25 @@ QSizeF layoutName(QTextLayout& layout, double width) {
 }
 
 // The size of a name in a width. Laying a name out is the costly part of measuring a tile, and
-// a panel's rows are measured on every show while names rarely change: results are kept per
-// font, width, mode and text.
+// a panel's rows are measured on every show while names rarely change: sizes are kept per
+// font, width and mode (a few of each at a time), then per text.
 QSizeF nameSize(const QString& text, const QFont& font, double width, bool multiLine) {
-    thread_local QHash<QString, QSizeF> measured;
-    const QString key = font.key() + QChar(0x1f) + QString::number(qRound64(width * 64)) +
-                        (multiLine ? QLatin1Char('m') : QLatin1Char('s')) + text;
-    if (const auto it = measured.constFind(key); it != measured.constEnd()) return *it;
+    struct Measured {
+        QFont font;
+        double width = 0;
+        bool multiLine = false;
+        QHash<QString, QSizeF> sizes;
+    };
+    thread_local std::deque<Measured> kept;
+    auto context = std::find_if(kept.begin(), kept.end(), [&](const Measured& m) {
+        return m.width == width && m.multiLine == multiLine && m.font == font;
+    });
+    if (context == kept.end()) {
+        if (kept.size() >= 8) kept.pop_back();
+        kept.push_front({font, width, multiLine, {}});
+        context = kept.begin();
+    }
+    if (const auto it = context->sizes.constFind(text); it != context->sizes.constEnd()) return *it;
     QSizeF size;
     if (multiLine) {
         QTextLayout layout(text, font);
@@ -52,8 +65,8 @@ QSizeF nameSize(const QString& text, const QFont& font, double width, bool multi
         const QFontMetricsF metrics(font);
         size = {std::min(width, metrics.horizontalAdvance(text)), metrics.height()};
     }
-    if (measured.size() > 50000) measured.clear(); // bounded: stale fonts and widths go
-    measured.insert(key, size);
+    if (context->sizes.size() > 20000) context->sizes.clear(); // bounded
+    context->sizes.insert(text, size);
     return size;
 }
 
