@@ -47,7 +47,9 @@ QSizeF nameSize(const QString& text, const QFont& font, double width, bool multi
         bool multiLine = false;
         QHash<QString, QSizeF> sizes;
     };
-    thread_local std::deque<Measured> kept;
+    // Widgets measure on the GUI thread only. Never destroyed: fonts must not outlive the
+    // application in a destructor at exit.
+    static auto& kept = *new std::deque<Measured>();
     auto context = std::find_if(kept.begin(), kept.end(), [&](const Measured& m) {
         return m.width == width && m.multiLine == multiLine && m.font == font;
     });
