@@ -133,6 +133,7 @@ bool DataManager::changeRecord(const QString& path, const std::function<void(Lin
     auto it = linkData_.find(path);
     if (it == linkData_.end()) return false;
     change(*it);
+    ++contentVersion_; // the cached lists no longer hold, even before the change is published
     return true;
 }
 
@@ -398,9 +399,9 @@ QImage DataManager::iconForPath(const QString& path) {
         }
         return it->icon;
     case LinkType::file: {
-        const auto current = fileModificationDate(path);
-        const bool fresh = current && it->fileModificationDate && *current == *it->fileModificationDate;
-        // A stale or missing picture is rebuilt on a worker; the stale one shows meanwhile.
+        // A stale or missing picture is rebuilt on a worker; the stale one shows meanwhile. A
+        // file that is gone keeps the picture built after it went until it comes back.
+        const bool fresh = fileModificationDate(path) == it->fileModificationDate;
         if (!fresh || it->icon.isNull()) buildIconInBackground(path, LinkType::file);
         return it->icon;
     }

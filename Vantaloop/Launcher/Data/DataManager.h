@@ -203,6 +203,14 @@ private:
         QList<LinkData> links;
     };
     mutable ScopeCache scopeCache_[3];
+    // The links per panel, sorted on first ask, valid while the content version holds: every
+    // column asks for its own panel after each change.
+    struct PanelCache {
+        quint64 version = ~quint64(0);
+        QHash<qint64, QList<LinkData>> links;
+        QSet<qint64> sorted;
+    };
+    mutable PanelCache panelCache_;
     QThreadPool pool_; // last: destroyed first, waiting for the workers
 };
 

@@ -150,12 +150,21 @@ void DataManager::updateLinkShortcut(const QString& path, std::optional<qint64> 
 }
 
 QList<LinkData> DataManager::linksInPanel(qint64 panelId) const {
-    QList<LinkData> links;
-    for (const LinkData& record : linkData_)
-        if (record.panelId == panelId) links.append(record);
-    linkordering::sort(links,
-                       panelId == APPS_PANEL_ID ? linkordering::appsListLess : linkordering::panelLess);
-    return links;
+    if (panelCache_.version != contentVersion_) {
+        panelCache_.links.clear();
+        panelCache_.sorted.clear();
+        for (const LinkData& record : linkData_)
+            panelCache_.links[record.panelId].append(record);
+        panelCache_.version = contentVersion_;
+    }
+    const auto it = panelCache_.links.find(panelId);
+    if (it == panelCache_.links.end()) return {};
+    if (!panelCache_.sorted.contains(panelId)) {
+        linkordering::sort(*it,
+                           panelId == APPS_PANEL_ID ? linkordering::appsListLess : linkordering::panelLess);
+        panelCache_.sorted.insert(panelId);
+    }
+    return *it;
 }
 
 QList<LinkData> DataManager::linksForSearchScope(SearchScope scope) const {

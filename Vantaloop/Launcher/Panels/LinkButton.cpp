@@ -30,6 +30,22 @@ constexpr double kRowSpacing = 5;
 constexpr double kCornerRadius = 8;
 constexpr int kHandleSide = 11; // the drag hint symbol, caption size
 
+bool panelEditing(const PanelEnvironment& env) {
+    return env.dataManager().launcherMode() == LauncherMode::settings;
+}
+
+double tileIconEdge(const PanelEnvironment& env, const LinkButton::Options& options) {
+    if (options.isMiniMode) return panelgeometry::kMiniIconEdge;
+    return env.theme().linkIconSize > 0 ? env.theme().linkIconSize : 100;
+}
+
+// The width left for the name beside the icon (and the drag handle in panel editing).
+double tileTextWidth(const PanelEnvironment& env, const LinkButton::Options& options, double tileWidth) {
+    double width = tileWidth - 2 * env.linkSpacing() - tileIconEdge(env, options) - kRowSpacing;
+    if (panelEditing(env)) width -= kHandleSide + kRowSpacing;
+    return std::max(1.0, width);
+}
+
 } // namespace
 
 LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QWidget* parent)
@@ -80,7 +96,7 @@ void LinkButton::setSelected(bool selected) {
 }
 
 bool LinkButton::isPanelEditing() const {
-    return env_.dataManager().launcherMode() == LauncherMode::settings;
+    return panelEditing(env_);
 }
 
 LinkTileLook LinkButton::look() const {
@@ -90,8 +106,7 @@ LinkTileLook LinkButton::look() const {
 }
 
 double LinkButton::iconEdge() const {
-    if (options_.isMiniMode) return panelgeometry::kMiniIconEdge;
-    return env_.theme().linkIconSize > 0 ? env_.theme().linkIconSize : 100;
+    return tileIconEdge(env_, options_);
 }
 
 void LinkButton::refreshIcon() {
@@ -111,30 +126,40 @@ void LinkButton::layoutChanged() {
     update();
 }
 
-double LinkButton::textWidth(double tileWidth) const {
-    double width = tileWidth - 2 * padding_ - iconEdge() - kRowSpacing;
-    if (isPanelEditing()) width -= kHandleSide + kRowSpacing;
-    return std::max(1.0, width);
-}
-
 int LinkButton::heightForWidth(int width) const {
     if (width != cachedWidth_) {
-        const QSizeF text = text_.size(link_, env_.theme(), textWidth(width));
-        cachedHeight_ = int(std::ceil(std::max(iconEdge(), text.height()) + 2 * padding_));
+        cachedHeight_ = tileHeight(env_, link_, options_, width);
         cachedWidth_ = width;
     }
     return cachedHeight_;
 }
 
+int LinkButton::tileHeight(const PanelEnvironment& env, const LinkData& link, const Options& options,
+                           int width) {
+    const double padding = env.linkSpacing();
+    const double edge = tileIconEdge(env, options);
+    const QSizeF text =
+        LinkTextContent(env.multiLineNames()).size(link, env.theme(), tileTextWidth(env, options, width));
+    return int(std::ceil(std::max(edge, text.height()) + 2 * padding));
+}
+
+int LinkButton::tileWidthHint(const PanelEnvironment& env, const Options& options) {
+    const double width = std::max(2 * env.linkSpacing() + tileIconEdge(env, options) + kRowSpacing + 60,
+                                  env.theme().panelWidth > 0 ? env.theme().panelWidth : 230.0);
+    return int(std::ceil(width));
+}
+
+int LinkButton::tileMinimumWidth(const PanelEnvironment& env, const Options& options) {
+    return int(std::ceil(2 * env.linkSpacing() + tileIconEdge(env, options)));
+}
+
 QSize LinkButton::sizeHint() const {
-    const double width = std::max(2 * padding_ + iconEdge() + kRowSpacing + 60,
-                                  env_.theme().panelWidth > 0 ? env_.theme().panelWidth : 230.0);
-    return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
+    const int width = tileWidthHint(env_, options_);
+    return {width, heightForWidth(width)};
 }
 
 QSize LinkButton::minimumSizeHint() const {
-    const int width = int(std::ceil(2 * padding_ + iconEdge()));
-    return {width, int(std::ceil(iconEdge() + 2 * padding_))};
+    return {tileMinimumWidth(env_, options_), int(std::ceil(iconEdge() + 2 * padding_))};
 }
 
 const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
@@ -186,7 +211,8 @@ void LinkButton::paintEvent(QPaintEvent*) {
     }
 
     const double textLeft = padding_ + edge + kRowSpacing;
-    const QRectF textRect(textLeft, padding_, textWidth(width()), height() - 2 * padding_);
+    const QRectF textRect(textLeft, padding_, tileTextWidth(env_, options_, width()),
+                          height() - 2 * padding_);
     text_.paint(painter, textRect, link_, theme);
 
     if (isPanelEditing()) {

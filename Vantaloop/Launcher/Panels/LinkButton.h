@@ -75,6 +75,14 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The height a tile with these options has at `width`, from the record alone (no tile
+    // needs to exist); what heightForWidth() answers.
+    static int tileHeight(const PanelEnvironment& env, const LinkData& link, const Options& options,
+                          int width);
+    // The width a tile asks for (its size hint's).
+    static int tileWidthHint(const PanelEnvironment& env, const Options& options);
+    // The smallest width a tile takes.
+    static int tileMinimumWidth(const PanelEnvironment& env, const Options& options);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -93,7 +101,6 @@ private:
     bool isPanelEditing() const;
     void refreshIcon();
     void layoutChanged();
-    double textWidth(double tileWidth) const;
     void startDrag();
     void openShortcutDialog();
     void editCustomName();

@@ -3,11 +3,13 @@
 #include "Components/KitStyle.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace vl {
 namespace {
@@ -35,6 +37,41 @@ QSizeF layoutName(QTextLayout& layout, double width) {
     return {used, y};
 }
 
+// The size of a name in a width. Laying a name out is the costly part of measuring a tile, and
+// a panel's rows are measured on every show while names rarely change: sizes are kept per
+// font, width and mode (a few of each at a time), then per text.
+QSizeF nameSize(const QString& text, const QFont& font, double width, bool multiLine) {
+    struct Measured {
+        QFont font;
+        double width = 0;
+        bool multiLine = false;
+        QHash<QString, QSizeF> sizes;
+    };
+    // Widgets measure on the GUI thread only. Never destroyed: fonts must not outlive the
+    // application in a destructor at exit.
+    static auto& kept = *new std::deque<Measured>();
+    auto context = std::find_if(kept.begin(), kept.end(), [&](const Measured& m) {
+        return m.width == width && m.multiLine == multiLine && m.font == font;
+    });
+    if (context == kept.end()) {
+        if (kept.size() >= 8) kept.pop_back();
+        kept.push_front({font, width, multiLine, {}});
+        context = kept.begin();
+    }
+    if (const auto it = context->sizes.constFind(text); it != context->sizes.constEnd()) return *it;
+    QSizeF size;
+    if (multiLine) {
+        QTextLayout layout(text, font);
+        size = layoutName(layout, width);
+    } else {
+        const QFontMetricsF metrics(font);
+        size = {std::min(width, metrics.horizontalAdvance(text)), metrics.height()};
+    }
+    if (context->sizes.size() > 20000) context->sizes.clear(); // bounded
+    context->sizes.insert(text, size);
+    return size;
+}
+
 QSizeF badgeSize(const QString& text, const LauncherTheme& theme) {
     const QFontMetricsF metrics(LinkTextContent::badgeFont(theme));
     return {metrics.horizontalAdvance(text) + 2 * kBadgePadX, metrics.height() + 2 * kBadgePadY};
@@ -56,14 +93,7 @@ QFont LinkTextContent::badgeFont(const LauncherTheme& theme) {
 }
 
 QSizeF LinkTextContent::size(const LinkData& link, const LauncherTheme& theme, double width) const {
-    QSizeF name;
-    if (multiLineNames_) {
-        QTextLayout layout(nameText(link), nameFont(theme));
-        name = layoutName(layout, width);
-    } else {
-        const QFontMetricsF metrics(nameFont(theme));
-        name = {std::min(width, metrics.horizontalAdvance(nameText(link))), metrics.height()};
-    }
+    const QSizeF name = nameSize(nameText(link), nameFont(theme), width, multiLineNames_);
     if (const auto badge = badgeText(link)) {
         const QSizeF b = badgeSize(*badge, theme);
         return {std::max(name.width(), std::min(width, b.width())), name.height() + kSpacing + b.height()};

@@ -10,9 +10,11 @@
 #include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
 
+#include <QAbstractScrollArea>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -78,10 +80,10 @@ void PanelHintLabel::dropEvent(QDropEvent* event) {
 
 PanelLinkList::PanelLinkList(PanelEnvironment& env, qint64 panelId, PanelHintLabel::Style style,
                              QWidget* parent)
-    : QWidget(parent), env_(env), panelId_(panelId), layout_(new QVBoxLayout(this)),
-      hint_(new PanelHintLabel(env, style, this)) {
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    : QWidget(parent), env_(env), panelId_(panelId), hint_(new PanelHintLabel(env, style, this)) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     DropSpot spot;
     spot.kind = style == PanelHintLabel::Style::mainPanel ? DropSpot::Kind::mainPanelHint
                                                           : DropSpot::Kind::subPanelHint;
@@ -90,7 +92,10 @@ PanelLinkList::PanelLinkList(PanelEnvironment& env, qint64 panelId, PanelHintLab
         if (hintHover_) hintHover_(hovered);
     };
     hint_->setDropSpot(spot);
-    layout_->addWidget(hint_);
+    // Row heights follow the theme, the name mode and panel editing (the drag handle).
+    connect(&env_, &PanelEnvironment::themeChanged, this, &PanelLinkList::relayout);
+    connect(&env_, &PanelEnvironment::multiLineNamesChanged, this, &PanelLinkList::relayout);
+    connect(&env_.dataManager(), &DataManager::launcherModeChanged, this, &PanelLinkList::relayout);
     sync();
 }
 
@@ -102,44 +107,183 @@ bool PanelLinkList::showsHint() const {
     return !hint_->isHidden();
 }
 
+QList<LinkButton*> PanelLinkList::tiles() const {
+    QList<LinkButton*> built;
+    for (LinkButton* tile : tileAt_)
+        if (tile) built.append(tile);
+    return built;
+}
+
+DropSpot PanelLinkList::dropSpot(const Row& row) const {
+    DropSpot spot;
+    spot.kind = DropSpot::Kind::linkTile;
+    spot.panelId = panelId_;
+    spot.targetIndex = row.index; // hidden links count
+    spot.targetOrderIndex = row.link.orderIndex;
+    PanelEnvironment* env = &env_;
+    const qint64 panel = panelId_;
+    spot.onReorder = [env, panel](int from, int to) { env->dataManager().reorderLink(panel, from, to); };
+    spot.onMoveToPanel = [env, panel](const QString& path, qint64 orderIndex) {
+        env->dataManager().moveLink(path, panel, int(orderIndex + 1), false);
+        env->updateLayout(false);
+    };
+    return spot;
+}
+
 void PanelLinkList::sync() {
     DataManager& model = env_.dataManager();
     const QList<LinkData> links = model.linksInPanel(panelId_);
     const bool editing = model.launcherMode() == LauncherMode::settings;
 
+    QList<Row> rows;
+    for (int index = 0; index < links.size(); ++index)
+        if (editing || links.at(index).isVisible) rows.append({links.at(index), index});
     QHash<QString, LinkButton*> kept;
-    QList<LinkButton*> ordered;
-    for (int index = 0; index < links.size(); ++index) {
-        const LinkData& link = links.at(index);
-        if (!editing && !link.isVisible) continue;
-        LinkButton* tile = tilesByPath_.take(link.path);
-        if (tile)
-            tile->setLink(link);
-        else
-            tile = new LinkButton(env_, link, LinkButton::Options::panelTile(), this);
-
-        DropSpot spot;
-        spot.kind = DropSpot::Kind::linkTile;
-        spot.panelId = panelId_;
-        spot.targetIndex = index; // hidden links count
-        spot.targetOrderIndex = link.orderIndex;
-        PanelEnvironment* env = &env_;
-        const qint64 panel = panelId_;
-        spot.onReorder = [env, panel](int from, int to) { env->dataManager().reorderLink(panel, from, to); };
-        spot.onMoveToPanel = [env, panel](const QString& path, qint64 orderIndex) {
-            env->dataManager().moveLink(path, panel, int(orderIndex + 1), false);
-            env->updateLayout(false);
-        };
-        tile->setDropSpot(std::move(spot));
-        kept.insert(link.path, tile);
-        ordered.append(tile);
+    QList<LinkButton*> tileAt(rows.size(), nullptr);
+    for (int i = 0; i < rows.size(); ++i) {
+        LinkButton* tile = tilesByPath_.take(rows.at(i).link.path);
+        if (!tile) continue;
+        tile->setLink(rows.at(i).link);
+        tile->setDropSpot(dropSpot(rows.at(i)));
+        kept.insert(rows.at(i).link.path, tile);
+        tileAt[i] = tile;
     }
-    retireWidgets(*layout_, tilesByPath_);
+    for (LinkButton* gone : std::as_const(tilesByPath_))
+        panelwidgets::retire(gone);
     tilesByPath_ = std::move(kept);
-    placeInOrder(*layout_, ordered_, std::move(ordered), 0);
+    rows_ = std::move(rows);
+    tileAt_ = std::move(tileAt);
     hint_->setVisible(links.isEmpty());
-    layout_->invalidate(); // cached heights of the old rows
+    relayout();
+}
+
+const QList<int>& PanelLinkList::rowTops(int width) const {
+    if (width == measuredWidth_ && tops_.size() == rows_.size() + 1) return tops_;
+    const LinkButton::Options options = LinkButton::Options::panelTile();
+    tops_.resize(rows_.size() + 1);
+    int y = 0;
+    for (int i = 0; i < rows_.size(); ++i) {
+        tops_[i] = y;
+        y += LinkButton::tileHeight(env_, rows_.at(i).link, options, width);
+    }
+    tops_[rows_.size()] = y;
+    measuredWidth_ = width;
+    return tops_;
+}
+
+int PanelLinkList::heightForWidth(int width) const {
+    if (showsHint()) return hint_->sizeHint().height();
+    return rowTops(width).last();
+}
+
+QSize PanelLinkList::sizeHint() const {
+    if (showsHint()) return hint_->sizeHint();
+    if (rows_.isEmpty()) return {0, 0};
+    const int width = LinkButton::tileWidthHint(env_, LinkButton::Options::panelTile());
+    return {width, heightForWidth(width)};
+}
+
+QSize PanelLinkList::minimumSizeHint() const {
+    if (rows_.isEmpty()) return {0, 0};
+    return {LinkButton::tileMinimumWidth(env_, LinkButton::Options::panelTile()), 0};
+}
+
+void PanelLinkList::relayout() {
+    measuredWidth_ = -1;
     updateGeometry();
+    placeChildren();
+    buildTilesInView();
+}
+
+void PanelLinkList::placeChildren() {
+    if (showsHint()) hint_->setGeometry(rect());
+    if (rows_.isEmpty()) return;
+    const QList<int>& tops = rowTops(width());
+    for (int i = 0; i < tileAt_.size(); ++i)
+        if (LinkButton* tile = tileAt_.at(i))
+            tile->setGeometry(0, tops.at(i), width(), tops.at(i + 1) - tops.at(i));
+}
+
+void PanelLinkList::watchScrolling() {
+    if (scrollArea_) return;
+    QList<QPointer<QWidget>> chain;
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+            scrollArea_ = area;
+            break;
+        }
+        chain.append(widget);
+    }
+    if (!scrollArea_) return;
+    // Scrolling moves the scrolled widget; a resize of the viewport or a column moving in
+    // the row changes what is in view too.
+    for (QWidget* step : std::as_const(chain))
+        step->installEventFilter(this);
+    watched_ = std::move(chain);
+    for (QScrollBar* bar : {scrollArea_->horizontalScrollBar(), scrollArea_->verticalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, &PanelLinkList::buildTilesInView);
+}
+
+void PanelLinkList::buildTilesInView() {
+    if (rows_.isEmpty()) return;
+    watchScrolling();
+    int first = 0;
+    int last = int(rows_.size()) - 1;
+    if (scrollArea_) {
+        // Hidden views have no final geometry yet: their tiles come when they are shown.
+        if (!isVisible()) return;
+        QWidget* viewport = scrollArea_->viewport();
+        const QRect view(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+        // Half a viewport beyond its edges, so that a short scroll finds its tiles built.
+        const int margin = viewport->height() / 2;
+        const QRect area = view.adjusted(0, -margin, 0, margin).intersected(rect());
+        if (area.isEmpty()) return;
+        const QList<int>& tops = rowTops(width());
+        // Row i covers [tops[i], tops[i + 1]).
+        first = int(std::upper_bound(tops.begin() + 1, tops.end(), area.top()) - (tops.begin() + 1));
+        last = int(std::upper_bound(tops.begin(), tops.end() - 1, area.bottom()) - tops.begin()) - 1;
+        first = std::clamp(first, 0, int(rows_.size()) - 1);
+        last = std::clamp(last, 0, int(rows_.size()) - 1);
+    }
+    for (int i = first; i <= last; ++i)
+        if (!tileAt_.at(i)) buildTile(i);
+}
+
+LinkButton* PanelLinkList::buildTile(int row) {
+    const Row& entry = rows_.at(row);
+    auto* tile = new LinkButton(env_, entry.link, LinkButton::Options::panelTile(), this);
+    tile->setDropSpot(dropSpot(entry));
+    tileAt_[row] = tile;
+    tilesByPath_.insert(entry.link.path, tile);
+    const QList<int>& tops = rowTops(width());
+    tile->setGeometry(0, tops.at(row), width(), tops.at(row + 1) - tops.at(row));
+    tile->show();
+    return tile;
+}
+
+bool PanelLinkList::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        placeChildren();
+        buildTilesInView();
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+        buildTilesInView();
+        break;
+    case QEvent::LayoutRequest: // a tile's text changed its height
+        relayout();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool PanelLinkList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) buildTilesInView();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace vl

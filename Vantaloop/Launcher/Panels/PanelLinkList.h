@@ -1,14 +1,16 @@
 #pragma once
 
+#include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/PanelDropForwarder.h"
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QVBoxLayout;
+class QAbstractScrollArea;
 
 namespace vl {
 
@@ -43,7 +45,9 @@ private:
 
 // The links of one panel or sub-panel, one tile per row in the panel's order, or the hint
 // when the panel has none. Hidden links get a tile only in panel editing; their positions
-// still count for the drop targets. Tiles are kept across updates by path.
+// still count for the drop targets. Tiles are kept across updates by path. The rows are
+// measured from the records alone; inside a scroll area only the tiles of the rows in or
+// near its viewport are built, the others as they scroll into view.
 class PanelLinkList final : public QWidget {
     Q_OBJECT
 public:
@@ -53,19 +57,51 @@ public:
     qint64 panelId() const { return panelId_; }
     // Rebuilds from the model's links of the panel.
     void sync();
-    QList<LinkButton*> tiles() const { return ordered_; }
+    // The tiles built so far, in the panel's order.
+    QList<LinkButton*> tiles() const;
+    // How many rows the list has (tiles built or not).
+    int rowCount() const { return int(rows_.size()); }
     PanelHintLabel* hint() const { return hint_; }
     bool showsHint() const;
     // Sub-panels: the hint's drop target also lights the sub-panel's highlight.
     void setHintHover(std::function<void(bool)> onHover);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct Row {
+        LinkData link;
+        int index = 0; // among all the panel's links, hidden ones included
+    };
+
+    // Row tops for a width (one more entry than rows: the bottom of the last).
+    const QList<int>& rowTops(int width) const;
+    void relayout();
+    void placeChildren();
+    // Builds the missing tiles of the rows in or near the viewport of the enclosing scroll area
+    // (all rows when there is none).
+    void buildTilesInView();
+    LinkButton* buildTile(int row);
+    DropSpot dropSpot(const Row& row) const;
+    void watchScrolling();
+
     PanelEnvironment& env_;
     qint64 panelId_;
-    QVBoxLayout* layout_;
     PanelHintLabel* hint_;
+    QList<Row> rows_;
+    QList<LinkButton*> tileAt_; // per row, null until built
     QHash<QString, LinkButton*> tilesByPath_;
-    QList<LinkButton*> ordered_;
+    mutable int measuredWidth_ = -1;
+    mutable QList<int> tops_;
+    QPointer<QAbstractScrollArea> scrollArea_;
+    QList<QPointer<QWidget>> watched_;
     std::function<void(bool)> hintHover_;
 };
 

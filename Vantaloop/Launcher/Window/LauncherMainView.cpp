@@ -6,6 +6,7 @@
 #include "Components/Tooltip.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/AppsPanelView.h"
 #include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
@@ -141,9 +142,10 @@ void LauncherMainView::setSpaceEnabled(bool enabled) {
 }
 
 void LauncherMainView::setMaxContentSize(const QSize& size) {
+    // Asked on every placement of the window: the columns stay, only the row is fitted again.
+    if (size == maxContent_) return;
     maxContent_ = size;
-    updateGeometry();
-    rebuildRow();
+    fitRow();
 }
 
 LauncherControlButton* LauncherMainView::button(const QString& symbol) const {
@@ -302,13 +304,17 @@ void LauncherMainView::rebuildRow() {
             columns_ << column;
         }
     }
+    fitRow();
+    measurePanels();
+}
+
+void LauncherMainView::fitRow() {
     row_->adjustSize();
     const QSize size = rowSize();
     rowScroll_->setFixedSize(size);
     rowScroll_->setVisible(!size.isEmpty());
     updateGeometry();
     adjustSize();
-    measurePanels();
 }
 
 QSize LauncherMainView::rowSize() const {
@@ -351,10 +357,13 @@ void LauncherMainView::measurePanels() {
     for (QWidget* column : columns_)
         tallest = std::max(tallest, column->sizeHint().height());
     tallest_ = tallest;
+    saveLauncherMaxHeight(launcherHeightFor(tallest));
+    // The apps column is as tall as the height the panels set.
+    if (auto* apps = qobject_cast<AppsPanelView*>(appsColumn_.data()))
+        apps->setMaxPanelHeight(readLauncherMaxHeight());
     row_->adjustSize();
     const QSize size = rowSize();
     if (!size.isEmpty()) rowScroll_->setFixedSize(size);
-    saveLauncherMaxHeight(launcherHeightFor(tallest));
     updateGeometry();
     env_.updateLayout(false);
 }

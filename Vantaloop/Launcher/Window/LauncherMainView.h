@@ -58,6 +58,8 @@ private:
     void measurePanels();
     void rebuildTopBar();
     void rebuildRow();
+    // Sizes the scrolling row to its columns within the largest size.
+    void fitRow();
     void refreshLooks();
     void toggleFocus();
     void searchTextChanged(const QString& text);

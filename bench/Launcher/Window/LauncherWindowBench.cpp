@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -172,6 +174,43 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
     win.useModel(nullptr, nullptr);
 }
 BENCHMARK(BM_ToggleToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// For reading the number above: the same toggle-to-first-paint of an empty borderless window as
+// large as the launcher window was, made and destroyed the same way. On a display this is what
+// the window system alone costs (a new window's buffers on every show).
+void BM_EmptyWindowFirstPaint(benchmark::State& state) {
+    useDesktopScreens();
+    class Surface final : public QWidget {
+    public:
+        Surface() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
+        bool painted = false;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { painted = true; }
+    };
+    const QRect frame = QGuiApplication::primaryScreen()
+                            ? QGuiApplication::primaryScreen()->availableGeometry()
+                            : QRect(0, 0, 1920, 1080);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto surface = std::make_unique<Surface>();
+        surface->setGeometry(frame);
+        surface->show();
+        World::spin([&] { return surface->painted; });
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        state.PauseTiming();
+        surface.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+}
+BENCHMARK(BM_EmptyWindowFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_SearchTypedCharacter(benchmark::State& state) {
     useDesktopScreens();

@@ -10,10 +10,13 @@
 #include "Launcher/Panels/SubPanelView.h"
 #include "Store/DatabaseManager.h"
 
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 
 using namespace vl;
@@ -297,4 +300,57 @@ TEST_F(PanelViewsTest, TilesLeavingDuringADragLiveUntilTheDragEnds) {
     panelwidgets::endDrag();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(tile);
+}
+
+TEST_F(PanelViewsTest, ColumnsInAScrollAreaBuildTheTilesInViewAndTheRestAsTheyScrollIn) {
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << addFolder(panel, QString("Folder %1 with a name long enough to wrap").arg(i));
+    settleViews();
+
+    // Alone, a column builds every tile; its height is the one the tiles themselves ask for.
+    MainPanelView alone(*env, panelRow(panel));
+    settleViews();
+    ASSERT_EQ(alone.links()->tiles().size(), 40);
+    int tilesHeight = 0;
+    for (LinkButton* tile : alone.links()->tiles())
+        tilesHeight += tile->heightForWidth(alone.links()->width());
+    EXPECT_EQ(alone.links()->heightForWidth(alone.links()->width()), tilesHeight);
+
+    QScrollArea area;
+    area.setAttribute(Qt::WA_DontShowOnScreen);
+    area.resize(260, 300);
+    auto* row = new QWidget();
+    area.setWidget(row);
+    // As the launcher's row holds its columns.
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* column = new MainPanelView(*env, panelRow(panel), row);
+    rowLayout->addWidget(column, 0, Qt::AlignTop);
+    area.show();
+    settleViews();
+    PanelLinkList& list = *column->links();
+    EXPECT_EQ(list.rowCount(), 40);
+    EXPECT_EQ(column->sizeHint(), alone.sizeHint()) << "measured without building the tiles";
+    const int built = int(list.tiles().size());
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 40) << "only the rows near the viewport have tiles";
+    EXPECT_EQ(list.tiles().first()->link().path, paths.first());
+    for (LinkButton* tile : list.tiles())
+        EXPECT_EQ(tile->height(), tile->heightForWidth(tile->width())) << tile->link().path.toStdString();
+
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    settleViews();
+    ASSERT_GT(list.tiles().size(), built);
+    LinkButton* last = list.tiles().last();
+    EXPECT_EQ(last->link().path, paths.last());
+    EXPECT_EQ(last->geometry().bottom() + 1, list.height());
+    EXPECT_TRUE(last->isVisible());
+
+    // Tiles once built are kept across model changes and follow them.
+    model->updateLinkTitle(paths.last(), QString("Renamed"));
+    settleViews();
+    EXPECT_EQ(list.tiles().last(), last);
+    EXPECT_EQ(last->link().displayName(), "Renamed");
+    EXPECT_EQ(last->geometry().bottom() + 1, list.height());
 }

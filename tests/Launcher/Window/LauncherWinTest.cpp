@@ -1,11 +1,13 @@
 #include "LauncherWindowFixture.h"
 
 #include "Base/Localization.h"
+#include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherWinRules.h"
 #include "Launcher/Window/SearchFieldState.h"
 #include "support/AppTestSupport.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <future>
 
@@ -157,6 +159,25 @@ TEST_F(LauncherWinTest, ToggleShowsHidesSwitchesAndDebouncesTheReopen) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(win().isShown());
     EXPECT_FALSE(win().isHiding());
+}
+
+TEST_F(LauncherWinTest, AShownLauncherKeepsItsColumnsWhileNothingChanges) {
+    addPanel("Work");
+    addPanel("Tools");
+    showUp(LauncherMode::launcher);
+    LauncherMainView* main = win().rootView()->mainView();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->panelColumns().size(), 2);
+    const QPointer<QWidget> first = main->panelColumns().first();
+    const QRect shownAt = frame();
+    // Placing the window again (it measures and recentres after every layout change) fits
+    // the row; it does not build the columns anew.
+    pump(10);
+    win().updateLayout(false, true);
+    pump(10);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(main->panelColumns().first(), first.data());
+    EXPECT_EQ(frame(), shownAt);
 }
 
 TEST_F(LauncherWinTest, LauncherModeIsCentredAndSearchFillsTheScreenUnderThePointer) {
