@@ -9,9 +9,11 @@
 #include "Switcher/SwitcherLayout.h"
 #include "Switcher/SwitcherManager.h"
 #include "support/AppTestSupport.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -184,6 +186,35 @@ TEST_F(SwitcherWinFixture, ReleasingDropsTheWindowAndTheNextOpeningBuildsAnother
     ASSERT_TRUE(panel.window());
     EXPECT_TRUE(panel.window()->isVisible());
     EXPECT_TRUE(SwitcherWin::isOwnWindow(std::uint64_t(panel.window()->winId())));
+}
+
+} // namespace
+
+namespace {
+
+// The kept window follows a theme change made while it waited hidden; both looks are saved as
+// <build>/screenshots/switcher-panel-reopened-light.png and -dark.png.
+TEST_F(SwitcherWinFixture, AThemeChangeWhileHiddenShowsAtTheNextOpening) {
+    const QPalette before = QApplication::palette();
+    QColor backgrounds[2];
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        open();
+        QWidget* window = panel.window();
+        drain();
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(image.save(test::screenshotDir() + "/switcher-panel-reopened-" +
+                               (dark ? "dark" : "light") + ".png"));
+        // The margin left of the first column shows the panel's background.
+        backgrounds[dark] = image.pixelColor(3, image.height() / 2);
+        const QColor expected = (dark ? darkPalette() : lightPalette()).color(QPalette::Window);
+        EXPECT_NEAR(backgrounds[dark].red(), expected.red(), 3);
+        EXPECT_NEAR(backgrounds[dark].green(), expected.green(), 3);
+        EXPECT_NEAR(backgrounds[dark].blue(), expected.blue(), 3);
+        close();
+    }
+    QApplication::setPalette(before);
+    EXPECT_NE(backgrounds[0], backgrounds[1]);
 }
 
 } // namespace
