@@ -17,8 +17,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace vl {
 
 namespace {
@@ -112,12 +110,10 @@ void SwitcherWin::registerWindow() {
 
 void SwitcherWin::prepare() {
     ensureWindow();
-    ensureMouseListener();
 }
 
 void SwitcherWin::release() {
-    if (mouseListener_) InputEventManager::shared().removeMouseListener(mouseListener_);
-    mouseListener_.reset();
+    stopMouseListener();
     ++opening_; // a hide still queued has nothing left to hide
     shown_ = false;
     if (registeredId_ != 0) OwnWindowRegistry::remove(registeredId_);
@@ -148,7 +144,7 @@ void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::option
             if (shown) shown->activateWindow();
         },
         false, 0.06);
-    ensureMouseListener();
+    startMouseListener();
 }
 
 void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point,
@@ -177,6 +173,7 @@ void SwitcherWin::hide(std::function<void()> completion) {
         if (completion) completion();
         return;
     }
+    stopMouseListener();
     const std::uint64_t opening = opening_;
     MainQueue::async([this, opening, completion = std::move(completion)] {
         if (shown_ && opening == opening_) {
@@ -191,25 +188,24 @@ void SwitcherWin::close() {
     hide();
 }
 
-void SwitcherWin::ensureMouseListener() {
-    // Registered once and kept while the panel window exists: adding or removing a listener
-    // restarts the shared input tap, which would cost every opening and closing.
-    auto& input = InputEventManager::shared();
-    if (mouseListener_) {
-        const auto& registered = input.mouseListeners();
-        if (std::find(registered.begin(), registered.end(), mouseListener_) != registered.end()) return;
-    } else {
-        mouseListener_ = std::make_shared<MouseListener>(
-            std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
-            [this](MouseEventType, const InputEvent& event) -> const InputEvent* {
-                // A click outside the shown panel closes it and still reaches what is under it.
-                if (shown_ && window_ && window_->isVisible() &&
-                    !window_->geometry().contains(event.location.toPoint()))
-                    MainQueue::async([] { SwitcherWin::shared().hide(); });
-                return &event;
-            });
-    }
-    input.addMouseListener(mouseListener_);
+void SwitcherWin::startMouseListener() {
+    stopMouseListener();
+    mouseListener_ = std::make_shared<MouseListener>(
+        std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
+        [this](MouseEventType, const InputEvent& event) -> const InputEvent* {
+            // A click outside the panel closes it and still reaches what is under it.
+            if (shown_ && window_ && window_->isVisible() &&
+                !window_->geometry().contains(event.location.toPoint()))
+                MainQueue::async([] { SwitcherWin::shared().hide(); });
+            return &event;
+        });
+    InputEventManager::shared().addMouseListener(mouseListener_);
+}
+
+void SwitcherWin::stopMouseListener() {
+    if (!mouseListener_) return;
+    InputEventManager::shared().removeMouseListener(mouseListener_);
+    mouseListener_.reset();
 }
 
 } // namespace vl

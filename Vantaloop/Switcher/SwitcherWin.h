@@ -48,7 +48,8 @@ private:
     QWidget& ensureWindow();
     void registerWindow();
     void place(bool mouseMode, std::optional<QPointF> point, const std::optional<QString>& direction);
-    void ensureMouseListener();
+    void startMouseListener();
+    void stopMouseListener();
 
     QPointer<QWidget> window_;
     QPointer<SwitcherView> view_;
