@@ -1,9 +1,11 @@
 #include "Switcher/Switcher.h"
 
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
 #include "Input/Keyboard.h"
 #include "Platform/InputEvent.h"
+#include "Switcher/SwitcherManager.h"
 #include "Switcher/SwitcherMonitor.h"
 #include "Switcher/SwitcherWin.h"
 
@@ -80,8 +82,15 @@ Switcher::Switcher()
                      [] {
                          SwitcherWin::shared(); // the panel the model shows
                          SwitcherMonitor::shared().start();
+                         // The panel window is built in idle time, so the first opening only shows it.
+                         MainQueue::async([] {
+                             if (Switcher::shared().isRunning()) SwitcherWin::shared().prepare();
+                         });
                      },
-                     [] { SwitcherMonitor::shared().stop(); }}) {}
+                     [] {
+                         SwitcherMonitor::shared().stop();
+                         SwitcherManager::shared().hide([] { SwitcherWin::shared().release(); });
+                     }}) {}
 
 Switcher& Switcher::shared() {
     static Switcher instance;

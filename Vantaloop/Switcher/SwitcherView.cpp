@@ -125,7 +125,7 @@ void SwitcherView::mouseReleaseEvent(QMouseEvent* event) {
     const auto under = indexAt(event->position());
     if (!under) return;
     const int chosen = *under;
-    // Queued: the panel goes away, and its view with it, after this event is handled.
+    // Queued: the panel hides after this event is handled.
     SwitcherManager* manager = &manager_;
     QMetaObject::invokeMethod(
         manager, [manager, chosen] { manager->hide([manager, chosen] { manager->activateWindow(chosen); }); },

@@ -11,6 +11,7 @@
 #include "Switcher/SwitcherView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -24,6 +25,23 @@ const QString role = QStringLiteral("SwitcherWin");
 QString panelSource() {
     return localized("vantaloop.struct.feature.switcher.title");
 }
+
+QString panelTitle() {
+    return AppIdentity::appName() + panelSource();
+}
+
+// The kept panel window. Being closed from outside (the window manager) hides the panel the
+// usual way, so the model learns of it and the window stays for the next opening.
+class SwitcherPanelWindow final : public BorderlessKeyWindow {
+public:
+    SwitcherPanelWindow() : BorderlessKeyWindow(nullptr, Qt::WindowStaysOnTopHint | Qt::Tool) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (SwitcherWin::shared().isShown()) MainQueue::async([] { SwitcherManager::shared().hide(); });
+    }
+};
 } // namespace
 
 SwitcherWin& SwitcherWin::shared() {
@@ -35,17 +53,21 @@ SwitcherWin::SwitcherWin() {
     functionExecuted_ =
         NotificationCenter::shared().observe("FunctionExecuted", [this](const QVariantMap& info) {
             // Another feature opened something: the panel gives way. Its own announcement does not count.
-            if (!window_ || info.value("source").toString() == panelSource()) return;
+            if (!shown_ || info.value("source").toString() == panelSource()) return;
             MainQueue::async([] { SwitcherWin::shared().close(); });
         });
+    attach();
+}
+
+void SwitcherWin::attach() {
     SwitcherManager::shared().setPanel({
-        [this] { return !window_.isNull(); },
+        [this] { return shown_; },
         [this](bool mouseMode, std::optional<QPointF> point, std::optional<QString> direction) {
             show(mouseMode, point, direction);
         },
         [this](std::function<void()> completion) { hide(std::move(completion)); },
         [this]() -> std::optional<QRectF> {
-            if (!window_) return std::nullopt;
+            if (!shown_ || !window_) return std::nullopt;
             return QRectF(window_->geometry());
         },
     });
@@ -55,14 +77,12 @@ bool SwitcherWin::isOwnWindow(std::uint64_t windowId) {
     return OwnWindowRegistry::containsRole(windowId, role);
 }
 
-void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::optional<QString> direction) {
-    NotificationCenter::shared().post("FunctionExecuted", {{"source", panelSource()}});
-    if (window_) return;
-    auto* window = new BorderlessKeyWindow(nullptr, Qt::WindowStaysOnTopHint | Qt::Tool);
-    window->setAttribute(Qt::WA_DeleteOnClose);
+QWidget& SwitcherWin::ensureWindow() {
+    if (window_) return *window_;
+    // Kept until release(); between openings it is only hidden.
+    auto* window = new SwitcherPanelWindow;
     window->setAttribute(Qt::WA_TranslucentBackground);
-    const QString title = AppIdentity::appName() + panelSource();
-    window->setWindowTitle(title);
+    window->setWindowTitle(panelTitle());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new SwitcherView(SwitcherManager::shared(), window);
@@ -70,10 +90,60 @@ void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::option
     window->setFixedSize(view->sizeHint());
     window_ = window;
     view_ = view;
-    OwnWindowRegistry::add(window->winId(), role, title);
+    registerWindow();
+    return *window;
+}
+
+void SwitcherWin::registerWindow() {
+    // The title follows the language; the id is checked again in case the native window was made anew.
+    const QString title = panelTitle();
+    if (window_->windowTitle() != title) window_->setWindowTitle(title);
+    const auto id = std::uint64_t(window_->winId());
+    if (id == registeredId_) {
+        OwnWindowRegistry::setTitle(id, title);
+        return;
+    }
+    if (registeredId_ != 0) OwnWindowRegistry::remove(registeredId_);
+    OwnWindowRegistry::add(id, role, title);
+    registeredId_ = id;
+}
+
+void SwitcherWin::prepare() {
+    ensureWindow();
+}
+
+void SwitcherWin::release() {
+    stopMouseListener();
+    ++opening_; // a hide still queued has nothing left to hide
+    shown_ = false;
+    if (registeredId_ != 0) OwnWindowRegistry::remove(registeredId_);
+    registeredId_ = 0;
+    if (window_) {
+        window_->hide();
+        window_->deleteLater();
+    }
+    window_.clear();
+    view_.clear();
+}
+
+void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::optional<QString> direction) {
+    NotificationCenter::shared().post("FunctionExecuted", {{"source", panelSource()}});
+    if (shown_) return;
+    QWidget& window = ensureWindow();
+    shown_ = true;
+    ++opening_;
+    registerWindow();
+    // Size and place the hidden window first, so it is mapped once, where it belongs.
+    view_->relayout();
+    window.setFixedSize(view_->sizeHint());
     place(mouseMode, point, direction);
+    QPointer<QWidget> shown(&window);
     AnimationWindow::shared().show(
-        window, [window] { window->activateWindow(); }, false, 0.06);
+        &window,
+        [shown] {
+            if (shown) shown->activateWindow();
+        },
+        false, 0.06);
     startMouseListener();
 }
 
@@ -99,18 +169,17 @@ void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point,
 }
 
 void SwitcherWin::hide(std::function<void()> completion) {
-    if (!window_) {
+    if (!shown_) {
         if (completion) completion();
         return;
     }
     stopMouseListener();
-    QPointer<QWidget> window = window_;
-    MainQueue::async([this, window, completion = std::move(completion)] {
-        if (window) {
-            OwnWindowRegistry::remove(window->winId());
-            window->close(); // deletes itself later
+    const std::uint64_t opening = opening_;
+    MainQueue::async([this, opening, completion = std::move(completion)] {
+        if (shown_ && opening == opening_) {
+            shown_ = false;
+            if (window_) window_->hide(); // kept for the next opening
         }
-        window_.clear();
         if (completion) completion();
     });
 }
@@ -125,7 +194,8 @@ void SwitcherWin::startMouseListener() {
         std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
         [this](MouseEventType, const InputEvent& event) -> const InputEvent* {
             // A click outside the panel closes it and still reaches what is under it.
-            if (window_ && window_->isVisible() && !window_->geometry().contains(event.location.toPoint()))
+            if (shown_ && window_ && window_->isVisible() &&
+                !window_->geometry().contains(event.location.toPoint()))
                 MainQueue::async([] { SwitcherWin::shared().hide(); });
             return &event;
         });

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xtest.h>
 
@@ -115,11 +116,18 @@ protected:
         if (event->type() == QEvent::Paint) {
             auto* widget = qobject_cast<QWidget*>(watched);
             QWidget* panel = SwitcherWin::shared().window();
-            if (widget && panel && widget->window() == panel) painted = true;
+            if (widget && panel && widget->window() == panel && SwitcherManager::shared().isShown())
+                painted = true;
         }
         return false;
     }
 };
+
+// The panel window on screen: shown, mapped and exposed by the X server.
+bool panelOnScreen() {
+    QWidget* panel = SwitcherWin::shared().window();
+    return panel && panel->isVisible() && panel->windowHandle() && panel->windowHandle()->isExposed();
+}
 
 // Median and 95th percentile, in milliseconds.
 void reportSpread(benchmark::State& state, const std::string& prefix, std::vector<double> samples) {
@@ -187,11 +195,12 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
         key(injector->get(), kXAltL, true);
         key(injector->get(), kXGrave, true);
         // Also when the list was loaded and the panel asked to show (the rest is mapping and painting).
+        // The clock stops once the panel has painted and the server shows its window.
         std::optional<std::chrono::steady_clock::time_point> built;
         const bool painted = waitFor(
             [&] {
-                if (!built && SwitcherWin::shared().window()) built = std::chrono::steady_clock::now();
-                return watch.painted;
+                if (!built && SwitcherManager::shared().isShown()) built = std::chrono::steady_clock::now();
+                return watch.painted && panelOnScreen();
             },
             5000);
         const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -208,7 +217,7 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
         state.SetIterationTime(seconds);
         state.PauseTiming();
         key(injector->get(), kXAltL, false); // finishes: the window behind comes in front
-        waitFor([] { return !SwitcherManager::shared().isShown() && !SwitcherWin::shared().window(); }, 3000);
+        waitFor([] { return !SwitcherManager::shared().isShown() && !panelOnScreen(); }, 3000);
         waitFor([] { return false; }, 200);
         state.ResumeTiming();
     }

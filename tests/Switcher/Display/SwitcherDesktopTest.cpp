@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace vl;
@@ -164,8 +165,9 @@ TEST_F(SwitcherDesktop, AnotherShortcutIsRecordedWhereTheWindowManagerHoldsAltTa
     injector.key(kXAltL, true);
     injector.tap(kXGrave);
     ASSERT_TRUE(waitFor([] { return SwitcherManager::shared().isShown(); })) << "the panel never opened";
-    ASSERT_TRUE(SwitcherWin::shared().window());
-    EXPECT_TRUE(SwitcherWin::shared().window()->isVisible());
+    QPointer<QWidget> panel = SwitcherWin::shared().window();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(selected(), windows[1]);
     injector.tap(kXGrave);
     EXPECT_TRUE(waitFor([&] { return selected() == windows[0]; }));
@@ -174,10 +176,15 @@ TEST_F(SwitcherDesktop, AnotherShortcutIsRecordedWhereTheWindowManagerHoldsAltTa
     EXPECT_TRUE(waitFor([] { return !SwitcherManager::shared().isShown(); }));
     EXPECT_TRUE(activeIs(windows[0])) << "the chosen xterm is not active";
 
-    // A single press and release goes back to the window that was in front before.
+    EXPECT_TRUE(waitFor([&] { return panel && !panel->isVisible(); })) << "the panel window waits hidden";
+
+    // A single press and release goes back to the window that was in front before, in the
+    // same panel window, shown again.
     injector.key(kXAltL, true);
     injector.tap(kXGrave);
     ASSERT_TRUE(waitFor([] { return SwitcherManager::shared().isShown(); }));
+    EXPECT_EQ(SwitcherWin::shared().window(), panel.data());
+    EXPECT_TRUE(waitFor([&] { return panel && panel->isVisible(); }));
     EXPECT_EQ(selected(), windows[2]);
     injector.key(kXAltL, false);
     EXPECT_TRUE(activeIs(windows[2]));
