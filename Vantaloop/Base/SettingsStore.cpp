@@ -234,8 +234,9 @@ struct SettingsStore::State : std::enable_shared_from_this<State> {
         writeTimer.reset();
         if (!unwritten) return;
         settings->sync();
-        // A failed write keeps its changes inside QSettings; the next write carries them again.
-        unwritten = false;
+        // A failed write keeps its changes inside QSettings: the next write, or the last one at
+        // exit, tries them again.
+        unwritten = settings->status() != QSettings::NoError;
     }
 
     void changed() {

@@ -178,7 +178,8 @@ void SwitcherWin::hide(std::function<void()> completion) {
     MainQueue::async([this, opening, completion = std::move(completion)] {
         if (shown_ && opening == opening_) {
             shown_ = false;
-            if (window_) window_->hide(); // kept for the next opening
+            // Kept for the next opening; hidden through the helper so no fade can show it again.
+            if (window_) AnimationWindow::shared().hide(window_, {}, false, 0);
         }
         if (completion) completion();
     });

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -277,14 +276,9 @@ QString LinkButton::dragPayload() const {
 
 void LinkButton::startDrag() {
     if (env_.hooks().dragStarted) env_.hooks().dragStarted();
-    // The drag belongs to the window: a drop may rebuild the panel and this tile with it.
-    auto* drag = new QDrag(window());
-    drag->setMimeData(dragpayload::makeMimeData(dragPayload()));
-    drag->setPixmap(grab().scaled(size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    panelwidgets::beginDrag();
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
-    panelwidgets::endDrag();
-    drag->deleteLater();
+    panelwidgets::runDrag(*this, dragpayload::makeMimeData(dragPayload()),
+                          grab().scaled(size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                          Qt::MoveAction | Qt::CopyAction);
 }
 
 void LinkButton::setDropSpot(DropSpot spot) {

@@ -9,7 +9,6 @@
 #include "Launcher/Panels/PanelWidgetOrder.h"
 
 #include <QApplication>
-#include <QDrag>
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -161,14 +160,7 @@ void PanelHeader::mouseMoveEvent(QMouseEvent* event) {
     if ((event->position() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
     pressed_ = false;
     if (env_.hooks().dragStarted) env_.hooks().dragStarted();
-    // The drag belongs to the window: a drop may rebuild this panel.
-    auto* drag = new QDrag(window());
-    drag->setMimeData(dragpayload::makeMimeData(dragPayload()));
-    drag->setPixmap(grab());
-    panelwidgets::beginDrag();
-    drag->exec(Qt::MoveAction, Qt::MoveAction);
-    panelwidgets::endDrag();
-    drag->deleteLater();
+    panelwidgets::runDrag(*this, dragpayload::makeMimeData(dragPayload()), grab(), Qt::MoveAction);
 }
 
 void PanelHeader::dragEnterEvent(QDragEnterEvent* event) {

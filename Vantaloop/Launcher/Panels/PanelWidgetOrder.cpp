@@ -1,5 +1,7 @@
 #include "Launcher/Panels/PanelWidgetOrder.h"
 
+#include <QDrag>
+
 #include <QPointer>
 
 namespace vl::panelwidgets {
@@ -24,6 +26,18 @@ void endDrag() {
     const QList<QPointer<QWidget>> widgets = std::exchange(waiting(), {});
     for (const QPointer<QWidget>& widget : widgets)
         if (widget) widget->deleteLater();
+}
+
+void runDrag(QWidget& source, QMimeData* data, const QPixmap& picture, Qt::DropActions actions,
+             std::optional<QPoint> hotSpot) {
+    auto* drag = new QDrag(source.window());
+    drag->setMimeData(data);
+    drag->setPixmap(picture);
+    if (hotSpot) drag->setHotSpot(*hotSpot);
+    beginDrag();
+    drag->exec(actions, Qt::MoveAction);
+    endDrag();
+    drag->deleteLater();
 }
 
 void retire(QWidget* widget) {

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
+class QMimeData;
+
 namespace vl {
 
 // Deleting a widget that is still handling an event crashes: a drop started by a tile's
@@ -15,6 +19,10 @@ void beginDrag();
 void endDrag();
 // Hides the widget and deletes it later, after any running drag.
 void retire(QWidget* widget);
+// Runs a move drag of `data` from `source` and returns when it has ended. The drag belongs to
+// the source's window, since a drop may rebuild the view the source sits in.
+void runDrag(QWidget& source, QMimeData* data, const QPixmap& picture, Qt::DropActions actions,
+             std::optional<QPoint> hotSpot = std::nullopt);
 } // namespace panelwidgets
 
 // Views that keep their child widgets across updates (tiles by path, sub-panels by id) hand

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
@@ -153,15 +152,9 @@ void SnapshotButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SnapshotButton::startDrag() {
-    auto* drag = new QDrag(window());
-    drag->setMimeData(spaceDragPayload(space_, isSorting_));
-    drag->setPixmap(grab());
-    drag->setHotSpot(pressPos_.toPoint());
     // The list reorders under the pointer while this runs; no tile may go before it ends.
-    panelwidgets::beginDrag();
-    drag->exec(Qt::MoveAction, Qt::MoveAction);
-    panelwidgets::endDrag();
-    drag->deleteLater();
+    panelwidgets::runDrag(*this, spaceDragPayload(space_, isSorting_), grab(), Qt::MoveAction,
+                          pressPos_.toPoint());
 }
 
 void SnapshotButton::enterEvent(QEnterEvent*) {
