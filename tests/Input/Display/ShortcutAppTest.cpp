@@ -2,8 +2,7 @@
 // feature watching the pointer comes and goes. Window dragging starts its pointer listener
 // when its chord (Control+Alt by default) is held over a window, which is also how a link
 // shortcut with Control+Alt is typed, so each press changes the tap's listeners twice.
-#include "Store/DatabaseManager.h"
-#include "Store/StoreTestSupport.h"
+#include "Store/ShortcutLinkSeed.h"
 #include "X11TestDesktop.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
@@ -30,26 +29,10 @@ TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer)
     RunningApp app(QJsonObject{{"magnet", QJsonObject{{"type", "bool"}, {"value", true}}}});
     const QString marker = app.home() + "/opened.marker";
     const QString dataHome = app.home() + "/data";
-    const QString entry = dataHome + "/applications/marker-app.desktop";
-    ASSERT_TRUE(QDir().mkpath(dataHome + "/applications"));
-    {
-        QFile file(entry);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            ("[Desktop Entry]\nType=Application\nName=Marker\nExec=touch \"" + marker + "\"\n").toUtf8());
-    }
-    {
-        // One panel with the application link and its shortcut Control+Alt+K.
-        const QString dbPath = dataHome + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
-        DatabaseManager store(dbPath);
-        const qint64 panel = store.addPanel("Work");
-        qint64 id = 0;
-        store.insertAppLink(entry, panel, 1, std::nullopt, [&](qint64 rowId) { id = rowId; });
-        ASSERT_TRUE(waitUntil([&] { return id > 0; }));
-        store.setLinkShortcut(entry, id, kVirtualK, quint64(0x40000 | 0x80000), LinkType::application);
-        settle(store);
-    }
+    const QString entry = writeMarkerEntry(dataHome, marker);
+    ASSERT_FALSE(entry.isEmpty());
+    // One panel with the application link and its shortcut Control+Alt+K.
+    ASSERT_TRUE(seedShortcutLink(dataHome, entry, kVirtualK, quint64(0x40000 | 0x80000)));
     ASSERT_TRUE(app.start()) << app.output().toStdString();
 
     Injector injector;

@@ -2,6 +2,7 @@
 // link flagged for the tray gets its own icon in the tray host.
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
+#include "Store/ShortcutLinkSeed.h"
 #include "Store/StoreTestSupport.h"
 #include "support/AppProcess.h"
 #include "support/Display.h"
@@ -60,14 +61,8 @@ TEST(LauncherApp, PerLinkHotkeyOpensItsLinkAndTrayLinkShows) {
     QTemporaryDir home;
     const QString marker = home.path() + "/opened.marker";
     const QString dataHome = home.path() + "/data";
-    const QString entry = dataHome + "/applications/marker-app.desktop";
-    ASSERT_TRUE(QDir().mkpath(dataHome + "/applications"));
-    {
-        QFile file(entry);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(
-            ("[Desktop Entry]\nType=Application\nName=Marker\nExec=touch \"" + marker + "\"\n").toUtf8());
-    }
+    const QString entry = test::writeMarkerEntry(dataHome, marker);
+    ASSERT_FALSE(entry.isEmpty());
     const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
     ASSERT_TRUE(QDir().mkpath(configDir));
     {
@@ -79,20 +74,9 @@ TEST(LauncherApp, PerLinkHotkeyOpensItsLinkAndTrayLinkShows) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(settings).toJson());
     }
-    {
-        // The store the app will open: one panel with the application link, its hotkey
-        // Control+Alt+K and its tray flag.
-        const QString dbPath = dataHome + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
-        DatabaseManager store(dbPath);
-        const qint64 panel = store.addPanel("Work");
-        qint64 id = 0;
-        store.insertAppLink(entry, panel, 1, std::nullopt, [&](qint64 rowId) { id = rowId; });
-        ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
-        store.updateLinkShowInMenuBar(entry, true);
-        store.setLinkShortcut(entry, id, kVirtualK, quint64(0x40000 | 0x80000), LinkType::application);
-        test::settle(store);
-    }
+    // The store the app will open: one panel with the application link, its hotkey
+    // Control+Alt+K and its tray flag.
+    ASSERT_TRUE(test::seedShortcutLink(dataHome, entry, kVirtualK, quint64(0x40000 | 0x80000), true));
 
     QProcess app;
     QString output;
