@@ -59,6 +59,7 @@ void SettingsWindowHolder::show() {
     if (page_) layout->addWidget(page_(window));
     window->resize(480, 320);
     window_ = window;
+    prepareWindow(window);
     presentCenteredUnderPointer(window);
 }
 

@@ -25,6 +25,8 @@ public:
 
 protected:
     virtual void windowWillClose() {}
+    // A new window before it is first shown: flags set later would unmap and map it again.
+    virtual void prepareWindow(QWidget* /*window*/) {}
 
 private:
     QString source_;

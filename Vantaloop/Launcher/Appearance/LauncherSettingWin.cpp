@@ -18,18 +18,17 @@ LauncherSettingWin& LauncherSettingWin::shared() {
     return instance;
 }
 
+void LauncherSettingWin::prepareWindow(QWidget* w) {
+    w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    w->layout()->setContentsMargins(0, 0, 0, 0);
+    w->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    w->adjustSize();
+}
+
 void LauncherSettingWin::show() {
-    const bool built = window() == nullptr;
     SettingsWindowHolder::show();
     QWidget* w = window();
     if (!w) return;
-    if (built) {
-        w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-        w->layout()->setContentsMargins(0, 0, 0, 0);
-        w->layout()->setSizeConstraint(QLayout::SetFixedSize);
-        w->adjustSize();
-        presentCenteredUnderPointer(w);
-    }
     // A minimised or hidden window is the same window: restore it rather than build a second
     // page that would write the same keys.
     if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);

@@ -20,6 +20,7 @@ public:
 
 protected:
     void windowWillClose() override;
+    void prepareWindow(QWidget* window) override;
 
 private:
     LauncherSettingWin();
