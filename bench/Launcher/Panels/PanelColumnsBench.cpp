@@ -4,10 +4,9 @@
 #include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
+#include "Launcher/LauncherBenchStore.h"
 #include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelEnvironment.h"
-#include "Platform/Linux/InstalledApps.h"
-#include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Store/DatabaseManager.h"
 
 #include <QCoreApplication>
@@ -19,7 +18,6 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -39,36 +37,25 @@ struct World {
     World() {
         SettingsStore::useFile(dir.filePath("defaults.json"));
         const QString dbPath = dir.filePath("Bench.db");
-        { DatabaseManager create(dbPath); }
-        sqlite3* db = nullptr;
-        sqlite3_open(dbPath.toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        auto run = [&](const QString& sql) {
-            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        };
-        for (int p = 1; p <= kPanels; ++p)
-            run(QString("INSERT INTO panels (name, is_sub, order_index) VALUES ('Panel %1', 0, %1)").arg(p));
-        for (int l = 0; l < kPanels * kLinksPerPanel; ++l) {
-            const bool folder = l % 2 == 0;
-            const QString path =
-                dir.filePath(folder ? QString("folders/f%1").arg(l) : QString("files/doc%1.txt").arg(l));
-            if (folder) QDir().mkpath(path);
-            run(QString(
-                    "INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, %3, %4)")
-                    .arg(path)
-                    .arg(l % kPanels + 1)
-                    .arg(l / kPanels + 1)
-                    .arg(folder ? 1 : 2));
+        {
+            bench::BulkRows rows(dbPath);
+            const auto run = [&rows](const QString& sql) { rows.run(sql); };
+            rows.addPanels(kPanels);
+            for (int l = 0; l < kPanels * kLinksPerPanel; ++l) {
+                const bool folder = l % 2 == 0;
+                const QString path =
+                    dir.filePath(folder ? QString("folders/f%1").arg(l) : QString("files/doc%1.txt").arg(l));
+                if (folder) QDir().mkpath(path);
+                run(QString("INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, "
+                            "%3, %4)")
+                        .arg(path)
+                        .arg(l % kPanels + 1)
+                        .arg(l / kPanels + 1)
+                        .arg(folder ? 1 : 2));
+            }
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         store = std::make_unique<DatabaseManager>(dbPath);
-        LinuxInstalledApps::Locations locations;
-        locations.dataDirs = {dir.filePath("data")};
-        LaunchManager::Environment env;
-        env.apps = std::make_shared<LinuxInstalledApps>(locations);
-        env.entries = std::make_shared<LinuxDesktopEntries>(locations);
-        launch = std::make_unique<LaunchManager>(env);
+        launch = bench::benchLaunch(dir.filePath("data"));
         model = std::make_unique<DataManager>(*store, *launch);
         bool done = false;
         model->loadData([&] { done = true; });

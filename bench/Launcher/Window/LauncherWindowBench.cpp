@@ -5,12 +5,11 @@
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/LauncherBenchStore.h"
 #include "Launcher/Window/LauncherSearchView.h"
 #include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Launcher/Window/SearchFieldState.h"
-#include "Platform/Linux/InstalledApps.h"
-#include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Store/DatabaseManager.h"
@@ -25,7 +24,6 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,53 +52,26 @@ struct World {
         SettingsStore::useFile(dir.filePath("defaults.json"));
         registerLauncherDefaults(SettingsStore::shared());
         SettingsStore::shared().setValue("launcherSearchScope", int(SearchScope::all));
-        QDir().mkpath(dataDir + "/applications");
-        QDir().mkpath(dataDir + "/icons/hicolor/48x48/apps");
-        for (int a = 0; a < kApps; ++a) {
-            const QString icon = QString("bench-app-%1").arg(a);
-            QImage image(48, 48, QImage::Format_ARGB32);
-            image.fill(QColor::fromHsv(a % 360, 200, 200));
-            image.save(dataDir + "/icons/hicolor/48x48/apps/" + icon + ".png");
-            const QString path = dataDir + QString("/applications/app%1.desktop").arg(a);
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(
-                QString("[Desktop Entry]\nType=Application\nName=Application %1\nExec=app%1\nIcon=%2\n")
-                    .arg(a)
-                    .arg(icon)
-                    .toUtf8());
-            apps << path;
+        apps = bench::writeBenchApps(dataDir, kApps);
+        {
+            bench::BulkRows rows(dbPath);
+            const auto run = [&rows](const QString& sql) { rows.run(sql); };
+            rows.addPanels(panels);
+            for (int l = 0; l < links; ++l) {
+                const int kind = l % 3; // application, folder, file
+                const QString path = kind == 0   ? apps[l % kApps] + QString("#%1").arg(l)
+                                     : kind == 1 ? dir.filePath(QString("folders/Folder %1").arg(l))
+                                                 : dir.filePath(QString("files/Document %1.txt").arg(l));
+                run(QString("INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, "
+                            "%3, %4)")
+                        .arg(path)
+                        .arg(l % panels + 1)
+                        .arg(l / panels)
+                        .arg(kind));
+            }
         }
-        { DatabaseManager create(dbPath); }
-        sqlite3* db = nullptr;
-        sqlite3_open(dbPath.toUtf8().constData(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        auto run = [&](const QString& sql) {
-            sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        };
-        for (int p = 1; p <= panels; ++p)
-            run(QString("INSERT INTO panels (name, is_sub, order_index) VALUES ('Panel %1', 0, %1)").arg(p));
-        for (int l = 0; l < links; ++l) {
-            const int kind = l % 3; // application, folder, file
-            const QString path = kind == 0   ? apps[l % kApps] + QString("#%1").arg(l)
-                                 : kind == 1 ? dir.filePath(QString("folders/Folder %1").arg(l))
-                                             : dir.filePath(QString("files/Document %1.txt").arg(l));
-            run(QString(
-                    "INSERT INTO links (path, panel_id, order_index, link_type) VALUES ('%1', %2, %3, %4)")
-                    .arg(path)
-                    .arg(l % panels + 1)
-                    .arg(l / panels)
-                    .arg(kind));
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         store = std::make_unique<DatabaseManager>(dbPath);
-        LinuxInstalledApps::Locations locations;
-        locations.dataDirs = {dataDir};
-        LaunchManager::Environment env;
-        env.apps = std::make_shared<LinuxInstalledApps>(locations);
-        env.entries = std::make_shared<LinuxDesktopEntries>(locations);
-        launch = std::make_unique<LaunchManager>(env);
+        launch = bench::benchLaunch(dataDir);
         model = std::make_unique<DataManager>(*store, *launch);
         bool done = false;
         model->loadData([&] { done = true; });
