@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <memory>
+#include <vector>
+
 using namespace vl;
 
 namespace {
@@ -54,8 +57,11 @@ TEST_F(UpdateManagerFixture, CheckOutcomes) {
         {"path version", bytes(release("9.9/../x")), false, UpdateManager::State::error, false,
          "Invalid JSON structure"},
     };
+    // A fresh address for each case, since fetched manifests are cached by address: every server
+    // stays up to the end, so no later one can be given a port an earlier one had.
+    std::vector<std::unique_ptr<LocalHttpServer>> servers;
     for (const Case& c : cases) {
-        LocalHttpServer site; // a fresh address each time: fetched manifests are cached
+        LocalHttpServer& site = *servers.emplace_back(std::make_unique<LocalHttpServer>());
         site.answer("/vantaloop/update.json", {200, c.manifest});
         site.answer("/vantaloop/update.json.sig",
                     {200, c.badSignature ? test::UpdateTestKeys().sign(c.manifest) : keys.sign(c.manifest)});
