@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -107,6 +108,9 @@ void LoadingAlert::presentSheet(const QString& message) {
     panel->setTextFormat(Qt::PlainText);
     panel->setWindowTitle(QString());
     panel->setInformativeText(message);
+    // The message may name a link or a page: never read it as markup.
+    if (auto* label = panel->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
     QPushButton* cancel = AlertSupport::addButton(*panel, localized(QStringLiteral("quova.message.cancel")),
                                                   AlertSupport::secondButton);
     cancel->setEnabled(false);

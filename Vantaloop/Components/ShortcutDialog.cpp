@@ -168,6 +168,7 @@ void ShortcutDialog::clearShortcut() {
 }
 
 void ShortcutDialog::save() {
+    if (currentKeyCode_ && saveCheck_ && !saveCheck_(*currentKeyCode_, currentFlags_)) return;
     if (onSave_) {
         onSave_(currentKeyCode_, currentFlags_);
     } else if (binding_.write) {

@@ -36,6 +36,10 @@ public:
     // When set, replaces writing the binding on confirm: nothing as key code when cleared.
     using SaveHandler = std::function<void(std::optional<std::uint16_t> keyCode, std::uint64_t flags)>;
 
+    // Whether a recorded combination may be saved; a refusal keeps the dialog open, and the
+    // check tells the user why.
+    using SaveCheck = std::function<bool(std::uint16_t keyCode, std::uint64_t flags)>;
+
     ShortcutDialog(const QString& title, const QString& description, Binding binding, SaveHandler onSave = {},
                    QWidget* parent = nullptr, ShortcutRecorder* recorder = nullptr);
     ~ShortcutDialog() override;
@@ -47,6 +51,8 @@ public:
     std::uint64_t currentFlags() const { return currentFlags_; }
     bool hasChanges() const { return hasChanges_; }
     ShortcutRecorder& recorder() const { return *recorder_; }
+
+    void setSaveCheck(SaveCheck check) { saveCheck_ = std::move(check); }
 
     void loadCurrent();
     void toggleRecording();
@@ -72,6 +78,7 @@ private:
 
     Binding binding_;
     SaveHandler onSave_;
+    SaveCheck saveCheck_;
     ShortcutRecorder* recorder_;
     std::optional<std::uint16_t> currentKeyCode_;
     std::uint64_t currentFlags_ = 0;

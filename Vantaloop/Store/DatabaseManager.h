@@ -168,8 +168,13 @@ public:
     // of rows, and the rows take `orderIndex`, `orderIndex` + 1, ... (inserted, or their existing
     // rows updated in place). The row ids in the order given; empty (nothing written) on failure.
     QList<qint64> placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
-    // Deletes the orphans in one transaction; false (and nothing deleted) on failure.
-    bool deleteLauncherOrphans(const LauncherOrphans& orphans);
+    // Finds and deletes in one transaction the rows left dangling: links of panels that are
+    // gone, and the shortcuts, icons and gesture bindings of links that are gone (a local
+    // link's shortcut also when `targetIsMissing` says its file is). A link added meanwhile
+    // therefore keeps its icon and shortcut. Nothing is judged without any panel. What was
+    // deleted; none (and nothing deleted) on failure. Runs `targetIsMissing` on the queue.
+    std::optional<LauncherOrphans>
+    removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing);
 
     // --- Exclusion lists and gesture bindings ---
     QList<FocusExcludeApp> getFocusExcludedApps();
@@ -220,6 +225,9 @@ private:
                                   LinkType linkType, bool& committed);
     void writeSpaceOnQueue(const SpaceTable& space);
     QHash<qint64, QString> readLinkIdTextMap(const char* sql);
+    std::optional<LauncherOrphans>
+    findLauncherOrphansOnQueue(const std::function<bool(const QString&)>& targetIsMissing);
+    bool deleteLauncherOrphansOnQueue(const LauncherOrphans& orphans);
     // Runs a write on the queue, handing `failure` to the log when it does not complete.
     void queueWrite(const char* statement, const char* failure, std::function<void(sql::Statement&)> bind);
 

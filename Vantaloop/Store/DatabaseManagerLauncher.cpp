@@ -7,6 +7,8 @@
 #include "Store/Sqlite.h"
 #include "Store/StoreLog.h"
 
+#include <QSet>
+
 namespace vl {
 
 std::optional<LauncherRows> DatabaseManager::readLauncherRows() {
@@ -92,40 +94,98 @@ QList<qint64> DatabaseManager::placeLinksAt(const QList<NewLinkRow>& rows, qint6
     });
 }
 
-bool DatabaseManager::deleteLauncherOrphans(const LauncherOrphans& orphans) {
-    if (orphans.isEmpty()) return true;
-    const bool ok = queue_->sync([&] {
+std::optional<LauncherOrphans>
+DatabaseManager::findLauncherOrphansOnQueue(const std::function<bool(const QString&)>& targetIsMissing) {
+    bool linksOk = false;
+    bool panelsOk = false;
+    const QList<LinkTable> links = readLinkRows(db(), &linksOk);
+    const QList<PanelTable> panels = readPanelRows(db(), &panelsOk);
+    // A failed read proves nothing about the rows.
+    if (!linksOk || !panelsOk) return std::nullopt;
+    LauncherOrphans orphans;
+    // Without any panel there is nothing to judge the rows against.
+    if (panels.isEmpty()) return orphans;
+    QSet<qint64> panelIds;
+    for (const PanelTable& panel : panels)
+        panelIds.insert(panel.id);
+    QSet<qint64> keptIds;
+    for (const LinkTable& row : links) {
+        if (panelIds.contains(row.panelId))
+            keptIds.insert(row.id);
+        else
+            orphans.linkPaths << row.path;
+    }
+    {
+        sql::Statement query(db(), "SELECT id, link_path, link_id, link_type FROM link_shortcuts");
+        while (query.next()) {
+            const auto path = query.text(1);
+            if (!path) continue;
+            const bool orphan = linkTypeFromStored(query.int32(3)) == LinkType::web
+                                    ? query.isNull(2) || !keptIds.contains(query.int64(2))
+                                    : targetIsMissing && targetIsMissing(*path);
+            if (orphan) orphans.shortcutIds << query.int64(0);
+        }
+    }
+    {
+        sql::Statement query(db(), "SELECT id, link_id FROM link_icons");
+        while (query.next())
+            if (!keptIds.contains(query.int64(1))) orphans.iconIds << query.int64(0);
+    }
+    for (auto [table, ids] :
+         {std::pair{"SELECT link_id FROM swift_mouse_links", &orphans.mouseGestureLinkIds},
+          std::pair{"SELECT link_id FROM swift_keyboard_links", &orphans.keyboardGestureLinkIds}}) {
+        sql::Statement query(db(), table);
+        while (query.next())
+            if (!keptIds.contains(query.int64(0))) *ids << query.int64(0);
+    }
+    return orphans;
+}
+
+bool DatabaseManager::deleteLauncherOrphansOnQueue(const LauncherOrphans& orphans) {
+    bool done = true;
+    for (const QString& path : orphans.linkPaths) {
+        if (!done) break;
+        qint64 id = 0;
+        {
+            sql::Statement find(db(), "SELECT id FROM links WHERE path = ?");
+            find.bind(1, path);
+            if (find.next()) id = find.int64(0);
+        }
+        done = id == 0 || deleteLinkRowsOnQueue(id, path);
+    }
+    auto deleteEach = [&](const char* statement, const QList<qint64>& ids) {
+        for (qint64 id : ids) {
+            if (!done) return;
+            sql::Statement remove(db(), statement);
+            done = remove.bind(1, id).run();
+        }
+    };
+    deleteEach("DELETE FROM link_shortcuts WHERE id = ?", orphans.shortcutIds);
+    deleteEach("DELETE FROM link_icons WHERE id = ?", orphans.iconIds);
+    deleteEach("DELETE FROM swift_mouse_links WHERE link_id = ?", orphans.mouseGestureLinkIds);
+    deleteEach("DELETE FROM swift_keyboard_links WHERE link_id = ?", orphans.keyboardGestureLinkIds);
+    return done;
+}
+
+std::optional<LauncherOrphans>
+DatabaseManager::removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing) {
+    const auto removed = queue_->sync([&]() -> std::optional<LauncherOrphans> {
+        // The reads that decide and the deletes share one transaction: nothing written in
+        // between can be judged from a stale read.
         sql::Transaction transaction(db());
-        bool done = transaction.active();
-        for (const QString& path : orphans.linkPaths) {
-            if (!done) break;
-            qint64 id = 0;
-            {
-                sql::Statement find(db(), "SELECT id FROM links WHERE path = ?");
-                find.bind(1, path);
-                if (find.next()) id = find.int64(0);
-            }
-            done = id == 0 || deleteLinkRowsOnQueue(id, path);
-        }
-        auto deleteEach = [&](const char* statement, const QList<qint64>& ids) {
-            for (qint64 id : ids) {
-                if (!done) return;
-                sql::Statement remove(db(), statement);
-                done = remove.bind(1, id).run();
-            }
-        };
-        deleteEach("DELETE FROM link_shortcuts WHERE id = ?", orphans.shortcutIds);
-        deleteEach("DELETE FROM link_icons WHERE id = ?", orphans.iconIds);
-        deleteEach("DELETE FROM swift_mouse_links WHERE link_id = ?", orphans.mouseGestureLinkIds);
-        deleteEach("DELETE FROM swift_keyboard_links WHERE link_id = ?", orphans.keyboardGestureLinkIds);
-        if (!done || !transaction.commit()) {
+        if (!transaction.active()) return std::nullopt;
+        const auto orphans = findLauncherOrphansOnQueue(targetIsMissing);
+        if (!orphans) return std::nullopt;
+        if (orphans->isEmpty()) return orphans;
+        if (!deleteLauncherOrphansOnQueue(*orphans) || !transaction.commit()) {
             StoreLog::failure("Error removing orphaned launcher rows", db());
-            return false;
+            return std::nullopt;
         }
-        return true;
+        return orphans;
     });
-    if (ok && !orphans.linkPaths.isEmpty()) MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
-    return ok;
+    if (removed && !removed->linkPaths.isEmpty())
+        MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
+    return removed;
 }
 
 } // namespace vl

@@ -278,3 +278,39 @@ TEST(StoreLinks, ListsPublishOnlyAfterTheMainThreadRuns) {
     EXPECT_EQ(store.links().size(), 1);
     EXPECT_EQ(changes, 1);
 }
+
+TEST(StoreLinks, OrphansAreFoundAndRemovedTogetherAndLiveRowsKeepTheirIconAndShortcut) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    const qint64 panel = store.addPanel("Work");
+    settle(store);
+    fixture.raw().exec(
+        QString("INSERT INTO links (id, path, panel_id, order_index, link_type) VALUES "
+                "(1, 'https://kept.test', %1, 1, 3), (2, 'https://gone.test', 999, 1, 3);"
+                "INSERT INTO link_icons (link_id, icon) VALUES (1, x'01'), (2, x'02'), (77, x'03');"
+                "INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES "
+                "('https://kept.test', 1, 3, 1, 0), ('https://gone.test', 2, 3, 2, 0), "
+                "('/missing', NULL, 1, 3, 0), ('/present', NULL, 1, 4, 0);")
+            .arg(panel)
+            .toUtf8()
+            .constData());
+    QStringList asked;
+    const auto removed = store.removeLauncherOrphans([&](const QString& path) {
+        asked << path;
+        return path == "/missing";
+    });
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_EQ(removed->linkPaths, QStringList{"https://gone.test"});
+    EXPECT_EQ(asked, (QStringList{"/missing", "/present"}));
+    EXPECT_EQ(fixture.raw().column("SELECT path FROM links"), QStringList{"https://kept.test"});
+    EXPECT_EQ(fixture.raw().column("SELECT link_id FROM link_icons"), QStringList{"1"});
+    EXPECT_EQ(fixture.raw().column("SELECT link_path FROM link_shortcuts ORDER BY id"),
+              (QStringList{"https://kept.test", "/present"}));
+
+    // Nothing to judge against without any panel: nothing goes.
+    fixture.raw().exec("DELETE FROM panels; INSERT INTO link_icons (link_id, icon) VALUES (88, x'04');");
+    const auto untouched = store.removeLauncherOrphans({});
+    ASSERT_TRUE(untouched.has_value());
+    EXPECT_TRUE(untouched->isEmpty());
+    EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM link_icons"), 2);
+}

@@ -207,34 +207,12 @@ void DataManager::loadData(std::function<void()> completion) {
         for (const PanelTable& panel : rows->panels)
             panelIds.insert(panel.id);
         QList<LinkTable> kept;
-        LauncherOrphans orphans;
-        for (const LinkTable& row : rows->links) {
-            if (panelIds.contains(row.panelId))
-                kept.append(row);
-            else
-                orphans.linkPaths << row.path;
-        }
-        QSet<qint64> keptIds;
-        for (const LinkTable& row : kept)
-            keptIds.insert(row.id);
+        for (const LinkTable& row : rows->links)
+            if (panelIds.contains(row.panelId)) kept.append(row);
 
         // Without any panel there is nothing to judge the rows against: leave the store alone.
         if (!rows->panels.isEmpty()) {
-            for (const RawShortcut& shortcut : store_.getRawShortcuts()) {
-                const bool orphan = shortcut.linkType == LinkType::web
-                                        ? !shortcut.linkId || !keptIds.contains(*shortcut.linkId)
-                                        : targetIsMissing(shortcut.linkPath);
-                if (orphan) orphans.shortcutIds << shortcut.id;
-            }
-            for (const auto& [iconId, linkId] : store_.getLinkIconIds())
-                if (!keptIds.contains(linkId)) orphans.iconIds << iconId;
-            const auto mouseLinks = store_.getSwiftMouseLinks();
-            for (auto it = mouseLinks.cbegin(); it != mouseLinks.cend(); ++it)
-                if (!keptIds.contains(it.key())) orphans.mouseGestureLinkIds << it.key();
-            const auto keyboardLinks = store_.getSwiftKeyboardLinks();
-            for (auto it = keyboardLinks.cbegin(); it != keyboardLinks.cend(); ++it)
-                if (!keptIds.contains(it.key())) orphans.keyboardGestureLinkIds << it.key();
-            store_.deleteLauncherOrphans(orphans);
+            store_.removeLauncherOrphans(targetIsMissing);
 
             // Sub-panels whose parent is gone (or is itself a sub-panel).
             QSet<qint64> topLevel;

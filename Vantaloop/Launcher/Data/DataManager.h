@@ -168,8 +168,10 @@ private:
     void publishAdded(LinkData record, bool requestThumbnail);
     void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                       std::optional<QString> title, LinkType type);
-    void insertStored(const LinkData& record, std::optional<QString> title);
-    void storeFailed(const QString& path, const QString& name);
+    // `previous`: the record of a link added again, put back when the store refuses.
+    void insertStored(const LinkData& record, std::optional<QString> title,
+                      std::optional<LinkData> previous = std::nullopt);
+    void storeFailed(const QString& path, const QString& name, const std::optional<LinkData>& previous);
     void publishWebLink(LinkData record, std::function<void()> completion);
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
@@ -211,6 +213,13 @@ private:
         QSet<qint64> sorted;
     };
     mutable PanelCache panelCache_;
+    // Where a record stood before a move, for putting it back.
+    struct PlacedRecord {
+        QString path;
+        qint64 panelId = 0;
+        qint64 orderIndex = 0;
+        qint64 id = -1;
+    };
     QThreadPool pool_; // last: destroyed first, waiting for the workers
 };
 

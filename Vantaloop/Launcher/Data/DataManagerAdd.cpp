@@ -18,9 +18,16 @@ QImage imageFrom(const std::optional<QByteArray>& data) {
 
 } // namespace
 
-void DataManager::storeFailed(const QString& path, const QString& name) {
-    // A link that was not stored never stays in the model under a made-up id.
-    if (linkData_.remove(path) > 0) publish();
+void DataManager::storeFailed(const QString& path, const QString& name,
+                              const std::optional<LinkData>& previous) {
+    // A link that was not stored never stays in the model under a made-up id; one that was
+    // already stored keeps its row, so its record goes back to what it was.
+    if (previous) {
+        linkData_.insert(path, *previous);
+        publish();
+    } else if (linkData_.remove(path) > 0) {
+        publish();
+    }
     notify(localized("launcher.add.failed").arg(name));
 }
 
@@ -32,12 +39,14 @@ void DataManager::publishAdded(LinkData record, bool requestThumbnail) {
     if (requestThumbnail) requestFolderThumbnail(path);
 }
 
-void DataManager::insertStored(const LinkData& record, std::optional<QString> title) {
+void DataManager::insertStored(const LinkData& record, std::optional<QString> title,
+                               std::optional<LinkData> previous) {
     const QString path = record.path;
     const QString name = record.displayName();
-    auto completion = [this, generation = generation_, path, name](qint64 id) {
+    auto completion = [this, generation = generation_, path, name,
+                       previous = std::move(previous)](qint64 id) {
         if (generation != generation_) return;
-        if (id <= 0) return storeFailed(path, name);
+        if (id <= 0) return storeFailed(path, name, previous);
         if (changeRecord(path, [id](LinkData& r) { r.id = id; })) publish();
     };
     switch (record.linkType) {
@@ -66,14 +75,15 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
     const auto existing = linkData_.constFind(path);
     if (existing != linkData_.constEnd() && existing->panelId != APPS_PANEL_ID) {
         // Already a link: the store updates that row in place; the record keeps its settings.
-        LinkData record = *existing;
+        const LinkData previous = *existing;
+        LinkData record = previous;
         record.panelId = panelId;
         record.orderIndex = order;
         if (title) record.title = title;
         linkData_.insert(path, record);
         publish();
         notify(localized("launcher.add.exists").arg(record.displayName()));
-        insertStored(record, title);
+        insertStored(record, title, previous);
         return;
     }
     LinkData record;
@@ -120,10 +130,16 @@ void DataManager::insertApplicationLink(const QString& path, qint64 panelId, int
 void DataManager::publishWebLink(LinkData record, std::function<void()> completion) {
     const QString url = record.path;
     const QString name = record.displayName();
-    const bool existed = linkData_.contains(url);
+    // Taken now, when the row goes in, not before a favicon fetch of many seconds: two links
+    // added meanwhile never share an index.
+    record.orderIndex = store_.nextLinkOrderIndex(record.panelId);
+    const auto found = linkData_.constFind(url);
+    const std::optional<LinkData> previous =
+        found != linkData_.constEnd() ? std::optional<LinkData>(*found) : std::nullopt;
+    const bool existed = previous.has_value();
     if (existed) {
         // The store keeps the row (and its shortcut and browser settings) and updates it.
-        const LinkData& old = linkData_[url];
+        const LinkData& old = *previous;
         record.id = old.id;
         record.shortcut = old.shortcut;
         record.windowState = old.windowState;
@@ -135,9 +151,9 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
     }
     store_.insertWebLink(url, record.panelId, int(record.orderIndex), record.title.value_or(QString()),
                          record.useProxy, record.showInMenuBar, record.iconData,
-                         [this, generation = generation_, url, name](qint64 id) {
+                         [this, generation = generation_, url, name, previous](qint64 id) {
                              if (generation != generation_) return;
-                             if (id <= 0) return storeFailed(url, name);
+                             if (id <= 0) return storeFailed(url, name, previous);
                              if (changeRecord(url, [id](LinkData& r) { r.id = id; })) publish();
                              if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
                          });
@@ -152,7 +168,6 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
     LinkData record;
     record.path = url;
     record.panelId = panelId;
-    record.orderIndex = store_.nextLinkOrderIndex(panelId);
     record.name = title;
     record.title = title;
     record.linkType = LinkType::web;
@@ -169,7 +184,11 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
         if (hooks_.fetchFavicon) record.iconData = hooks_.fetchFavicon(record.path, record.useProxy);
         record.icon = imageFrom(record.iconData);
         MainQueue::async(this, [this, generation, record = std::move(record), completion]() mutable {
-            if (generation == generation_) publishWebLink(std::move(record), std::move(completion));
+            // After a reset the link is not added, but the caller's loading alert still ends.
+            if (generation == generation_)
+                publishWebLink(std::move(record), std::move(completion));
+            else if (completion)
+                completion();
         });
     });
 }
@@ -202,7 +221,7 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
     const QString oldUrl = link.path;
     const bool refetch = url != oldUrl && iconData == link.iconData;
     auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,
-                   completion = std::move(completion)](std::optional<QByteArray> data) {
+                   completion](std::optional<QByteArray> data) {
         // The record follows only what the store took: a refused address leaves both links as they were.
         store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
                              [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
@@ -218,11 +237,16 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
                              });
     };
     if (!refetch) return finish(iconData);
-    runWorker([this, url, useProxy, iconData, finish = std::move(finish), generation = generation_] {
+    runWorker([this, url, useProxy, iconData, finish = std::move(finish), completion = std::move(completion),
+               generation = generation_] {
         std::optional<QByteArray> fetched;
         if (hooks_.fetchFavicon) fetched = hooks_.fetchFavicon(url, useProxy);
-        MainQueue::async(this, [this, generation, finish, data = fetched ? fetched : iconData] {
-            if (generation == generation_) finish(data);
+        MainQueue::async(this, [this, generation, finish, completion, data = fetched ? fetched : iconData] {
+            // After a reset nothing is stored, but the caller's loading alert still ends.
+            if (generation == generation_)
+                finish(data);
+            else if (completion)
+                completion();
         });
     });
 }

@@ -50,19 +50,38 @@ void DataManager::moveLink(const QString& path, qint64 targetPanelId, int target
         return;
     }
     // Insert: the model moves at once; the store shifts and places in one transaction.
+    // What the move changes is kept, so that a failed store puts the model back.
+    QList<PlacedRecord> before;
     for (LinkData& record : linkData_)
-        if (record.path != path && record.panelId == targetPanelId && record.orderIndex >= targetOrderIndex)
-            ++record.orderIndex;
+        if (record.path == path ||
+            (record.panelId == targetPanelId && record.orderIndex >= targetOrderIndex)) {
+            before.append({record.path, record.panelId, record.orderIndex, record.id});
+            if (record.path != path) ++record.orderIndex;
+        }
     changeRecord(path, [&](LinkData& record) {
         record.panelId = targetPanelId;
         record.orderIndex = targetOrderIndex;
     });
     publish();
     if (previousPanel == APPS_PANEL_ID) markLinkNewlyAdded(path);
-    runWorker([this, path, targetPanelId, targetOrderIndex] {
-        store_.placeLinkAt(path, targetPanelId, targetOrderIndex);
-        MainQueue::async(this, [this, path, targetPanelId] { mirrorPanelRows(targetPanelId, path, false); });
-    });
+    runWorker(
+        [this, path, targetPanelId, targetOrderIndex, before = std::move(before), generation = generation_] {
+            const bool placed = store_.placeLinkAt(path, targetPanelId, targetOrderIndex) > 0;
+            MainQueue::async(this, [this, path, targetPanelId, placed, before, generation] {
+                if (generation != generation_) return;
+                if (placed) return mirrorPanelRows(targetPanelId, path, false);
+                for (const PlacedRecord& old : before)
+                    changeRecord(old.path, [&old](LinkData& record) {
+                        record.panelId = old.panelId;
+                        record.orderIndex = old.orderIndex;
+                        record.id = old.id;
+                    });
+                publish();
+                const auto moved = linkData_.constFind(path);
+                notify(localized("launcher.edit.failed")
+                           .arg(moved != linkData_.constEnd() ? moved->displayName() : path));
+            });
+        });
 }
 
 void DataManager::reorderLink(qint64 panelId, int from, int to) {

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QSet>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -97,9 +98,15 @@ void MenuBarLinkManager::rebuild(const QHash<QString, LinkData>& links) {
             it = statusItems_.insert_or_assign(link.id, QPointer<QSystemTrayIcon>(item)).first;
         }
         it->second->setIcon(iconOf(link));
-        it->second->setToolTip(link.displayName());
+        it->second->setToolTip(toolTipFor(link));
         if (!it->second->isVisible()) it->second->show();
     }
+}
+
+QString MenuBarLinkManager::toolTipFor(const LinkData& link) {
+    const QString name = link.displayName();
+    // Tooltips guess the format; a name that looks like markup is escaped so it shows as typed.
+    return Qt::mightBeRichText(name) ? Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal) : name;
 }
 
 void MenuBarLinkManager::clicked(qint64 id) {

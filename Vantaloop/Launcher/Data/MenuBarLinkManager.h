@@ -34,6 +34,8 @@ public:
     // Removes every icon (the launcher stopped).
     void removeAll();
 
+    // The icon's tooltip: the link's name, shown as typed (a tooltip would read markup as such).
+    static QString toolTipFor(const LinkData& link);
     static QString autosaveName(qint64 id) { return QStringLiteral("vantaloop_link_") + QString::number(id); }
     const std::map<qint64, QPointer<QSystemTrayIcon>>& statusItems() const { return statusItems_; }
 

@@ -7,7 +7,8 @@ namespace vl::shortcutrules {
 
 bool isUsable(quint16 keyCode, quint64 flags) {
     if (keyCode == Keyboard::noKey) return false;
-    if ((flags & kShortcutModifierMask) != 0) return true;
+    // Shift alone would take a capital letter from every application, as a bare key would.
+    if ((flags & kShortcutModifierMask & ~kShiftFlag) != 0) return true;
     return Keyboard::isFunctionKey(keyCode);
 }
 

@@ -84,6 +84,19 @@ std::optional<QString> ownPayload(const QMimeData* data) {
     return QString::fromUtf8(data->data(type));
 }
 
+bool isOwnSource(const QObject* source) {
+    return source && source->isWidgetType();
+}
+
+std::optional<QString> ownPayload(const QMimeData* data, const QObject* source) {
+    if (!isOwnSource(source)) return std::nullopt;
+    return ownPayload(data);
+}
+
+bool isForgedPayload(const QMimeData* data, const QObject* source) {
+    return data && data->hasFormat(QString::fromLatin1(kMimeType)) && !isOwnSource(source);
+}
+
 QStringList droppedLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QMimeData;
+class QObject;
 
 namespace vl {
 
@@ -41,6 +42,14 @@ std::optional<qint64> parseId(const QString& text);
 QMimeData* makeMimeData(const QString& text);
 // The payload text of a drop, only when it was made by makeMimeData in this run.
 std::optional<QString> ownPayload(const QMimeData* data);
+// Whether a drop's source (QDropEvent::source()) is one of our widgets: drags from other
+// programs have none, whatever they put in the drag.
+bool isOwnSource(const QObject* source);
+// Drop targets: the payload only when the drag also came from one of our widgets. The
+// per-run token alone is readable by any drop target the drag passes over.
+std::optional<QString> ownPayload(const QMimeData* data, const QObject* source);
+// A drag that carries our private type without coming from us: refused as a whole.
+bool isForgedPayload(const QMimeData* data, const QObject* source);
 // The existing local files and folders of a drop, in order; other URLs (web addresses, other
 // schemes, paths that do not exist) are left out.
 QStringList droppedLocalPaths(const QMimeData* data);

@@ -50,8 +50,8 @@ Verdict check(quint16 keyCode, quint64 flags, const QString& linkPath, const Lin
               const QList<FeatureShortcut>& features) {
     Verdict verdict;
     if (!shortcutrules::isUsable(keyCode, flags)) {
-        verdict.refusal =
-            localized("launcher.shortcut.needs_modifier").arg(Keyboard::displayKeyName(keyCode));
+        verdict.refusal = localized("launcher.shortcut.needs_modifier")
+                              .arg(Keyboard::shortcutText(keyCode, flags & kShortcutModifierMask));
         return verdict;
     }
     const quint64 modifiers = flags & kShortcutModifierMask;

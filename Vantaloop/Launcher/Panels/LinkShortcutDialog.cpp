@@ -48,6 +48,14 @@ ShortcutDialog* LinkShortcutDialog::open(DataManager& model, const LinkData& lin
             if (guard) apply(*guard, path, keyCode, flags);
         },
         parent);
+    // A refused combination is told before the sheet closes, so it can be recorded again.
+    dialog->setSaveCheck([guard, path](std::uint16_t keyCode, std::uint64_t flags) {
+        if (!guard) return true;
+        const auto verdict = linkshortcutcheck::check(keyCode, flags, path, guard->linkData(), {});
+        if (!verdict.refusal) return true;
+        editingprompts::showError(*verdict.refusal);
+        return false;
+    });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->present();
     return dialog;

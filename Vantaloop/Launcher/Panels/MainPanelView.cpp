@@ -11,6 +11,7 @@
 #include "Launcher/Panels/SubPanelView.h"
 #include "Store/DatabaseManager.h"
 
+#include <QDragEnterEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace vl {
 MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* parent)
     : QWidget(parent), env_(env), panel_(std::move(panel)), layout_(new QVBoxLayout(this)),
       header_(new PanelHeader(env, panel_, this)),
-      links_(new PanelLinkList(env, panel_.id, PanelHintLabel::Style::mainPanel, this)) {
+      links_(new PanelLinkList(env, panel_.id, PanelHintLabel::Style::mainPanel, this)), bodyDrop_(env) {
     // One flat layout (nested layouts keep stale heights): header, gap, links, sub-panels.
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -40,6 +41,10 @@ MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* p
     spot.onHoverChanged = [this](bool hovered) { setDragHovered(hovered); };
     spot.onDragEnded = [this] { setDragHovered(false); };
     header_->setDropSpot(std::move(spot));
+    DropSpot body;
+    body.kind = DropSpot::Kind::mainPanelHint;
+    body.panelId = panel_.id;
+    bodyDrop_.setSpot(std::move(body));
 
     // Model and store changes come in bursts; one rebuild per event-loop turn.
     auto queueSync = [this] {
@@ -63,6 +68,7 @@ MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* p
         QStringLiteral("LauncherPanelWidthChanged"),
         [environment](const QVariantMap&) { environment->updateLayout(true); });
 
+    setAcceptDrops(links_->showsHint());
     syncSubPanels();
     applyGeometry();
 }
@@ -71,6 +77,22 @@ MainPanelView::~MainPanelView() = default;
 
 double MainPanelView::effectiveWidth() const {
     return panelgeometry::effectiveWidth(env_.store().panels(), panel_.id, env_.theme().panelWidth);
+}
+
+void MainPanelView::dragEnterEvent(QDragEnterEvent* event) {
+    if (links_->showsHint())
+        bodyDrop_.dragEnter(event);
+    else
+        event->ignore();
+}
+void MainPanelView::dragMoveEvent(QDragMoveEvent* event) {
+    bodyDrop_.dragMove(event);
+}
+void MainPanelView::dragLeaveEvent(QDragLeaveEvent* event) {
+    bodyDrop_.dragLeave(event);
+}
+void MainPanelView::dropEvent(QDropEvent* event) {
+    bodyDrop_.drop(event);
 }
 
 void MainPanelView::applyGeometry() {
@@ -86,6 +108,7 @@ void MainPanelView::sync() {
     syncPanelRow();
     header_->refresh();
     links_->sync();
+    setAcceptDrops(links_->showsHint());
     syncSubPanels();
     applyGeometry();
 }

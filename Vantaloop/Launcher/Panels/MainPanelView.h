@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Launcher/Panels/PanelDropForwarder.h"
 #include "Store/PanelTable.h"
 
 #include <QHash>
@@ -51,6 +52,11 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // An empty panel takes drops anywhere in its column, as on its hint.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void syncPanelRow();
@@ -66,6 +72,7 @@ private:
     PanelLinkList* links_;
     QHash<qint64, SubPanelView*> subPanels_;
     QList<SubPanelView*> subOrder_;
+    PanelDropForwarder bodyDrop_;
     bool dragHovered_ = false;
     int reportedHeight_ = 0;
     bool syncQueued_ = false;

@@ -6,6 +6,8 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
+#include <utility>
+
 namespace vl {
 
 void PanelDropForwarder::setSpot(DropSpot spot) {
@@ -16,6 +18,7 @@ void PanelDropForwarder::setSpot(DropSpot spot) {
 void PanelDropForwarder::clear() {
     spot_.reset();
     handler_.reset();
+    hovering_ = false;
 }
 
 DropHandler* PanelDropForwarder::handler() {
@@ -23,24 +26,28 @@ DropHandler* PanelDropForwarder::handler() {
     return handler_.get();
 }
 
-bool PanelDropForwarder::offers(const QMimeData& data) const {
-    return dragpayload::ownPayload(&data).has_value() || (spot_ && spot_->acceptsFiles && data.hasUrls());
+bool PanelDropForwarder::offers(const QDropEvent& event) const {
+    const QMimeData* data = event.mimeData();
+    if (!data || dragpayload::isForgedPayload(data, event.source())) return false;
+    return dragpayload::ownPayload(data, event.source()).has_value() ||
+           (spot_ && spot_->acceptsFiles && data->hasUrls());
 }
 
 void PanelDropForwarder::dragEnter(QDragEnterEvent* event) {
     DropHandler* target = spot_ ? handler() : nullptr;
     const QMimeData* data = event->mimeData();
-    if (!target || !data || !offers(*data) || !target->canAccept(*data)) {
+    if (!target || !offers(*event) || !target->canAccept(*data)) {
         event->ignore();
         return;
     }
+    hovering_ = true;
     if (spot_->onHoverChanged) spot_->onHoverChanged(true);
     target->entered(*data);
     event->acceptProposedAction();
 }
 
 void PanelDropForwarder::dragMove(QDragMoveEvent* event) {
-    if (handler_ && event->mimeData() && offers(*event->mimeData()))
+    if (hovering_ && spot_ && handler() && offers(*event))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -48,15 +55,16 @@ void PanelDropForwarder::dragMove(QDragMoveEvent* event) {
 
 void PanelDropForwarder::dragLeave(QDragLeaveEvent* event) {
     Q_UNUSED(event);
-    if (!handler_) return;
+    if (!std::exchange(hovering_, false) || !handler_) return;
     if (spot_ && spot_->onHoverChanged) spot_->onHoverChanged(false);
     handler_->exited();
 }
 
 void PanelDropForwarder::drop(QDropEvent* event) {
+    hovering_ = false;
     DropHandler* target = spot_ ? handler() : nullptr;
     const QMimeData* data = event->mimeData();
-    if (!target || !data || !offers(*data)) {
+    if (!target || !offers(*event)) {
         event->ignore();
         return;
     }

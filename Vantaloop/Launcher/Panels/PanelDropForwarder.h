@@ -15,7 +15,8 @@ namespace vl {
 class PanelEnvironment;
 
 // Hands a widget's drag events to the drop handler of its spot. The handler is made when a
-// drag first enters, so views with many tiles make none until something is dragged.
+// drag first enters, so views with many tiles make none until something is dragged. A new spot
+// while a drag hovers (the model published) keeps the hover: the next event uses the new spot.
 class PanelDropForwarder {
 public:
     explicit PanelDropForwarder(PanelEnvironment& env) : env_(env) {}
@@ -31,11 +32,12 @@ public:
 
 private:
     DropHandler* handler();
-    bool offers(const QMimeData& data) const;
+    bool offers(const QDropEvent& event) const;
 
     PanelEnvironment& env_;
     std::optional<DropSpot> spot_;
     std::unique_ptr<DropHandler> handler_;
+    bool hovering_ = false;
 };
 
 } // namespace vl

@@ -28,6 +28,10 @@ void endDrag() {
         if (widget) widget->deleteLater();
 }
 
+bool isDragRunning() {
+    return dragDepth > 0;
+}
+
 void runDrag(QWidget& source, QMimeData* data, const QPixmap& picture, Qt::DropActions actions,
              std::optional<QPoint> hotSpot) {
     auto* drag = new QDrag(source.window());

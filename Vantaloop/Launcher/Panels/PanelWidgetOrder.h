@@ -17,6 +17,8 @@ namespace vl {
 namespace panelwidgets {
 void beginDrag();
 void endDrag();
+// Whether a drag begun by the panel views is running (its loop has not returned).
+bool isDragRunning();
 // Hides the widget and deletes it later, after any running drag.
 void retire(QWidget* widget);
 // Runs a move drag of `data` from `source` and returns when it has ended. The drag belongs to

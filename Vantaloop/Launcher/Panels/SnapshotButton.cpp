@@ -6,6 +6,7 @@
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Panels/AddEditDialog.h"
+#include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Space/SnapshotCounts.h"
@@ -168,7 +169,8 @@ void SnapshotButton::leaveEvent(QEvent*) {
 }
 
 void SnapshotButton::dragEnterEvent(QDragEnterEvent* event) {
-    if (!drop_.validateDrop() || !drop_.dropEntered(event->mimeData())) {
+    if (!dragpayload::isOwnSource(event->source()) || !drop_.validateDrop() ||
+        !drop_.dropEntered(event->mimeData())) {
         event->ignore();
         return;
     }

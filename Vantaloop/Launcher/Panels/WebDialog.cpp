@@ -274,10 +274,12 @@ void WebDialog::refreshIcon() {
 
 std::optional<QString> WebDialog::takenBy(const DataManager& model, const QString& address,
                                           const std::optional<LinkData>& editingLink) {
-    if (editingLink && editingLink->path == address) return std::nullopt;
-    const auto other = model.link(address);
-    if (!other) return std::nullopt;
-    return localized("launcher.add.web.error.taken").arg(other->displayName());
+    for (const LinkData& other : model.linkData()) {
+        if (!weblinkaddress::sameAddress(other.path, address)) continue;
+        if (editingLink && editingLink->path == other.path) continue;
+        return localized("launcher.add.web.error.taken").arg(other.displayName());
+    }
+    return std::nullopt;
 }
 
 void WebDialog::save() {

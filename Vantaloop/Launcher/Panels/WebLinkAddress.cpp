@@ -13,7 +13,26 @@ bool namesScheme(const QString& text) {
     return scheme.match(text).hasMatch();
 }
 
+// The address with its scheme and host in lower case, the rest untouched.
+QString comparisonKey(const QString& address) {
+    const qsizetype separator = address.indexOf(QLatin1String("://"));
+    if (separator < 0) return address;
+    const qsizetype authorityStart = separator + 3;
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    qsizetype end = address.indexOf(authorityEnd, authorityStart);
+    if (end < 0) end = address.size();
+    // User information keeps its case; the host after it does not.
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'), end - 1);
+    const qsizetype hostStart = at >= authorityStart ? at + 1 : authorityStart;
+    return address.left(separator).toLower() + address.mid(separator, hostStart - separator) +
+           address.mid(hostStart, end - hostStart).toLower() + address.mid(end);
+}
+
 } // namespace
+
+bool sameAddress(const QString& a, const QString& b) {
+    return a == b || comparisonKey(a) == comparisonKey(b);
+}
 
 QString trimmed(const QString& text) {
     return text.trimmed();

@@ -16,6 +16,10 @@ struct Result {
 };
 Result normalize(const QString& typed);
 
+// Whether two stored addresses name the same page: scheme and host compared without case,
+// everything after the host (port, path, query) as typed.
+bool sameAddress(const QString& a, const QString& b);
+
 // Title and address both trimmed of white space and line breaks.
 QString trimmed(const QString& text);
 

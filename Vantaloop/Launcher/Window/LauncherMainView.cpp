@@ -292,6 +292,9 @@ void LauncherMainView::rebuildRow() {
     if (env_.dataManager().launcherMode() == LauncherMode::settings) {
         appsColumn_ = factory.appsPanel(env_, readLauncherMaxHeight(), row_);
         rowLayout_->addWidget(appsColumn_, 0, Qt::AlignTop);
+        // Shown now: a layout shows new children of a visible row only a turn later, and the
+        // row would be measured without them.
+        appsColumn_->show();
     }
     const auto panels = env_.store().mainPanels();
     for (qint64 id : builtPanels_) {
@@ -301,6 +304,7 @@ void LauncherMainView::rebuildRow() {
             if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
                 connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
             rowLayout_->addWidget(column, 0, Qt::AlignTop);
+            column->show();
             columns_ << column;
         }
     }
@@ -309,12 +313,17 @@ void LauncherMainView::rebuildRow() {
 }
 
 void LauncherMainView::fitRow() {
+    applyRowSize();
+    adjustSize();
+}
+
+void LauncherMainView::applyRowSize() {
     row_->adjustSize();
     const QSize size = rowSize();
-    rowScroll_->setFixedSize(size);
+    // Hidden only while the row is empty: columns that come later show it again.
+    if (!size.isEmpty()) rowScroll_->setFixedSize(size);
     rowScroll_->setVisible(!size.isEmpty());
     updateGeometry();
-    adjustSize();
 }
 
 QSize LauncherMainView::rowSize() const {
@@ -361,10 +370,7 @@ void LauncherMainView::measurePanels() {
     // The apps column is as tall as the height the panels set.
     if (auto* apps = qobject_cast<AppsPanelView*>(appsColumn_.data()))
         apps->setMaxPanelHeight(readLauncherMaxHeight());
-    row_->adjustSize();
-    const QSize size = rowSize();
-    if (!size.isEmpty()) rowScroll_->setFixedSize(size);
-    updateGeometry();
+    applyRowSize();
     env_.updateLayout(false);
 }
 

@@ -60,6 +60,8 @@ private:
     void rebuildRow();
     // Sizes the scrolling row to its columns within the largest size.
     void fitRow();
+    // Sizes the scroll area to the row and shows it unless the row is empty.
+    void applyRowSize();
     void refreshLooks();
     void toggleFocus();
     void searchTextChanged(const QString& text);

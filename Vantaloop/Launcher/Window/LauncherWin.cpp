@@ -11,6 +11,7 @@
 #include "Launcher/Appearance/LauncherSettingWin.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWinRules.h"
 #include "Platform/WindowSystem.h"
@@ -286,8 +287,9 @@ void LauncherWin::close() {
     layoutTimer_.reset();
     if (QWidget* window = window_.data()) {
         OwnWindowRegistry::remove(window->winId());
-        window->hide();
-        window->deleteLater();
+        // A hide can come while one of its tiles runs a drag (a hotkey, another feature): the
+        // window and the tile stay until that drag's loop has returned.
+        panelwidgets::retire(window);
     }
     window_.clear();
     root_.clear();

@@ -24,6 +24,8 @@ protected:
             model->addFileLink(makeFile(name), reading);
         settleAll();
         loadModel();
+        clock->advance(1); // the newly-added marks have run out
+        settleAll();
     }
     void TearDown() override {
         removeLauncherBackgroundImage();

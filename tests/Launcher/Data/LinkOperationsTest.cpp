@@ -317,3 +317,65 @@ TEST_F(LinkOperations, BareKeyShortcutsAreRefused) {
     ASSERT_TRUE(record(path).shortcut.has_value());
     EXPECT_EQ(record(path).shortcut->keyCode, 122);
 }
+
+TEST_F(LinkOperations, WebLinkCompletionsRunAlsoWhenTheModelWasResetDuringTheFetch) {
+    int completions = 0;
+    model->addWebLink("https://slow.test", "Slow", panel, false, false, std::nullopt, [&] { ++completions; });
+    model->reset(); // the launcher stopped while the favicon was fetched
+    settleAll();
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(model->link("https://slow.test").has_value());
+
+    model->addWebLink("https://kept.test", "Kept", panel, false, false, QByteArray("icon"));
+    settleAll();
+    const LinkData kept = record("https://kept.test");
+    model->updateWebLink(kept, "https://elsewhere.test", "Moved", false, false, kept.iconData,
+                         [&] { ++completions; }); // a new address: fetched again
+    model->reset();
+    settleAll();
+    EXPECT_EQ(completions, 2);
+}
+
+TEST_F(LinkOperations, WebLinksFetchedAtTheSameTimeTakeTheirOwnOrderIndex) {
+    model->addWebLink("https://one.test", "One", panel, false, false, std::nullopt);
+    model->addWebLink("https://two.test", "Two", panel, false, false, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return model->link("https://one.test") && model->link("https://two.test");
+    }));
+    EXPECT_NE(record("https://one.test").orderIndex, record("https://two.test").orderIndex);
+    EXPECT_NE(storedOrder("https://one.test"), storedOrder("https://two.test"));
+}
+
+TEST_F(LinkOperations, AStoreThatRefusesAMoveOrAReAddLeavesTheModelAsItWasAndSaysSo) {
+    const QStringList paths = addFolders(panel, {"A", "B"}); // 1, 2
+    const QString moved = addFolders(other, {"M"}).first();
+    const LinkData movedBefore = record(moved);
+    const LinkData aBefore = record(paths[0]);
+    RawDb(storeFixture.path())
+        .exec("CREATE TRIGGER refuse BEFORE UPDATE ON links BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    notices.clear();
+
+    model->moveLink(moved, panel, 2, false);
+    EXPECT_EQ(record(moved).panelId, panel); // at once, before the store answers
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !notices.isEmpty();
+    }));
+    EXPECT_EQ(record(moved).panelId, other);
+    EXPECT_EQ(record(moved).orderIndex, movedBefore.orderIndex);
+    EXPECT_EQ(orders(panel), (QList<qint64>{1, 2}));
+    EXPECT_EQ(storedOrder(paths[1]), 2);
+
+    // Adding an existing link again: the store refuses the update, the link stays where it was.
+    notices.clear();
+    model->addFolderLink(paths[0], other);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return notices.size() >= 2; // "already a link", then the failure
+    }));
+    ASSERT_TRUE(model->link(paths[0]).has_value());
+    EXPECT_EQ(record(paths[0]).panelId, aBefore.panelId);
+    EXPECT_EQ(record(paths[0]).orderIndex, aBefore.orderIndex);
+    EXPECT_EQ(record(paths[0]).id, aBefore.id);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 using namespace vl;
 
@@ -83,4 +84,20 @@ TEST_F(TrayLinks, LeftAndRightClicksOpenTheLink) {
     links.clear(); // the link left the model: a click does nothing
     emit item->activated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(opened.size(), 2);
+}
+
+// A tooltip reads its text as markup when it looks like markup: the name must still show as typed.
+TEST(TrayLinkToolTip, ShowsTheNameAsTyped) {
+    for (const QString name : {QStringLiteral("Mail & news"), QStringLiteral("<b>bold</b> page"),
+                               QStringLiteral("<img src=x> site"), QStringLiteral("a &lt; b")}) {
+        LinkData record = link(3, "https://a.test", true);
+        record.title = name;
+        const QString tip = MenuBarLinkManager::toolTipFor(record);
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        EXPECT_EQ(shown.toPlainText(), name) << name.toStdString();
+    }
 }

@@ -8,6 +8,7 @@
 #include "Store/LinkShortcut.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace vl::test {
 namespace {
@@ -42,15 +43,33 @@ protected:
     QString second;
 };
 
-TEST_F(LinkShortcuts, ABareKeyIsRefusedExceptAFunctionKey) {
+TEST_F(LinkShortcuts, ABareOrShiftOnlyKeyIsRefusedExceptAFunctionKey) {
     const Verdict bare = check(kKeyK, 0, first, model->linkData(), {});
     ASSERT_TRUE(bare.refusal.has_value());
     EXPECT_EQ(*bare.refusal,
               localized("launcher.shortcut.needs_modifier").arg(Keyboard::displayKeyName(kKeyK)));
-    // Caps Lock and other non-modifier bits do not make a key usable.
-    EXPECT_TRUE(check(kKeyK, 0x10000, first, model->linkData(), {}).refusal.has_value());
-    EXPECT_FALSE(check(kKeyF5, 0, first, model->linkData(), {}).refusal.has_value());
-    EXPECT_FALSE(check(kKeyK, kControlFlag, first, model->linkData(), {}).refusal.has_value());
+    const Verdict shifted = check(kKeyK, kShiftFlag, first, model->linkData(), {});
+    ASSERT_TRUE(shifted.refusal.has_value());
+    EXPECT_EQ(*shifted.refusal,
+              localized("launcher.shortcut.needs_modifier").arg(Keyboard::shortcutText(kKeyK, kShiftFlag)));
+    struct Case {
+        quint16 key;
+        quint64 flags;
+        bool refused;
+    };
+    const Case cases[] = {
+        {kKeyK, 0x10000, true}, // Caps Lock and other non-modifier bits do not make a key usable
+        {kKeyK, kShiftFlag | 0x10000, true},
+        {kKeyF5, 0, false},
+        {kKeyF5, kShiftFlag, false},
+        {kKeyK, kControlFlag, false},
+        {kKeyK, kControlFlag | kShiftFlag, false},
+        {kKeyK, kOptionFlag, false},
+        {kKeyK, kCommandFlag | kShiftFlag, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(check(c.key, c.flags, first, model->linkData(), {}).refusal.has_value(), c.refused)
+            << c.key << " " << c.flags;
 
     LinkShortcutDialog::apply(*model, first, kKeyK, 0);
     EXPECT_FALSE(shortcutOf(first).has_value());
@@ -82,6 +101,33 @@ TEST_F(LinkShortcuts, ACombinationInUseIsStoredAndNamedInAWarning) {
     // Nothing recorded: the link's shortcut goes.
     LinkShortcutDialog::apply(*model, second, std::nullopt, 0);
     EXPECT_FALSE(shortcutOf(second).has_value());
+}
+
+TEST_F(LinkShortcuts, ARefusedCombinationKeepsTheSheetOpenWithTheMessage) {
+    ShortcutDialog* dialog = LinkShortcutDialog::open(*model, record(first), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    QPointer<ShortcutDialog> open = dialog;
+    dialog->shortcutRecorded(kKeyK, kShiftFlag);
+    settleAll();
+    dialog->save();
+    settleAll();
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(Keyboard::shortcutText(kKeyK, kShiftFlag)));
+    EXPECT_FALSE(shortcutOf(first).has_value());
+
+    // Recorded again with Ctrl: stored, and the sheet closes.
+    dialog->shortcutRecorded(kKeyK, kControlFlag | kShiftFlag);
+    settleAll();
+    dialog->save();
+    settleAll();
+    EXPECT_TRUE(!open || !open->isVisible());
+    ASSERT_TRUE(shortcutOf(first).has_value());
+    EXPECT_EQ(shortcutOf(first)->keyCode, kKeyK);
+    EXPECT_EQ(errors.size(), 1);
+    if (open) open->close();
+    settleAll();
 }
 
 TEST_F(LinkShortcuts, TheRecorderListensOnlyInsideItsOwnSheet) {

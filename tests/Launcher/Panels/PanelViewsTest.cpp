@@ -2,6 +2,8 @@
 
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/AppsPanelView.h"
+#include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelHeader.h"
 #include "Launcher/Panels/PanelLinkList.h"
@@ -153,7 +155,7 @@ TEST_F(PanelViewsTest, ColumnWidthFollowsTheStoreAndHeightIsReported) {
     settleViews();
     EXPECT_EQ(column.width(), 300);
 
-    for (const QString& name : {"A", "B", "C"})
+    for (const char* name : {"A", "B", "C"})
         addFolder(panel, name);
     settleViews();
     EXPECT_EQ(column.links()->tiles().size(), 3);
@@ -220,6 +222,100 @@ TEST_F(PanelViewsTest, TileDropSpotsCarryTheHostsActions) {
     settleViews();
     EXPECT_EQ(record(moved).panelId, panel);
     EXPECT_EQ(layouts, QList<bool>({false}));
+}
+
+TEST_F(PanelViewsTest, ADropRightAfterAPublishDuringTheHoverLands) {
+    const QString a = addFolder(panel, "A");
+    addFolder(panel, "B");
+    settleViews();
+    int performed = 0;
+    struct Counter : DropHandler {
+        explicit Counter(int& count) : count_(count) {}
+        bool canAccept(const QMimeData&) const override { return true; }
+        bool perform(const QMimeData&) override { return ++count_ > 0; }
+        int& count_;
+    };
+    env->hooks().makeDropHandler = [&](const DropSpot&) { return std::make_unique<Counter>(performed); };
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    LinkButton* tile = column.links()->tiles().first();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(makeFolder("Dropped"))});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    // Panel editing starts with a burst of publishes: every tile gets its spot again.
+    model->updateLinkVisibility(a, true);
+    model->setLauncherMode(LauncherMode::settings);
+    settleViews();
+    ASSERT_TRUE(column.links()->tiles().contains(tile));
+
+    QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &move);
+    EXPECT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(performed, 1);
+}
+
+TEST_F(PanelViewsTest, AnEmptyPanelTakesADropAnywhereInItsColumn) {
+    std::vector<DropSpot> performed;
+    struct Recorder : DropHandler {
+        Recorder(std::vector<DropSpot>& log, DropSpot spot) : log_(log), spot_(std::move(spot)) {}
+        bool canAccept(const QMimeData&) const override { return true; }
+        bool perform(const QMimeData&) override {
+            log_.push_back(spot_);
+            return true;
+        }
+        std::vector<DropSpot>& log_;
+        DropSpot spot_;
+    };
+    env->hooks().makeDropHandler = [&](const DropSpot& spot) {
+        return std::make_unique<Recorder>(performed, spot);
+    };
+    MainPanelView column(*env, panelRow(panel));
+    column.resize(column.sizeHint());
+    settleViews();
+    ASSERT_TRUE(column.links()->showsHint());
+    EXPECT_TRUE(column.acceptDrops());
+
+    // The column itself, outside the header and the hint line.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(makeFolder("Dropped"))});
+    const QPoint below(5, column.height() - 2);
+    QDragEnterEvent enter(below, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&column, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(below), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&column, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed.front().kind, DropSpot::Kind::mainPanelHint);
+    EXPECT_EQ(performed.front().panelId, panel);
+
+    // With links, drops go to the tiles and the header only.
+    addFolder(panel, "A");
+    settleViews();
+    EXPECT_FALSE(column.acceptDrops());
+}
+
+TEST_F(PanelViewsTest, OurOwnPayloadIsTakenOnlyFromOurOwnWidgets) {
+    const QString a = addFolder(panel, "A");
+    settleViews();
+    MainPanelView column(*env, panelRow(panel));
+    settleViews();
+    LinkButton* tile = column.links()->tiles().first();
+    // A copy of our drag, token and all, as another program could send it: it has no source here.
+    std::unique_ptr<QMimeData> forged(dragpayload::makeMimeData(dragpayload::appDragPayload(panel, a)));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, forged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(dragpayload::ownPayload(forged.get(), nullptr).has_value());
+    EXPECT_TRUE(dragpayload::ownPayload(forged.get(), tile).has_value());
+    QObject notAWidget;
+    EXPECT_FALSE(dragpayload::ownPayload(forged.get(), &notAWidget).has_value());
 }
 
 TEST_F(PanelViewsTest, AppsColumnShowsLoadingThenTheFilteredApplications) {

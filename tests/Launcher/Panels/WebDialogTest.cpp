@@ -48,6 +48,27 @@ TEST(WebLinkAddress, TypedAddressesAreTrimmedGivenASchemeOnlyWhenMissingAndCheck
     }
 }
 
+TEST(WebLinkAddress, TheSameAddressIgnoresCaseOnlyInSchemeAndHost) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"https://example.com/Path", "HTTPS://Example.COM/Path", true},
+        {"https://example.com:8080/a", "https://EXAMPLE.com:8080/a", true},
+        {"https://example.com/Path", "https://example.com/path", false}, // the path keeps its case
+        {"https://example.com/?q=A", "https://example.com/?q=a", false},
+        {"https://Me@example.com/", "https://Me@EXAMPLE.com/", true},
+        {"https://Me@example.com/", "https://me@example.com/", false},
+        {"https://example.com", "http://example.com", false},
+        {"https://example.com#Top", "https://EXAMPLE.com#Top", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(weblinkaddress::sameAddress(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same)
+            << c.a << " / " << c.b;
+}
+
 TEST(IconFile, PicturesAreStoredAsSmallPngAndOtherFilesRefused) {
     QImage big(1000, 500, QImage::Format_ARGB32);
     big.fill(Qt::blue);
@@ -154,11 +175,21 @@ TEST_F(WebDialogSave, AnAddressAnotherLinkHasIsRefusedWhenAddingAndWhenEditing) 
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("First"));
 
+    // The host is the same whatever its case.
+    auto shouting = dialog();
+    shouting->titleField()->setText("Loud");
+    shouting->urlField()->setText("HTTPS://FIRST.test");
+    shouting->save();
+    EXPECT_EQ(shouting->result(), 0);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_FALSE(model->link("HTTPS://FIRST.test").has_value());
+
     auto editing = dialog(record("https://second.test"));
     editing->urlField()->setText("https://first.test");
     editing->save();
     settleAll();
-    EXPECT_EQ(completions, (QStringList{"refused https://first.test", "refused https://first.test"}));
+    EXPECT_EQ(completions, (QStringList{"refused https://first.test", "refused HTTPS://FIRST.test",
+                                        "refused https://first.test"}));
     EXPECT_EQ(record("https://first.test").title, before.title);
     EXPECT_TRUE(model->link("https://second.test").has_value());
     EXPECT_EQ(storedLinks(panel).size(), 2);
@@ -199,12 +230,12 @@ TEST_F(WebDialogSave, SuggestionsProxyButtonAndMenuBarSwitch) {
     EXPECT_FALSE(model->isDialogShowing());
 
     save(*dialog(), "Site", "https://site.test");
-    int opened = 0;
-    WebDialog::setProxySheetOpener([&](QWidget*) { ++opened; });
+    int proxySheets = 0;
+    WebDialog::setProxySheetOpener([&](QWidget*) { ++proxySheets; });
     WebDialog fromBrowser(*model, panel, record("https://site.test"), true);
     EXPECT_TRUE(fromBrowser.menuBarRow()->isHidden());
     fromBrowser.proxyButton()->click();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(proxySheets, 1);
 }
 
 } // namespace

@@ -37,6 +37,9 @@ protected:
         loadModel();
         model->rescanApplications();
         settleAll();
+        // The pictures show the launcher as it is used: the mark of a newly added link has run out.
+        clock->advance(1);
+        settleAll();
     }
 
     // The launcher background follows the palette being drawn: light or dark.
@@ -89,6 +92,13 @@ TEST_F(LauncherScreenshots, SpaceViewWithSnapshots) {
     EXPECT_TRUE(
         saveScreenshots("launcher-space-sorting", [&] { return hosted(LauncherMode::spaceSorting); }));
     win().useSpaces(nullptr);
+}
+
+TEST_F(LauncherScreenshots, ANewlyAddedLinkCarriesItsMark) {
+    const qint64 fresh = addPanel("Fresh");
+    model->addFolderLink(makeFolder("Just added"), fresh);
+    settleAll();
+    EXPECT_TRUE(saveScreenshots("launcher-newly-added", [&] { return hosted(LauncherMode::launcher); }));
 }
 
 TEST_F(LauncherScreenshots, PanelEditingWithAppsColumn) {

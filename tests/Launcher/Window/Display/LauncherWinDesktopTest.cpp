@@ -1,0 +1,164 @@
+// The launcher window on the real X desktop. A hide that comes while one of its tiles is being
+// dragged (a hotkey, another feature running): the window and the tile live until the drag has
+// ended, and the launcher is gone afterwards. Entering and leaving panel editing, and a panel
+// swap, keep the panels on screen. The pointer is driven with XTest from a thread of its own,
+// because the drag runs its own event loop here.
+#include "Launcher/Window/LauncherWindowFixture.h"
+
+#include "Input/Display/XTestDrag.h"
+#include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/PanelWidgetOrder.h"
+#include "Launcher/Window/LauncherMainView.h"
+#include "support/Display.h"
+#include "support/Screenshots.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <atomic>
+#include <thread>
+
+namespace vl::test {
+namespace {
+
+class LauncherWinDesktop : public LauncherWindowFixture {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        LauncherWindowFixture::SetUp();
+    }
+    void TearDown() override {
+        if (model) LauncherWindowFixture::TearDown();
+    }
+
+    void showAndWait(LauncherMode mode) {
+        win().show(mode, false);
+        ASSERT_TRUE(waitUntil([&] {
+            pump(1);
+            return win().window() && win().window()->windowHandle() &&
+                   win().window()->windowHandle()->isExposed();
+        }));
+        pumpFor(200);
+    }
+
+    // Lets queued rebuilds, layout passes and the window's re-measuring run.
+    void settleWindow() {
+        for (int i = 0; i < 6; ++i) {
+            settleAll();
+            pump(1);
+            pumpFor(50);
+        }
+    }
+
+    // Every panel column is on screen, inside the window.
+    void expectPanelsShown(int columns, const char* when) {
+        auto* main = win().window()->findChild<LauncherMainView*>();
+        ASSERT_NE(main, nullptr) << when;
+        ASSERT_EQ(main->panelColumns().size(), columns) << when;
+        const QRect inside = win().window()->rect();
+        for (QWidget* column : main->panelColumns()) {
+            EXPECT_TRUE(column->isVisible()) << when;
+            const QRect area(column->mapTo(win().window(), QPoint(0, 0)), column->size());
+            EXPECT_TRUE(inside.contains(area)) << when;
+        }
+        // Far more than the bar of buttons alone.
+        EXPECT_GT(win().window()->height(), 160) << when;
+    }
+
+    LinkButton* visibleTile(const QString& path) {
+        for (LinkButton* tile : win().window()->findChildren<LinkButton*>())
+            if (tile->isVisible() && tile->link().path == path) return tile;
+        return nullptr;
+    }
+};
+
+TEST_F(LauncherWinDesktop, TheWindowAndTheDraggedTileOutliveTheDrag) {
+    const qint64 first = addPanel("First");
+    const qint64 second = addPanel("Second");
+    const QString dragged = makeFolder("dragged");
+    const QString other = makeFolder("other");
+    store->insertFolderLink(dragged, first, 1);
+    store->insertFolderLink(other, second, 1);
+    settle(*store);
+    loadModel();
+    model->setLauncherMode(LauncherMode::settings);
+
+    showAndWait(LauncherMode::settings);
+    LinkButton* tile = visibleTile(dragged);
+    LinkButton* target = visibleTile(other);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(target, nullptr);
+    const QPoint from = tile->mapToGlobal(tile->rect().center());
+    const QPoint to = target->mapToGlobal(target->rect().center());
+    QPointer<QWidget> window = win().window();
+    QPointer<LinkButton> source = tile;
+
+    // The drag runs its own loop: a timer notices it and hides the launcher from inside it.
+    bool hiddenDuringDrag = false;
+    bool windowLivedThroughDrag = false;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (hiddenDuringDrag) {
+            if (panelwidgets::isDragRunning()) windowLivedThroughDrag = window && source;
+            return;
+        }
+        if (!panelwidgets::isDragRunning()) return;
+        hiddenDuringDrag = true;
+        win().hide(false);
+    });
+    watcher.start();
+
+    std::atomic<bool> done = false;
+    std::thread hand(dragWithXTest, from, to, std::ref(done));
+    const bool finished = waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return done && !panelwidgets::isDragRunning();
+        },
+        15000);
+    hand.join();
+    watcher.stop();
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(hiddenDuringDrag);
+    EXPECT_TRUE(windowLivedThroughDrag);
+    // Once the drag is over, the hide completes: the launcher is down and its window goes.
+    EXPECT_TRUE(waitUntil([&] {
+        pump(1);
+        return !win().isShown() && !window;
+    }));
+    EXPECT_EQ(source, nullptr);
+}
+
+TEST_F(LauncherWinDesktop, PanelEditingInAndOutAndAPanelSwapKeepThePanelsOnScreen) {
+    const qint64 first = addPanel("First");
+    const qint64 second = addPanel("Second");
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        store->insertFolderLink(makeFolder(name), first, 1);
+    store->insertFolderLink(makeFolder("Delta"), second, 1);
+    settle(*store);
+    loadModel();
+
+    showAndWait(LauncherMode::launcher);
+    settleWindow();
+    expectPanelsShown(2, "shown");
+
+    model->setLauncherMode(LauncherMode::settings);
+    settleWindow();
+    expectPanelsShown(2, "entering panel editing");
+    EXPECT_TRUE(win().window()->grab().save(screenshotDir() + "/launcher-editing-on-desktop.png"));
+
+    // A panel header dropped on another panel's: the two swap places.
+    model->movePanel(first, second);
+    settleWindow();
+    expectPanelsShown(2, "after a panel swap");
+
+    model->setLauncherMode(LauncherMode::launcher);
+    settleWindow();
+    expectPanelsShown(2, "leaving panel editing");
+    EXPECT_TRUE(win().window()->grab().save(screenshotDir() + "/launcher-after-editing-on-desktop.png"));
+}
+
+} // namespace
+} // namespace vl::test
