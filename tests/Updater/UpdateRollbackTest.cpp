@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 
 #include <csignal>
 
@@ -103,3 +104,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, RollBack,
                                            Case{"cannotStart", "#!/nonexistent/interpreter\n"},
                                            Case{"neverAnswers", "#!/bin/sh\nexec sleep 60\n"}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// A new copy that took over the input and then died: this copy has given up its grabs, so it
+// rolls back and starts itself again, naming the failed version for the dialog.
+TEST(RollBackAfterRelease, StartsThisCopyAgainToTakeTheDesktopBack) {
+    test::ScopedSettings settings;
+    QTemporaryDir sandbox;
+    const update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
+    const QString seed = sandbox.path() + "/seed.tar.xz";
+    for (const char* version : {"1.0", "2.0"}) {
+        test::writeArchive(seed, release(version, "#!/bin/sh\n"));
+        ASSERT_EQ(update::installArchive(seed, version, layout), std::nullopt);
+    }
+    QStringList events;
+    AppManager::setBeforeRelaunch([&] { events << "released"; });
+    AppManager::setTerminateHandler([&] { events << "terminate"; });
+
+    std::unique_ptr<QLocalSocket> copy;
+    UpdateManager::Environment e;
+    e.appVersion = "1.0";
+    e.installLayout = layout;
+    e.runningExecutable = layout.executable("1.0");
+    e.handoverProcess.start = [&](const QString&, const QStringList& arguments) -> std::optional<qint64> {
+        copy = std::make_unique<QLocalSocket>();
+        QObject::connect(copy.get(), &QLocalSocket::connected, [&] { copy->write("ready\n"); });
+        QObject::connect(copy.get(), &QLocalSocket::readyRead, [&] { copy->disconnectFromServer(); });
+        copy->connectToServer(arguments.value(1));
+        return 4242;
+    };
+    e.handoverProcess.isAlive = [](qint64) { return true; };
+    e.handoverProcess.terminate = [](qint64) {};
+    std::optional<QStringList> relaunched;
+    e.relaunchSelf = [&](const QStringList& arguments) { relaunched = arguments; };
+    UpdateManager manager(e);
+    manager.restartNow(layout.executable("2.0"));
+    ASSERT_TRUE(test::waitUntil([&] { return relaunched.has_value(); }));
+
+    EXPECT_EQ(*relaunched, (QStringList{UpdateManager::rolledBackArgument, "2.0"}));
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_EQ(events, QStringList{"released"});
+    AppManager::setBeforeRelaunch({});
+    AppManager::setTerminateHandler({});
+}
