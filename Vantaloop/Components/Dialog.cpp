@@ -104,6 +104,7 @@ public:
     FilesOrFoldersChooser() {
         setOption(QFileDialog::DontUseNativeDialog);
         setFileMode(QFileDialog::ExistingFiles);
+        setDirectory(QDir::homePath());
         for (auto* view : findChildren<QAbstractItemView*>())
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
@@ -194,6 +195,7 @@ void Dialog::chooseFile(const QStringList& allowedTypes, int level,
     auto* dialog = new QFileDialog();
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setDirectory(QDir::homePath()); // not the working folder the app was started from
     if (const QStringList filters = nameFilters(allowedTypes); !filters.isEmpty())
         dialog->setNameFilters(filters);
     prepare(*dialog, level);

@@ -152,3 +152,39 @@ TEST(LinuxInstalledAppsScan, DefaultApplicationComesFromMimeappsListsInPrecedenc
     EXPECT_EQ(LinuxInstalledApps(where).defaultApplication("inode/directory")->id, "org.example.Files");
     EXPECT_FALSE(LinuxInstalledApps(where).defaultApplication("text/x-none").has_value());
 }
+
+TEST(LinuxInstalledAppsScan, EachDiscoveryKeyDecidesWhetherTheApplicationIsListed) {
+    struct Row {
+        const char* key;      // the lines that make the difference
+        const char* desktops; // $XDG_CURRENT_DESKTOP
+        bool listed;
+    };
+    const Row rows[] = {
+        {"", "XFCE", true},
+        {"Hidden=true", "XFCE", false},
+        {"Hidden=false", "XFCE", true},
+        {"NoDisplay=true", "XFCE", false},
+        {"TryExec=/no/such/program", "XFCE", false},
+        {"TryExec=sh", "XFCE", true},
+        {"OnlyShowIn=GNOME;KDE;", "XFCE", false},
+        {"OnlyShowIn=GNOME;XFCE;", "XFCE", true},
+        {"OnlyShowIn=xfce;", "XFCE", true}, // desktop names compared without case
+        {"OnlyShowIn=GNOME;", "ubuntu:GNOME", true},
+        {"OnlyShowIn=GNOME;", "", false},
+        {"NotShowIn=XFCE;", "XFCE", false},
+        {"NotShowIn=KDE;", "XFCE", true},
+        {"NotShowIn=KDE;", "", true},
+        {"NotShowIn=GNOME;", "ubuntu:GNOME", false},
+        {"DBusActivatable=true", "XFCE", true},
+    };
+    for (const Row& row : rows) {
+        QTemporaryDir dir;
+        writeFile(dir.filePath("data/applications/org.example.Tool.desktop"),
+                  QByteArray("[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n") + row.key + "\n");
+        QStringList desktops;
+        for (const QString& name : QString::fromLatin1(row.desktops).split(':', Qt::SkipEmptyParts))
+            desktops << name.toLower();
+        const LinuxInstalledApps apps({{dir.filePath("data")}, {}, desktops, "en"});
+        EXPECT_EQ(apps.applications().size(), row.listed ? 1 : 0) << row.key << " in " << row.desktops;
+    }
+}

@@ -3,8 +3,12 @@
 #include "Components/WindowLevel.h"
 #include "Launcher/Appearance/LauncherSettingView.h"
 #include "Launcher/Appearance/LauncherWindowHooks.h"
+#include "Launcher/Appearance/SettingPlacement.h"
+#include "Launcher/Window/LauncherWin.h"
 
+#include <QGuiApplication>
 #include <QLayout>
+#include <QScreen>
 
 namespace vl {
 
@@ -36,6 +40,26 @@ void LauncherSettingWin::show() {
     WindowLevel::set(w, WindowLevel::popUpMenu);
     w->raise();
     w->activateWindow();
+    if (!followsLauncher_) {
+        followsLauncher_ = true;
+        // The preview launcher appears after the window (and again when switched back on).
+        QObject::connect(&LauncherWin::shared(), &LauncherWin::firstPainted, &LauncherWin::shared(),
+                         [this] { placeBesideLauncher(); });
+    }
+    placeBesideLauncher();
+}
+
+void LauncherSettingWin::placeBesideLauncher() {
+    QWidget* settings = window();
+    QWidget* launcher = LauncherWin::shared().window();
+    if (!settings || !settings->isVisible() || !launcher || !launcher->isVisible()) return;
+    const QRect frame = launcher->frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QPoint place = settingplacement::besideLauncher(frame, settings->frameGeometry().size(),
+                                                          screen->availableGeometry());
+    settings->move(place + (settings->pos() - settings->frameGeometry().topLeft()));
 }
 
 LauncherSettingView* LauncherSettingWin::page() const {

@@ -24,8 +24,11 @@ protected:
 
 private:
     LauncherSettingWin();
+    // Moves the window beside the launcher it previews, so neither covers the other.
+    void placeBesideLauncher();
 
     LauncherSettingModel::Hooks hooks_;
+    bool followsLauncher_ = false;
 };
 
 } // namespace vl

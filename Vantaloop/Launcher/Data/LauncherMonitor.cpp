@@ -60,8 +60,20 @@ void LauncherMonitor::setLinkShortcuts(const QHash<QString, LinkShortcut>& short
 
 void LauncherMonitor::claimAll() {
     claims_.clear();
-    for (const auto& [path, shortcut] : linkShortcuts_)
+    QSet<QString> held;
+    for (const auto& [path, shortcut] : linkShortcuts_) {
         claims_.push_back(manager_.claimKey({shortcut.keyCode, shortcut.flags}));
+        if (claims_.back().isAvailable()) continue;
+        held.insert(path);
+        if (toldHeld_.contains(path) || !hooks_.notify) continue;
+        const QString name = hooks_.linkName ? hooks_.linkName(path) : path;
+        hooks_.notify(localized("launcher.shortcut.held_elsewhere")
+                          .arg(Keyboard::shortcutText(shortcut.keyCode, shortcut.flags), name));
+    }
+    toldHeld_ = held; // told again only after it was free once
+    if (held == heldElsewhere_) return;
+    heldElsewhere_ = std::move(held);
+    emit heldShortcutsChanged();
 }
 
 void LauncherMonitor::registerListener() {

@@ -51,7 +51,16 @@ public:
     void removeKeyboardListener();
     bool isRegistered() const { return keyDownListener_ != nullptr; }
 
+    // Links whose shortcut another program has grabbed: it cannot reach us. Their owners are
+    // told once; the tiles mark the shortcut.
+    bool isHeldElsewhere(const QString& path) const { return heldElsewhere_.contains(path); }
+
     const InputEvent* handleKeyEvent(EventType type, const InputEvent& event);
+
+signals:
+    void heldShortcutsChanged();
+
+public:
     std::optional<QString> findLinkShortcut(quint16 keyCode, quint64 flags) const;
 
 private:
@@ -63,6 +72,8 @@ private:
     std::shared_ptr<KeyboardListener> keyDownListener_;
     std::vector<InputClaim> claims_;
     QSet<QString> toldRefused_;
+    QSet<QString> heldElsewhere_;
+    QSet<QString> toldHeld_;
 };
 
 } // namespace vl

@@ -163,7 +163,7 @@ void AppsPanelView::sync() {
         content_ = apps.isEmpty() ? Content::notFound : Content::list;
     }
     message_->setText(localized(content_ == Content::loading ? QStringLiteral("launcher.loading.data")
-                                                             : QStringLiteral("quova.message.not_found")));
+                                                             : QStringLiteral("launcher.search.not_found")));
     message_->setVisible(content_ != Content::list);
     scroll_->setVisible(content_ == Content::list);
     syncTiles(apps);

@@ -4,6 +4,7 @@
 #include "Base/MainQueue.h"
 #include "Launcher/Panels/EditingPrompts.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -27,6 +28,8 @@ void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setFileMode(isFolder(mode) ? QFileDialog::Directory : QFileDialog::ExistingFile);
     if (isFolder(mode)) chooser->setOption(QFileDialog::ShowDirsOnly);
+    // Not the working folder the app was started from.
+    chooser->setDirectory(QDir::homePath());
     auto answered = std::make_shared<bool>(false);
     QObject::connect(chooser, &QFileDialog::fileSelected, chooser, [done, answered](const QString& path) {
         *answered = true;
@@ -52,8 +55,13 @@ FileFolderDialog::FileFolderDialog(FileFolderDialogMode mode, std::function<void
     pathField_ = new QLineEdit(this);
     pathField_->setPlaceholderText(localized(isFolder(mode) ? "launcher.add.folder.dialog.folder_path"
                                                             : "launcher.add.file.dialog.file_path"));
+    // Filled by the chooser only: drawn flat, without the frame and field colour of an input.
     pathField_->setReadOnly(true);
-    pathField_->setEnabled(false);
+    pathField_->setFrame(false);
+    pathField_->setFocusPolicy(Qt::NoFocus);
+    QPalette flat = pathField_->palette();
+    flat.setColor(QPalette::Base, flat.color(QPalette::Window));
+    pathField_->setPalette(flat);
     pathRow->addWidget(pathField_, 1);
     chooseButton_ = LauncherSheet::addButton(
         pathRow, localized(isFolder(mode) ? "launcher.add.folder.dialog.choose_folder"

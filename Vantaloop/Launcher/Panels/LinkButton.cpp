@@ -5,6 +5,7 @@
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherMonitor.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/LinkShortcutDialog.h"
 #include "Launcher/Panels/PanelEnvironment.h"
@@ -56,6 +57,8 @@ LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QW
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refreshIcon();
+    connect(&LauncherMonitor::shared(), &LauncherMonitor::heldShortcutsChanged, this,
+            qOverload<>(&QWidget::update));
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
         padding_ = env_.linkSpacing();
         layoutChanged();
@@ -212,7 +215,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const double textLeft = padding_ + edge + kRowSpacing;
     const QRectF textRect(textLeft, padding_, tileTextWidth(env_, options_, width()),
                           height() - 2 * padding_);
-    text_.paint(painter, textRect, link_, theme);
+    text_.paint(painter, textRect, link_, theme, LauncherMonitor::shared().isHeldElsewhere(link_.path));
 
     if (isPanelEditing()) {
         const QPixmap handle =

@@ -106,7 +106,7 @@ QString LinkTextContent::elidedName(const LinkData& link, const LauncherTheme& t
 }
 
 void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkData& link,
-                            const LauncherTheme& theme) const {
+                            const LauncherTheme& theme, bool shortcutHeld) const {
     painter.save();
     painter.setPen(theme.linkTextColor);
     painter.setFont(nameFont(theme));
@@ -138,7 +138,9 @@ void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkDat
         QColor text = theme.linkTextColor;
         text.setAlphaF(0.5);
         painter.setPen(text);
-        painter.setFont(badgeFont(theme));
+        QFont font = badgeFont(theme);
+        font.setStrikeOut(shortcutHeld);
+        painter.setFont(font);
         const QFontMetricsF metrics(badgeFont(theme));
         painter.drawText(box.adjusted(kBadgePadX, kBadgePadY, -kBadgePadX, -kBadgePadY), Qt::AlignCenter,
                          metrics.elidedText(*badge, Qt::ElideRight, box.width() - 2 * kBadgePadX));

@@ -37,7 +37,9 @@ public:
     QSizeF size(const LinkData& link, const LauncherTheme& theme, double width) const;
     // The name as one line shortened in the middle to fit (single-line mode).
     static QString elidedName(const LinkData& link, const LauncherTheme& theme, double width);
-    void paint(QPainter& painter, const QRectF& rect, const LinkData& link, const LauncherTheme& theme) const;
+    // `shortcutHeld`: another program holds the link's shortcut; the badge is struck through.
+    void paint(QPainter& painter, const QRectF& rect, const LinkData& link, const LauncherTheme& theme,
+               bool shortcutHeld = false) const;
 
 private:
     bool multiLineNames_;

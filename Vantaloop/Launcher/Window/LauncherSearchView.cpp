@@ -69,7 +69,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     header->addStretch();
     layout->addLayout(header);
 
-    notFound_ = new QLabel(localized(QStringLiteral("quova.message.not_found")), this);
+    notFound_ = new QLabel(localized(QStringLiteral("launcher.search.not_found")), this);
     notFound_->setTextFormat(Qt::PlainText);
     notFound_->setAlignment(Qt::AlignCenter);
     applyNotFoundLook();

@@ -441,6 +441,13 @@ const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyU
     context.settingsWindowOpen = settingsWindowOpen();
     context.mode = mode();
     context.tabKey = readTabKeyType();
+    if (event.keyCode == kLauncherKeyEscape) {
+        // A tile's context menu closes on the key-down: that Escape is the menu's, up and down.
+        const bool menuOpen = QApplication::activePopupWidget() != nullptr;
+        if (!keyUp) escapeForMenu_ = menuOpen;
+        context.menuHasEscape = menuOpen || escapeForMenu_;
+        if (keyUp) escapeForMenu_ = false;
+    }
     const KeyDecision decision = keyDecision(context, event.keyCode, event.flags, keyUp);
     switch (decision.action) {
     case KeyAction::pass:

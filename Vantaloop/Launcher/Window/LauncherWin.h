@@ -116,6 +116,8 @@ private:
     Observation functionExecuted_;
     TimerHandle layoutTimer_;
     ClockAnimation frameAnimation_;
+    // Escape went down while one of our menus was open: its key-up closes nothing more.
+    bool escapeForMenu_ = false;
 };
 
 } // namespace vl

@@ -30,6 +30,7 @@ KeyDecision keyDecision(const KeyContext& context, std::uint16_t keyCode, std::u
     if (!context.windowVisible || context.isHiding || context.settingsWindowOpen) return {};
     if (context.mode == LauncherMode::settings || context.mode == LauncherMode::space) return {};
     if (keyCode == kLauncherKeyEscape) {
+        if (context.menuHasEscape) return {};
         if (!keyUp) return {KeyAction::swallowOnly, true};
         return {context.mode == LauncherMode::search ? KeyAction::escapeInSearch : KeyAction::hideWindow,
                 true};

@@ -46,6 +46,8 @@ struct KeyContext {
     bool settingsWindowOpen = false;
     LauncherMode mode = LauncherMode::launcher;
     TabKeyType tabKey = TabKeyType::bidirectional;
+    // A menu of ours is open, or took the Escape that this key-up ends: the key is the menu's.
+    bool menuHasEscape = false;
 };
 
 // Escape and Tab act on key-up only; on key-down the event is swallowed (or passed) alike.

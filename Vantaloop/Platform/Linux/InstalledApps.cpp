@@ -34,6 +34,24 @@ bool tryExecFound(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+// OnlyShowIn and NotShowIn against the session's desktops ($XDG_CURRENT_DESKTOP, lower-cased).
+bool shownInDesktops(const DesktopEntry& entry, const QStringList& currentDesktops) {
+    auto names = [&entry](const char* key) {
+        QStringList lowered;
+        for (const QString& name : entry.list(QString::fromLatin1(key)))
+            lowered << name.toLower();
+        return lowered;
+    };
+    const QStringList only = names("OnlyShowIn");
+    const QStringList never = names("NotShowIn");
+    for (const QString& desktop : currentDesktops)
+        if (never.contains(desktop)) return false;
+    if (only.isEmpty()) return true;
+    for (const QString& desktop : currentDesktops)
+        if (only.contains(desktop)) return true;
+    return false;
+}
+
 // Desktop files under one applications folder, sorted, with their desktop-file ids.
 QList<QPair<QString, QString>> desktopFiles(const QString& applicationsDir) {
     QList<QPair<QString, QString>> files;
@@ -79,10 +97,11 @@ QList<LinuxInstalledApps::Entry> LinuxInstalledApps::entries() const {
             if (!entry || entry->hidden() || entry->type() != QLatin1String("Application") ||
                 !tryExecFound(entry->tryExec()))
                 continue;
+            // Entries for other desktops stay defaults for their types, as NoDisplay ones do.
             result.append(
                 {{id, entry->name(), QFileInfo(path).absoluteFilePath(), entry->icon(), entry->categories()},
                  entry->mimeTypes(),
-                 !entry->noDisplay()});
+                 !entry->noDisplay() && shownInDesktops(*entry, locations_.currentDesktops)});
         }
     }
     return result;

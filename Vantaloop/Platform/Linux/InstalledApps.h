@@ -29,7 +29,7 @@ private:
     struct Entry {
         InstalledApp app;
         QStringList mimeTypes;
-        bool visible = true; // false for NoDisplay
+        bool visible = true; // false for NoDisplay, and outside the desktops OnlyShowIn/NotShowIn allow
     };
     // Every usable application entry (Type=Application, not Hidden, TryExec found), in
     // precedence order, one per desktop-file id.

@@ -107,3 +107,29 @@ TEST_F(LauncherMonitorTest, RemovingTheListenerReleasesTheKeys) {
     EXPECT_EQ(input->keyClaimCount({K, Cmd}), 0);
     EXPECT_FALSE(input->keyDown(K, Cmd));
 }
+
+TEST_F(LauncherMonitorTest, AShortcutAnotherProgramHoldsIsMarkedAndToldOnce) {
+    input->setHeldElsewhere({K, Cmd}, true);
+    int changes = 0;
+    QObject::connect(&monitor, &LauncherMonitor::heldShortcutsChanged, [&] { ++changes; });
+    monitor.setLinkShortcuts({{"/held", LinkShortcut{K, Cmd, LinkType::folder}},
+                              {"/free", LinkShortcut{F5, Cmd, LinkType::folder}}});
+    monitor.registerListener();
+    EXPECT_TRUE(monitor.isHeldElsewhere("/held"));
+    EXPECT_FALSE(monitor.isHeldElsewhere("/free"));
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("/held"));
+
+    // Registered again (shortcuts reloaded): no second toast.
+    monitor.registerListener();
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_EQ(changes, 1);
+
+    // Released by the other program: the mark goes.
+    input->setHeldElsewhere({K, Cmd}, false);
+    monitor.registerListener();
+    EXPECT_FALSE(monitor.isHeldElsewhere("/held"));
+    EXPECT_EQ(changes, 2);
+    monitor.removeKeyboardListener();
+}

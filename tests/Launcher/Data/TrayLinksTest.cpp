@@ -88,8 +88,8 @@ TEST_F(TrayLinks, LeftAndRightClicksOpenTheLink) {
 
 // A tooltip reads its text as markup when it looks like markup: the name must still show as typed.
 TEST(TrayLinkToolTip, ShowsTheNameAsTyped) {
-    for (const QString name : {QStringLiteral("Mail & news"), QStringLiteral("<b>bold</b> page"),
-                               QStringLiteral("<img src=x> site"), QStringLiteral("a &lt; b")}) {
+    for (const QString& name : {QStringLiteral("Mail & news"), QStringLiteral("<b>bold</b> page"),
+                                QStringLiteral("<img src=x> site"), QStringLiteral("a &lt; b")}) {
         LinkData record = link(3, "https://a.test", true);
         record.title = name;
         const QString tip = MenuBarLinkManager::toolTipFor(record);

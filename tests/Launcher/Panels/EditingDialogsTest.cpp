@@ -8,6 +8,8 @@
 #include "Launcher/Panels/PanelWidthDialog.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +106,24 @@ TEST_F(EditingDialogs, FileFolderDialogChecksThePathAndAddsOnce) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(EditingDialogs, FileFolderPathFieldIsReadOnlyAndThePickerStartsAtHome) {
+    for (const FileFolderDialogMode mode : {FileFolderDialogMode::file, FileFolderDialogMode::folder}) {
+        FileFolderDialog dialog(mode, [](const QString&) {});
+        QLineEdit* field = dialog.pathField();
+        EXPECT_TRUE(field->isReadOnly());
+        EXPECT_FALSE(field->hasFrame());
+        EXPECT_EQ(field->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window));
+        dialog.choose();
+        settleAll();
+        auto* chooser = dialog.findChild<QFileDialog*>();
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->directory().absolutePath(), QDir(QDir::homePath()).absolutePath());
+        chooser->reject();
+        settleAll();
+    }
+}
+
 TEST_F(EditingDialogs, FileFolderKindsAreChecked) {
     const QString folder = makeFolder("Tool.desktop");
     const QString file = makeFile("plain.txt");
@@ -120,7 +140,7 @@ TEST_F(EditingDialogs, FileFolderKindsAreChecked) {
 TEST_F(EditingDialogs, WidthDialogFallsBackToTheDefaultWidthAndStoresNoneForIt) {
     const qint64 panel = addPanel("Wide");
     const QString key = "launcherPanelWidth";
-    for (const QVariant stored : {QVariant(), QVariant(0.0), QVariant(-5.0)}) {
+    for (const QVariant& stored : {QVariant(), QVariant(0.0), QVariant(-5.0)}) {
         if (stored.isValid())
             SettingsStore::shared().setValue(key, stored);
         else
@@ -129,9 +149,9 @@ TEST_F(EditingDialogs, WidthDialogFallsBackToTheDefaultWidthAndStoresNoneForIt) 
     }
     SettingsStore::shared().setValue(key, 250.0);
     EXPECT_EQ(PanelWidthDialog::currentWidthOf(*store, panel), std::nullopt);
-    PanelWidthDialog opened(*store, panel, "Wide", std::nullopt);
-    EXPECT_EQ(opened.panelWidth(), 250);
-    EXPECT_EQ(opened.valueLabel()->text(), "250");
+    PanelWidthDialog shown(*store, panel, "Wide", std::nullopt);
+    EXPECT_EQ(shown.panelWidth(), 250);
+    EXPECT_EQ(shown.valueLabel()->text(), "250");
 
     PanelWidthDialog own(*store, panel, "Wide", std::nullopt);
     own.setPanelWidth(300);

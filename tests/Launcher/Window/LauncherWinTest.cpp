@@ -7,6 +7,7 @@
 #include "support/AppTestSupport.h"
 
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 
 #include <future>
@@ -100,6 +101,18 @@ TEST(LauncherKeyRules, EscapeAndTabActOnKeyUpOnly) {
     settingsOpen.windowVisible = true;
     settingsOpen.settingsWindowOpen = true;
     EXPECT_EQ(keyDecision(settingsOpen, escape, 0, true).action, K::pass);
+    // An open menu takes Escape in every mode: neither swallowed nor acted on.
+    for (const M mode : {M::launcher, M::search, M::spaceSorting}) {
+        KeyContext menu;
+        menu.windowVisible = true;
+        menu.mode = mode;
+        menu.menuHasEscape = true;
+        for (const bool up : {false, true}) {
+            const KeyDecision decision = keyDecision(menu, escape, 0, up);
+            EXPECT_EQ(decision.action, K::pass);
+            EXPECT_FALSE(decision.swallow);
+        }
+    }
 }
 
 TEST(LauncherRules, FunctionExecutedFromOthersHides) {
@@ -268,6 +281,27 @@ TEST_F(LauncherWinTest, EscapeHidesOnKeyUpAndClearsTheSearchFirst) {
     pump();
     EXPECT_EQ(model->launcherMode(), LauncherMode::launcher);
     EXPECT_TRUE(win().isShown());
+
+    // A tile's context menu open: Escape closes the menu, not the launcher.
+    QMenu menu;
+    menu.addAction("Open");
+    menu.popup(QPoint(500, 500));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == &menu; }));
+    EXPECT_FALSE(input->keyDown(escape)) << "the menu's";
+    menu.close(); // as the menu does on the key-down
+    pump();
+    EXPECT_FALSE(input->keyUp(escape));
+    pump();
+    EXPECT_TRUE(win().isShown());
+
+    // The snapshot sorting list hides on Escape; the snapshot list leaves it to its views.
+    win().show(LauncherMode::spaceSorting, false);
+    pump();
+    ASSERT_EQ(model->launcherMode(), LauncherMode::spaceSorting);
+    input->keyDown(escape);
+    input->keyUp(escape);
+    pump();
+    EXPECT_FALSE(win().isShown());
 }
 
 TEST_F(LauncherWinTest, TabFollowsItsSetting) {
