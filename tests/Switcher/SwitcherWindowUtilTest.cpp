@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-
 using namespace vl;
 
 TEST(SwitcherWindowUtil, OwnTitledAndBrowserWindowsAreListedOtherBorderlessOnesAreNot) {
