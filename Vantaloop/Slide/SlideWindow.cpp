@@ -187,8 +187,9 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
     for (const auto& record : std::vector(hiddenWindows_)) {
         if (std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record) == hiddenWindows_.end())
             continue; // dropped earlier in this move
-        // Read on every move, hidden or not: the desktop announces no frame changes, so a
-        // hidden window that the user drags out by its strip is only seen here.
+        // Read on every move, hidden or not: the desktop announces neither frame changes nor a
+        // window minimized behind others, so a hidden window that the user drags out by its
+        // strip, or minimizes, is only seen here.
         const auto info = WindowSystem::shared()->window(record->windowData.wid);
         if (info && info->minimized) continue;
         const QRectF screen = screenFrameOf(*record);
@@ -201,16 +202,8 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
         const QRectF c = record->currentBounds;
         if (SlideGeometry::isHidden(*record, c)) {
             if (SlideGeometry::pointerRevealsWindow(pointer, record->dockInfo.mainDockArea,
-                                                    record->showBounds, screen, d)) {
-                // Minimizing a window behind others changes no root property, so no change
-                // event told us: one read before bringing it out.
-                const auto fresh = WindowSystem::shared()->window(record->windowData.wid);
-                if (fresh && fresh->minimized) {
-                    minimized_[record->windowData.wid] = true;
-                    continue;
-                }
+                                                    record->showBounds, screen, d))
                 show(record, true);
-            }
             continue;
         }
         if (containsPoint(c, pointer) || hiding_.count(record.get())) continue;

@@ -118,7 +118,7 @@ TEST_F(SlideMonitorTest, AutoUndockWhenTheRevealedWindowWasMovedAwayFromItsEdge)
         movePointer({3, 400});
         pass(0.3);
         ASSERT_EQ(frameOf(id), leftShown);
-        desktop->setFrame(id, {700, 300, 600, 400}); // dragged to the middle
+        desktop->moveByUser(id, {700, 300, 600, 400}); // dragged to the middle
         movePointer({1000, 310});
         movePointer({200, 900});
         pass(1.0);
@@ -401,7 +401,7 @@ TEST_F(SlideMonitorTest, AHiddenWindowDraggedOutByItsStripIsNoticedAtOnce) {
         ASSERT_EQ(frameOf(id), leftHidden);
         // The user takes the strip and drags the window to the middle; the pointer drags along.
         movePointer({5, 400});
-        desktop->setFrame(id, {700, 250, 600, 400});
+        desktop->moveByUser(id, {700, 250, 600, 400});
         movePointer({710, 260});
         pass(0.3);
         EXPECT_EQ(frameOf(id), QRectF(700, 250, 600, 400)) << "moved while the pointer is on it";
