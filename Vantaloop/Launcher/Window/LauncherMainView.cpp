@@ -178,8 +178,10 @@ void LauncherMainView::rebuild() {
 void LauncherMainView::rebuildTopBar() {
     auto* bar = static_cast<QHBoxLayout*>(topBar_->layout());
     bar->removeWidget(searchBox_);
-    for (auto* button : buttons_)
+    for (auto* button : buttons_) {
+        button->hide(); // out of the bar now, not when the deferred delete comes
         button->deleteLater();
+    }
     buttons_.clear();
     while (QLayoutItem* item = bar->takeAt(0))
         delete item;
