@@ -182,6 +182,7 @@ void LauncherSearchView::recompute() {
     const SearchIndex& current = index();
     candidates_ = current.candidates();
     order_ = current.matches(search_.text());
+    shownQuery_ = search_.text();
     const bool empty = order_.empty();
     notFound_->setVisible(empty);
     scroll_->setVisible(!empty);

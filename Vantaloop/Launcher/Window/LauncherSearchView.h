@@ -31,6 +31,8 @@ public:
     // The current results in order (a copy; the view itself keeps positions only).
     QList<LinkData> results() const;
     int resultCount() const { return int(order_.size()); }
+    // The query the grid's results were made for.
+    const QString& shownQuery() const { return shownQuery_; }
     int selectedIndex() const { return selectedIndex_; }
     bool isSearchMode() const { return isSearchMode_; }
     int gridColumns() const { return columns_; }
@@ -72,6 +74,7 @@ private:
     bool refreshQueued_ = false;
     QList<LinkData> candidates_;
     std::vector<int> order_;
+    QString shownQuery_;
     int selectedIndex_ = 0;
     bool isSearchMode_ = false;
     bool iconCheckPerformed_ = false;
