@@ -40,6 +40,10 @@ public:
     SearchInputView* searchBox() const { return searchBox_; }
     SearchResultGrid* grid() const { return grid_; }
 
+    // Shown again (a new showing, or back from another mode): selection and scroll start over,
+    // the applications are rescanned and missing icons checked once more.
+    void cameIntoView();
+
     void moveSelectionUp();
     void moveSelectionDown();
     void moveSelectionLeft();
@@ -53,6 +57,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The not-found text follows the theme.
@@ -72,6 +77,7 @@ private:
     SearchIndex index_;
     bool indexStale_ = true;
     bool refreshQueued_ = false;
+    bool resultsStale_ = false; // a change arrived while hidden
     QList<LinkData> candidates_;
     std::vector<int> order_;
     QString shownQuery_;

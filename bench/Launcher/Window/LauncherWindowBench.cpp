@@ -123,6 +123,16 @@ double percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
+// Runs the event loop for `ms` milliseconds: worker results and the model's publishes land.
+void idleFor(double ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+}
+
 void BM_ToggleToFirstPaint(benchmark::State& state) {
     useDesktopScreens();
     World world(20, 1000);
@@ -142,18 +152,24 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
         samples.push_back(ms);
         state.PauseTiming();
-        closeLauncher();
+        // Hidden the way a user hides it (the window is kept for the next toggle), and past the
+        // 0.2 s in which a reopen after a hide is ignored.
+        World::spin([&] { return win.isShown(); });
+        win.toggle(LauncherMode::launcher, false);
+        World::spin([&] { return !win.isShown() && !win.isHiding(); });
+        idleFor(50);
         state.ResumeTiming();
     }
     state.counters["median_ms"] = percentile(samples, 0.5);
     state.counters["p95_ms"] = percentile(samples, 0.95);
+    closeLauncher();
     win.useModel(nullptr, nullptr);
 }
 BENCHMARK(BM_ToggleToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // For reading the number above: the same toggle-to-first-paint of an empty borderless window as
-// large as the launcher window was, made and destroyed the same way. On a display this is what
-// the window system alone costs (a new window's buffers on every show).
+// large as the launcher window was, made and destroyed on every show. On a display this is what
+// the window system alone costs for a new window.
 void BM_EmptyWindowFirstPaint(benchmark::State& state) {
     useDesktopScreens();
     class Surface final : public QWidget {
@@ -206,16 +222,6 @@ protected:
 private:
     QPointer<QWidget> widget_;
 };
-
-// Runs the event loop for `ms` milliseconds: worker results and the model's publishes land.
-void idleFor(double ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        QThread::usleep(200);
-    }
-}
 
 // Typing into a search opened fresh in every round: the search is shown (which rescans the
 // installed applications and loads missing icons, so the model publishes while the user types),
