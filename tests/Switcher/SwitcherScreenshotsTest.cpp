@@ -45,6 +45,12 @@ TEST(SwitcherScreenshots, PanelAtEachSizeAndTheSettingsPage) {
         page->adjustSize();
         return page;
     }));
+    settings.store().setValue("switcher", false);
+    EXPECT_TRUE(test::saveScreenshots("switcher-settings-off", [] {
+        std::unique_ptr<QWidget> page(SwitcherSettingWin::makePage(nullptr));
+        page->adjustSize();
+        return page;
+    }));
     manager.setLoader({});
     manager.setPanel({});
 }
