@@ -123,7 +123,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
 
 const SearchIndex& LauncherSearchView::index() {
     if (indexStale_) {
-        index_ = SearchIndex(env_.dataManager().linksForSearchScope(scope_));
+        index_.update(env_.dataManager().linksForSearchScope(scope_));
         indexStale_ = false;
     }
     return index_;
