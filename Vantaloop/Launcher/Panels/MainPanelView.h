@@ -41,8 +41,11 @@ public:
     PanelLinkList* links() const { return links_; }
     QList<SubPanelView*> subPanelViews() const { return subOrder_; }
 
-    // Rebuilds links and sub-panels from the model and the store (also done on their signals).
+    // Rebuilds links and sub-panels from the model and the store (also done on their signals,
+    // or, while the column is put away, when it shows again).
     void sync();
+    // The rebuild held back while the column was put away, now.
+    void syncIfHeldBack();
 
     QSize sizeHint() const override;
 
@@ -57,6 +60,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void syncPanelRow();
@@ -76,6 +80,7 @@ private:
     bool dragHovered_ = false;
     int reportedHeight_ = 0;
     bool syncQueued_ = false;
+    bool syncHeldBack_ = false;
     Observation widthObservation_;
 };
 

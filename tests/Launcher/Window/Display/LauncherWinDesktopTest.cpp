@@ -1,4 +1,4 @@
-// The launcher window on the real X desktop. A hide that comes while one of its tiles is being
+// The launcher window on the real X desktop. A hide or a teardown that comes while one of its tiles is being
 // dragged (a hotkey, another feature running): the window and the tile live until the drag has
 // ended, and the launcher is gone afterwards. Entering and leaving panel editing, and a panel
 // swap, keep the panels on screen. The pointer is driven with XTest from a thread of its own,
@@ -107,6 +107,8 @@ TEST_F(LauncherWinDesktop, TheWindowAndTheDraggedTileOutliveTheDrag) {
         if (!panelwidgets::isDragRunning()) return;
         hiddenDuringDrag = true;
         win().hide(false);
+        // The launcher stopping tears the window down: that too waits for the drag.
+        QTimer::singleShot(60, &win(), [this] { win().close(); });
     });
     watcher.start();
 
@@ -123,7 +125,7 @@ TEST_F(LauncherWinDesktop, TheWindowAndTheDraggedTileOutliveTheDrag) {
     ASSERT_TRUE(finished);
     EXPECT_TRUE(hiddenDuringDrag);
     EXPECT_TRUE(windowLivedThroughDrag);
-    // Once the drag is over, the hide completes: the launcher is down and its window goes.
+    // Once the drag is over, the teardown completes: the launcher is down and its window goes.
     EXPECT_TRUE(waitUntil([&] {
         pump(1);
         return !win().isShown() && !window;
