@@ -1,8 +1,8 @@
-// The launcher window on the real X desktop. A hide or a teardown that comes while one of its tiles is being
-// dragged (a hotkey, another feature running): the window and the tile live until the drag has
-// ended, and the launcher is gone afterwards. Entering and leaving panel editing, and a panel
-// swap, keep the panels on screen. The pointer is driven with XTest from a thread of its own,
-// because the drag runs its own event loop here.
+// The launcher window on the real X desktop. A hide or a teardown that comes while one of its
+// tiles is being dragged (a hotkey, another feature running, the launcher stopping): the window
+// and the tile live until the drag has ended, and the launcher is gone afterwards. Entering and
+// leaving panel editing, and a panel swap, keep the panels on screen. The pointer is driven with
+// XTest from a thread of its own, because the drag runs its own event loop here.
 #include "Launcher/Window/LauncherWindowFixture.h"
 
 #include "Input/Display/XTestDrag.h"
