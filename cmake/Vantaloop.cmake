@@ -1,6 +1,14 @@
 # Build helpers shared by the app, the tests and the benchmarks.
 
 set(VL_WARNINGS -Wall -Wextra -Wshadow)
+if(VL_WERROR)
+    list(APPEND VL_WARNINGS -Werror)
+endif()
+# A unity build includes each file into a batch, where a test fixture in an anonymous namespace
+# would warn as if it were declared in a header.
+if(CMAKE_UNITY_BUILD)
+    list(APPEND VL_WARNINGS -Wno-subobject-linkage)
+endif()
 
 # vl_library(<target> DIRS <dir>... [DEPS <target>...])
 # One static library from every .cpp/.h directly inside the given folders

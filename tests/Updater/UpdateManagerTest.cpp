@@ -17,13 +17,13 @@ using namespace vl;
 
 namespace {
 
-QJsonObject release(const QString& version, const QString& minOS = "12") {
+QJsonObject manifestRelease(const QString& version, const QString& minOS = "12") {
     return QJsonObject{{"version", version},         {"url", "https://example.test/app.tar.xz"},
                        {"date", "2026-12-01"},       {"minOSVersion", minOS},
                        {"sha256", QString(64, '0')}, {"size", 10}};
 }
 
-// The served release's environment, with a check that has its manifest fetched fresh.
+// The served manifestRelease's environment, with a check that has its manifest fetched fresh.
 struct UpdateManagerFixture : ::testing::Test, test::ServedRelease {
     test::ScopedSettings settings;
 
@@ -46,15 +46,16 @@ TEST_F(UpdateManagerFixture, CheckOutcomes) {
     };
     const QString tooLow = localized("vantaloop.update.error.system_version_too_low");
     const Case cases[] = {
-        {"newer", bytes(release("1.6")), false, UpdateManager::State::idle, true, {}},
-        {"same", bytes(release("1.5.0")), false, UpdateManager::State::idle, false, {}},
-        {"older", bytes(release("1.4")), false, UpdateManager::State::idle, false, {}},
-        {"system too old", bytes(release("2.0", "12.1")), false, UpdateManager::State::error, false, tooLow},
-        {"bad signature", bytes(release("2.0")), true, UpdateManager::State::error, false,
+        {"newer", bytes(manifestRelease("1.6")), false, UpdateManager::State::idle, true, {}},
+        {"same", bytes(manifestRelease("1.5.0")), false, UpdateManager::State::idle, false, {}},
+        {"older", bytes(manifestRelease("1.4")), false, UpdateManager::State::idle, false, {}},
+        {"system too old", bytes(manifestRelease("2.0", "12.1")), false, UpdateManager::State::error, false,
+         tooLow},
+        {"bad signature", bytes(manifestRelease("2.0")), true, UpdateManager::State::error, false,
          localized("vantaloop.update.error.bad_signature")},
         {"number version", R"({"version":2,"url":"https://a.test/x","date":"d","minOSVersion":"1"})", false,
          UpdateManager::State::error, false, "Invalid JSON structure"},
-        {"path version", bytes(release("9.9/../x")), false, UpdateManager::State::error, false,
+        {"path version", bytes(manifestRelease("9.9/../x")), false, UpdateManager::State::error, false,
          "Invalid JSON structure"},
     };
     // A fresh address for each case, since fetched manifests are cached by address: every server
@@ -119,7 +120,7 @@ TEST_F(UpdateManagerFixture, FetchFailuresAndNonJsonAreCheckFailures) {
 }
 
 TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
-    serveManifest(bytes(release("2.0.0")));
+    serveManifest(bytes(manifestRelease("2.0.0")));
     {
         UpdateManager manager(environment());
         manager.setSkipVersion(QString("2.0.0"));
@@ -134,7 +135,7 @@ TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
     // "2.0" is the same version but not the same text: the update is offered again.
     manager.setSkipVersion(QString("2.0"));
     LocalHttpServer fresh;
-    const QByteArray manifest = bytes(release("2.0.0"));
+    const QByteArray manifest = bytes(manifestRelease("2.0.0"));
     fresh.answer("/vantaloop/update.json", {200, manifest});
     fresh.answer("/vantaloop/update.json.sig", {200, keys.sign(manifest)});
     manager.environment().site = [&fresh] { return fresh.base(); };
@@ -147,7 +148,7 @@ TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
 }
 
 TEST_F(UpdateManagerFixture, ANewerCheckDropsTheOlderResult) {
-    serveManifest(bytes(release("3.0")));
+    serveManifest(bytes(manifestRelease("3.0")));
     UpdateManager manager(environment());
     manager.checkForUpdates(true); // would find 3.0
     manager.environment().site = [] { return QString(); };

@@ -27,7 +27,7 @@ inline bool operator==(const InstallFailure& a, const InstallFailure& b) {
 
 namespace {
 
-QList<Entry> release(const QString& version) {
+QList<Entry> installerRelease(const QString& version) {
     return {
         {"app-" + version, AE_IFDIR, 0755},
         {"app-" + version + "/bin", AE_IFDIR, 0755},
@@ -52,7 +52,7 @@ struct InstallerFixture : ::testing::Test {
 
     void SetUp() override {
         QDir().mkpath(sandbox.path() + "/outside");
-        writeArchive(archive, release("1.0"));
+        writeArchive(archive, installerRelease("1.0"));
         ASSERT_EQ(installArchive(archive, "1.0", layout), std::nullopt);
     }
 };
@@ -60,7 +60,7 @@ struct InstallerFixture : ::testing::Test {
 } // namespace
 
 TEST_F(InstallerFixture, InstallsBesideTheCurrentVersionAndSwitchesTheLink) {
-    writeArchive(archive, release("2.0"));
+    writeArchive(archive, installerRelease("2.0"));
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
     EXPECT_EQ(layout.currentVersion(), "2.0");
     EXPECT_EQ(layout.previousVersion(), "1.0");
@@ -82,7 +82,7 @@ TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
         const char* what;
         QList<Entry> entries;
     };
-    QList<Entry> good = release("2.0");
+    QList<Entry> good = installerRelease("2.0");
     const Case cases[] = {
         {"dot-dot path", good + QList<Entry>{{"app-2.0/../../outside/evil", AE_IFREG, 0644, "x"}}},
         {"absolute path", good + QList<Entry>{{outside + "/evil", AE_IFREG, 0644, "x"}}},
@@ -108,7 +108,7 @@ TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
 }
 
 TEST_F(InstallerFixture, DropsSetuidAndSetgidBits) {
-    QList<Entry> entries = release("2.0");
+    QList<Entry> entries = installerRelease("2.0");
     entries[2].mode = 06755;
     writeArchive(archive, entries);
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
@@ -119,7 +119,7 @@ TEST_F(InstallerFixture, DropsSetuidAndSetgidBits) {
 }
 
 TEST_F(InstallerFixture, RefusesVersionsThatAreNotPlainNumbers) {
-    writeArchive(archive, release("2.0"));
+    writeArchive(archive, installerRelease("2.0"));
     for (const char* version : {"../2.0", "2.0/x", "", "1.0"}) // "1.0" is the running version
         EXPECT_NE(installArchive(archive, version, layout), std::nullopt) << version;
     EXPECT_EQ(layout.currentVersion(), "1.0");
@@ -136,7 +136,7 @@ TEST(InstallRoot, IsTheRunningInstallWhenWritableElseTheUserFolder) {
 
 TEST_F(InstallerFixture, OldVersionsGoWithoutFollowingLinks) {
     for (const char* version : {"2.0", "3.0"}) {
-        writeArchive(archive, release(version));
+        writeArchive(archive, installerRelease(version));
         ASSERT_EQ(installArchive(archive, version, layout), std::nullopt);
     }
     const QString outside = sandbox.path() + "/outside";
