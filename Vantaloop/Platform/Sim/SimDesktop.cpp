@@ -24,6 +24,19 @@ void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
     screens_.push_back({frame, visibleFrame, 1.0, screens_.empty()});
 }
 
+void SimDesktop::setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame) {
+    if (index >= screens_.size()) return;
+    screens_[index].frame = frame;
+    screens_[index].visibleFrame = visibleFrame;
+}
+
+void SimDesktop::removeScreen(std::size_t index) {
+    if (index >= screens_.size()) return;
+    const bool wasPrimary = screens_[index].isPrimary;
+    screens_.erase(screens_.begin() + std::ptrdiff_t(index));
+    if (wasPrimary && !screens_.empty()) screens_.front().isPrimary = true;
+}
+
 void SimDesktop::setPrimaryScreen(std::size_t index) {
     for (std::size_t i = 0; i < screens_.size(); ++i)
         screens_[i].isPrimary = i == index;
@@ -38,7 +51,7 @@ WindowNumber SimDesktop::addWindow(SimWindow window) {
     const WindowNumber id = window.id;
     windows_[id] = std::move(window);
     stacking_.push_back(id);
-    notifyChanged();
+    reportRootChanges();
     return id;
 }
 
@@ -49,14 +62,14 @@ void SimDesktop::removeApp(std::int32_t pid) {
     for (const WindowNumber id : owned)
         removeWindow(id);
     std::erase_if(apps_, [pid](const SimApp& app) { return app.pid == pid; });
-    notifyChanged();
+    reportRootChanges();
 }
 
 void SimDesktop::removeWindow(WindowNumber id) {
     if (!windows_.erase(id)) return;
     std::erase(stacking_, id);
     if (active_ == id) focusNextWindow();
-    notifyChanged();
+    reportRootChanges();
 }
 
 SimWindow* SimDesktop::find(WindowNumber id) {
@@ -68,7 +81,11 @@ void SimDesktop::focus(WindowNumber id) {
     if (id != 0 && !find(id)) return;
     if (id != 0) raise(id);
     active_ = id;
-    notifyChanged();
+    reportRootChanges();
+}
+
+void SimDesktop::moveByUser(WindowNumber id, const QRectF& frame) {
+    if (auto* w = find(id)) w->frame = frame;
 }
 
 WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
@@ -157,7 +174,7 @@ bool SimDesktop::setMinimized(WindowNumber number, bool minimized) {
     w->minimized = minimized;
     if (minimized && active_ == number) focusNextWindow();
     if (!minimized && !refuseActivation) activate(number);
-    notifyChanged();
+    reportRootChanges();
     return true;
 }
 
@@ -184,8 +201,18 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
             target.moveTop(std::clamp(target.y(), area.top(), area.y() + area.height() - target.height()));
         }
     }
+    if (keepOnScreen > 0) {
+        // Like window managers that stop a window short of leaving the screen it is on.
+        auto holder = std::find_if(screens_.begin(), screens_.end(),
+                                   [&](const ScreenRect& s) { return s.frame.contains(w->frame.center()); });
+        if (holder != screens_.end()) {
+            const double keep = std::min(keepOnScreen, target.width());
+            target.moveLeft(std::clamp(target.x(), holder->frame.left() - target.width() + keep,
+                                       holder->frame.right() - keep));
+        }
+    }
     w->frame = target;
-    notifyChanged();
+    reportRootChanges();
     return true;
 }
 
@@ -202,7 +229,7 @@ bool SimDesktop::setFullScreen(WindowNumber number, bool fullScreen) {
         w->frame = w->frameBeforeFullScreen;
     }
     w->fullScreen = fullScreen;
-    notifyChanged();
+    reportRootChanges();
     return true;
 }
 
@@ -251,7 +278,7 @@ void SimDesktop::raise(WindowNumber id) {
 void SimDesktop::activate(WindowNumber id) {
     raise(id);
     if (windows_.at(id).acceptsFocus) active_ = id;
-    notifyChanged();
+    reportRootChanges();
 }
 
 void SimDesktop::focusNextWindow() {
@@ -265,7 +292,11 @@ void SimDesktop::focusNextWindow() {
     }
 }
 
-void SimDesktop::notifyChanged() {
+void SimDesktop::reportRootChanges() {
+    if (stacking_ == reportedStacking_ && active_ == reportedActive_) return;
+    reportedStacking_ = stacking_;
+    reportedActive_ = active_;
+    ++changeReports_;
     MainQueue::async(observers_.notifier());
 }
 
