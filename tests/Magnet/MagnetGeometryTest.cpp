@@ -14,7 +14,7 @@ const ScreenRect kMain{{0, 0, 1440, 900}, {0, 25, 1440, 875}};
 const ScreenRect kOffset{{1440, 300, 1920, 1080}, {1440, 300, 1920, 1040}};
 // Above the main screen.
 const ScreenRect kAbove{{0, -1080, 1920, 1080}, {0, -1080, 1920, 1080}};
-const GridSet kGeometryTwoByTwo{GridType::x2};
+const GridSet kTwoByTwo{GridType::x2};
 
 } // namespace
 
@@ -52,13 +52,13 @@ TEST(MagnetGeometry, DragFollowsThePointerAndSnapsOnTheScreenItIsOn) {
     const std::vector<Case> cases = {
         {"right and down by the pointer's move, no grid", GridSet{}, {530, 420}, {330, 320}},
         {"no grid: not even the edges pull", GridSet{}, {212, 322}, {12, 222}},
-        {"main screen's lines", kGeometryTwoByTwo, {212, 322}, {0, 222}},
+        {"main screen's lines", kTwoByTwo, {212, 322}, {0, 222}},
         // On the offset screen: its left edge 1440, its middle 1440 + 960 = 2400, its top 300.
-        {"offset screen's own lines", kGeometryTwoByTwo, {1650, 410}, {1440, 300}},
-        {"offset screen's middle line", kGeometryTwoByTwo, {2595, 650}, {2400, 550}},
+        {"offset screen's own lines", kTwoByTwo, {1650, 410}, {1440, 300}},
+        {"offset screen's middle line", kTwoByTwo, {2595, 650}, {2400, 550}},
         // The screen above: its top at -1080 and middle row at -540.
-        {"stacked screen's lines", kGeometryTwoByTwo, {210, -970}, {0, -1080}},
-        {"stacked screen's middle row", kGeometryTwoByTwo, {500, -455}, {300, -540}},
+        {"stacked screen's lines", kTwoByTwo, {210, -970}, {0, -1080}},
+        {"stacked screen's middle row", kTwoByTwo, {500, -455}, {300, -540}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,10 +79,10 @@ TEST(MagnetGeometry, ResizeFollowsThePointerWithinItsBounds) {
         QSizeF size;
     };
     const std::vector<Case> cases = {
-        {"nothing near a line: as proposed", kGeometryTwoByTwo, {200, 100}, {200, 100}},
+        {"nothing near a line: as proposed", kTwoByTwo, {200, 100}, {200, 100}},
         {"wider than the visible frame: cut", GridSet{}, {1600, 100}, {1440, 100}},
-        {"snapped width, other side kept without the cut", kGeometryTwoByTwo, {410, 3000}, {420, 3000}},
-        {"snapped below the minimum", kGeometryTwoByTwo, {100, 100}, {90, 100}},
+        {"snapped width, other side kept without the cut", kTwoByTwo, {410, 3000}, {420, 3000}},
+        {"snapped below the minimum", kTwoByTwo, {100, 100}, {90, 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,5 +93,5 @@ TEST(MagnetGeometry, ResizeFollowsThePointerWithinItsBounds) {
     const ScreenRect low{{0, 0, 800, 600}, {0, 0, 800, 80}};
     EXPECT_EQ(resizedSize({10, 10}, {200, 150}, {low}, GridSet{}), QSizeF(200, 100));
     // Without screens the proposal stands.
-    EXPECT_EQ(resizedSize({10, 10}, {5000, 150}, {}, kGeometryTwoByTwo), QSizeF(5000, 150));
+    EXPECT_EQ(resizedSize({10, 10}, {5000, 150}, {}, kTwoByTwo), QSizeF(5000, 150));
 }

@@ -22,7 +22,7 @@ struct TrustedByCacheNet {
     ~TrustedByCacheNet() { CacheNet::shared().setSslConfiguration(std::nullopt); }
 };
 
-QList<test::Entry> releaseFiles(const QString& version, const QByteArray& script = "#!/bin/sh\n") {
+QList<test::Entry> release(const QString& version, const QByteArray& script = "#!/bin/sh\n") {
     return {{"app-" + version, AE_IFDIR, 0755},
             {"app-" + version + "/bin", AE_IFDIR, 0755},
             {"app-" + version + "/bin/vantaloop", AE_IFREG, 0755, script}};
@@ -38,7 +38,7 @@ QByteArray archiveBytes(const QList<test::Entry>& entries) {
 }
 
 // An install root with versions 0.8 (still running), 0.9 (previous) and 1.0 (current), and a
-// A release of 2.0 served over https with its own certificate.
+// release of 2.0 served over https with its own certificate.
 struct InstallFlow : ::testing::Test {
     test::ScopedSettings settings;
     test::TestCertificate certificate;
@@ -51,10 +51,10 @@ struct InstallFlow : ::testing::Test {
         ASSERT_TRUE(certificate.isValid());
         const QString archive = sandbox.path() + "/seed.tar.xz";
         for (const char* version : {"0.8", "0.9", "1.0"}) {
-            test::writeArchive(archive, releaseFiles(version));
+            test::writeArchive(archive, release(version));
             ASSERT_EQ(update::installArchive(archive, version, layout), std::nullopt) << version;
         }
-        served.archive = archiveBytes(releaseFiles("2.0"));
+        served.archive = archiveBytes(release("2.0"));
         served.serve("2.0");
     }
     UpdateManager::Environment environment() {
@@ -106,7 +106,7 @@ TEST_F(InstallFlow, OverHttpsAVerifiedReleaseIsInstalledAndOldVersionsGo) {
 
 TEST_F(InstallFlow, AFailedInstallationKeepsTheInstalledVersionsAndSaysSo) {
     TrustedByCacheNet trusted(certificate);
-    QList<test::Entry> hostile = releaseFiles("2.0");
+    QList<test::Entry> hostile = release("2.0");
     hostile.append({"app-2.0/../../escaped", AE_IFREG, 0644, "x"});
     served.archive = archiveBytes(hostile);
     served.serve("2.0");

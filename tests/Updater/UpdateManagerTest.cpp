@@ -17,8 +17,7 @@ using namespace vl;
 
 namespace {
 
-QJsonObject manifestRelease(const QString& version, const QString& minOS = "12",
-                            const QString& osID = "debian") {
+QJsonObject release(const QString& version, const QString& minOS = "12", const QString& osID = "debian") {
     QJsonObject object{{"version", version},         {"url", "https://example.test/app.tar.xz"},
                        {"date", "2026-12-01"},       {"minOSVersion", minOS},
                        {"sha256", QString(64, '0')}, {"size", 10}};
@@ -49,29 +48,28 @@ TEST_F(UpdateManagerFixture, CheckOutcomes) {
     };
     const QString tooLow = localized("vantaloop.update.error.system_version_too_low");
     const Case cases[] = {
-        {"newer", bytes(manifestRelease("1.6")), false, UpdateManager::State::idle, true, {}},
-        {"same", bytes(manifestRelease("1.5.0")), false, UpdateManager::State::idle, false, {}},
-        {"older", bytes(manifestRelease("1.4")), false, UpdateManager::State::idle, false, {}},
-        {"system too old", bytes(manifestRelease("2.0", "12.1")), false, UpdateManager::State::error, false,
-         tooLow},
+        {"newer", bytes(release("1.6")), false, UpdateManager::State::idle, true, {}},
+        {"same", bytes(release("1.5.0")), false, UpdateManager::State::idle, false, {}},
+        {"older", bytes(release("1.4")), false, UpdateManager::State::idle, false, {}},
+        {"system too old", bytes(release("2.0", "12.1")), false, UpdateManager::State::error, false, tooLow},
         // Another distribution's version numbers say nothing about this one.
         {"other distribution",
-         bytes(manifestRelease("2.0", "24.04", "ubuntu")),
+         bytes(release("2.0", "24.04", "ubuntu")),
          false,
          UpdateManager::State::idle,
          true,
          {}},
         {"no distribution named",
-         bytes(manifestRelease("2.0", "99", "")),
+         bytes(release("2.0", "99", "")),
          false,
          UpdateManager::State::idle,
          true,
          {}},
-        {"bad signature", bytes(manifestRelease("2.0")), true, UpdateManager::State::error, false,
+        {"bad signature", bytes(release("2.0")), true, UpdateManager::State::error, false,
          localized("vantaloop.update.error.bad_signature")},
         {"number version", R"({"version":2,"url":"https://a.test/x","date":"d","minOSVersion":"1"})", false,
          UpdateManager::State::error, false, "Invalid JSON structure"},
-        {"path version", bytes(manifestRelease("9.9/../x")), false, UpdateManager::State::error, false,
+        {"path version", bytes(release("9.9/../x")), false, UpdateManager::State::error, false,
          "Invalid JSON structure"},
     };
     // A fresh address for each case, since fetched manifests are cached by address: every server
@@ -136,7 +134,7 @@ TEST_F(UpdateManagerFixture, FetchFailuresAndNonJsonAreCheckFailures) {
 }
 
 TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
-    serveManifest(bytes(manifestRelease("2.0.0")));
+    serveManifest(bytes(release("2.0.0")));
     {
         UpdateManager manager(environment());
         manager.setSkipVersion(QString("2.0.0"));
@@ -151,7 +149,7 @@ TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
     // "2.0" is the same version but not the same text: the update is offered again.
     manager.setSkipVersion(QString("2.0"));
     LocalHttpServer fresh;
-    const QByteArray manifest = bytes(manifestRelease("2.0.0"));
+    const QByteArray manifest = bytes(release("2.0.0"));
     fresh.answer("/vantaloop/update.json", {200, manifest});
     fresh.answer("/vantaloop/update.json.sig", {200, keys.sign(manifest)});
     manager.environment().site = [&fresh] { return fresh.base(); };
@@ -164,7 +162,7 @@ TEST_F(UpdateManagerFixture, SkipComparesTextsAndIsStored) {
 }
 
 TEST_F(UpdateManagerFixture, ANewerCheckDropsTheOlderResult) {
-    serveManifest(bytes(manifestRelease("3.0")));
+    serveManifest(bytes(release("3.0")));
     UpdateManager manager(environment());
     manager.checkForUpdates(true); // would find 3.0
     manager.environment().site = [] { return QString(); };
@@ -213,7 +211,7 @@ struct OneCheck {
 TEST_F(UpdateManagerFixture, SystemWithoutVersionIsNotTooOld) {
     UpdateManager::Environment e = environment();
     e.systemVersion.clear();
-    OneCheck check(*this, bytes(manifestRelease("2.0", "12.1")), e);
+    OneCheck check(*this, bytes(release("2.0", "12.1")), e);
     ASSERT_TRUE(settle(*check.manager));
     EXPECT_EQ(check.manager->state(), UpdateManager::State::idle) << check.manager->errorText().toStdString();
     EXPECT_TRUE(check.manager->updateAvailable().has_value());
@@ -228,12 +226,12 @@ TEST_F(UpdateManagerFixture, TheInstalledVersionIsNotOfferedAgain) {
     UpdateManager::Environment e = environment(); // runs 1.5
     e.installLayout = {root.path(), "vantaloop"};
     {
-        OneCheck check(*this, bytes(manifestRelease("1.6")), e);
+        OneCheck check(*this, bytes(release("1.6")), e);
         ASSERT_TRUE(settle(*check.manager));
         EXPECT_EQ(check.manager->state(), UpdateManager::State::idle);
         EXPECT_FALSE(check.manager->updateAvailable().has_value());
     }
-    OneCheck check(*this, bytes(manifestRelease("1.7")), e);
+    OneCheck check(*this, bytes(release("1.7")), e);
     ASSERT_TRUE(settle(*check.manager));
     EXPECT_TRUE(check.manager->updateAvailable().has_value());
 }
@@ -241,7 +239,7 @@ TEST_F(UpdateManagerFixture, TheInstalledVersionIsNotOfferedAgain) {
 // The signature of one manifest never meets another: a check whose signature could not be
 // fetched keeps nothing, so once the site serves a republished pair the next check succeeds.
 TEST_F(UpdateManagerFixture, ManifestAndSignatureAreFetchedAndKeptAsAPair) {
-    const QByteArray first = bytes(manifestRelease("2.0"));
+    const QByteArray first = bytes(release("2.0"));
     server.answer("/vantaloop/update.json", {200, first});
     server.answer("/vantaloop/update.json.sig", {503, "busy"});
     UpdateManager manager(environment());
@@ -249,7 +247,7 @@ TEST_F(UpdateManagerFixture, ManifestAndSignatureAreFetchedAndKeptAsAPair) {
     ASSERT_TRUE(settle(manager));
     EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.bad_signature"));
 
-    const QByteArray republished = bytes(manifestRelease("2.1"));
+    const QByteArray republished = bytes(release("2.1"));
     serveManifest(republished);
     manager.checkForUpdates(false); // the retry
     ASSERT_TRUE(settle(manager));

@@ -27,7 +27,7 @@ inline bool operator==(const InstallFailure& a, const InstallFailure& b) {
 
 namespace {
 
-QList<Entry> installerRelease(const QString& version) {
+QList<Entry> release(const QString& version) {
     return {
         {"app-" + version, AE_IFDIR, 0755},
         {"app-" + version + "/bin", AE_IFDIR, 0755},
@@ -52,7 +52,7 @@ struct InstallerFixture : ::testing::Test {
 
     void SetUp() override {
         QDir().mkpath(sandbox.path() + "/outside");
-        writeArchive(archive, installerRelease("1.0"));
+        writeArchive(archive, release("1.0"));
         ASSERT_EQ(installArchive(archive, "1.0", layout), std::nullopt);
     }
 };
@@ -60,7 +60,7 @@ struct InstallerFixture : ::testing::Test {
 } // namespace
 
 TEST_F(InstallerFixture, InstallsBesideTheCurrentVersionAndSwitchesTheLink) {
-    writeArchive(archive, installerRelease("2.0"));
+    writeArchive(archive, release("2.0"));
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
     EXPECT_EQ(layout.currentVersion(), "2.0");
     EXPECT_EQ(layout.previousVersion(), "1.0");
@@ -82,7 +82,7 @@ TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
         const char* what;
         QList<Entry> entries;
     };
-    QList<Entry> good = installerRelease("2.0");
+    QList<Entry> good = release("2.0");
     const Case cases[] = {
         {"dot-dot path", good + QList<Entry>{{"app-2.0/../../outside/evil", AE_IFREG, 0644, "x"}}},
         {"absolute path", good + QList<Entry>{{outside + "/evil", AE_IFREG, 0644, "x"}}},
@@ -115,10 +115,10 @@ TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
 }
 
 TEST_F(InstallerFixture, LinksThatStayInsideAreKept) {
-    writeArchive(archive, installerRelease("2.0") +
-                              QList<Entry>{{"app-2.0/share/tool", AE_IFLNK, 0777, {}, "../bin/vantaloop"},
-                                           {"app-2.0/here", AE_IFLNK, 0777, {}, "."},
-                                           {"app-2.0/share/again", AE_IFLNK, 0777, {}, "../here/bin"}});
+    writeArchive(archive,
+                 release("2.0") + QList<Entry>{{"app-2.0/share/tool", AE_IFLNK, 0777, {}, "../bin/vantaloop"},
+                                               {"app-2.0/here", AE_IFLNK, 0777, {}, "."},
+                                               {"app-2.0/share/again", AE_IFLNK, 0777, {}, "../here/bin"}});
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
     EXPECT_EQ(QFileInfo(layout.versionFolder("2.0") + "/share/tool").canonicalFilePath(),
               QFileInfo(layout.executable("2.0")).canonicalFilePath());
@@ -126,10 +126,10 @@ TEST_F(InstallerFixture, LinksThatStayInsideAreKept) {
 }
 
 TEST_F(InstallerFixture, NeverMovesCurrentBackwards) {
-    writeArchive(archive, installerRelease("2.0"));
+    writeArchive(archive, release("2.0"));
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
     for (const char* version : {"1.5", "2.0", "2"}) {
-        writeArchive(archive, installerRelease(version));
+        writeArchive(archive, release(version));
         EXPECT_NE(installArchive(archive, version, layout), std::nullopt) << version;
         EXPECT_EQ(layout.currentVersion(), "2.0") << version;
     }
@@ -144,7 +144,7 @@ TEST(InstallRootThroughALink, Installs) {
     const InstallLayout layout{sandbox.path() + "/home/.local/opt/app", "vantaloop"};
     const QString archive = sandbox.path() + "/update.tar.xz";
     for (const char* version : {"1.0", "2.0"}) {
-        writeArchive(archive, installerRelease(version));
+        writeArchive(archive, release(version));
         ASSERT_EQ(installArchive(archive, version, layout), std::nullopt) << version;
     }
     EXPECT_EQ(layout.currentVersion(), "2.0");
@@ -165,7 +165,7 @@ TEST_F(InstallerFixture, LeftoverStagingFoldersGoAtStart) {
 }
 
 TEST_F(InstallerFixture, DropsSetuidAndSetgidBits) {
-    QList<Entry> entries = installerRelease("2.0");
+    QList<Entry> entries = release("2.0");
     entries[2].mode = 06755;
     writeArchive(archive, entries);
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
@@ -176,7 +176,7 @@ TEST_F(InstallerFixture, DropsSetuidAndSetgidBits) {
 }
 
 TEST_F(InstallerFixture, RefusesVersionsThatAreNotPlainNumbers) {
-    writeArchive(archive, installerRelease("2.0"));
+    writeArchive(archive, release("2.0"));
     for (const char* version : {"../2.0", "2.0/x", "", "1.0"}) // "1.0" is the running version
         EXPECT_NE(installArchive(archive, version, layout), std::nullopt) << version;
     EXPECT_EQ(layout.currentVersion(), "1.0");
@@ -193,7 +193,7 @@ TEST(InstallRoot, IsTheRunningInstallWhenWritableElseTheUserFolder) {
 
 TEST_F(InstallerFixture, OldVersionsGoWithoutFollowingLinks) {
     for (const char* version : {"2.0", "3.0"}) {
-        writeArchive(archive, installerRelease(version));
+        writeArchive(archive, release(version));
         ASSERT_EQ(installArchive(archive, version, layout), std::nullopt);
     }
     const QString outside = sandbox.path() + "/outside";
