@@ -12,8 +12,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <memory>
 
 namespace vl {
 
@@ -25,10 +28,26 @@ std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events
     return engine ? engine->createPage(proxied, std::move(events), parent) : nullptr;
 }
 
-QString chooseSavePath(const QString& name, QWidget* parent) {
-    if (const auto& hook = browserHooks().chooseSavePath) return hook(name, parent);
+// Asks where a download goes without a nested event loop: the window (and with it the page
+// that asked) may close while the dialog is open. `choose` gets the path, or an empty text
+// when the dialog is cancelled or goes away with its window; exactly once.
+QPointer<QFileDialog> askSavePath(const QString& name, QWidget* parent,
+                                  std::function<void(const QString&)> choose) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(name));
+    auto* dialog = new QFileDialog(parent, QString(), QDir(folder).filePath(name));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto answer = std::make_shared<std::function<void(const QString&)>>(std::move(choose));
+    auto reply = [answer](const QString& path) {
+        if (*answer) std::exchange(*answer, nullptr)(path);
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply](int result) {
+        reply(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+    });
+    QObject::connect(dialog, &QObject::destroyed, [reply] { reply({}); });
+    dialog->open();
+    return dialog;
 }
 
 } // namespace
@@ -65,7 +84,7 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
     };
     events.downloadRequested = [self](const QString& name, std::function<void(const QString&)> choose) {
         if (self)
-            self->handleDownload(name, choose);
+            self->handleDownload(name, std::move(choose));
         else
             choose({});
     };
@@ -95,6 +114,9 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
 
 void WebViewModel::dismantle() {
     loadTimeout_.reset();
+    // An open save dialog goes with the page: its download is cancelled.
+    for (const QPointer<QFileDialog>& dialog : std::exchange(saveDialogs_, {}))
+        if (dialog) dialog->reject();
     if (!page_) return;
     page_->stop();
     page_->load(QUrl(QStringLiteral("about:blank")));
@@ -189,9 +211,12 @@ void WebViewModel::handleNewWindow(const QUrl& url, bool userInitiated) {
         QDesktopServices::openUrl(url);
 }
 
-void WebViewModel::handleDownload(const QString& suggestedName,
-                                  const std::function<void(const QString&)>& choose) {
-    choose(chooseSavePath(BrowserRules::safeDownloadName(suggestedName), host_ ? host_->window() : nullptr));
+void WebViewModel::handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose) {
+    const QString name = BrowserRules::safeDownloadName(suggestedName);
+    QWidget* parent = host_ ? host_->window() : nullptr;
+    if (const auto& hook = browserHooks().chooseSavePath) return choose(hook(name, parent));
+    saveDialogs_.removeAll(nullptr);
+    saveDialogs_.push_back(askSavePath(name, parent, std::move(choose)));
 }
 
 } // namespace vl

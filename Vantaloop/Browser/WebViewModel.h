@@ -3,6 +3,7 @@
 #include "Base/Clock.h"
 #include "Browser/BrowserEngine.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace vl {
@@ -61,7 +63,7 @@ private:
     void load(const QUrl& url);
     void updateNavigationState();
     void handleNewWindow(const QUrl& url, bool userInitiated);
-    void handleDownload(const QString& suggestedName, const std::function<void(const QString&)>& choose);
+    void handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose);
     void loadStarted();
     void loadFinished();
 
@@ -74,6 +76,7 @@ private:
     std::optional<bool> lastIsMobileMode_;
     bool blocked_ = false;
     TimerHandle loadTimeout_;
+    QList<QPointer<QFileDialog>> saveDialogs_;
 };
 
 // The page shown instead of a proxied link when the proxy settings cannot be used.

@@ -14,7 +14,7 @@ namespace vl::test {
 
 class FakePage final : public BrowserPage {
 public:
-    FakePage(Events events, QWidget* parent) : events(std::move(events)), label(new QLabel(parent)) {
+    FakePage(Events pageEvents, QWidget* parent) : events(std::move(pageEvents)), label(new QLabel(parent)) {
         label->setText(QStringLiteral("Example page"));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("background: white; color: #333; font-size: 22px;"));
@@ -26,7 +26,7 @@ public:
         loads.push_back(url);
         current = url;
     }
-    void showHtml(const QString& html) override { this->html = html; }
+    void showHtml(const QString& text) override { html = text; }
     void back() override { ++backs; }
     void forward() override { ++forwards; }
     void reload() override { ++reloads; }

@@ -157,8 +157,8 @@ private:
     QHash<QTcpSocket*, int> stages_;
 };
 
-// A web server answering every path with a small HTML page titled after the path, and
-// recording the Host header of each request.
+// A web server answering every path with a small HTML page titled after the path (a path
+// ending in ".bin" with a file to save instead), and recording the Host header of each request.
 class PageServer final : public LoopbackServer {
 public:
     const QStringList& hosts() const { return hosts_; }
@@ -178,6 +178,15 @@ private:
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith("host:")) hosts_ << QString::fromLatin1(line.mid(5).trimmed());
         const QByteArray name = path.mid(1).isEmpty() ? "index" : path.mid(1);
+        if (path.endsWith(".bin")) {
+            const QByteArray file = "saved by the browser " + name + "\n";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"" +
+                          name + "\"\r\nContent-Length: " + QByteArray::number(file.size()) +
+                          "\r\nConnection: close\r\n\r\n" + file);
+            socket->disconnectFromHost();
+            return;
+        }
         const QByteArray body = "<!DOCTYPE html><html><head><title>" + name + "</title></head><body><h1>" +
                                 name + "</h1><p>Served by the local test server.</p></body></html>";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
