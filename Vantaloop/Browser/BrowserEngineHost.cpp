@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 
 namespace vl {
@@ -43,6 +45,11 @@ RouteDecision decideRoute(BrowserRoute route, const SettingsStore& settings, con
     return {RouteDecision::Kind::upstream, upstream};
 }
 
+bool engineUsesItsCommandLineProxy() {
+    return QNetworkProxyFactory::usesSystemConfiguration() &&
+           QNetworkProxy::applicationProxy().type() == QNetworkProxy::NoProxy;
+}
+
 BrowserEngineHost& BrowserEngineHost::shared() {
     static BrowserEngineHost host;
     return host;
@@ -69,6 +76,11 @@ void BrowserEngineHost::setDirectHostMap(ForwardingProxy::DirectHostMap map) {
 }
 
 BrowserEngine* BrowserEngineHost::engine() {
+    if (!engineUsesItsCommandLineProxy()) {
+        Debug::log(
+            "Browser: an application-wide proxy is set; pages would bypass their routes, none is made");
+        return nullptr;
+    }
     if (!engine_ && !failed_) failed_ = !start();
     return engine_.get();
 }

@@ -102,7 +102,9 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
     }
     const QUrl url(options.urlString, QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty()) {
-        if (options.useProxy && !browserHooks().createPage)
+        // The proxy's password is needed only with a user name.
+        if (options.useProxy && !browserHooks().createPage &&
+            !ProxySettings::read(SettingsStore::shared()).user.isEmpty())
             BrowserEngineHost::shared().whenPasswordRead([self, url] {
                 if (self) self->load(url);
             });

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 using namespace vl;
@@ -264,4 +267,35 @@ TEST_F(ForwardingProxyTest, RefusesConnectionsWithoutACurrentToken) {
                   407);
     }
     EXPECT_EQ(pages_.requests(), 0);
+}
+
+// The engine takes its proxy (our forwarding proxy) from its command line only while Qt uses
+// the system's proxy configuration. This holds in the app as Qt starts it; an application-wide
+// proxy would send both routes out without our forwarding proxy, so no page is made then,
+// and no code of the app sets one.
+TEST(BrowserEngineProxy, PagesAreMadeOnlyWhileTheEngineFollowsItsCommandLineProxy) {
+    EXPECT_TRUE(QNetworkProxyFactory::usesSystemConfiguration());
+    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    EXPECT_TRUE(engineUsesItsCommandLineProxy());
+
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "proxy.test", 3128));
+    EXPECT_FALSE(engineUsesItsCommandLineProxy());
+    EXPECT_EQ(BrowserEngineHost::shared().engine(), nullptr);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    EXPECT_FALSE(engineUsesItsCommandLineProxy());
+    EXPECT_EQ(BrowserEngineHost::shared().engine(), nullptr);
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    EXPECT_TRUE(engineUsesItsCommandLineProxy());
+
+    QDirIterator sources(QStringLiteral(VL_TEST_SOURCE_ROOT "/Vantaloop"), {"*.cpp", "*.h"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        QFile file(sources.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* call :
+             {"setApplicationProxy", "setUseSystemConfiguration", "setApplicationProxyFactory"})
+            EXPECT_FALSE(text.contains(call)) << file.fileName().toStdString() << " calls " << call;
+    }
 }

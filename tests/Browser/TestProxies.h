@@ -87,7 +87,7 @@ protected:
         const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
         const QByteArray expected =
             "Proxy-Authorization: Basic " + (user_ + ':' + password_).toUtf8().toBase64();
-        if (!head.contains(expected)) {
+        if (!user_.isEmpty() && !head.contains(expected)) { // an empty user: no login asked
             ++refused_;
             socket->write(
                 "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"t\"\r\n"

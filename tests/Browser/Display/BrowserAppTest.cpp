@@ -51,9 +51,17 @@ void pressKey(x11::XConnection& x, uint8_t key) {
     x.flush();
 }
 
-// The app's per-user folders: onboarding done, no update check, downloads in <home>/dl, and
-// one panel with the web link `url` at (200,120) 900x640 and its hotkey Control+Alt+B.
-void seedHome(const QString& home, const QString& url, bool keepAlive) {
+struct SeededLink {
+    QString url;
+    bool keepAlive = false;
+    bool useProxy = false;
+    quint16 key = kVirtualB; // with Control+Alt
+};
+
+// The app's per-user folders: onboarding done, no update check (and `extraSettings`),
+// downloads in <home>/dl, and one panel with the web links, each at (200,120) 900x640.
+void seedHome(const QString& home, const std::vector<SeededLink>& links,
+              const QJsonObject& extraSettings = {}) {
     const QString dataHome = home + "/data";
     const QString configHome = home + "/config";
     ASSERT_TRUE(QDir().mkpath(configHome + "/" + VL_TEST_BUNDLE_ID));
@@ -63,6 +71,8 @@ void seedHome(const QString& home, const QString& url, bool keepAlive) {
             {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
             {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
         };
+        for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it)
+            settings.insert(it.key(), it.value());
         QFile file(configHome + "/" + VL_TEST_BUNDLE_ID + "/defaults.json");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(settings).toJson());
@@ -74,13 +84,17 @@ void seedHome(const QString& home, const QString& url, bool keepAlive) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
     DatabaseManager store(dbPath);
     const qint64 panel = store.addPanel("Web");
-    qint64 id = 0;
-    store.insertWebLink(url, panel, 1, "Welcome page", false, false, std::nullopt,
-                        [&](qint64 rowId) { id = rowId; });
-    ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
-    store.updateLinkKeepAlive(url, keepAlive);
-    store.updateLinkWindowState(url, QStringLiteral("200.0,120.0,900.0,640.0"));
-    store.setLinkShortcut(url, id, kVirtualB, quint64(0x40000 | 0x80000), LinkType::web);
+    int position = 1;
+    for (const SeededLink& link : links) {
+        qint64 id = 0;
+        const QString name = "Page " + QString::number(position);
+        store.insertWebLink(link.url, panel, position++, name, link.useProxy, false, std::nullopt,
+                            [&](qint64 rowId) { id = rowId; });
+        ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
+        store.updateLinkKeepAlive(link.url, link.keepAlive);
+        store.updateLinkWindowState(link.url, QStringLiteral("200.0,120.0,900.0,640.0"));
+        store.setLinkShortcut(link.url, id, link.key, quint64(0x40000 | 0x80000), LinkType::web);
+    }
     test::settle(store);
 }
 
@@ -127,7 +141,7 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     test::PageServer pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/Welcome").arg(pages.port());
     QTemporaryDir home;
-    seedHome(home.path(), url, true);
+    seedHome(home.path(), {{url, true}});
     // An application link (Control+Alt+E) whose program writes down its environment.
     const QString envFile = home.path() + "/program.env";
     const QString script = home.path() + "/dump-env.sh";
@@ -252,7 +266,7 @@ TEST(BrowserApp, ClosingAWindowUnderItsSaveDialogCancelsTheDownloadAndASavedOneA
     test::PageServer pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/report.bin").arg(pages.port());
     test::RunningApp app;
-    seedHome(app.home(), url, false);
+    seedHome(app.home(), {{url, false}});
     const QString saved = app.home() + "/dl/report.bin";
     ASSERT_TRUE(app.start()) << app.output().toStdString();
     const QString& output = app.output();
@@ -310,5 +324,79 @@ TEST(BrowserApp, ClosingAWindowUnderItsSaveDialogCancelsTheDownloadAndASavedOneA
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("saved by the browser report.bin\n"));
 
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// The real engine on both routes. Two made-up host names that only the test proxy resolves:
+// the direct link's secure page never reaches the proxy (the engine shows its error page
+// once the way to the site has failed), the proxied link's plain page loads through it. An engine that
+// ignored our forwarding proxy would load neither through the proxy; one that sent everything through it
+// would show the direct name there.
+TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughTheProxy) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    test::TestHttpProxy proxy({}, {}); // no login
+    const QString port = QString::number(pages.port());
+    const QString directUrl = "https://straight-site.test:" + port + "/direct";
+    const QString proxiedUrl = "http://proxied-site.test:" + port + "/proxied";
+    test::RunningApp app;
+    const QJsonObject proxySettings{
+        {"launcherProxyType", QJsonObject{{"type", "int"}, {"value", "1"}}},
+        {"launcherProxyHost", QJsonObject{{"type", "string"}, {"value", "127.0.0.1"}}},
+        {"launcherProxyPort", QJsonObject{{"type", "string"}, {"value", QString::number(proxy.port())}}},
+    };
+    seedHome(app.home(), {{directUrl, true, false, kVirtualE}, {proxiedUrl, true, true, kVirtualB}},
+             proxySettings);
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // The direct link first, until the engine's error page has drawn.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x, kE);
+            return test::waitUntil([&] { return browserWindow(*x).has_value(); }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    const QRect content(140, 140, 600, 240); // the error's icon and text
+    QImage shot;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            shot = grab(*x, browserWindow(*x)->rect);
+            return !shot.isNull() && colourCount(shot, content) > 4;
+        },
+        20000))
+        << output.toStdString();
+    shot.save(test::screenshotDir() + "/browser-direct-route-error-app.png");
+    test::waitUntil([] { return false; }, 300); // past the toggle's debounce
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            pressHotkey(*x, kE);
+            return test::waitUntil([&] { return !browserWindow(*x).has_value(); }, 1500);
+        },
+        15000));
+
+    // Then the proxied link: its page comes through the proxy.
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x, kB);
+            return test::waitUntil([&] { return pages.requests("/proxied") > 0; }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            shot = browserWindow(*x) ? grab(*x, browserWindow(*x)->rect) : QImage();
+            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+        },
+        20000));
+    shot.save(test::screenshotDir() + "/browser-proxied-route-app.png");
+    EXPECT_TRUE(proxy.hostsSeen().contains("proxied-site.test")) << proxy.hostsSeen().join(',').toStdString();
+    EXPECT_FALSE(proxy.hostsSeen().contains("straight-site.test"))
+        << proxy.hostsSeen().join(',').toStdString();
+    EXPECT_EQ(pages.requests("/direct"), 0);
+    EXPECT_TRUE(pages.hosts().contains("proxied-site.test:" + port)) << pages.hosts().join(',').toStdString();
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
