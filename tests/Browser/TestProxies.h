@@ -187,6 +187,7 @@ public:
     const QStringList& hosts() const { return hosts_; }
     int requests() const { return hosts_.size(); }
     int requests(const QByteArray& path) const { return int(paths_.count(path)); }
+    const QList<QByteArray>& paths() const { return paths_; }
 
 private:
     void onData(QTcpSocket* socket) override {
@@ -201,6 +202,24 @@ private:
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith("host:")) hosts_ << QString::fromLatin1(line.mid(5).trimmed());
         const QByteArray name = path.mid(1).isEmpty() ? "index" : path.mid(1);
+        if (path == "/webrtc") {
+            // Gathers its WebRTC candidates and reports them in the address of one more request.
+            const QByteArray page = R"(<!DOCTYPE html><html><body><h1>WebRTC</h1><script>
+const found = [];
+const report = () => fetch('/candidates?' + encodeURIComponent(JSON.stringify(found)));
+try {
+  const pc = new RTCPeerConnection({iceServers: [{urls: 'stun:stun.test:3478'}]});
+  pc.createDataChannel('probe');
+  pc.onicecandidate = (e) => { if (e.candidate) found.push(e.candidate.candidate); else report(); };
+  pc.createOffer().then((offer) => pc.setLocalDescription(offer));
+  setTimeout(report, 5000);
+} catch (e) { found.push('error ' + e); report(); }
+</script></body></html>)";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+            socket->disconnectFromHost();
+            return;
+        }
         if (path.endsWith(".bin")) {
             const QByteArray file = "saved by the browser " + name + "\n";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"

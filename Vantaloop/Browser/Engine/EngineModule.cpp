@@ -55,13 +55,17 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
         QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")).split(' ', Qt::SkipEmptyParts);
     // Developer tools stay in this process: no debugging port, whoever asked for one.
     flags.removeIf([](const QString& flag) {
-        return flag.contains(QLatin1String("remote-debugging")) || flag.startsWith(QLatin1String("--proxy"));
+        return flag.contains(QLatin1String("remote-debugging")) ||
+               flag.startsWith(QLatin1String("--proxy")) ||
+               flag.contains(QLatin1String("webrtc-ip-handling-policy"));
     });
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     // Every page goes through our forwarding proxy, loopback addresses too, so the route of
     // each page is decided in one place.
     flags << QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(forwardingPort)
-          << QStringLiteral("--proxy-bypass-list=<-loopback>");
+          << QStringLiteral("--proxy-bypass-list=<-loopback>")
+          // WebRTC would send UDP past any proxy: it may only use what goes through the proxy.
+          << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
     // The engine's sandbox cannot run as root.
     if (::geteuid() == 0) {

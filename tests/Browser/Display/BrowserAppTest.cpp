@@ -400,3 +400,33 @@ TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughThePr
     EXPECT_TRUE(pages.hosts().contains("proxied-site.test:" + port)) << pages.hosts().join(',').toStdString();
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
+
+// WebRTC on a page sends no UDP past the proxy: the candidates it gathers (reported by the
+// page to our server) hold no UDP candidate and so none with an address of this machine.
+TEST(BrowserApp, WebRtcOnAPageGathersNoUdpCandidate) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/webrtc").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, true}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    auto reported = [&] {
+        for (const QByteArray& path : pages.paths())
+            if (path.startsWith("/candidates")) return path;
+        return QByteArray();
+    };
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x);
+            return test::waitUntil([&] { return !reported().isEmpty(); }, 8000);
+        },
+        40000))
+        << app.output().toStdString();
+    const QString candidates = QUrl::fromPercentEncoding(reported().mid(int(qstrlen("/candidates?"))));
+    EXPECT_FALSE(candidates.contains("error")) << candidates.toStdString();
+    EXPECT_FALSE(candidates.contains(" udp ", Qt::CaseInsensitive)) << candidates.toStdString();
+    EXPECT_FALSE(candidates.contains(" typ host")) << candidates.toStdString();
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
