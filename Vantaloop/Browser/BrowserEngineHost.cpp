@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibrary>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -86,6 +87,9 @@ BrowserEngine* BrowserEngineHost::engine() {
 }
 
 bool BrowserEngineHost::start() {
+    // The main thread (tray, hotkeys) waits for all of this; the log says how long.
+    QElapsedTimer blocked;
+    blocked.start();
     auto& passwords = ProxyPasswordStore::shared();
     SettingsStore* settings = &SettingsStore::shared();
     proxy_ = std::make_unique<ForwardingProxy>(
@@ -114,7 +118,7 @@ bool BrowserEngineHost::start() {
                              .filePath(QStringLiteral("Browser"));
     engine_.reset(create(&config));
     if (!engine_) return false;
-    Debug::log("Browser: page engine started");
+    Debug::log(QStringLiteral("Browser: page engine started in %1 ms").arg(blocked.elapsed()));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
     return engine_ != nullptr;
 }

@@ -76,7 +76,7 @@ private:
         // A plain request through an HTTP proxy goes to it as it is, in absolute form; a
         // tunnel, or a plain request through SOCKS5, opens the way to the site first.
         plainViaHttpProxy_ = !tunnel_ && decision.kind == RouteDecision::Kind::upstream &&
-                                       decision.upstream.kind == UpstreamProxy::Kind::http;
+                             decision.upstream.kind == UpstreamProxy::Kind::http;
         if (!tunnel_) {
             // This connection carries this one request: its body is passed on, nothing after it.
             requestHead_ =

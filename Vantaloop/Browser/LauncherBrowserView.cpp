@@ -44,13 +44,7 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     pageLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pageHost_, 1);
 
-    const auto link = record();
-    WebViewModel::Options options;
-    options.urlString = currentKey_;
-    options.isMobileMode = isMobileMode_;
-    options.useProxy = link ? link->useProxy : false;
-    options.zoom = link ? link->zoom : 1.0;
-    if (QWidget* page = model_->makePage(pageHost_, options)) pageLayout->addWidget(page);
+    makePage();
 
     grip_ = new ResizeHandle(this);
     grip_->raise();
@@ -61,6 +55,16 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
                                                                  toolbar_->update();
                                                              });
     refreshToolbar();
+}
+
+void LauncherBrowserView::makePage() {
+    const auto link = record();
+    WebViewModel::Options options;
+    options.urlString = currentKey_;
+    options.isMobileMode = isMobileMode_;
+    options.useProxy = link ? link->useProxy : false;
+    options.zoom = link ? link->zoom : 1.0;
+    if (QWidget* page = model_->makePage(pageHost_, options)) pageHost_->layout()->addWidget(page);
 }
 
 LauncherBrowserView::~LauncherBrowserView() {
@@ -260,7 +264,12 @@ void LauncherBrowserView::openSettings() {
     hook(currentKey_, window(), [self](const QString& savedUrl) {
         if (!self || savedUrl.isEmpty()) return;
         self->currentKey_ = savedUrl;
-        self->model_->loadURL(savedUrl);
+        // "Use the proxy" switched: the page is made again on its new route.
+        const auto link = self->record();
+        if (link && link->useProxy != self->model_->usesProxy())
+            self->makePage();
+        else
+            self->model_->loadURL(savedUrl);
         self->refreshTitle();
     });
 }

@@ -88,30 +88,30 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
         else
             choose({});
     };
+    dismantle(); // a page made again (on another route) replaces the old one
+    blocked_ = false;
+    useProxy_ = options.useProxy;
     page_ = createPage(options.useProxy, std::move(events), host);
     if (!page_) return nullptr;
     lastIsMobileMode_ = options.isMobileMode;
     page_->setUserAgent(BrowserRules::userAgent(options.isMobileMode));
     zoomLevel_ = options.zoom;
     page_->setZoom(zoomLevel_);
-    // A proxied link never goes out directly: unusable settings show why instead.
-    if (options.useProxy && !ProxySettings::read(SettingsStore::shared()).endpoint()) {
-        blocked_ = true;
-        page_->showHtml(proxyErrorPage());
-        return page_->widget();
-    }
     const QUrl url(options.urlString, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty()) {
-        // The proxy's password is needed only with a user name.
-        if (options.useProxy && !browserHooks().createPage &&
-            !ProxySettings::read(SettingsStore::shared()).user.isEmpty())
-            BrowserEngineHost::shared().whenPasswordRead([self, url] {
-                if (self) self->load(url);
-            });
-        else
-            load(url);
-    }
+    firstURL_ = url;
+    if (!proxyUsable()) return page_->widget();
+    if (url.isValid() && !url.scheme().isEmpty()) load(url);
     return page_->widget();
+}
+
+bool WebViewModel::proxyUsable() {
+    // A proxied link never goes out directly: unusable settings show why instead. Once they
+    // are fixed, the next reload or typed address loads again.
+    const bool usable = !useProxy_ || ProxySettings::read(SettingsStore::shared()).endpoint().has_value();
+    if (usable == !blocked_) return usable;
+    blocked_ = !usable;
+    if (blocked_ && page_) page_->showHtml(proxyErrorPage());
+    return usable;
 }
 
 void WebViewModel::dismantle() {
@@ -127,6 +127,15 @@ void WebViewModel::dismantle() {
 
 void WebViewModel::load(const QUrl& url) {
     if (!page_) return;
+    // The proxy's password is needed only with a user name; it is read once per run.
+    if (useProxy_ && !browserHooks().createPage &&
+        !ProxySettings::read(SettingsStore::shared()).user.isEmpty()) {
+        QPointer<WebViewModel> self(this);
+        BrowserEngineHost::shared().whenPasswordRead([self, url] {
+            if (self && self->page_) self->page_->load(url);
+        });
+        return;
+    }
     page_->load(url);
 }
 
@@ -168,7 +177,7 @@ void WebViewModel::setMobileMode(bool mobile) {
     lastIsMobileMode_ = mobile;
     if (!page_) return;
     page_->setUserAgent(BrowserRules::userAgent(mobile));
-    if (!blocked_) page_->reload();
+    reload();
 }
 
 void WebViewModel::goBack() {
@@ -180,12 +189,18 @@ void WebViewModel::goForward() {
 }
 
 void WebViewModel::reload() {
-    if (page_ && !blocked_) page_->reload();
+    if (!page_) return;
+    const bool wasBlocked = blocked_;
+    if (!proxyUsable()) return;
+    if (!wasBlocked) return page_->reload();
+    // The error page was shown instead of the link: load what it stood for.
+    const QUrl url = currentURL_.value_or(firstURL_);
+    if (url.isValid() && !url.scheme().isEmpty()) load(url);
 }
 
 void WebViewModel::loadURL(const QString& text) {
     const auto url = BrowserRules::typedAddress(text);
-    if (!url || !page_ || blocked_) return;
+    if (!url || !page_ || !proxyUsable()) return;
     load(*url);
 }
 

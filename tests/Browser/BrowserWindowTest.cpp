@@ -341,6 +341,44 @@ TEST_F(BrowserWindowTest, AProxiedLinkWithUnusableSettingsShowsAnErrorAndLoadsNo
     controller.view()->model().reload();
     EXPECT_TRUE(page().loads.empty());
     EXPECT_EQ(page().reloads, 0);
+    // Fixed settings: a reload loads the link, a typed address loads too.
+    SettingsStore::shared().setValue(ProxySettings::portKey, QStringLiteral("3128"));
+    controller.view()->model().reload();
+    EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
+    EXPECT_FALSE(controller.view()->model().isBlockedByProxySettings());
+    controller.view()->model().loadURL("example.test/typed");
+    EXPECT_EQ(page().loads.back(), QUrl("https://example.test/typed"));
+    // Broken again: the next reload shows the error instead of going out.
+    page().html.clear();
+    SettingsStore::shared().setValue(ProxySettings::hostKey, QStringLiteral(" "));
+    controller.view()->model().reload();
+    EXPECT_EQ(page().reloads, 0);
+    EXPECT_FALSE(page().html.isEmpty());
+}
+
+TEST_F(BrowserWindowTest, SwitchingTheProxyInTheEditSheetMakesThePageAgainOnTheNewRoute) {
+    SettingsStore::shared().setValue(ProxySettings::hostKey, QStringLiteral("proxy.lan"));
+    SettingsStore::shared().setValue(ProxySettings::portKey, QStringLiteral("3128"));
+    browserHooks().editLink = [this](const QString& path, QWidget*,
+                                     std::function<void(const QString&)> saved) {
+        links_[path].useProxy = !links_[path].useProxy; // the user flips "use the proxy" and saves
+        saved(path);
+    };
+    BrowserWindowController& controller = open();
+    ASSERT_EQ(fake_.proxiedFlags, (std::vector<bool>{false}));
+    auto editAndSave = [&] {
+        controller.view()->openMoreMenu();
+        controller.view()->moreMenu()->entries().front()->click(); // the link's settings
+    };
+    editAndSave();
+    EXPECT_EQ(fake_.proxiedFlags, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(controller.view()->model().usesProxy());
+    EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
+    settle();
+    EXPECT_TRUE(page().label->isVisible());
+    editAndSave();
+    EXPECT_EQ(fake_.proxiedFlags, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(controller.view()->model().usesProxy());
 }
 
 TEST_F(BrowserWindowTest, ModelLoadsTypedAddressesStopsSlowLoadsAndKeepsItsZoom) {
