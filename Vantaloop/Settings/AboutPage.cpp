@@ -101,18 +101,24 @@ AboutPage::AboutPage(std::function<void()> checkNow, QWidget* parent) : QWidget(
     column->addSpacing(20);
 
     auto* linksCard = new AppSettingsCard(this);
+    int shownLinks = 0;
     for (const LinkRowSpec& entry : linkRows) {
+        // A build made without the maker's site or address has nothing to open here.
+        if (!makerLink(entry.link)) continue;
         auto* chevron = new QLabel();
         chevron->setPixmap(symbolPixmap("chevron.right", 12, kit::secondary(this), devicePixelRatioF()));
         auto* row =
             new RowButton(new SettingRow(entry.symbol, localized(entry.titleKey), {}, chevron), linksCard);
         row->setObjectName(linkName(entry.link));
         const MakerLink link = entry.link;
-        row->setEnabled(makerLink(link).has_value());
         connect(row, &QAbstractButton::clicked, this, [link] { open(link); });
         linksCard->addRow(row);
+        ++shownLinks;
     }
-    column->addWidget(linksCard);
+    if (shownLinks > 0)
+        column->addWidget(linksCard);
+    else
+        delete linksCard;
     column->addStretch();
 
     auto* footer = centredText(localized("vantaloop.about.copyright"), 10, QFont::Normal, true, this);
