@@ -51,6 +51,7 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     connect(model_, &WebViewModel::changed, this, [this] { refreshToolbar(); });
     themeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherThemeChanged"),
                                                              [this](const QVariantMap&) {
+                                                                 refreshTitle(); // its colours
                                                                  update();
                                                                  toolbar_->update();
                                                              });
@@ -279,6 +280,11 @@ void LauncherBrowserView::setAsDefault() {
     if (!url) return;
     const QString address = url->toString(QUrl::FullyEncoded);
     if (address == currentKey_) return;
+    // Another link's address: the window stays bound to its own link (the store would merge them).
+    if (browserHooks().link && browserHooks().link(address)) {
+        Toast::show(std::nullopt, localized("launcher.browser.set_default_taken"));
+        return;
+    }
     BrowserLink link = record().value_or(BrowserLink{});
     link.path = currentKey_;
     if (!link.title) link.title = setup_.title;

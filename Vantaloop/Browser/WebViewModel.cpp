@@ -1,5 +1,6 @@
 #include "Browser/WebViewModel.h"
 
+#include "Base/Debug.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
@@ -82,6 +84,9 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
     events.newWindowRequested = [self](const QUrl& url, bool userInitiated) {
         if (self) self->handleNewWindow(url, userInitiated);
     };
+    events.externalSchemeRequested = [self](const QUrl& url, bool userInitiated) {
+        if (self) self->handleExternalScheme(url, userInitiated);
+    };
     events.downloadRequested = [self](const QString& name, std::function<void(const QString&)> choose) {
         if (self)
             self->handleDownload(name, std::move(choose));
@@ -94,7 +99,7 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
     page_ = createPage(options.useProxy, std::move(events), host);
     if (!page_) return nullptr;
     lastIsMobileMode_ = options.isMobileMode;
-    page_->setUserAgent(BrowserRules::userAgent(options.isMobileMode));
+    page_->setUserAgent(BrowserRules::userAgent(options.isMobileMode, page_->engineUserAgent()));
     zoomLevel_ = options.zoom;
     page_->setZoom(zoomLevel_);
     const QUrl url(options.urlString, QUrl::StrictMode);
@@ -176,7 +181,7 @@ void WebViewModel::setMobileMode(bool mobile) {
     if (lastIsMobileMode_ == mobile) return;
     lastIsMobileMode_ = mobile;
     if (!page_) return;
-    page_->setUserAgent(BrowserRules::userAgent(mobile));
+    page_->setUserAgent(BrowserRules::userAgent(mobile, page_->engineUserAgent()));
     reload();
 }
 
@@ -226,6 +231,36 @@ void WebViewModel::handleNewWindow(const QUrl& url, bool userInitiated) {
         hook(url);
     else
         QDesktopServices::openUrl(url);
+}
+
+void WebViewModel::handleExternalScheme(const QUrl& url, bool userInitiated) {
+    // Only a click or a typed address may leave the page for another application, and only
+    // once the user has seen the address and agreed.
+    if (!userInitiated) {
+        Debug::log("Browser: a page's switch to another application without a click was refused");
+        return;
+    }
+    auto open = [url] {
+        if (const auto& hook = browserHooks().openExternally)
+            hook(url);
+        else
+            QDesktopServices::openUrl(url);
+    };
+    if (const auto& hook = browserHooks().confirmOpenExternally) {
+        if (hook(url)) open();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, QString(),
+                                localized("launcher.browser.open_external") + QStringLiteral("\n\n") +
+                                    url.toDisplayString(),
+                                QMessageBox::Open | QMessageBox::Cancel, host_ ? host_->window() : nullptr);
+    box->setTextFormat(Qt::PlainText); // the address is the page's text
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, open] {
+        if (box->clickedButton() == box->button(QMessageBox::Open)) open();
+    });
+    box->open();
 }
 
 void WebViewModel::handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose) {

@@ -67,6 +67,7 @@ private:
     bool proxyUsable();
     void updateNavigationState();
     void handleNewWindow(const QUrl& url, bool userInitiated);
+    void handleExternalScheme(const QUrl& url, bool userInitiated);
     void handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose);
     void loadStarted();
     void loadFinished();

@@ -12,6 +12,11 @@
 
 namespace vl::test {
 
+// The desktop user agent of the page engine this app is built with.
+inline constexpr const char* kEngineUserAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) QtWebEngine/6.4.2 "
+    "Chrome/102.0.5005.177 Safari/537.36";
+
 class FakePage final : public BrowserPage {
 public:
     FakePage(Events pageEvents, QWidget* parent) : events(std::move(pageEvents)), label(new QLabel(parent)) {
@@ -37,6 +42,7 @@ public:
     double zoom() const override { return zoomFactor; }
     void setZoom(double factor) override { zoomFactor = factor; }
     void setUserAgent(const QString& agent) override { userAgent = agent; }
+    QString engineUserAgent() const override { return QString::fromLatin1(kEngineUserAgent); }
     void clearSiteData(std::function<bool(const QString&)> matches, std::function<void()> done) override {
         cookieMatcher = std::move(matches);
         ++siteClears;

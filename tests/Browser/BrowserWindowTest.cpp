@@ -12,6 +12,7 @@
 #include "Browser/ProxySettings.h"
 #include "Browser/WebViewModel.h"
 #include "BrowserTestSupport.h"
+#include "Input/InputEventManager.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -433,4 +434,69 @@ TEST_F(BrowserWindowTest, ClearingSiteDataMatchesTheRegistrableDomain) {
     EXPECT_FALSE(page().cookieMatcher("co.uk"));
     EXPECT_FALSE(page().cookieMatcher("www.example.co.uk.evil.test"));
     EXPECT_TRUE(test::waitUntil([&] { return page().reloads == 1; }));
+}
+
+TEST_F(BrowserWindowTest, SetAsDefaultOntoAnotherLinksAddressIsRefusedAndTheWindowKeepsItsLink) {
+    const QString other = QStringLiteral("https://other.test/");
+    links_[other].path = other;
+    std::vector<QString> stored;
+    browserHooks().setLinkAddress = [&](const BrowserLink&, const QString& url, std::function<void()> done) {
+        stored.push_back(url);
+        if (done) done();
+    };
+    BrowserWindowController& controller = open();
+    auto setAsDefaultAt = [&](const QString& url) {
+        page().current = QUrl(url);
+        page().events.loadFinished(true);
+        controller.view()->openMoreMenu();
+        controller.view()->moreMenu()->entries().at(1)->click(); // use the current page as the address
+    };
+    setAsDefaultAt(other);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(controller.view()->currentKey(), kUrl);
+    setAsDefaultAt(QStringLiteral("https://example.test/elsewhere"));
+    EXPECT_EQ(stored, (std::vector<QString>{"https://example.test/elsewhere"}));
+    EXPECT_EQ(controller.view()->currentKey(), "https://example.test/elsewhere");
+}
+
+TEST_F(BrowserWindowTest, AnotherApplicationsAddressNeedsAClickAndTheUsersYes) {
+    std::vector<QUrl> asked;
+    bool agree = false;
+    browserHooks().confirmOpenExternally = [&](const QUrl& url) {
+        asked.push_back(url);
+        return agree;
+    };
+    open();
+    const auto& events = page().events;
+    events.externalSchemeRequested(QUrl("mailto:someone@example.test"), false); // no click: refused unasked
+    EXPECT_TRUE(asked.empty());
+    events.externalSchemeRequested(QUrl("mailto:someone@example.test"), true); // the user says no
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(opened_.empty());
+    agree = true;
+    events.externalSchemeRequested(QUrl("zoomapp:join?id=1"), true);
+    EXPECT_EQ(opened_, (std::vector<QUrl>{QUrl("zoomapp:join?id=1")}));
+}
+
+TEST_F(BrowserWindowTest, PressesFromTheInputLayerOutsideHideButLosingTheActivationDoesNot) {
+    links_[kUrl].keepAlive = true;
+    BrowserWindowController& controller = open();
+    // Another window takes the activation without a press (Alt+Tab): the window stays.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(controller.window(), &deactivate);
+    settle();
+    EXPECT_FALSE(controller.isHidden());
+
+    auto press = [&](QPointF at) {
+        InputEvent event;
+        event.type = EventType::LeftMouseDown;
+        event.location = at;
+        InputEventManager::shared().handleEvent(EventType::LeftMouseDown, event);
+        settle();
+    };
+    press(controller.window()->geometry().center()); // in the window: the local monitor's
+    EXPECT_FALSE(controller.isHidden());
+    press(QPointF(controller.window()->geometry().right() + 50, 10)); // the desktop, a panel
+    EXPECT_TRUE(controller.isHidden());
+    EXPECT_FALSE(controller.hasEventMonitors());
 }
