@@ -5,6 +5,7 @@
 #include "Components/CommonButton.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Services/AppSettings.h"
 #include "Services/ImageHelpers.h"
 #include "Settings/SettingRow.h"
 
@@ -95,8 +96,13 @@ AboutPage::AboutPage(std::function<void()> checkNow, QWidget* parent) : QWidget(
     connect(button, &QAbstractButton::clicked, this, [checkNow = std::move(checkNow)] {
         if (checkNow) checkNow();
     });
+    // A build without an update site has nothing to check: the row says so plainly (and so does
+    // the dialog the button opens).
+    const bool hasSite = AppSettings::hasUpdateSite();
     updateCard->addRow(new SettingRow("arrow.2.circlepath", localized("vantaloop.about.check_update"),
-                                      localized("vantaloop.about.check_update.subtitle"), button));
+                                      localized(hasSite ? "vantaloop.about.check_update.subtitle"
+                                                        : "vantaloop.update.error.not_configured"),
+                                      button));
     column->addWidget(updateCard);
     column->addSpacing(20);
 

@@ -370,10 +370,15 @@ void UpdateManager::reportRolledBack(const QString& failedVersion) {
 }
 
 void UpdateManager::installFinished(const QString& errorText) {
-    if (errorText.isEmpty())
+    if (errorText.isEmpty()) {
+        // The installed version is the newest now: the dialog no longer offers it (after
+        // "restart later" its installation would only fail).
+        updateCheckResult_ = UpdateCheckResult{};
+        updateAvailable_.reset();
         setState(State::idle);
-    else
-        setState(State::error, 0, errorText);
+        return;
+    }
+    setState(State::error, 0, errorText);
 }
 
 void UpdateManager::failDownload(const QString& key, const QString& description) {

@@ -263,3 +263,28 @@ TEST_F(UpdateManagerFixture, ManifestAndSignatureAreFetchedAndKeptAsAPair) {
     EXPECT_EQ(server.requests("/vantaloop/update.json"), manifests);
     EXPECT_EQ(server.requests("/vantaloop/update.json.sig"), signatures);
 }
+
+// What an interrupted run left behind goes at start: staging folders in the install root and
+// partial downloads of any version; the installed versions stay.
+TEST_F(UpdateManagerFixture, LeftoversOfAnInterruptedRunGoAtStart) {
+    QTemporaryDir root;
+    QDir().mkpath(root.path() + "/versions/1.5/bin");
+    QFile::link("versions/1.5", root.path() + "/current");
+    QDir().mkpath(root.path() + "/.unpack-x1Y2z3/app-2.0/bin");
+    QDir().mkpath(cache.path() + "/updates");
+    for (const char* name : {"Vantaloop-1.9.tar.xz", "Vantaloop-2.0.tar.xz"}) {
+        QFile partial(cache.path() + "/updates/" + name);
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write("partial");
+    }
+    UpdateManager::Environment e = environment();
+    e.installLayout = {root.path(), "vantaloop"};
+    UpdateManager manager(e);
+    manager.removeLeftovers();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !QFileInfo::exists(root.path() + "/.unpack-x1Y2z3") &&
+               QDir(cache.path() + "/updates").isEmpty();
+    }));
+    EXPECT_TRUE(QFileInfo(root.path() + "/versions/1.5/bin").isDir());
+    EXPECT_EQ(e.installLayout.currentVersion(), "1.5");
+}
