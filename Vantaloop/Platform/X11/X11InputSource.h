@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/InputSource.h"
+#include "Platform/X11/X11ModifierMap.h"
 
 #include <QByteArray>
 
@@ -51,6 +52,7 @@ private:
     X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber,
                    std::uint8_t xiOpcode);
     void selectRawEvents();
+    void readModifierMap();
     void handleEvent(const xcb_generic_event_t& event);
     void handleKey(const RawEvent& raw, bool press);
     void handleButton(const RawEvent& raw, bool press);
@@ -78,6 +80,7 @@ private:
     bool motionQueued_ = false;
     std::uint32_t queuedMotionTime_ = 0;
     std::bitset<256> keysDown_;
+    ModifierMap modifiers_; // which keys are modifiers, followed through mapping changes
     bool capsLock_ = false;
     std::uint8_t buttonsDown_ = 0; // bit 0 left, 1 right, 2 other
     // The last right press: its server time, the program's verdict, the travel since.
