@@ -4,6 +4,7 @@
 #include "Platform/X11/X11Grabber.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11ModifierMap.h"
+#include "Platform/X11/X11PointerAxes.h"
 #include "Platform/X11/XConnection.h"
 
 #include <xcb/xinput.h>
@@ -138,6 +139,14 @@ void X11InputSource::releaseRightButton() {
     selectRawEvents();
 }
 
+bool X11InputSource::selectsMotion() const {
+    return selectedRawEvents_ & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+}
+
+bool X11InputSource::isRightButtonAvailable() const {
+    return grabber_->isRightButtonAvailable();
+}
+
 bool X11InputSource::wants(EventType type) const {
     return running_ && (mask_ & eventMaskBit(type));
 }
@@ -147,10 +156,14 @@ void X11InputSource::selectRawEvents() {
     if (running_) {
         bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-        const EventMask motion =
-            eventMaskBit(EventType::MouseMoved) | eventMaskBit(EventType::LeftMouseDragged) |
-            eventMaskBit(EventType::RightMouseDragged) | eventMaskBit(EventType::OtherMouseDragged);
-        if ((mask_ & motion) || grabber_->hasRightButtonClaim()) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+        // Movement wakes us only when someone wants it: plain moves always, drags only while
+        // their button is held, and a claimed right button's travel only while it is held.
+        const bool wanted = wants(EventType::MouseMoved) ||
+                            ((buttonsDown_ & 1) && wants(EventType::LeftMouseDragged)) ||
+                            ((buttonsDown_ & 2) &&
+                             (wants(EventType::RightMouseDragged) || grabber_->hasRightButtonClaim())) ||
+                            ((buttonsDown_ & 4) && wants(EventType::OtherMouseDragged));
+        if (wanted) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
     if (bits == selectedRawEvents_) return;
     selectedRawEvents_ = bits;
@@ -193,6 +206,10 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
     XcbPtr<xcb_input_xi_query_device_reply_t> reply(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, deviceId), nullptr));
     DeviceAxes axes;
+    XcbPtr<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_->root()), nullptr));
+    const double screenWidth = root ? root->width : 0;
+    const double screenHeight = root ? root->height : 0;
     if (reply) {
         for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem;
              xcb_input_xi_device_info_next(&info)) {
@@ -200,8 +217,12 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
                  xcb_input_device_class_next(&cls)) {
                 if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) {
                     const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
-                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE)
+                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) {
                         axes.absolute = true;
+                        const double min = fixedToDouble(valuator->min), max = fixedToDouble(valuator->max);
+                        (valuator->number == 0 ? axes.pixelsX : axes.pixelsY) =
+                            pixelsPerUnit(true, min, max, valuator->number == 0 ? screenWidth : screenHeight);
+                    }
                 } else if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) {
                     const auto* scroll = reinterpret_cast<const xcb_input_scroll_class_t*>(cls.data);
                     const double increment = fixedToDouble(scroll->increment);
@@ -299,8 +320,8 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
             const QPointF position(axes[0].value_or(last != lastPosition_.end() ? last->second.x() : 0),
                                    axes[1].value_or(last != lastPosition_.end() ? last->second.y() : 0));
             if (last != lastPosition_.end())
-                parsed.distance =
-                    std::fabs(position.x() - last->second.x()) + std::fabs(position.y() - last->second.y());
+                parsed.distance = std::fabs(position.x() - last->second.x()) * device.pixelsX +
+                                  std::fabs(position.y() - last->second.y()) * device.pixelsY;
             lastPosition_[raw->sourceid] = position;
         } else {
             parsed.distance = std::fabs(axes[0].value_or(0)) + std::fabs(axes[1].value_or(0));
@@ -364,6 +385,7 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
             buttonsDown_ |= bit;
         else
             buttonsDown_ &= std::uint8_t(~bit);
+        selectRawEvents(); // a held button may make its drags wanted
         if (button == 1) {
             event.type = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
             event.button = MouseButton::Left;

@@ -38,7 +38,10 @@ public:
     bool isKeyAvailable(KeyCombination combination) const override;
     bool claimRightButton() override;
     void releaseRightButton() override;
+    bool isRightButtonAvailable() const override;
     void post(const InputEvent& event) override;
+    // Pointer movements are asked of the server right now (they wake the program).
+    bool selectsMotion() const;
 
 private:
     struct RawEvent;
@@ -96,6 +99,8 @@ private:
             double increment; // axis units per wheel step
         };
         bool absolute = false; // x and y report positions instead of movements
+        // Screen pixels per unit of x and y, so that travel is measured on the screen.
+        double pixelsX = 1, pixelsY = 1;
         std::vector<Scroll> scroll;
     };
     const DeviceAxes& deviceAxes(std::uint16_t deviceId);
