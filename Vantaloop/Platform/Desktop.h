@@ -8,6 +8,7 @@
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/OverlayStacking.h"
+#include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 
 #include <cstdint>
@@ -39,6 +40,8 @@ struct Desktop {
     std::function<Observation(std::function<void()> onChange)> observeActiveSpace;
     // Keeping our overlays directly below other windows; nullptr when no display is reachable.
     std::shared_ptr<OverlayStacking> overlayStacking;
+    // Shaping our overlays piece by piece; nullptr where the desktop cannot.
+    std::shared_ptr<WindowShape> windowShape;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
     // The virtual key code of the key at a keyboard event's native scan code, if known.

@@ -11,6 +11,7 @@
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11OverlayStacking.h"
+#include "Platform/X11/X11WindowShape.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 namespace vl::x11 {
@@ -27,6 +28,7 @@ Desktop makeDesktop() {
     }
     desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps);
     desktop.overlayStacking = X11OverlayStacking::open();
+    desktop.windowShape = X11WindowShape::open();
     desktop.input = X11InputSource::create();
     desktop.capabilities = std::make_shared<X11CapabilityProbe>();
     desktop.loginItems = std::make_shared<linuxdesktop::AutostartLoginItems>();
