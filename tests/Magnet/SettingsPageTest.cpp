@@ -59,8 +59,7 @@ TEST_F(SettingsPage, GridSummaryFollowsTheFiveOfferedGrids) {
     const std::vector<Case> cases = {
         {"defaults",
          {{GridType::x8, true}, {GridType::x10, true}, {GridType::x12, true}},
-         localized("magnet.settings.grid.status.partial_enabled")
-             .arg(QStringLiteral("8x8, 10x10, 12x12"))},
+         localized("magnet.settings.grid.status.partial_enabled").arg(QStringLiteral("8x8, 10x10, 12x12"))},
         {"none", {}, localized("magnet.settings.grid.status.disabled")},
         {"all five",
          {{GridType::x3x2, true},
