@@ -10,7 +10,7 @@ public:
     bool addToShape(WindowNumber, const std::vector<QRect>&) override { return false; }
 };
 
-std::shared_ptr<WindowShape>& installed() {
+std::shared_ptr<WindowShape>& installedShape() {
     static std::shared_ptr<WindowShape> shape = std::make_shared<NoWindowShape>();
     return shape;
 }
@@ -18,11 +18,11 @@ std::shared_ptr<WindowShape>& installed() {
 } // namespace
 
 std::shared_ptr<WindowShape> WindowShape::shared() {
-    return installed();
+    return installedShape();
 }
 
 void WindowShape::setShared(std::shared_ptr<WindowShape> shape) {
-    installed() = shape ? std::move(shape) : std::make_shared<NoWindowShape>();
+    installedShape() = shape ? std::move(shape) : std::make_shared<NoWindowShape>();
 }
 
 } // namespace vl
