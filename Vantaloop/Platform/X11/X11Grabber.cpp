@@ -98,7 +98,7 @@ void X11Grabber::handleEvent(const xcb_generic_event_t& event) {
         const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
         if (press.detail != kRightButton) break;
         std::lock_guard lock(mutex_);
-        pendingRight_ = PendingRight{press.time, now + kFreezeLimit, std::nullopt};
+        pendingRight_ = PendingRight{press.time, now + kFreezeLimit, std::nullopt, 0, std::nullopt};
         if (earlyRightOutcome_ && earlyRightOutcome_->time == press.time)
             pendingRight_->settledReplay = earlyRightOutcome_->replayed;
         earlyRightOutcome_.reset();
