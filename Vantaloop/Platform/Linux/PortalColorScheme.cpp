@@ -4,6 +4,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 
 namespace vl::linuxdesktop {
 
@@ -33,6 +34,16 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus) : bus_(std::move(bus))
                  SLOT(settingChanged(QString,QString,QDBusVariant)));
     // clang-format on
     readInitial(true);
+}
+
+QDBusConnection PortalColorScheme::runningSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return QDBusConnection::sessionBus();
+    // Without the variable the bus library looks for the user bus socket of the runtime folder.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists())
+        return QDBusConnection::connectToBus("unix:path=" + runtime + QStringLiteral("/bus"),
+                                             QStringLiteral("vl-user-bus"));
+    return QDBusConnection(QStringLiteral("vl-no-bus"));
 }
 
 ColorSchemePreference::Scheme PortalColorScheme::fromPortalValue(const QVariant& value) {
