@@ -37,7 +37,8 @@ Desktop makeDesktop() {
         return observeActiveSpaceChanges(std::move(onChange));
     };
     desktop.compositorRunning = makeCompositorProbe();
-    desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>();
+    desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>(
+        linuxdesktop::PortalColorScheme::runningSessionBus());
     desktop.virtualKeyForScanCode = [](std::uint32_t nativeScanCode) -> std::optional<std::uint16_t> {
         // X key codes are evdev codes shifted by 8.
         if (nativeScanCode < kEvdevToXKeycode) return std::nullopt;
