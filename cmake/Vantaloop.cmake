@@ -1,6 +1,8 @@
 # Build helpers shared by the app, the tests and the benchmarks.
 
-set(VL_WARNINGS -Wall -Wextra -Wshadow)
+# GCC 12 reports moves of std::optional<QString> inside std::rotate and std::swap as "maybe
+# uninitialized" (inside the standard library and Qt, once optimising): false alarms, left out.
+set(VL_WARNINGS -Wall -Wextra -Wshadow -Wno-maybe-uninitialized)
 if(VL_WERROR)
     list(APPEND VL_WARNINGS -Werror)
 endif()

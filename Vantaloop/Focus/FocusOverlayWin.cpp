@@ -273,9 +273,9 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
             auto found = std::find_if(fading_.begin(), fading_.end(),
                                       [raw](const std::unique_ptr<Overlay>& o) { return o.get() == raw; });
             if (found == fading_.end()) return;
-            auto overlay = std::move(*found);
+            auto faded = std::move(*found);
             fading_.erase(found);
-            retire(std::move(overlay));
+            retire(std::move(faded));
         });
     };
     if (duration <= 0) {

@@ -29,8 +29,10 @@ struct MonitorOnTap {
 // Ordinary typing: key-downs and key-ups of letters.
 void BM_Typing(benchmark::State& state) {
     MonitorOnTap tap;
-    InputEvent down{EventType::KeyDown, 0};
-    InputEvent up{EventType::KeyUp, 0};
+    InputEvent down;
+    down.type = EventType::KeyDown;
+    InputEvent up;
+    up.type = EventType::KeyUp;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tap.manager.handleEvent(EventType::KeyDown, down));
         benchmark::DoNotOptimize(tap.manager.handleEvent(EventType::KeyUp, up));
@@ -45,9 +47,11 @@ void BM_ModifierTaps(benchmark::State& state) {
     const std::uint64_t modifiers[] = {EventFlags::Command, EventFlags::Shift};
     int i = 0;
     for (auto _ : state) {
-        InputEvent press{EventType::FlagsChanged};
+        InputEvent press;
+        press.type = EventType::FlagsChanged;
         press.flags = modifiers[i++ % 2];
-        InputEvent release{EventType::FlagsChanged};
+        InputEvent release;
+        release.type = EventType::FlagsChanged;
         benchmark::DoNotOptimize(tap.manager.handleEvent(EventType::FlagsChanged, press));
         benchmark::DoNotOptimize(tap.manager.handleEvent(EventType::FlagsChanged, release));
     }

@@ -194,6 +194,6 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
         << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& info) {
-    return info.param ? "WithCompositor" : "WithoutCompositor";
+INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {
+    return instance.param ? "WithCompositor" : "WithoutCompositor";
 });

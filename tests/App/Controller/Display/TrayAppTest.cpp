@@ -361,11 +361,12 @@ TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
         },
         10000))
         << "no onboarding window: " << app.output().toStdString();
-    if (auto* screen = QGuiApplication::primaryScreen())
+    if (auto* screen = QGuiApplication::primaryScreen()) {
         EXPECT_TRUE(screen->grabWindow(0)
                         .toImage()
                         .copy(onboarding->rect)
                         .save(outputFolder() + "/onboarding-first-run.png"));
+    }
     EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")))
         << "started before onboarding ended";
 
