@@ -47,6 +47,7 @@ public:
     bool setMinimized(WindowNumber number, bool minimized) override;
     bool setFrame(WindowNumber number, const QRectF& frame) override;
     bool setFullScreen(WindowNumber number, bool fullScreen) override;
+    bool moveToCurrentDesktop(WindowNumber number) override;
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;
