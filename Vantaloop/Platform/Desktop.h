@@ -4,6 +4,7 @@
 #include "Platform/AppOpener.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/ColorSchemePreference.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
@@ -41,6 +42,8 @@ struct Desktop {
     std::shared_ptr<OverlayStacking> overlayStacking;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
+    // The desktop's light-or-dark preference; nullptr where nothing says it.
+    std::shared_ptr<ColorSchemePreference> colorScheme;
     // The virtual key code of the key at a keyboard event's native scan code, if known.
     std::function<std::optional<std::uint16_t>(std::uint32_t nativeScanCode)> virtualKeyForScanCode;
 };

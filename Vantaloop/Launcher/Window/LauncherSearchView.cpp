@@ -25,8 +25,8 @@
 namespace vl {
 
 namespace {
-constexpr int kControlSize = 34;
-constexpr int kFontSize = 16;
+constexpr int kSearchControlSize = 34;
+constexpr int kSearchFontSize = 16;
 constexpr int kInputWidth = 420;
 
 double panelWidthSetting() {
@@ -44,9 +44,10 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     header->setSpacing(15);
     header->addStretch();
     const LauncherTheme& theme = env_.theme();
-    back_ = new LauncherControlButton(kControlSize + 4,
-                                      {QStringLiteral("chevron.left"), kFontSize, theme.panelBackgroundColor,
-                                       theme.panelBackgroundOpacity + 0.1, theme.panelTextColor},
+    back_ = new LauncherControlButton(kSearchControlSize + 4,
+                                      {QStringLiteral("chevron.left"), kSearchFontSize,
+                                       theme.panelBackgroundColor, theme.panelBackgroundOpacity + 0.1,
+                                       theme.panelTextColor},
                                       this);
     connect(back_, &QAbstractButton::clicked, this, [this] {
         search_.setText(QString());
@@ -63,7 +64,8 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     actions.tabTakenByWindow = [this](std::uint64_t flags) {
         return tabSwitchesMode(env_.dataManager().launcherMode(), readTabKeyType(), flags);
     };
-    searchBox_ = new SearchInputView(search_, theme, {kFontSize, kControlSize + 4, 0.1, 8}, actions, this);
+    searchBox_ =
+        new SearchInputView(search_, theme, {kSearchFontSize, kSearchControlSize + 4, 0.1, 8}, actions, this);
     searchBox_->setFixedWidth(kInputWidth);
     header->addWidget(searchBox_);
     header->addStretch();
@@ -113,17 +115,31 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
                                                              [this](const QVariantMap&) {
                                                                  scope_ = readSearchScope();
                                                                  indexStale_ = true;
-                                                                 recompute();
+                                                                 if (isVisible())
+                                                                     recompute();
+                                                                 else
+                                                                     resultsStale_ = true;
                                                              });
     onAppearRefresh();
 }
 
 const SearchIndex& LauncherSearchView::index() {
     if (indexStale_) {
-        index_ = SearchIndex(env_.dataManager().linksForSearchScope(scope_));
+        index_.update(env_.dataManager().linksForSearchScope(scope_));
         indexStale_ = false;
     }
     return index_;
+}
+
+void LauncherSearchView::cameIntoView() {
+    iconCheckPerformed_ = false;
+    scroll_->verticalScrollBar()->setValue(0);
+    onAppearRefresh();
+}
+
+void LauncherSearchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (resultsStale_) recompute();
 }
 
 void LauncherSearchView::onAppearRefresh() {
@@ -167,6 +183,11 @@ void LauncherSearchView::refreshResults() {
     refreshQueued_ = true;
     MainQueue::async(this, [this] {
         refreshQueued_ = false;
+        // Kept hidden while another mode shows: the results wait until it shows again.
+        if (!isVisibleTo(parentWidget()) || !window()->isVisible()) {
+            resultsStale_ = true;
+            return;
+        }
         recompute();
     });
 }
@@ -179,9 +200,11 @@ QList<LinkData> LauncherSearchView::results() const {
 }
 
 void LauncherSearchView::recompute() {
+    resultsStale_ = false;
     const SearchIndex& current = index();
     candidates_ = current.candidates();
     order_ = current.matches(search_.text());
+    shownQuery_ = search_.text();
     const bool empty = order_.empty();
     notFound_->setVisible(empty);
     scroll_->setVisible(!empty);
