@@ -144,8 +144,8 @@ TEST_F(SpaceRestoreDisplay, AWindowOnAnotherDesktopComesToTheUsersDesktopWhichSt
     const auto currentDesktop = [&] {
         x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             connection->get(),
-            xcb_get_property(connection->get(), 0, connection->root(), connection->atom("_NET_CURRENT_DESKTOP"),
-                             XCB_ATOM_CARDINAL, 0, 1),
+            xcb_get_property(connection->get(), 0, connection->root(),
+                             connection->atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
             nullptr));
         if (!reply || xcb_get_property_value_length(reply.get()) < 4) return std::uint32_t(0xFFFFFFFF);
         return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
