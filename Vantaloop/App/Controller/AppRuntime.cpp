@@ -33,6 +33,7 @@
 #include "Platform/CapabilityProbe.h"
 #include "Platform/ColorSchemePreference.h"
 #include "Platform/OverlayStacking.h"
+#include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"
 #include "Services/AppSettings.h"
@@ -100,6 +101,7 @@ AppRuntime::~AppRuntime() {
     if (desktop_.input) InputEventManager::shared().setSource(nullptr);
     if (desktop_.windows) WindowSystem::setShared(nullptr);
     if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
+    if (desktop_.windowShape) WindowShape::setShared(nullptr);
     if (desktop_.colorScheme) ColorSchemePreference::setShared(nullptr);
 }
 
@@ -131,6 +133,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
         });
     if (desktop_.windows) WindowSystem::setShared(desktop_.windows);
     if (desktop_.overlayStacking) OverlayStacking::setShared(desktop_.overlayStacking);
+    if (desktop_.windowShape) WindowShape::setShared(desktop_.windowShape);
     if (desktop_.input)
         InputEventManager::shared().setSource(desktop_.input);
     else
