@@ -46,6 +46,9 @@ SnapshotDialog::SnapshotDialog(SnapshotDialogMode mode, std::optional<SpaceTable
     outer->setContentsMargins(0, 0, 0, 0);
     auto* backdrop =
         new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    // The material holds the form: it must pass clicks on to the fields and buttons, which a
+    // backdrop's transparency for mouse events would keep from every child.
+    backdrop->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     outer->addWidget(backdrop);
     body_ = new QVBoxLayout(backdrop);
     body_->setContentsMargins(20, 20, 20, 20);

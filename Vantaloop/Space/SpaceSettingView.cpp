@@ -49,6 +49,9 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* background =
         new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    // The material holds the page's controls here: it must pass clicks on to them, which a
+    // backdrop's transparency for mouse events would keep from every child.
+    background->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     outer->addWidget(background);
     auto* page = new QVBoxLayout(background);
     page->setContentsMargins(15, 15, 15, 15);
