@@ -48,7 +48,8 @@ struct WindowInfo {
     std::int64_t layer = 0;
     WindowType type = WindowType::Normal;
     QRectF bounds;
-    bool onScreen = false; // mapped on the current desktop
+    bool onScreen = false;        // mapped on the current desktop
+    bool onCurrentDesktop = true; // on the current desktop or on every desktop, mapped or not
     bool minimized = false;
     bool fullScreen = false;
 };
@@ -145,6 +146,9 @@ public:
         return setFrame(held.number, frame);
     }
     virtual bool setFullScreen(WindowNumber number, bool fullScreen) = 0;
+    // Moves the window to the desktop the user is on, without switching desktops; false
+    // where the window system has no desktops to move between.
+    virtual bool moveToCurrentDesktop(WindowNumber /*number*/) { return false; }
     // False when the window offers no polite close.
     virtual bool pressCloseButton(WindowNumber number) = 0;
     // Closes every window of the application politely; never a signal.

@@ -20,7 +20,8 @@ LiveDesktop LiveDesktop::read(WindowSystem& system) {
     desktop.readable_ = true;
     for (const WindowInfo& info : *list) {
         if (!info.pid || isSystemSurface(info.type) || info.bounds.isEmpty()) continue;
-        if (!info.onScreen && !info.minimized) continue;
+        // Unmapped on the desktop the user is on, yet not minimized: withdrawn or on its way.
+        if (info.onCurrentDesktop && !info.onScreen && !info.minimized) continue;
         const auto app = byPid.find(*info.pid);
         if (app == byPid.end()) continue;
         const QString& appId = *app->second->bundleIdentifier;
@@ -28,7 +29,7 @@ LiveDesktop LiveDesktop::read(WindowSystem& system) {
             continue;
         desktop.windows_.push_back({info.number, *info.pid, appId,
                                     app->second->localizedName.value_or(QString()), info.name, info.bounds,
-                                    info.minimized});
+                                    info.minimized, info.onCurrentDesktop});
     }
     return desktop;
 }

@@ -18,12 +18,14 @@ struct LiveWindow {
     std::optional<QString> title;
     QRectF frame;
     bool minimized = false;
+    bool onCurrentDesktop = true; // false: on another desktop (workspace) of the user's
 };
 
 // The running applications and their windows, read in one batch: one window-list read and
-// one application list, instead of a round trip per window. Desktop surfaces, this program's
-// windows, windows without an application id, windows on other desktops and the file
-// manager's desktop at (0, 0) are left out.
+// one application list, instead of a round trip per window. Windows of every desktop are
+// listed: a restore claims them wherever they are, and an application with windows on another
+// desktop is running, not to be started again. Desktop surfaces, this program's windows,
+// windows without an application id and the file manager's desktop at (0, 0) are left out.
 class LiveDesktop {
 public:
     static LiveDesktop read(WindowSystem& system);

@@ -20,7 +20,7 @@ std::vector<LiveWindow> otherWindows(const LiveDesktop& desktop, const SpaceTabl
     std::vector<LiveWindow> result;
     if (targetScreens.empty()) return result;
     for (const LiveWindow& window : desktop.windows()) {
-        if (window.minimized || snapshotApps.count(window.appId)) continue;
+        if (window.minimized || !window.onCurrentDesktop || snapshotApps.count(window.appId)) continue;
         const int screen = SpaceGeometry::screenIndexOfWindow(window.frame, context.sortedCurrentScreens);
         if (targetScreens.count(screen)) result.push_back(window);
     }

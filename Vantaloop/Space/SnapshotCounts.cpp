@@ -6,6 +6,22 @@
 
 namespace vl {
 
+bool takesSingular(const QString& language, qint64 count) {
+    // Chinese, Japanese and Korean have one form; French counts 0 and 1 as one.
+    if (language.startsWith("zh") || language == "ja" || language == "ko") return false;
+    if (language == "fr") return count == 0 || count == 1;
+    return count == 1;
+}
+
+namespace {
+// "1 screen", "2 screens": the word in the form the interface language takes for the count.
+QString counted(qint64 count, const QString& key) {
+    const QString word =
+        localized(takesSingular(StringTable::language(), count) ? key + QStringLiteral(".one") : key);
+    return QString::number(count) + " " + word;
+}
+} // namespace
+
 SnapshotCountTexts snapshotCountTexts(const SpaceTable& snapshot) {
     const QString screens = localized("space.button.screens");
     const QString apps = localized("space.button.apps");
@@ -13,8 +29,8 @@ SnapshotCountTexts snapshotCountTexts(const SpaceTable& snapshot) {
     QSet<QString> distinct;
     for (const WindowSnapshot& window : snapshot.windows)
         distinct.insert(window.bundleIdentifier);
-    return {QString::number(snapshot.screens.size()) + " " + screens,
-            QString::number(distinct.size()) + " " + apps};
+    return {counted(snapshot.screens.size(), "space.button.screens"),
+            counted(distinct.size(), "space.button.apps")};
 }
 
 } // namespace vl

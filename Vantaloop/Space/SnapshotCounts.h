@@ -14,4 +14,7 @@ struct SnapshotCountTexts {
 };
 SnapshotCountTexts snapshotCountTexts(const SpaceTable& snapshot);
 
+// Whether a count takes the singular form of a word in that interface language.
+bool takesSingular(const QString& language, qint64 count);
+
 } // namespace vl

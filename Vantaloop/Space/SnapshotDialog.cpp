@@ -17,8 +17,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <QThreadPool>
+
 #include <map>
-#include <thread>
 
 namespace vl {
 
@@ -26,8 +27,10 @@ namespace {
 using SpaceWidgets::fz;
 using SpaceWidgets::plainLabel;
 
+// The application's pool owns the worker: it is joined when the application ends, so a
+// capture never outlives quit.
 void runOnThread(std::function<void()> work) {
-    std::thread(std::move(work)).detach();
+    QThreadPool::globalInstance()->start(std::move(work));
 }
 } // namespace
 
@@ -43,6 +46,9 @@ SnapshotDialog::SnapshotDialog(SnapshotDialogMode mode, std::optional<SpaceTable
     outer->setContentsMargins(0, 0, 0, 0);
     auto* backdrop =
         new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    // The material holds the form: it must pass clicks on to the fields and buttons, which a
+    // backdrop's transparency for mouse events would keep from every child.
+    backdrop->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     outer->addWidget(backdrop);
     body_ = new QVBoxLayout(backdrop);
     body_->setContentsMargins(20, 20, 20, 20);
@@ -191,18 +197,40 @@ void SnapshotDialog::rebuild() {
     connect(nameField_, &QLineEdit::textChanged, this, [this](const QString& text) { setName(text); });
     form->addWidget(nameField_);
 
+    // The caption and its options on one row when they fit the dialog's width; otherwise the
+    // options go on a row of their own under the caption, and one under the other if they
+    // still do not fit (long translations), so no option is ever cut.
     const auto choiceRow = [&](const QString& caption, QList<ModeButtonLabel*>& buttons, auto options,
                                auto current, auto titleOf, auto select) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(plainLabel(caption, fz, form_));
-        row->addStretch();
-        row->setSpacing(5);
+        constexpr int spacing = 5;
+        const int available = width() - 2 * 20;
+        auto* label = plainLabel(caption, fz, form_);
+        int optionsWidth = 0;
         for (const auto option : options) {
             auto* button =
                 new ModeButtonLabel(titleOf(option), option == current, kit::accent(this), 13, form_);
             connect(button, &QAbstractButton::clicked, this, [select, option] { select(option); });
             buttons.append(button);
-            row->addWidget(button);
+            optionsWidth += button->sizeHint().width() + (optionsWidth ? spacing : 0);
+        }
+        const bool oneRow = label->sizeHint().width() + 20 + optionsWidth <= available;
+        auto* row = new QHBoxLayout;
+        row->setSpacing(spacing);
+        row->addWidget(label);
+        row->addStretch();
+        QBoxLayout* optionsLayout = row;
+        if (!oneRow) {
+            form->addLayout(row);
+            optionsLayout = optionsWidth <= available ? static_cast<QBoxLayout*>(new QHBoxLayout)
+                                                      : static_cast<QBoxLayout*>(new QVBoxLayout);
+            optionsLayout->setSpacing(spacing);
+        }
+        for (ModeButtonLabel* button : buttons)
+            optionsLayout->addWidget(button, 0, Qt::AlignLeft);
+        if (!oneRow) {
+            if (auto* across = qobject_cast<QHBoxLayout*>(optionsLayout)) across->addStretch();
+            form->addLayout(optionsLayout);
+            return;
         }
         form->addLayout(row);
     };

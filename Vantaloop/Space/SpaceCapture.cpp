@@ -45,7 +45,9 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
             windows.push_back(window);
     for (const LiveWindow* live : windows) {
         const LiveWindow& window = *live;
-        if (window.minimized) continue;
+        // The desktop the user is on, minimized windows included; other desktops are not
+        // part of the layout in front of the user.
+        if (!window.onCurrentDesktop) continue;
         const int index = SpaceGeometry::screenIndexOfWindow(window.frame, sorted);
         if (scope == SpaceScreen::current && !captured.count(index)) continue;
         WindowSnapshot snapshot;
@@ -53,6 +55,7 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
         snapshot.appName = window.appName;
         snapshot.relativeFrame = SpaceGeometry::relativeFrame(index, window.frame, sorted);
         snapshot.screenIndex = index;
+        snapshot.isMinimized = window.minimized;
         space.windows.append(std::move(snapshot));
     }
     return space;

@@ -5,9 +5,11 @@
 #include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
 #include "Components/KitStyle.h"
+#include "Input/InputEventManager.h"
 #include "Input/Windows/ScreenManager.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -19,10 +21,26 @@ namespace {
 const QString role = QStringLiteral("SpaceLoader");
 constexpr int spokes = 12;
 constexpr double frameInterval = 1.0 / 12.0;
+constexpr std::uint16_t escapeKeyCode = 53;
 } // namespace
 
 SpaceLoaderView::SpaceLoaderView(QWidget* parent) : QWidget(parent) {
-    setFixedSize(180, 180);
+    setFixedSize(size);
+}
+
+void SpaceLoaderView::setWaitingFor(const QString& appName) {
+    if (appName == waitingFor_) return;
+    waitingFor_ = appName;
+    update();
+}
+
+QString SpaceLoaderView::waitingText() const {
+    return waitingFor_.isEmpty() ? localized("space.loader.restoring")
+                                 : localized("space.loader.waiting").arg(waitingFor_);
+}
+
+void SpaceLoaderView::mouseReleaseEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint())) emit cancelRequested();
 }
 
 void SpaceLoaderView::setAnimating(bool animating) {
@@ -40,11 +58,23 @@ void SpaceLoaderView::setAnimating(bool animating) {
 void SpaceLoaderView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(30, 30, -30, -30);
-    kit::paintRoundedRect(painter, box, 22, palette().color(QPalette::Window), kit::secondary(this, 0.25),
+    const QRectF card = QRectF(rect()).adjusted(8, 8, -8, -8);
+    kit::paintRoundedRect(painter, card, 22, palette().color(QPalette::Window), kit::secondary(this, 0.25),
                           1.0);
+    // Outside text (an application's name) is drawn as plain text, cut in the middle if long.
+    const QRectF lines = card.adjusted(14, 0, -14, -12);
+    QFont font = painter.font();
+    painter.setPen(kit::primary(this));
+    painter.drawText(QRectF(lines.left(), lines.bottom() - 44, lines.width(), 22), Qt::AlignCenter,
+                     QFontMetrics(font).elidedText(waitingText(), Qt::ElideMiddle, int(lines.width())));
+    font.setPointSizeF(font.pointSizeF() - 1);
+    painter.setFont(font);
+    painter.setPen(kit::secondary(this));
+    painter.drawText(
+        QRectF(lines.left(), lines.bottom() - 22, lines.width(), 22), Qt::AlignCenter,
+        QFontMetrics(font).elidedText(localized("space.loader.cancel"), Qt::ElideRight, int(lines.width())));
     const QColor color = kit::accent(this);
-    painter.translate(box.center());
+    painter.translate(card.center().x(), card.top() + 78);
     for (int i = 0; i < spokes; ++i) {
         // The spoke at the phase is the head; the ones behind it fade out.
         const int age = (phase_ - i + spokes) % spokes;
@@ -72,15 +102,19 @@ QString SpaceLoaderWin::windowTitle() {
 
 void SpaceLoaderWin::build() {
     auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+                                            Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(windowTitle());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new SpaceLoaderView(window);
+    view->setWaitingFor(waitingFor_);
     layout->addWidget(view);
-    window->setFixedSize(180, 180);
+    // Queued: the cancel may end the restore, which hides and closes this window.
+    QObject::connect(
+        view, &SpaceLoaderView::cancelRequested, view, [this] { requestCancel(); }, Qt::QueuedConnection);
+    window->setFixedSize(SpaceLoaderView::size);
     OwnWindowRegistry::add(window->winId(), role, window->windowTitle());
     const auto id = window->winId();
     QObject::connect(window, &QObject::destroyed, [id] { OwnWindowRegistry::remove(id); });
@@ -97,12 +131,43 @@ void SpaceLoaderWin::show(bool) {
     if (!screen || !ScreenManager::centerWindow(*window_, *screen)) window_->move(0, 0);
     window_->show();
     window_->raise();
+    listenForEscape();
+}
+
+void SpaceLoaderWin::setWaitingFor(const QString& appName) {
+    waitingFor_ = appName;
+    if (view_) view_->setWaitingFor(appName);
+}
+
+void SpaceLoaderWin::listenForEscape() {
+    if (escapeListener_) return;
+    auto& input = InputEventManager::shared();
+    escapeClaim_ = input.claimKey({escapeKeyCode, 0});
+    escapeListener_ = input.addKeyboardListener(
+        {KeyboardEventType::keyDown}, [this](EventType, const InputEvent& event) -> const InputEvent* {
+            if (event.keyCode != escapeKeyCode || !animating_) return &event;
+            // Never end the restore inside the tap's callback.
+            MainQueue::async([this] { requestCancel(); });
+            return nullptr;
+        });
+}
+
+void SpaceLoaderWin::stopListeningForEscape() {
+    escapeClaim_.reset();
+    if (!escapeListener_) return;
+    InputEventManager::shared().removeKeyboardListener(escapeListener_);
+    escapeListener_.reset();
+}
+
+void SpaceLoaderWin::requestCancel() {
+    if (animating_ && onCancel_) onCancel_();
 }
 
 void SpaceLoaderWin::hide(bool) {
     if (!window_) return;
     animating_ = false;
     view_->setAnimating(false);
+    stopListeningForEscape();
     const int generation = generation_;
     MainQueue::async([this, generation] {
         // A show after this hide keeps the window.

@@ -4,7 +4,9 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Components/CancelAlert.h"
+#include "Components/Toast.h"
 #include "Space/LiveDesktop.h"
+#include "Space/RestoreMessages.h"
 #include "Space/Space.h"
 #include "Space/SpaceCapture.h"
 #include "Space/SpaceGeometry.h"
@@ -28,12 +30,21 @@ void offerDeletion(const QString& titleKey, const QString& messageKey, const Spa
 SpaceManager& SpaceManager::shared() {
     static SpaceManager instance(
         storeOn(DatabaseManager::shared()),
-        {[] { SpaceLoaderWin::shared().show(true); }, [] { SpaceLoaderWin::shared().hide(true); },
+        {[] {
+             SpaceLoaderWin::shared().setCancelHandler([] { SpaceManager::shared().cancelRestore(); });
+             SpaceLoaderWin::shared().show(true);
+         },
+         [] { SpaceLoaderWin::shared().hide(true); },
          [](const SpaceTable& space, std::function<void()> onDelete) {
              offerDeletion("space.legacy.title", "space.legacy.message", space, std::move(onDelete));
          },
          [](const SpaceTable& space, std::function<void()> onDelete) {
              offerDeletion("space.damaged.title", "space.damaged.message", space, std::move(onDelete));
+         },
+         [](const QString& appName) { SpaceLoaderWin::shared().setWaitingFor(appName); },
+         [] { Toast::show(std::nullopt, localized("space.restore.busy"), {}, 4); },
+         [](const QList<ScreenInfo>& screens) {
+             Toast::show(std::nullopt, skippedScreensText(screens), {}, 6);
          }});
     return instance;
 }
@@ -132,6 +143,7 @@ SpaceManager::RestoreStart SpaceManager::restoreSpace(const SpaceTable& space) {
     }
     if (restoring_) {
         Debug::log("Snapshot restore refused: another restore is still running");
+        if (presenter_.reportBusy) presenter_.reportBusy();
         return RestoreStart::busy;
     }
     restoring_ = true;
@@ -148,14 +160,31 @@ void SpaceManager::runRestore(const SpaceTable& space) {
         // The run may still be on the stack: let it unwind before it goes.
         MainQueue::async(this, [this] { endRestore(); });
     });
+    connect(restore_.get(), &SpaceRestore::waitingForChanged, this, [this](const QString& appName) {
+        if (presenter_.showWaitingFor) presenter_.showWaitingFor(appName);
+    });
     restore_->start();
 }
 
+void SpaceManager::cancelRestore() {
+    if (!restoring_) return;
+    if (restore_) {
+        restore_->cancel();
+        return;
+    }
+    // Still in the start delay: nothing has moved yet.
+    startTimer_.reset();
+    endRestore();
+}
+
 void SpaceManager::endRestore() {
+    QList<ScreenInfo> skipped;
+    if (restore_) skipped = restore_->skippedScreens();
     restore_.reset();
     system_.reset();
     restoring_ = false;
     if (presenter_.hideLoader) presenter_.hideLoader();
+    if (!skipped.isEmpty() && presenter_.reportSkippedScreens) presenter_.reportSkippedScreens(skipped);
     emit restoreFinished();
 }
 

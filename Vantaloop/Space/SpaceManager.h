@@ -35,6 +35,12 @@ public:
         // Offers to delete a snapshot that cannot be restored; `onDelete` when the user agrees.
         std::function<void(const SpaceTable&, std::function<void()> onDelete)> offerLegacyDeletion;
         std::function<void(const SpaceTable&, std::function<void()> onDelete)> offerDamagedDeletion;
+        // The application the restore waits for a window of; empty when it waits for none.
+        std::function<void(const QString& appName)> showWaitingFor;
+        // A restore was asked for while another one runs.
+        std::function<void()> reportBusy;
+        // Saved screens that no current screen matched, so their windows were left out.
+        std::function<void(const QList<ScreenInfo>& screens)> reportSkippedScreens;
     };
     enum class RestoreStart { started, busy, legacy, damaged };
 
@@ -66,6 +72,8 @@ public:
     // Starts a restore and returns at once. A request while another restore runs is refused.
     RestoreStart restoreSpace(const SpaceTable& space);
     bool isRestoring() const { return restoring_; }
+    // The user gives up the running restore: nothing more is started or waited for.
+    void cancelRestore();
 
     // Delay between the loader appearing and the first window moving.
     static constexpr double startDelay = 0.3;

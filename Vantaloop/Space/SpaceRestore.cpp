@@ -88,6 +88,7 @@ void SpaceRestore::start() {
 void SpaceRestore::next(Chain& chain) {
     if (finished_) return;
     chain.waiting = false;
+    updateWaitingFor();
     if (chain.missing.empty()) {
         chain.done = true;
         checkFinished();
@@ -156,7 +157,8 @@ bool SpaceRestore::attempt(Chain& chain, Strategy strategy, const LiveDesktop& d
     case Strategy::activate: {
         const auto windows = desktop.windowsOf(id);
         if (windows.empty()) return false;
-        system_.activateApplication(windows.front()->pid);
+        // Never by switching the user's desktop: the window comes to the user.
+        if (!windows.front()->onCurrentDesktop) system_.moveToCurrentDesktop(windows.front()->number);
         return system_.raiseWindow(windows.front()->number);
     }
     case Strategy::startEntry:
@@ -184,6 +186,7 @@ void SpaceRestore::wait(Chain& chain, double timeout, std::function<void(bool)> 
     if (checkWait(chain, LiveDesktop::read(system_))) return;
     if (!pollTimer_.isActive())
         pollTimer_ = Clock::shared().repeating(timing_.pollInterval, [this] { poll(); });
+    updateWaitingFor();
 }
 
 // True when the wait ended (and its continuation ran).
@@ -216,12 +219,19 @@ void SpaceRestore::poll() {
     for (const auto& chain : chains_)
         anyWaiting = anyWaiting || chain->waiting;
     if (!anyWaiting) pollTimer_.reset();
+    updateWaitingFor();
 }
 
 void SpaceRestore::checkFinished() {
     if (!started_ || finished_) return;
     for (const auto& chain : chains_)
         if (!chain->done) return;
+    finish();
+}
+
+void SpaceRestore::cancel() {
+    if (!started_ || finished_) return;
+    Debug::log("Snapshot restore cancelled by the user");
     finish();
 }
 
@@ -235,7 +245,28 @@ void SpaceRestore::finish() {
         chain->then = nullptr;
         chain->done = true;
     }
-    emit finished();
+    updateWaitingFor();
+    // However the run ends, the frames already set are read back (and set once more) first.
+    placement_.whenSettled([this] { emit finished(); });
+}
+
+void SpaceRestore::updateWaitingFor() {
+    QString name;
+    for (const auto& chain : chains_)
+        if (chain->waiting) {
+            name = chain->current.appName.isEmpty() ? chain->appId : chain->current.appName;
+            break;
+        }
+    if (name == waitingFor_) return;
+    waitingFor_ = name;
+    emit waitingForChanged(name);
+}
+
+QList<ScreenInfo> SpaceRestore::skippedScreens() const {
+    QList<ScreenInfo> skipped;
+    for (const ScreenInfo& screen : space_.screens)
+        if (!context_.validScreenIndices.count(screen.screenIndex)) skipped.append(screen);
+    return skipped;
 }
 
 } // namespace vl

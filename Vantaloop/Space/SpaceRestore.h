@@ -42,12 +42,21 @@ public:
     ~SpaceRestore() override;
 
     void start();
+    // The user gives up: nothing more is started or waited for.
+    void cancel();
+    // True from the moment the run stops (settled, time limit, cancel); `finished` follows
+    // once the frames set so far have been read back.
     bool isFinished() const { return finished_; }
     const RestorationContext& context() const { return context_; }
+    // The saved screens that no current screen matched; their windows are left out.
+    QList<ScreenInfo> skippedScreens() const;
+    // The name of the application the run waits for a window of; empty while it waits for none.
+    const QString& waitingFor() const { return waitingFor_; }
 
 signals:
-    // Once, when every application is settled or the time limit is reached.
+    // Once, after the run stopped and its frames were read back.
     void finished();
+    void waitingForChanged(const QString& appName);
 
 private:
     struct Chain;
@@ -62,6 +71,7 @@ private:
     void poll();
     void checkFinished();
     void finish();
+    void updateWaitingFor();
 
     SpaceTable space_;
     SpaceRestoreMode mode_;
@@ -75,6 +85,7 @@ private:
     TimerHandle limitTimer_;
     bool started_ = false;
     bool finished_ = false;
+    QString waitingFor_;
 };
 
 // The saved paths that exist now, in their stored order; only absolute paths count.

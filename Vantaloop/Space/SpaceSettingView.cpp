@@ -6,18 +6,19 @@
 #include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
 #include "Components/CancelAlert.h"
+#include "Components/DisabledOverlay.h"
 #include "Components/KitStyle.h"
 #include "Components/SelectAddButton.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
+#include "Components/SwitchToggle.h"
 #include "Input/Keyboard.h"
 #include "Space/SnapshotCounts.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceWidgets.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,6 +49,9 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* background =
         new BlurredBackground(VisualMaterial::underWindowBackground, BlendingMode::behindWindow, 1.0, this);
+    // The material holds the page's controls here: it must pass clicks on to them, which a
+    // backdrop's transparency for mouse events would keep from every child.
+    background->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     outer->addWidget(background);
     auto* page = new QVBoxLayout(background);
     page->setContentsMargins(15, 15, 15, 15);
@@ -57,9 +61,8 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     header->addWidget(plainLabel(localized("vantaloop.struct.feature.space.title"), fz + 1, background, false,
                                  QFont::Medium));
     header->addStretch();
-    enableSwitch_ = new QCheckBox(background);
-    enableSwitch_->setChecked(Space::isEnabled());
-    connect(enableSwitch_, &QCheckBox::toggled, this, &SpaceSettingView::setFeatureEnabled);
+    enableSwitch_ = new SwitchToggle(Space::isEnabled(), background);
+    connect(enableSwitch_, &QAbstractButton::toggled, this, &SpaceSettingView::setFeatureEnabled);
     header->addWidget(enableSwitch_);
     page->addLayout(header);
 
@@ -107,9 +110,8 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     auto* skipRow = new QHBoxLayout;
     skipRow->addWidget(plainLabel(localized("space.settings.skip_minimized"), fz, general));
     skipRow->addStretch();
-    skipMinimized_ = new QCheckBox(general);
-    skipMinimized_->setChecked(Space::skipMinimized());
-    connect(skipMinimized_, &QCheckBox::toggled, this, &SpaceSettingView::setSkipMinimized);
+    skipMinimized_ = new SwitchToggle(Space::skipMinimized(), general);
+    connect(skipMinimized_, &QAbstractButton::toggled, this, &SpaceSettingView::setSkipMinimized);
     skipRow->addWidget(skipMinimized_);
     generalLayout->addLayout(skipRow);
     sections->addWidget(settingsCard(general));
@@ -127,7 +129,8 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
     listLayout_ = new QVBoxLayout(list);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     sections->addWidget(settingsCard(list));
-    sections_->setEnabled(enableSwitch_->isChecked());
+    overlay_ = new DisabledOverlay(8, sections_);
+    showEnabled(enableSwitch_->isChecked());
 
     rebuildList();
     dataObservation_ = NotificationCenter::shared().observe("SpaceDataChanged",
@@ -139,9 +142,15 @@ void SpaceSettingView::setFeatureEnabled(bool enabled) {
         const QSignalBlocker quiet(enableSwitch_);
         enableSwitch_->setChecked(enabled);
     }
-    sections_->setEnabled(enabled);
+    showEnabled(enabled);
     SettingsStore::shared().setValue("space", enabled);
     postConfigChanged();
+}
+
+void SpaceSettingView::showEnabled(bool enabled) {
+    sections_->setEnabled(enabled);
+    overlay_->setVisible(!enabled);
+    if (!enabled) overlay_->raise();
 }
 
 void SpaceSettingView::setRestoreMode(int index) {

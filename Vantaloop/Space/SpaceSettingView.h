@@ -7,9 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
+
+class QAbstractButton;
 
 namespace vl {
 
@@ -39,19 +40,23 @@ public:
     void deleteSnapshot(qint64 id);
 
     QWidget* sections() const { return sections_; }
+    // The frosted cover over the sections while the feature is off.
+    QWidget* disabledOverlay() const { return overlay_; }
     int snapshotRows() const { return rowCount_; }
     bool listScrolls() const { return listScrolls_; }
 
 private:
+    void showEnabled(bool enabled);
     void rebuildList();
     void confirmDelete(const SpaceTable& snapshot);
 
     SpaceManager& manager_;
     QWidget* sections_ = nullptr;
-    QCheckBox* enableSwitch_ = nullptr;
+    QAbstractButton* enableSwitch_ = nullptr;
+    QWidget* overlay_ = nullptr;
     ShortcutButton* shortcutButton_ = nullptr;
     QComboBox* restoreMode_ = nullptr;
-    QCheckBox* skipMinimized_ = nullptr;
+    QAbstractButton* skipMinimized_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     int rowCount_ = 0;
     bool listScrolls_ = false;

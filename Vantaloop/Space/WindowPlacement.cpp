@@ -4,13 +4,10 @@
 #include "Input/Windows/WindowFind.h"
 #include "Space/SpaceGeometry.h"
 
-namespace vl {
+#include <algorithm>
+#include <unordered_map>
 
-namespace {
-// The frame is read back this long after a move and set once more when the window manager
-// did not take it.
-constexpr double readBackDelay = 0.1;
-} // namespace
+namespace vl {
 
 bool WindowPlacement::matchAndPlace(const LiveDesktop& desktop, const WindowSnapshot& saved) {
     const bool fileManager = WindowFind::isFileManager(saved.bundleIdentifier);
@@ -28,30 +25,66 @@ bool WindowPlacement::matchAndPlace(const LiveDesktop& desktop, const WindowSnap
                 break;
             }
     context_.markUsed(chosen->number);
-    applyMinimizedState(*chosen, saved);
+    if (!chosen->onCurrentDesktop) system_.moveToCurrentDesktop(chosen->number);
     if (const auto target =
             SpaceGeometry::targetFrame(saved, context_.screenIndexMapping, context_.sortedCurrentScreens))
         applyFrame(*chosen, *target);
+    // A window saved minimized is left in whatever state it is in; any other is shown and
+    // raised by one activation (unminimizing activates it too).
+    if (!saved.isMinimized) {
+        if (chosen->minimized)
+            system_.setMinimized(chosen->number, false);
+        else
+            system_.raiseWindow(chosen->number);
+    }
     return true;
-}
-
-void WindowPlacement::applyMinimizedState(const LiveWindow& window, const WindowSnapshot& saved) {
-    // A window saved minimized is left in whatever state it is in.
-    if (saved.isMinimized) return;
-    if (window.minimized) system_.setMinimized(window.number, false);
-    system_.activateApplication(window.pid);
-    system_.raiseWindow(window.number);
 }
 
 void WindowPlacement::applyFrame(const LiveWindow& window, const QRectF& target) {
     if (SpaceGeometry::withinTolerance(window.frame, target)) return;
     SwiftManager::shared().removeMaximizedEntries(window.number);
     system_.setFrame(window.number, target);
-    const WindowNumber number = window.number;
-    checks_.push_back(Clock::shared().singleShot(readBackDelay, [this, number, target] {
-        const auto now = system_.window(number);
-        if (now && !SpaceGeometry::withinTolerance(now->bounds, target)) system_.setFrame(number, target);
-    }));
+    checks_.push_back({window.number, target, Clock::shared().monotonic() + readBackDelay});
+    schedule();
+}
+
+void WindowPlacement::schedule() {
+    if (readBackTimer_.isActive() || checks_.empty()) return;
+    const double wait = std::max(0.0, checks_.front().due - Clock::shared().monotonic());
+    readBackTimer_ = Clock::shared().singleShot(wait, [this] {
+        readBackTimer_ = {};
+        readBack();
+    });
+}
+
+void WindowPlacement::readBack() {
+    const double now = Clock::shared().monotonic();
+    const auto due =
+        std::partition(checks_.begin(), checks_.end(), [now](const Check& c) { return c.due > now; });
+    std::vector<Check> ready(due, checks_.end());
+    checks_.erase(due, checks_.end());
+    if (!ready.empty()) {
+        // One read for every window due; an unreadable list leaves the frames as they were set.
+        std::unordered_map<WindowNumber, QRectF> frames;
+        if (const auto list = system_.windowList(WindowSystem::ListScope::All))
+            for (const WindowInfo& info : *list)
+                frames.emplace(info.number, info.bounds);
+        for (const Check& check : ready) {
+            const auto found = frames.find(check.number);
+            if (found != frames.end() && !SpaceGeometry::withinTolerance(found->second, check.target))
+                system_.setFrame(check.number, check.target);
+        }
+    }
+    schedule();
+    if (checks_.empty() && settled_) std::exchange(settled_, nullptr)();
+}
+
+void WindowPlacement::whenSettled(std::function<void()> settled) {
+    if (checks_.empty()) {
+        if (settled) settled();
+        return;
+    }
+    settled_ = std::move(settled);
 }
 
 } // namespace vl

@@ -5,6 +5,7 @@
 #include "Space/RestorationContext.h"
 #include "Store/SnapshotRecords.h"
 
+#include <functional>
 #include <vector>
 
 namespace vl {
@@ -12,23 +13,38 @@ namespace vl {
 // Claims one live window of the saved window's application and puts it in place. Among the
 // application's windows not yet claimed (for the file manager only titled ones) it takes the
 // first whose title equals the saved title, else the first. Returns false when none is left.
-// `pending` receives the frame checks to run later: the window manager may clamp a frame.
+// A window on another desktop is brought to the user's desktop first, so that showing it never
+// switches desktops; each window is activated at most once.
+// The window manager applies frames later and may clamp them: every frame set is read back
+// 0.1 s later, all pending ones in one window-list read, and set once more where it did not take.
 class WindowPlacement {
 public:
+    static constexpr double readBackDelay = 0.1;
+
     WindowPlacement(WindowSystem& system, RestorationContext& context) : system_(system), context_(context) {}
 
     bool matchAndPlace(const LiveDesktop& desktop, const WindowSnapshot& saved);
 
     // Frames set and not yet read back.
     int pendingChecks() const { return int(checks_.size()); }
+    // Runs once every frame set so far has been read back (at once when none is pending).
+    void whenSettled(std::function<void()> settled);
 
 private:
-    void applyMinimizedState(const LiveWindow& window, const WindowSnapshot& saved);
+    struct Check {
+        WindowNumber number = 0;
+        QRectF target;
+        double due = 0; // monotonic time of the read-back
+    };
     void applyFrame(const LiveWindow& window, const QRectF& target);
+    void readBack();
+    void schedule();
 
     WindowSystem& system_;
     RestorationContext& context_;
-    std::vector<TimerHandle> checks_;
+    std::vector<Check> checks_;
+    TimerHandle readBackTimer_;
+    std::function<void()> settled_;
 };
 
 } // namespace vl

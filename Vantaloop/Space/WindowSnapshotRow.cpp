@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,7 +54,8 @@ WindowSnapshotRow::WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWi
         path->setTextFormat(Qt::PlainText);
         path->setFont(kit::systemFont(fz - 2));
         path->setText(path->fontMetrics().elidedText(window.projectPaths[i], Qt::ElideMiddle, 300));
-        path->setToolTip(window.projectPaths[i]);
+        // A path is outside text: escaped, so a tooltip never reads it as markup.
+        path->setToolTip(Qt::convertFromPlainText(window.projectPaths[i], Qt::WhiteSpaceNoWrap));
         QPalette palette = path->palette();
         palette.setColor(QPalette::WindowText, kit::secondary(this));
         path->setPalette(palette);

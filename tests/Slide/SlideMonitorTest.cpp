@@ -356,7 +356,7 @@ TEST_F(SlideMonitorTest, BottomEdgeMeasurementEndsWhenTheWindowClosesOrNeverMove
     desktop->clampMovesToScreen = false;
     id = addWindow(shown);
     pressShortcut(shown.center());
-    desktop->find(id)->onCurrentDesktop = false;
+    desktop->find(id)->desktop = 1;
     toasts.clear();
     movePointer({200, 300});
     pass(0.9);

@@ -2,7 +2,12 @@
 #include "SpaceTestSupport.h"
 
 #include "Base/Clock.h"
+#include "Components/ModeButtonLabel.h"
 #include "Space/SnapshotDialog.h"
+#include "Space/WindowSnapshotRow.h"
+
+#include <QLabel>
+#include <QTextDocument>
 
 #include <QDir>
 #include <QFile>
@@ -128,4 +133,33 @@ TEST_F(SnapshotDialogTest, ProjectPathsAreAbsoluteExistingAndAddedOnce) {
     EXPECT_EQ(d->windows()[0].projectPaths.first(), files.filePath("b.txt"));
     d->selectScreen(SpaceScreen::current); // no scope in an update
     EXPECT_TRUE(pending.empty());
+}
+
+// Every choice shows whole inside the dialog, whatever its language makes of the texts.
+TEST_F(SnapshotDialogTest, NoChoiceIsCutOrLeavesTheDialog) {
+    auto d = dialog(SnapshotDialogMode::newSnapshot);
+    answer(0);
+    drainEvents();
+    const auto choices = d->findChildren<ModeButtonLabel*>();
+    ASSERT_EQ(choices.size(), 5);
+    for (const ModeButtonLabel* choice : choices) {
+        EXPECT_GE(choice->width(), choice->sizeHint().width()) << choice->text().toStdString();
+        const QRect inDialog(choice->mapTo(d.get(), QPoint(0, 0)), choice->size());
+        EXPECT_TRUE(d->rect().contains(inDialog)) << choice->text().toStdString();
+    }
+}
+
+TEST(WindowSnapshotRowTip, APathsTooltipShowsItsTextAsItIs) {
+    WindowSnapshot window;
+    window.bundleIdentifier = "org.example.Editor";
+    window.projectPaths = {"/tmp/<b>bold</b> & more"};
+    WindowSnapshotRow row(window, 12);
+    QStringList tips;
+    for (const QLabel* label : row.findChildren<QLabel*>())
+        if (!label->toolTip().isEmpty()) {
+            QTextDocument shown;
+            shown.setHtml(label->toolTip());
+            tips << shown.toPlainText();
+        }
+    EXPECT_EQ(tips, QStringList{"/tmp/<b>bold</b> & more"});
 }

@@ -19,7 +19,11 @@ protected:
         addApp(otherPid, "org.gnome.Nautilus", "Files");
         left = addWindow(editorPid, "a.txt", QRectF(100, 100, 800, 600));
         right = addWindow(termPid, "shell", QRectF(1500, 260, 800, 600));
-        addWindow(editorPid, "hidden.txt", QRectF(200, 200, 400, 300), true);
+        minimized = addWindow(editorPid, "hidden.txt", QRectF(200, 200, 400, 300), true);
+        // On another desktop of the user's: not part of the layout in front of them.
+        desktop->find(addWindow(termPid, "elsewhere", QRectF(120, 120, 400, 300)))->desktop = 1;
+        desktop->find(addWindow(termPid, "elsewhere, minimized", QRectF(130, 130, 400, 300), true))->desktop =
+            1;
         addWindow(desktop->ownPid(), "settings", QRectF(300, 300, 400, 300));
         addWindow(otherPid, "Desktop", QRectF(0, 0, 1440, 900)); // the file manager's desktop
         sim::SimWindow panel;
@@ -36,6 +40,7 @@ protected:
 
     WindowNumber left = 0;
     WindowNumber right = 0;
+    WindowNumber minimized = 0;
 };
 
 } // namespace
@@ -53,17 +58,23 @@ TEST_F(SpaceCapture, AllScreensRecordsEveryApplicationWindowRelativeToItsScreen)
     EXPECT_EQ(space.screens[1].frame, QRectF(1440, 200, 1920, 1080));
     EXPECT_FALSE(space.screens[1].isPrimary);
 
-    // Minimized windows, our own, the file manager's desktop and the panel are left out.
-    ASSERT_EQ(space.windows.size(), 2);
+    // Only the desktop the user is on, its minimized window included, marked as such; our own
+    // windows, the file manager's desktop and the panel are left out.
+    ASSERT_EQ(space.windows.size(), 3);
+    // Application by application; front to back within one.
     EXPECT_EQ(space.windows[0].bundleIdentifier, "org.example.Editor");
-    EXPECT_EQ(space.windows[0].appName, "Editor");
-    EXPECT_EQ(space.windows[0].screenIndex, 0);
-    EXPECT_EQ(space.windows[0].relativeFrame, QRectF(100, 100, 800, 600));
-    EXPECT_EQ(space.windows[1].bundleIdentifier, "org.example.Term");
-    EXPECT_EQ(space.windows[1].screenIndex, 1);
-    EXPECT_EQ(space.windows[1].relativeFrame, QRectF(60, 60, 800, 600));
+    EXPECT_EQ(space.windows[0].relativeFrame, QRectF(200, 200, 400, 300));
+    EXPECT_TRUE(space.windows[0].isMinimized);
+    EXPECT_EQ(space.windows[1].bundleIdentifier, "org.example.Editor");
+    EXPECT_EQ(space.windows[1].appName, "Editor");
+    EXPECT_EQ(space.windows[1].screenIndex, 0);
+    EXPECT_EQ(space.windows[1].relativeFrame, QRectF(100, 100, 800, 600));
+    EXPECT_FALSE(space.windows[1].isMinimized);
+    EXPECT_EQ(space.windows[2].bundleIdentifier, "org.example.Term");
+    EXPECT_EQ(space.windows[2].screenIndex, 1);
+    EXPECT_EQ(space.windows[2].relativeFrame, QRectF(60, 60, 800, 600));
+    EXPECT_FALSE(space.windows[2].isMinimized);
     for (const auto& w : space.windows) {
-        EXPECT_FALSE(w.isMinimized);
         EXPECT_FALSE(w.title.has_value());
         EXPECT_TRUE(w.projectPaths.isEmpty());
     }

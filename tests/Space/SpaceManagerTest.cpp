@@ -23,6 +23,14 @@ protected:
                                     [this](const SpaceTable& s, std::function<void()> del) {
                                         events << "damaged " + s.name;
                                         if (agreeToDelete) del();
+                                    },
+                                    [this](const QString& app) { events << "waiting " + app; },
+                                    [this] { events << "busy"; },
+                                    [this](const QList<ScreenInfo>& screens) {
+                                        QStringList indexes;
+                                        for (const ScreenInfo& s : screens)
+                                            indexes << QString::number(s.screenIndex);
+                                        events << "skipped " + indexes.join(',');
                                     }});
     }
     void TearDown() override {
@@ -51,16 +59,18 @@ TEST_F(SpaceManagerTest, OneRestoreRunsAtATimeAndItsEndHidesTheLoaderOnce) {
     const SpaceTable slow = twoScreenSnapshot({saved("org.example.Slow", QRectF(0, 30, 300, 200), 0)});
     EXPECT_EQ(manager->restoreSpace(slow), SpaceManager::RestoreStart::started);
     EXPECT_EQ(manager->restoreSpace(twoScreenSnapshot({})), SpaceManager::RestoreStart::busy);
-    EXPECT_EQ(events, QStringList{"show"});
+    EXPECT_EQ(events, (QStringList{"show", "busy"})) << "a second request says so";
     EXPECT_TRUE(opener->log().isEmpty()); // nothing moves before the start delay
     advance(0.4);
     EXPECT_EQ(opener->log().size(), 1);
+    EXPECT_EQ(events.last(), "waiting Slow") << "the loader names what it waits for";
     advance(70.0);
-    EXPECT_EQ(events, (QStringList{"show", "hide"}));
+    EXPECT_EQ(events, (QStringList{"show", "busy", "waiting Slow", "waiting ", "hide"}));
     EXPECT_FALSE(manager->isRestoring());
+    events.clear();
     EXPECT_EQ(manager->restoreSpace(twoScreenSnapshot({})), SpaceManager::RestoreStart::started);
     advance(0.4);
-    EXPECT_EQ(events, (QStringList{"show", "hide", "show", "hide"}));
+    EXPECT_EQ(events, (QStringList{"show", "hide"}));
 }
 
 TEST_F(SpaceManagerTest, SnapshotsThatCannotBeRestoredOfferDeletionInsteadOfMovingWindows) {
@@ -113,4 +123,60 @@ TEST_F(SpaceManagerTest, CapturesAndDuplicatesGoAfterTheLastSnapshot) {
     for (const auto& s : manager->availableSpaces())
         names << s.name;
     EXPECT_EQ(names, (QStringList{"first", "third", "broken", "copy"}));
+}
+
+TEST_F(SpaceManagerTest, TheUserCancelsARestoreBeforeOrWhileItWaitsAndNothingMoreHappens) {
+    opener->install({"org.example.Slow", false, {}, {}});
+    const SpaceTable slow = twoScreenSnapshot({saved("org.example.Slow", QRectF(0, 30, 300, 200), 0),
+                                               saved("org.example.Slow", QRectF(0, 30, 300, 200), 0)});
+    // In the start delay: nothing has been asked of any application.
+    manager->restoreSpace(slow);
+    manager->cancelRestore();
+    advance(1.0);
+    EXPECT_EQ(events, (QStringList{"show", "hide"}));
+    EXPECT_FALSE(manager->isRestoring());
+    EXPECT_TRUE(opener->log().isEmpty());
+
+    // While it waits for a started application: no further launch, no strategy, the loader goes.
+    events.clear();
+    manager->restoreSpace(slow);
+    advance(0.5);
+    ASSERT_EQ(opener->log().size(), 1);
+    manager->cancelRestore();
+    advance(0.2);
+    EXPECT_EQ(events, (QStringList{"show", "waiting Slow", "waiting ", "hide"}));
+    advance(130.0);
+    EXPECT_EQ(opener->log().size(), 1);
+    EXPECT_TRUE(desktop->actionLog().isEmpty());
+    EXPECT_FALSE(manager->isRestoring());
+}
+
+TEST_F(SpaceManagerTest, SavedScreensWithoutACurrentScreenAreNamedAfterTheRestore) {
+    SpaceTable space = twoScreenSnapshot({});
+    space.screens.append({2, QRectF(3360, 0, 2560, 1440), false});
+    manager->restoreSpace(space);
+    advance(0.5);
+    EXPECT_EQ(events, (QStringList{"show", "hide", "skipped 2"}));
+    events.clear();
+    manager->restoreSpace(twoScreenSnapshot({}));
+    advance(0.5);
+    EXPECT_EQ(events, (QStringList{"show", "hide"})) << "nothing to say when every screen matched";
+}
+
+TEST_F(SpaceManagerTest, FramesAreReadBackAndSetAgainAlsoWhenTheRestoreEndsAtOnce) {
+    addApp(editorPid, "org.example.Editor", "Editor");
+    const WindowNumber window = addWindow(editorPid, "a", QRectF(10, 40, 300, 200));
+    // The window manager keeps windows inside the visible frame: a frame sent above it is
+    // clamped, and set once more after the read-back.
+    desktop->clampMovesToScreen = true;
+    manager->restoreSpace(twoScreenSnapshot({saved("org.example.Editor", QRectF(100, 5, 500, 400), 0)}));
+    clock->advance(0.3);
+    drain();
+    EXPECT_EQ(actions("frame").size(), 1);
+    EXPECT_TRUE(manager->isRestoring()) << "the run ends after its read-back";
+    advance(0.2);
+    EXPECT_EQ(actions("frame").size(), 2) << "read back and set once more";
+    EXPECT_FALSE(manager->isRestoring());
+    EXPECT_EQ(events, (QStringList{"show", "hide"}));
+    Q_UNUSED(window);
 }

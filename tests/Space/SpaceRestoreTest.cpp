@@ -4,6 +4,7 @@
 
 #include "Base/NotificationCenter.h"
 #include "Space/SpaceRestore.h"
+#include "Space/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,9 @@ TEST_F(SpaceRestoreRun, PlacesEachSavedWindowOnItsMappedScreenAndClaimsEachLiveW
     const auto& run = restore(twoScreenSnapshot({saved(editor, QRectF(60, 60, 800, 600), 1, "notes"),
                                                  saved(editor, QRectF(100, 100, 500, 400), 0, "a.txt"),
                                                  saved(editor, QRectF(200, 150, 500, 400), 0, "a.txt")}));
+    EXPECT_TRUE(run.isFinished());
+    EXPECT_EQ(finishedCount, 0) << "the frames are read back first";
+    advance(WindowPlacement::readBackDelay);
     EXPECT_EQ(finishedCount, 1);
     EXPECT_EQ(frameOf(notes), QRectF(1500, 260, 800, 600)); // by title, on the second screen
     // Two saved windows of the same title take the two live ones, in window-list order.
@@ -190,6 +194,7 @@ TEST_F(SpaceRestoreRun, AnApplicationThatShowsWindowsOnlyHasThemPlaced) {
         {saved(editor, QRectF(20, 40, 300, 200), 0), saved(editor, QRectF(500, 40, 300, 200), 0)}));
     EXPECT_EQ(frameOf(only), QRectF(20, 40, 300, 200));
     EXPECT_TRUE(opener->log().isEmpty()); // the second saved window is not reopened
+    advance(WindowPlacement::readBackDelay);
     EXPECT_EQ(finishedCount, 1);
 }
 
@@ -312,4 +317,45 @@ TEST_F(SpaceRestoreRun, StoredApplicationIdsThatCannotNameAnEntryAreNeverStarted
     }
     EXPECT_TRUE(AppOpener::isValidAppId("org.gnome.Nautilus"));
     EXPECT_TRUE(AppOpener::isValidAppId("code-oss_1"));
+}
+
+TEST_F(SpaceRestoreRun, WindowsOnOtherDesktopsComeToTheUsersDesktopWhichNeverSwitches) {
+    // The editor's windows are all on the user's second desktop, one of them minimized there.
+    const WindowNumber open = addWindow(editorPid, "a.txt", QRectF(10, 40, 300, 200));
+    const WindowNumber hidden = addWindow(editorPid, "b.txt", QRectF(20, 50, 300, 200), true);
+    desktop->find(open)->desktop = 1;
+    desktop->find(hidden)->desktop = 1;
+    opener->install({editor, true, {}, {}});
+    restore(twoScreenSnapshot({saved(editor, QRectF(100, 100, 500, 400), 0, "a.txt"),
+                               saved(editor, QRectF(700, 100, 500, 400), 0, "b.txt")}));
+    advance(1.0);
+
+    EXPECT_TRUE(opener->log().isEmpty()) << "an application with windows anywhere is running";
+    EXPECT_EQ(desktop->currentDesktop(), 0);
+    EXPECT_TRUE(actions("switch-desktop").isEmpty()) << desktop->actionLog().join("; ").toStdString();
+    EXPECT_EQ(actions("to-current-desktop").size(), 2);
+    for (const WindowNumber window : {open, hidden}) {
+        const auto info = desktop->window(window);
+        ASSERT_TRUE(info);
+        EXPECT_TRUE(info->onScreen) << "shown on the user's desktop";
+    }
+    EXPECT_EQ(frameOf(open), QRectF(100, 100, 500, 400));
+    EXPECT_EQ(frameOf(hidden), QRectF(700, 100, 500, 400));
+    EXPECT_EQ(finishedCount, 1);
+}
+
+TEST_F(SpaceRestoreRun, EachPlacedWindowIsActivatedOnceAndOthersNotAtAll) {
+    const WindowNumber a = addWindow(editorPid, "a", QRectF(10, 40, 300, 200));
+    const WindowNumber b = addWindow(editorPid, "b", QRectF(20, 50, 300, 200), true);
+    const WindowNumber kept = addWindow(editorPid, "kept minimized", QRectF(30, 60, 300, 200), true);
+    WindowSnapshot stayMinimized = saved(editor, QRectF(300, 300, 300, 200), 0, "kept minimized");
+    stayMinimized.isMinimized = true;
+    restore(twoScreenSnapshot({saved(editor, QRectF(100, 100, 300, 200), 0, "a"),
+                               saved(editor, QRectF(200, 200, 300, 200), 0, "b"), stayMinimized}));
+    advance(1.0);
+    const QStringList activations =
+        actions("raise") + actions("unminimize") + actions("activate-app") + actions("minimize");
+    EXPECT_EQ(activations, (QStringList{QString("raise %1").arg(a), QString("unminimize %1").arg(b)}));
+    EXPECT_TRUE(desktop->find(kept)->minimized);
+    EXPECT_EQ(frameOf(kept), QRectF(300, 300, 300, 200)) << "placed all the same";
 }

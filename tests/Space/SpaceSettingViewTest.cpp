@@ -3,10 +3,14 @@
 
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
+#include "Components/SwitchToggle.h"
 #include "Platform/InputEvent.h"
+#include "Space/SnapshotCounts.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingView.h"
+
+#include <QCheckBox>
 
 using namespace vl;
 using namespace vl::test;
@@ -52,6 +56,20 @@ TEST_F(SpaceSettingPage, CountsShowScreensAndDistinctApplications) {
     EXPECT_EQ(SpaceSettingView::countsText(snapshot("s", 2, {"a", "b", "a", "c", "b"})),
               "2 " + screens + "  3 " + apps);
     EXPECT_EQ(SpaceSettingView::countsText(legacy), "? " + screens + "  ? " + apps);
+    // One of each takes the singular: "1 screen  1 app", not "1 screens  1 apps".
+    EXPECT_EQ(SpaceSettingView::countsText(snapshot("one", 1, {"a", "a"})),
+              "1 " + localized("space.button.screens.one") + "  1 " + localized("space.button.apps.one"));
+
+    struct Case {
+        const char* language;
+        qint64 count;
+        bool singular;
+    };
+    const Case cases[] = {{"en", 1, true},  {"en", 0, false}, {"en", 2, false},
+                          {"de", 1, true},  {"fr", 0, true},  {"fr", 1, true},
+                          {"fr", 2, false}, {"ja", 1, false}, {"zh-Hant", 1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(takesSingular(c.language, c.count), c.singular) << c.language << " " << c.count;
 }
 
 TEST_F(SpaceSettingPage, ControlsWriteTheirKeysAndAnnounceWhatTheFeatureMustSee) {
@@ -59,9 +77,14 @@ TEST_F(SpaceSettingPage, ControlsWriteTheirKeysAndAnnounceWhatTheFeatureMustSee)
     page.setFeatureEnabled(false);
     EXPECT_EQ(SettingsStore::shared().boolValue("space"), false);
     EXPECT_FALSE(page.sections()->isEnabled());
+    EXPECT_FALSE(page.disabledOverlay()->isHidden()) << "the frosted cover lies over the sections";
     EXPECT_EQ(posts, 1);
     page.setFeatureEnabled(true);
     EXPECT_TRUE(page.sections()->isEnabled());
+    EXPECT_TRUE(page.disabledOverlay()->isHidden());
+    // On/off rows are the kit's switches, as on the other pages.
+    EXPECT_EQ(page.findChildren<QCheckBox*>().size(), 0);
+    EXPECT_EQ(page.findChildren<SwitchToggle*>().size(), 2);
 
     page.setRestoreMode(2);
     EXPECT_EQ(Space::restoreMode(), SpaceRestoreMode::close);

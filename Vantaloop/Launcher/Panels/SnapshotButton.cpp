@@ -9,6 +9,7 @@
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
+#include "Services/AppPrompts.h"
 #include "Space/SnapshotCounts.h"
 #include "Space/SpaceManager.h"
 
@@ -121,6 +122,13 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
 
     painter.setFont(counts);
     painter.setPen(kit::withOpacity(theme.linkTextColor, 0.6));
+    if (space_.damaged) {
+        // As the settings page says it: such a snapshot can only be deleted.
+        painter.drawText(
+            QPointF(content.left(), y + countsMetrics.ascent()),
+            countsMetrics.elidedText(localized("space.settings.damaged"), Qt::ElideRight, content.width()));
+        return;
+    }
     const SnapshotCountTexts texts = snapshotCountTexts(space_);
     const qreal screensWidth = countsMetrics.horizontalAdvance(texts.screens);
     painter.drawText(QPointF(content.left(), y + countsMetrics.ascent()), texts.screens);
@@ -223,6 +231,10 @@ void SnapshotButton::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 SnapshotDialog* SnapshotButton::openUpdateDialog(SnapshotDialog::Background background) {
+    if (space_.damaged) {
+        refuseDamagedEdit();
+        return nullptr;
+    }
     QPointer<SnapshotButton> self(this);
     auto* dialog = new SnapshotDialog(
         SnapshotDialogMode::update, space_, {space_.name, updateScreen_, space_.focus},
@@ -245,11 +257,21 @@ void SnapshotButton::saveUpdate(const SnapshotDialog::Values& values, const QLis
     const auto current =
         std::find_if(spaces.begin(), spaces.end(), [id](const SpaceTable& space) { return space.id == id; });
     if (current == spaces.end()) return; // deleted meanwhile
+    if (current->damaged) {
+        // Its stored windows could not be read: saving would replace them with whatever the
+        // dialog held.
+        refuseDamagedEdit();
+        return;
+    }
     SpaceTable updated = *current;
     updated.name = values.name;
     updated.focus = values.focus;
     updated.windows = windows;
     manager_.saveSpace(updated);
+}
+
+void SnapshotButton::refuseDamagedEdit() {
+    AppPrompts::showToast(localized("space.damaged.edit").arg(space_.name));
 }
 
 AddEditDialog* SnapshotButton::openDuplicateDialog() {

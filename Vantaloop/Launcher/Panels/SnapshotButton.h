@@ -44,12 +44,14 @@ public:
     // The context menu: edit, duplicate, a divider, delete. The caller owns it.
     QMenu* makeContextMenu(QWidget* parent);
     // The sheets behind the menu; each deletes itself once closed.
+    // Nothing for a damaged snapshot: editing it is refused with a message.
     SnapshotDialog* openUpdateDialog(SnapshotDialog::Background background = {});
     AddEditDialog* openDuplicateDialog();
     void confirmDelete();
     // What the edit sheet's confirm stores: the row as it is now, with the new name, Focus
     // choice and windows. Nothing when the snapshot has gone meanwhile.
     void saveUpdate(const SnapshotDialog::Values& values, const QList<WindowSnapshot>& windows);
+    void refuseDamagedEdit();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }

@@ -84,6 +84,16 @@ void SimDesktop::focus(WindowNumber id) {
     reportRootChanges();
 }
 
+bool SimDesktop::onCurrentDesktop(const SimWindow& w) const {
+    return w.desktop == SimWindow::onAllDesktops || w.desktop == currentDesktop_;
+}
+
+void SimDesktop::switchDesktop(int desktop) {
+    currentDesktop_ = desktop;
+    if (active_ != 0 && !onCurrentDesktop(windows_.at(active_))) focusNextWindow();
+    reportRootChanges();
+}
+
 void SimDesktop::moveByUser(WindowNumber id, const QRectF& frame) {
     if (auto* w = find(id)) w->frame = frame;
 }
@@ -101,7 +111,8 @@ WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
     info.bounds = w.frame;
     info.minimized = w.minimized;
     info.fullScreen = w.fullScreen;
-    info.onScreen = !w.minimized && w.onCurrentDesktop;
+    info.onScreen = !w.minimized && onCurrentDesktop(w);
+    info.onCurrentDesktop = onCurrentDesktop(w);
     return info;
 }
 
@@ -148,7 +159,7 @@ bool SimDesktop::activateApplication(std::int32_t pid) {
     if (!application(pid) || refuseActivation) return false;
     for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
         const SimWindow& w = windows_.at(*it);
-        if (w.pid == pid && !w.minimized && w.onCurrentDesktop) {
+        if (w.pid == pid && !w.minimized && onCurrentDesktop(w)) {
             activate(w.id);
             return true;
         }
@@ -233,6 +244,15 @@ bool SimDesktop::setFullScreen(WindowNumber number, bool fullScreen) {
     return true;
 }
 
+bool SimDesktop::moveToCurrentDesktop(WindowNumber number) {
+    log(QStringLiteral("to-current-desktop %1").arg(number));
+    auto* w = find(number);
+    if (!w) return false;
+    // A window property: nothing on the root changes.
+    if (w->desktop != SimWindow::onAllDesktops) w->desktop = currentDesktop_;
+    return true;
+}
+
 bool SimDesktop::pressCloseButton(WindowNumber number) {
     log(QStringLiteral("close-button %1").arg(number));
     auto* w = find(number);
@@ -276,6 +296,10 @@ void SimDesktop::raise(WindowNumber id) {
 }
 
 void SimDesktop::activate(WindowNumber id) {
+    if (const SimWindow& w = windows_.at(id); !onCurrentDesktop(w)) {
+        log(QStringLiteral("switch-desktop %1").arg(w.desktop));
+        currentDesktop_ = w.desktop;
+    }
     raise(id);
     if (windows_.at(id).acceptsFocus) active_ = id;
     reportRootChanges();
@@ -285,7 +309,7 @@ void SimDesktop::focusNextWindow() {
     active_ = 0;
     for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
         const SimWindow& w = windows_.at(*it);
-        if (!w.minimized && w.onCurrentDesktop && w.acceptsFocus && !isSystemSurface(w.type)) {
+        if (!w.minimized && onCurrentDesktop(w) && w.acceptsFocus && !isSystemSurface(w.type)) {
             active_ = w.id;
             return;
         }
@@ -293,9 +317,11 @@ void SimDesktop::focusNextWindow() {
 }
 
 void SimDesktop::reportRootChanges() {
-    if (stacking_ == reportedStacking_ && active_ == reportedActive_) return;
+    if (stacking_ == reportedStacking_ && active_ == reportedActive_ && currentDesktop_ == reportedDesktop_)
+        return;
     reportedStacking_ = stacking_;
     reportedActive_ = active_;
+    reportedDesktop_ = currentDesktop_;
     ++changeReports_;
     MainQueue::async(observers_.notifier());
 }

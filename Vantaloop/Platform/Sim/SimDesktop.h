@@ -15,9 +15,9 @@ namespace vl::sim {
 // stacking and states, the active window and the pointer, all in memory. Every request is
 // recorded in actionLog() as a short line such as "raise 3" or "frame 3 0,25 800x600".
 // Change observers are told as X11 tells them: only when a root-window property changes
-// (the client list, the stacking order or the active window), on the main queue, as a real
-// desktop's events arrive later. A window that moves, resizes, minimizes or goes full screen
-// without changing those tells nobody.
+// (the client list, the stacking order, the active window or the current desktop), on the main queue, as a
+// real desktop's events arrive later. A window that moves, resizes, minimizes or goes full screen without
+// changing those tells nobody.
 class SimDesktop final : public WindowSystem {
 public:
     SimDesktop();
@@ -45,6 +45,9 @@ public:
     // How many change reports the desktop has posted so far.
     int changeReports() const { return changeReports_; }
     void setPointer(const QPointF& point) { pointer_ = point; }
+    // The user switches to another desktop (reported, as the current desktop is a root property).
+    void switchDesktop(int desktop);
+    int currentDesktop() const { return currentDesktop_; }
 
     // --- behaviour of the window manager and applications ---
     bool refuseActivation = false;         // activation requests change nothing
@@ -73,6 +76,7 @@ public:
     bool setMinimized(WindowNumber number, bool minimized) override;
     bool setFrame(WindowNumber number, const QRectF& frame) override;
     bool setFullScreen(WindowNumber number, bool fullScreen) override;
+    bool moveToCurrentDesktop(WindowNumber number) override;
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;
@@ -83,7 +87,9 @@ public:
 
 private:
     WindowInfo infoOf(const SimWindow& window) const;
+    bool onCurrentDesktop(const SimWindow& window) const;
     void raise(WindowNumber id);
+    // Activating a window on another desktop switches to that desktop, as window managers do.
     void activate(WindowNumber id);
     // After the active window left: the topmost visible normal window becomes active.
     void focusNextWindow();
@@ -99,6 +105,7 @@ private:
     std::vector<WindowNumber> stacking_; // bottom to top
     WindowNumber nextId_ = 0x1000;
     WindowNumber active_ = 0;
+    int currentDesktop_ = 0;
     QPointF pointer_;
     std::int32_t ownPid_ = 1;
     QStringList actionLog_;
@@ -106,6 +113,7 @@ private:
     // The root properties as last reported.
     std::vector<WindowNumber> reportedStacking_;
     WindowNumber reportedActive_ = 0;
+    int reportedDesktop_ = 0;
     int changeReports_ = 0;
 };
 

@@ -12,6 +12,8 @@ namespace vl::sim {
 
 // One client window of the simulated desktop.
 struct SimWindow {
+    static constexpr int onAllDesktops = -1;
+
     WindowNumber id = 0;  // 0: the desktop picks the next free number
     std::int32_t pid = 0; // 0: the window has no known process
     std::optional<QString> title;
@@ -21,8 +23,8 @@ struct SimWindow {
     bool keptAbove = false;
     bool minimized = false;
     bool fullScreen = false;
-    bool maximized = false; // a move or resize un-maximizes it first, as the window manager does
-    bool onCurrentDesktop = true;
+    bool maximized = false;   // a move or resize un-maximizes it first, as the window manager does
+    int desktop = 0;          // the desktop it is on; onAllDesktops: every one
     bool acceptsFocus = true; // false: raised on request but never becomes active
     bool hasCloseButton = true;
     bool closesOnShortcut = true; // the application closes it on the close shortcut

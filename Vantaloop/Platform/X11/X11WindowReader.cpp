@@ -276,6 +276,7 @@ WindowInfo toWindowInfo(const ClientWindow& client, std::uint32_t currentDesktop
     info.fullScreen = client.fullScreen;
     const bool onDesktop = client.desktop == Sticky || client.desktop == currentDesktop;
     info.onScreen = client.viewable && !client.hidden && onDesktop;
+    info.onCurrentDesktop = onDesktop;
     return info;
 }
 

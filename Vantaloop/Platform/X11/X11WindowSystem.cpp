@@ -327,6 +327,12 @@ bool X11WindowSystem::setFullScreen(WindowNumber number, bool fullScreen) {
     return true;
 }
 
+bool X11WindowSystem::moveToCurrentDesktop(WindowNumber number) {
+    if (!exists(number)) return false;
+    sendToRoot(number, "_NET_WM_DESKTOP", {reader_->readCurrentDesktop(), SourcePager, 0, 0, 0});
+    return true;
+}
+
 bool X11WindowSystem::pressCloseButton(WindowNumber number) {
     // Without WM_DELETE_WINDOW the window manager would kill the client instead.
     if (!exists(number) || !reader_->supportsDelete(number)) return false;

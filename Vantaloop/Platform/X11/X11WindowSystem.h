@@ -49,6 +49,7 @@ public:
     std::optional<HeldFrame> holdFrame(WindowNumber number) override;
     bool setHeldFrame(const HeldFrame& held, const QRectF& frame) override;
     bool setFullScreen(WindowNumber number, bool fullScreen) override;
+    bool moveToCurrentDesktop(WindowNumber number) override;
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;
     bool postCloseShortcut(WindowNumber target) override;

@@ -144,7 +144,7 @@ TEST_F(WindowFindTest, AllWindowsOrderAndMinimized) {
     desktop->setMinimized(m2, true);
     addWindow(100, "narrow", {0, 30, 4, 400});
     const auto elsewhere = addWindow(100, "other desktop", {0, 30, 500, 400});
-    desktop->find(elsewhere)->onCurrentDesktop = false;
+    desktop->find(elsewhere)->desktop = 1;
     sim::SimWindow panel;
     panel.pid = 100;
     panel.type = WindowType::Dock;

@@ -7,6 +7,7 @@
 #include "Launcher/Panels/AddEditDialog.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/SnapshotButton.h"
+#include "Services/AppPrompts.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -198,6 +199,27 @@ TEST_F(SnapshotTile, OnlyASortingDragOfOurOwnSnapshotReordersAndStoresTheOrder) 
     EXPECT_TRUE(target.dropEntered(sorting.get()));
     EXPECT_EQ(shelf->names(), (QStringList{"B", "C", "A", "D"})); // at once, before the write lands
     EXPECT_EQ(shelf->storedOrder(), (QStringList{"B0", "C1", "A2", "D3"}));
+}
+
+TEST_F(SnapshotTile, ADamagedSnapshotSaysSoAndItsEditIsRefusedWithAMessage) {
+    const qint64 id = shelf->add("Broken", 1, {"org.example.Editor"});
+    SnapshotButton& button = showTile(id);
+    QStringList toasts;
+    AppPrompts::setToastPresenter([&toasts](const QString& text) { toasts << text; });
+    // As the store loads a row whose windows cannot be read.
+    SpaceTable damaged = shelf->manager.spaces().first();
+    damaged.damaged = true;
+    damaged.windows.clear();
+    auto* tile = new SnapshotButton(*env, shelf->manager, damaged, false, host.get());
+    tile->setGeometry(0, 0, 500, tile->sizeHint().height());
+    QImage image(tile->size(), QImage::Format_ARGB32_Premultiplied);
+    tile->render(&image); // paints the damaged line instead of the counts
+
+    EXPECT_EQ(tile->openUpdateDialog(), nullptr);
+    EXPECT_EQ(toasts, QStringList{localized("space.damaged.edit").arg("Broken")});
+    EXPECT_NE(button.openUpdateDialog([](std::function<void()> work) { work(); }), nullptr)
+        << "a sound snapshot still opens";
+    AppPrompts::resetPresenters();
 }
 
 } // namespace

@@ -131,3 +131,50 @@ TEST_F(SpaceRestoreDisplay, AQuitTerminalIsStartedAgainFromItsDesktopEntry) {
     EXPECT_TRUE(waiter->waitFor([&] { return near(find("vl-space-reopened")->frame, a.frame); }))
         << find("vl-space-reopened")->frame.x() << "," << find("vl-space-reopened")->frame.y();
 }
+
+// The xterm is sent to another desktop of the user's; the restore brings it back to the desktop
+// the user is on and places it there, and the user's desktop never changes.
+TEST_F(SpaceRestoreDisplay, AWindowOnAnotherDesktopComesToTheUsersDesktopWhichStays) {
+    const LiveWindow away = open("vl-space-away", 150, 130);
+    ASSERT_EQ(away.appId, entryId);
+    const SpaceTable space = captureLayout(LiveDesktop::read(*system), system->screens(), {0, 0},
+                                           SpaceScreen::all, "desk", SpaceFocusMode::keep, 0);
+    auto connection = x11::XConnection::open();
+    ASSERT_NE(connection, nullptr);
+    const auto currentDesktop = [&] {
+        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection->get(),
+            xcb_get_property(connection->get(), 0, connection->root(),
+                             connection->atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return std::uint32_t(0xFFFFFFFF);
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    };
+    const std::uint32_t before = currentDesktop();
+    ASSERT_NE(before, 0xFFFFFFFFu) << "the window manager offers desktops";
+    xcb_client_message_event_t move{};
+    move.response_type = XCB_CLIENT_MESSAGE;
+    move.format = 32;
+    move.window = away.number;
+    move.type = connection->atom("_NET_WM_DESKTOP");
+    move.data.data32[0] = before + 1;
+    move.data.data32[1] = 2;
+    xcb_send_event(connection->get(), 0, connection->root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&move));
+    connection->flush();
+    ASSERT_TRUE(waiter->waitFor([&] {
+        const auto w = find("vl-space-away");
+        return w && !w->onCurrentDesktop;
+    }));
+
+    ASSERT_TRUE(restore(space));
+    EXPECT_TRUE(waiter->waitFor([&] {
+        const auto w = find("vl-space-away");
+        return w && w->onCurrentDesktop && near(w->frame, away.frame);
+    }));
+    EXPECT_EQ(currentDesktop(), before);
+    const auto info = system->window(away.number);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->onScreen);
+}
