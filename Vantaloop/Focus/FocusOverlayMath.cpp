@@ -17,6 +17,11 @@ ComputedValues::ComputedValues(double screenHeight, double distancePercent) {
         std::clamp((transitionDistancePixels + menuBarHeight) / screenHeight, menuBarRatio, 1.0);
 }
 
+double clampUnit(double value) {
+    if (std::isnan(value)) return 0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
 OpacityRange gradientOpacityRange(double opacity) {
     if (!std::isfinite(opacity)) opacity = 0;
     return {std::clamp(opacity - 0.1, 0.0, 1.0), std::clamp(opacity + 0.1, 0.0, 1.0)};

@@ -23,6 +23,10 @@ struct ComputedValues {
     ComputedValues(double screenHeight, double distancePercent);
 };
 
+// An opacity or blur setting kept within 0 to 1; a value that is no number at all (NaN, stored by
+// hand) counts as 0, as a value below the range does.
+double clampUnit(double value);
+
 // The gradients' opacity range around the opacity setting (±0.1), never below 0 or above 1.
 struct OpacityRange {
     double lower = 0;

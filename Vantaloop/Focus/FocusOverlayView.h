@@ -52,6 +52,8 @@ public:
     // The screen's pixels under the overlay (no compositor); a null image draws none.
     void setStill(QImage still);
     const QImage& still() const { return still_; }
+    // The blurred still drawn under the blur's tint; null until it is made (off the main thread).
+    const QImage& blurredStill() const { return blurredStill_; }
 
     int configVersion() const { return configVersion_; }
     const FocusLook& look() const { return look_; }
@@ -72,6 +74,7 @@ private:
     void stepDynamic();
     void paintLayers(QPainter& painter, const QSize& size) const;
     void invalidate();
+    void requestBlur();
 
     QSize screenSize_;
     FocusLook look_;
@@ -81,7 +84,9 @@ private:
     bool running_ = true;
     QImage still_;
     QImage blurredStill_;
-    QImage frame_; // the last render, dropped when anything it shows changes
+    int stillGeneration_ = 0;
+    int blurPending_ = -1; // the still whose blur is being made
+    QImage frame_;         // the last render, dropped when anything it shows changes
     QColor blurTint_;
     TimerHandle dynamicTimer_;
     Observation configObservation_;

@@ -13,6 +13,7 @@
 #include "Components/ToggleRowButton.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusExcludeSection.h"
+#include "Focus/FocusOverlayMath.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -191,9 +192,9 @@ QWidget* FocusSettingView::buildGeneral() {
             NotificationCenter::shared().post("FocusConfigChanged");
         }
     });
-    QWidget* opacityRow = sliderRow(c_.opacityLabel, c_.opacity, Focus::opacity(), 0, 0.9, 0.01);
+    QWidget* opacityRow = sliderRow(c_.opacityLabel, c_.opacity, clampUnit(Focus::opacity()), 0, 0.9, 0.01);
     connect(c_.opacity, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusOpacity", v); });
-    QWidget* blurRow = sliderRow(c_.blurLabel, c_.blur, Focus::blur(), 0, 1, 0.01);
+    QWidget* blurRow = sliderRow(c_.blurLabel, c_.blur, clampUnit(Focus::blur()), 0, 1, 0.01);
     connect(c_.blur, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusBlur", v); });
     return settingsCard(column({c_.shortcut, description, styleRow, colorRow, opacityRow, blurRow}));
 }
@@ -264,8 +265,8 @@ void FocusSettingView::reload() {
     selectData(c_.style, rawValue(Focus::style()));
     selectData(c_.color, rawValue(Focus::color()));
     selectData(c_.systemUI, rawValue(Focus::systemUI()));
-    c_.opacity->setValue(Focus::opacity());
-    c_.blur->setValue(Focus::blur());
+    c_.opacity->setValue(clampUnit(Focus::opacity()));
+    c_.blur->setValue(clampUnit(Focus::blur()));
     c_.animation->setOn(Focus::animation());
     showRow(c_.durationRow, Focus::animation());
     c_.duration->setValue(Focus::duration());
@@ -278,8 +279,8 @@ void FocusSettingView::reload() {
 
 void FocusSettingView::updateLabels() {
     c_.opacityLabel->setText(localized("focus.settings.transparency.title") + ": " +
-                             percent(Focus::opacity()));
-    c_.blurLabel->setText(localized("focus.settings.blur.title") + ": " + percent(Focus::blur()));
+                             percent(clampUnit(Focus::opacity())));
+    c_.blurLabel->setText(localized("focus.settings.blur.title") + ": " + percent(clampUnit(Focus::blur())));
     QString seconds = localized("quova.message.delay.seconds");
     seconds.replace(QStringLiteral("%@"), QString::asprintf("%.1f", Focus::duration()));
     c_.durationLabel->setText(localized("focus.settings.animation.duration") + ": " + seconds);

@@ -24,32 +24,32 @@ class FocusSettings : public FocusFixture {};
 } // namespace
 
 TEST_F(FocusSettings, FirstStartWritesEveryDefaultAndLaterStartsKeepWhatIsStored) {
-    auto& store = SettingsStore::shared();
+    auto& settings = SettingsStore::shared();
     for (const QString& key : allKeys)
-        store.remove(key);
+        settings.remove(key);
     Focus::writeDefaults();
     for (const QString& key : allKeys)
-        EXPECT_TRUE(store.contains(key)) << key.toStdString();
-    EXPECT_EQ(store.stringValue("focusStyle"), QString("Dot"));
-    EXPECT_EQ(store.stringValue("focusColor"), QString("Solid"));
-    EXPECT_EQ(store.doubleValue("focusOpacity"), 0.1);
-    EXPECT_EQ(store.intValue("focusSystemUI"), 0);
+        EXPECT_TRUE(settings.contains(key)) << key.toStdString();
+    EXPECT_EQ(settings.stringValue("focusStyle"), QString("Dot"));
+    EXPECT_EQ(settings.stringValue("focusColor"), QString("Solid"));
+    EXPECT_EQ(settings.doubleValue("focusOpacity"), 0.1);
+    EXPECT_EQ(settings.intValue("focusSystemUI"), 0);
 
-    store.setValue("focusOpacity", 0.5);
-    store.setValue("focusStyle", 42); // another type: left alone, read as the default
+    settings.setValue("focusOpacity", 0.5);
+    settings.setValue("focusStyle", 42); // another type: left alone, read as the default
     Focus::writeDefaults();
     EXPECT_EQ(Focus::opacity(), 0.5);
-    EXPECT_EQ(store.intValue("focusStyle"), 42);
+    EXPECT_EQ(settings.intValue("focusStyle"), 42);
     EXPECT_EQ(Focus::style(), FocusStyle::dot);
 }
 
 TEST_F(FocusSettings, GettersFallBackOnMissingOrForeignValues) {
-    auto& store = SettingsStore::shared();
-    store.setValue("focusOpacity", QStringLiteral("dark"));
-    store.setValue("focusAnimation", 3.5);
-    store.setValue("focusStyle", QStringLiteral("Sparkle"));
-    store.setValue("focusColor", QStringLiteral("solid")); // raw values are case-sensitive
-    store.remove("focusDuration");
+    auto& settings = SettingsStore::shared();
+    settings.setValue("focusOpacity", QStringLiteral("dark"));
+    settings.setValue("focusAnimation", 3.5);
+    settings.setValue("focusStyle", QStringLiteral("Sparkle"));
+    settings.setValue("focusColor", QStringLiteral("solid")); // raw values are case-sensitive
+    settings.remove("focusDuration");
     EXPECT_EQ(Focus::opacity(), 0.1);
     EXPECT_TRUE(Focus::animation());
     EXPECT_EQ(Focus::style(), FocusStyle::dot);
@@ -63,7 +63,7 @@ TEST_F(FocusSettings, GettersFallBackOnMissingOrForeignValues) {
         {QStringLiteral("3"), FocusSystemUI::showAll},
     };
     for (const auto& [stored, expected] : systemUI) {
-        store.setValue("focusSystemUI", stored);
+        settings.setValue("focusSystemUI", stored);
         EXPECT_EQ(Focus::systemUI(), expected) << stored.toString().toStdString();
     }
 }

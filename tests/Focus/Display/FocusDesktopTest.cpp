@@ -19,8 +19,10 @@
 #include "support/Wait.h"
 
 #include <QDir>
+
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include <xcb/xtest.h>
 
@@ -150,6 +152,40 @@ protected:
             8000);
     }
 
+    // Switches the window manager to that workspace and waits until the switch is heard.
+    bool switchDesktop(std::uint32_t index) {
+        ChangeWaiter x;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = x.root();
+        event.type = atom(x, "_NET_CURRENT_DESKTOP");
+        event.data.data32[0] = index;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x.get(), 0, x.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(x.get());
+        return test::waitUntil([&] { return currentDesktop(x) == index; }, 5000);
+    }
+    static xcb_atom_t atom(ChangeWaiter& x, const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                x.get(), xcb_intern_atom(x.get(), 0, std::uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    static std::uint32_t currentDesktop(ChangeWaiter& x) {
+        xcb_connection_t* c = x.get();
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, x.root(), atom(x, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
+                nullptr),
+            &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return ~0u;
+        return *static_cast<std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+
     QTemporaryDir dir_;
     QProcess compositor_;
     std::unique_ptr<DatabaseManager> store_;
@@ -194,6 +230,99 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
         << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& info) {
-    return info.param ? "WithCompositor" : "WithoutCompositor";
+// A background window that closes leaves the desktop behind it, not its own ghost: the area it
+// covered ends up as bright as a part of the desktop that never held a window. Without a
+// compositor this is the overlay's picture read again; with one it is what shows anyway.
+TEST_P(FocusDesktop, AClosedBackgroundWindowLeavesNoGhost) {
+    const WindowData front = open("focus-front", 80, 150);
+    open("focus-gone", 700, 500);
+    ASSERT_NE(front.wid, 0u);
+    const auto gone = system_->windowList(WindowSystem::ListScope::OnScreen);
+    QRectF goneBounds;
+    for (const auto& w : gone.value_or(std::vector<WindowInfo>{}))
+        if (w.name == QString("focus-gone")) goneBounds = w.bounds;
+    ASSERT_FALSE(goneBounds.isEmpty());
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const QRectF desktop(1300, 650, 400, 300); // never holds a window
+    QImage screen = toImage(stacking_->grabScreen(area));
+    ASSERT_GT(std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)), 25)
+        << "the window to close must look different from the desktop";
+
+    const int refreshes = FocusOverlayWin::shared().stillRefreshes();
+    clients_.pop_back();
+    if (!GetParam()) {
+        ASSERT_TRUE(
+            test::waitUntil([&] { return FocusOverlayWin::shared().stillRefreshes() > refreshes; }, 8000));
+    }
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            screen = toImage(stacking_->grabScreen(area));
+            return std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)) < 12;
+        },
+        8000))
+        << brightness(screen, goneBounds) << " vs desktop " << brightness(screen, desktop);
+    const QString mode = GetParam() ? "compositor" : "plain";
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-closed.png");
+    WindowData empty;
+    empty.bounds = desktop;
+    EXPECT_TRUE(frontIsBrighter(front, empty, screen));
+}
+
+// Switching workspaces: the new front window is bright at once, and none of the old workspace's
+// windows show around it afterwards (the overlay covers the new workspace only).
+TEST_P(FocusDesktop, AWorkspaceSwitchLeavesNoOldPicture) {
+    const WindowData left = open("focus-left", 80, 150);
+    const WindowData right = open("focus-right", 700, 150);
+    click(left);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == left.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(left)) << describe(left);
+
+    ASSERT_TRUE(switchDesktop(1));
+    const WindowData other = open("focus-other", 80, 600);
+    click(other);
+    ASSERT_TRUE(coveredBehind(other)) << describe(other);
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const QRectF desktop(1300, 650, 400, 300);
+    QImage screen;
+    // Where the first workspace's windows stood the desktop shows, dimmed like the rest.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            screen = toImage(stacking_->grabScreen(area));
+            const double empty = brightness(screen, desktop);
+            return std::abs(brightness(screen, left.bounds) - empty) < 12 &&
+                   std::abs(brightness(screen, right.bounds) - empty) < 12;
+        },
+        8000))
+        << brightness(screen, left.bounds) << ", " << brightness(screen, right.bounds) << " vs desktop "
+        << brightness(screen, desktop);
+    EXPECT_GT(brightness(screen, other.bounds), brightness(screen, desktop) + 60);
+
+    // Back to the first workspace: the front window there is not left under an overlay.
+    // It goes when the switch is heard, before any window list is read.
+    const int shows = FocusMonitor::shared().completedReads();
+    ASSERT_TRUE(switchDesktop(0));
+    EXPECT_TRUE(test::waitUntil(
+        [] {
+            auto* shown = FocusOverlayWin::shared().currentWindow();
+            return !shown || !shown->isOnScreen();
+        },
+        3000))
+        << "the overlay of the other workspace stayed up";
+    EXPECT_EQ(FocusMonitor::shared().completedReads(), shows);
+    ASSERT_TRUE(test::waitUntil([&] { return FocusMonitor::shared().completedReads() > shows; }, 8000));
+    const QString mode = GetParam() ? "compositor" : "plain";
+    ASSERT_TRUE(test::waitUntil([] { return FocusOverlayWin::shared().isShowing(); }, 8000));
+    screen = toImage(stacking_->grabScreen(area));
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-workspace.png");
+    switchDesktop(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {
+    return instance.param ? "WithCompositor" : "WithoutCompositor";
 });
