@@ -50,6 +50,7 @@ struct FocusMonitor::Read {
     bool ok = false;
     std::vector<WindowData> list;
     std::optional<bool> frontStandard;
+    WindowNumber anchor = 0; // the window the overlay stands directly below
     std::optional<std::int32_t> activePid;
     std::optional<QString> activeBundleId;
     std::vector<ScreenRect> screens;
@@ -184,6 +185,7 @@ void FocusMonitor::refresh() {
         if (list) {
             read->list = filterWindowList(*list, context);
             if (!read->list.empty()) {
+                read->anchor = stackingAnchor(*list, read->list.front().wid);
                 const auto info = system->window(read->list.front().wid);
                 if (info) read->frontStandard = info->type == WindowType::Normal && !info->minimized;
             }
@@ -208,6 +210,7 @@ void FocusMonitor::handleRead(const Read& read) {
     if (read.ok) {
         handleActiveApplication(read);
         auto& overlay = FocusOverlayWin::shared();
+        if (!read.list.empty()) overlay.setAnchor(read.list.front().wid, read.anchor);
         // New screens, or a compositor that came or went: build the overlay anew.
         const bool screensChanged = !run_->screens.empty() && run_->screens != read.screens;
         run_->screens = read.screens;

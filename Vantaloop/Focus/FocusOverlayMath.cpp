@@ -73,6 +73,20 @@ QRegion liveRegion(const QRectF& hole, const std::vector<QRectF>& frontToBack,
     return region;
 }
 
+WindowNumber stackingAnchor(const std::vector<WindowInfo>& frontToBack, WindowNumber front) {
+    auto it = std::find_if(frontToBack.begin(), frontToBack.end(),
+                           [front](const WindowInfo& w) { return w.number == front; });
+    WindowNumber anchor = front;
+    if (it == frontToBack.end()) return anchor;
+    for (++it; it != frontToBack.end(); ++it) {
+        if (it->type == WindowType::Dock)
+            anchor = it->number;
+        else if (it->type == WindowType::Desktop || !isSystemSurface(it->type))
+            break;
+    }
+    return anchor;
+}
+
 QRegion overlayMask(const QRectF& screen, const QRectF& hole) {
     const QRect whole(QPoint(0, 0), screen.size().toSize());
     return QRegion(whole) - QRegion(hole.translated(-screen.topLeft()).toAlignedRect());

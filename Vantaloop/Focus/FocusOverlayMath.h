@@ -64,6 +64,11 @@ std::optional<ScreenRect> screenForWindow(const std::vector<ScreenRect>& screens
 QRegion liveRegion(const QRectF& hole, const std::vector<QRectF>& frontToBack,
                    std::optional<std::size_t> aboveIndex);
 
+// The window an overlay behind `front` stands directly below: the front window itself, or, where
+// panels (docks) stand right behind it, in front of every other application window, the backmost
+// of them, so the overlay never dims a panel (our own windows can be kept above the panels).
+WindowNumber stackingAnchor(const std::vector<WindowInfo>& frontToBack, WindowNumber front);
+
 // The part of an overlay covering `screen` (global pixels) that stays opaque: everything but
 // the hole, in the window's own coordinates.
 QRegion overlayMask(const QRectF& screen, const QRectF& hole);

@@ -140,6 +140,14 @@ void FocusOverlayWin::hideAtOnce() {
         overlay->window->park();
 }
 
+void FocusOverlayWin::setAnchor(WindowNumber front, WindowNumber anchor) {
+    anchor_ = {front, anchor};
+}
+
+WindowNumber FocusOverlayWin::anchorOf(const WindowData& front) const {
+    return anchor_.first == front.wid && anchor_.second != 0 ? anchor_.second : front.wid;
+}
+
 bool FocusOverlayWin::isOverlayWindow(WindowNumber number) const {
     const auto holds = [number](const std::unique_ptr<Overlay>& o) {
         return o && o->window->number() == number;
@@ -215,7 +223,7 @@ void FocusOverlayWin::setStill(Overlay& overlay, QImage still) {
 
 void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
     if (!current_ || next_ || current_->front.wid != front.wid) return;
-    OverlayStacking::shared()->placeBelow(current_->window->number(), front.wid);
+    OverlayStacking::shared()->placeBelow(current_->window->number(), anchorOf(front));
     if (current_->front.bounds == front.bounds) return;
     const auto screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds);
     if (screen && !(*screen == current_->screen)) {
@@ -254,9 +262,13 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     // Stacked before it is mapped, so it never covers the front window, and again after, in
     // case mapping raised it.
     auto stacking = OverlayStacking::shared();
-    stacking->placeBelow(overlay->window->number(), front.wid);
+    const WindowNumber anchor = anchorOf(front);
+    stacking->placeBelow(overlay->window->number(), anchor);
+    // The overlay it replaces goes below the same window first, so while it fades it never
+    // stands over the new front window (after a workspace switch it may have).
+    if (isNext && current_) stacking->placeBelow(current_->window->number(), anchor);
     overlay->window->present();
-    const bool placed = stacking->placeBelow(overlay->window->number(), front.wid);
+    const bool placed = stacking->placeBelow(overlay->window->number(), anchor);
     if (isNext) {
         next_ = std::move(overlay);
         crossfade();
@@ -294,7 +306,7 @@ bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
     }
     overlay.front = front;
     cutOut(overlay);
-    return OverlayStacking::shared()->placeBelow(overlay.window->number(), front.wid);
+    return OverlayStacking::shared()->placeBelow(overlay.window->number(), anchorOf(front));
 }
 
 void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {

@@ -55,6 +55,10 @@ public:
     // opaque overlay take the screen again and move the cut-out.
     void follow(const WindowData& front, const std::vector<WindowData>& frontToBack);
 
+    // The window an overlay behind `front` stands directly below, when that is not the front
+    // window itself: a panel behind it, so the overlay never covers the panel.
+    void setAnchor(WindowNumber front, WindowNumber anchor);
+
     // Whether the current or next overlay has that number, or (when given) that title.
     bool isOwnWindow(WindowNumber number, const std::optional<QString>& title) const;
     // The next overlay's number, else the current one's, else 0.
@@ -91,6 +95,7 @@ private:
     void cutOut(Overlay& overlay);
     void setStill(Overlay& overlay, QImage still);
     bool isOverlayWindow(WindowNumber number) const;
+    WindowNumber anchorOf(const WindowData& front) const;
     void refreshStill();
     void readOpenedArea(const QRegion& area);
     static FadeTiming timing();
@@ -110,6 +115,7 @@ private:
     int stillGeneration_ = 0; // counts every new picture, so a late read of an old one is dropped
     int stillRefreshes_ = 0;
     WindowNumber coveredTopLevel_ = 0;
+    std::pair<WindowNumber, WindowNumber> anchor_; // front window, the window to stand below
 };
 
 } // namespace vl

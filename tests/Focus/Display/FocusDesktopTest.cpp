@@ -19,6 +19,8 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QSystemTrayIcon>
+#include <QWidget>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -321,6 +323,58 @@ TEST_P(FocusDesktop, AWorkspaceSwitchLeavesNoOldPicture) {
     screen = toImage(stacking_->grabScreen(area));
     screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-workspace.png");
     switchDesktop(0);
+}
+
+// One of our own windows in front: the overlay stands behind it and below the desktop's panels,
+// so the tray keeps its own brightness.
+TEST_P(FocusDesktop, TheTrayIsNeverDimmed) {
+    open("focus-back", 700, 150);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+    QPixmap bright(22, 22);
+    bright.fill(Qt::white);
+    QSystemTrayIcon icon{QIcon(bright)};
+    icon.show();
+    std::optional<WindowInfo> tray;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (const auto& w :
+                 system_->windowList(WindowSystem::ListScope::OnScreen).value_or(std::vector<WindowInfo>{}))
+                if (w.type == WindowType::Dock && w.bounds.width() >= 20) tray = w;
+            return tray.has_value();
+        },
+        5000));
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const auto mean = [](const QImage& screen, const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n)
+                sum += qGray(screen.pixel(x, y));
+        return n ? sum / n : -1.0;
+    };
+    const QRect trayRect = tray->bounds.toAlignedRect().intersected(area);
+    // Kept above, as the launcher and the settings windows can be: in the panels' own layer.
+    QWidget own(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    own.setWindowTitle("focus-own");
+    own.setGeometry(300, 300, 500, 300);
+    own.setStyleSheet("background: white");
+    own.show();
+    const WindowNumber ownNumber = WindowNumber(own.winId());
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == ownNumber; }, 5000));
+    const double trayBefore = mean(toImage(stacking_->grabScreen(area)), trayRect);
+
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto above = FocusMonitor::shared().state().lastAboveWindow;
+            auto* shown = FocusOverlayWin::shared().currentWindow();
+            return above && above->wid == ownNumber && shown && shown->windowOpacity() == 1.0;
+        },
+        8000));
+    QImage screen = toImage(stacking_->grabScreen(area));
+    EXPECT_NEAR(mean(screen, trayRect), trayBefore, 3.0);
+    const QString mode = GetParam() ? "compositor" : "plain";
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-own-window.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {
