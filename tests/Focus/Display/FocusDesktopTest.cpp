@@ -361,7 +361,15 @@ TEST_P(FocusDesktop, TheTrayIsNeverDimmed) {
     own.show();
     const WindowNumber ownNumber = WindowNumber(own.winId());
     ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == ownNumber; }, 5000));
-    const double trayBefore = mean(toImage(stacking_->grabScreen(area)), trayRect);
+    // The white icon fills most of the tray once it is drawn.
+    double trayBefore = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            trayBefore = mean(toImage(stacking_->grabScreen(area)), trayRect);
+            return trayBefore > 200;
+        },
+        5000))
+        << trayBefore;
 
     FocusMonitor::shared().start();
     ASSERT_TRUE(test::waitUntil(
