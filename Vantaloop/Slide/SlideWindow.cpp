@@ -188,8 +188,16 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
         }
         if (SlideGeometry::isHidden(*record, c)) {
             if (SlideGeometry::pointerRevealsWindow(pointer, record->dockInfo.mainDockArea,
-                                                    record->showBounds, screen, d))
+                                                    record->showBounds, screen, d)) {
+                // Minimizing a window behind others changes no root property, so no change
+                // event told us: one read before bringing it out.
+                const auto fresh = WindowSystem::shared()->window(record->windowData.wid);
+                if (fresh && fresh->minimized) {
+                    minimized_[record->windowData.wid] = true;
+                    continue;
+                }
                 show(record, true);
+            }
             continue;
         }
         if (containsPoint(c, pointer) || hiding_.count(record.get())) continue;

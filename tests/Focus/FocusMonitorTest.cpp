@@ -212,10 +212,11 @@ TEST_F(FocusMonitorTest, EmptyDesktopHidesOnceAndSlidWindowsAreSkipped) {
     });
     startMonitor();
     EXPECT_EQ(covered(), editor);
-    // Revealed again, it counts like any window.
+    // Revealed again, it counts like any window. It was active all along, so no root property
+    // of the desktop changes: the safety net's next read finds it.
     FocusMonitor::shared().setSlidWindowsProvider({});
     desktop->focus(viewer);
-    drainQueue();
+    advance(FocusMonitor::safetyNetInterval);
     EXPECT_EQ(covered(), viewer);
 
     desktop->removeWindow(editor);

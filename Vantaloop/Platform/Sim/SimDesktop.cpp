@@ -38,7 +38,7 @@ WindowNumber SimDesktop::addWindow(SimWindow window) {
     const WindowNumber id = window.id;
     windows_[id] = std::move(window);
     stacking_.push_back(id);
-    notifyChanged();
+    reportRootChanges();
     return id;
 }
 
@@ -49,14 +49,14 @@ void SimDesktop::removeApp(std::int32_t pid) {
     for (const WindowNumber id : owned)
         removeWindow(id);
     std::erase_if(apps_, [pid](const SimApp& app) { return app.pid == pid; });
-    notifyChanged();
+    reportRootChanges();
 }
 
 void SimDesktop::removeWindow(WindowNumber id) {
     if (!windows_.erase(id)) return;
     std::erase(stacking_, id);
     if (active_ == id) focusNextWindow();
-    notifyChanged();
+    reportRootChanges();
 }
 
 SimWindow* SimDesktop::find(WindowNumber id) {
@@ -68,7 +68,11 @@ void SimDesktop::focus(WindowNumber id) {
     if (id != 0 && !find(id)) return;
     if (id != 0) raise(id);
     active_ = id;
-    notifyChanged();
+    reportRootChanges();
+}
+
+void SimDesktop::moveByUser(WindowNumber id, const QRectF& frame) {
+    if (auto* w = find(id)) w->frame = frame;
 }
 
 WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
@@ -157,7 +161,7 @@ bool SimDesktop::setMinimized(WindowNumber number, bool minimized) {
     w->minimized = minimized;
     if (minimized && active_ == number) focusNextWindow();
     if (!minimized && !refuseActivation) activate(number);
-    notifyChanged();
+    reportRootChanges();
     return true;
 }
 
@@ -185,7 +189,7 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
         }
     }
     w->frame = target;
-    notifyChanged();
+    reportRootChanges();
     return true;
 }
 
@@ -202,7 +206,7 @@ bool SimDesktop::setFullScreen(WindowNumber number, bool fullScreen) {
         w->frame = w->frameBeforeFullScreen;
     }
     w->fullScreen = fullScreen;
-    notifyChanged();
+    reportRootChanges();
     return true;
 }
 
@@ -251,7 +255,7 @@ void SimDesktop::raise(WindowNumber id) {
 void SimDesktop::activate(WindowNumber id) {
     raise(id);
     if (windows_.at(id).acceptsFocus) active_ = id;
-    notifyChanged();
+    reportRootChanges();
 }
 
 void SimDesktop::focusNextWindow() {
@@ -265,7 +269,11 @@ void SimDesktop::focusNextWindow() {
     }
 }
 
-void SimDesktop::notifyChanged() {
+void SimDesktop::reportRootChanges() {
+    if (stacking_ == reportedStacking_ && active_ == reportedActive_) return;
+    reportedStacking_ = stacking_;
+    reportedActive_ = active_;
+    ++changeReports_;
     MainQueue::async(observers_.notifier());
 }
 

@@ -14,7 +14,10 @@ namespace vl::sim {
 // The window half of the simulated desktop: screens, applications, windows with their
 // stacking and states, the active window and the pointer, all in memory. Every request is
 // recorded in actionLog() as a short line such as "raise 3" or "frame 3 0,25 800x600".
-// Change observers are told on the main queue, as a real desktop's events arrive later.
+// Change observers are told as X11 tells them: only when a root-window property changes
+// (the client list, the stacking order or the active window), on the main queue, as a real
+// desktop's events arrive later. A window that moves, resizes, minimizes or goes full screen
+// without changing those tells nobody.
 class SimDesktop final : public WindowSystem {
 public:
     SimDesktop();
@@ -34,6 +37,10 @@ public:
     SimWindow* find(WindowNumber id);
     // The user focuses a window (0: none); raises it.
     void focus(WindowNumber id);
+    // The user moves or resizes a window with the mouse; as on X11, no root property changes.
+    void moveByUser(WindowNumber id, const QRectF& frame);
+    // How many change reports the desktop has posted so far.
+    int changeReports() const { return changeReports_; }
     void setPointer(const QPointF& point) { pointer_ = point; }
 
     // --- behaviour of the window manager and applications ---
@@ -76,7 +83,9 @@ private:
     void activate(WindowNumber id);
     // After the active window left: the topmost visible normal window becomes active.
     void focusNextWindow();
-    void notifyChanged();
+    // Posts one change report when the client list, the stacking order or the active window
+    // differs from what was last reported.
+    void reportRootChanges();
     void log(const QString& line) { actionLog_.append(line); }
 
     ChangeObservers observers_;
@@ -90,6 +99,10 @@ private:
     std::int32_t ownPid_ = 1;
     QStringList actionLog_;
     int windowListQueries_ = 0;
+    // The root properties as last reported.
+    std::vector<WindowNumber> reportedStacking_;
+    WindowNumber reportedActive_ = 0;
+    int changeReports_ = 0;
 };
 
 } // namespace vl::sim
