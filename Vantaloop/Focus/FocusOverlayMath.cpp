@@ -17,6 +17,14 @@ ComputedValues::ComputedValues(double screenHeight, double distancePercent) {
         std::clamp((transitionDistancePixels + menuBarHeight) / screenHeight, menuBarRatio, 1.0);
 }
 
+QRect behindBlurArea(QSize size, bool topTransparent, double distancePercent) {
+    if (size.isEmpty()) return {};
+    if (!topTransparent) return QRect(QPoint(0, 0), size);
+    const ComputedValues band(size.height(), distancePercent);
+    const int top = int(std::ceil(band.transitionEndRatio * size.height()));
+    return QRect(0, top, size.width(), size.height() - top);
+}
+
 double clampUnit(double value) {
     if (std::isnan(value)) return 0;
     return std::clamp(value, 0.0, 1.0);

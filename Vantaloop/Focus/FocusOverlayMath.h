@@ -2,8 +2,10 @@
 
 #include "Platform/WindowSystem.h"
 
+#include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <QSize>
 
 #include <optional>
 #include <vector>
@@ -22,6 +24,10 @@ struct ComputedValues {
     // A height of 0 or less gives a band that never shows (both ratios 0, full overlay).
     ComputedValues(double screenHeight, double distancePercent);
 };
+
+// Where the compositor is asked to blur behind an overlay of that size: where the overlay shows
+// fully, that is below the clear band when it is on (the band itself stays sharp).
+QRect behindBlurArea(QSize size, bool topTransparent, double distancePercent);
 
 // An opacity or blur setting kept within 0 to 1; a value that is no number at all (NaN, stored by
 // hand) counts as 0, as a value below the range does.

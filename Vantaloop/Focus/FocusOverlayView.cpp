@@ -1,6 +1,7 @@
 #include "Focus/FocusOverlayView.h"
 
 #include "Components/Backgrounds.h"
+#include "Components/BehindWindowBlur.h"
 #include "Components/GrainGradient.h"
 #include "Components/KitStyle.h"
 #include "Focus/Focus.h"
@@ -87,9 +88,23 @@ void FocusOverlayView::rebuild(bool keepUnchanged) {
     dynamicTimer_.reset();
     if (running_ && look_.color == FocusColor::dynamicGradient && Focus::isEnabled())
         dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
+    applyBehindBlur();
     // Solid fills and textures look the same with new opacities: the last drawing still holds.
     const bool same = look_ == before && look_.color != FocusColor::staticGradient && !moved;
     if (!(keepUnchanged && same && !frame_.isNull())) invalidate();
+}
+
+void FocusOverlayView::applyBehindBlur() {
+    QWidget* overlay = window();
+    // Only a translucent overlay shows what lies behind it; an opaque one blurs its own still.
+    if (overlay == this || !overlay->testAttribute(Qt::WA_TranslucentBackground)) return;
+    const QRect area = behindBlurArea(screenSize_, look_.topTransparent, look_.topTransparentDistance);
+    // An empty request would blur the whole window: nothing to blur asks for nothing.
+    const bool on = look_.blur > 0 && !area.isEmpty() && BehindWindowBlur::available();
+    if (on == behindBlurOn_ && (!on || area == behindBlurArea_)) return;
+    BehindWindowBlur::set(overlay, on, area);
+    behindBlurOn_ = on;
+    behindBlurArea_ = on ? area : QRect();
 }
 
 void FocusOverlayView::stepDynamic() {

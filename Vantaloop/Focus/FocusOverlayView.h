@@ -27,7 +27,8 @@ struct FocusLook {
 };
 
 // What an overlay window shows over one screen, back to front: the blur (a tint of the material,
-// over a blurred still of the screen when there is one), the colour fill (solid black, a static
+// over a blurred still of the screen when there is one, or over what the compositor blurs behind
+// a translucent overlay where it offers that), the colour fill (solid black, a static
 // or a moving diagonal gradient), and the texture (dots or grain); with the clear band on, the
 // whole fades out towards the top edge. Without a compositor the view is opaque: it draws the
 // still of the screen beneath everything, so the band shows the screen as it is.
@@ -75,6 +76,8 @@ private:
     void paintLayers(QPainter& painter, const QSize& size) const;
     void invalidate();
     void requestBlur();
+    // Asks the compositor for blur behind a translucent overlay, where it offers that.
+    void applyBehindBlur();
 
     QSize screenSize_;
     FocusLook look_;
@@ -86,7 +89,9 @@ private:
     QImage blurredStill_;
     int stillGeneration_ = 0;
     int blurPending_ = -1; // the still whose blur is being made
-    QImage frame_;         // the last render, dropped when anything it shows changes
+    bool behindBlurOn_ = false;
+    QRect behindBlurArea_;
+    QImage frame_; // the last render, dropped when anything it shows changes
     QColor blurTint_;
     TimerHandle dynamicTimer_;
     Observation configObservation_;

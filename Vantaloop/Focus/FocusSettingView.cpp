@@ -3,13 +3,15 @@
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
+#include "Components/BehindWindowBlur.h"
+#include "Components/Compositor.h"
 #include "Components/CustomSlider.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
-#include "Components/SquareToggle.h"
+#include "Components/SwitchToggle.h"
 #include "Components/ToggleRowButton.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusExcludeSection.h"
@@ -133,7 +135,7 @@ FocusSettingView::FocusSettingView(QWidget* parent) : QWidget(parent) {
     auto* title = new QLabel(localized("vantaloop.struct.feature.focus.title"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(kit::systemFont(fontSize + 1, QFont::Medium));
-    c_.enable = new SquareToggle(this);
+    c_.enable = new SwitchToggle(this);
     c_.enable->setCheckable(true);
     enableRow->addWidget(title);
     enableRow->addStretch();
@@ -196,7 +198,15 @@ QWidget* FocusSettingView::buildGeneral() {
     connect(c_.opacity, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusOpacity", v); });
     QWidget* blurRow = sliderRow(c_.blurLabel, c_.blur, clampUnit(Focus::blur()), 0, 1, 0.01);
     connect(c_.blur, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusBlur", v); });
-    return settingsCard(column({c_.shortcut, description, styleRow, colorRow, opacityRow, blurRow}));
+    // With a compositor the overlay is translucent and only the compositor can blur behind it;
+    // without one Focus blurs its own picture of the screen.
+    c_.blurNote = new QLabel(localized("focus.settings.blur.unavailable"));
+    c_.blurNote->setTextFormat(Qt::PlainText);
+    c_.blurNote->setWordWrap(true);
+    c_.blurNote->setFont(kit::systemFont(fontSize - 1));
+    c_.blurNote->setForegroundRole(QPalette::PlaceholderText);
+    return settingsCard(
+        column({c_.shortcut, description, styleRow, colorRow, opacityRow, blurRow, c_.blurNote}));
 }
 
 QWidget* FocusSettingView::buildAnimation() {
@@ -273,6 +283,7 @@ void FocusSettingView::reload() {
     c_.topTransparent->setOn(Focus::topTransparent());
     showRow(c_.distanceRow, Focus::topTransparent());
     c_.distance->setValue(Focus::topTransparentDistance());
+    c_.blurNote->setVisible(blurShowsAsTint());
     updateEnabledState(on);
     updateLabels();
 }
@@ -286,6 +297,10 @@ void FocusSettingView::updateLabels() {
     c_.durationLabel->setText(localized("focus.settings.animation.duration") + ": " + seconds);
     c_.distanceLabel->setText(localized("focus.settings.top_transparent.distance") + ": " +
                               QString::asprintf("%.0f%%", Focus::topTransparentDistance()));
+}
+
+bool FocusSettingView::blurShowsAsTint() {
+    return Compositor::isRunning() && !BehindWindowBlur::available();
 }
 
 void FocusSettingView::updateEnabledState(bool on) {

@@ -3,6 +3,7 @@
 #include "Base/NotificationCenter.h"
 #include "Platform/AppOpener.h"
 #include "Platform/AppServices.h"
+#include "Platform/BlurBehind.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/InputSource.h"
@@ -41,6 +42,8 @@ struct Desktop {
     std::shared_ptr<OverlayStacking> overlayStacking;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
+    // Asking the compositor to blur behind our windows; nullptr when no display is reachable.
+    std::shared_ptr<BlurBehind> blurBehind;
     // The virtual key code of the key at a keyboard event's native scan code, if known.
     std::function<std::optional<std::uint16_t>(std::uint32_t nativeScanCode)> virtualKeyForScanCode;
 };

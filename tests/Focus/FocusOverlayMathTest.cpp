@@ -163,3 +163,11 @@ TEST(FocusOverlayMath, TheOverlayStandsBelowPanelsBehindTheFrontWindow) {
     for (const auto& c : cases)
         EXPECT_EQ(stackingAnchor(c.frontToBack, 1), c.anchor) << c.anchor;
 }
+
+// The compositor blurs behind the overlay where it shows fully: below the clear band when on.
+TEST(FocusOverlayMath, BlurBehindCoversWhereTheOverlayShowsFully) {
+    EXPECT_EQ(behindBlurArea(QSize(1920, 1000), false, 60), QRect(0, 0, 1920, 1000));
+    EXPECT_EQ(behindBlurArea(QSize(1920, 1000), true, 60), QRect(0, 628, 1920, 372));
+    EXPECT_TRUE(behindBlurArea(QSize(1920, 1000), true, 100).isEmpty()) << "the band reaches the bottom";
+    EXPECT_TRUE(behindBlurArea(QSize(), true, 60).isEmpty());
+}

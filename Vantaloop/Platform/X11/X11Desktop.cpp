@@ -8,6 +8,7 @@
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
+#include "Platform/X11/X11BlurBehind.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11OverlayStacking.h"
@@ -34,6 +35,7 @@ Desktop makeDesktop() {
         return observeActiveSpaceChanges(std::move(onChange));
     };
     desktop.compositorRunning = makeCompositorProbe();
+    desktop.blurBehind = X11BlurBehind::open();
     desktop.virtualKeyForScanCode = [](std::uint32_t nativeScanCode) -> std::optional<std::uint16_t> {
         // X key codes are evdev codes shifted by 8.
         if (nativeScanCode < kEvdevToXKeycode) return std::nullopt;

@@ -6,12 +6,14 @@
 #include "Focus/Focus.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
+#include "Focus/FocusOverlayMath.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/Compositor.h"
+#include "Platform/X11/X11BlurBehind.h"
 #include "Platform/X11/X11OverlayStacking.h"
 #include "Store/DatabaseManager.h"
 #include "support/Display.h"
@@ -79,6 +81,13 @@ protected:
         QCoreApplication::processEvents();
         clients_.clear();
         Compositor::setProbe({});
+        BlurBehind::setShared(nullptr);
+        if (system_) {
+            // A blur announcement a test made on the root window goes with it.
+            ChangeWaiter x;
+            xcb_delete_property(x.get(), x.root(), atom(x, "_KDE_NET_WM_BLUR_BEHIND_REGION"));
+            xcb_flush(x.get());
+        }
         OverlayStacking::setShared(nullptr);
         WindowSystem::setShared(nullptr);
         FocusManager::shared().setStore(nullptr);
@@ -383,6 +392,51 @@ TEST_P(FocusDesktop, TheTrayIsNeverDimmed) {
     EXPECT_NEAR(mean(screen, trayRect), trayBefore, 3.0);
     const QString mode = GetParam() ? "compositor" : "plain";
     screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-own-window.png");
+}
+
+// Where the compositor announces blur behind windows, a translucent overlay asks for it below
+// the clear band; without a compositor it asks nothing (it blurs its own picture).
+TEST_P(FocusDesktop, TheOverlayAsksTheCompositorForBlurBelowTheClearBand) {
+    ChangeWaiter x;
+    const xcb_atom_t blurAtom = atom(x, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    // The desktop's compositor announces the property on the root window, as blurring ones do.
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.root(), blurAtom, XCB_ATOM_CARDINAL, 32, 0,
+                        nullptr);
+    xcb_flush(x.get());
+    auto blur = x11::X11BlurBehind::open();
+    ASSERT_TRUE(blur);
+    BlurBehind::setShared(blur);
+    SettingsStore::shared().setValue("focusBlur", 0.8);
+    SettingsStore::shared().setValue("focusTopTransparent", true);
+    SettingsStore::shared().setValue("focusTopTransparentDistance", 60.0);
+
+    const WindowData front = open("focus-blur-front", 80, 150);
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+    const auto overlayNumber = FocusOverlayWin::shared().currentWindow()->number();
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            x.get(), xcb_get_property(x.get(), 0, overlayNumber, blurAtom, XCB_ATOM_CARDINAL, 0, 64),
+            nullptr),
+        &std::free);
+    ASSERT_TRUE(reply);
+    std::vector<std::uint32_t> value;
+    if (reply->format == 32) {
+        const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        value.assign(words, words + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    if (!GetParam()) {
+        EXPECT_EQ(reply->type, xcb_atom_t(XCB_ATOM_NONE)) << "no compositor, no request";
+        return;
+    }
+    const QSize size = FocusOverlayWin::shared().currentWindow()->size();
+    const QRect area = behindBlurArea(size, true, 60);
+    EXPECT_EQ(value, (std::vector<std::uint32_t>{std::uint32_t(area.x()), std::uint32_t(area.y()),
+                                                 std::uint32_t(area.width()), std::uint32_t(area.height())}));
+    EXPECT_GT(area.y(), 28);
+    EXPECT_EQ(area.bottom(), size.height() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {
