@@ -2,8 +2,10 @@
 #include "BuildInfo.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Services/Handover.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     // The browser's page engine, loaded when the first browser window opens, shares GL
@@ -17,10 +19,15 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     vl::AppRuntime runtime;
+    // A copy started by an update waits until the running copy has let go of the desktop;
+    // without its answer that copy keeps running and this one ends.
+    const auto handover = vl::HandoverClient::fromArguments(QCoreApplication::arguments());
+    if (handover && !handover->waitForRelease()) return 1;
     if (!runtime.claimSingleInstance()) return 0; // the running copy handles the reopen
 
     runtime.useDesktop(vl::x11::makeDesktop());
     vl::onTerminationSignal([](int) { QCoreApplication::quit(); });
     runtime.launch();
+    if (handover) QTimer::singleShot(0, [&handover] { handover->reportUp(); });
     return QApplication::exec(); // quitting ran the shutdown order
 }

@@ -3,6 +3,9 @@
 #include "BuildInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace vl {
@@ -46,6 +49,14 @@ QString AppIdentity::copyright() {
     return QStringLiteral("Copyright © 2026 ") + appName() + QStringLiteral(". All rights reserved.");
 }
 
+QString AppIdentity::makerSite() {
+    return QString::fromUtf8(VL_BUILD_MAKER_SITE).trimmed();
+}
+
+QString AppIdentity::feedbackAddress() {
+    return QString::fromUtf8(VL_BUILD_FEEDBACK_ADDRESS).trimmed();
+}
+
 QString AppIdentity::dataFolder() {
     // Not cached: tests point the per-user folders elsewhere before first use.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -54,6 +65,26 @@ QString AppIdentity::dataFolder() {
 
 QString AppIdentity::executablePath() {
     return QCoreApplication::applicationFilePath();
+}
+
+QString AppIdentity::stableExecutablePath() {
+    return stableExecutableFor(executablePath());
+}
+
+QString AppIdentity::stableExecutableFor(const QString& executable) {
+    const QFileInfo exe(executable);
+    QDir folder = exe.absoluteDir();
+    if (folder.dirName() != QLatin1String("bin") || !folder.cdUp()) return executable;
+    static const QRegularExpression versionName(QRegularExpression::anchoredPattern("[0-9]+(\\.[0-9]+)*"));
+    if (!versionName.match(folder.dirName()).hasMatch()) return executable;
+    QDir versions = folder;
+    if (!versions.cdUp() || versions.dirName() != QLatin1String("versions")) return executable;
+    QDir root = versions;
+    if (!root.cdUp()) return executable;
+    const QString current = root.absolutePath() + QStringLiteral("/current");
+    if (!QFileInfo(current).isSymLink()) return executable;
+    const QString stable = current + QStringLiteral("/bin/") + exe.fileName();
+    return QFileInfo(stable).isExecutable() ? stable : executable;
 }
 
 } // namespace vl

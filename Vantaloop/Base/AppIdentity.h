@@ -14,12 +14,21 @@ struct AppIdentity {
     static QString databaseFileName(); // appName + ".db"
     static QString logFileName();      // appName + ".log"
     static QString copyright();
+    // The maker's web site and feedback address this build was made with; empty when none.
+    static QString makerSite();
+    static QString feedbackAddress();
 
     // The per-user data folder named after the bundle id; holds the database and the log.
     // Empty when the system names no per-user data location.
     static QString dataFolder();
-    // The running executable, started again by a relaunch and at login.
+    // The running executable, started again by a relaunch.
     static QString executablePath();
+    // The path that starts this app from outside, e.g. at login: for an installed tree
+    // (<root>/versions/<version>/bin/<exe> with <root>/current naming a version) it is
+    // <root>/current/bin/<exe>, which keeps naming the app after an update switches
+    // "current"; otherwise the running executable itself.
+    static QString stableExecutablePath();
+    static QString stableExecutableFor(const QString& executable);
 };
 
 } // namespace vl

@@ -32,6 +32,10 @@ public:
     virtual std::optional<QString> enable() = 0;
     virtual std::optional<QString> disable() = 0;
 
+    // True when an entry is switched on but would not start this app: its program is gone,
+    // or it names one version folder of this app's install tree instead of the stable path.
+    virtual bool isStale() const { return false; }
+
     // Where an earlier version kept its own login entry.
     virtual QString legacyItemPath() const = 0;
     // Deletes the earlier entry; false when it exists and could not be removed.

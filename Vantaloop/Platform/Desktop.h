@@ -5,6 +5,7 @@
 #include "Platform/AppServices.h"
 #include "Platform/BlurBehind.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/ColorSchemePreference.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
@@ -44,6 +45,8 @@ struct Desktop {
     std::function<bool()> compositorRunning;
     // Asking the compositor to blur behind our windows; nullptr when no display is reachable.
     std::shared_ptr<BlurBehind> blurBehind;
+    // The desktop's light-or-dark preference; nullptr where nothing says it.
+    std::shared_ptr<ColorSchemePreference> colorScheme;
     // The virtual key code of the key at a keyboard event's native scan code, if known.
     std::function<std::optional<std::uint16_t>(std::uint32_t nativeScanCode)> virtualKeyForScanCode;
 };

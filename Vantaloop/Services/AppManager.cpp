@@ -31,7 +31,7 @@ void AppManager::restart(double delaySeconds) {
     restartWith(AppIdentity::executablePath(), delaySeconds);
 }
 
-void AppManager::restartWith(const QString& executable, double delaySeconds) {
+void AppManager::releaseForRelaunch() {
     std::function<void()> before;
     {
         std::lock_guard lock(hooks().mutex);
@@ -40,7 +40,11 @@ void AppManager::restartWith(const QString& executable, double delaySeconds) {
     if (before) before();
     // The new copy reads the settings file as it starts: what this one changed must be in it.
     SettingsStore::shared().sync();
-    if (!ProcessLauncher::shared().startDetached(executable, {})) {
+}
+
+void AppManager::restartWith(const QString& executable, double delaySeconds, const QStringList& arguments) {
+    releaseForRelaunch();
+    if (!ProcessLauncher::shared().startDetached(executable, arguments)) {
         terminate();
         return;
     }

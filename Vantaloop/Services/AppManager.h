@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,8 +12,12 @@ struct AppManager {
     // Starts our own executable again, detached, then quits after the delay (every caller
     // passes 0.3 s). When it cannot be started the app quits at once.
     static void restart(double delaySeconds);
-    // The same with another executable, e.g. a newly installed version of the app.
-    static void restartWith(const QString& executable, double delaySeconds);
+    // The same with another executable and its arguments.
+    static void restartWith(const QString& executable, double delaySeconds,
+                            const QStringList& arguments = {});
+    // Gives up what a new copy must claim (single-instance socket, input grabs) and writes the
+    // settings out, as a relaunch does before it starts the new copy.
+    static void releaseForRelaunch();
     // Quits the app through its normal shutdown.
     static void terminate();
 

@@ -1,5 +1,6 @@
 #include "Services/AppSettings.h"
 
+#include "Base/AppIdentity.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
 
@@ -30,11 +31,13 @@ AppIcon AppSettings::appIcon() {
 }
 
 QString AppSettings::makerSite() {
-    return SettingsStore::shared().stringOr(makerSiteKey, {}).trimmed();
+    const QString stored = SettingsStore::shared().stringOr(makerSiteKey, {}).trimmed();
+    return stored.isEmpty() ? AppIdentity::makerSite() : stored;
 }
 
 QString AppSettings::feedbackAddress() {
-    return SettingsStore::shared().stringOr(feedbackAddressKey, {}).trimmed();
+    const QString stored = SettingsStore::shared().stringOr(feedbackAddressKey, {}).trimmed();
+    return stored.isEmpty() ? AppIdentity::feedbackAddress() : stored;
 }
 
 } // namespace vl

@@ -7,8 +7,8 @@
 
 namespace vl {
 
-// The maker's pages and feedback mailbox, from the settings "appMakerSite" and
-// "appFeedbackAddress" (both empty by default).
+// The maker's pages and feedback mailbox, from the site and address the app was built with
+// (AppSettings::makerSite, AppSettings::feedbackAddress).
 enum class MakerLink { website, feedback, terms, privacy };
 
 // The address of a link for the given site and feedback address; none when the setting it

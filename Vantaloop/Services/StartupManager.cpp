@@ -53,4 +53,13 @@ void StartupManager::migrateLegacyLaunchAgent() {
         Debug::print("Failed to migrate startup item: " + *error);
 }
 
+void StartupManager::repairStaleEntry() {
+    LoginItemService* service = LoginItemService::shared();
+    if (!service || !service->isStale()) return;
+    if (const std::optional<QString> error = service->enable())
+        Debug::print("Failed to repair startup item: " + *error);
+    else
+        Debug::log("Launch at login now starts this app again");
+}
+
 } // namespace vl

@@ -17,6 +17,10 @@ public:
     // Without it nothing happens, so a user who switched launch at login off stays off.
     void migrateLegacyLaunchAgent();
 
+    // An entry left by an earlier run that names a removed or older version of the app is
+    // written again to start this one; an entry switched off or naming another program stays.
+    void repairStaleEntry();
+
     // Failures are ignored without a message.
     void removeLegacyLaunchAgent();
 };

@@ -1,5 +1,6 @@
 #include "Services/ThemeManager.h"
 
+#include "Platform/ColorSchemePreference.h"
 #include "Services/AppSettings.h"
 #include "Services/SystemColorScheme.h"
 #include "Services/ThemePalettes.h"
@@ -23,7 +24,27 @@ bool ThemeManager::followsDesktop(const QWidget* widget) {
     return widget->property(followsDesktopProperty).toBool();
 }
 
+bool ThemeManager::systemPrefersDark() const {
+    if (const ColorSchemePreference* source = ColorSchemePreference::shared()) {
+        if (source->scheme() == ColorSchemePreference::Scheme::dark) return true;
+        if (source->scheme() == ColorSchemePreference::Scheme::light) return false;
+    }
+    return SystemColorScheme::prefersDark(desktopPalette_);
+}
+
+void ThemeManager::followPreference() {
+    ColorSchemePreference* source = ColorSchemePreference::shared();
+    if (source == followedPreference_) return;
+    if (followedPreference_) followedPreference_->disconnect(&followContext_);
+    followedPreference_ = source;
+    if (!source) return;
+    QObject::connect(source, &ColorSchemePreference::changed, &followContext_, [this] {
+        if (AppSettings::appTheme() == AppTheme::system) themeChanged();
+    });
+}
+
 void ThemeManager::applyTheme() {
+    followPreference();
     switch (AppSettings::appTheme()) {
     case AppTheme::light:
         darkApplied_ = false;
@@ -32,7 +53,7 @@ void ThemeManager::applyTheme() {
         darkApplied_ = true;
         break;
     case AppTheme::system:
-        darkApplied_ = SystemColorScheme::prefersDark(desktopPalette_);
+        darkApplied_ = systemPrefersDark();
         break;
     }
     QApplication::setPalette(darkApplied_ ? darkPalette() : lightPalette());

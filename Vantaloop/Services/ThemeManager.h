@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Platform/ColorSchemePreference.h"
 
 #include <QPalette>
+#include <QPointer>
 
 class QWidget;
 
@@ -18,7 +20,8 @@ public:
     static ThemeManager& shared();
     ThemeManager();
 
-    // light and dark take our palettes; system takes the one the desktop prefers.
+    // light and dark take our palettes; system takes the one the desktop prefers: its settings
+    // service's colour scheme, followed while the app runs, else what GTK's settings say.
     void applyTheme();
     // The observer: applyTheme, then resetStatusBarAppearance.
     void themeChanged();
@@ -30,10 +33,14 @@ public:
 
 private:
     static bool followsDesktop(const QWidget* widget);
+    bool systemPrefersDark() const;
+    void followPreference();
 
     QPalette desktopPalette_; // what the platform gave before ours replaced it
     bool darkApplied_ = false;
     Observation themeObservation_;
+    QPointer<ColorSchemePreference> followedPreference_; // the source whose changes we follow
+    QObject followContext_;                              // ends those connections with us
 };
 
 } // namespace vl

@@ -5,6 +5,7 @@
 #include "Components/CommonButton.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Services/AppSettings.h"
 #include "Services/ImageHelpers.h"
 #include "Settings/SettingRow.h"
 
@@ -95,24 +96,35 @@ AboutPage::AboutPage(std::function<void()> checkNow, QWidget* parent) : QWidget(
     connect(button, &QAbstractButton::clicked, this, [checkNow = std::move(checkNow)] {
         if (checkNow) checkNow();
     });
+    // A build without an update site has nothing to check: the row says so plainly (and so does
+    // the dialog the button opens).
+    const bool hasSite = AppSettings::hasUpdateSite();
     updateCard->addRow(new SettingRow("arrow.2.circlepath", localized("vantaloop.about.check_update"),
-                                      localized("vantaloop.about.check_update.subtitle"), button));
+                                      localized(hasSite ? "vantaloop.about.check_update.subtitle"
+                                                        : "vantaloop.update.error.not_configured"),
+                                      button));
     column->addWidget(updateCard);
     column->addSpacing(20);
 
     auto* linksCard = new AppSettingsCard(this);
+    int shownLinks = 0;
     for (const LinkRowSpec& entry : linkRows) {
+        // A build made without the maker's site or address has nothing to open here.
+        if (!makerLink(entry.link)) continue;
         auto* chevron = new QLabel();
         chevron->setPixmap(symbolPixmap("chevron.right", 12, kit::secondary(this), devicePixelRatioF()));
         auto* row =
             new RowButton(new SettingRow(entry.symbol, localized(entry.titleKey), {}, chevron), linksCard);
         row->setObjectName(linkName(entry.link));
         const MakerLink link = entry.link;
-        row->setEnabled(makerLink(link).has_value());
         connect(row, &QAbstractButton::clicked, this, [link] { open(link); });
         linksCard->addRow(row);
+        ++shownLinks;
     }
-    column->addWidget(linksCard);
+    if (shownLinks > 0)
+        column->addWidget(linksCard);
+    else
+        delete linksCard;
     column->addStretch();
 
     auto* footer = centredText(localized("vantaloop.about.copyright"), 10, QFont::Normal, true, this);

@@ -74,12 +74,19 @@ GeneralPage::GeneralPage(QWidget* parent) : QWidget(parent), theme_(AppSettings:
                                 localized("vantaloop.appsettings.general.launch_at_login.subtitle"),
                                 launchAtLogin_));
 
+    // A build without an update site never checks: the row says so instead of offering a switch
+    // that would do nothing.
+    const bool hasSite = AppSettings::hasUpdateSite();
     autoCheckUpdate_ = new SwitchToggle(card);
-    autoCheckUpdate_->setChecked(AppSettings::appAutoCheckUpdate());
+    autoCheckUpdate_->setChecked(hasSite && AppSettings::appAutoCheckUpdate());
+    autoCheckUpdate_->setEnabled(hasSite);
     connect(autoCheckUpdate_, &QAbstractButton::toggled, this, &GeneralPage::setAutoCheckUpdate);
-    card->addRow(new SettingRow(
-        "arrow.clockwise", localized("vantaloop.appsettings.general.auto_check_update"),
-        localized("vantaloop.appsettings.general.auto_check_update.subtitle"), autoCheckUpdate_));
+    autoCheckUpdateRow_ =
+        new SettingRow("arrow.clockwise", localized("vantaloop.appsettings.general.auto_check_update"),
+                       localized(hasSite ? "vantaloop.appsettings.general.auto_check_update.subtitle"
+                                         : "vantaloop.appsettings.general.auto_check_update.no_site"),
+                       autoCheckUpdate_);
+    card->addRow(autoCheckUpdateRow_);
 
     picker_ = new IconPicker(36, AppSettings::appIcon(), card);
     connect(picker_, &IconPicker::chosen, this, [](const AppIcon& icon) {

@@ -10,6 +10,7 @@ class QPushButton;
 namespace vl {
 
 class IconPicker;
+class SettingRow;
 class SwitchToggle;
 
 // The General page of the app settings: language, theme, launch at login, the daily update
@@ -29,6 +30,7 @@ public:
     QPushButton* themeMenu() const { return themeMenu_; }
     SwitchToggle* launchAtLoginSwitch() const { return launchAtLogin_; }
     SwitchToggle* autoCheckUpdateSwitch() const { return autoCheckUpdate_; }
+    SettingRow* autoCheckUpdateRow() const { return autoCheckUpdateRow_; }
     IconPicker* iconPicker() const { return picker_; }
 
 private:
@@ -39,6 +41,7 @@ private:
     QPushButton* themeMenu_;
     SwitchToggle* launchAtLogin_;
     SwitchToggle* autoCheckUpdate_;
+    SettingRow* autoCheckUpdateRow_;
     IconPicker* picker_;
     Observation themeObservation_;
 };

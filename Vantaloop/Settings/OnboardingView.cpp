@@ -15,17 +15,18 @@ QGraphicsOpacityEffect* opacityOf(QWidget* page, bool visible) {
     auto* effect = new QGraphicsOpacityEffect(page);
     effect->setOpacity(visible ? 1.0 : 0.0);
     page->setGraphicsEffect(effect);
-    // A page at opacity 0 takes no clicks.
-    page->setAttribute(Qt::WA_TransparentForMouseEvents, !visible);
+    // The page in the back is hidden outright: no clicks, no Tab stops, no painting.
+    page->setVisible(visible);
     return effect;
 }
 
-void fade(QGraphicsOpacityEffect* effect, qreal to, QObject* owner) {
+QPropertyAnimation* fade(QGraphicsOpacityEffect* effect, qreal to, QObject* owner) {
     auto* animation = new QPropertyAnimation(effect, "opacity", owner);
     animation->setDuration(300);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setEndValue(to);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
 }
 } // namespace
 
@@ -38,6 +39,7 @@ OnboardingView::OnboardingView(bool showWelcome, const OnboardingHooks& hooks,
     welcomeOpacity_ = opacityOf(welcome_, currentPage_ == 0);
     configOpacity_ = opacityOf(config_, currentPage_ == 1);
     config_->raise();
+    if (currentPage_ == 1) welcome_->setEnabled(false);
     connect(welcome_, &WelcomePage::next, this, &OnboardingView::showConfiguration);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -45,9 +47,12 @@ OnboardingView::OnboardingView(bool showWelcome, const OnboardingHooks& hooks,
 void OnboardingView::showConfiguration() {
     if (currentPage_ == 1) return;
     currentPage_ = 1;
+    // The fading page takes no input at once (a focused start button would otherwise still
+    // answer Space) and is hidden when it has faded out.
+    welcome_->setEnabled(false);
     welcome_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    config_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    fade(welcomeOpacity_, 0.0, this);
+    config_->show();
+    connect(fade(welcomeOpacity_, 0.0, this), &QAbstractAnimation::finished, welcome_, &QWidget::hide);
     fade(configOpacity_, 1.0, this);
     config_->refreshPermission();
 }

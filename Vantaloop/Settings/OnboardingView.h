@@ -14,8 +14,8 @@ class ConfigPage;
 class WelcomePage;
 
 // The onboarding window's content: the welcome page (first run) and the configuration page,
-// stacked; only the current one is visible and takes input. There is no way back to the
-// welcome page.
+// stacked; only the current one is shown and takes input (clicks, keys and Tab stops). There is no way back
+// to the welcome page.
 class OnboardingView final : public QWidget {
     Q_OBJECT
 public:

@@ -47,7 +47,16 @@ bool WelcomeGlow::isTurning() const {
 
 void WelcomeGlow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    startAnimation();
+    if (turn_ && turn_->state() == QAbstractAnimation::Paused)
+        turn_->resume();
+    else
+        startAnimation();
+}
+
+void WelcomeGlow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing of it can be seen: the wheel stops turning and repainting until shown again.
+    if (turn_ && turn_->state() == QAbstractAnimation::Running) turn_->pause();
 }
 
 void WelcomeGlow::paintEvent(QPaintEvent*) {

@@ -16,13 +16,14 @@ public:
     ~WelcomeGlow() override;
 
     double rotationAngle() const { return angle_; }
-    // One full turn every 8 seconds, for as long as the page exists.
+    // One full turn every 8 seconds while the glow is shown.
     void startAnimation();
     bool isTurning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     double angle_ = 0;

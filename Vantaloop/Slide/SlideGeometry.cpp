@@ -104,6 +104,55 @@ bool pointerRevealsWindow(const QPointF& p, DockAreaType edge, const QRectF& w, 
     }
 }
 
+bool isAcceptedSideHideFrame(DockAreaType edge, const QRectF& frame, const QRectF& show, const QRectF& s) {
+    switch (edge) {
+    case DockAreaType::left:
+        return frame.left() <= show.left() - reachedTolerance && s.left() - frame.left() >= frame.width() / 2;
+    case DockAreaType::right:
+        return frame.left() >= show.left() + reachedTolerance &&
+               frame.right() - s.right() >= frame.width() / 2;
+    default:
+        return false;
+    }
+}
+
+ScreenChangePlacement afterScreenChange(DockAreaType edge, const QRectF& showFrame,
+                                        const std::vector<ScreenRect>& screens, double distance,
+                                        double margin) {
+    ScreenChangePlacement placed;
+    placed.showFrame = showFrame;
+    if (screens.empty()) return placed;
+    const ScreenRect* target = nullptr;
+    double mostOverlap = 0;
+    for (const auto& screen : screens) {
+        if (containsPoint(screen.frame, showFrame.center())) {
+            target = &screen;
+            break;
+        }
+        const QRectF common = screen.frame.intersected(showFrame);
+        if (const double overlap = common.width() * common.height(); overlap > mostOverlap) {
+            mostOverlap = overlap;
+            target = &screen;
+        }
+    }
+    if (!target) {
+        const auto primary =
+            std::find_if(screens.begin(), screens.end(), [](const ScreenRect& s) { return s.isPrimary; });
+        target = primary != screens.end() ? &*primary : &screens.front();
+    }
+    placed.screen = *target;
+    placed.showFrame = clampedFrame(showFrame, target->frame);
+    std::vector<QRectF> frames;
+    for (const auto& screen : screens)
+        frames.push_back(screen.frame);
+    const auto dock = dockInfo(placed.showFrame, target->frame, distance, outerEdges(target->frame, frames));
+    if (!dock || dock->mainDockArea != edge) return placed;
+    placed.dock = dock;
+    if (edge != DockAreaType::bottom)
+        placed.hideFrame = hideFrame(edge, placed.showFrame, target->frame, margin);
+    return placed;
+}
+
 bool spansScreenWidth(const QRectF& frame, const QRectF& s, double distance) {
     return frame.left() <= s.left() + distance && frame.right() >= s.right() - distance;
 }

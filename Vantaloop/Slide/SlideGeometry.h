@@ -48,6 +48,28 @@ std::optional<ScreenRect> screenFor(const QPointF& point, const std::vector<Scre
 bool pointerRevealsWindow(const QPointF& pointer, DockAreaType edge, const QRectF& showFrame,
                           const QRectF& screen, double distance);
 
+// Whether a frame that a side-edge hide ended at can stand as the window's hide frame: window
+// managers that keep part of every window on screen stop the move short of the margin. It can
+// when the window did move towards its edge and at least half of its width is off the screen.
+bool isAcceptedSideHideFrame(DockAreaType edge, const QRectF& frame, const QRectF& showFrame,
+                             const QRectF& screen);
+
+// Where a slid window goes after the screens changed. Its screen is the one holding the centre
+// of its shown frame, else the one it overlaps most, else the main screen; its shown frame is
+// moved inside that screen. When the window then still lies at the same outer edge, it stays
+// slid there (`dock` set, the hide frame for the margin; empty at the bottom edge, which is
+// measured at the next hide); otherwise it is to be put back at the shown frame. No screen at
+// all: no screen in the result.
+struct ScreenChangePlacement {
+    std::optional<ScreenRect> screen;
+    QRectF showFrame;
+    std::optional<DockInfo> dock;
+    QRectF hideFrame;
+};
+ScreenChangePlacement afterScreenChange(DockAreaType edge, const QRectF& showFrame,
+                                        const std::vector<ScreenRect>& screens, double distance,
+                                        double margin);
+
 // Whether the frame spans the screen's width within `distance` on both sides (maximized).
 bool spansScreenWidth(const QRectF& frame, const QRectF& screen, double distance);
 

@@ -25,7 +25,7 @@ SlideMonitor& SlideMonitor::shared() {
 }
 
 SlideMonitor::SlideMonitor() : recordPath_(defaultRecordPath()) {
-    lastScreenCount_ = int(WindowSystem::shared()->screens().size());
+    lastScreens_ = WindowSystem::shared()->screens();
 }
 
 SlideMonitor::~SlideMonitor() = default;
@@ -104,23 +104,25 @@ const InputEvent* SlideMonitor::handleKeyEvent(EventType type, const InputEvent&
     if (!window) return &event;
     const bool slid = std::any_of(hiddenWindows_.begin(), hiddenWindows_.end(),
                                   [&](const auto& record) { return record->isSameWindow(*window); });
-    if (slid)
+    if (slid) {
         unslideWindow(*window, false);
-    else
-        slideWindow(*window);
-    return nullptr;
+        return nullptr;
+    }
+    // When nothing is slid the key goes on to the application (the grab replays it): the
+    // user may have been typing, and the toast has said why nothing moved.
+    return slideWindow(*window) ? nullptr : &event;
 }
 
 // ---- slide and unslide ----
 
-void SlideMonitor::slideWindow(const WindowData& window) {
+bool SlideMonitor::slideWindow(const WindowData& window) {
     WindowData data;
     data.pid = window.pid;
     data.wid = window.wid;
     data.app = window.app;
     data.bounds = window.bounds;
     data.element = window.element ? window.element : WindowActivator::findAXWindow(window);
-    if (!data.element) return;
+    if (!data.element) return false;
 
     const auto screens = WindowSystem::shared()->screens();
     const auto screen = SlideGeometry::screenFor(data.bounds.center(), screens);
@@ -132,15 +134,15 @@ void SlideMonitor::slideWindow(const WindowData& window) {
                                               SlideGeometry::outerEdges(screenFrame, frames));
     if (!dock) {
         showToast("slide.message.feasible", 3);
-        return;
+        return false;
     }
     if (dock->mainDockArea == DockAreaType::leftAndRight) {
         showToast("slide.message.fullscreen", 3);
-        return;
+        return false;
     }
     if (std::any_of(hiddenWindows_.begin(), hiddenWindows_.end(),
                     [&](const auto& record) { return record->isSameWindow(data); }))
-        return;
+        return true;
 
     auto record = std::make_shared<HiddenWindow>();
     record->windowData = data;
@@ -154,13 +156,13 @@ void SlideMonitor::slideWindow(const WindowData& window) {
         record->hideBounds =
             SlideGeometry::hideFrame(dock->mainDockArea, record->showBounds, screenFrame, Slide::margin());
     hiddenWindows_.push_back(record);
-    minimized_[data.wid] = false;
     if (hiddenWindows_.size() == 1) startMouseListener();
     writeRecord();
 
     if (browser_.isBrowserWindow && browser_.setDocked && browser_.isBrowserWindow(data.wid))
         browser_.setDocked(data.wid, true);
     if (Slide::showTip()) showToast("vantaloop.struct.feature.slide.title", 1, " " + data.app);
+    return true;
 }
 
 void SlideMonitor::unslideWindow(const WindowData& window, bool keepInPlace) {
@@ -176,7 +178,6 @@ void SlideMonitor::removeRecord(const std::shared_ptr<HiddenWindow>& record, boo
     const auto found = std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record);
     if (found == hiddenWindows_.end()) return;
     hiddenWindows_.erase(found);
-    minimized_.erase(record->windowData.wid);
     moveGeneration_.erase(record.get());
     hiding_.erase(record.get());
     if (hiddenWindows_.empty()) stopMouseListener();
@@ -198,7 +199,7 @@ void SlideMonitor::startMouseListener() {
             return &event; // never swallowed
         });
     InputEventManager::shared().addMouseListener(mouseListener_);
-    // Closed and minimized windows are learnt from the window system's change events.
+    // Closed windows are learnt from the window system's change events.
     windowChanges_ = WindowSystem::shared()->observeChanges([self] {
         if (self) self->refreshWindowStates();
     });
@@ -220,11 +221,30 @@ void SlideMonitor::removeKeyboardListener() {
 
 void SlideMonitor::addScreenObserver() {
     removeScreenObserver();
-    lastScreenCount_ = int(WindowSystem::shared()->screens().size());
+    lastScreens_ = WindowSystem::shared()->screens();
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) return;
-    const auto changed = [this] { MainQueue::async(this, [this] { handleScreenChange(); }); };
-    screenConnections_.push_back(connect(app, &QGuiApplication::screenAdded, this, changed));
+    // Screens coming and going, and any screen's size or place changing; several signals of one
+    // change give one look.
+    const auto changed = [this] {
+        if (screenChangeQueued_) return;
+        screenChangeQueued_ = true;
+        MainQueue::async(this, [this] {
+            screenChangeQueued_ = false;
+            handleScreenChange();
+        });
+    };
+    const auto watch = [this, changed](QScreen* screen) {
+        screenConnections_.push_back(connect(screen, &QScreen::geometryChanged, this, changed));
+        screenConnections_.push_back(connect(screen, &QScreen::availableGeometryChanged, this, changed));
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    screenConnections_.push_back(
+        connect(app, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* s) {
+            watch(s);
+            changed();
+        }));
     screenConnections_.push_back(connect(app, &QGuiApplication::screenRemoved, this, changed));
 }
 
@@ -235,10 +255,39 @@ void SlideMonitor::removeScreenObserver() {
 }
 
 void SlideMonitor::handleScreenChange() {
-    const int count = int(WindowSystem::shared()->screens().size());
-    // The mouse listener stays; it ignores events while nothing is slid.
-    if (count != lastScreenCount_ && !hiddenWindows_.empty()) restoreAll();
-    lastScreenCount_ = count;
+    const auto screens = WindowSystem::shared()->screens();
+    const bool same = std::equal(screens.begin(), screens.end(), lastScreens_.begin(), lastScreens_.end(),
+                                 [](const ScreenRect& a, const ScreenRect& b) { return a.frame == b.frame; });
+    lastScreens_ = screens;
+    if (same || hiddenWindows_.empty()) return;
+    // Every slid window ends where the user can reach it: slid again at the same edge of the
+    // screen it now belongs to, or put back inside a screen. The mouse listener stays; it
+    // ignores events while nothing is slid.
+    std::vector<QRectF> frames;
+    for (const auto& screen : screens)
+        frames.push_back(screen.frame);
+    for (const auto& record : std::vector(hiddenWindows_)) {
+        const auto placed = SlideGeometry::afterScreenChange(
+            record->dockInfo.mainDockArea, record->showBounds, screens, Slide::distance(), Slide::margin());
+        if (!placed.screen) { // no screen at all: nothing can be placed
+            removeRecord(record, true);
+            continue;
+        }
+        const bool wasHidden = SlideGeometry::isHidden(*record, record->currentBounds);
+        if (!placed.dock) {
+            removeRecord(record, true);
+            WindowSystem::shared()->setFrame(record->windowData.wid, placed.showFrame);
+            continue;
+        }
+        record->screen = placed.screen;
+        record->dockInfo = *placed.dock;
+        record->showBounds = placed.showFrame;
+        record->hideBounds = placed.hideFrame;
+        // A hidden window goes to its new edge at once; a shown one once the pointer leaves it.
+        record->currentBounds = record->showBounds;
+        if (wasHidden) hide(record);
+    }
+    writeRecord();
 }
 
 void SlideMonitor::refreshWindowStates() {
@@ -254,7 +303,6 @@ void SlideMonitor::refreshWindowStates() {
             removeRecord(record, false); // closed: nothing to restore
             continue;
         }
-        minimized_[record->windowData.wid] = found->second->minimized;
         if (found->second->onScreen && !found->second->minimized)
             record->currentBounds = found->second->bounds;
     }

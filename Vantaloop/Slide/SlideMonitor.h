@@ -21,7 +21,8 @@ namespace vl {
 
 // Owns the windows slid to a screen edge: the shortcut that slides and unslides the window
 // under the pointer, the edge reveal and hide on pointer moves, and the restoring of every
-// slid window when the feature stops, the app quits or the number of screens changes.
+// slid window when the feature stops or the app quits, and the placing of every slid window
+// within reach when the screens change.
 // A slid window is recorded, not moved: the first pointer move outside it slides it away.
 // Main thread only; no move lock is ever waited on.
 class SlideMonitor final : public QObject {
@@ -55,7 +56,8 @@ public:
     void stop();
     void relayoutHiddenWindows();
 
-    void slideWindow(const WindowData& window);
+    // False when the window cannot be slid (no edge near, too wide, not answering).
+    bool slideWindow(const WindowData& window);
     void unslideWindow(const WindowData& window, bool keepInPlace);
     const InputEvent* handleKeyEvent(EventType type, const InputEvent& event);
     void handleMouseMove(const QPointF& pointer);
@@ -67,6 +69,7 @@ public:
 
     bool hasKeyboardListener() const { return keyboardListener_ != nullptr; }
     bool hasMouseListener() const { return mouseListener_ != nullptr; }
+    std::size_t holdsUnderWay() const { return holds_.size(); }
 
     void setBrowserHooks(BrowserHooks hooks) { browser_ = std::move(hooks); }
     void setToastSink(ToastSink sink) { toast_ = std::move(sink); }
@@ -113,16 +116,17 @@ private:
     QPointF lastMousePosition_;
     double lastActionTime_ = 0;
     std::vector<QMetaObject::Connection> screenConnections_;
-    int lastScreenCount_ = 0;
+    std::vector<ScreenRect> lastScreens_;
+    bool screenChangeQueued_ = false;
     Observation windowChanges_;
-    // Minimized state of the slid windows as the window system last reported it.
-    std::unordered_map<WindowNumber, bool> minimized_;
     // Moves per record: a wait only judges the move that started it.
     std::unordered_map<const HiddenWindow*, int> moveGeneration_;
     std::map<int, std::unique_ptr<Wait>> waits_;
     // Records with a hide on its way: not sent again until its wait has judged it.
     std::unordered_set<const HiddenWindow*> hiding_;
-    std::map<const HiddenWindow*, TimerHandle> holds_;
+    // The move holds under way, each ending itself (its timer releases the record's lock).
+    std::map<int, TimerHandle> holds_;
+    int nextHold_ = 1;
     int nextWait_ = 1;
     BrowserHooks browser_;
     ToastSink toast_;

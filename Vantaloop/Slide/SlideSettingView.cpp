@@ -4,14 +4,17 @@
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
 #include "Components/CustomSlider.h"
+#include "Components/DisabledOverlay.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
+#include "Components/SwitchToggle.h"
 #include "Components/ToggleRowButton.h"
+#include "Platform/InputEvent.h"
+#include "Services/AppPrompts.h"
 #include "Slide/Slide.h"
 #include "Slide/SlideMonitor.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -42,6 +45,11 @@ QString slideDelayText(double seconds) {
     return localized("quova.message.delay.seconds").replace("%@", QString::number(seconds, 'f', 1));
 }
 
+bool isStorableSlideShortcut(std::uint16_t keyCode, std::uint64_t flags) {
+    if (keyCode == Slide::noShortcutKey || flags == Slide::noShortcutFlags) return true;
+    return (flags & EventFlags::ShortcutModifiers) != 0;
+}
+
 SlideSettingView::SlideSettingView(QWidget* parent) : QWidget(parent) {
     setFixedWidth(460);
     auto* layout = new QVBoxLayout(this);
@@ -54,7 +62,8 @@ SlideSettingView::SlideSettingView(QWidget* parent) : QWidget(parent) {
     QFont titleFont = title->font();
     titleFont.setWeight(QFont::Medium);
     title->setFont(titleFont);
-    enable_ = new QCheckBox(this);
+    enable_ = new SwitchToggle(this);
+    enable_->setObjectName("slide");
     header->addWidget(title);
     header->addStretch();
     header->addWidget(enable_);
@@ -99,7 +108,8 @@ SlideSettingView::SlideSettingView(QWidget* parent) : QWidget(parent) {
     undockRow->setSpacing(5);
     undockRow->addWidget(plainLabel(localized("slide.settings.auto_undock.title"), fontSize, card));
     undockRow->addStretch();
-    autoUndock_ = new QCheckBox(card);
+    autoUndock_ = new SwitchToggle(card);
+    autoUndock_->setObjectName("slideAutoUndock");
     undockRow->addWidget(autoUndock_);
     cardLayout->addLayout(undockRow);
     blockLayout->addWidget(settingsCard(card));
@@ -107,11 +117,12 @@ SlideSettingView::SlideSettingView(QWidget* parent) : QWidget(parent) {
     tip_ = new ToggleRowButton(localized("quova.message.tip"), fontSize, true, block_);
     blockLayout->addWidget(tip_);
     layout->addWidget(block_);
+    overlay_ = new DisabledOverlay(8, block_);
 
     reloadSettings();
 
-    connect(enable_, &QCheckBox::toggled, this, [this](bool on) {
-        block_->setEnabled(on);
+    connect(enable_, &QAbstractButton::toggled, this, [this](bool on) {
+        applyEnabled(on);
         SettingsStore::shared().setValue("slide", on);
         notifyChanged();
     });
@@ -128,7 +139,7 @@ SlideSettingView::SlideSettingView(QWidget* parent) : QWidget(parent) {
         marginValue_->setText(QString::number(qint64(v)));
         writeNumber("slideMargin", v, true);
     });
-    connect(autoUndock_, &QCheckBox::toggled, this, [](bool on) {
+    connect(autoUndock_, &QAbstractButton::toggled, this, [](bool on) {
         SettingsStore::shared().setValue("slideAutoUndock", on);
         notifyChanged();
     });
@@ -139,7 +150,7 @@ SlideSettingView::SlideSettingView(QWidget* parent) : QWidget(parent) {
 void SlideSettingView::reloadSettings() {
     const QSignalBlocker b1(enable_), b2(autoUndock_), b3(tip_);
     enable_->setChecked(Slide::isEnabled());
-    block_->setEnabled(Slide::isEnabled());
+    applyEnabled(Slide::isEnabled());
     const auto key = Slide::shortcutKey();
     const auto flags = Slide::shortcutFlags();
     shortcut_->setShortcut(key == Slide::noShortcutKey ? std::nullopt : std::optional(key), flags);
@@ -153,6 +164,16 @@ void SlideSettingView::reloadSettings() {
     tip_->setOn(Slide::showTip());
 }
 
+void SlideSettingView::applyEnabled(bool on) {
+    block_->setEnabled(on);
+    overlay_->setVisible(!on);
+    if (!on) overlay_->raise();
+}
+
+bool SlideSettingView::settingsCovered() const {
+    return !overlay_->isHidden() && !block_->isEnabled();
+}
+
 void SlideSettingView::writeNumber(const QString& key, double value, bool notify) {
     SettingsStore::shared().setValue(key, value);
     if (notify) notifyChanged();
@@ -162,6 +183,10 @@ void SlideSettingView::openShortcutDialog() {
     ShortcutDialog::Binding binding;
     binding.read = [] { return StoredShortcut{Slide::shortcutKey(), Slide::shortcutFlags()}; };
     binding.write = [this](StoredShortcut stored) {
+        if (!isStorableSlideShortcut(stored.keyCode, stored.flags)) {
+            AppPrompts::showToast(localized("slide.settings.shortcut.needs_modifier"));
+            return;
+        }
         SettingsStore::shared().setValue("slideShortcutKey", uint(stored.keyCode));
         SettingsStore::shared().setValue("slideShortcutFlags", qulonglong(stored.flags));
         SlideMonitor::shared().refreshShortcutClaim();

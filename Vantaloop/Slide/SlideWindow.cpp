@@ -1,6 +1,7 @@
 // Moving slid windows between their shown and hidden frames, and confirming each move.
 #include "Slide/SlideMonitor.h"
 
+#include "Base/MainQueue.h"
 #include "Input/Windows/SwiftManager.h"
 #include "Input/Windows/WindowFind.h"
 #include "Slide/Slide.h"
@@ -31,9 +32,12 @@ bool SlideMonitor::guardedMove(const std::shared_ptr<HiddenWindow>& record, cons
     record->isOperating = true;
     ++moveGeneration_[record.get()];
     WindowSystem::shared()->setFrame(record->windowData.wid, frame);
-    holds_[record.get()] = Clock::shared().singleShot(holdTime, [record] {
+    // Each hold forgets itself once it has ended, so no entry outlives its move.
+    const int hold = nextHold_++;
+    holds_[hold] = Clock::shared().singleShot(holdTime, [self = QPointer<SlideMonitor>(this), record, hold] {
         record->lock.release();
         record->isOperating = false;
+        if (self) MainQueue::async(self, [self, hold] { self->holds_.erase(hold); });
     });
     return true;
 }
@@ -97,6 +101,15 @@ void SlideMonitor::waitUntil(const std::shared_ptr<HiddenWindow>& record, bool h
             const auto bounds = WindowFind::currentBounds(locked->windowData);
             const QRectF& target = hidden ? locked->hideBounds : locked->showBounds;
             if (bounds && nearRect(*bounds, target, SlideGeometry::reachedTolerance)) {
+                locked->currentBounds = *bounds;
+                return true;
+            }
+            // The window manager kept a wider strip on screen than the margin asks: where it
+            // let the window go is the hide frame (until the next relayout measures again).
+            if (hidden && bounds && moveGeneration_[key] == generation &&
+                SlideGeometry::isAcceptedSideHideFrame(locked->dockInfo.mainDockArea, *bounds,
+                                                       locked->showBounds, screenFrameOf(*locked))) {
+                locked->hideBounds = *bounds;
                 locked->currentBounds = *bounds;
                 return true;
             }
@@ -174,30 +187,23 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
     for (const auto& record : std::vector(hiddenWindows_)) {
         if (std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record) == hiddenWindows_.end())
             continue; // dropped earlier in this move
-        if (minimized_[record->windowData.wid]) continue;
+        // Read on every move, hidden or not: the desktop announces neither frame changes nor a
+        // window minimized behind others, so a hidden window that the user drags out by its
+        // strip, or minimizes, is only seen here.
+        const auto info = WindowSystem::shared()->window(record->windowData.wid);
+        if (info && info->minimized) continue;
         const QRectF screen = screenFrameOf(*record);
         std::optional<QRectF> onScreen;
-        QRectF c = record->currentBounds;
-        // A window known to sit at its edge needs no read; the change events keep it current.
-        if (!SlideGeometry::isHidden(*record, c)) {
-            onScreen = WindowFind::currentBounds(record->windowData);
-            if (onScreen) {
-                if (SlideGeometry::spansScreenWidth(*onScreen, screen, d)) continue; // maximized
-                record->currentBounds = c = *onScreen;
-            }
+        if (info && info->pid == record->windowData.pid && info->onScreen) onScreen = info->bounds;
+        if (onScreen) {
+            if (SlideGeometry::spansScreenWidth(*onScreen, screen, d)) continue; // maximized
+            record->currentBounds = *onScreen;
         }
+        const QRectF c = record->currentBounds;
         if (SlideGeometry::isHidden(*record, c)) {
             if (SlideGeometry::pointerRevealsWindow(pointer, record->dockInfo.mainDockArea,
-                                                    record->showBounds, screen, d)) {
-                // Minimizing a window behind others changes no root property, so no change
-                // event told us: one read before bringing it out.
-                const auto fresh = WindowSystem::shared()->window(record->windowData.wid);
-                if (fresh && fresh->minimized) {
-                    minimized_[record->windowData.wid] = true;
-                    continue;
-                }
+                                                    record->showBounds, screen, d))
                 show(record, true);
-            }
             continue;
         }
         if (containsPoint(c, pointer) || hiding_.count(record.get())) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vl {
 
@@ -18,12 +19,24 @@ SwitcherMetrics switcherMetrics(SwitcherSize size) {
 }
 
 SwitcherGrid switcherGrid(int count, SwitcherSize size, double columnWidth, double perColumn,
-                          const QString& direction) {
+                          const QString& direction, std::optional<QSizeF> largestPanel) {
     const SwitcherMetrics m = switcherMetrics(size);
     // Values that cannot form columns are brought back into reach (the getters clamp too).
     if (!std::isfinite(columnWidth) || columnWidth <= 0) columnWidth = Switcher::defaultWidth;
-    const int rowsPerColumn = std::isfinite(perColumn) && perColumn >= 1 ? int(perColumn) : 1;
+    int rowsPerColumn = std::isfinite(perColumn) && perColumn >= 1 ? int(std::min(perColumn, 1e6)) : 1;
+    const double row = m.rowHeight();
+    int columnsThatFit = std::numeric_limits<int>::max();
+    if (largestPanel && largestPanel->isValid()) {
+        const double height = largestPanel->height() - 2 * m.margin;
+        rowsPerColumn = std::clamp(int(std::floor(height / row)), 1, rowsPerColumn);
+        const double width = largestPanel->width() - 2 * m.margin;
+        // A screen narrower than one column gets one narrower column.
+        if (width < columnWidth) columnWidth = std::max(width, 2 * m.margin + m.icon);
+        columnsThatFit = std::max(1, int(std::floor(width / columnWidth)));
+    }
     SwitcherGrid grid;
+    grid.columnWidth = columnWidth;
+    grid.margin = m.margin;
     if (count <= 0) {
         // The not-found text in one column-wide line.
         grid.panelSize = QSizeF(columnWidth + 2 * m.margin, m.font * 1.4 + 4 * m.margin);
@@ -31,8 +44,9 @@ SwitcherGrid switcherGrid(int count, SwitcherSize size, double columnWidth, doub
     }
     const int columns = (count + rowsPerColumn - 1) / rowsPerColumn;
     const int tallest = std::min(count, rowsPerColumn);
-    const double row = m.rowHeight();
-    grid.panelSize = QSizeF(columns * columnWidth + 2 * m.margin, tallest * row + 2 * m.margin);
+    grid.columns = columns;
+    grid.visibleColumns = std::min(columns, columnsThatFit);
+    grid.panelSize = QSizeF(grid.visibleColumns * columnWidth + 2 * m.margin, tallest * row + 2 * m.margin);
     grid.items.reserve(count);
     for (int index = 0; index < count; ++index) {
         int column = index / rowsPerColumn;
@@ -45,6 +59,27 @@ SwitcherGrid switcherGrid(int count, SwitcherSize size, double columnWidth, doub
         grid.items.emplace_back(m.margin + column * columnWidth, y, columnWidth, row);
     }
     return grid;
+}
+
+int SwitcherGrid::columnOf(int index) const {
+    if (index < 0 || index >= int(items.size()) || columnWidth <= 0) return 0;
+    return int(std::lround((items[std::size_t(index)].left() - margin) / columnWidth));
+}
+
+int SwitcherGrid::firstColumnShowing(int index, int first) const {
+    first = std::clamp(first, 0, lastFirstColumn());
+    if (index < 0 || index >= int(items.size())) return first;
+    const int column = columnOf(index);
+    if (column < first) return column;
+    if (column >= first + visibleColumns) return column - visibleColumns + 1;
+    return first;
+}
+
+std::optional<QRectF> SwitcherGrid::shownFrame(int index, int first) const {
+    if (index < 0 || index >= int(items.size())) return std::nullopt;
+    const int column = columnOf(index);
+    if (column < first || column >= first + visibleColumns) return std::nullopt;
+    return items[std::size_t(index)].translated(-first * columnWidth, 0);
 }
 
 QPointF switcherOrigin(const QPointF& anchor, const QSizeF& panel, const QString& direction,

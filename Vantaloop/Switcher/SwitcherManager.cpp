@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <memory>
+
 namespace vl {
 
 namespace {
@@ -36,9 +38,11 @@ bool SwitcherManager::open(const Opening& opening) {
     isSelectMode_ = opening.isSelectMode;
     hoveredIndex_.reset();
     const quint64 loadId = currentLoad_;
+    // Shared, not copied into the callback: the callback is copied on its way to the loader.
+    auto kept = std::make_shared<const Opening>(opening);
     auto deliver = [self = QPointer<SwitcherManager>(this), loadId,
-                    opening](std::vector<SwitcherWindowInfo> list) {
-        if (self) self->applyLoadedWindows(loadId, std::move(list), opening);
+                    kept](std::vector<SwitcherWindowInfo> list) {
+        if (self) self->applyLoadedWindows(loadId, std::move(list), *kept);
     };
     if (loader_)
         loader_(opening.sortByWindowOrder, std::move(deliver));

@@ -69,6 +69,9 @@ bool SwitcherMonitor::isShortcutAvailable() const {
 
 const InputEvent* SwitcherMonitor::handleKeyEvent(EventType type, const InputEvent& event) {
     if (!Switcher::hasShortcut()) return &event;
+    // The window manager keeps the combination and acts on it itself: a second switcher
+    // answering the same keys would fight it. The settings page says so.
+    if (!isShortcutAvailable()) return &event;
     const bool held = modifiersHeld(event.flags);
     if (type == EventType::KeyDown) {
         if (!held || event.keyCode != Switcher::shortcutKey()) return &event;
@@ -127,7 +130,13 @@ void SwitcherMonitor::dismiss() {
     safetyTimer_.reset();
     auto& manager = SwitcherManager::shared();
     if ((manager.isShown() || manager.isLoading()) && !manager.isSelectMode())
-        MainQueue::async([] { SwitcherManager::shared().hide(); });
+        MainQueue::async([] {
+            // A finish asked for before (the safety timer read the release from the keymap
+            // ahead of its event) wins over the late release event's dismissal.
+            auto& m = SwitcherManager::shared();
+            if (m.pendingFinish() || (!m.isShown() && !m.isLoading())) return;
+            m.hide();
+        });
 }
 
 } // namespace vl

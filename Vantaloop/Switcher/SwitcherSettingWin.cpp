@@ -4,6 +4,7 @@
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
 #include "Components/CustomSlider.h"
+#include "Components/DisabledOverlay.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutButton.h"
@@ -188,11 +189,20 @@ QWidget* SwitcherSettingWin::makePage(QWidget* parent) {
                               store.doubleOr("switcherMaxItemsPerColumn", Switcher::defaultItemsPerColumn),
                               Switcher::minItemsPerColumn, Switcher::maxItemsPerColumnLimit, 1, content));
 
-    column->addWidget(settingsCard(content, 10));
-    content->setEnabled(enable->isChecked());
-    QObject::connect(enable, &QAbstractButton::toggled, page, [content](bool on) {
-        SettingsStore::shared().setValue("switcher", on);
+    SettingsCard* card = settingsCard(content, 10);
+    column->addWidget(card);
+    // Switched off, the settings rest under the kit's frosted cover, as on every feature page.
+    auto* overlay = new DisabledOverlay(6, card);
+    overlay->setObjectName("disabledOverlay");
+    const auto applyEnabled = [content, overlay](bool on) {
         content->setEnabled(on);
+        overlay->setVisible(!on);
+        if (!on) overlay->raise();
+    };
+    applyEnabled(enable->isChecked());
+    QObject::connect(enable, &QAbstractButton::toggled, page, [applyEnabled](bool on) {
+        SettingsStore::shared().setValue("switcher", on);
+        applyEnabled(on);
         announce();
     });
     return page;

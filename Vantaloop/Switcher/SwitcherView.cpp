@@ -3,41 +3,78 @@
 #include "Base/Localization.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Switcher/SwitcherManager.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace vl {
 
-SwitcherTheme SwitcherTheme::fromPalette(const QPalette& palette) {
-    SwitcherTheme theme;
-    theme.backgroundColor = palette.color(QPalette::Window);
-    theme.linkTextColor = palette.color(QPalette::WindowText);
-    theme.linkBackgroundColor = palette.color(QPalette::Highlight);
-    return theme;
+SwitcherTheme SwitcherTheme::from(const LauncherTheme& theme, const QPalette& palette) {
+    SwitcherTheme colours;
+    colours.veilColor = palette.color(QPalette::Window);
+    colours.veilOpacity = 0.55 * theme.drawnBackgroundBlur();
+    colours.backgroundColor = theme.backgroundColor;
+    colours.backgroundOpacity = theme.drawnBackgroundOpacity();
+    colours.panelTextColor = theme.panelTextColor;
+    colours.linkTextColor = theme.linkTextColor;
+    colours.linkBackgroundColor = theme.linkBackgroundColor;
+    colours.linkBackgroundOpacity = std::clamp(theme.linkBackgroundOpacity, 0.0, 1.0);
+    return colours;
 }
 
 SwitcherView::SwitcherView(SwitcherManager& manager, QWidget* parent)
     : QWidget(parent), manager_(manager), size_(Switcher::size()) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&manager_, &SwitcherManager::changed, this, [this] { update(); });
+    connect(&manager_, &SwitcherManager::changed, this, [this] {
+        followSelection();
+        update();
+    });
+    connect(&LauncherThemeManager::shared(), &LauncherThemeManager::themeChanged, this, [this] { update(); });
     relayout();
 }
 
-void SwitcherView::relayout() {
+void SwitcherView::relayout(std::optional<QSizeF> largestPanel) {
     size_ = Switcher::size();
-    grid_ = switcherGrid(int(manager_.windows().size()), size_, Switcher::width(),
-                         Switcher::maxItemsPerColumn(), manager_.direction().value_or(QString()));
-    std::map<int, QRectF> frames;
-    for (std::size_t i = 0; i < grid_.items.size(); ++i)
-        frames.emplace(int(i), grid_.items[i]);
-    manager_.setItemFrames(std::move(frames));
+    grid_ =
+        switcherGrid(int(manager_.windows().size()), size_, Switcher::width(), Switcher::maxItemsPerColumn(),
+                     manager_.direction().value_or(QString()), largestPanel);
+    // Start where the first item is ("Left" puts it in the last column), then show the selection.
+    firstColumn_ = grid_.firstColumnShowing(0, 0);
+    firstColumn_ = grid_.firstColumnShowing(manager_.selectedIndex(), firstColumn_);
+    publishItemFrames();
     setFixedSize(grid_.panelSize.toSize());
     updateGeometry();
     update();
+}
+
+void SwitcherView::scrollTo(int firstColumn) {
+    firstColumn = std::clamp(firstColumn, 0, grid_.lastFirstColumn());
+    if (firstColumn == firstColumn_) return;
+    firstColumn_ = firstColumn;
+    publishItemFrames();
+    update();
+}
+
+void SwitcherView::followSelection() {
+    scrollTo(grid_.firstColumnShowing(manager_.selectedIndex(), firstColumn_));
+}
+
+void SwitcherView::publishItemFrames() {
+    // Only the rows on show can be hovered or clicked.
+    std::map<int, QRectF> frames;
+    for (int i = 0; i < int(grid_.items.size()); ++i)
+        if (const auto frame = grid_.shownFrame(i, firstColumn_)) frames.emplace(i, *frame);
+    manager_.setItemFrames(std::move(frames));
 }
 
 QSize SwitcherView::sizeHint() const {
@@ -48,24 +85,39 @@ void SwitcherView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const SwitcherTheme theme = SwitcherTheme::fromPalette(palette());
+    const SwitcherTheme theme = SwitcherTheme::from(LauncherThemeManager::shared().currentTheme(), palette());
     const SwitcherMetrics m = switcherMetrics(size_);
     const QPainterPath outline = kit::roundedRect(QRectF(rect()), 8);
+    if (theme.veilOpacity > 0)
+        painter.fillPath(outline, kit::withOpacity(theme.veilColor, theme.veilOpacity));
     painter.fillPath(outline, kit::withOpacity(theme.backgroundColor, theme.backgroundOpacity));
     painter.setClipPath(outline);
 
     const auto& windows = manager_.windows();
     if (windows.empty()) {
-        painter.setPen(theme.linkTextColor);
+        painter.setPen(theme.panelTextColor);
         painter.setFont(kit::systemFont(m.font));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, localized("quova.message.not_found"));
         return;
     }
     const int selected = manager_.selectedIndex();
     const auto hovered = manager_.hoveredIndex();
+    // Columns scrolled out of view are hinted at by a small arrow in the margin on their side.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kit::withOpacity(theme.linkTextColor, 0.6));
+    const double arrow = std::min(m.margin * 0.75, 6.0), middle = height() / 2.0;
+    if (firstColumn_ > 0)
+        painter.drawPolygon(QPolygonF({QPointF(1, middle), QPointF(1 + arrow, middle - 1.5 * arrow),
+                                       QPointF(1 + arrow, middle + 1.5 * arrow)}));
+    if (firstColumn_ < grid_.lastFirstColumn())
+        painter.drawPolygon(
+            QPolygonF({QPointF(width() - 1, middle), QPointF(width() - 1 - arrow, middle - 1.5 * arrow),
+                       QPointF(width() - 1 - arrow, middle + 1.5 * arrow)}));
     for (std::size_t i = 0; i < windows.size() && i < grid_.items.size(); ++i) {
         const SwitcherWindowInfo& item = windows[i];
-        const QRectF row = grid_.items[i];
+        const auto shown = grid_.shownFrame(int(i), firstColumn_);
+        if (!shown) continue;
+        const QRectF row = *shown;
         if (int(i) == selected || (hovered && int(i) == *hovered))
             painter.fillPath(kit::roundedRect(row, 8),
                              kit::withOpacity(theme.linkBackgroundColor, theme.linkBackgroundOpacity));
@@ -107,9 +159,21 @@ void SwitcherView::paintEvent(QPaintEvent*) {
 }
 
 std::optional<int> SwitcherView::indexAt(const QPointF& point) const {
-    for (std::size_t i = 0; i < grid_.items.size(); ++i)
-        if (grid_.items[i].contains(point)) return int(i);
+    for (int i = 0; i < int(grid_.items.size()); ++i)
+        if (const auto frame = grid_.shownFrame(i, firstColumn_); frame && frame->contains(point)) return i;
     return std::nullopt;
+}
+
+void SwitcherView::wheelEvent(QWheelEvent* event) {
+    // One column per notch of either wheel; down and right move on.
+    const QPoint delta = event->angleDelta();
+    wheelTravel_ += std::abs(delta.x()) > std::abs(delta.y()) ? -delta.x() : -delta.y();
+    const int columns = int(wheelTravel_ / 120);
+    if (columns == 0) return;
+    wheelTravel_ -= columns * 120;
+    scrollTo(firstColumn_ + columns);
+    const auto under = indexAt(event->position());
+    if (under != manager_.hoveredIndex()) manager_.setHoveredIndex(under);
 }
 
 void SwitcherView::mouseMoveEvent(QMouseEvent* event) {
@@ -121,10 +185,15 @@ void SwitcherView::leaveEvent(QEvent*) {
     if (manager_.hoveredIndex()) manager_.setHoveredIndex(std::nullopt);
 }
 
+void SwitcherView::mousePressEvent(QMouseEvent* event) {
+    pressedIndex_ = event->button() == Qt::LeftButton ? indexAt(event->position()) : std::nullopt;
+}
+
 void SwitcherView::mouseReleaseEvent(QMouseEvent* event) {
-    const auto under = indexAt(event->position());
-    if (!under) return;
-    const int chosen = *under;
+    // The row that was pressed, wherever the button comes up.
+    const auto pressed = std::exchange(pressedIndex_, std::nullopt);
+    if (event->button() != Qt::LeftButton || !pressed) return;
+    const int chosen = *pressed;
     // Queued: the panel hides after this event is handled.
     SwitcherManager* manager = &manager_;
     QMetaObject::invokeMethod(

@@ -135,10 +135,12 @@ void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::option
     shown_ = true;
     ++opening_;
     registerWindow();
-    // Size and place the hidden window first, so it is mapped once, where it belongs.
-    view_->relayout();
+    // Size and place the hidden window first, so it is mapped once, where it belongs; it is
+    // never larger than the visible frame of its screen.
+    const auto visible = visibleFrame(mouseMode, point);
+    view_->relayout(visible ? std::optional(visible->size()) : std::nullopt);
     window.setFixedSize(view_->sizeHint());
-    place(mouseMode, point, direction);
+    place(mouseMode, point, direction, visible);
     QPointer<QWidget> shown(&window);
     AnimationWindow::shared().show(
         &window,
@@ -149,23 +151,30 @@ void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::option
     startMouseListener();
 }
 
-void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point,
-                        const std::optional<QString>& direction) {
+std::optional<QRectF> SwitcherWin::visibleFrame(bool mouseMode, std::optional<QPointF> point) {
+    if (!mouseMode) {
+        if (const auto screen = ScreenManager::screenUnderMouse())
+            return screen->toPoints(screen->visibleFrame);
+    } else {
+        const QPointF anchor = point.value_or(QPointF(QCursor::pos()));
+        if (auto* screen = QGuiApplication::screenAt(anchor.toPoint()))
+            return QRectF(screen->availableGeometry());
+    }
+    if (auto* primary = QGuiApplication::primaryScreen()) return QRectF(primary->availableGeometry());
+    return std::nullopt;
+}
+
+void SwitcherWin::place(bool mouseMode, std::optional<QPointF> point, const std::optional<QString>& direction,
+                        const std::optional<QRectF>& visible) {
     QWidget* window = window_.data();
     if (!mouseMode) {
         if (auto screen = ScreenManager::screenUnderMouse();
             screen && ScreenManager::centerWindow(*window, *screen))
             return;
-        if (auto* primary = QGuiApplication::primaryScreen())
-            window->move(primary->availableGeometry().center() - window->rect().center());
+        if (visible) window->move((visible->center() - QRectF(window->rect()).center()).toPoint());
         return;
     }
     const QPointF anchor = point.value_or(QPointF(QCursor::pos()));
-    std::optional<QRectF> visible;
-    if (auto* screen = QGuiApplication::screenAt(anchor.toPoint()))
-        visible = QRectF(screen->availableGeometry());
-    else if (auto* primary = QGuiApplication::primaryScreen())
-        visible = QRectF(primary->availableGeometry());
     window->move(
         switcherOrigin(anchor, QSizeF(window->size()), direction.value_or(QString()), visible).toPoint());
 }

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -47,7 +48,10 @@ private:
     SwitcherWin();
     QWidget& ensureWindow();
     void registerWindow();
-    void place(bool mouseMode, std::optional<QPointF> point, const std::optional<QString>& direction);
+    // The visible frame of the screen the panel opens on, in points.
+    static std::optional<QRectF> visibleFrame(bool mouseMode, std::optional<QPointF> point);
+    void place(bool mouseMode, std::optional<QPointF> point, const std::optional<QString>& direction,
+               const std::optional<QRectF>& visible);
     void startMouseListener();
     void stopMouseListener();
 

@@ -27,6 +27,11 @@ IconCache& cache() {
     return c;
 }
 
+std::function<bool(WindowNumber)>& browserWindowTest() {
+    static std::function<bool(WindowNumber)> test; // main thread only
+    return test;
+}
+
 QImage fromPixels(const IconPixels& pixels) {
     QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
     for (int y = 0; y < pixels.height; ++y)
@@ -35,6 +40,10 @@ QImage fromPixels(const IconPixels& pixels) {
     return image;
 }
 } // namespace
+
+void setBrowserWindowTest(std::function<bool(WindowNumber)> isBrowserWindow) {
+    browserWindowTest() = std::move(isBrowserWindow);
+}
 
 void setAppIconLookup(AppIconLookup lookup) {
     auto& c = cache();
@@ -102,13 +111,19 @@ void appendOwnWindows(std::vector<SwitcherWindowInfo>& list) {
     for (const auto& entry : list)
         used.insert(entry.id);
     const QImage ownIcon = appIconImage().pixmap(iconSide, iconSide).toImage();
+    const auto& isBrowserWindow = browserWindowTest();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() && !widget->isMinimized()) continue;
         if (widget->windowOpacity() <= 0) continue;
-        // Titled windows only: borderless ones are the launcher, the panel and the overlays.
+        // Asked only of windows that have a native window already; none is made here.
+        const bool isBrowser = isBrowserWindow && widget->internalWinId() &&
+                               isBrowserWindow(WindowNumber(widget->internalWinId()));
+        // Titled windows and the (frameless) browser windows: other borderless ones are the
+        // launcher, the panel and the overlays.
         const Qt::WindowType type = widget->windowType();
-        if ((type != Qt::Window && type != Qt::Dialog) || (widget->windowFlags() & Qt::FramelessWindowHint))
-            continue;
+        const bool titled =
+            (type == Qt::Window || type == Qt::Dialog) && !(widget->windowFlags() & Qt::FramelessWindowHint);
+        if (!titled && !isBrowser) continue;
         const auto id = std::uint32_t(widget->winId());
         if (id == 0 || used.count(id)) continue;
         used.insert(id);

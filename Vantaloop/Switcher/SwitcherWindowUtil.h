@@ -22,9 +22,13 @@ std::vector<SwitcherWindowInfo> otherWindows(bool sortByWindowOrder);
 // The same from a list already found (the pure part).
 std::vector<SwitcherWindowInfo> entriesFor(const std::vector<WindowData>& windows, std::int32_t ownPid,
                                            const std::function<QImage(const WindowData&)>& iconOf);
-// Our own titled windows (settings, browser windows), appended when their number is new.
-// Main thread only.
+// Our own titled windows (settings) and built-in browser windows, appended when their number
+// is new. Main thread only.
 void appendOwnWindows(std::vector<SwitcherWindowInfo>& list);
+
+// Asks the browser registry whether a window of ours is a built-in browser window (those are
+// frameless, yet listed). Set by the runtime; unset: none is.
+void setBrowserWindowTest(std::function<bool(WindowNumber)> isBrowserWindow);
 
 // Where applications' icons come from: their desktop entry, else the window's own icon.
 // Icons are cached per application. Set by the runtime; any thread.

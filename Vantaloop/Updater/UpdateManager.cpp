@@ -1,6 +1,8 @@
 #include "Updater/UpdateManager.h"
 
 #include "Base/AppIdentity.h"
+#include "Base/Clock.h"
+#include "Base/Debug.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
@@ -31,11 +33,13 @@ using update::UpdateManifest;
 
 namespace {
 
-QString readSystemVersion() {
+update::SystemRelease readSystemRelease() {
     QFile file(QStringLiteral("/etc/os-release"));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return update::systemVersionFromOsRelease(file.readAll());
+    return update::systemReleaseFromOsRelease(file.readAll());
 }
+
+constexpr double manifestMaxAgeSeconds = 3600;
 
 // The text of `key`, with the description in its place when the text has one.
 QString withDetail(const QString& key, const QString& description) {
@@ -46,7 +50,7 @@ QString withDetail(const QString& key, const QString& description) {
 // Asks whether to start the newly installed executable now; "later" keeps this one running.
 void askToRestart(const QString& executable) {
     CancelAlert::Options options;
-    options.onConfirm = [executable] { AppManager::restartWith(executable, 0.3); };
+    options.onConfirm = [executable] { UpdateManager::shared().restartNow(executable); };
     CancelAlert::show({}, localized("vantaloop.update.install.complete.message"),
                       localized("vantaloop.update.install.complete.restart_now"),
                       localized("vantaloop.update.install.complete.restart_later"), options);
@@ -58,7 +62,9 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
     Environment environment;
     environment.site = [] { return AppSettings::makerSite(); };
     environment.publicKey = update::builtInPublicKey();
-    environment.systemVersion = readSystemVersion();
+    const update::SystemRelease system = readSystemRelease();
+    environment.systemVersion = system.version;
+    environment.systemId = system.id;
     environment.appVersion = AppIdentity::appVersion();
     environment.cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + '/' +
                               AppIdentity::bundleId();
@@ -68,6 +74,9 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
                                  QFileInfo(running).fileName()};
     environment.runningExecutable = running;
     environment.installed = askToRestart;
+    environment.relaunchSelf = [running](const QStringList& arguments) {
+        AppManager::restartWith(running, 0.3, arguments);
+    };
     return environment;
 }
 
@@ -108,36 +117,52 @@ void UpdateManager::checkForUpdates(bool showDialog) {
     }
     const QString url =
         (site.endsWith('/') ? site.chopped(1) : site) + QStringLiteral("/vantaloop/update.json");
+    const double now = Clock::shared().now();
+    if (signedManifest_ && signedManifest_->url == url &&
+        now - signedManifest_->fetchedAt < manifestMaxAgeSeconds) {
+        MainQueue::async(this, [this, generation, showDialog, pair = *signedManifest_] {
+            if (generation == checkGeneration_) evaluate(showDialog, pair.manifest, pair.signature);
+        });
+        return;
+    }
     QPointer<UpdateManager> self(this);
-    CacheNet::shared().fetch(url, false, 1, [self, generation, showDialog, url](const FetchResult& result) {
+    // Both halves are fetched anew together: cached apart, a republished manifest could meet
+    // the signature of the one before it and fail until the cache ran out.
+    CacheNet::shared().fetch(url, true, 1, [self, generation, showDialog, url](const FetchResult& result) {
         if (!self || generation != self->checkGeneration_) return;
         if (!result.ok()) {
-            const FetchFailure& failure = *result.failure;
-            if (failure.kind == FetchFailure::Kind::invalidURL)
-                self->failCheck(localized("vantaloop.update.error.invalid_config_url"));
-            else if (failure.kind == FetchFailure::Kind::networkError)
-                self->failCheck(localized("vantaloop.update.error.check_failed"));
-            else
-                self->failCheck(
-                    withDetail("vantaloop.update.error.check_failed_detail", failure.description));
+            self->failFetch(*result.failure);
             return;
         }
         self->fetchSignature(generation, showDialog, url, result.data);
     });
 }
 
+void UpdateManager::failFetch(const FetchFailure& failure) {
+    if (failure.kind == FetchFailure::Kind::invalidURL)
+        failCheck(localized("vantaloop.update.error.invalid_config_url"));
+    else if (failure.kind == FetchFailure::Kind::networkError)
+        failCheck(localized("vantaloop.update.error.check_failed"));
+    else
+        failCheck(withDetail("vantaloop.update.error.check_failed_detail", failure.description));
+}
+
 void UpdateManager::fetchSignature(quint64 generation, bool showDialog, const QString& manifestUrl,
                                    const QByteArray& manifest) {
     QPointer<UpdateManager> self(this);
-    CacheNet::shared().fetch(manifestUrl + QStringLiteral(".sig"), false, 1,
-                             [self, generation, showDialog, manifest](const FetchResult& result) {
-                                 if (!self || generation != self->checkGeneration_) return;
-                                 if (!result.ok()) {
-                                     self->failCheck(localized("vantaloop.update.error.bad_signature"));
-                                     return;
-                                 }
-                                 self->evaluate(showDialog, manifest, result.data);
-                             });
+    CacheNet::shared().fetch(
+        manifestUrl + QStringLiteral(".sig"), true, 1,
+        [self, generation, showDialog, manifest, manifestUrl](const FetchResult& result) {
+            if (!self || generation != self->checkGeneration_) return;
+            if (!result.ok()) {
+                self->failCheck(localized("vantaloop.update.error.bad_signature"));
+                return;
+            }
+            if (update::verifyEd25519(self->environment_.publicKey, manifest, result.data))
+                self->signedManifest_ =
+                    SignedManifest{manifestUrl, manifest, result.data, Clock::shared().now()};
+            self->evaluate(showDialog, manifest, result.data);
+        });
 }
 
 void UpdateManager::evaluate(bool showDialog, const QByteArray& manifestBytes, const QByteArray& signature) {
@@ -159,11 +184,14 @@ void UpdateManager::evaluate(bool showDialog, const QByteArray& manifestBytes, c
     manifest.signedBytes = manifestBytes;
     manifest.signature = signature;
 
-    if (!update::isSystemVersionSupported(manifest.minOSVersion, environment_.systemVersion)) {
+    if (!update::releaseRunsOn(manifest.osID, manifest.minOSVersion,
+                               {environment_.systemId, environment_.systemVersion})) {
         failCheck(localized("vantaloop.update.error.system_version_too_low"), true);
         return;
     }
-    const bool newer = update::isNewerVersion(manifest.version, environment_.appVersion);
+    // After "restart later" the installed version is newer than the running one: a release
+    // is offered only when it is newer than both.
+    const bool newer = update::isNewerVersion(manifest.version, installedVersion());
     // The skip rule compares the texts as written: skipping "2.0" does not hide "2.0.0".
     const bool skipped = skipVersion_ && *skipVersion_ == manifest.version;
     if (!newer || skipped) {
@@ -176,6 +204,19 @@ void UpdateManager::evaluate(bool showDialog, const QByteArray& manifestBytes, c
     updateAvailable_ = std::move(manifest);
     setState(State::idle);
     if (showDialog && environment_.showDialog) environment_.showDialog();
+}
+
+void UpdateManager::removeLeftovers() {
+    const update::InstallLayout layout = environment_.installLayout;
+    const QString downloads =
+        environment_.cacheFolder.isEmpty() ? QString() : environment_.cacheFolder + "/updates";
+    // Nothing is downloading or installing yet, so every file in there is a leftover.
+    QThreadPool::globalInstance()->start([layout, downloads] {
+        update::removeLeftovers(layout);
+        if (downloads.isEmpty()) return;
+        for (const QFileInfo& file : QDir(downloads).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(file.absoluteFilePath());
+    });
 }
 
 void UpdateManager::failCheck(const QString& text, bool clearAvailable) {
@@ -207,7 +248,9 @@ void UpdateManager::downloadUpdate(const UpdateManifest& manifest) {
     }
     const QString path =
         folder + '/' + AppIdentity::appName() + '-' + manifest.version + QStringLiteral(".tar.xz");
-    QFile::remove(path); // this folder holds only our own downloads
+    // This folder holds only our own downloads: what another version left there goes too.
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(file.absoluteFilePath());
 
     download_ = std::make_unique<update::ArchiveDownload>(network(), url, manifest.size, path,
                                                           environment_.prepareRequest);
@@ -281,11 +324,61 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
     });
 }
 
+QString UpdateManager::installedVersion() const {
+    const QString current =
+        environment_.installLayout.root.isEmpty() ? QString() : environment_.installLayout.currentVersion();
+    return update::isNewerVersion(current, environment_.appVersion) ? current : environment_.appVersion;
+}
+
+void UpdateManager::restartNow(const QString& executable) {
+    if (handover_) return; // one restart at a time
+    const QString version = environment_.installLayout.versionHolding(executable);
+    handover_ = std::make_unique<HandoverServer>(
+        executable, [] { AppManager::releaseForRelaunch(); }, environment_.handoverProcess,
+        environment_.handoverTimeoutSeconds);
+    connect(handover_.get(), &HandoverServer::finished, this,
+            [this, version](HandoverServer::Outcome outcome) { handoverFinished(outcome, version); });
+    handover_->start();
+}
+
+void UpdateManager::handoverFinished(HandoverServer::Outcome outcome, const QString& failedVersion) {
+    // The server may not be destroyed inside its own signal.
+    if (handover_) handover_.release()->deleteLater();
+    if (outcome == HandoverServer::Outcome::up) {
+        AppManager::terminate();
+        return;
+    }
+    // The new version did not come up: the install goes back to the version before it.
+    const update::InstallLayout& layout = environment_.installLayout;
+    if (!failedVersion.isEmpty() && layout.currentVersion() == failedVersion) update::rollBack(layout);
+    Debug::log("Version " + failedVersion + " did not start; " + environment_.appVersion + " keeps running");
+    if (outcome == HandoverServer::Outcome::failedAfterRelease && environment_.relaunchSelf) {
+        // This copy gave up its grabs already: a fresh start of it takes them back.
+        environment_.relaunchSelf({rolledBackArgument, failedVersion});
+        return;
+    }
+    reportRolledBack(failedVersion);
+}
+
+void UpdateManager::reportRolledBack(const QString& failedVersion) {
+    const QString text =
+        localized("vantaloop.update.error.new_version_failed").arg(failedVersion, environment_.appVersion);
+    updateCheckResult_ = UpdateCheckResult{false, std::nullopt, text};
+    updateAvailable_.reset();
+    setState(State::error, 0, text);
+    if (environment_.showDialog) environment_.showDialog();
+}
+
 void UpdateManager::installFinished(const QString& errorText) {
-    if (errorText.isEmpty())
+    if (errorText.isEmpty()) {
+        // The installed version is the newest now: the dialog no longer offers it (after
+        // "restart later" its installation would only fail).
+        updateCheckResult_ = UpdateCheckResult{};
+        updateAvailable_.reset();
         setState(State::idle);
-    else
-        setState(State::error, 0, errorText);
+        return;
+    }
+    setState(State::error, 0, errorText);
 }
 
 void UpdateManager::failDownload(const QString& key, const QString& description) {

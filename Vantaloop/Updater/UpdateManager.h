@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Handover.h"
 #include "Updater/UpdateManifest.h"
 #include "Updater/VersionInstaller.h"
 
@@ -14,6 +15,8 @@ class QNetworkAccessManager;
 class QNetworkRequest;
 
 namespace vl {
+
+struct FetchFailure;
 
 namespace update {
 class ArchiveDownload;
@@ -38,7 +41,8 @@ public:
     struct Environment {
         std::function<QString()> site; // the maker's site; empty: updates not configured
         QByteArray publicKey;          // raw Ed25519 release key; empty: updates refused
-        QString systemVersion;         // major.minor of the running system
+        QString systemVersion;         // major.minor of the running system; empty when unnamed
+        QString systemId;              // its distribution (os-release ID)
         QString appVersion;
         QString cacheFolder;                                  // downloads go to a folder of ours in here
         std::function<void(QNetworkRequest&)> prepareRequest; // e.g. a test's own TLS trust
@@ -50,6 +54,11 @@ public:
         std::function<void(const QString& executable)> installed;
         // Replaces the installation (tests); it reports through installFinished().
         std::function<void(const QString& archive, const update::UpdateManifest&)> install;
+        // How restartNow() starts and watches the new copy.
+        HandoverServer::Process handoverProcess = HandoverServer::systemProcess();
+        double handoverTimeoutSeconds = HandoverServer::defaultTimeoutSeconds;
+        // Starts this copy again after it gave up its grabs to a new copy that then failed.
+        std::function<void(const QStringList& arguments)> relaunchSelf;
     };
     static Environment systemEnvironment();
 
@@ -62,9 +71,18 @@ public:
     ~UpdateManager() override;
 
     void checkForUpdates(bool showDialog);
+    // Clears what an interrupted run left: staging folders and partial downloads. At start.
+    void removeLeftovers();
     void downloadUpdate(const update::UpdateManifest& manifest);
     // The installer's report: an empty text is success.
     void installFinished(const QString& errorText);
+    // Starts the newly installed executable and quits once it is up. When it does not come
+    // up, "current" goes back to the version before it, this copy keeps running and the
+    // dialog says what happened.
+    void restartNow(const QString& executable);
+    // A copy started again after such a failure shows it (its command line names the version).
+    void reportRolledBack(const QString& failedVersion);
+    static inline const QString rolledBackArgument = QStringLiteral("--update-rolled-back");
 
     State state() const { return state_; }
     double progress() const { return progress_; }
@@ -85,6 +103,7 @@ signals:
 private:
     void fetchSignature(quint64 generation, bool showDialog, const QString& manifestUrl,
                         const QByteArray& manifest);
+    void failFetch(const FetchFailure& failure);
     void evaluate(bool showDialog, const QByteArray& manifest, const QByteArray& signature);
     void failCheck(const QString& text, bool clearAvailable = false);
     void failDownload(const QString& key, const QString& description = {});
@@ -92,6 +111,9 @@ private:
     void installVerified(const QString& archive, const update::UpdateManifest& manifest);
     void setState(State state, double progress = 0, const QString& errorText = {});
     void loadSkipVersion();
+    void handoverFinished(HandoverServer::Outcome outcome, const QString& failedVersion);
+    // The version to compare releases with: the running one or, when newer, the installed one.
+    QString installedVersion() const;
     QNetworkAccessManager& network();
 
     Environment environment_;
@@ -102,9 +124,19 @@ private:
     std::optional<UpdateCheckResult> updateCheckResult_;
     std::optional<update::UpdateManifest> updateAvailable_;
     std::optional<QString> skipVersion_;
+    // The manifest and its signature as last fetched together and found to match; reused for
+    // an hour, so a republished manifest is never paired with an older signature.
+    struct SignedManifest {
+        QString url;
+        QByteArray manifest;
+        QByteArray signature;
+        double fetchedAt = 0;
+    };
+    std::optional<SignedManifest> signedManifest_;
     quint64 checkGeneration_ = 0; // a newer check makes the results of older ones stale
     std::unique_ptr<QNetworkAccessManager> network_;
     std::unique_ptr<update::ArchiveDownload> download_;
+    std::unique_ptr<HandoverServer> handover_;
 };
 
 } // namespace vl

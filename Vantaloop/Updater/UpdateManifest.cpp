@@ -64,6 +64,9 @@ ManifestParse parseManifest(const QByteArray& bytes) {
     manifest.url = object.value("url").toString();
     manifest.date = object.value("date").toString();
     manifest.minOSVersion = object.value("minOSVersion").toString();
+    const QJsonValue osID = object.value("osID");
+    if (!osID.isUndefined() && !osID.isString()) return invalid();
+    manifest.osID = osID.toString();
     if (!isStrictVersion(manifest.version) || !isHttpsAddress(manifest.url)) return invalid();
 
     static const QRegularExpression hex64(

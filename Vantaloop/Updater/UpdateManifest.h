@@ -15,6 +15,7 @@ struct UpdateManifest {
     QString url;                  // https address of the .tar.xz archive
     QString date;                 // shown unchanged
     QString minOSVersion;         // lowest system major.minor
+    QString osID;                 // the distribution minOSVersion belongs to (os-release ID); may be empty
     QByteArray sha256;            // 32 raw bytes of the archive's digest
     qint64 size = 0;              // archive size in bytes, > 0
     QMap<QString, QString> notes; // language code -> text; empty when absent or malformed

@@ -3,8 +3,10 @@
 #include "Updater/VersionRules.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -12,7 +14,9 @@
 #include <archive_entry.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace vl::update {
 
@@ -27,22 +31,72 @@ QString versionOfLink(const InstallLayout& layout, const QString& name) {
     return isStrictVersion(version) ? version : QString();
 }
 
-// A link's target stays inside the tree when, resolved against the entry's own folder, it
-// never climbs above the top.
-bool linkStaysInside(const QString& entryPath, const QString& target) {
-    if (target.isEmpty() || target.startsWith('/')) return false;
-    QStringList parts = entryPath.split('/', Qt::SkipEmptyParts);
-    if (!parts.isEmpty()) parts.removeLast();
-    for (const QString& piece : target.split('/', Qt::SkipEmptyParts)) {
-        if (piece == QLatin1String(".")) continue;
-        if (piece == QLatin1String("..")) {
-            if (parts.isEmpty()) return false;
-            parts.removeLast();
-        } else {
-            parts.append(piece);
-        }
+// The links of one archive, by their path inside it. A link is judged by where it really
+// leads: each step through an earlier link of the archive is followed, so a chain such as
+// "l -> ." then "esc -> l/l/../.." is seen to climb out of the tree.
+class ArchiveLinks {
+public:
+    // False when some link, the new one or an earlier one it changes, leads outside the tree.
+    bool add(const QString& entryPath, const QString& target) {
+        if (target.isEmpty() || target.startsWith('/')) return false;
+        links_.insert(normalized(entryPath), target);
+        for (auto it = links_.cbegin(); it != links_.cend(); ++it)
+            if (!resolve(parentOf(it.key()), it.value(), 0)) return false;
+        return true;
     }
-    return true;
+    // True when an entry path (e.g. a hard link's target) stays inside after following links.
+    bool staysInside(const QString& path) const { return resolve({}, path, 0).has_value(); }
+
+private:
+    static QStringList normalized(const QString& path) { return path.split('/', Qt::SkipEmptyParts); }
+    static QStringList parentOf(QStringList parts) {
+        if (!parts.isEmpty()) parts.removeLast();
+        return parts;
+    }
+
+    // The folder parts a target leads to from `from`, or none when it leaves the tree.
+    std::optional<QStringList> resolve(QStringList parts, const QString& target, int depth) const {
+        if (depth > 40 || target.startsWith('/')) return std::nullopt;
+        for (const QString& piece : normalized(target)) {
+            if (piece == QLatin1String(".")) continue;
+            if (piece == QLatin1String("..")) {
+                if (parts.isEmpty()) return std::nullopt;
+                parts.removeLast();
+                continue;
+            }
+            parts.append(piece);
+            const auto link = links_.constFind(parts);
+            if (link == links_.cend()) continue;
+            const auto resolved = resolve(parentOf(parts), link.value(), depth + 1);
+            if (!resolved) return std::nullopt;
+            parts = *resolved;
+        }
+        return parts;
+    }
+
+    QHash<QStringList, QString> links_;
+};
+
+// Flushes one file or folder to disk; a folder's flush makes its entries (names, links) last.
+bool syncPath(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Flushes every file and folder of a freshly unpacked tree, deepest first; links are not
+// followed (their own entries are flushed with their folder).
+bool syncTree(const QString& folder) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    bool synced = true;
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (!info.isSymLink()) synced = syncPath(info.filePath()) && synced;
+    }
+    return syncPath(folder) && synced;
 }
 
 // Switches "name" to target with one rename, so readers see the old or the new link only.
@@ -50,11 +104,13 @@ bool pointLink(const InstallLayout& layout, const QString& name, const QString& 
     const QString temporary = layout.root + '/' + name + ".new";
     QFile::remove(temporary);
     if (!QFile::link(target, temporary)) return false;
+    syncPath(layout.root); // the new link is on disk before it takes the old one's place
     if (std::rename(QFile::encodeName(temporary).constData(),
                     QFile::encodeName(layout.root + '/' + name).constData()) != 0) {
         QFile::remove(temporary);
         return false;
     }
+    syncPath(layout.root);
     return true;
 }
 
@@ -77,6 +133,7 @@ std::optional<InstallFailure> unpack(const QString& archivePath, const QString& 
         ARCHIVE_OK)
         return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
 
+    ArchiveLinks links;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
     while ((status = archive_read_next_header(reader.in.get(), &entry)) == ARCHIVE_OK) {
@@ -89,12 +146,13 @@ std::optional<InstallFailure> unpack(const QString& archivePath, const QString& 
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) return InstallFailure{unsafeKey, name};
         if (type == AE_IFLNK) {
             const char* target = archive_entry_symlink(entry);
-            if (!target || !linkStaysInside(name, QString::fromUtf8(target)))
+            if (!target || !links.add(name, QString::fromUtf8(target)))
                 return InstallFailure{unsafeKey, name};
         }
         if (const char* hardlink = archive_entry_hardlink(entry)) {
             const QString target = QString::fromUtf8(hardlink);
-            if (target.startsWith('/') || target.split('/').contains(QLatin1String("..")))
+            if (target.startsWith('/') || target.split('/').contains(QLatin1String("..")) ||
+                !links.staysInside(target))
                 return InstallFailure{unsafeKey, name};
             archive_entry_set_hardlink(entry, QFile::encodeName(into + '/' + target).constData());
         }
@@ -157,10 +215,16 @@ QString installRootFor(const QString& runningExecutable, const QString& bundleId
 }
 
 std::optional<InstallFailure> installArchive(const QString& archive, const QString& version,
-                                             const InstallLayout& layout) {
+                                             const InstallLayout& given) {
     if (!isStrictVersion(version)) return InstallFailure{unsafeKey, version};
-    if (!QDir().mkpath(layout.root + "/versions"))
-        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", layout.root};
+    if (!QDir().mkpath(given.root + "/versions"))
+        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", given.root};
+    // The unpacker refuses to write through a linked folder anywhere on its path, so every
+    // path it is given starts from the root's real place (a home reached through a link).
+    InstallLayout layout = given;
+    layout.root = QFileInfo(given.root).canonicalFilePath();
+    if (layout.root.isEmpty())
+        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", given.root};
 
     // Private to this user, inside the root so the final move is a rename on one volume.
     QTemporaryDir staging(layout.root + "/.unpack-XXXXXX");
@@ -179,8 +243,9 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
     if (exe.isSymLink() || !exe.isFile() || !exe.isExecutable())
         return InstallFailure{unsafeKey, "bin/" + layout.executableName};
 
+    // Never the installed version again, and never back to an older one.
     const QString current = layout.currentVersion();
-    if (current == version) return InstallFailure{unsafeKey, version};
+    if (!current.isEmpty() && !isNewerVersion(version, current)) return InstallFailure{unsafeKey, version};
     const QString destination = layout.versionFolder(version);
     // A folder of this version that is not running is an earlier, unfinished install of ours;
     // a link in its place goes as a link, never with what it points at.
@@ -189,6 +254,12 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
                                               : !existing.exists() || QDir(destination).removeRecursively();
     if (!cleared) return InstallFailure{unsafeKey, destination};
     if (!QDir().rename(folder, destination)) return InstallFailure{unsafeKey, destination};
+    // The new tree is on disk before "current" names it, so a crash never leaves a link to
+    // a half-written version.
+    if (!syncTree(destination) || !syncPath(layout.root + "/versions")) {
+        QDir(destination).removeRecursively();
+        return InstallFailure{unsafeKey, destination};
+    }
 
     if (!pointLink(layout, "current", "versions/" + version)) {
         QDir(destination).removeRecursively();
@@ -221,6 +292,16 @@ void removeOldVersions(const InstallLayout& layout, const QString& alsoKeep) {
             continue;
         QDir(entry.absoluteFilePath()).removeRecursively();
     }
+}
+
+void removeLeftovers(const InstallLayout& layout) {
+    if (layout.root.isEmpty()) return;
+    const QFileInfoList entries =
+        QDir(layout.root)
+            .entryInfoList({QStringLiteral(".unpack-*")},
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    for (const QFileInfo& entry : entries)
+        if (!entry.isSymLink()) QDir(entry.absoluteFilePath()).removeRecursively();
 }
 
 } // namespace vl::update

@@ -36,10 +36,12 @@ struct InstallFailure {
 };
 
 // Unpacks a verified .tar.xz into a private temporary folder inside the root, refusing
-// entries that would leave it (absolute paths, "..", links that point outside, devices)
-// and dropping owners and setuid/setgid bits. The archive must hold one folder with
+// entries that would leave it (absolute paths, "..", links that lead outside, followed through earlier links,
+// devices) and dropping owners and setuid/setgid bits. The archive must hold one folder with
 // bin/<executable>; it becomes versions/<version>, and "current" switches to it in one
-// rename. On any failure the installed versions and "current" are as they were.
+// rename. The version must be newer than the one "current" names. The new tree and link are
+// flushed to disk before the switch. On any failure the installed versions and "current"
+// are as they were.
 std::optional<InstallFailure> installArchive(const QString& archive, const QString& version,
                                              const InstallLayout& layout);
 
@@ -50,5 +52,9 @@ bool rollBack(const InstallLayout& layout);
 // version). Only real folders with version names go; links and anything else stay, and no
 // link is followed. Does nothing while "current" cannot be read.
 void removeOldVersions(const InstallLayout& layout, const QString& alsoKeep);
+
+// Removes the staging folders of installations that never finished (".unpack-*" in the
+// root); run at start, when no installation is under way.
+void removeLeftovers(const InstallLayout& layout);
 
 } // namespace vl::update

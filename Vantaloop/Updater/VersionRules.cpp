@@ -68,4 +68,24 @@ bool isSystemVersionSupported(const QString& minimum, const QString& systemVersi
     return !isNewerVersion(minimum, systemVersion);
 }
 
+SystemRelease systemReleaseFromOsRelease(const QByteArray& osRelease) {
+    SystemRelease system;
+    system.version = systemVersionFromOsRelease(osRelease);
+    for (const QByteArray& rawLine : osRelease.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (!line.startsWith("ID=")) continue;
+        QByteArray value = line.mid(3).trimmed();
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        system.id = QString::fromUtf8(value);
+    }
+    return system;
+}
+
+bool releaseRunsOn(const QString& releaseSystemId, const QString& minimum, const SystemRelease& system) {
+    if (releaseSystemId.isEmpty() || releaseSystemId != system.id || system.version.isEmpty()) return true;
+    return isSystemVersionSupported(minimum, system.version);
+}
+
 } // namespace vl::update

@@ -22,4 +22,15 @@ QString systemVersionFromOsRelease(const QByteArray& osRelease);
 // version (empty) only meets a minimum that has no positive piece.
 bool isSystemVersionSupported(const QString& minimum, const QString& systemVersion);
 
+// The running distribution as /etc/os-release names it: ID and VERSION_ID in major.minor form.
+struct SystemRelease {
+    QString id;      // "debian", "ubuntu"; empty when unnamed
+    QString version; // empty when the record has no numeric VERSION_ID (a rolling release)
+};
+SystemRelease systemReleaseFromOsRelease(const QByteArray& osRelease);
+
+// Whether a release runs here. Its minimum version belongs to the distribution it names, so
+// it is compared only on that distribution, and a system without a version is never too old.
+bool releaseRunsOn(const QString& releaseSystemId, const QString& minimum, const SystemRelease& system);
+
 } // namespace vl::update

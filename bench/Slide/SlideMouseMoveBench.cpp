@@ -1,5 +1,7 @@
 // Cost of one pointer move with 10 windows slid to their edges, and how many reads of the
-// window system each move makes (the goal: none beyond the pointer the event carries).
+// window system each move makes: one per slid window, no more (the desktop announces neither
+// a window dragged out by its strip nor one minimized behind others, so each move reads each
+// slid window once). On the simulated desktop: the X round trips of those reads are left out.
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 #include "Input/Windows/WindowFind.h"

@@ -1,7 +1,11 @@
 // The switcher on the real desktop with 100 windows of ten other applications: the time from
-// the shortcut's key press (typed through XTest) to the panel painted with every window
-// (goal: under 100 ms). The windows belong to a child process (this program started again),
-// since the switcher leaves our own process's windows out. Skipped without an X display; run
+// the shortcut's key press (typed through XTest) to the panel painted with every window and
+// shown by the X server (goal: p95 under 100 ms on an idle test desktop). Each application is
+// a process of its own (this program started again ten times, ten windows each, a class and a
+// pid per process), since the switcher leaves our own process's windows out. The panel must
+// fit the screen (it scrolls its columns); a panel that overflows fails the run. Left out: a
+// compositor (the test desktop has none, so no fade or blur is drawn) and applications'
+// desktop entries (the icons come from the windows). Skipped without an X display; run
 // through scripts/with-desktop.sh.
 #include "Base/SettingsStore.h"
 #include "Input/InputEventManager.h"
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,18 +49,19 @@ namespace {
 
 constexpr int kWindows = 100;
 constexpr int kApps = 10;
+constexpr int kWindowsPerApp = kWindows / kApps;
 constexpr const char* kClientVariable = "VL_SWITCHER_BENCH_CLIENT";
 constexpr std::uint8_t kXAltL = 56 + 8, kXGrave = 41 + 8; // by position (evdev + 8)
 
-// The child: 100 small titled windows with an icon each, one class per ten windows; it lives
-// until its input closes.
-[[noreturn]] void runClient() {
+// One child, one application: ten small titled windows with an icon each, of the class its
+// number names; it lives until its input closes.
+[[noreturn]] void runClient(int app) {
     auto x = x11::XConnection::open();
     if (!x) std::_Exit(1);
     xcb_connection_t* c = x->get();
     std::vector<std::uint32_t> icon(2 + 16 * 16);
     icon[0] = icon[1] = 16;
-    for (int i = 0; i < kWindows; ++i) {
+    for (int i = app * kWindowsPerApp; i < (app + 1) * kWindowsPerApp; ++i) {
         const xcb_window_t w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x->root(), std::int16_t(20 + (i % 10) * 60),
                           std::int16_t(60 + (i / 10) * 50), 240, 160, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -62,14 +69,14 @@ constexpr std::uint8_t kXAltL = 56 + 8, kXGrave = 41 + 8; // by position (evdev 
         const QByteArray title = QByteArray("bench window ") + QByteArray::number(i);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x->atom("_NET_WM_NAME"), x->atom("UTF8_STRING"), 8,
                             std::uint32_t(title.size()), title.constData());
-        const QByteArray name = "benchapp" + QByteArray::number(i % kApps);
+        const QByteArray name = "benchapp" + QByteArray::number(app);
         const QByteArray wmClass = name + '\0' + name + '\0';
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             std::uint32_t(wmClass.size()), wmClass.constData());
         const std::uint32_t pid = std::uint32_t(getpid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x->atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
                             &pid);
-        std::fill(icon.begin() + 2, icon.end(), 0xff000000u | std::uint32_t(0x151515 * (i % kApps + 1)));
+        std::fill(icon.begin() + 2, icon.end(), 0xff000000u | std::uint32_t(0x151515 * (app + 1)));
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x->atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32,
                             std::uint32_t(icon.size()), icon.data());
         xcb_map_window(c, w);
@@ -92,7 +99,7 @@ constexpr std::uint8_t kXAltL = 56 + 8, kXGrave = 41 + 8; // by position (evdev 
 
 // Started again as the child, this program makes the windows before anything else runs.
 [[maybe_unused]] const bool isClient = [] {
-    if (std::getenv(kClientVariable)) runClient();
+    if (const char* app = std::getenv(kClientVariable)) runClient(std::atoi(app));
     return false;
 }();
 
@@ -166,11 +173,21 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
     WindowSystem::setShared(system);
     InputEventManager::shared().setSource(source);
 
-    QProcess client;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(kClientVariable, "1");
-    client.setProcessEnvironment(env);
-    client.start(QCoreApplication::applicationFilePath(), {});
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int app = 0; app < kApps; ++app) {
+        auto client = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(kClientVariable, QString::number(app));
+        client->setProcessEnvironment(env);
+        client->start(QCoreApplication::applicationFilePath(), {});
+        clients.push_back(std::move(client));
+    }
+    const auto endClients = [&clients] {
+        for (auto& client : clients)
+            client->closeWriteChannel();
+        for (auto& client : clients)
+            if (!client->waitForFinished(3000)) client->kill();
+    };
     const auto countWindows = [] {
         int n = 0;
         for (const auto& d : WindowFind::allWindows(false, true))
@@ -179,8 +196,7 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
     };
     if (!waitFor([&] { return countWindows() >= kWindows; }, 20000)) {
         state.SkipWithError("the 100 windows never showed");
-        client.kill();
-        client.waitForFinished(3000);
+        endClients();
         return;
     }
     Switcher::shared().start();
@@ -189,6 +205,8 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
 
     std::vector<double> samples, toBuilt;
     std::size_t shown = 0;
+    double panelWidth = 0;
+    bool overflowed = false;
     for (auto _ : state) {
         watch.painted = false;
         const auto start = std::chrono::steady_clock::now();
@@ -211,6 +229,11 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
             break;
         }
         shown = SwitcherManager::shared().windows().size();
+        if (QWidget* panel = SwitcherWin::shared().window()) {
+            panelWidth = panel->width();
+            const QScreen* screen = panel->screen();
+            overflowed = overflowed || !screen || !screen->availableGeometry().contains(panel->geometry());
+        }
         const double seconds = std::chrono::duration<double>(elapsed).count();
         samples.push_back(seconds * 1000);
         if (built) toBuilt.push_back(std::chrono::duration<double, std::milli>(*built - start).count());
@@ -222,13 +245,14 @@ void BM_ShortcutToPanelPaintedWith100Windows(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["windows"] = double(shown);
+    state.counters["panel_width"] = panelWidth;
+    if (overflowed) state.SkipWithError("the panel overflowed its screen");
     reportSpread(state, "", samples);
     reportSpread(state, "built_", toBuilt);
 
     qApp->removeEventFilter(&watch);
     Switcher::shared().stopIfRunning();
-    client.closeWriteChannel();
-    client.waitForFinished(3000);
+    endClients();
     InputEventManager::shared().removeAllListeners();
     InputEventManager::shared().setSource(nullptr);
     WindowSystem::setShared(nullptr);

@@ -1,6 +1,7 @@
 #include "Base/AppIdentity.h"
 #include "Base/NotificationCenter.h"
 #include "BuildInfo.h"
+#include "Platform/ColorSchemePreference.h"
 #include "Services/AppIcon.h"
 #include "Services/AppSettings.h"
 #include "Services/IconManager.h"
@@ -210,6 +211,50 @@ TEST(ThemeManager, SystemThemeFollowsTheDesktopPreference) {
     qunsetenv("GTK_THEME");
     manager.applyTheme();
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
+}
+
+// A desktop settings service played in-process.
+class FakePreference final : public ColorSchemePreference {
+public:
+    Scheme scheme() const override { return scheme_; }
+    void set(Scheme scheme) {
+        scheme_ = scheme;
+        emit changed();
+    }
+
+private:
+    Scheme scheme_ = Scheme::unknown;
+};
+
+// The service's preference wins over GTK's settings and is followed live; without one (or
+// with no preference given) the GTK reading decides, and a fixed theme ignores it.
+TEST(ThemeManager, SystemThemeFollowsTheSettingsServiceLive) {
+    test::ScopedSettings settings;
+    qputenv("GTK_THEME", "Adwaita:dark");
+    auto preference = std::make_shared<FakePreference>();
+    ColorSchemePreference::setShared(preference);
+    ThemeManager manager;
+    AppSettings::setAppTheme(AppTheme::system);
+    EXPECT_TRUE(manager.isDarkApplied()) << "no preference given: GTK says dark";
+
+    preference->set(ColorSchemePreference::Scheme::light);
+    EXPECT_FALSE(manager.isDarkApplied());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), lightPalette().color(QPalette::Window));
+    preference->set(ColorSchemePreference::Scheme::dark);
+    EXPECT_TRUE(manager.isDarkApplied());
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), darkPalette().color(QPalette::Window));
+
+    AppSettings::setAppTheme(AppTheme::light);
+    preference->set(ColorSchemePreference::Scheme::light);
+    preference->set(ColorSchemePreference::Scheme::dark);
+    EXPECT_FALSE(manager.isDarkApplied()) << "a chosen theme stays";
+
+    ColorSchemePreference::setShared(nullptr);
+    preference.reset(); // a source that goes away leaves nothing dangling
+    AppSettings::setAppTheme(AppTheme::system);
+    EXPECT_TRUE(manager.isDarkApplied());
+    qunsetenv("GTK_THEME");
+    AppSettings::setAppTheme(AppTheme::light);
 }
 
 } // namespace

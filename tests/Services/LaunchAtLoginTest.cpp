@@ -155,3 +155,127 @@ TEST_F(AutostartTest, RegistrationFailureIsPrinted) {
 }
 
 } // namespace
+
+namespace {
+
+// An install tree as `cmake --install` lays it out, with a second version ready to switch to.
+class InstalledTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.filePath("root");
+        makeVersion("1.0");
+        switchCurrent("1.0");
+        folder = dir.filePath("autostart");
+    }
+    void TearDown() override { LoginItemService::setShared(nullptr); }
+
+    QString executable(const QString& version) const {
+        return root + "/versions/" + version + "/bin/vantaloop";
+    }
+    void makeVersion(const QString& version) {
+        QDir().mkpath(root + "/versions/" + version + "/bin");
+        QFile file(executable(version));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void switchCurrent(const QString& version) {
+        QFile::remove(root + "/current");
+        ASSERT_TRUE(QFile::link("versions/" + version, root + "/current"));
+    }
+    // The login items of a copy that runs from a version folder, as the running executable's
+    // canonical path says.
+    std::shared_ptr<linuxdesktop::AutostartLoginItems> itemsOfRunning(const QString& version) {
+        auto items = std::make_shared<linuxdesktop::AutostartLoginItems>(
+            folder, AppIdentity::stableExecutableFor(executable(version)));
+        LoginItemService::setShared(items);
+        return items;
+    }
+    void writeEntry(const QString& program, const QString& extra = {}) {
+        QDir().mkpath(folder);
+        QFile file(folder + "/" + AppIdentity::bundleId() + ".desktop");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(("[Desktop Entry]\nType=Application\n" + execLine({program}) + "\n" + extra).toUtf8());
+    }
+    QString entryProgram() const {
+        const auto entry = DesktopEntry::fromFile(folder + "/" + AppIdentity::bundleId() + ".desktop", {});
+        if (!entry) return {};
+        const auto arguments = entry->execArguments();
+        return arguments && !arguments->isEmpty() ? arguments->first() : QString();
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QString folder;
+};
+
+TEST_F(InstalledTreeTest, StablePathNamesCurrentOnlyInsideAnInstalledTree) {
+    EXPECT_EQ(AppIdentity::stableExecutableFor(executable("1.0")), root + "/current/bin/vantaloop");
+    // A build folder, a version folder of a tree without "current", and a non-version name.
+    EXPECT_EQ(AppIdentity::stableExecutableFor("/src/build/vantaloop"), "/src/build/vantaloop");
+    QFile::remove(root + "/current");
+    EXPECT_EQ(AppIdentity::stableExecutableFor(executable("1.0")), executable("1.0"));
+    EXPECT_EQ(AppIdentity::stableExecutableFor(root + "/versions/beta/bin/vantaloop"),
+              root + "/versions/beta/bin/vantaloop");
+}
+
+// The fault this guards: the entry named the running version folder, so after an update
+// the next login started the old version, and once that folder went, nothing at all.
+TEST_F(InstalledTreeTest, AfterAnUpdateTheEntryStartsTheNewVersion) {
+    itemsOfRunning("1.0");
+    StartupManager::shared().enableLaunchAtLogin();
+    EXPECT_EQ(entryProgram(), root + "/current/bin/vantaloop");
+
+    makeVersion("1.1");
+    switchCurrent("1.1");
+    QDir(root + "/versions/1.0").removeRecursively();
+    EXPECT_EQ(QFileInfo(entryProgram()).canonicalFilePath(),
+              QFileInfo(executable("1.1")).canonicalFilePath());
+    // The copy still running the old version (restart later) and the new one both see it on.
+    EXPECT_TRUE(StartupManager::shared().isLaunchAtLoginEnabled());
+    itemsOfRunning("1.1");
+    EXPECT_TRUE(StartupManager::shared().isLaunchAtLoginEnabled());
+}
+
+struct StaleCase {
+    const char* name;
+    std::function<QString(const QString& root)> program; // what an earlier run wrote
+    const char* extra;
+    bool enabledBefore;
+    bool repaired;
+    friend std::ostream& operator<<(std::ostream& os, const StaleCase& c) { return os << c.name; }
+};
+
+class StaleEntryTable : public InstalledTreeTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleEntryTable, RepairedAtStartOnlyWhenItNamesThisApp) {
+    makeVersion("0.9");
+    const QString written = GetParam().program(root);
+    writeEntry(written, QString::fromUtf8(GetParam().extra));
+    itemsOfRunning("1.0");
+    EXPECT_EQ(StartupManager::shared().isLaunchAtLoginEnabled(), GetParam().enabledBefore);
+
+    StartupManager::shared().repairStaleEntry();
+    EXPECT_EQ(entryProgram(), GetParam().repaired ? root + "/current/bin/vantaloop" : written);
+    EXPECT_EQ(StartupManager::shared().isLaunchAtLoginEnabled(),
+              GetParam().enabledBefore || GetParam().repaired);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StaleEntryTable,
+    ::testing::Values(
+        StaleCase{"stable", [](const QString& r) { return r + "/current/bin/vantaloop"; }, "", true, false},
+        StaleCase{"olderVersionFolder", [](const QString& r) { return r + "/versions/0.9/bin/vantaloop"; },
+                  "", false, true},
+        StaleCase{"runningVersionFolder", [](const QString& r) { return r + "/versions/1.0/bin/vantaloop"; },
+                  "", false, true},
+        StaleCase{"removedVersion", [](const QString& r) { return r + "/versions/0.5/bin/vantaloop"; }, "",
+                  false, true},
+        StaleCase{"anotherProgram", [](const QString&) { return QStringLiteral("/bin/sh"); }, "", false,
+                  false},
+        StaleCase{"switchedOff", [](const QString& r) { return r + "/versions/0.5/bin/vantaloop"; },
+                  "Hidden=true\n", false, false}),
+    [](const ::testing::TestParamInfo<StaleCase>& p) { return std::string(p.param.name); });
+
+} // namespace

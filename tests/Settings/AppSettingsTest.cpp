@@ -1,5 +1,7 @@
+#include "Base/AppIdentity.h"
 #include "Settings/AppSettingWin.h"
 
+#include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
 #include "Components/SwitchToggle.h"
 #include "Platform/AppServices.h"
@@ -9,6 +11,7 @@
 #include "Settings/AboutPage.h"
 #include "Settings/AppSettingView.h"
 #include "Settings/GeneralPage.h"
+#include "Settings/SettingRow.h"
 #include "support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +82,23 @@ TEST_F(AppSettingsFixture, ThemeMenuStoresTheChoiceAndFollowsChangesMadeElsewher
     EXPECT_EQ(page.themeMenu()->text(), title(AppTheme::dark));
 }
 
-TEST_F(AppSettingsFixture, SwitchesWriteTheirSettings) {
+// The tests' build has no update site: the daily check has nothing to ask, and the row says so.
+TEST_F(AppSettingsFixture, WithoutAnUpdateSiteTheDailyCheckRowSaysWhy) {
+    ASSERT_FALSE(AppSettings::hasUpdateSite());
     settings.store().setValue(AppSettings::autoCheckUpdateKey, true);
     GeneralPage page;
+    EXPECT_FALSE(page.autoCheckUpdateSwitch()->isEnabled());
+    EXPECT_FALSE(page.autoCheckUpdateSwitch()->isChecked());
+    EXPECT_EQ(page.autoCheckUpdateRow()->subtitle(),
+              localized("vantaloop.appsettings.general.auto_check_update.no_site"));
+}
+
+TEST_F(AppSettingsFixture, SwitchesWriteTheirSettings) {
+    settings.store().setValue(AppSettings::makerSiteKey, "https://example.test");
+    settings.store().setValue(AppSettings::autoCheckUpdateKey, true);
+    GeneralPage page;
+    EXPECT_EQ(page.autoCheckUpdateRow()->subtitle(),
+              localized("vantaloop.appsettings.general.auto_check_update.subtitle"));
     EXPECT_TRUE(page.autoCheckUpdateSwitch()->isChecked());
     page.autoCheckUpdateSwitch()->click();
     EXPECT_FALSE(AppSettings::appAutoCheckUpdate());
@@ -101,12 +118,21 @@ TEST_F(AppSettingsFixture, ChoosingALanguageAsksAboutTheRestartEvenWhenItIsTheCu
     AppPrompts::resetPresenters();
 }
 
-TEST_F(AppSettingsFixture, AboutLinksWithoutAnAddressAreDisabled) {
+// A build without the maker's site and address (as the tests' build is) shows no link rows
+// it could not open; each row appears once its address is known.
+TEST_F(AppSettingsFixture, AboutLinksWithoutAnAddressAreHidden) {
+    ASSERT_TRUE(AppIdentity::makerSite().isEmpty());
+    {
+        AboutPage page({});
+        for (MakerLink link : {MakerLink::website, MakerLink::feedback, MakerLink::terms, MakerLink::privacy})
+            EXPECT_EQ(page.linkRow(link), nullptr);
+    }
     settings.store().setValue(AppSettings::makerSiteKey, "https://example.test");
     AboutPage page({});
+    ASSERT_NE(page.linkRow(MakerLink::website), nullptr);
     EXPECT_TRUE(page.linkRow(MakerLink::website)->isEnabled());
-    EXPECT_TRUE(page.linkRow(MakerLink::privacy)->isEnabled());
-    EXPECT_FALSE(page.linkRow(MakerLink::feedback)->isEnabled());
+    EXPECT_NE(page.linkRow(MakerLink::privacy), nullptr);
+    EXPECT_EQ(page.linkRow(MakerLink::feedback), nullptr);
 }
 
 } // namespace

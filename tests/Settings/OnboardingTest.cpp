@@ -103,6 +103,36 @@ TEST_F(OnboardingFixture, FirstRunWalksFromWelcomeToConfigurationWithReturnAndNe
     EXPECT_EQ(view()->currentPage(), 1);
 }
 
+// The controls Tab can reach in the window, as QWidget's own focus walk picks them.
+QList<QWidget*> tabStops(QWidget* window) {
+    QList<QWidget*> stops;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window)) stops << w;
+    return stops;
+}
+
+bool anyInside(const QList<QWidget*>& widgets, const QWidget* page) {
+    return std::any_of(widgets.begin(), widgets.end(), [page](QWidget* w) { return page->isAncestorOf(w); });
+}
+
+// Tab then Space on the welcome page could press the invisible Launch button, and the hidden
+// welcome glow kept repainting; the page in the back now takes no input and paints nothing.
+TEST_F(OnboardingFixture, TheHiddenPageIsOutOfTheTabOrderAndItsGlowRests) {
+    OnboardingWin::shared().show(true);
+    QWidget* window = OnboardingWin::shared().window();
+    EXPECT_FALSE(anyInside(tabStops(window), config()));
+    EXPECT_FALSE(config()->launchButton()->isVisibleTo(window));
+    EXPECT_TRUE(view()->welcomePage()->glow()->isTurning());
+
+    view()->showConfiguration();
+    // At once: the fading welcome page answers no key.
+    EXPECT_FALSE(anyInside(tabStops(window), view()->welcomePage()));
+    EXPECT_TRUE(config()->launchButton()->isVisibleTo(window));
+    ASSERT_TRUE(test::waitUntil([&] { return view()->welcomePage()->isHidden(); }));
+    EXPECT_FALSE(view()->welcomePage()->glow()->isTurning());
+    EXPECT_TRUE(calls.isEmpty());
+}
+
 TEST_F(OnboardingFixture, ShowingAgainBringsTheVisibleWindowForwardOnItsPage) {
     OnboardingWin::shared().show(false);
     QWidget* first = OnboardingWin::shared().window();

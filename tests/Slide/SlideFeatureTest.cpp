@@ -1,15 +1,20 @@
+#include "Base/Localization.h"
 #include "Components/CustomSlider.h"
+#include "Components/ShortcutButton.h"
+#include "Components/ShortcutDialog.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/WindowFind.h"
+#include "Services/AppPrompts.h"
 #include "Slide/Slide.h"
 #include "Slide/SlideRecordFile.h"
 #include "Slide/SlideSettingView.h"
 #include "SlideFixture.h"
 #include "support/Screenshots.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 
 using namespace vl;
 
@@ -105,8 +110,10 @@ TEST_F(SlideFeatureTest, SettingsPageWritesItsKeysAndFollowsTheSwitch) {
     emit page.delaySlider()->valueWritten(0.3);
     EXPECT_EQ(SettingsStore::shared().doubleValue("slideDelay"), 0.3);
     EXPECT_TRUE(page.delayValue()->text().contains("0.3"));
+    EXPECT_FALSE(page.settingsCovered());
     page.enableSwitch()->setChecked(false);
     EXPECT_FALSE(page.settingsBlock()->isEnabled());
+    EXPECT_TRUE(page.settingsCovered()) << "the frosted overlay lies over the disabled block";
     EXPECT_EQ(SettingsStore::shared().boolValue("slide"), false);
     EXPECT_EQ(notifications, 2);
 
@@ -115,9 +122,58 @@ TEST_F(SlideFeatureTest, SettingsPageWritesItsKeysAndFollowsTheSwitch) {
     EXPECT_EQ(page.marginSlider()->value(), 7);
 }
 
+TEST_F(SlideFeatureTest, AShortcutWithoutAModifierIsRefusedWithItsMessage) {
+    QStringList prompts;
+    AppPrompts::setToastPresenter([&](const QString& message) { prompts << message; });
+    SlideSettingView page;
+    auto* button = page.findChild<ShortcutButton*>();
+    ASSERT_TRUE(button);
+    struct Case {
+        const char* what;
+        std::uint16_t key;
+        std::uint64_t flags;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"Space alone", 49, 0, false},
+        {"Caps Lock is no modifier", 49, 0x10000, false},
+        {"Ctrl+Space", 49, EventFlags::Control, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        SettingsStore::shared().setValue("slideShortcutKey", 49u);
+        SettingsStore::shared().setValue("slideShortcutFlags", qulonglong(EventFlags::Shift));
+        button->click();
+        QPointer<ShortcutDialog> dialog = page.findChild<ShortcutDialog*>();
+        ASSERT_TRUE(dialog);
+        dialog->shortcutRecorded(c.key, c.flags);
+        drain();
+        dialog->save();
+        drain();
+        if (c.stored) {
+            EXPECT_EQ(Slide::shortcutFlags(), c.flags);
+            EXPECT_TRUE(prompts.isEmpty());
+        } else {
+            EXPECT_EQ(Slide::shortcutFlags(), EventFlags::Shift) << "kept as it was";
+            EXPECT_EQ(prompts, QStringList{localized("slide.settings.shortcut.needs_modifier")});
+        }
+        if (dialog) dialog->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(dialog);
+    }
+    // Clearing the shortcut is always allowed.
+    EXPECT_TRUE(isStorableSlideShortcut(Slide::noShortcutKey, Slide::noShortcutFlags));
+    AppPrompts::resetPresenters();
+}
+
 TEST_F(SlideFeatureTest, SettingsWindowScreenshots) {
     EXPECT_TRUE(
         vl::test::saveScreenshots("slide-settings", [] { return std::make_unique<SlideSettingView>(); }));
+    // Switched off: the block lies under the frosted overlay.
+    SettingsStore::shared().setValue("slide", false);
+    EXPECT_TRUE(
+        vl::test::saveScreenshots("slide-settings-off", [] { return std::make_unique<SlideSettingView>(); }));
 }
 
 TEST_F(SlideFeatureTest, StartPutsBackWindowsADeadRunLeftEvenWithTheFeatureOff) {

@@ -60,8 +60,10 @@ TEST_F(SlideMonitorTest, RefusedShortcuts) {
     addWindow({100, 100, 600, 400});  // far from every edge
     addWindow({1200, 100, 600, 400}); // far too
     const auto wide = addWindow({5, 500, 1910, 300});
-    EXPECT_TRUE(pressShortcut({300, 300}));
-    EXPECT_TRUE(pressShortcut({500, 600}));
+    // Nothing slides: the toast says why and the key goes on to the application (typing
+    // Shift+Space there gives a space).
+    EXPECT_FALSE(pressShortcut({300, 300}));
+    EXPECT_FALSE(pressShortcut({500, 600}));
     EXPECT_EQ(toasts,
               (QStringList{localized("slide.message.feasible"), localized("slide.message.fullscreen")}));
     EXPECT_TRUE(monitor->hiddenWindows().empty());
@@ -116,7 +118,7 @@ TEST_F(SlideMonitorTest, AutoUndockWhenTheRevealedWindowWasMovedAwayFromItsEdge)
         movePointer({3, 400});
         pass(0.3);
         ASSERT_EQ(frameOf(id), leftShown);
-        desktop->setFrame(id, {700, 300, 600, 400}); // dragged to the middle
+        desktop->moveByUser(id, {700, 300, 600, 400}); // dragged to the middle
         movePointer({1000, 310});
         movePointer({200, 900});
         pass(1.0);
@@ -187,45 +189,115 @@ TEST_F(SlideMonitorTest, ClosedWindowsAreDroppedWhenDestroyedButAnUnreadableList
     EXPECT_FALSE(monitor->hasMouseListener());
 }
 
-TEST_F(SlideMonitorTest, StopAndScreenCountChangesBringEveryWindowBack) {
+TEST_F(SlideMonitorTest, StopBringsEveryWindowBack) {
     const QRectF rightShown(1310, 300, 600, 400);
-    struct Case {
-        const char* what;
-        std::function<void()> end;
-    };
-    const Case cases[] = {
-        {"stop", [this] { monitor->stop(); }},
-        {"second screen",
-         [this] {
-             desktop->addScreen({1920, 0, 1280, 1024}, {1920, 0, 1280, 1024});
-             monitor->handleScreenChange();
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        monitor->start();
-        const auto a = slideAndHide(leftShown);
-        const auto b = slideAndHide(rightShown);
-        ASSERT_EQ(frameOf(b), QRectF(1910, 300, 600, 400));
-        c.end();
-        EXPECT_EQ(frameOf(a), leftShown);
-        EXPECT_EQ(frameOf(b), rightShown);
-        EXPECT_TRUE(monitor->hiddenWindows().empty());
-        EXPECT_FALSE(QFile::exists(recordPath()));
-        desktop->removeWindow(a);
-        desktop->removeWindow(b);
-    }
-    // Stopping removes the shortcut too.
+    monitor->start();
+    const auto a = slideAndHide(leftShown);
+    const auto b = slideAndHide(rightShown);
+    ASSERT_EQ(frameOf(b), QRectF(1910, 300, 600, 400));
     EXPECT_TRUE(monitor->hasKeyboardListener());
     monitor->stop();
+    EXPECT_EQ(frameOf(a), leftShown);
+    EXPECT_EQ(frameOf(b), rightShown);
+    EXPECT_TRUE(monitor->hiddenWindows().empty());
+    EXPECT_FALSE(QFile::exists(recordPath()));
     EXPECT_FALSE(monitor->hasKeyboardListener());
 }
 
-TEST_F(SlideMonitorTest, ResolutionChangeKeepsTheSlides) {
+// After any change of the screens every slid window can be reached: slid again at the same
+// edge of the screen it now belongs to, or put back inside a screen.
+TEST_F(SlideMonitorTest, ScreenChangesLeaveEverySlidWindowWithinReach) {
+    const QRectF rightShown(1310, 300, 600, 400);
+    const QRectF secondScreen(1920, 0, 1280, 1024);
+    const QRectF onSecond(2590, 300, 600, 400); // at the right edge of the second screen
+    struct Expect {
+        QRectF shown;                        // the frame it is slid from
+        std::optional<QRectF> hiddenAfter;   // slid again: hidden here
+        std::optional<QRectF> restoredAfter; // else put back here
+    };
+    struct Case {
+        const char* what;
+        bool twoScreens;
+        std::function<void(sim::SimDesktop&)> change;
+        std::vector<Expect> windows;
+    };
+    const Case cases[] = {
+        {"a smaller resolution",
+         false,
+         [](sim::SimDesktop& d) {
+             d.setScreenFrame(0, {0, 0, 1280, 720}, {0, 0, 1280, 690});
+         },
+         {{leftShown, leftHidden, {}},
+          // Moved inside the smaller screen, at its right edge again.
+          {rightShown, QRectF(1270, 300, 600, 400), {}}}},
+        {"a larger resolution",
+         false,
+         [](sim::SimDesktop& d) {
+             d.setScreenFrame(0, {0, 0, 2560, 1440}, {0, 0, 2560, 1410});
+         },
+         {{leftShown, leftHidden, {}},
+          // The right edge moved away from the window: back where it was shown.
+          {rightShown, {}, rightShown}}},
+        {"the screen the window was on unplugged",
+         true,
+         [](sim::SimDesktop& d) { d.removeScreen(1); },
+         {{leftShown, leftHidden, {}}, {onSecond, QRectF(1910, 300, 600, 400), {}}}},
+        {"a screen plugged in beside the window's edge",
+         false,
+         [&](sim::SimDesktop& d) { d.addScreen(secondScreen, secondScreen); },
+         // The right edge now leads onto the new screen: slid there, the window would show on it.
+         {{leftShown, leftHidden, {}}, {rightShown, {}, rightShown}}},
+        {"the second screen moved to the left of the first",
+         true,
+         [](sim::SimDesktop& d) {
+             d.setScreenFrame(1, {-1280, 0, 1280, 1024}, {-1280, 0, 1280, 1024});
+         },
+         {// The first screen's left edge leads onto the moved one now.
+          {leftShown, {}, leftShown},
+          // Its screen left from under it: taken in by the main screen, at the right edge.
+          {onSecond, QRectF(1910, 300, 600, 400), {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.twoScreens) desktop->addScreen(secondScreen, secondScreen);
+        monitor->handleScreenChange(); // nothing slid yet: only noted
+        std::vector<WindowNumber> ids;
+        for (const Expect& e : c.windows) {
+            ids.push_back(
+                slideAndHide(e.shown, e.shown.center().x() < 1920 ? QPointF(1000, 900) : QPointF(2400, 900)));
+            ASSERT_FALSE(nearRect(frameOf(ids.back()), e.shown, 1)) << "not hidden to begin with";
+        }
+        c.change(*desktop);
+        monitor->handleScreenChange();
+        pass(1.0);
+        std::size_t slid = 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const Expect& e = c.windows[i];
+            if (e.hiddenAfter) {
+                ++slid;
+                EXPECT_EQ(frameOf(ids[i]), *e.hiddenAfter) << "window " << i;
+            } else {
+                EXPECT_EQ(frameOf(ids[i]), *e.restoredAfter) << "window " << i;
+            }
+        }
+        EXPECT_EQ(monitor->hiddenWindows().size(), slid);
+        monitor->stop();
+        for (const auto id : ids)
+            desktop->removeWindow(id);
+        while (desktop->screens().size() > 0)
+            desktop->removeScreen(0);
+        desktop->addScreen({0, 0, 1920, 1080}, {0, 0, 1920, 1050});
+        monitor->handleScreenChange();
+        drain();
+    }
+}
+
+TEST_F(SlideMonitorTest, AScreenChangeThatMovesNothingKeepsTheSlides) {
     monitor->start();
-    slideAndHide(leftShown);
+    const auto id = slideAndHide(leftShown);
     monitor->handleScreenChange();
     EXPECT_EQ(monitor->hiddenWindows().size(), 1u);
+    EXPECT_EQ(frameOf(id), leftHidden);
 }
 
 TEST_F(SlideMonitorTest, WindowsLeftAtTheirEdgesByACrashAreRestoredAtTheNextStart) {
@@ -293,6 +365,75 @@ TEST_F(SlideMonitorTest, BottomEdgeMeasurementEndsWhenTheWindowClosesOrNeverMove
     EXPECT_TRUE(monitor->hiddenWindows().empty());
     EXPECT_EQ(toasts, QStringList{localized("slide.message.refused")});
     EXPECT_EQ(frameOf(id), shown);
+}
+
+TEST_F(SlideMonitorTest, AWindowManagerThatKeepsAStripOnScreenSlidesToWhereItAllows) {
+    desktop->keepOnScreen = 36; // wider than the default margin of 10
+    const QRectF rightShown(1310, 300, 600, 400);
+    for (const QRectF& shown : {leftShown, rightShown}) {
+        const bool left = shown == leftShown;
+        SCOPED_TRACE(left ? "left" : "right");
+        toasts.clear();
+        const auto id = slideAndHide(shown);
+        const QRectF allowed(left ? 36 - 600 : 1920 - 36, shown.y(), 600, 400);
+        EXPECT_EQ(frameOf(id), allowed);
+        ASSERT_EQ(monitor->hiddenWindows().size(), 1u) << "refused";
+        EXPECT_EQ(monitor->hiddenWindows()[0]->hideBounds, allowed);
+        EXPECT_FALSE(toasts.contains(localized("slide.message.refused")));
+        // Revealed at the edge and hidden again, to the same place.
+        movePointer({left ? 2.0 : 1918.0, 400});
+        pass(0.3);
+        EXPECT_EQ(frameOf(id), shown);
+        movePointer(away);
+        pass(0.3);
+        EXPECT_EQ(frameOf(id), allowed);
+        monitor->stop();
+        desktop->removeWindow(id);
+        drain();
+    }
+}
+
+TEST_F(SlideMonitorTest, AHiddenWindowDraggedOutByItsStripIsNoticedAtOnce) {
+    for (const bool autoUndock : {true, false}) {
+        SCOPED_TRACE(autoUndock);
+        SettingsStore::shared().setValue("slideAutoUndock", autoUndock);
+        const auto id = slideAndHide(leftShown);
+        ASSERT_EQ(frameOf(id), leftHidden);
+        // The user takes the strip and drags the window to the middle; the pointer drags along.
+        movePointer({5, 400});
+        desktop->moveByUser(id, {700, 250, 600, 400});
+        movePointer({710, 260});
+        pass(0.3);
+        EXPECT_EQ(frameOf(id), QRectF(700, 250, 600, 400)) << "moved while the pointer is on it";
+        // The pointer leaves it towards the old strip.
+        movePointer({3, 400});
+        pass(1.0);
+        if (autoUndock) {
+            EXPECT_TRUE(monitor->hiddenWindows().empty());
+            EXPECT_EQ(frameOf(id), QRectF(700, 250, 600, 400)) << "it stays where it was put";
+        } else {
+            ASSERT_EQ(monitor->hiddenWindows().size(), 1u);
+            EXPECT_EQ(frameOf(id), leftHidden) << "slid away, not revealed at the old edge";
+        }
+        monitor->stop();
+        desktop->removeWindow(id);
+        drain();
+    }
+}
+
+TEST_F(SlideMonitorTest, MoveHoldsEndAndAreForgotten) {
+    const auto id = slideAndHide(leftShown);
+    for (int i = 0; i < 5; ++i) {
+        movePointer({3, 400});
+        pass(0.3);
+        movePointer(away);
+        pass(0.3);
+    }
+    EXPECT_EQ(frameOf(id), leftHidden);
+    pass(0.2);
+    EXPECT_EQ(monitor->holdsUnderWay(), 0u);
+    EXPECT_TRUE(monitor->hiddenWindows()[0]->lock.try_acquire()) << "the last hold let go of the lock";
+    monitor->hiddenWindows()[0]->lock.release();
 }
 
 TEST_F(SlideMonitorTest, BusyWindowIsNotMovedAgainUntilItsHoldEnds) {

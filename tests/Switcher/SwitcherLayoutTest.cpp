@@ -80,3 +80,60 @@ TEST(SwitcherOrigin, AnchoredByDirectionAndKeptOnScreen) {
     EXPECT_EQ(switcherOrigin({10, 10}, panel, "Up", std::nullopt),
               QPointF(-148, -190)); // no screen: no clamp
 }
+
+TEST(SwitcherGrid, ManyWindowsStayInsideTheScreenAndEveryItemCanBeScrolledTo) {
+    struct Case {
+        const char* what;
+        int count;
+        SwitcherSize size;
+        double width, perColumn;
+        QSizeF screen;
+        const char* direction;
+    };
+    const Case cases[] = {
+        {"100 windows, defaults, 1920x1080", 100, SwitcherSize::medium, 300, 8, {1920, 1040}, ""},
+        {"100 windows, large, 20 per column, 1366x768", 100, SwitcherSize::large, 600, 20, {1366, 738}, ""},
+        {"100 windows opening leftwards", 100, SwitcherSize::small, 300, 8, {1920, 1040}, "Left"},
+        {"100 windows opening upwards", 100, SwitcherSize::medium, 300, 20, {1280, 700}, "Up"},
+        {"a screen narrower than one column", 5, SwitcherSize::medium, 600, 8, {400, 300}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SwitcherGrid grid = switcherGrid(c.count, c.size, c.width, c.perColumn, c.direction, c.screen);
+        EXPECT_LE(grid.panelSize.width(), c.screen.width());
+        EXPECT_LE(grid.panelSize.height(), c.screen.height());
+        ASSERT_EQ(int(grid.items.size()), c.count);
+        const QRectF panel(QPointF(), grid.panelSize);
+        // Walking the selection through every item, as the shortcut does, keeps it on show.
+        int first = grid.firstColumnShowing(0, 0);
+        EXPECT_TRUE(grid.shownFrame(0, first)) << "the first item is on show at the opening";
+        for (int index = 0; index < c.count; ++index) {
+            first = grid.firstColumnShowing(index, first);
+            const auto frame = grid.shownFrame(index, first);
+            ASSERT_TRUE(frame) << "item " << index;
+            EXPECT_TRUE(panel.contains(*frame)) << "item " << index;
+        }
+    }
+}
+
+TEST(SwitcherGrid, ScrollingMovesAsLittleAsItCan) {
+    // 100 windows of 8 rows: 13 columns, 6 of them on show on a 1920-point screen.
+    const SwitcherGrid grid = switcherGrid(100, SwitcherSize::medium, 300, 8, {}, QSizeF(1920, 1040));
+    EXPECT_EQ(grid.columns, 13);
+    EXPECT_EQ(grid.visibleColumns, 6);
+    EXPECT_DOUBLE_EQ(grid.panelSize.width(), 6 * 300 + 16);
+    EXPECT_EQ(grid.firstColumnShowing(47, 0), 0);  // column 5: already on show
+    EXPECT_EQ(grid.firstColumnShowing(48, 0), 1);  // column 6: one column on
+    EXPECT_EQ(grid.firstColumnShowing(99, 1), 7);  // the last column at the right edge
+    EXPECT_EQ(grid.firstColumnShowing(0, 7), 0);   // wrapped round to the first
+    EXPECT_EQ(grid.firstColumnShowing(-1, 20), 7); // nothing selected: kept within range
+    EXPECT_FALSE(grid.shownFrame(48, 0));
+    EXPECT_EQ(grid.shownFrame(48, 1), QRectF(8 + 5 * 300, 8, 300, 58));
+
+    // Too many rows for the screen's height: columns hold fewer.
+    const SwitcherGrid tall = switcherGrid(30, SwitcherSize::medium, 300, 20, {}, QSizeF(1920, 600));
+    EXPECT_EQ(tall.panelSize.height(), 10 * 58 + 16);
+    EXPECT_EQ(tall.columns, 3);
+    // Without a screen the grid is laid out as asked.
+    EXPECT_EQ(switcherGrid(100, SwitcherSize::medium, 300, 8).visibleColumns, 13);
+}

@@ -225,6 +225,45 @@ TEST_F(SwitcherFixture, SafetyTimerFinishesWhenTheReleaseWasLost) {
     EXPECT_FALSE(monitor.safetyTimerRunning());
 }
 
+TEST_F(SwitcherFixture, AReleaseTheSafetyTimerReadFirstStillActivatesWhenItsLateEventComes) {
+    desktop->focus(numbers[3]);
+    input->flagsChanged(altKey, alt);
+    press();
+    // Alt is up in the keymap before its event is handled; the timer fires mid-load.
+    input->setHeldModifierFlags(0);
+    clock->advance(0.1);
+    drain();
+    EXPECT_TRUE(manager.pendingFinish());
+    input->flagsChanged(altKey, 0); // the late release event
+    drain();
+    EXPECT_TRUE(manager.pendingFinish()) << "the late event must not cancel the finish";
+    deliver();
+    drain();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(desktop->activeWindow(), numbers[2]);
+}
+
+TEST_F(SwitcherFixture, AShortcutTheWindowManagerHoldsIsLeftToIt) {
+    monitor.stop();
+    input->setHeldElsewhere({tab, alt}, true);
+    monitor.start();
+    EXPECT_FALSE(monitor.isShortcutAvailable());
+    desktop->focus(numbers[3]);
+    input->flagsChanged(altKey, alt);
+    EXPECT_FALSE(press()) << "the key goes on";
+    press();
+    releaseAlt();
+    EXPECT_TRUE(pending.empty()) << "no list was loaded";
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(desktop->activeWindow(), numbers[3]);
+
+    // Once it is free again (another keymap, the window manager let go), the panel answers.
+    input->setHeldElsewhere({tab, alt}, false);
+    input->flagsChanged(altKey, alt);
+    EXPECT_TRUE(press());
+    EXPECT_EQ(pending.size(), 1u);
+}
+
 TEST_F(SwitcherFixture, NoWindowsShowsTheEmptyPanelAndActivatesNothing) {
     desktop->focus(numbers[3]);
     input->flagsChanged(altKey, alt);

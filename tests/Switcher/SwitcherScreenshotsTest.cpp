@@ -1,5 +1,7 @@
-// Draws the switcher panel at its three sizes and its settings page, light and dark, into
-// <build>/screenshots.
+// Draws the switcher panel at its three sizes (over a stand-in desktop, in the launcher's default
+// theme) and its settings page, light and dark, into <build>/screenshots.
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Switcher/SwitcherManager.h"
 #include "Switcher/SwitcherSettingWin.h"
 #include "Switcher/SwitcherView.h"
@@ -8,10 +10,41 @@
 
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
 using namespace vl;
+
+namespace {
+
+// The panel is translucent: it is drawn over a stand-in for the desktop behind it.
+class Desktop final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient wallpaper(0, 0, width(), height());
+        wallpaper.setColorAt(0, QColor(52, 92, 140));
+        wallpaper.setColorAt(1, QColor(190, 120, 90));
+        painter.fillRect(rect(), wallpaper);
+    }
+};
+
+std::unique_ptr<QWidget> onDesktop(QWidget* panel) {
+    auto desktop = std::make_unique<Desktop>();
+    auto* layout = new QVBoxLayout(desktop.get());
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addWidget(panel);
+    return desktop;
+}
+
+} // namespace
 
 TEST(SwitcherScreenshots, PanelAtEachSizeAndTheSettingsPage) {
     test::ScopedSettings settings;
+    // The launcher's defaults, as the app writes them before the switcher starts.
+    registerLauncherDefaults(settings.store());
+    NotificationCenter::shared().post("LauncherThemeChanged");
     auto& manager = SwitcherManager::shared();
     manager.setLoader([](bool, SwitcherManager::Deliver deliver) {
         std::vector<SwitcherWindowInfo> items;
@@ -35,12 +68,20 @@ TEST(SwitcherScreenshots, PanelAtEachSizeAndTheSettingsPage) {
                       },
                       [] { return std::nullopt; }});
     manager.open(SwitcherManager::shortcutOpening());
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(); // the theme's rebuild
     for (const char* size : {"small", "medium", "large"}) {
         settings.store().setValue("switcherSize", size);
         EXPECT_TRUE(test::saveScreenshots(QString("switcher-panel-") + size,
-                                          [&] { return std::make_unique<SwitcherView>(manager); }));
+                                          [&] { return onDesktop(new SwitcherView(manager)); }));
     }
     EXPECT_TRUE(test::saveScreenshots("switcher-settings", [] {
+        std::unique_ptr<QWidget> page(SwitcherSettingWin::makePage(nullptr));
+        page->adjustSize();
+        return page;
+    }));
+    settings.store().setValue("switcher", false);
+    EXPECT_TRUE(test::saveScreenshots("switcher-settings-off", [] {
         std::unique_ptr<QWidget> page(SwitcherSettingWin::makePage(nullptr));
         page->adjustSize();
         return page;

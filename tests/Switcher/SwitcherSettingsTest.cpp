@@ -1,5 +1,9 @@
 #include "Switcher/Switcher.h"
 
+#include "Components/DisabledOverlay.h"
+#include "Components/SwitchToggle.h"
+#include "Switcher/SwitcherSettingWin.h"
+
 #include "support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +65,25 @@ TEST(SwitcherSettings, AShortcutWithoutAModifierIsNone) {
     store.setValue("switcherShortcutFlags", QVariant::fromValue<quint64>(0x80000));
     store.setValue("switcherShortcutKey", QVariant::fromValue<quint64>(0xFFFF));
     EXPECT_FALSE(Switcher::hasShortcut());
+}
+
+// Switched off, the page's settings rest under the kit's frosted cover, which goes with the
+// switch.
+TEST(SwitcherSettings, ASwitchedOffFeatureIsCoveredLikeEveryOtherPage) {
+    test::ScopedSettings settings;
+    settings.store().setValue("switcher", false);
+    std::unique_ptr<QWidget> page(SwitcherSettingWin::makePage(nullptr));
+    page->resize(page->sizeHint());
+    auto* overlay = page->findChild<DisabledOverlay*>("disabledOverlay");
+    auto* enable = page->findChild<SwitchToggle*>("switcher");
+    ASSERT_TRUE(overlay && enable);
+    EXPECT_FALSE(overlay->isHidden());
+    EXPECT_FALSE(page->findChild<QWidget*>("switcherMode")->isEnabled());
+
+    enable->click();
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_TRUE(page->findChild<QWidget*>("switcherMode")->isEnabled());
+    EXPECT_EQ(settings.store().value("switcher"), QVariant(true));
+    enable->click();
+    EXPECT_FALSE(overlay->isHidden());
 }

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPointer>
 
 using namespace vl;
@@ -70,6 +71,15 @@ struct SwitcherWinFixture : ::testing::Test {
         manager.hide();
         drain();
         ASSERT_FALSE(manager.isShown());
+    }
+    // A left-button event at a point of the widget, as the window system hands it over.
+    static void mouse(QWidget* widget, QEvent::Type type, const QPoint& at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+                                          ? Qt::MouseButtons(Qt::LeftButton)
+                                          : Qt::MouseButtons();
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, {});
+        QApplication::sendEvent(widget, &event);
     }
     // Where the panel belongs: centred in the visible frame of the screen under the pointer.
     static QPoint centredIn(const QRectF& visible, const QSize& size) {
@@ -192,13 +202,23 @@ TEST_F(SwitcherWinFixture, ReleasingDropsTheWindowAndTheNextOpeningBuildsAnother
 
 namespace {
 
-// The kept window follows a theme change made while it waited hidden; both looks are saved as
-// <build>/screenshots/switcher-panel-reopened-light.png and -dark.png.
-TEST_F(SwitcherWinFixture, AThemeChangeWhileHiddenShowsAtTheNextOpening) {
+// The panel draws with the launcher's theme; a theme change made while it waited hidden shows
+// at the next opening. Both looks are saved as <build>/screenshots/switcher-panel-reopened-
+// light.png and -dark.png (the veil that stands in for the frosted material follows the palette).
+TEST_F(SwitcherWinFixture, ItDrawsWithTheLauncherThemeAndFollowsAChangeMadeWhileHidden) {
     const QPalette before = QApplication::palette();
-    QColor backgrounds[2];
+    // An opaque background without the veil shows the theme's colour as it is.
+    settings.store().setValue("launcherBackgroundColorOpacity", 11.0);
+    settings.store().setValue("launcherBackgroundBlur", 10.0);
+    const QColor colours[2] = {QColor(200, 40, 40), QColor(30, 60, 170)};
     for (const bool dark : {false, true}) {
         QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        const QColor& colour = colours[dark];
+        settings.store().setValue(
+            "launcherBackgroundColor",
+            QString::asprintf("%.6f,%.6f,%.6f", colour.redF(), colour.greenF(), colour.blueF()));
+        NotificationCenter::shared().post("LauncherThemeChanged");
+        drain();
         open();
         QWidget* window = panel.window();
         drain();
@@ -206,15 +226,85 @@ TEST_F(SwitcherWinFixture, AThemeChangeWhileHiddenShowsAtTheNextOpening) {
         EXPECT_TRUE(image.save(test::screenshotDir() + "/switcher-panel-reopened-" +
                                (dark ? "dark" : "light") + ".png"));
         // The margin left of the first column shows the panel's background.
-        backgrounds[dark] = image.pixelColor(3, image.height() / 2);
-        const QColor expected = (dark ? darkPalette() : lightPalette()).color(QPalette::Window);
-        EXPECT_NEAR(backgrounds[dark].red(), expected.red(), 3);
-        EXPECT_NEAR(backgrounds[dark].green(), expected.green(), 3);
-        EXPECT_NEAR(backgrounds[dark].blue(), expected.blue(), 3);
+        const QColor seen = image.pixelColor(3, image.height() / 2);
+        EXPECT_NEAR(seen.red(), colour.red(), 3);
+        EXPECT_NEAR(seen.green(), colour.green(), 3);
+        EXPECT_NEAR(seen.blue(), colour.blue(), 3);
         close();
     }
     QApplication::setPalette(before);
-    EXPECT_NE(backgrounds[0], backgrounds[1]);
+}
+
+TEST_F(SwitcherWinFixture, AHundredWindowsStayOnTheScreenAndTheSelectionIsAlwaysOnShow) {
+    count = 100;
+    desktop->setPointer({2000, 500});
+    const QRectF visible(1440, 0, 1920, 1040); // the screen under the pointer
+    for (const int size : {0, 1, 2}) {
+        settings.store().setValue("switcherSize", rawValue(SwitcherSize(size)));
+        SCOPED_TRACE(size);
+        open();
+        QWidget* window = panel.window();
+        EXPECT_TRUE(visible.contains(QRectF(window->geometry()))) << "the panel overflows its screen";
+        const SwitcherView& view = *panel.view();
+        const QRectF shownArea(QPointF(), QSizeF(view.size()));
+        for (int step = 0; step < 100; ++step) {
+            const int selected = manager.selectedIndex();
+            const auto frame = view.grid().shownFrame(selected, view.firstColumn());
+            ASSERT_TRUE(frame) << "item " << selected << " is scrolled out of view";
+            EXPECT_TRUE(shownArea.contains(*frame));
+            // Hit tests follow the scrolling.
+            EXPECT_EQ(manager.itemIndex(QRectF(window->geometry()).topLeft() + frame->center()), selected);
+            manager.selectNext();
+        }
+        close();
+    }
+}
+
+TEST_F(SwitcherWinFixture, AClickTakesThePressedRowWhereverTheButtonComesUp) {
+    std::vector<WindowNumber> numbers;
+    desktop->addApp({300, "org.example.Notes", "Notes", {}, RunningApp::Policy::Regular});
+    for (int i = 0; i < 3; ++i) {
+        sim::SimWindow w;
+        w.pid = 300;
+        w.title = QString("Note %1").arg(i);
+        w.frame = QRectF(100 + 40 * i, 100, 400, 300);
+        numbers.push_back(desktop->addWindow(w));
+    }
+    manager.setLoader([&](bool, SwitcherManager::Deliver deliver) {
+        std::vector<SwitcherWindowInfo> items;
+        for (WindowNumber number : numbers) {
+            SwitcherWindowInfo item;
+            item.id = number;
+            item.ownerPID = 300;
+            item.ownerName = "Notes";
+            item.element = number;
+            items.push_back(item);
+        }
+        deliver(items);
+    });
+    SwitcherManager::Opening pick;
+    pick.mouseMode = true;
+    pick.isSelectMode = true;
+    desktop->focus(numbers[2]);
+    ASSERT_TRUE(manager.open(pick));
+    SwitcherView* view = panel.view();
+    const QPoint first = view->grid().items[0].center().toPoint();
+    const QPoint second = view->grid().items[1].center().toPoint();
+    mouse(view, QEvent::MouseButtonPress, first);
+    mouse(view, QEvent::MouseMove, second);
+    mouse(view, QEvent::MouseButtonRelease, second);
+    drain();
+    EXPECT_FALSE(manager.isShown());
+    EXPECT_EQ(desktop->activeWindow(), numbers[0]) << "the row under the release was taken";
+
+    // A press outside every row picks nothing, wherever it is let go.
+    desktop->focus(numbers[2]);
+    ASSERT_TRUE(manager.open(pick));
+    mouse(view, QEvent::MouseButtonPress, QPoint(2, 2));
+    mouse(view, QEvent::MouseButtonRelease, second);
+    drain();
+    EXPECT_TRUE(manager.isShown());
+    EXPECT_EQ(desktop->activeWindow(), numbers[2]);
 }
 
 } // namespace

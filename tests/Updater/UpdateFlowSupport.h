@@ -52,6 +52,7 @@ struct ServedRelease {
         e.site = [this] { return server.base(); };
         e.publicKey = keys.publicKey();
         e.systemVersion = "12.0";
+        e.systemId = "debian";
         e.appVersion = "1.5";
         e.cacheFolder = cache.path();
         e.prepareRequest = [this](QNetworkRequest& request) {

@@ -92,6 +92,16 @@ TEST_F(InstallFlow, OverHttpsAVerifiedReleaseIsInstalledAndOldVersionsGo) {
     // 0.9 is neither current, previous nor running.
     EXPECT_EQ(versions(), QStringList({"0.8", "1.0", "2.0"}));
     EXPECT_TRUE(QDir(served.cache.path() + "/updates").isEmpty()); // the download is gone
+
+    // "Restart later": 0.8 keeps running with 2.0 installed. Neither the dialog nor the next
+    // check offers 2.0 again (installing it once more could only fail).
+    EXPECT_FALSE(manager.updateAvailable().has_value());
+    ASSERT_TRUE(manager.updateCheckResult().has_value());
+    EXPECT_FALSE(manager.updateCheckResult()->hasUpdate);
+    manager.checkForUpdates(true);
+    ASSERT_TRUE(test::waitUntil([&] { return manager.state() != UpdateManager::State::checking; }));
+    EXPECT_EQ(manager.state(), UpdateManager::State::idle) << manager.errorText().toStdString();
+    EXPECT_FALSE(manager.updateAvailable().has_value());
 }
 
 TEST_F(InstallFlow, AFailedInstallationKeepsTheInstalledVersionsAndSaysSo) {

@@ -17,10 +17,12 @@ using namespace vl;
 
 namespace {
 
-QJsonObject release(const QString& version, const QString& minOS = "12") {
-    return QJsonObject{{"version", version},         {"url", "https://example.test/app.tar.xz"},
+QJsonObject release(const QString& version, const QString& minOS = "12", const QString& osID = "debian") {
+    QJsonObject object{{"version", version},         {"url", "https://example.test/app.tar.xz"},
                        {"date", "2026-12-01"},       {"minOSVersion", minOS},
                        {"sha256", QString(64, '0')}, {"size", 10}};
+    if (!osID.isEmpty()) object["osID"] = osID;
+    return object;
 }
 
 // The served release's environment, with a check that has its manifest fetched fresh.
@@ -50,6 +52,19 @@ TEST_F(UpdateManagerFixture, CheckOutcomes) {
         {"same", bytes(release("1.5.0")), false, UpdateManager::State::idle, false, {}},
         {"older", bytes(release("1.4")), false, UpdateManager::State::idle, false, {}},
         {"system too old", bytes(release("2.0", "12.1")), false, UpdateManager::State::error, false, tooLow},
+        // Another distribution's version numbers say nothing about this one.
+        {"other distribution",
+         bytes(release("2.0", "24.04", "ubuntu")),
+         false,
+         UpdateManager::State::idle,
+         true,
+         {}},
+        {"no distribution named",
+         bytes(release("2.0", "99", "")),
+         false,
+         UpdateManager::State::idle,
+         true,
+         {}},
         {"bad signature", bytes(release("2.0")), true, UpdateManager::State::error, false,
          localized("vantaloop.update.error.bad_signature")},
         {"number version", R"({"version":2,"url":"https://a.test/x","date":"d","minOSVersion":"1"})", false,
@@ -78,7 +93,7 @@ TEST_F(UpdateManagerFixture, CheckOutcomes) {
         EXPECT_EQ(manager.updateCheckResult()->error.value_or(QString()), c.error) << c.what;
         EXPECT_EQ(manager.errorText(), c.error) << c.what;
     }
-    EXPECT_EQ(dialogsShown, 1); // only the check that found an update opens the dialog
+    EXPECT_EQ(dialogsShown, 3); // only the checks that found an update open the dialog
 }
 
 TEST_F(UpdateManagerFixture, RefusesToCheckWithoutSiteOrKeyAndFetchesNothing) {
@@ -173,4 +188,103 @@ TEST_F(UpdateManagerFixture, ADownloadNeedsAnHttpsAddress) {
         EXPECT_EQ(manager.state(), UpdateManager::State::error) << url;
         EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.invalid_download_url")) << url;
     }
+}
+
+namespace {
+
+// One check against a served manifest in a manager of its own.
+struct OneCheck {
+    LocalHttpServer site;
+    std::unique_ptr<UpdateManager> manager;
+    OneCheck(test::ServedRelease& served, const QByteArray& manifest, UpdateManager::Environment e) {
+        site.answer("/vantaloop/update.json", {200, manifest});
+        site.answer("/vantaloop/update.json.sig", {200, served.keys.sign(manifest)});
+        e.site = [this] { return site.base(); };
+        manager = std::make_unique<UpdateManager>(e);
+        manager->checkForUpdates(false);
+    }
+};
+
+} // namespace
+
+// A rolling release (no VERSION_ID) is never too old, on any distribution.
+TEST_F(UpdateManagerFixture, SystemWithoutVersionIsNotTooOld) {
+    UpdateManager::Environment e = environment();
+    e.systemVersion.clear();
+    OneCheck check(*this, bytes(release("2.0", "12.1")), e);
+    ASSERT_TRUE(settle(*check.manager));
+    EXPECT_EQ(check.manager->state(), UpdateManager::State::idle) << check.manager->errorText().toStdString();
+    EXPECT_TRUE(check.manager->updateAvailable().has_value());
+}
+
+// After "restart later" the installed version is newer than the running one: that version
+// is not offered again (its installation would fail), a newer one still is.
+TEST_F(UpdateManagerFixture, TheInstalledVersionIsNotOfferedAgain) {
+    QTemporaryDir root;
+    QDir().mkpath(root.path() + "/versions/1.6/bin");
+    ASSERT_TRUE(QFile::link("versions/1.6", root.path() + "/current"));
+    UpdateManager::Environment e = environment(); // runs 1.5
+    e.installLayout = {root.path(), "vantaloop"};
+    {
+        OneCheck check(*this, bytes(release("1.6")), e);
+        ASSERT_TRUE(settle(*check.manager));
+        EXPECT_EQ(check.manager->state(), UpdateManager::State::idle);
+        EXPECT_FALSE(check.manager->updateAvailable().has_value());
+    }
+    OneCheck check(*this, bytes(release("1.7")), e);
+    ASSERT_TRUE(settle(*check.manager));
+    EXPECT_TRUE(check.manager->updateAvailable().has_value());
+}
+
+// The signature of one manifest never meets another: a check whose signature could not be
+// fetched keeps nothing, so once the site serves a republished pair the next check succeeds.
+TEST_F(UpdateManagerFixture, ManifestAndSignatureAreFetchedAndKeptAsAPair) {
+    const QByteArray first = bytes(release("2.0"));
+    server.answer("/vantaloop/update.json", {200, first});
+    server.answer("/vantaloop/update.json.sig", {503, "busy"});
+    UpdateManager manager(environment());
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(settle(manager));
+    EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.bad_signature"));
+
+    const QByteArray republished = bytes(release("2.1"));
+    serveManifest(republished);
+    manager.checkForUpdates(false); // the retry
+    ASSERT_TRUE(settle(manager));
+    ASSERT_TRUE(manager.updateAvailable().has_value()) << manager.errorText().toStdString();
+    EXPECT_EQ(manager.updateAvailable()->version, "2.1");
+
+    // Within the hour the pair is reused and nothing is fetched.
+    const int manifests = server.requests("/vantaloop/update.json");
+    const int signatures = server.requests("/vantaloop/update.json.sig");
+    manager.checkForUpdates(false);
+    ASSERT_TRUE(settle(manager));
+    EXPECT_EQ(manager.updateAvailable()->version, "2.1");
+    EXPECT_EQ(server.requests("/vantaloop/update.json"), manifests);
+    EXPECT_EQ(server.requests("/vantaloop/update.json.sig"), signatures);
+}
+
+// What an interrupted run left behind goes at start: staging folders in the install root and
+// partial downloads of any version; the installed versions stay.
+TEST_F(UpdateManagerFixture, LeftoversOfAnInterruptedRunGoAtStart) {
+    QTemporaryDir root;
+    QDir().mkpath(root.path() + "/versions/1.5/bin");
+    QFile::link("versions/1.5", root.path() + "/current");
+    QDir().mkpath(root.path() + "/.unpack-x1Y2z3/app-2.0/bin");
+    QDir().mkpath(cache.path() + "/updates");
+    for (const char* name : {"Vantaloop-1.9.tar.xz", "Vantaloop-2.0.tar.xz"}) {
+        QFile partial(cache.path() + "/updates/" + name);
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write("partial");
+    }
+    UpdateManager::Environment e = environment();
+    e.installLayout = {root.path(), "vantaloop"};
+    UpdateManager manager(e);
+    manager.removeLeftovers();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !QFileInfo::exists(root.path() + "/.unpack-x1Y2z3") &&
+               QDir(cache.path() + "/updates").isEmpty();
+    }));
+    EXPECT_TRUE(QFileInfo(root.path() + "/versions/1.5/bin").isDir());
+    EXPECT_EQ(e.installLayout.currentVersion(), "1.5");
 }

@@ -91,6 +91,13 @@ TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
         {"absolute link and a write through it",
          good + QList<Entry>{{"app-2.0/esc", AE_IFLNK, 0777, {}, outside},
                              {"app-2.0/esc/evil", AE_IFREG, 0644, "x"}}},
+        // Each step of this chain stays inside on its own; followed through "l", it climbs out.
+        {"link chain out of the tree",
+         good + QList<Entry>{{"app-2.0/l", AE_IFLNK, 0777, {}, "."},
+                             {"app-2.0/esc", AE_IFLNK, 0777, {}, "l/l/l/../../../.."}}},
+        {"link made to escape by a later link",
+         good + QList<Entry>{{"app-2.0/esc", AE_IFLNK, 0777, {}, "l/../.."},
+                             {"app-2.0/l", AE_IFLNK, 0777, {}, "."}}},
         {"device node", good + QList<Entry>{{"app-2.0/dev", AE_IFCHR, 0644}}},
         {"no executable", {{"app-2.0", AE_IFDIR, 0755}, {"app-2.0/readme", AE_IFREG, 0644, "x"}}},
         {"two folders", good + QList<Entry>{{"other", AE_IFDIR, 0755}}},
@@ -105,6 +112,56 @@ TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
         EXPECT_TRUE(QDir(outside).isEmpty()) << c.what;
     }
     EXPECT_EQ(before, filesUnder(sandbox.path()));
+}
+
+TEST_F(InstallerFixture, LinksThatStayInsideAreKept) {
+    writeArchive(archive,
+                 release("2.0") + QList<Entry>{{"app-2.0/share/tool", AE_IFLNK, 0777, {}, "../bin/vantaloop"},
+                                               {"app-2.0/here", AE_IFLNK, 0777, {}, "."},
+                                               {"app-2.0/share/again", AE_IFLNK, 0777, {}, "../here/bin"}});
+    ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
+    EXPECT_EQ(QFileInfo(layout.versionFolder("2.0") + "/share/tool").canonicalFilePath(),
+              QFileInfo(layout.executable("2.0")).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(layout.versionFolder("2.0") + "/share/again/vantaloop").isExecutable());
+}
+
+TEST_F(InstallerFixture, NeverMovesCurrentBackwards) {
+    writeArchive(archive, release("2.0"));
+    ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
+    for (const char* version : {"1.5", "2.0", "2"}) {
+        writeArchive(archive, release(version));
+        EXPECT_NE(installArchive(archive, version, layout), std::nullopt) << version;
+        EXPECT_EQ(layout.currentVersion(), "2.0") << version;
+    }
+}
+
+// A home folder reached through a link: the unpacker refuses to write through a linked
+// folder, so every update failed there until the root was taken at its real place.
+TEST(InstallRootThroughALink, Installs) {
+    QTemporaryDir sandbox;
+    QDir().mkpath(sandbox.path() + "/real/home");
+    ASSERT_TRUE(QFile::link(sandbox.path() + "/real/home", sandbox.path() + "/home"));
+    const InstallLayout layout{sandbox.path() + "/home/.local/opt/app", "vantaloop"};
+    const QString archive = sandbox.path() + "/update.tar.xz";
+    for (const char* version : {"1.0", "2.0"}) {
+        writeArchive(archive, release(version));
+        ASSERT_EQ(installArchive(archive, version, layout), std::nullopt) << version;
+    }
+    EXPECT_EQ(layout.currentVersion(), "2.0");
+    EXPECT_TRUE(QFileInfo(sandbox.path() + "/real/home/.local/opt/app/current/bin/vantaloop").isExecutable());
+}
+
+TEST_F(InstallerFixture, LeftoverStagingFoldersGoAtStart) {
+    const QString outside = sandbox.path() + "/outside";
+    QFile(outside + "/keep").open(QIODevice::WriteOnly);
+    QDir().mkpath(layout.root + "/.unpack-Ab12Cd/app-2.0/bin");
+    QFile(layout.root + "/.unpack-Ab12Cd/app-2.0/bin/vantaloop").open(QIODevice::WriteOnly);
+    QFile::link(outside, layout.root + "/.unpack-link"); // a link goes nowhere, nor does its target
+    removeLeftovers(layout);
+    EXPECT_FALSE(QFileInfo::exists(layout.root + "/.unpack-Ab12Cd"));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep"));
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_TRUE(QFileInfo(layout.executable("1.0")).isExecutable());
 }
 
 TEST_F(InstallerFixture, DropsSetuidAndSetgidBits) {

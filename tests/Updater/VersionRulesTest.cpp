@@ -62,3 +62,29 @@ TEST(VersionRules, MinimumSystemGate) {
         EXPECT_EQ(isSystemVersionSupported(c.minimum, c.system), c.supported)
             << c.minimum << " on " << c.system;
 }
+
+// A release's minimum belongs to the distribution it names; a rolling release (no
+// VERSION_ID) is never too old.
+TEST(VersionRules, SystemGateComparesOnlyOnTheNamedDistribution) {
+    struct Case {
+        const char* osRelease;
+        const char* releaseSystem;
+        const char* minimum;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"ID=debian\nVERSION_ID=\"12\"\n", "debian", "13", false},
+        {"ID=debian\nVERSION_ID=\"12\"\n", "debian", "12", true},
+        {"ID=ubuntu\nVERSION_ID=\"22.04\"\n", "debian", "13", true},
+        {"ID=\"debian\"\nVERSION_ID=12\n", "debian", "12.1", false},
+        {"ID=debian\nPRETTY_NAME=\"Debian trixie/sid\"\n", "debian", "13", true},
+        {"ID=arch\n", "arch", "99", true},
+        {"ID=debian\nVERSION_ID=\"12\"\n", "", "99", true},
+    };
+    for (const Case& c : cases) {
+        const SystemRelease system = systemReleaseFromOsRelease(c.osRelease);
+        EXPECT_EQ(releaseRunsOn(c.releaseSystem, c.minimum, system), c.runs)
+            << c.osRelease << " release for " << c.releaseSystem << " " << c.minimum;
+    }
+    EXPECT_EQ(systemReleaseFromOsRelease("NAME=x\nID='fedora'\nVERSION_ID=40\n").id, "fedora");
+}

@@ -33,6 +33,7 @@
 #include "Magnet/MagnetSettingWin.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/ColorSchemePreference.h"
 #include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"
@@ -102,6 +103,7 @@ AppRuntime::~AppRuntime() {
     if (desktop_.windows) WindowSystem::setShared(nullptr);
     if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
     if (desktop_.blurBehind) BlurBehind::setShared(nullptr);
+    if (desktop_.colorScheme) ColorSchemePreference::setShared(nullptr);
 }
 
 void AppRuntime::useDesktop(Desktop desktop) {
@@ -118,6 +120,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     });
     CapabilityProbe::setShared(desktop_.capabilities);
     LoginItemService::setShared(desktop_.loginItems);
+    ColorSchemePreference::setShared(desktop_.colorScheme);
     AppOpener::setShared(desktop_.appOpener);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
@@ -153,6 +156,13 @@ void AppRuntime::launch() {
             settingsDamageNotice(SettingsStore::shared(), [](const QString& line) { Debug::log(line); }))
         MainQueue::async([message = *notice] { OkAlert::show(AppIdentity::appName(), message); });
     controller_->launch();
+    UpdateManager::shared().removeLeftovers();
+    // Started again after a new version failed to come up: the dialog says so.
+    const QStringList arguments = QCoreApplication::arguments();
+    const qsizetype rolledBack = arguments.indexOf(UpdateManager::rolledBackArgument);
+    if (rolledBack >= 0 && rolledBack + 1 < arguments.size())
+        MainQueue::async(
+            [version = arguments.at(rolledBack + 1)] { UpdateManager::shared().reportRolledBack(version); });
 }
 
 void AppRuntime::shutdown() {
@@ -174,7 +184,10 @@ bool AppRuntime::hasVisibleWindows() {
 ControllerEnvironment AppRuntime::environment() {
     ControllerEnvironment env;
     env.becomeAccessory = [] { QApplication::setQuitOnLastWindowClosed(false); };
-    env.migrateLegacyLaunchAgent = [] { StartupManager::shared().migrateLegacyLaunchAgent(); };
+    env.migrateLegacyLaunchAgent = [] {
+        StartupManager::shared().migrateLegacyLaunchAgent();
+        StartupManager::shared().repairStaleEntry();
+    };
     env.appFirstRun = [] { return AppSettings::appFirstRun(); };
     env.isTrusted = [] { return PermissionManager::shared().isAccessibilityTrusted(); };
     env.showOnboarding = [](bool firstRun) {
@@ -214,7 +227,8 @@ ControllerEnvironment AppRuntime::environment() {
     env.runDailyTask = [](const QString& name, double interval, std::function<void()> task) {
         DailyTaskManager::run(name, interval, task);
     };
-    env.appAutoCheckUpdate = [] { return AppSettings::appAutoCheckUpdate(); };
+    // A build without an update site has nothing to check.
+    env.appAutoCheckUpdate = [] { return AppSettings::hasUpdateSite() && AppSettings::appAutoCheckUpdate(); };
     env.checkForUpdates = [] { UpdateManager::shared().checkForUpdates(true); };
     env.isLauncherEnabled = [] { return isLauncherEnabled(); };
     env.toggleLauncher = [] { LauncherWin::shared().toggle(LauncherMode::launcher, true); };

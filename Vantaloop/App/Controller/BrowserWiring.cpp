@@ -8,6 +8,7 @@
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/WebDialog.h"
 #include "Slide/SlideMonitor.h"
+#include "Switcher/SwitcherWindowUtil.h"
 
 namespace vl {
 
@@ -53,6 +54,8 @@ void wireBrowserHooks() {
     slide.isBrowserWindow = [&registry](WindowNumber number) { return registry.isBrowserWindow(number); };
     slide.setDocked = [&registry](WindowNumber number, bool docked) { registry.setDocked(number, docked); };
     SlideMonitor::shared().setBrowserHooks(std::move(slide));
+    SwitcherWindowUtil::setBrowserWindowTest(
+        [&registry](WindowNumber number) { return registry.isBrowserWindow(number); });
 
     BrowserHooks& hooks = browserHooks();
     hooks.link = [&model](const QString& path) -> std::optional<BrowserLink> {

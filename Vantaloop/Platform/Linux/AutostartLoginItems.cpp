@@ -1,10 +1,12 @@
 #include "Platform/Linux/AutostartLoginItems.h"
 
 #include "Base/AppIdentity.h"
+#include "Platform/Linux/DesktopEntry.h"
 #include "Platform/Linux/ExecQuoting.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -12,7 +14,7 @@ namespace vl::linuxdesktop {
 
 AutostartLoginItems::AutostartLoginItems(QString autostartFolder, QString executable)
     : folder_(autostartFolder.isEmpty() ? defaultAutostartFolder() : std::move(autostartFolder)),
-      executable_(executable.isEmpty() ? AppIdentity::executablePath() : std::move(executable)) {}
+      executable_(executable.isEmpty() ? AppIdentity::stableExecutablePath() : std::move(executable)) {}
 
 QString AutostartLoginItems::defaultAutostartFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -41,15 +43,44 @@ QString AutostartLoginItems::entryText() const {
     return lines.join('\n') + '\n';
 }
 
-bool AutostartLoginItems::isEnabled() const {
+AutostartLoginItems::EntryState AutostartLoginItems::readEntry() const {
     QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    EntryState state;
+    state.exists = true;
+    const QByteArray text = file.readAll();
     // The desktop may switch an entry off without deleting it.
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;
+    for (const QByteArray& rawLine : text.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") state.switchedOff = true;
     }
-    return true;
+    if (const auto entry = DesktopEntry::parse(text, {}))
+        if (const auto arguments = entry->execArguments(); arguments && !arguments->isEmpty())
+            state.program = arguments->first();
+    return state;
+}
+
+bool AutostartLoginItems::startsThisApp(const QString& program) const {
+    if (program.isEmpty()) return false;
+    if (program == executable_) return true;
+    const QString canonical = QFileInfo(program).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(executable_).canonicalFilePath() &&
+           AppIdentity::stableExecutableFor(program) == program;
+}
+
+bool AutostartLoginItems::isEnabled() const {
+    const EntryState state = readEntry();
+    return state.exists && !state.switchedOff && startsThisApp(state.program);
+}
+
+bool AutostartLoginItems::isStale() const {
+    const EntryState state = readEntry();
+    if (!state.exists || state.switchedOff || startsThisApp(state.program)) return false;
+    // A program that is gone, or one version folder of our own install tree (which a later
+    // update removes), is ours to repair; an entry naming anything else is left alone.
+    const QFileInfo program(state.program);
+    return state.program.isEmpty() || !program.exists() || !program.isExecutable() ||
+           AppIdentity::stableExecutableFor(state.program) == executable_;
 }
 
 std::optional<QString> AutostartLoginItems::enable() {

@@ -8,11 +8,13 @@ namespace vl::linuxdesktop {
 // An earlier version's entry is <config>/autostart/<app name>.desktop.
 class AutostartLoginItems final : public LoginItemService {
 public:
-    // Empty arguments take the per-user autostart folder, the bundle id, the app name and
-    // the running executable.
+    // Empty arguments take the per-user autostart folder and the path that starts this app
+    // (current/bin/... for an installed tree, so an update never leaves the entry behind).
     explicit AutostartLoginItems(QString autostartFolder = {}, QString executable = {});
 
+    // On only when the entry is there, switched on, and starts this app.
     bool isEnabled() const override;
+    bool isStale() const override;
     std::optional<QString> enable() override;
     std::optional<QString> disable() override;
     QString legacyItemPath() const override;
@@ -25,6 +27,14 @@ public:
     static QString defaultAutostartFolder();
 
 private:
+    struct EntryState {
+        bool exists = false;
+        bool switchedOff = false;
+        QString program; // the first Exec argument
+    };
+    EntryState readEntry() const;
+    bool startsThisApp(const QString& program) const;
+
     QString folder_;
     QString executable_;
 };

@@ -24,6 +24,19 @@ void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
     screens_.push_back({frame, visibleFrame, 1.0, screens_.empty()});
 }
 
+void SimDesktop::setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame) {
+    if (index >= screens_.size()) return;
+    screens_[index].frame = frame;
+    screens_[index].visibleFrame = visibleFrame;
+}
+
+void SimDesktop::removeScreen(std::size_t index) {
+    if (index >= screens_.size()) return;
+    const bool wasPrimary = screens_[index].isPrimary;
+    screens_.erase(screens_.begin() + std::ptrdiff_t(index));
+    if (wasPrimary && !screens_.empty()) screens_.front().isPrimary = true;
+}
+
 void SimDesktop::setPrimaryScreen(std::size_t index) {
     for (std::size_t i = 0; i < screens_.size(); ++i)
         screens_[i].isPrimary = i == index;
@@ -186,6 +199,16 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
             target.setHeight(std::min(target.height(), area.height()));
             target.moveLeft(std::clamp(target.x(), area.left(), area.x() + area.width() - target.width()));
             target.moveTop(std::clamp(target.y(), area.top(), area.y() + area.height() - target.height()));
+        }
+    }
+    if (keepOnScreen > 0) {
+        // Like window managers that stop a window short of leaving the screen it is on.
+        auto holder = std::find_if(screens_.begin(), screens_.end(),
+                                   [&](const ScreenRect& s) { return s.frame.contains(w->frame.center()); });
+        if (holder != screens_.end()) {
+            const double keep = std::min(keepOnScreen, target.width());
+            target.moveLeft(std::clamp(target.x(), holder->frame.left() - target.width() + keep,
+                                       holder->frame.right() - keep));
         }
     }
     w->frame = target;

@@ -27,6 +27,9 @@ public:
     // The first screen added is the main one until setPrimaryScreen says otherwise.
     void addScreen(const QRectF& frame, const QRectF& visibleFrame);
     void setPrimaryScreen(std::size_t index);
+    // The user changes a screen's resolution or place, or unplugs it.
+    void setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame);
+    void removeScreen(std::size_t index);
     void addApp(SimApp app);
     // The application quits: its windows go with it.
     void removeApp(std::int32_t pid);
@@ -46,6 +49,7 @@ public:
     // --- behaviour of the window manager and applications ---
     bool refuseActivation = false;         // activation requests change nothing
     bool clampMovesToScreen = false;       // frames are kept inside the visible frame of their screen
+    double keepOnScreen = 0;               // at least this many points of a frame stay on its screen sideways
     bool failWindowList = false;           // the window list cannot be read
     std::set<std::int32_t> unreadableApps; // their windows cannot be listed per application
     // What the application owning the target does on the new-window shortcut (nothing when unset).

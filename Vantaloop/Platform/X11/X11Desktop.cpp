@@ -5,6 +5,7 @@
 #include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/LinuxDesktopEntries.h"
+#include "Platform/Linux/PortalColorScheme.h"
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
@@ -36,6 +37,7 @@ Desktop makeDesktop() {
     };
     desktop.compositorRunning = makeCompositorProbe();
     desktop.blurBehind = X11BlurBehind::open();
+    desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>();
     desktop.virtualKeyForScanCode = [](std::uint32_t nativeScanCode) -> std::optional<std::uint16_t> {
         // X key codes are evdev codes shifted by 8.
         if (nativeScanCode < kEvdevToXKeycode) return std::nullopt;

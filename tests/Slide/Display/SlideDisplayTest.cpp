@@ -6,9 +6,11 @@
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Slide/Slide.h"
+#include "Slide/SlideGeometry.h"
 #include "Slide/SlideMonitor.h"
 #include "support/Display.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -19,16 +21,14 @@ using namespace vl::test;
 namespace {
 
 constexpr std::uint8_t kXSpace = 57 + 8;
-// openbox keeps about 36 points of a window on screen at the sides (23 at the bottom) and
-// clamps moves beyond that, so the margin here is wider than that.
-constexpr double kMargin = 40;
 
 class SlideDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VL_REQUIRE_DISPLAY();
+        // The default settings: openbox keeps a wider strip of a window on screen at the sides
+        // (about 36 points) than the default margin of 10.
         SettingsStore::useFile(dir.filePath("defaults.json"));
-        SettingsStore::shared().setValue("slideMargin", kMargin);
         Slide::writeMissingDefaults();
         system = x11::X11WindowSystem::open();
         ASSERT_NE(system, nullptr);
@@ -63,9 +63,9 @@ protected:
         });
     }
 
-    // An xterm near the left edge, once the window manager lists it as the active window.
-    std::optional<WindowData> openXterm(const QString& title) {
-        client = std::make_unique<XtermClient>(title, 5, 150);
+    // An xterm at the point, once the window manager lists it as the active window.
+    std::optional<WindowData> openXterm(const QString& title, int x = 5, int y = 150) {
+        client = std::make_unique<XtermClient>(title, x, y);
         std::optional<WindowData> window;
         const bool shown = waiter->waitFor([&] {
             for (auto& d : WindowFind::allWindows(false, true))
@@ -94,58 +94,111 @@ protected:
 
 } // namespace
 
-TEST_F(SlideDisplayTest, ShortcutSlidesAnXtermToTheLeftEdgeAndThePointerRevealsAndHidesIt) {
-    const auto window = openXterm("vl-slide");
-    ASSERT_TRUE(window) << "the xterm never showed";
+// At each edge with the default settings: the shortcut over the xterm records it, the pointer
+// leaving it slides it away (at the sides as far as openbox lets it go), the pointer at the edge
+// brings it back, and the shortcut again ends the slide with the xterm where it was.
+TEST_F(SlideDisplayTest, DefaultSettingsSlideAnXtermAwayAndBackAtEachEdge) {
+    const QRectF screen = system->screens().front().frame;
+    for (const DockAreaType edge : {DockAreaType::left, DockAreaType::right, DockAreaType::bottom}) {
+        const char* name = edge == DockAreaType::left    ? "left"
+                           : edge == DockAreaType::right ? "right"
+                                                         : "bottom";
+        SCOPED_TRACE(name);
+        toasts.clear();
+        auto window = openXterm(QString("vl-slide-") + name, 500, 150);
+        ASSERT_TRUE(window) << "the xterm never showed";
+        // 5 points from its edge.
+        QRectF at = window->bounds;
+        if (edge == DockAreaType::left) at.moveLeft(screen.left() + 5);
+        if (edge == DockAreaType::right) at.moveRight(screen.right() - 5);
+        if (edge == DockAreaType::bottom) at.moveBottom(screen.bottom() - 5);
+        system->setFrame(window->wid, at);
+        ASSERT_TRUE(waiter->waitFor([&] {
+            const auto f = frame(window->wid);
+            return f && nearRect(*f, at, 2);
+        })) << "the xterm was not put at its edge";
+        window->bounds = *frame(window->wid);
+        const QRectF shown = window->bounds;
+
+        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
+        injector.key(kXShiftL, true);
+        injector.tap(kXSpace);
+        injector.key(kXShiftL, false);
+        ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000))
+            << "shortcut not seen";
+        EXPECT_EQ(monitor->hiddenWindows()[0]->dockInfo.mainDockArea, edge);
+
+        // Away from the window: it slides off its edge, mostly hidden.
+        const auto offScreen = [&] {
+            const auto f = frame(window->wid);
+            if (!f) return false;
+            const QRectF visible = f->intersected(screen);
+            return edge == DockAreaType::bottom ? visible.height() <= 40 && f->x() == shown.x()
+                                                : visible.width() <= 40 && std::abs(f->y() - shown.y()) <= 2;
+        };
+        const bool slid = hoverUntil(900, 400, [&] {
+            return offScreen() && !monitor->hiddenWindows().empty() &&
+                   SlideGeometry::isHidden(*monitor->hiddenWindows()[0], *frame(window->wid));
+        });
+        ASSERT_TRUE(slid) << "at " << frame(window->wid).value_or(QRectF()).x() << ","
+                          << frame(window->wid).value_or(QRectF()).y() << " toasts "
+                          << toasts.join("; ").toStdString();
+        EXPECT_FALSE(toasts.contains(localized("slide.message.refused")));
+
+        // The pointer at the edge along the window reveals it.
+        const QPoint reveal = edge == DockAreaType::left ? QPoint(0, int(shown.center().y()))
+                              : edge == DockAreaType::right
+                                  ? QPoint(int(screen.right()) - 1, int(shown.center().y()))
+                                  : QPoint(int(shown.center().x()), int(screen.bottom()) - 1);
+        const auto atShown = [&] {
+            const auto f = frame(window->wid);
+            return f && std::abs(f->x() - shown.x()) <= 2 && std::abs(f->y() - shown.y()) <= 2;
+        };
+        EXPECT_TRUE(hoverUntil(reveal.x(), reveal.y(), atShown)) << "not revealed";
+        // Away again hides it.
+        EXPECT_TRUE(hoverUntil(900, 400, offScreen)) << "not hidden again";
+
+        // The shortcut over the revealed window ends the slide.
+        EXPECT_TRUE(hoverUntil(reveal.x(), reveal.y(), atShown)) << "not revealed again";
+        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
+        injector.key(kXShiftL, true);
+        injector.tap(kXSpace);
+        injector.key(kXShiftL, false);
+        EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
+        EXPECT_TRUE(waiter->waitFor(atShown)) << "not back where it was";
+        client.reset();
+        ASSERT_TRUE(waiter->waitFor([&] { return !system->window(window->wid); }))
+            << "the xterm never closed";
+    }
+}
+
+// Over a window that cannot be slid the shortcut shows why, and the key press still reaches the
+// application: the grab hands it on.
+TEST_F(SlideDisplayTest, AShortcutSlideDoesNotActOnReachesTheApplication) {
+    QProcess typist;
+    typist.start("xev", {"-geometry", "400x300+700+350", "-event", "keyboard"});
+    ASSERT_TRUE(typist.waitForStarted(5000));
+    std::optional<WindowData> window;
+    ASSERT_TRUE(waiter->waitFor([&] {
+        for (auto& d : WindowFind::allWindows(false, true))
+            if (d.title == QLatin1String("Event Tester")) window = d;
+        return window && system->activeWindow() == window->wid;
+    })) << "the key-event window never became active";
     const QRectF shown = window->bounds;
-    ASSERT_LE(shown.left(), 15);
+    QByteArray typed;
+    const auto sawSpace = [&] {
+        typed += typist.readAllStandardOutput();
+        return typed.contains("(keysym 0x20, space)");
+    };
 
     injector.moveTo(int(shown.center().x()), int(shown.center().y()));
     injector.key(kXShiftL, true);
     injector.tap(kXSpace);
     injector.key(kXShiftL, false);
-    ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000)) << "shortcut not seen";
-    EXPECT_EQ(monitor->hiddenWindows()[0]->dockInfo.mainDockArea, DockAreaType::left);
-
-    // Away from the window: it slides off the left edge with the margin showing.
-    const QRectF hidden(kMargin - shown.width(), shown.y(), shown.width(), shown.height());
-    const bool slid = hoverUntil(900, 500, [&] {
-        const auto f = frame(window->wid);
-        return f && std::abs(f->right() - kMargin) <= 2 && std::abs(f->y() - hidden.y()) <= 2;
-    });
-    ASSERT_TRUE(slid) << "at " << frame(window->wid).value_or(QRectF()).x() << " toasts "
-                      << toasts.join("; ").toStdString();
-
-    // The pointer at the left edge along the window reveals it.
-    EXPECT_TRUE(hoverUntil(0, int(shown.center().y()), [&] {
-        const auto f = frame(window->wid);
-        return f && std::abs(f->x() - shown.x()) <= 2 && std::abs(f->y() - shown.y()) <= 2;
-    })) << "not revealed";
-
-    // And away again hides it.
-    EXPECT_TRUE(hoverUntil(900, 500, [&] {
-        const auto f = frame(window->wid);
-        return f && std::abs(f->right() - kMargin) <= 2;
-    })) << "not hidden again";
-    EXPECT_FALSE(toasts.contains(localized("slide.message.refused")));
-
-    monitor->stop();
-    EXPECT_TRUE(waiter->waitFor([&] {
-        const auto f = frame(window->wid);
-        return f && std::abs(f->x() - shown.x()) <= 2;
-    })) << "not put back on stop";
-}
-
-TEST_F(SlideDisplayTest, MarginTheWindowManagerWillNotAllowIsRefusedAndTheWindowPutBack) {
-    SettingsStore::shared().setValue("slideMargin", 10.0);
-    const auto window = openXterm("vl-slide-refused");
-    ASSERT_TRUE(window) << "the xterm never showed";
-    monitor->slideWindow(*window);
-    ASSERT_EQ(monitor->hiddenWindows().size(), 1u);
-    EXPECT_TRUE(hoverUntil(900, 500, [&] { return monitor->hiddenWindows().empty(); }));
-    EXPECT_TRUE(toasts.contains(localized("slide.message.refused")));
-    EXPECT_TRUE(waiter->waitFor([&] {
-        const auto f = frame(window->wid);
-        return f && std::abs(f->x() - window->bounds.x()) <= 2;
-    }));
+    EXPECT_TRUE(waiter->waitFor(sawSpace)) << "the space never reached the application";
+    EXPECT_TRUE(pumpUntil([&] { return toasts.contains(localized("slide.message.feasible")); }, 3000));
+    EXPECT_TRUE(monitor->hiddenWindows().empty());
+    EXPECT_TRUE(nearRect(*frame(window->wid), shown, 2)) << "nothing moved";
+    typist.kill();
+    typist.waitForFinished(2000);
 }

@@ -14,6 +14,7 @@
 #include "Platform/InputEvent.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/XConnection.h"
 #include "Switcher/Switcher.h"
 #include "Switcher/SwitcherManager.h"
 #include "Switcher/SwitcherMonitor.h"
@@ -35,6 +36,8 @@ using namespace vl::test;
 namespace {
 
 constexpr std::uint8_t kXGrave = 41 + 8; // the key left of 1, by position
+constexpr std::uint8_t kXTab = 15 + 8;
+constexpr std::uint8_t kXEscape = 1 + 8;
 
 class SwitcherDesktop : public ::testing::Test {
 protected:
@@ -135,6 +138,54 @@ protected:
 };
 
 } // namespace
+
+TEST_F(SwitcherDesktop, TheHeldAltTabIsLeftToTheWindowManagerAndOurPanelNeverShows) {
+    ASSERT_EQ(Switcher::shortcutKey(), Keyboard::keyCode("Tab"));
+    ASSERT_FALSE(SwitcherMonitor::shared().isShortcutAvailable()) << "openbox keeps Alt+Tab";
+    // A listener after the switcher's sees each key once the switcher has had it.
+    bool tabUp = false, loaded = false;
+    const auto tab = *Keyboard::keyCode("Tab");
+    auto after = InputEventManager::shared().addKeyboardListener(
+        {KeyboardEventType::keyDown, KeyboardEventType::keyUp},
+        [&](EventType type, const InputEvent& event) -> const InputEvent* {
+            if (event.keyCode == tab && type == EventType::KeyDown)
+                loaded =
+                    loaded || SwitcherManager::shared().isLoading() || SwitcherManager::shared().isShown();
+            if (event.keyCode == tab && type == EventType::KeyUp) tabUp = true;
+            return &event;
+        });
+    // While the window manager cycles through its own list it holds the whole keyboard.
+    auto probe = x11::XConnection::open();
+    ASSERT_TRUE(probe);
+    const auto keyboardHeldElsewhere = [&] {
+        auto* reply =
+            xcb_grab_keyboard_reply(probe->get(),
+                                    xcb_grab_keyboard(probe->get(), 0, probe->root(), XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool held = !reply || reply->status != XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (!held) xcb_ungrab_keyboard(probe->get(), XCB_CURRENT_TIME);
+        probe->flush();
+        return held;
+    };
+    injector.key(kXAltL, true);
+    injector.tap(kXTab);
+    ASSERT_TRUE(waitFor([&] { return tabUp; })) << "the Tab key was never seen";
+    injector.key(kXAltL, false);
+    const bool released = waitFor([&] { return !keyboardHeldElsewhere(); });
+    if (!released) { // leave no cycle running for the tests after this one
+        injector.tap(kXEscape);
+        waitFor([&] { return !keyboardHeldElsewhere(); });
+    }
+    EXPECT_TRUE(released) << "the window manager kept the keyboard";
+    EXPECT_FALSE(loaded) << "our switcher answered the held combination";
+    EXPECT_FALSE(SwitcherManager::shared().isLoading());
+    EXPECT_FALSE(SwitcherManager::shared().isShown());
+    QWidget* panel = SwitcherWin::shared().window();
+    EXPECT_TRUE(!panel || !panel->isVisible());
+    InputEventManager::shared().removeKeyboardListener(after);
+}
 
 TEST_F(SwitcherDesktop, AnotherShortcutIsRecordedWhereTheWindowManagerHoldsAltTabAndItSwitchesWindows) {
     // openbox keeps Alt+Tab: the page says so and invites another combination.

@@ -1,3 +1,5 @@
+#include "Platform/Linux/AutostartLoginItems.h"
+#include "Platform/Linux/DesktopEntry.h"
 #include "Services/AppManager.h"
 #include "Services/CacheNet.h"
 #include "Updater/TestArchive.h"
@@ -69,9 +71,17 @@ struct RelaunchRecord {
 
 } // namespace
 
+// The program an autostart entry starts, as a desktop reads it.
+QString autostartProgram(const QString& entryPath) {
+    const auto entry = DesktopEntry::fromFile(entryPath, {});
+    const auto arguments = entry ? entry->execArguments() : std::nullopt;
+    return arguments && !arguments->isEmpty() ? arguments->first() : QString();
+}
+
 // The build installed with cmake --install is updated to a newer version served over https:
-// check, download, verification, installation into its root, and the relaunch that starts
-// the new executable and ends the old one.
+// check, download, verification, installation into its root, and the relaunch that hands the
+// desktop over to the new executable and ends the old one once the new one is up. Launch at
+// login, left by an earlier run naming the old version's own folder, starts the new version.
 TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     VL_REQUIRE_DISPLAY();
     test::ScopedSettings settings;
@@ -106,6 +116,13 @@ TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     manifest["url"] = served.server.url("/app.tar.xz");
     served.serveManifest(QJsonDocument(manifest).toJson());
 
+    // Launch at login as an earlier run wrote it: naming the running version's folder, which a
+    // later update removes.
+    const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart";
+    linuxdesktop::AutostartLoginItems olderEntry(autostart, layout.executable(oldVersion));
+    ASSERT_EQ(olderEntry.enable(), std::nullopt);
+    ASSERT_EQ(autostartProgram(olderEntry.entryPath()), layout.executable(oldVersion));
+
     RelaunchRecord record(certificate);
     writeSettingsOfTheStartedCopy();
     UpdateManager::Environment e = served.environment();
@@ -117,11 +134,14 @@ TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     e.installLayout = layout;
     e.runningExecutable = layout.executable(oldVersion);
     // What "restart now" runs.
-    e.installed = [](const QString& executable) { AppManager::restartWith(executable, 0.3); };
+    UpdateManager* self = nullptr;
+    e.installed = [&self](const QString& executable) { self->restartNow(executable); };
     UpdateManager manager(e);
+    self = &manager;
 
     ASSERT_TRUE(test::ServedRelease::checked(manager)) << manager.errorText().toStdString();
     manager.downloadUpdate(*manager.updateAvailable());
+    // The old copy quits only once the new one has reported that it is up.
     ASSERT_TRUE(test::waitUntil([&] { return record.events.contains("terminate"); }, 60000))
         << manager.errorText().toStdString();
     EXPECT_EQ(record.events, (QStringList{"before relaunch", "terminate"}));
@@ -141,6 +161,13 @@ TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     EXPECT_TRUE(
         test::waitUntil([&] { return readAll(log).contains(VL_TEST_APP_NAME " " + oldVersion); }, 20000))
         << readAll(log).toStdString();
+    // The new copy repaired the entry at its start: it names the stable path, which now leads
+    // to the new version, and keeps doing so after later updates.
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return autostartProgram(olderEntry.entryPath()) == root + "/current/bin/vantaloop"; }, 10000))
+        << autostartProgram(olderEntry.entryPath()).toStdString();
+    EXPECT_EQ(QFileInfo(autostartProgram(olderEntry.entryPath())).canonicalFilePath(),
+              QFileInfo(started).canonicalFilePath());
     for (const pid_t pid : copies)
         ::kill(pid, SIGTERM);
     EXPECT_TRUE(test::waitUntil([&] { return processesOf(started).isEmpty(); }, 10000));

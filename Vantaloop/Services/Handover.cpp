@@ -1,0 +1,167 @@
+#include "Services/Handover.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vl {
+
+namespace {
+
+const QByteArray readyLine("ready\n");
+const QByteArray goLine("go\n");
+const QByteArray upLine("up\n");
+
+bool peerIsSameUser(QLocalSocket* socket) {
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+// A process counts as gone once it has exited, also while it waits to be reaped.
+bool processAlive(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
+}
+
+} // namespace
+
+HandoverServer::Process HandoverServer::systemProcess() {
+    Process process;
+    process.start = [](const QString& program, const QStringList& arguments) -> std::optional<qint64> {
+        qint64 pid = 0;
+        if (!QProcess::startDetached(program, arguments, {}, &pid) || pid <= 0) return std::nullopt;
+        return pid;
+    };
+    process.isAlive = processAlive;
+    process.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
+    return process;
+}
+
+HandoverServer::HandoverServer(QString executable, std::function<void()> release, Process process,
+                               double timeoutSeconds)
+    : executable_(std::move(executable)), release_(std::move(release)), process_(std::move(process)),
+      timeoutSeconds_(timeoutSeconds) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    socketPath_ = folder + QStringLiteral("/handover-") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+HandoverServer::~HandoverServer() {
+    if (server_) server_->close();
+}
+
+void HandoverServer::start() {
+    server_ = std::make_unique<QLocalServer>();
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(socketPath_)) {
+        // Without the socket the new copy cannot be told when to go: it is not started.
+        QMetaObject::invokeMethod(
+            this, [this] { finish(Outcome::notStarted); }, Qt::QueuedConnection);
+        return;
+    }
+    connect(server_.get(), &QLocalServer::newConnection, this, &HandoverServer::accept);
+    pid_ = process_.start ? process_.start(executable_, {takeOverArgument, socketPath_}) : std::nullopt;
+    if (!pid_) {
+        QMetaObject::invokeMethod(
+            this, [this] { finish(Outcome::notStarted); }, Qt::QueuedConnection);
+        return;
+    }
+    timeout_ = Clock::shared().singleShot(timeoutSeconds_, [this] {
+        if (pid_ && process_.terminate) process_.terminate(*pid_);
+        finish(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
+    });
+    alivePoll_ = Clock::shared().repeating(0.1, [this] { checkAlive(); });
+}
+
+void HandoverServer::checkAlive() {
+    if (pid_ && process_.isAlive && !process_.isAlive(*pid_))
+        finish(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
+}
+
+void HandoverServer::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (peer_ || !peerIsSameUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        peer_ = socket;
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            read(socket); // an "up" may come with the end of the connection
+            // The new copy keeps the connection until it is up: losing it first means it ended.
+            finish(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
+        });
+        read(socket);
+    }
+}
+
+void HandoverServer::read(QLocalSocket* socket) {
+    while (!done_ && socket->canReadLine()) {
+        const QByteArray line = socket->readLine(16);
+        if (!released_ && line == readyLine) {
+            released_ = true;
+            if (release_) release_();
+            socket->write(goLine);
+            socket->flush();
+        } else if (released_ && line == upLine) {
+            finish(Outcome::up);
+        } else {
+            socket->abort(); // anything else is not the copy we started
+            return;
+        }
+    }
+}
+
+void HandoverServer::finish(Outcome outcome) {
+    if (done_) return;
+    done_ = true;
+    timeout_.reset();
+    alivePoll_.reset();
+    if (peer_) peer_->disconnect(this);
+    if (server_) server_->close();
+    emit finished(outcome);
+}
+
+std::unique_ptr<HandoverClient> HandoverClient::fromArguments(const QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(takeOverArgument);
+    if (at < 0 || at + 1 >= arguments.size()) return nullptr;
+    return std::make_unique<HandoverClient>(arguments.at(at + 1));
+}
+
+HandoverClient::HandoverClient(QString socketPath)
+    : socket_(std::make_unique<QLocalSocket>()), socketPath_(std::move(socketPath)) {}
+
+HandoverClient::~HandoverClient() = default;
+
+bool HandoverClient::waitForRelease(int timeoutMs) {
+    socket_->connectToServer(socketPath_);
+    if (!socket_->waitForConnected(timeoutMs)) return false;
+    socket_->write(readyLine);
+    if (!socket_->waitForBytesWritten(timeoutMs)) return false;
+    while (!socket_->canReadLine())
+        if (!socket_->waitForReadyRead(timeoutMs)) return false;
+    return socket_->readLine(16) == goLine;
+}
+
+void HandoverClient::reportUp() {
+    if (socket_->state() != QLocalSocket::ConnectedState) return;
+    socket_->write(upLine);
+    socket_->waitForBytesWritten(2000);
+    socket_->disconnectFromServer();
+}
+
+} // namespace vl

@@ -1,0 +1,95 @@
+#include "Platform/Linux/PortalColorScheme.h"
+#include "StubPortal.h"
+#include "support/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+
+using namespace vl;
+using Scheme = ColorSchemePreference::Scheme;
+using vl::test::OldStubPortal;
+using vl::test::portalPath;
+using vl::test::StubPortal;
+
+namespace {
+
+// A message bus of the test's own, gone with it.
+class PrivateBus {
+public:
+    PrivateBus() {
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!daemon_.waitForStarted(10000)) return;
+        test::waitUntil([this] { return daemon_.canReadLine(); }, 10000);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : names_)
+            QDBusConnection::disconnectFromBus(name);
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
+    }
+    bool isUp() const { return !address_.isEmpty(); }
+    QDBusConnection connect(const QString& name) {
+        names_ << name;
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+private:
+    QProcess daemon_;
+    QString address_;
+    QStringList names_;
+};
+
+struct PortalFixture : ::testing::Test {
+    PrivateBus bus;
+    QDBusConnection service{QString()};
+
+    void SetUp() override {
+        if (!bus.isUp()) GTEST_SKIP() << "dbus-daemon could not be started";
+        service = bus.connect("portal-stub");
+        ASSERT_TRUE(service.isConnected());
+    }
+    void publish(QObject* portal) {
+        ASSERT_TRUE(service.registerObject(portalPath, portal, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
+    }
+};
+
+} // namespace
+
+TEST_F(PortalFixture, ReadsThePreferenceAndFollowsItsChanges) {
+    StubPortal portal;
+    portal.bus = &service;
+    publish(&portal);
+    linuxdesktop::PortalColorScheme scheme(bus.connect("app"));
+    int changes = 0;
+    QObject::connect(&scheme, &ColorSchemePreference::changed, [&] { ++changes; });
+    ASSERT_TRUE(test::waitUntil([&] { return scheme.scheme() == Scheme::dark; }));
+
+    portal.change("color-scheme", 2);
+    ASSERT_TRUE(test::waitUntil([&] { return scheme.scheme() == Scheme::light; }));
+    portal.change("accent-color", 1); // another setting of the group
+    portal.change("color-scheme", 0); // no preference: the app falls back to its own reading
+    ASSERT_TRUE(test::waitUntil([&] { return scheme.scheme() == Scheme::unknown; }));
+    EXPECT_EQ(changes, 3);
+}
+
+TEST_F(PortalFixture, AnOlderPortalIsReadThroughRead) {
+    OldStubPortal portal;
+    publish(&portal);
+    linuxdesktop::PortalColorScheme scheme(bus.connect("app"));
+    EXPECT_TRUE(test::waitUntil([&] { return scheme.scheme() == Scheme::light; }));
+}
+
+TEST(PortalColorScheme, PortalValues) {
+    EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(1u), Scheme::dark);
+    EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(2u), Scheme::light);
+    EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(0u), Scheme::unknown);
+    EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(7u), Scheme::unknown);
+    EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(QString("dark")), Scheme::unknown);
+    EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(QVariant::fromValue(QDBusVariant(1u))),
+              Scheme::dark);
+}

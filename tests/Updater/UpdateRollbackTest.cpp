@@ -1,0 +1,148 @@
+#include "Base/Localization.h"
+#include "Services/AppManager.h"
+#include "Services/CacheNet.h"
+#include "TestArchive.h"
+#include "UpdateFlowSupport.h"
+#include "support/AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+
+#include <csignal>
+
+using namespace vl;
+
+namespace {
+
+QList<test::Entry> release(const QString& version, const QByteArray& script) {
+    return {{"app-" + version, AE_IFDIR, 0755},
+            {"app-" + version + "/bin", AE_IFDIR, 0755},
+            {"app-" + version + "/bin/vantaloop", AE_IFREG, 0755, script}};
+}
+
+QByteArray archiveBytes(const QList<test::Entry>& entries) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.tar.xz";
+    test::writeArchive(path, entries);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+struct Case {
+    const char* name;
+    QByteArray script; // what the new version's executable does
+    friend std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+};
+
+class RollBack : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(certificate.isValid());
+        CacheNet::shared().setSslConfiguration(certificate.client());
+        AppManager::setBeforeRelaunch([this] { events << "released"; });
+        AppManager::setTerminateHandler([this] { events << "terminate"; });
+        const QString seed = sandbox.path() + "/seed.tar.xz";
+        test::writeArchive(seed, release("1.0", "#!/bin/sh\n"));
+        ASSERT_EQ(update::installArchive(seed, "1.0", layout), std::nullopt);
+        served.archive = archiveBytes(release("2.0", GetParam().script));
+        served.serve("2.0");
+    }
+    void TearDown() override {
+        AppManager::setBeforeRelaunch({});
+        AppManager::setTerminateHandler({});
+        CacheNet::shared().setSslConfiguration(std::nullopt);
+    }
+
+    test::ScopedSettings settings;
+    test::TestCertificate certificate;
+    test::ServedRelease served{&certificate};
+    QTemporaryDir sandbox;
+    update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
+    QStringList events;
+};
+
+} // namespace
+
+// A new version that exits, cannot be started, or never says it is up: "current" goes back,
+// this copy never gives up its input or quits, and the dialog says what happened.
+TEST_P(RollBack, TheNewVersionDoesNotComeUp) {
+    UpdateManager::Environment e = served.environment();
+    e.appVersion = "1.0";
+    e.install = nullptr; // the real installer
+    e.installLayout = layout;
+    e.runningExecutable = layout.executable("1.0");
+    e.handoverTimeoutSeconds = 1.0; // the silent copy's wait, shortened
+    UpdateManager* self = nullptr;
+    e.installed = [&self](const QString& executable) { self->restartNow(executable); };
+    UpdateManager manager(e);
+    self = &manager;
+
+    ASSERT_TRUE(test::ServedRelease::checked(manager)) << manager.errorText().toStdString();
+    const int dialogsBefore = served.dialogsShown;
+    manager.downloadUpdate(*manager.updateAvailable());
+    ASSERT_TRUE(test::waitUntil([&] { return served.dialogsShown > dialogsBefore; }, 30000))
+        << manager.errorText().toStdString();
+
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_EQ(layout.previousVersion(), "2.0");
+    EXPECT_EQ(manager.state(), UpdateManager::State::error);
+    EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.new_version_failed").arg("2.0", "1.0"));
+    ASSERT_TRUE(manager.updateCheckResult().has_value());
+    EXPECT_EQ(manager.updateCheckResult()->error, manager.errorText());
+    EXPECT_TRUE(events.isEmpty()) << events.join(", ").toStdString();
+    // The failed version stays set aside as "previous"; what runs is untouched.
+    EXPECT_TRUE(QFileInfo(layout.executable("1.0")).isExecutable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RollBack,
+                         ::testing::Values(Case{"exitsAtOnce", "#!/bin/sh\nexit 3\n"},
+                                           Case{"cannotStart", "#!/nonexistent/interpreter\n"},
+                                           Case{"neverAnswers", "#!/bin/sh\nexec sleep 60\n"}),
+                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// A new copy that took over the input and then died: this copy has given up its grabs, so it
+// rolls back and starts itself again, naming the failed version for the dialog.
+TEST(RollBackAfterRelease, StartsThisCopyAgainToTakeTheDesktopBack) {
+    test::ScopedSettings settings;
+    QTemporaryDir sandbox;
+    const update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
+    const QString seed = sandbox.path() + "/seed.tar.xz";
+    for (const char* version : {"1.0", "2.0"}) {
+        test::writeArchive(seed, release(version, "#!/bin/sh\n"));
+        ASSERT_EQ(update::installArchive(seed, version, layout), std::nullopt);
+    }
+    QStringList events;
+    AppManager::setBeforeRelaunch([&] { events << "released"; });
+    AppManager::setTerminateHandler([&] { events << "terminate"; });
+
+    std::unique_ptr<QLocalSocket> copy;
+    UpdateManager::Environment e;
+    e.appVersion = "1.0";
+    e.installLayout = layout;
+    e.runningExecutable = layout.executable("1.0");
+    e.handoverProcess.start = [&](const QString&, const QStringList& arguments) -> std::optional<qint64> {
+        copy = std::make_unique<QLocalSocket>();
+        QObject::connect(copy.get(), &QLocalSocket::connected, [&] { copy->write("ready\n"); });
+        QObject::connect(copy.get(), &QLocalSocket::readyRead, [&] { copy->disconnectFromServer(); });
+        copy->connectToServer(arguments.value(1));
+        return 4242;
+    };
+    e.handoverProcess.isAlive = [](qint64) { return true; };
+    e.handoverProcess.terminate = [](qint64) {};
+    std::optional<QStringList> relaunched;
+    e.relaunchSelf = [&](const QStringList& arguments) { relaunched = arguments; };
+    UpdateManager manager(e);
+    manager.restartNow(layout.executable("2.0"));
+    ASSERT_TRUE(test::waitUntil([&] { return relaunched.has_value(); }));
+
+    EXPECT_EQ(*relaunched, (QStringList{UpdateManager::rolledBackArgument, "2.0"}));
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_EQ(events, QStringList{"released"});
+    AppManager::setBeforeRelaunch({});
+    AppManager::setTerminateHandler({});
+}
