@@ -4,6 +4,7 @@
 #include "Base/NotificationCenter.h"
 #include "Launcher/Data/LauncherTypes.h"
 #include "Launcher/Data/LinkData.h"
+#include "Launcher/Data/LinkOrdering.h"
 #include "Store/PanelTable.h"
 
 #include <QByteArray>
@@ -156,7 +157,8 @@ private:
 
     // Emits `changed` and retires the cached search lists.
     void publish();
-    QList<LinkData> sortedForScope(SearchScope scope) const;
+    // The scope's records by name; `previous` is the list made before the last change.
+    QList<LinkData> sortedForScope(SearchScope scope, const QList<LinkData>& previous) const;
     // Runs `step` on the main thread later unless the model was reset meanwhile.
     void post(std::function<void()> step);
     void runWorker(std::function<void()> work);
@@ -211,6 +213,7 @@ private:
         QSet<qint64> sorted;
     };
     mutable PanelCache panelCache_;
+    mutable linkordering::NameCollation collation_;
     QThreadPool pool_; // last: destroyed first, waiting for the workers
 };
 

@@ -160,8 +160,10 @@ QList<LinkData> DataManager::linksInPanel(qint64 panelId) const {
     const auto it = panelCache_.links.find(panelId);
     if (it == panelCache_.links.end()) return {};
     if (!panelCache_.sorted.contains(panelId)) {
-        linkordering::sort(*it,
-                           panelId == APPS_PANEL_ID ? linkordering::appsListLess : linkordering::panelLess);
+        if (panelId == APPS_PANEL_ID)
+            collation_.sortAppsList(*it);
+        else
+            linkordering::sort(*it, linkordering::panelLess);
         panelCache_.sorted.insert(panelId);
     }
     return *it;
@@ -171,17 +173,36 @@ QList<LinkData> DataManager::linksForSearchScope(SearchScope scope) const {
     // Asked on every typed character: sorted once per change of the model.
     ScopeCache& cache = scopeCache_[int(scope)];
     if (cache.version == contentVersion_) return cache.links;
-    cache.links = scope == SearchScope::otherApps ? linksInPanel(APPS_PANEL_ID) : sortedForScope(scope);
+    cache.links =
+        scope == SearchScope::otherApps ? linksInPanel(APPS_PANEL_ID) : sortedForScope(scope, cache.links);
     cache.version = contentVersion_;
     return cache.links;
 }
 
-QList<LinkData> DataManager::sortedForScope(SearchScope scope) const {
-    QList<LinkData> links;
-    links.reserve(linkData_.size());
+QList<LinkData> DataManager::sortedForScope(SearchScope scope, const QList<LinkData>& previous) const {
+    const auto inScope = [scope](const LinkData& record) {
+        return scope == SearchScope::all || record.linkType == LinkType::application;
+    };
+    qsizetype count = 0;
     for (const LinkData& record : linkData_)
-        if (scope == SearchScope::all || record.linkType == LinkType::application) links.append(record);
-    linkordering::sort(links, linkordering::nameLess);
+        if (inScope(record)) ++count;
+    // Most changes (icons arriving, flags) leave the names and the members alone: the previous
+    // order then still holds, with the records taken fresh.
+    if (count == previous.size() && count > 0) {
+        QList<LinkData> refreshed;
+        refreshed.reserve(count);
+        for (const LinkData& old : previous) {
+            const auto it = linkData_.constFind(old.path);
+            if (it == linkData_.constEnd() || it->name != old.name || !inScope(*it)) break;
+            refreshed.append(*it);
+        }
+        if (refreshed.size() == count) return refreshed;
+    }
+    QList<LinkData> links;
+    links.reserve(count);
+    for (const LinkData& record : linkData_)
+        if (inScope(record)) links.append(record);
+    collation_.sortByName(links);
     return links;
 }
 

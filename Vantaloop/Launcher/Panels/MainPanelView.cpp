@@ -47,7 +47,10 @@ MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* p
         syncQueued_ = true;
         MainQueue::async(this, [this] {
             syncQueued_ = false;
-            sync();
+            if (panelwidgets::isPutAway(this))
+                syncHeldBack_ = true;
+            else
+                sync();
         });
     };
     connect(&env_.dataManager(), &DataManager::changed, this, queueSync);
@@ -82,7 +85,17 @@ void MainPanelView::applyGeometry() {
     reportHeight();
 }
 
+void MainPanelView::syncIfHeldBack() {
+    if (syncHeldBack_) sync();
+}
+
+void MainPanelView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    syncIfHeldBack();
+}
+
 void MainPanelView::sync() {
+    syncHeldBack_ = false;
     syncPanelRow();
     header_->refresh();
     links_->sync();

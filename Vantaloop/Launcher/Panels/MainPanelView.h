@@ -40,8 +40,11 @@ public:
     PanelLinkList* links() const { return links_; }
     QList<SubPanelView*> subPanelViews() const { return subOrder_; }
 
-    // Rebuilds links and sub-panels from the model and the store (also done on their signals).
+    // Rebuilds links and sub-panels from the model and the store (also done on their signals,
+    // or, while the column is put away, when it shows again).
     void sync();
+    // The rebuild held back while the column was put away, now.
+    void syncIfHeldBack();
 
     QSize sizeHint() const override;
 
@@ -51,6 +54,7 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void syncPanelRow();
@@ -69,6 +73,7 @@ private:
     bool dragHovered_ = false;
     int reportedHeight_ = 0;
     bool syncQueued_ = false;
+    bool syncHeldBack_ = false;
     Observation widthObservation_;
 };
 

@@ -40,6 +40,12 @@ void runDrag(QWidget& source, QMimeData* data, const QPixmap& picture, Qt::DropA
     drag->deleteLater();
 }
 
+bool isPutAway(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+    return false;
+}
+
 void retire(QWidget* widget) {
     widget->hide();
     if (dragDepth > 0)

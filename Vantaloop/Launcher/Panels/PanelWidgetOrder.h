@@ -19,6 +19,10 @@ void beginDrag();
 void endDrag();
 // Hides the widget and deletes it later, after any running drag.
 void retire(QWidget* widget);
+// Whether the widget, or a widget it sits in, was shown and then hidden again (the kept
+// launcher window between showings, or the kept view of another mode): its rebuilds can wait
+// until it shows again. A widget that was never shown is not put away.
+bool isPutAway(const QWidget* widget);
 // Runs a move drag of `data` from `source` and returns when it has ended. The drag belongs to
 // the source's window, since a drop may rebuild the view the source sits in.
 void runDrag(QWidget& source, QMimeData* data, const QPixmap& picture, Qt::DropActions actions,

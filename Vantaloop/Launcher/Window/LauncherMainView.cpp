@@ -131,6 +131,14 @@ bool LauncherMainView::isLoading() const {
     return env_.dataManager().isInitializing();
 }
 
+void LauncherMainView::cameIntoView() {
+    isFocusEnabled_ = focusEnabled();
+    refreshLooks();
+    // Columns held back their rebuilds while put away: done now, before the window is measured.
+    for (QWidget* column : columns_)
+        if (auto* panel = qobject_cast<MainPanelView*>(column)) panel->syncIfHeldBack();
+}
+
 void LauncherMainView::setTabKey(TabKeyType tabKey) {
     inputs_.tabKey = tabKey;
     rebuildTopBar();

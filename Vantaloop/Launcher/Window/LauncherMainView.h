@@ -36,6 +36,9 @@ public:
     LauncherMainView(PanelEnvironment& env, SearchFieldState& search, Inputs inputs,
                      QWidget* parent = nullptr);
 
+    // Shown again (a new showing, or back from another mode): what a new view reads at its
+    // start is read again.
+    void cameIntoView();
     void setTabKey(TabKeyType tabKey);
     void setSpaceEnabled(bool enabled);
     // The largest size the view may take (the screen's visible frame less the padding).

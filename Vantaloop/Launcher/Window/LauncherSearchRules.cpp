@@ -1,5 +1,7 @@
 #include "Launcher/Window/LauncherSearchRules.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <numeric>
 
@@ -10,17 +12,42 @@ QString foldForSearch(const QString& text) {
     return text.normalized(QString::NormalizationForm_C).toLower().normalized(QString::NormalizationForm_C);
 }
 
+SearchIndex::Entry SearchIndex::entryFor(const LinkData& link) {
+    Entry entry;
+    entry.name = foldForSearch(link.name);
+    if (link.title) entry.title = foldForSearch(*link.title);
+    entry.key = entry.title ? *entry.title : entry.name;
+    const QList<uint> scalars = entry.key.toUcs4();
+    entry.keyScalars.assign(scalars.begin(), scalars.end());
+    return entry;
+}
+
 SearchIndex::SearchIndex(QList<LinkData> candidates) : candidates_(std::move(candidates)) {
     entries_.reserve(std::size_t(candidates_.size()));
-    for (const LinkData& link : candidates_) {
-        Entry entry;
-        entry.name = foldForSearch(link.name);
-        if (link.title) entry.title = foldForSearch(*link.title);
-        entry.key = entry.title ? *entry.title : entry.name;
-        const QList<uint> scalars = entry.key.toUcs4();
-        entry.keyScalars.assign(scalars.begin(), scalars.end());
-        entries_.push_back(std::move(entry));
+    for (const LinkData& link : candidates_)
+        entries_.push_back(entryFor(link));
+}
+
+void SearchIndex::update(QList<LinkData> candidates) {
+    QHash<QString, int> previous;
+    previous.reserve(candidates_.size());
+    for (int i = 0; i < int(candidates_.size()); ++i)
+        previous.insert(candidates_[i].path, i);
+    std::vector<Entry> entries;
+    entries.reserve(std::size_t(candidates.size()));
+    for (const LinkData& link : candidates) {
+        const auto it = previous.constFind(link.path);
+        if (it != previous.constEnd()) {
+            const LinkData& old = candidates_[*it];
+            if (old.name == link.name && old.title == link.title) {
+                entries.push_back(std::move(entries_[std::size_t(*it)]));
+                continue;
+            }
+        }
+        entries.push_back(entryFor(link));
     }
+    candidates_ = std::move(candidates);
+    entries_ = std::move(entries);
 }
 
 std::vector<int> SearchIndex::matches(const QString& query) const {

@@ -21,6 +21,10 @@ public:
     SearchIndex() = default;
     explicit SearchIndex(QList<LinkData> candidates);
 
+    // The candidates after a change of the model: records whose name and title are unchanged
+    // keep their folded texts, so only new or renamed ones are folded again.
+    void update(QList<LinkData> candidates);
+
     const QList<LinkData>& candidates() const { return candidates_; }
     // An empty query gives every candidate in the list's own order; otherwise the links whose
     // name or title contains the query, those whose key (title, else name) starts with it
@@ -36,6 +40,8 @@ private:
         QString key;
         std::vector<char32_t> keyScalars;
     };
+    static Entry entryFor(const LinkData& link);
+
     QList<LinkData> candidates_;
     std::vector<Entry> entries_;
 };

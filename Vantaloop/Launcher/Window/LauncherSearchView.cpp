@@ -113,17 +113,31 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
                                                              [this](const QVariantMap&) {
                                                                  scope_ = readSearchScope();
                                                                  indexStale_ = true;
-                                                                 recompute();
+                                                                 if (isVisible())
+                                                                     recompute();
+                                                                 else
+                                                                     resultsStale_ = true;
                                                              });
     onAppearRefresh();
 }
 
 const SearchIndex& LauncherSearchView::index() {
     if (indexStale_) {
-        index_ = SearchIndex(env_.dataManager().linksForSearchScope(scope_));
+        index_.update(env_.dataManager().linksForSearchScope(scope_));
         indexStale_ = false;
     }
     return index_;
+}
+
+void LauncherSearchView::cameIntoView() {
+    iconCheckPerformed_ = false;
+    scroll_->verticalScrollBar()->setValue(0);
+    onAppearRefresh();
+}
+
+void LauncherSearchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (resultsStale_) recompute();
 }
 
 void LauncherSearchView::onAppearRefresh() {
@@ -167,6 +181,11 @@ void LauncherSearchView::refreshResults() {
     refreshQueued_ = true;
     MainQueue::async(this, [this] {
         refreshQueued_ = false;
+        // Kept hidden while another mode shows: the results wait until it shows again.
+        if (!isVisibleTo(parentWidget()) || !window()->isVisible()) {
+            resultsStale_ = true;
+            return;
+        }
         recompute();
     });
 }
@@ -179,9 +198,11 @@ QList<LinkData> LauncherSearchView::results() const {
 }
 
 void LauncherSearchView::recompute() {
+    resultsStale_ = false;
     const SearchIndex& current = index();
     candidates_ = current.candidates();
     order_ = current.matches(search_.text());
+    shownQuery_ = search_.text();
     const bool empty = order_.empty();
     notFound_->setVisible(empty);
     scroll_->setVisible(!empty);

@@ -31,12 +31,18 @@ public:
     // The current results in order (a copy; the view itself keeps positions only).
     QList<LinkData> results() const;
     int resultCount() const { return int(order_.size()); }
+    // The query the grid's results were made for.
+    const QString& shownQuery() const { return shownQuery_; }
     int selectedIndex() const { return selectedIndex_; }
     bool isSearchMode() const { return isSearchMode_; }
     int gridColumns() const { return columns_; }
     SearchScope scope() const { return scope_; }
     SearchInputView* searchBox() const { return searchBox_; }
     SearchResultGrid* grid() const { return grid_; }
+
+    // Shown again (a new showing, or back from another mode): selection and scroll start over,
+    // the applications are rescanned and missing icons checked once more.
+    void cameIntoView();
 
     void moveSelectionUp();
     void moveSelectionDown();
@@ -51,6 +57,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The not-found text follows the theme.
@@ -70,8 +77,10 @@ private:
     SearchIndex index_;
     bool indexStale_ = true;
     bool refreshQueued_ = false;
+    bool resultsStale_ = false; // a change arrived while hidden
     QList<LinkData> candidates_;
     std::vector<int> order_;
+    QString shownQuery_;
     int selectedIndex_ = 0;
     bool isSearchMode_ = false;
     bool iconCheckPerformed_ = false;

@@ -20,6 +20,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -116,11 +117,11 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     observations_.push_back(
         center.observe(QStringLiteral("LauncherTabKeyChanged"), [this](const QVariantMap&) {
             tabKey_ = readTabKeyType();
-            if (auto* main = mainView()) main->setTabKey(tabKey_);
+            if (main_) main_->setTabKey(tabKey_);
         }));
     observations_.push_back(center.observe(QStringLiteral("SpaceConfigChanged"), [this](const QVariantMap&) {
         isSpaceEnabled_ = spaceEnabled();
-        if (auto* main = mainView()) main->setSpaceEnabled(isSpaceEnabled_);
+        if (main_) main_->setSpaceEnabled(isSpaceEnabled_);
     }));
     showContent();
     updateSearchFocus();
@@ -128,8 +129,10 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
 
 LauncherView::~LauncherView() {
     // The views below hold the environment and the search state: they go first.
-    delete content_;
     content_ = nullptr;
+    delete main_.data();
+    delete searchContent_.data();
+    delete space_.data();
 }
 
 LauncherMainView* LauncherView::mainView() const {
@@ -162,31 +165,41 @@ void LauncherView::showContent() {
     const Kind kind = kindFor(model_.launcherMode());
     if (kind == kind_ && content_) return;
     kind_ = kind;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (content_) {
         content_->hide();
-        content_->deleteLater();
+        layout->removeWidget(content_);
+        if (content_ == space_) space_->deleteLater();
     }
-    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     switch (kind) {
     case Kind::search:
         layout->setContentsMargins(0, 0, 0, 0);
-        content_ = new LauncherSearchView(*env_, *search_, this);
+        if (searchContent_)
+            searchContent_->cameIntoView();
+        else
+            searchContent_ = new LauncherSearchView(*env_, *search_, this);
+        content_ = searchContent_;
         break;
     case Kind::space:
         layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        content_ = new LauncherSpaceView(*env_, LauncherWin::shared().spaces(),
-                                         {[this] { startAddSnapshot(); }}, this);
+        space_ = new LauncherSpaceView(*env_, LauncherWin::shared().spaces(),
+                                       {[this] { startAddSnapshot(); }}, this);
+        content_ = space_;
         break;
     case Kind::main:
     case Kind::none: {
         layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-        LauncherMainView::Inputs inputs;
-        inputs.tabKey = tabKey_;
-        inputs.isSpaceEnabled = isSpaceEnabled_;
-        inputs.startAddPanel = [this] { startAddPanel(); };
-        auto* main = new LauncherMainView(*env_, *search_, inputs, this);
-        main->setMaxContentSize(maxSize_ - QSize(2 * kPadding, 2 * kPadding));
-        content_ = main;
+        if (!main_) {
+            LauncherMainView::Inputs inputs;
+            inputs.tabKey = tabKey_;
+            inputs.isSpaceEnabled = isSpaceEnabled_;
+            inputs.startAddPanel = [this] { startAddPanel(); };
+            main_ = new LauncherMainView(*env_, *search_, inputs, this);
+            main_->setMaxContentSize(maxSize_ - QSize(2 * kPadding, 2 * kPadding));
+        } else {
+            main_->cameIntoView();
+        }
+        content_ = main_;
         break;
     }
     }
@@ -197,6 +210,20 @@ void LauncherView::showContent() {
         box && search_->isFocused() && window() && window()->isActiveWindow())
         box->setFocus(Qt::OtherFocusReason);
     updateGeometry();
+}
+
+void LauncherView::prepareForShow() {
+    search_->setText(QString());
+    if (content_ == searchContent_ && searchContent_) searchContent_->cameIntoView();
+    if (content_ == main_ && main_) main_->cameIntoView();
+    updateSearchFocus();
+}
+
+void LauncherView::wasHidden() {
+    // A new window would not have them: sheets left open are cancelled (queued, not from
+    // inside whatever signal hid the window).
+    for (QDialog* dialog : window()->findChildren<QDialog*>())
+        if (dialog->isVisible()) QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
 }
 
 SearchInputView* LauncherView::searchBox() const {
@@ -217,7 +244,7 @@ void LauncherView::keyPressEvent(QKeyEvent* event) {
 
 void LauncherView::setMaxSize(const QSize& size) {
     maxSize_ = size;
-    if (auto* main = mainView()) main->setMaxContentSize(size - QSize(2 * kPadding, 2 * kPadding));
+    if (main_) main_->setMaxContentSize(size - QSize(2 * kPadding, 2 * kPadding));
 }
 
 QSize LauncherView::sizeHint() const {

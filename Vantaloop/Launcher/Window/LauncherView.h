@@ -26,13 +26,20 @@ class SearchInputView;
 // The launcher window's content: the main view in launcher and panel-editing mode, the search
 // view in search mode, the space view in the snapshot modes, over the background (material,
 // colour, picture) clipped to a rounded rectangle. It owns what those views share (the search
-// text and focus, the panel environment) and lives exactly as long as one window.
+// text and focus, the panel environment) and lives as long as the kept window. The main and the
+// search view are kept too once built (the one not shown is hidden); the space view is made
+// each time it is shown.
 class LauncherView final : public QWidget {
     Q_OBJECT
 public:
     LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent = nullptr);
     ~LauncherView() override;
 
+    // Before a kept window shows again: the state a new window starts with (empty search, the
+    // focus rule, the shown view coming into view again).
+    void prepareForShow();
+    // The window was put away: open sheets are cancelled.
+    void wasHidden();
     // The screen's visible frame size: the content never asks for more.
     void setMaxSize(const QSize& size);
     QSize sizeHint() const override;
@@ -76,7 +83,10 @@ private:
     DatabaseManager& store_;
     std::unique_ptr<PanelEnvironment> env_;
     std::unique_ptr<SearchFieldState> search_;
-    QWidget* content_ = nullptr;
+    QWidget* content_ = nullptr; // the view shown now, one of the three below
+    QPointer<LauncherMainView> main_;
+    QPointer<LauncherSearchView> searchContent_;
+    QPointer<QWidget> space_;
     Kind kind_ = Kind::none;
     QSize maxSize_{4000, 4000};
     TabKeyType tabKey_;

@@ -37,20 +37,27 @@ QString launcherTitle() {
     return localized(QStringLiteral("vantaloop.struct.feature.launcher.title"));
 }
 
-// The launcher's borderless surface: tells its holder when it first paints.
+// The launcher's borderless surface: tells its holder when it first paints after a show.
 class LauncherSurface final : public BorderlessKeyWindow {
 public:
     explicit LauncherSurface(std::function<void()> painted)
         : BorderlessKeyWindow(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), painted_(std::move(painted)) {}
 
+    // The next paint is the first of a new showing.
+    void armFirstPaint() { armed_ = true; }
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         BorderlessKeyWindow::paintEvent(event);
-        if (painted_) std::exchange(painted_, nullptr)();
+        if (armed_ && painted_) {
+            armed_ = false;
+            painted_();
+        }
     }
 
 private:
     std::function<void()> painted_;
+    bool armed_ = true;
 };
 
 std::optional<QRect> visibleFrameUnderPointer() {
@@ -112,7 +119,7 @@ void LauncherWin::toggle(LauncherMode requested, bool debounce) {
     ToggleState state;
     state.current = mode();
     state.onShow = onShow_;
-    state.hasWindow = !window_.isNull();
+    state.hasWindow = open_;
     state.isHiding = isHiding_;
     state.now = Clock::shared().now();
     state.lastShowTime = lastShowTime_;
@@ -143,8 +150,17 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
     lastShowTime_ = Clock::shared().now();
 
     const LauncherMode current = mode();
-    const bool existed = !window_.isNull();
-    if (!existed && !createWindow()) return;
+    const bool existed = open_;
+    if (!existed) {
+        const bool kept = !window_.isNull();
+        if (!kept && !createWindow()) return;
+        open_ = true;
+        // A kept window's views start the showing as new ones would.
+        if (kept) {
+            static_cast<LauncherSurface*>(window_.data())->armFirstPaint();
+            rootView()->prepareForShow();
+        }
+    }
 
     if (requested != before && existed && onShow_) {
         if (before == LauncherMode::launcher && requested == LauncherMode::search)
@@ -160,16 +176,14 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
 
     const bool fadeIn = !existed || (requested != before && !onShow_);
     if (!fadeIn) return;
+    // Started now, not a turn later: the window maps while this turn's events are handled.
     QPointer<QWidget> window = window_;
-    MainQueue::async(this, [this, window, animate, requested] {
-        if (!window) return;
-        AnimationWindow::shared().show(
-            window.data(),
-            [this, window, requested] {
-                if (window && window == window_) didShow(requested);
-            },
-            animate, kFadeIn);
-    });
+    AnimationWindow::shared().show(
+        window.data(),
+        [self = QPointer<LauncherWin>(this), window, requested] {
+            if (self && window && window == self->window_ && self->open_) self->didShow(requested);
+        },
+        animate, kFadeIn);
 }
 
 void LauncherWin::placeForMode(LauncherMode requested, LauncherMode current) {
@@ -232,9 +246,7 @@ bool LauncherWin::createWindow() {
     window_ = window;
     root_ = root;
     OwnWindowRegistry::add(window->winId(), kRole, title);
-    const QSize size = contentSize();
-    if (size.width() > 0 && size.height() > 0) window->resize(size);
-    return true;
+    return true; // sized by the placement that follows
 }
 
 void LauncherWin::activate() {
@@ -249,7 +261,7 @@ void LauncherWin::didShow(LauncherMode requested) {
     installListeners();
     onShow_ = true;
     MainQueue::async(this, [this, requested] {
-        if (!window_) return;
+        if (!open_ || !window_) return;
         activate();
         if (requested == LauncherMode::launcher || requested == LauncherMode::search)
             NotificationCenter::shared().post(QStringLiteral("ForceSearchFocus"));
@@ -257,7 +269,7 @@ void LauncherWin::didShow(LauncherMode requested) {
 }
 
 void LauncherWin::hide(bool animated) {
-    if (!window_ || isHiding_) return;
+    if (!open_ || !window_ || isHiding_) return;
     lastHideTime_ = Clock::shared().now();
     isHiding_ = true;
     QPointer<QWidget> window = window_;
@@ -281,8 +293,15 @@ void LauncherWin::closeThen() {
     onShow_ = false;
     isHiding_ = false;
     savedLauncherFrame_.reset();
-    model().clearIconCache();
-    if (window_) close();
+    frameAnimation_.stop();
+    layoutTimer_.reset();
+    if (!open_) return;
+    open_ = false;
+    // Put away, not destroyed: the next show reuses the native window and the views (and the
+    // apps list keeps its icons).
+    if (QWidget* window = window_.data()) window->hide();
+    if (LauncherView* root = rootView()) root->wasHidden();
+    emit closed();
 }
 
 void LauncherWin::close() {
@@ -296,13 +315,14 @@ void LauncherWin::close() {
     }
     window_.clear();
     root_.clear();
+    open_ = false;
     onShow_ = false;
     isHiding_ = false;
     emit closed();
 }
 
 void LauncherWin::updateLayout(bool delayed, bool force) {
-    if (!window_ || (!window_->isVisible() && !force)) return;
+    if (!open_ || !window_ || (!window_->isVisible() && !force)) return;
     auto step = [self = QPointer<LauncherWin>(this)] {
         if (self) self->recenterIfSizeChanged();
     };
@@ -313,7 +333,7 @@ void LauncherWin::updateLayout(bool delayed, bool force) {
 }
 
 void LauncherWin::recenterIfSizeChanged() {
-    if (!window_ || !root_ || mode() == LauncherMode::search) return;
+    if (!open_ || !window_ || !root_ || mode() == LauncherMode::search) return;
     const QSize size = contentSize();
     if (size.isEmpty() || (size == lastWindowSize_ && window_->size() == size)) return;
     lastWindowSize_ = size;
@@ -377,7 +397,7 @@ void LauncherWin::restoreLauncherFrame() {
         model().setContentOpacity(1.0);
         lastWindowSize_ = QSize();
         MainQueue::async(this, [this] {
-            if (!window_) return;
+            if (!open_ || !window_) return;
             activate();
             NotificationCenter::shared().post(QStringLiteral("ForceSearchFocus"));
         });
@@ -421,7 +441,7 @@ bool LauncherWin::pointInsideOwnDialog(const QPoint& point) const {
 
 const InputEvent* LauncherWin::handleMouseEvent(const InputEvent& event) {
     ClickContext context;
-    context.windowVisible = window_ && window_->isVisible();
+    context.windowVisible = open_ && window_ && window_->isVisible();
     context.isHiding = isHiding_;
     context.settingsWindowOpen = settingsWindowOpen();
     context.dialogShowing = model().isDialogShowing();
@@ -432,14 +452,14 @@ const InputEvent* LauncherWin::handleMouseEvent(const InputEvent& event) {
     context.insideOwnDialog = pointInsideOwnDialog(point);
     if (clickHidesLauncher(context))
         MainQueue::async(this, [this] {
-            if (!isHiding_ && window_ && !QApplication::activePopupWidget()) hide(true);
+            if (!isHiding_ && open_ && !QApplication::activePopupWidget()) hide(true);
         });
     return &event;
 }
 
 const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyUp) {
     KeyContext context;
-    context.windowVisible = window_ && window_->isVisible();
+    context.windowVisible = open_ && window_ && window_->isVisible();
     context.isHiding = isHiding_;
     context.settingsWindowOpen = settingsWindowOpen();
     context.mode = mode();

@@ -26,12 +26,13 @@ class MouseListener;
 class LauncherView;
 struct InputEvent;
 
-// Holder of the one launcher window: built on every show and torn down on every hide; only a
-// few time stamps and the launcher-mode frame survive between showings. It places the window
-// for each mode (centred on the screen under the pointer, or covering that screen's visible
-// frame for the search), fades it, watches clicks outside it and Escape and Tab through the
-// shared input tap, and gives way when another feature runs. Main thread, except
-// isLauncherWindow.
+// Holder of the one launcher window. The window and its views are built on the first show and
+// kept, hidden, between showings (only `close` destroys them); each show starts the views
+// afresh (empty search, closed sheets) and they follow the model while hidden, so a show only
+// places and fades in. It places the window for each mode (centred on the screen under the
+// pointer, or covering that screen's visible frame for the search), fades it, watches clicks
+// outside it and Escape and Tab through the shared input tap, and gives way when another
+// feature runs. Main thread, except isLauncherWindow.
 class LauncherWin final : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ public:
     ~LauncherWin() override;
 
     // The model and store the window shows (tests and benchmarks use their own); the shared
-    // ones unless set. Only while no window exists.
+    // ones unless set. Only while no window exists (after `close`).
     void useModel(DataManager* model, DatabaseManager* store);
     // The snapshots the space view lists and restores; the shared ones unless set.
     void useSpaces(SpaceManager* spaces) { spaces_ = spaces; }
@@ -47,11 +48,12 @@ public:
 
     void toggle(LauncherMode mode, bool debounce);
     void show(LauncherMode mode, bool animate = true);
-    // The one hide: fades out (0.03 s) or goes at once, then tears the window down.
+    // The one hide: fades out (0.03 s) or goes at once, then puts the window away (kept for the
+    // next show).
     void hide(bool animated = true);
     // Without a fade, and only while the launcher is up (the active desktop changed).
     void hideIfShown();
-    // Tears the window down at once (the launcher stopped).
+    // Destroys the window and its views at once (the launcher stopped).
     void close();
     // Re-measures the content and re-centres the window when its size changed; 0.1 s later
     // when delayed; also while not visible when forced.
@@ -61,7 +63,10 @@ public:
     bool isShown() const { return onShow_; }
     bool isHiding() const { return isHiding_; }
     LauncherMode mode() const;
-    QWidget* window() const { return window_.data(); }
+    // The window while it is open (appearing, up or hiding); none while put away.
+    QWidget* window() const { return open_ ? window_.data() : nullptr; }
+    // The window and its views, also while put away between showings.
+    QWidget* keptWindow() const { return window_.data(); }
     LauncherView* rootView() const;
     // Any thread, without waiting on the main thread.
     bool isLauncherWindow(std::uint64_t windowNumber,
@@ -76,7 +81,7 @@ public:
 signals:
     // The window painted for the first time after a show.
     void firstPainted();
-    // The window was torn down.
+    // The window was put away or destroyed.
     void closed();
 
 private:
@@ -105,6 +110,7 @@ private:
     SpaceManager* spaces_ = nullptr;
     QPointer<QWidget> window_;
     QPointer<QWidget> root_; // the LauncherView
+    bool open_ = false;      // shown or appearing or hiding; false while put away
     bool onShow_ = false;
     bool isHiding_ = false;
     double lastShowTime_ = 0;

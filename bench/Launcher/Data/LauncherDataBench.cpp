@@ -1,10 +1,12 @@
 // Launcher model timings: a full load of 300 installed applications and 10,000 links with
 // their icons (cold: first in the process; warm: icons cached), the apps-list merge, and the
-// candidates of one typed search character.
+// candidates of one typed search character: the search's own matcher over the model's search
+// list, once as typed and once after a change of the model (a link pinned) reached it.
 #include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/LauncherBenchStore.h"
+#include "Launcher/Window/LauncherSearchRules.h"
 #include "Platform/AppServices.h"
 #include "Store/DatabaseManager.h"
 
@@ -97,20 +99,50 @@ void BM_LoadLinksAndApps(benchmark::State& state) {
 BENCHMARK(BM_LoadLinksAndApps)->Name("LoadLinksAndApps/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadLinksAndApps)->Name("LoadLinksAndApps/warm")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_SearchOneCharacter(benchmark::State& state) {
+DataManager& loadedModel() {
     World& w = world();
-    DataManager model(*w.store, *w.launch);
-    load(model);
-    model.updateAppsList(w.launch->applicationPaths());
-    model.waitForWorkers();
-    QCoreApplication::sendPostedEvents();
+    static DataManager model(*w.store, *w.launch);
+    static bool loaded = false;
+    if (!loaded) {
+        loaded = true;
+        load(model);
+        model.updateAppsList(w.launch->applicationPaths());
+        model.waitForWorkers();
+        QCoreApplication::sendPostedEvents();
+    }
+    return model;
+}
+
+// One character matched and ordered by the search's matcher over an index that is up to date.
+void BM_SearchOneCharacter(benchmark::State& state) {
+    DataManager& model = loadedModel();
+    SearchIndex index(model.linksForSearchScope(SearchScope::all));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.matches(QStringLiteral("a")).size());
+}
+BENCHMARK(BM_SearchOneCharacter)->Name("SearchCandidates/typed")->Unit(benchmark::kMillisecond);
+
+// The same after the model published a change (a link pinned): the model's
+// search list and the index are brought up to date first, as the search view does.
+void BM_SearchOneCharacterAfterAChange(benchmark::State& state) {
+    DataManager& model = loadedModel();
+    SearchIndex index(model.linksForSearchScope(SearchScope::all));
+    QStringList apps;
+    for (const LinkData& link : model.linkData())
+        if (link.linkType == LinkType::application) apps << link.path;
+    int round = 0;
     for (auto _ : state) {
-        int hits = 0;
-        for (const LinkData& link : model.linksForSearchScope(SearchScope::all))
-            if (link.displayName().contains(QLatin1Char('a'), Qt::CaseInsensitive)) ++hits;
-        benchmark::DoNotOptimize(hits);
+        state.PauseTiming();
+        model.updateLinkPinned(apps[round % apps.size()], round % 2 == 0);
+        ++round;
+        QCoreApplication::sendPostedEvents();
+        state.ResumeTiming();
+        index.update(model.linksForSearchScope(SearchScope::all));
+        benchmark::DoNotOptimize(index.matches(QStringLiteral("a")).size());
     }
 }
-BENCHMARK(BM_SearchOneCharacter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOneCharacterAfterAChange)
+    ->Name("SearchCandidates/after_a_change")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

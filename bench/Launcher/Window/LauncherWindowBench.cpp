@@ -1,6 +1,7 @@
 // Launcher window timings: from the toggle to the window's first paint with 20 panels, 1,000
-// links and 300 applications (median and p95 over the runs), and one typed character in the
-// search over 10,000 links and 300 applications until the result grid holds the new results.
+// links and 300 applications (median and p95 over the runs), a character typed into a freshly
+// opened search over 10,000 links and 300 applications while the model publishes, and entering
+// panel editing.
 #include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
@@ -10,6 +11,7 @@
 #include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Launcher/Window/SearchFieldState.h"
+#include "Launcher/Window/SearchInputView.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Store/DatabaseManager.h"
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -119,13 +123,24 @@ double percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
+// Runs the event loop for `ms` milliseconds: worker results and the model's publishes land.
+void idleFor(double ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+}
+
 void BM_ToggleToFirstPaint(benchmark::State& state) {
     useDesktopScreens();
     World world(20, 1000);
     auto& win = LauncherWin::shared();
     win.useModel(world.model.get(), world.store.get());
     bool painted = false;
-    QObject::connect(&win, &LauncherWin::firstPainted, [&] { painted = true; });
+    QObject context; // the connection ends with this benchmark
+    QObject::connect(&win, &LauncherWin::firstPainted, &context, [&] { painted = true; });
     std::vector<double> samples;
     for (auto _ : state) {
         painted = false;
@@ -137,18 +152,24 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
         samples.push_back(ms);
         state.PauseTiming();
-        closeLauncher();
+        // Hidden the way a user hides it (the window is kept for the next toggle), and past the
+        // 0.2 s in which a reopen after a hide is ignored.
+        World::spin([&] { return win.isShown(); });
+        win.toggle(LauncherMode::launcher, false);
+        World::spin([&] { return !win.isShown() && !win.isHiding(); });
+        idleFor(50);
         state.ResumeTiming();
     }
     state.counters["median_ms"] = percentile(samples, 0.5);
     state.counters["p95_ms"] = percentile(samples, 0.95);
+    closeLauncher();
     win.useModel(nullptr, nullptr);
 }
 BENCHMARK(BM_ToggleToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // For reading the number above: the same toggle-to-first-paint of an empty borderless window as
-// large as the launcher window was, made and destroyed the same way. On a display this is what
-// the window system alone costs (a new window's buffers on every show).
+// large as the launcher window was, made and destroyed on every show. On a display this is what
+// the window system alone costs for a new window.
 void BM_EmptyWindowFirstPaint(benchmark::State& state) {
     useDesktopScreens();
     class Surface final : public QWidget {
@@ -183,36 +204,108 @@ void BM_EmptyWindowFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyWindowFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
+// Waits for the next paint of `widget` (with the events of the turn processed around it).
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override {
+        if (widget_) widget_->removeEventFilter(this);
+    }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget_ && event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+// Typing into a search opened fresh in every round: the search is shown (which rescans the
+// installed applications and loads missing icons, so the model publishes while the user types),
+// then three characters are typed 40 ms apart as key events to the focused box. A sample runs
+// from posting the key, behind whatever the event queue holds at that moment, until the grid
+// holds the new query's results. 10,000 links over 50 panels and 300 applications. Leaves out
+// the paint of the grid and the window system's key delivery.
 void BM_SearchTypedCharacter(benchmark::State& state) {
     useDesktopScreens();
     World world(50, 10000);
     auto& win = LauncherWin::shared();
     win.useModel(world.model.get(), world.store.get());
-    win.show(LauncherMode::search, false);
-    World::spin([&] { return win.rootView() && win.rootView()->searchView(); });
-    QCoreApplication::processEvents();
-    SearchFieldState& field = win.rootView()->searchState();
-    const LauncherSearchView* view = win.rootView()->searchView();
-    const char* letters[] = {"e", "a", "o", "1", "d"};
+    const char* words[] = {"doc", "fol", "app", "123", "ent"};
     std::vector<double> samples;
-    int i = 0;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        field.setText(QString());
+        win.show(LauncherMode::search, false);
+        World::spin([&] { return win.isShown() && win.rootView() && win.rootView()->searchView(); });
+        QPointer<LauncherSearchView> view = win.rootView()->searchView();
+        SearchFieldState& field = win.rootView()->searchState();
+        const QString word = QString::fromLatin1(words[round++ % 5]);
+        double slowest = 0;
+        for (int c = 0; c < word.size(); ++c) {
+            const QString typed = word.left(c + 1);
+            const auto start = std::chrono::steady_clock::now();
+            QCoreApplication::postEvent(view->searchBox(),
+                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, word.mid(c, 1)));
+            World::spin([&] { return !view || (field.text() == typed && view->shownQuery() == typed); });
+            if (!view) {
+                state.SkipWithError("the search view went away while typing");
+                break;
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            samples.push_back(ms);
+            slowest = std::max(slowest, ms);
+            idleFor(40);
+        }
+        state.SetIterationTime(std::max(slowest, 0.001) / 1000.0);
+        win.hide(false);
+        World::spin([&] { return !win.isShown() && !win.isHiding(); });
+        idleFor(20);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        field.setText(QString::fromLatin1(letters[i++ % 5])); // the grid is refilled before this returns
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
-        benchmark::DoNotOptimize(view->resultCount());
     }
     state.counters["median_ms"] = percentile(samples, 0.5);
     state.counters["p95_ms"] = percentile(samples, 0.95);
     closeLauncher();
     win.useModel(nullptr, nullptr);
 }
-BENCHMARK(BM_SearchTypedCharacter)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTypedCharacter)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Entering panel editing from the shown launcher (the editing button) until the window paints
+// with the apps column and the hidden panels: 20 panels, 1,000 links, 300 applications. Leaving
+// editing again is not timed.
+void BM_EnterPanelEditing(benchmark::State& state) {
+    useDesktopScreens();
+    World world(20, 1000);
+    auto& win = LauncherWin::shared();
+    win.useModel(world.model.get(), world.store.get());
+    win.show(LauncherMode::launcher, false);
+    World::spin([&] { return win.isShown(); });
+    idleFor(100);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        PaintWatch watch(win.rootView());
+        const auto start = std::chrono::steady_clock::now();
+        world.model->setLauncherMode(LauncherMode::settings);
+        World::spin([&] { return watch.painted; });
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        state.PauseTiming();
+        idleFor(150);
+        world.model->setLauncherMode(LauncherMode::launcher);
+        idleFor(150);
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+    closeLauncher();
+    win.useModel(nullptr, nullptr);
+}
+BENCHMARK(BM_EnterPanelEditing)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

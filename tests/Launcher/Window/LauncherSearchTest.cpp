@@ -7,6 +7,9 @@
 #include "Launcher/Window/SearchInputView.h"
 
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace vl::test {
 namespace {
@@ -227,6 +230,66 @@ TEST_F(LauncherSearchViewTest, HiddenPanelsShowOnlyWhileEditing) {
     auto* main = win().rootView()->mainView();
     EXPECT_EQ(main->panelColumns().size(), 2);
     EXPECT_NE(main->appsColumn(), nullptr);
+}
+
+// The window is kept between showings: each showing starts as a new window would (empty query,
+// no selection, the grid scrolled to the top, the apps list rescanned), and what changed while
+// it was hidden is there when it shows again.
+TEST_F(LauncherSearchViewTest, AHiddenAndReshownLauncherStartsFreshAndShowsChangesMadeMeanwhile) {
+    SettingsStore::shared().setValue("launcherPanelWidth", 400); // fewer columns: the grid scrolls
+    for (int i = 0; i < 100; ++i)
+        model->addFolderLink(makeFolder(QString("Tern %1").arg(i)), panel);
+    settleAll();
+    showUp(LauncherMode::search);
+    const QPointer<QWidget> surface = win().keptWindow();
+    const QPointer<LauncherSearchView> search = view();
+    ASSERT_NE(search, nullptr);
+    type(search->searchBox(), "t");
+    key(search->searchBox(), Qt::Key_Right);
+    key(search->searchBox(), Qt::Key_Right);
+    pump();
+    ASSERT_EQ(search->selectedIndex(), 2);
+    auto* scroll = search->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0) << "the fixture must scroll";
+
+    win().hide(false);
+    pump();
+    ASSERT_FALSE(win().isShown());
+    EXPECT_EQ(win().window(), nullptr);
+    ASSERT_TRUE(surface) << "kept while hidden";
+    EXPECT_FALSE(surface->isVisible());
+
+    // Changed while hidden: a link goes, another comes.
+    model->removeLink(makeFolder("Tide"));
+    model->addFolderLink(makeFolder("Tulip"), panel);
+    settleAll();
+
+    showUp(LauncherMode::search);
+    EXPECT_EQ(win().keptWindow(), surface.data()) << "the same window";
+    EXPECT_EQ(view(), search.data()) << "the same views";
+    EXPECT_EQ(field().text(), "") << "each showing starts with an empty query";
+    EXPECT_FALSE(view()->isSearchMode());
+    EXPECT_EQ(view()->selectedIndex(), 0);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    type(view()->searchBox(), "tide");
+    pump();
+    EXPECT_TRUE(view()->results().isEmpty()) << "Tide is gone";
+    field().setText("tu");
+    pump();
+    EXPECT_EQ(names(view()->results()), QStringList({"Tulip"}));
+
+    // Back in launcher mode after a hide: the query typed before is gone, and a panel added
+    // while hidden has its column.
+    win().hide(false);
+    pump();
+    addPanel("Later");
+    showUp(LauncherMode::launcher);
+    EXPECT_EQ(win().keptWindow(), surface.data());
+    EXPECT_EQ(field().text(), "");
+    ASSERT_NE(win().rootView()->mainView(), nullptr);
+    EXPECT_EQ(win().rootView()->mainView()->panelColumns().size(), 2);
 }
 
 } // namespace

@@ -199,7 +199,9 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
     EXPECT_FALSE(QFile::exists(wrongMarker)) << "a typed key was lost";
     EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
 
-    // A second launch opens it again and ends at once.
+    // A second launch opens it again and ends at once (after the 0.2 s in which a reopen
+    // following a hide is ignored).
+    settleFor(300);
     QProcess again;
     QString againOutput;
     startLauncherApp(again, home.path(), againOutput);
