@@ -1,6 +1,12 @@
 # Build helpers shared by the app, the tests and the benchmarks.
 
 set(VL_WARNINGS -Wall -Wextra -Wshadow)
+if(VL_WERROR)
+    list(APPEND VL_WARNINGS -Werror)
+endif()
+# A unity build (CMAKE_UNITY_BUILD) compiles the files of one library in batches, so names in
+# anonymous namespaces must be unique within the library. Tests and benchmarks are compiled one
+# file at a time: each names its cases and helpers freely, and they reuse a precompiled header.
 
 # vl_library(<target> DIRS <dir>... [DEPS <target>...])
 # One static library from every .cpp/.h directly inside the given folders
@@ -35,6 +41,7 @@ function(vl_tests folder)
     file(GLOB display CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/Display/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/Display/*.h)
     if(unit)
         add_executable(tests_${id} ${unit})
+        set_target_properties(tests_${id} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(tests_${id} PRIVATE vl_test_support ${A_LIBS})
         target_compile_options(tests_${id} PRIVATE ${VL_WARNINGS})
         target_precompile_headers(tests_${id} REUSE_FROM vl_test_support)
@@ -45,6 +52,7 @@ function(vl_tests folder)
     endif()
     if(display)
         add_executable(tests_${id}_display ${display})
+        set_target_properties(tests_${id}_display PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(tests_${id}_display PRIVATE vl_test_support ${A_LIBS})
         target_compile_options(tests_${id}_display PRIVATE ${VL_WARNINGS})
         target_precompile_headers(tests_${id}_display REUSE_FROM vl_test_support)
@@ -62,6 +70,7 @@ function(vl_benchmarks folder)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     if(srcs)
         add_executable(bench_${id} ${srcs})
+        set_target_properties(bench_${id} PROPERTIES UNITY_BUILD OFF)
         target_link_libraries(bench_${id} PRIVATE vl_bench_support ${A_LIBS})
         target_compile_options(bench_${id} PRIVATE ${VL_WARNINGS})
     endif()

@@ -199,8 +199,8 @@ QString keepDamagedFileAside(const QString& path, bool& damaged) {
     return QFile::rename(path, target) ? target : QString();
 }
 
-std::mutex sharedMutex;
-std::unique_ptr<SettingsStore>& sharedSlot() {
+std::mutex sharedStoreMutex;
+std::unique_ptr<SettingsStore>& sharedStoreSlot() {
     static std::unique_ptr<SettingsStore> store;
     return store;
 }
@@ -280,15 +280,15 @@ struct SettingsStore::State : std::enable_shared_from_this<State> {
 };
 
 SettingsStore& SettingsStore::shared() {
-    std::lock_guard lock(sharedMutex);
-    auto& slot = sharedSlot();
+    std::lock_guard lock(sharedStoreMutex);
+    auto& slot = sharedStoreSlot();
     if (!slot) slot = std::make_unique<SettingsStore>(defaultPath());
     return *slot;
 }
 
 void SettingsStore::useFile(const QString& path) {
-    std::lock_guard lock(sharedMutex);
-    auto& slot = sharedSlot();
+    std::lock_guard lock(sharedStoreMutex);
+    auto& slot = sharedStoreSlot();
     slot.reset(); // writes what the old file still had pending before the new one is read
     slot = std::make_unique<SettingsStore>(path.isEmpty() ? defaultPath() : path);
 }

@@ -10,9 +10,9 @@
 namespace vl {
 
 namespace {
-constexpr int paddingX = 12;
-constexpr int paddingY = 8;
-constexpr int spacing = 10;
+constexpr int rowPaddingX = 12;
+constexpr int rowPaddingY = 8;
+constexpr int rowSpacing = 10;
 constexpr int toggleShift = 10; // the box sits 10 points right of its place in the row
 } // namespace
 
@@ -39,17 +39,17 @@ void ToggleRowButton::setOn(bool on) {
 QSize ToggleRowButton::sizeHint() const {
     const QFontMetrics metrics(font());
     const int content = std::max(metrics.height(), SquareToggle::boxSize);
-    return {metrics.horizontalAdvance(text_) + spacing + SquareToggle::boxSize + 2 * paddingX,
-            content + 2 * paddingY};
+    return {metrics.horizontalAdvance(text_) + rowSpacing + SquareToggle::boxSize + 2 * rowPaddingX,
+            content + 2 * rowPaddingY};
 }
 
 QRectF ToggleRowButton::labelRect() const {
-    return QRectF(paddingX, paddingY, width() - 2 * paddingX - spacing - SquareToggle::boxSize,
-                  height() - 2 * paddingY);
+    return QRectF(rowPaddingX, rowPaddingY, width() - 2 * rowPaddingX - rowSpacing - SquareToggle::boxSize,
+                  height() - 2 * rowPaddingY);
 }
 
 void ToggleRowButton::resizeEvent(QResizeEvent*) {
-    const int x = width() - paddingX - SquareToggle::boxSize + toggleShift;
+    const int x = width() - rowPaddingX - SquareToggle::boxSize + toggleShift;
     toggle_->setGeometry(x, (height() - SquareToggle::boxSize) / 2, SquareToggle::boxSize,
                          SquareToggle::boxSize);
 }

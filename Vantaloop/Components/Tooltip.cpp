@@ -18,9 +18,9 @@ namespace vl {
 
 namespace {
 
-const QString role = QStringLiteral("Tooltip");
-constexpr qreal paddingX = 8;
-constexpr qreal paddingY = 4;
+const QString tooltipRole = QStringLiteral("Tooltip");
+constexpr qreal tipPaddingX = 8;
+constexpr qreal tipPaddingY = 4;
 constexpr int shadowMargin = 3; // room around the bubble for its shadow
 
 // The bubble: text on the control background, radius 5, a soft shadow below.
@@ -36,11 +36,11 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setFont(kit::systemFont(fontSize));
         const QFontMetricsF metrics(font());
-        bubble_ = QSizeF(std::ceil(metrics.horizontalAdvance(text_) + 2 * paddingX),
-                         std::ceil(metrics.height() + 2 * paddingY));
+        bubble_ = QSizeF(std::ceil(metrics.horizontalAdvance(text_) + 2 * tipPaddingX),
+                         std::ceil(metrics.height() + 2 * tipPaddingY));
         resize((bubble_ + QSizeF(2 * shadowMargin, 2 * shadowMargin)).toSize());
         WindowLevel::set(this, WindowLevel::popUpMenu);
-        OwnWindowRegistry::add(winId(), role);
+        OwnWindowRegistry::add(winId(), tooltipRole);
     }
     ~TooltipBubble() override { OwnWindowRegistry::remove(internalWinId()); }
 
@@ -72,7 +72,7 @@ Tooltip& Tooltip::shared() {
 }
 
 bool Tooltip::isOwnWindow(std::uint64_t windowId) {
-    return OwnWindowRegistry::containsRole(windowId, role);
+    return OwnWindowRegistry::containsRole(windowId, tooltipRole);
 }
 
 QRectF Tooltip::screenRect(const QRectF& viewFrame, const QRectF& windowFrame) {

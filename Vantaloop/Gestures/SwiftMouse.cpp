@@ -9,11 +9,11 @@
 namespace vl {
 
 namespace {
-const QString enableKey = QStringLiteral("swiftMouse");
+const QString mouseEnableKey = QStringLiteral("swiftMouse");
 const QString distanceKey = QStringLiteral("swiftMouseDistance");
 const QString opacityKey = QStringLiteral("swiftMousePathOpacity");
-const QString maximizeModeKey = QStringLiteral("swiftMouseMaximizeMode");
-const QString closeModeKey = QStringLiteral("swiftMouseCloseMode");
+const QString mouseMaximizeModeKey = QStringLiteral("swiftMouseMaximizeMode");
+const QString mouseCloseModeKey = QStringLiteral("swiftMouseCloseMode");
 
 struct MouseActionInfo {
     const char* key;
@@ -40,8 +40,8 @@ void setIfAbsent(const QString& key, const QVariant& value) {
 } // namespace
 
 SwiftMouse::SwiftMouse(SwiftMouseMonitor& monitor)
-    : FeatureSwitch({enableKey, false, QStringLiteral("SwiftMouseConfigChanged"), &SwiftMouse::writeDefaults,
-                     [&monitor] { monitor.start(); },
+    : FeatureSwitch({mouseEnableKey, false, QStringLiteral("SwiftMouseConfigChanged"),
+                     &SwiftMouse::writeDefaults, [&monitor] { monitor.start(); },
                      [&monitor] {
                          monitor.reset();
                          monitor.stop();
@@ -53,7 +53,7 @@ SwiftMouse& SwiftMouse::shared() {
 }
 
 bool SwiftMouse::isEnabled() {
-    return SettingsStore::shared().boolOr(enableKey, false);
+    return SettingsStore::shared().boolOr(mouseEnableKey, false);
 }
 
 QString SwiftMouse::settingsKey(SwiftKeyboardAction action) {
@@ -71,13 +71,13 @@ SwiftMouseGesture SwiftMouse::gesture(SwiftKeyboardAction action) {
 }
 
 void SwiftMouse::writeDefaults() {
-    setIfAbsent(enableKey, true);
+    setIfAbsent(mouseEnableKey, true);
     setIfAbsent(distanceKey, 20.1);
     setIfAbsent(opacityKey, 0.85);
     for (SwiftKeyboardAction action : kSwiftKeyboardActions)
         registerDefaultGesture(action, defaultGesture(action));
-    setIfAbsent(maximizeModeKey, rawValue(SwiftMaximizeMode::max));
-    setIfAbsent(closeModeKey, rawValue(SwiftCloseMode::standard));
+    setIfAbsent(mouseMaximizeModeKey, rawValue(SwiftMaximizeMode::max));
+    setIfAbsent(mouseCloseModeKey, rawValue(SwiftCloseMode::standard));
 }
 
 void SwiftMouse::registerDefaultGesture(SwiftKeyboardAction action, SwiftMouseGesture fallback) {
@@ -106,22 +106,22 @@ void SwiftMouse::registerDefaultGesture(SwiftKeyboardAction action, SwiftMouseGe
 }
 
 SwiftMaximizeMode SwiftMouse::maximizeMode() {
-    const auto text = SettingsStore::shared().stringValue(maximizeModeKey);
+    const auto text = SettingsStore::shared().stringValue(mouseMaximizeModeKey);
     return text && *text == rawValue(SwiftMaximizeMode::full) ? SwiftMaximizeMode::full
                                                               : SwiftMaximizeMode::max;
 }
 
 void SwiftMouse::setMaximizeMode(SwiftMaximizeMode mode) {
-    SettingsStore::shared().setValue(maximizeModeKey, rawValue(mode));
+    SettingsStore::shared().setValue(mouseMaximizeModeKey, rawValue(mode));
 }
 
 SwiftCloseMode SwiftMouse::closeMode() {
-    const auto text = SettingsStore::shared().stringValue(closeModeKey);
+    const auto text = SettingsStore::shared().stringValue(mouseCloseModeKey);
     return text ? swiftCloseModeFromRaw(*text).value_or(SwiftCloseMode::standard) : SwiftCloseMode::standard;
 }
 
 void SwiftMouse::setCloseMode(SwiftCloseMode mode) {
-    SettingsStore::shared().setValue(closeModeKey, rawValue(mode));
+    SettingsStore::shared().setValue(mouseCloseModeKey, rawValue(mode));
 }
 
 double SwiftMouse::gestureDistance() {

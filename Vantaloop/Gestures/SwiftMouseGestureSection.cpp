@@ -32,9 +32,9 @@ namespace {
 using GestureParts::featureIsOff;
 using GestureParts::setInert;
 
-const QString configChangedName = QStringLiteral("SwiftMouseConfigChanged");
+const QString mouseConfigChangedName = QStringLiteral("SwiftMouseConfigChanged");
 
-bool hasTooltip(SwiftKeyboardAction action) {
+bool mouseActionHasTooltip(SwiftKeyboardAction action) {
     return action == SwiftKeyboardAction::minimize || action == SwiftKeyboardAction::maximize ||
            action == SwiftKeyboardAction::close;
 }
@@ -127,7 +127,7 @@ QWidget* SwiftMouseGestureSection::buildActionTab(const std::vector<SwiftKeyboar
         auto* label = new QLabel(localized(kSwiftKeyboardActionInfo[std::size_t(action)].titleKey));
         label->setFont(kit::systemFont(fz_));
         row->addWidget(label);
-        if (hasTooltip(action)) row->addWidget(GestureParts::makeHelpMark(fz_));
+        if (mouseActionHasTooltip(action)) row->addWidget(GestureParts::makeHelpMark(fz_));
         row->addStretch(1);
         const bool isSwitcher = action == SwiftKeyboardAction::switcher;
         auto* picker = makePicker(isSwitcher);
@@ -329,7 +329,7 @@ void SwiftMouseGestureSection::saveGestures() {
 void SwiftMouseGestureSection::changed() {
     refresh();
     emit bindingsChanged(bindings_);
-    NotificationCenter::shared().post(configChangedName);
+    NotificationCenter::shared().post(mouseConfigChangedName);
 }
 
 void SwiftMouseGestureSection::refresh() {

@@ -1,14 +1,31 @@
 #include "Input/InputClaim.h"
 
+#include "Base/Debug.h"
+#include "Input/Keyboard.h"
+
+#include <set>
 #include <utility>
 
 namespace vl {
+
+namespace {
+
+// Said once a run for each combination: claims come again on every settings change.
+void logHeldByAnotherProgram(KeyCombination combination) {
+    static std::set<KeyCombination> logged;
+    if (!logged.insert(combination).second) return;
+    Debug::log("Shortcut " + Keyboard::shortcutText(combination.keyCode, combination.modifiers) +
+               " is held by another program; it cannot be kept from it");
+}
+
+} // namespace
 
 InputClaim InputClaim::key(std::shared_ptr<InputSource> source, KeyCombination combination) {
     InputClaim claim;
     if (!source) return claim;
     combination.modifiers &= EventFlags::ShortcutModifiers;
     claim.availableAtClaim_ = source->claimKey(combination);
+    if (!claim.availableAtClaim_) logHeldByAnotherProgram(combination);
     claim.source_ = source;
     claim.key_ = combination;
     claim.held_ = true;

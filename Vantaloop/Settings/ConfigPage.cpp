@@ -22,7 +22,7 @@
 namespace vl {
 
 namespace {
-constexpr qreal fz = 12;
+constexpr qreal configFontSize = 12;
 const QColor missingColor(255, 149, 0); // orange
 
 template <typename F> bool ask(const F& hook) {
@@ -38,7 +38,7 @@ ConfigPage::ConfigPage(const OnboardingHooks& hooks, std::function<void()> onCom
     auto* title = new QLabel(localized("vantaloop.onboarding.config.title"), this);
     title->setTextFormat(Qt::PlainText);
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(kit::systemFont(fz + 12, QFont::DemiBold));
+    title->setFont(kit::systemFont(configFontSize + 12, QFont::DemiBold));
     column->addWidget(title);
     column->addSpacing(40);
 
@@ -52,8 +52,8 @@ ConfigPage::ConfigPage(const OnboardingHooks& hooks, std::function<void()> onCom
     });
     auto* granted = new QLabel(permissionControl_);
     granted->setObjectName("granted");
-    granted->setPixmap(
-        symbolPixmap("checkmark.circle.fill", int(fz + 8), QColor(52, 199, 89), devicePixelRatioF()));
+    granted->setPixmap(symbolPixmap("checkmark.circle.fill", int(configFontSize + 8), QColor(52, 199, 89),
+                                    devicePixelRatioF()));
     controls->addWidget(openHelp_);
     controls->addWidget(granted);
 

@@ -482,3 +482,18 @@ TEST_F(InputEventManagerTest, ASwallowedRightPressIsHeldUntilAStrokeOrAClickDeci
         EXPECT_EQ(reached(EventType::RightMouseUp), c.pressesReached) << c.name;
     }
 }
+
+TEST_F(InputEventManagerTest, AShortcutHeldByAnotherProgramIsLoggedOnceByItsKeyNames) {
+    const KeyCombination altTab{48, EventFlags::Option};
+    input->setHeldElsewhere(altTab, true);
+    const auto first = manager->claimKey(altTab);
+    const auto second = manager->claimKey(altTab);
+    EXPECT_FALSE(first.isAvailable());
+    EXPECT_FALSE(second.isAvailable());
+
+    QFile log(Debug::logFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count("Shortcut Alt + Tab is held by another program"), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("0x80000"));
+}

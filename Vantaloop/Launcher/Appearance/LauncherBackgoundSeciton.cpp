@@ -1,6 +1,7 @@
 #include "Launcher/Appearance/LauncherBackgoundSeciton.h"
 
 #include "Base/Localization.h"
+#include "Components/ColorHex.h"
 #include "Components/ColorPresetView.h"
 #include "Components/KitStyle.h"
 #include "Launcher/Appearance/ColorWell.h"

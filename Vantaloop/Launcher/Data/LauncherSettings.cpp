@@ -17,16 +17,16 @@ QString contrastText() {
     return colorToRGBString(contrastColor(Qt::black));
 }
 
-SettingsStore& store() {
+SettingsStore& launcherStore() {
     return SettingsStore::shared();
 }
 
 bool boolSetting(const QString& key) {
-    return store().boolOr(key, launcherDefault(key).toBool());
+    return launcherStore().boolOr(key, launcherDefault(key).toBool());
 }
 
 std::optional<QColor> storedColour(const QString& key) {
-    const auto text = store().stringValue(key);
+    const auto text = launcherStore().stringValue(key);
     return text ? colorFromRGBString(*text) : std::nullopt;
 }
 
@@ -96,12 +96,13 @@ bool isLauncherEnabled() {
 }
 
 TabKeyType readTabKeyType() {
-    const qint64 raw = store().intOr("launcherTabKey", launcherDefault("launcherTabKey").toInt());
+    const qint64 raw = launcherStore().intOr("launcherTabKey", launcherDefault("launcherTabKey").toInt());
     return tabKeyTypeFromRaw(raw).value_or(TabKeyType::bidirectional);
 }
 
 SearchScope readSearchScope() {
-    const qint64 raw = store().intOr("launcherSearchScope", launcherDefault("launcherSearchScope").toInt());
+    const qint64 raw =
+        launcherStore().intOr("launcherSearchScope", launcherDefault("launcherSearchScope").toInt());
     return searchScopeFromRaw(raw).value_or(SearchScope::allApps);
 }
 
@@ -127,7 +128,7 @@ QColor readLinkBackgroundColor() {
 }
 
 double readLinkOpacity() {
-    return store().doubleOr("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble());
+    return launcherStore().doubleOr("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble());
 }
 
 bool readAutoPanelTextColor() {
@@ -155,12 +156,12 @@ bool readLinkMultiLine() {
 }
 
 double readLinkIconSize() {
-    const double size = store().doubleOr("launcherLinkIconSize", 0);
+    const double size = launcherStore().doubleOr("launcherLinkIconSize", 0);
     return size > 0 ? size : 100.0;
 }
 
 QString readFaviconServiceBase() {
-    return store().stringOr("launcherFaviconService", {}).trimmed();
+    return launcherStore().stringOr("launcherFaviconService", {}).trimmed();
 }
 
 QString colorToRGBString(const QColor& colour) {
@@ -189,19 +190,6 @@ bool isLightColor(const QColor& colour) {
     const double luma =
         0.299 * component(rgb.redF()) + 0.587 * component(rgb.greenF()) + 0.114 * component(rgb.blueF());
     return luma > 0.5 + 1e-9;
-}
-
-std::optional<QColor> colorFromHex(const QString& text) {
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char('#'));
-    if (digits.size() != 6 && digits.size() != 3) return std::nullopt;
-    bool ok = false;
-    const uint value = digits.toUInt(&ok, 16);
-    if (!ok) return std::nullopt;
-    if (digits.size() == 6)
-        return QColor::fromRgbF(((value >> 16) & 0xFF) / 255.f, ((value >> 8) & 0xFF) / 255.f,
-                                (value & 0xFF) / 255.f);
-    return QColor::fromRgbF(((value >> 8) & 0xF) / 15.f, ((value >> 4) & 0xF) / 15.f, (value & 0xF) / 15.f);
 }
 
 QString colorToHex(const QColor& colour) {

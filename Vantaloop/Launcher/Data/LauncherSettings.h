@@ -57,8 +57,6 @@ QString colorToRGBString(const QColor& colour);
 // None unless there are at least three numeric pieces; values are clamped to 0...1, NaN refused.
 std::optional<QColor> colorFromRGBString(const QString& text);
 bool isLightColor(const QColor& colour);
-// "#RGB" or "#RRGGBB", blanks around and any "#" ignored.
-std::optional<QColor> colorFromHex(const QString& text);
 QString colorToHex(const QColor& colour);
 // Black on a light background, white on a dark one.
 QColor contrastColor(const QColor& background);

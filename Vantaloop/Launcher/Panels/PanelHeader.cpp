@@ -23,7 +23,7 @@ namespace {
 constexpr double kPadX = 8;
 constexpr double kPadY = 6;
 constexpr double kSpacing = 5;
-constexpr double kRadius = 8;
+constexpr double kHeaderRadius = 8;
 
 QFont titleFont(const LauncherTheme& theme) {
     return kit::systemFont(std::max(1.0, theme.textSize), theme.panelTextBold ? QFont::Bold : QFont::Medium);
@@ -131,11 +131,11 @@ void PanelHeader::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const LauncherTheme& theme = env_.theme();
     const QColor background = kit::withOpacity(theme.panelBackgroundColor, theme.panelBackgroundOpacity);
-    if (theme.panelStretch) kit::paintRoundedRect(painter, rect(), kRadius, background);
+    if (theme.panelStretch) kit::paintRoundedRect(painter, rect(), kHeaderRadius, background);
 
     const QRectF title = titleRect();
     painter.setOpacity(isTitleDimmed() ? panelgeometry::kHideOpacity : 1.0);
-    if (!theme.panelStretch) kit::paintRoundedRect(painter, title, kRadius, background);
+    if (!theme.panelStretch) kit::paintRoundedRect(painter, title, kHeaderRadius, background);
     const QRectF textRect = theme.panelStretch ? title : title.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     const QFont font = titleFont(theme);
     painter.setFont(font);

@@ -24,8 +24,8 @@
 
 namespace vl {
 namespace {
-constexpr qreal kCornerRadius = 8;
-constexpr qreal kRowSpacing = 10;
+constexpr qreal kTileCornerRadius = 8;
+constexpr qreal kTileRowSpacing = 10;
 constexpr qreal kLineSpacing = 3;
 constexpr qreal kCountsSpacing = 5;
 
@@ -90,7 +90,7 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (hovered_)
-        kit::paintRoundedRect(painter, QRectF(rect()), kCornerRadius,
+        kit::paintRoundedRect(painter, QRectF(rect()), kTileCornerRadius,
                               kit::withOpacity(theme.linkBackgroundColor, theme.linkBackgroundOpacity));
 
     QRectF content = QRectF(rect()).adjusted(padding_, padding_, -padding_, -padding_);
@@ -101,7 +101,7 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
         const QSizeF drawn = hint.deviceIndependentSize();
         painter.drawPixmap(
             QPointF(content.right() - drawn.width(), content.center().y() - drawn.height() / 2), hint);
-        content.setRight(content.right() - drawn.width() - kRowSpacing);
+        content.setRight(content.right() - drawn.width() - kTileRowSpacing);
     }
 
     const QFont name = nameFont();

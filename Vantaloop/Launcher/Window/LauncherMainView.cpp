@@ -31,7 +31,7 @@ namespace {
 constexpr int kControlSize = 34;
 constexpr int kFontSize = 16;
 constexpr int kSearchWidth = 320;
-constexpr int kSpacing = 15;
+constexpr int kMainSpacing = 15;
 
 bool focusEnabled() {
     return SettingsStore::shared().boolOr(QStringLiteral("focus"), false);
@@ -71,11 +71,11 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     content_ = new QWidget(this);
     auto* contentLayout = new QVBoxLayout(content_);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(kSpacing);
+    contentLayout->setSpacing(kMainSpacing);
     topBar_ = new QWidget(content_);
     new QHBoxLayout(topBar_);
     topBar_->layout()->setContentsMargins(0, 0, 0, 0);
-    topBar_->layout()->setSpacing(kSpacing);
+    topBar_->layout()->setSpacing(kMainSpacing);
     contentLayout->addWidget(topBar_);
 
     rowScroll_ = new QScrollArea(content_);
@@ -89,7 +89,7 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     row_->setAttribute(Qt::WA_TranslucentBackground);
     rowLayout_ = new QHBoxLayout(row_);
     rowLayout_->setContentsMargins(0, 0, 0, 0);
-    rowLayout_->setSpacing(kSpacing);
+    rowLayout_->setSpacing(kMainSpacing);
     rowLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     rowLayout_->setSizeConstraint(QLayout::SetFixedSize);
     rowScroll_->setWidget(row_);
@@ -328,7 +328,7 @@ void LauncherMainView::fitRow() {
 QSize LauncherMainView::rowSize() const {
     const QSize natural = row_->sizeHint();
     if (natural.isEmpty()) return {0, 0};
-    const int barHeight = kControlSize + kSpacing;
+    const int barHeight = kControlSize + kMainSpacing;
     int width = std::min(natural.width(), std::max(1, maxContent_.width()));
     int height = std::min(natural.height(), std::max(1, maxContent_.height() - barHeight));
     // A clamped row scrolls: leave room for the bar that appears.
@@ -346,7 +346,7 @@ QSize LauncherMainView::sizeHint() const {
     const int barWidth = topBar_->layout()->sizeHint().width();
     const QSize row = rowScroll_->isHidden() ? QSize(0, 0) : rowScroll_->size();
     const int width = std::min(std::max(barWidth, row.width()), maxContent_.width());
-    const int height = kControlSize + (row.isEmpty() ? 0 : kSpacing + row.height());
+    const int height = kControlSize + (row.isEmpty() ? 0 : kMainSpacing + row.height());
     return {width, height};
 }
 

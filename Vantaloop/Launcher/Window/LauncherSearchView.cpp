@@ -25,8 +25,8 @@
 namespace vl {
 
 namespace {
-constexpr int kControlSize = 34;
-constexpr int kFontSize = 16;
+constexpr int kSearchControlSize = 34;
+constexpr int kSearchFontSize = 16;
 constexpr int kInputWidth = 420;
 
 double panelWidthSetting() {
@@ -44,9 +44,10 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     header->setSpacing(15);
     header->addStretch();
     const LauncherTheme& theme = env_.theme();
-    back_ = new LauncherControlButton(kControlSize + 4,
-                                      {QStringLiteral("chevron.left"), kFontSize, theme.panelBackgroundColor,
-                                       theme.panelBackgroundOpacity + 0.1, theme.panelTextColor},
+    back_ = new LauncherControlButton(kSearchControlSize + 4,
+                                      {QStringLiteral("chevron.left"), kSearchFontSize,
+                                       theme.panelBackgroundColor, theme.panelBackgroundOpacity + 0.1,
+                                       theme.panelTextColor},
                                       this);
     connect(back_, &QAbstractButton::clicked, this, [this] {
         search_.setText(QString());
@@ -63,7 +64,8 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     actions.tabTakenByWindow = [this](std::uint64_t flags) {
         return tabSwitchesMode(env_.dataManager().launcherMode(), readTabKeyType(), flags);
     };
-    searchBox_ = new SearchInputView(search_, theme, {kFontSize, kControlSize + 4, 0.1, 8}, actions, this);
+    searchBox_ =
+        new SearchInputView(search_, theme, {kSearchFontSize, kSearchControlSize + 4, 0.1, 8}, actions, this);
     searchBox_->setFixedWidth(kInputWidth);
     header->addWidget(searchBox_);
     header->addStretch();

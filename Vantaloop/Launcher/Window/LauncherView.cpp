@@ -33,7 +33,7 @@ namespace vl {
 
 namespace {
 constexpr int kPadding = 20;
-constexpr qreal kCornerRadius = 20;
+constexpr qreal kViewCornerRadius = 20;
 
 bool spaceEnabled() {
     return SettingsStore::shared().boolOr(QStringLiteral("space"), true);
@@ -331,7 +331,7 @@ void LauncherView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    clip.addRoundedRect(QRectF(rect()), kViewCornerRadius, kViewCornerRadius);
     painter.setClipPath(clip);
     // The frosted material: no behind-window blur here, a veil of the window colour instead.
     if (const double blur = theme.drawnBackgroundBlur(); blur > 0) {

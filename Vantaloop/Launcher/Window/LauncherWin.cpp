@@ -31,7 +31,7 @@ const QString kRole = QStringLiteral("Launcher");
 constexpr double kFadeIn = 0.06;
 constexpr double kFadeOut = 0.03;
 constexpr double kFrameAnimation = 0.12;
-constexpr int kCornerRadius = 20;
+constexpr int kWinCornerRadius = 20;
 
 QString launcherTitle() {
     return localized(QStringLiteral("vantaloop.struct.feature.launcher.title"));
@@ -221,7 +221,7 @@ void LauncherWin::applyMask() {
         return;
     }
     QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(window_->size())), kCornerRadius, kCornerRadius);
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(window_->size())), kWinCornerRadius, kWinCornerRadius);
     window_->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 

@@ -17,7 +17,7 @@ namespace vl {
 
 namespace {
 constexpr qreal kSidePadding = 10;
-constexpr qreal kSpacing = 2;
+constexpr qreal kInputSpacing = 2;
 
 std::uint64_t flagsOf(Qt::KeyboardModifiers modifiers) {
     std::uint64_t flags = 0;
@@ -210,7 +210,7 @@ QRectF SearchInputView::caretRect() const {
     const QFontMetricsF metrics(textFont());
     const qreal symbolSide = look_.fontSize - 2;
     const QString shown = state_.text().isEmpty() ? QStringLiteral(" ") : state_.text();
-    const qreal x = kSidePadding + symbolSide + kSpacing + metrics.horizontalAdvance(shown) +
+    const qreal x = kSidePadding + symbolSide + kInputSpacing + metrics.horizontalAdvance(shown) +
                     metrics.horizontalAdvance(preedit_);
     const qreal h = look_.fontSize;
     return {qMin(x, width() - kSidePadding), (height() - h) / 2, 2, h};
@@ -236,7 +236,7 @@ void SearchInputView::paintEvent(QPaintEvent*) {
     const QFont font = textFont();
     painter.setFont(font);
     const QFontMetricsF metrics(font);
-    const qreal textX = kSidePadding + symbolSide + kSpacing;
+    const qreal textX = kSidePadding + symbolSide + kInputSpacing;
     const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
     const qreal available = width() - textX - kSidePadding - 2;
     painter.setClipRect(QRectF(textX, 0, available + 2, height()));

@@ -296,11 +296,7 @@ void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
     const bool exactRefused =
         std::any_of(refused.begin(), refused.begin() + std::ptrdiff_t(exactCount), [](bool r) { return r; });
     if (exactRefused) {
-        if (!std::exchange(grab.refusalLogged, true))
-            Debug::log(QStringLiteral("Shortcut key %1 with modifiers 0x%2 is held by another program; it "
-                                      "cannot be kept from it")
-                           .arg(combination.keyCode)
-                           .arg(combination.modifiers, 0, 16));
+        // The input layer logs the refusal by the shortcut's key names.
         for (std::size_t i = 0; i < wanted.size(); ++i)
             if (cookies[i] && !refused[i])
                 xcb_ungrab_key(connection_, wanted[i].xKeycode, root_, wanted[i].xModifiers);
@@ -314,7 +310,6 @@ void X11Grabber::grabKey(KeyCombination combination, KeyGrab& grab) {
         grab.held.push_back(wanted[i]);
     }
     grab.available = true;
-    grab.refusalLogged = false;
 }
 
 void X11Grabber::ungrabKey(KeyGrab& grab) {

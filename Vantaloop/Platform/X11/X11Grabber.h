@@ -98,7 +98,6 @@ private:
         int count = 0;
         bool available = false;
         std::vector<ServerGrab> held; // for the ungrab; shared with other claims by count
-        bool refusalLogged = false;   // keymap changes retry it; the log says it once
     };
 
     X11Grabber(xcb_connection_t* connection, xcb_window_t root, int wakeFd);

@@ -1,6 +1,7 @@
 #include "Launcher/Data/LauncherSettings.h"
 
 #include "Base/SettingsStore.h"
+#include "Components/ColorHex.h"
 
 #include <gtest/gtest.h>
 
