@@ -233,7 +233,7 @@ bool LauncherWin::createWindow() {
     });
     if (Compositor::isRunning()) window->setAttribute(Qt::WA_TranslucentBackground);
     // The background blur setting, where the desktop blurs behind windows.
-    BehindWindowBlur::keep(window, kCornerRadius,
+    BehindWindowBlur::keep(window, kWinCornerRadius,
                            [] { return LauncherTheme::fromDefaults().drawnBackgroundBlur() > 0; });
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window);
