@@ -12,6 +12,10 @@
 
 namespace vl {
 
+namespace {
+constexpr int kExitWaitMs = 1000;
+}
+
 Launcher& Launcher::shared() {
     static Launcher instance;
     return instance;
@@ -85,10 +89,15 @@ bool Launcher::stop() {
     MenuBarLinkManager::shared().removeAll();
     auto& model = DataManager::shared();
     model.reset();
-    // Nothing of the model may run on past the stop (at shutdown the process exits next).
+    // Not waited for: a worker can sit in a web icon fetch for seconds. What is under way is
+    // cancelled and finishes on its own; the reset drops whatever it would still publish.
     model.setIconLoadingCancelled(true);
-    model.waitForWorkers();
     return true;
+}
+
+void Launcher::finishAtExit() {
+    // Whatever is still under way gets a moment to end (a store write, say), never more.
+    DataManager::shared().waitForWorkers(kExitWaitMs);
 }
 
 void Launcher::reloadLinkShortcuts() {

@@ -17,8 +17,10 @@ public:
     // True when it started now.
     bool start();
     // Stops whatever runs (also while the setting is on: this is the shutdown path too);
-    // true when it stopped now.
+    // true when it stopped now. Returns at once: workers are cancelled, not waited for.
     bool stop();
+    // At exit, after stop: waits at most one second in all for the model's workers.
+    void finishAtExit();
     // "LinkShortcutsChanged": reloads and re-registers the per-link shortcuts.
     void reloadLinkShortcuts();
     // "LauncherConfigChanged": starts or stops to follow the setting.

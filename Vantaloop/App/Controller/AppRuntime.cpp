@@ -260,7 +260,10 @@ FeatureRegistry AppRuntime::features() {
             };
             Launcher::shared().setup();
         },
-        [] { Launcher::shared().stop(); });
+        [] {
+            Launcher::shared().stop();
+            Launcher::shared().finishAtExit();
+        });
     registry.add(
         "SwiftMod", [] { SwiftMod::shared(); }, [] { SwiftMod::shared().stop(); });
     registry.add("SwiftKeyboard", [] { SwiftKeyboard::shared().start(); });

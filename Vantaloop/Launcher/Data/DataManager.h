@@ -145,8 +145,8 @@ public:
     void markLinkNewlyAdded(const QString& path);
     void requestFolderThumbnail(const QString& path);
 
-    // Waits for the model's workers (tests, shutdown).
-    void waitForWorkers() { pool_.waitForDone(); }
+    // Waits for the model's workers (tests; at exit with a limit); false when some still run.
+    bool waitForWorkers(int msecs = -1) { return pool_.waitForDone(msecs); }
 
 signals:
     void changed();

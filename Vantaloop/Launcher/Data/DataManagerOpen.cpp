@@ -7,6 +7,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace vl {
 
@@ -49,10 +50,31 @@ void DataManager::openLink(const QString& path, std::function<void(bool)> comple
         if (completion) MainQueue::async(this, [completion] { completion(true); });
         return;
     }
+    if (record.linkType == LinkType::folder || record.linkType == LinkType::file) {
+        // The opener is started here and not waited for: it may run its handler for as long as
+        // the handler runs, holding no worker. Only a failure is looked into, on a worker.
+        QPointer<DataManager> self(this);
+        launch_.openPath(record.path, record.linkType,
+                         [self, record, completion, generation = generation_](const LaunchResult& result) {
+                             DataManager* model = self.data();
+                             if (!model) return;
+                             if (result.success) {
+                                 if (completion) completion(true);
+                                 return;
+                             }
+                             model->runWorker([model, record, completion, generation] {
+                                 const bool gone = targetGone(record);
+                                 MainQueue::async(model, [model, record, gone, completion, generation] {
+                                     if (gone && generation == model->generation_)
+                                         model->removeMissingLink(record.path);
+                                     if (completion) completion(false);
+                                 });
+                             });
+                         });
+        return;
+    }
     runWorker([this, record, completion, generation = generation_] {
-        const LaunchResult result = record.linkType == LinkType::application
-                                        ? launch_.launchApplication(record.path)
-                                        : launch_.openPath(record.path, record.linkType);
+        const LaunchResult result = launch_.launchApplication(record.path);
         const bool gone = !result.success && targetGone(record);
         MainQueue::async(this, [this, record, result, gone, completion, generation] {
             if (generation == generation_) {

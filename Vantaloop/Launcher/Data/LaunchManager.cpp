@@ -7,12 +7,12 @@
 #include "Platform/AppServices.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/InstalledApps.h"
+#include "Platform/WatchedProcess.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QUrl>
@@ -24,8 +24,6 @@
 namespace vl {
 
 namespace {
-
-constexpr int kOpenerTimeoutMs = 20000;
 
 std::mutex sharedMutex;
 
@@ -53,16 +51,7 @@ LaunchManager::Environment LaunchManager::withProcesses(Environment env) {
         env.startDetached = [](const QString& program, const QStringList& args) {
             return ProcessLauncher::shared().startDetached(program, args);
         };
-    if (!env.run)
-        env.run = [](const QString& program, const QStringList& args) {
-            QProcess process;
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process.start(program, args);
-            if (!process.waitForStarted()) return -1;
-            // An opener that is still running has handed the path on.
-            if (!process.waitForFinished(kOpenerTimeoutMs)) return 0;
-            return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        };
+    if (!env.startWatched) env.startWatched = startWatchedProcess;
     return env;
 }
 
@@ -195,11 +184,15 @@ LaunchResult LaunchManager::launchApplication(const QString& desktopPath) const 
     return {true, std::nullopt};
 }
 
-LaunchResult LaunchManager::openPath(const QString& path, LinkType type) const {
-    const int code = env_.run ? env_.run(env_.opener, {path}) : -1;
-    if (code == 0) return {true, std::nullopt};
-    return {false, type == LinkType::folder ? QStringLiteral("Unable to open folder")
-                                            : QStringLiteral("Unable to open file")};
+void LaunchManager::openPath(const QString& path, LinkType type,
+                             std::function<void(LaunchResult)> completion) const {
+    const LaunchResult failed{false, type == LinkType::folder ? QStringLiteral("Unable to open folder")
+                                                              : QStringLiteral("Unable to open file")};
+    auto finish = [completion = std::move(completion), failed](int code) {
+        if (completion) completion(code == 0 ? LaunchResult{true, std::nullopt} : failed);
+    };
+    if (!env_.startWatched || !env_.startWatched(env_.opener, {path}, finish))
+        MainQueue::async([finish] { finish(-1); }); // never called back before returning
 }
 
 } // namespace vl

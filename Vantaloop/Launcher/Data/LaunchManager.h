@@ -30,15 +30,18 @@ public:
         std::shared_ptr<const InstalledApps> apps;
         std::shared_ptr<const DesktopEntries> entries; // also where applications/ and icons/ lie
         std::function<bool(const QString& program, const QStringList& args)> startDetached;
-        // Runs a program to its end and gives its exit code (-1 when it did not start).
-        std::function<int(const QString& program, const QStringList& args)> run;
+        // Starts a program without waiting for it (false when it did not start); `exited` runs
+        // on the main thread with its exit code once it ends.
+        std::function<bool(const QString& program, const QStringList& args,
+                           std::function<void(int exitCode)> exited)>
+            startWatched;
         QString terminal = QStringLiteral("x-terminal-emulator");
         QString opener = QStringLiteral("xdg-open");
     };
 
     static LaunchManager& shared();
     // Installs the desktop's applications and entries (the app at start, tests); starting
-    // and opening default to detached processes and a waited-for opener.
+    // and opening default to detached processes and a watched opener.
     static void setSharedEnvironment(Environment environment);
     // Fills the unset process functions with the real ones.
     static Environment withProcesses(Environment environment);
@@ -71,8 +74,11 @@ public:
     bool isInstalledEntry(const QString& desktopPath) const;
     // Starts the entry's Exec (through the terminal for Terminal=true), detached, no shell.
     LaunchResult launchApplication(const QString& desktopPath) const;
-    // Opens a file or folder with its default application; the opener's exit code decides.
-    LaunchResult openPath(const QString& path, LinkType type) const;
+    // Opens a file or folder with its default application. Main thread; returns at once. The
+    // opener is never waited for nor killed (without a desktop session it runs the handler in
+    // the foreground); `completion` learns the outcome from its exit code when it ends, on the
+    // main thread.
+    void openPath(const QString& path, LinkType type, std::function<void(LaunchResult)> completion) const;
 
     // The argument list a desktop entry starts with (empty when Exec is missing or broken).
     QStringList launchArguments(const QString& desktopPath) const;

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace vl {
 
@@ -47,9 +46,8 @@ void PanelEnvironment::openFolder(const QString& folder) const {
         hooks_.openFolder(folder);
         return;
     }
-    // The opener is waited for, so it never runs on the main thread; its answer is ignored.
-    QThreadPool::globalInstance()->start(
-        [folder] { (void)LaunchManager::shared().openPath(folder, LinkType::folder); });
+    // Started and left alone: the opener holds nothing while it runs; its answer is ignored.
+    LaunchManager::shared().openPath(folder, LinkType::folder, {});
 }
 
 void PanelEnvironment::trackDialog(QDialog* dialog) const {

@@ -2,6 +2,10 @@
 
 #include <QFile>
 
+#include <optional>
+
+#include <signal.h>
+
 #include <sys/stat.h>
 
 using namespace vl;
@@ -115,12 +119,66 @@ TEST_F(DiscoveryAndLaunch, EntriesOutsideTheApplicationFoldersNeedTheExecutableB
 }
 
 TEST_F(DiscoveryAndLaunch, FilesAndFoldersOpenThroughTheOpenerWhoseExitCodeCounts) {
+    auto open = [this](const QString& path, LinkType type) {
+        std::optional<LaunchResult> result;
+        launch->openPath(path, type, [&result](LaunchResult r) { result = r; });
+        EXPECT_FALSE(result) << "never answered before returning";
+        EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+        return result.value_or(LaunchResult{});
+    };
     const QString folder = makeFolder("Projects");
-    EXPECT_TRUE(launch->openPath(folder, LinkType::folder).success);
+    EXPECT_TRUE(open(folder, LinkType::folder).success);
     EXPECT_EQ(opened.last(), (QStringList{"xdg-open", folder}));
     openerExitCode = 4;
-    const LaunchResult failed = launch->openPath(folder, LinkType::folder);
+    const LaunchResult failed = open(folder, LinkType::folder);
     EXPECT_FALSE(failed.success);
     EXPECT_EQ(failed.message, "Unable to open folder");
-    EXPECT_EQ(launch->openPath(makeFile("a.txt"), LinkType::file).message, "Unable to open file");
+    EXPECT_EQ(open(makeFile("a.txt"), LinkType::file).message, "Unable to open file");
+}
+
+// The real opener: started and left alone. One that runs its handler in the foreground keeps
+// running after the open returned (nothing waits for it or kills it); its exit code, whenever
+// it comes, still decides.
+TEST_F(DiscoveryAndLaunch, AnOpenerThatKeepsRunningIsLeftRunningAndItsExitIsLearnt) {
+    const QString pidFile = dir.filePath("opener.pid");
+    const QString opener = makeFile("bin/opener", "#!/bin/sh\n"
+                                                  "case \"$1\" in\n"
+                                                  "  *Broken*) exit 3 ;;\n"
+                                                  "  *Quick*) exit 0 ;;\n"
+                                                  "esac\n"
+                                                  "echo $$ > '" +
+                                                      pidFile.toUtf8() + "'\nexec sleep 60\n");
+    ::chmod(opener.toLocal8Bit().constData(), 0755);
+    LaunchManager::Environment env = launch->environment();
+    env.startWatched = {};
+    env.opener = opener;
+    const LaunchManager real(LaunchManager::withProcesses(env));
+    auto start = [&real](const QString& path, std::optional<LaunchResult>& result) {
+        real.openPath(path, LinkType::folder, [&result](LaunchResult r) { result = r; });
+    };
+
+    std::optional<LaunchResult> quick, broken, kept;
+    start(makeFolder("Quick"), quick);
+    start(makeFolder("Broken"), broken);
+    ASSERT_TRUE(waitUntil([&] { return quick && broken; }));
+    EXPECT_TRUE(quick->success);
+    EXPECT_FALSE(broken->success);
+    EXPECT_EQ(broken->message, "Unable to open folder");
+
+    start(makeFolder("Kept"), kept);
+    EXPECT_FALSE(kept) << "returned at once";
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().toInt() > 0;
+    }));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(file.readAll().trimmed().toInt());
+    // Events go on being handled while the handler runs; it is neither reaped nor killed.
+    EXPECT_FALSE(waitUntil([&] { return kept.has_value(); }, 300));
+    EXPECT_EQ(::kill(pid, 0), 0) << "the handler still runs";
+    // Its end is learnt when it comes: killed, it counts as a failure.
+    ::kill(pid, SIGTERM);
+    ASSERT_TRUE(waitUntil([&] { return kept.has_value(); }));
+    EXPECT_FALSE(kept->success);
 }

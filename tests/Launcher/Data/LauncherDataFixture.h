@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Base/MainQueue.h"
+
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
@@ -63,9 +65,11 @@ protected:
             started << (QStringList{program} + args);
             return startSucceeds;
         };
-        env.run = [this](const QString& program, const QStringList& args) {
+        env.startWatched = [this](const QString& program, const QStringList& args,
+                                  std::function<void(int)> exited) {
             opened << (QStringList{program} + args);
-            return openerExitCode;
+            MainQueue::async([exited, code = openerExitCode] { exited(code); });
+            return true;
         };
         launch = std::make_unique<LaunchManager>(env);
     }

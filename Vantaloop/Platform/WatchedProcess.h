@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace vl {
+
+// Starts a program as a child that nobody waits for and nothing ever kills: it keeps our
+// standard output and error (no pipe to cut), and runs on after we exit. When it ends first,
+// `exited` runs on the main thread with its exit code (-1 when it crashed). Watching it holds
+// one file descriptor, no thread. Main thread. False when the program could not be started.
+bool startWatchedProcess(const QString& program, const QStringList& arguments,
+                         std::function<void(int exitCode)> exited);
+
+} // namespace vl
