@@ -69,12 +69,12 @@ bool SwitcherMonitor::isShortcutAvailable() const {
 
 const InputEvent* SwitcherMonitor::handleKeyEvent(EventType type, const InputEvent& event) {
     if (!Switcher::hasShortcut()) return &event;
-    // The window manager keeps the combination and acts on it itself: a second switcher
-    // answering the same keys would fight it. The settings page says so.
-    if (!isShortcutAvailable()) return &event;
     const bool held = modifiersHeld(event.flags);
     if (type == EventType::KeyDown) {
         if (!held || event.keyCode != Switcher::shortcutKey()) return &event;
+        // The window manager keeps the combination and acts on it itself: a second switcher
+        // answering the same keys would fight it. The settings page says so.
+        if (!isShortcutAvailable()) return &event;
         isOptionPressed_ = true;
         trigger();
         return nullptr; // the shortcut's key never reaches the front application

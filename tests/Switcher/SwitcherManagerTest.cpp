@@ -257,6 +257,17 @@ TEST_F(SwitcherFixture, AShortcutTheWindowManagerHoldsIsLeftToIt) {
     EXPECT_FALSE(shown);
     EXPECT_EQ(desktop->activeWindow(), numbers[3]);
 
+    // The mouse gesture's panel still closes on a modifier tap, as everywhere.
+    SwitcherManager::Opening drag;
+    drag.mouseMode = true;
+    manager.open(drag);
+    deliver();
+    ASSERT_TRUE(shown);
+    input->flagsChanged(shiftKey, shift);
+    input->flagsChanged(shiftKey, 0);
+    drain();
+    EXPECT_FALSE(shown);
+
     // Once it is free again (another keymap, the window manager let go), the panel answers.
     input->setHeldElsewhere({tab, alt}, false);
     input->flagsChanged(altKey, alt);

@@ -75,6 +75,17 @@ TEST(SwitcherScreenshots, PanelAtEachSizeAndTheSettingsPage) {
         EXPECT_TRUE(test::saveScreenshots(QString("switcher-panel-") + size,
                                           [&] { return onDesktop(new SwitcherView(manager)); }));
     }
+    // On a small screen: four rows a column, two of the three columns on show, scrolled to the
+    // selection in the last one (the arrow in the left margin says more lie that way).
+    settings.store().setValue("switcherSize", "medium");
+    EXPECT_TRUE(test::saveScreenshots("switcher-panel-scrolled", [&] {
+        auto* view = new SwitcherView(manager);
+        manager.setSelectedIndex(9);
+        view->relayout(QSizeF(640, 300));
+        EXPECT_EQ(view->firstColumn(), 1);
+        return onDesktop(view);
+    }));
+    manager.setSelectedIndex(1);
     EXPECT_TRUE(test::saveScreenshots("switcher-settings", [] {
         std::unique_ptr<QWidget> page(SwitcherSettingWin::makePage(nullptr));
         page->adjustSize();
