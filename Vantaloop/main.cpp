@@ -8,9 +8,8 @@
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
-    // The browser's page engine, loaded when the first browser window opens, shares GL
-    // contexts; this must be set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No shared OpenGL context: it would map a GL driver at every start. The browser's page
+    // engine, loaded when the first browser window opens, draws in software without one.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(VL_BUILD_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(VL_BUILD_APP_VERSION));

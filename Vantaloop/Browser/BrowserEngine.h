@@ -23,6 +23,9 @@ public:
         std::function<void()> navigationChanged;
         // The page asked for a new window; nothing opens unless the browser opens it elsewhere.
         std::function<void(const QUrl& url, bool userInitiated)> newWindowRequested;
+        // A navigation to an address of another scheme than the engine's own (mailto:, an
+        // application's scheme): never followed by the engine, nor handed to the desktop by it.
+        std::function<void(const QUrl& url, bool userInitiated)> externalSchemeRequested;
         // A response that the page cannot show: ask where to save it. `choose` gets the chosen
         // file path, or an empty text to cancel; it may be called later.
         std::function<void(const QString& suggestedName, std::function<void(const QString& path)> choose)>
@@ -44,6 +47,8 @@ public:
     virtual double zoom() const = 0;
     virtual void setZoom(double factor) = 0;
     virtual void setUserAgent(const QString& userAgent) = 0;
+    // The engine's own user agent (its desktop form).
+    virtual QString engineUserAgent() const = 0;
     // Removes the page's own storage (local and session storage, databases, caches of
     // its origin) and, through the engine, the cookies whose domain `cookieMatches`.
     virtual void clearSiteData(std::function<bool(const QString& cookieDomain)> cookieMatches,

@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLibrary>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QStandardPaths>
 
 namespace vl {
@@ -43,6 +46,11 @@ RouteDecision decideRoute(BrowserRoute route, const SettingsStore& settings, con
     return {RouteDecision::Kind::upstream, upstream};
 }
 
+bool engineUsesItsCommandLineProxy() {
+    return QNetworkProxyFactory::usesSystemConfiguration() &&
+           QNetworkProxy::applicationProxy().type() == QNetworkProxy::NoProxy;
+}
+
 BrowserEngineHost& BrowserEngineHost::shared() {
     static BrowserEngineHost host;
     return host;
@@ -69,11 +77,19 @@ void BrowserEngineHost::setDirectHostMap(ForwardingProxy::DirectHostMap map) {
 }
 
 BrowserEngine* BrowserEngineHost::engine() {
+    if (!engineUsesItsCommandLineProxy()) {
+        Debug::log(
+            "Browser: an application-wide proxy is set; pages would bypass their routes, none is made");
+        return nullptr;
+    }
     if (!engine_ && !failed_) failed_ = !start();
     return engine_.get();
 }
 
 bool BrowserEngineHost::start() {
+    // The main thread (tray, hotkeys) waits for all of this; the log says how long.
+    QElapsedTimer blocked;
+    blocked.start();
     auto& passwords = ProxyPasswordStore::shared();
     SettingsStore* settings = &SettingsStore::shared();
     proxy_ = std::make_unique<ForwardingProxy>(
@@ -102,7 +118,7 @@ bool BrowserEngineHost::start() {
                              .filePath(QStringLiteral("Browser"));
     engine_.reset(create(&config));
     if (!engine_) return false;
-    Debug::log("Browser: page engine started");
+    Debug::log(QStringLiteral("Browser: page engine started in %1 ms").arg(blocked.elapsed()));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
     return engine_ != nullptr;
 }

@@ -19,6 +19,12 @@ class ProxyPasswordStore;
 // upstream proxy when host and port are usable, else refused (never directly).
 RouteDecision decideRoute(BrowserRoute route, const SettingsStore& settings, const QString& password);
 
+// Whether the engine sends its pages to the proxy it is given on its command line (our
+// forwarding proxy). The engine honours that switch only while Qt uses the system's proxy
+// configuration; an application-wide proxy or factory would send both routes out without
+// our forwarding proxy, so no page is made then.
+bool engineUsesItsCommandLineProxy();
+
 // Starts the page engine the first time a page is needed: the forwarding proxy, then the
 // engine module. Until then nothing of the engine is loaded. Main thread.
 class BrowserEngineHost {

@@ -66,6 +66,8 @@ struct BrowserHooks {
     // Replaceable for tests; by default the desktop's handler, a save dialog, the page engine
     // and the screens of the desktop.
     std::function<void(const QUrl& url)> openExternally;
+    // Asks the user whether a page's address of another scheme goes to the desktop.
+    std::function<bool(const QUrl& url)> confirmOpenExternally;
     std::function<QString(const QString& suggestedName, QWidget* parent)> chooseSavePath;
     std::function<std::unique_ptr<BrowserPage>(bool proxied, BrowserPage::Events events, QWidget* parent)>
         createPage;
@@ -73,8 +75,6 @@ struct BrowserHooks {
     // Visible frames of the attached screens and of the main screen (points, top-left origin).
     std::function<std::vector<QRectF>()> visibleFrames;
     std::function<std::optional<QRectF>()> mainVisibleFrame;
-    // The pointer's position on the desktop.
-    std::function<QPointF()> pointerLocation;
 };
 
 BrowserHooks& browserHooks();

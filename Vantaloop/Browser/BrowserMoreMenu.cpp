@@ -33,7 +33,6 @@ BrowserMoreMenu::BrowserMoreMenu(WebViewModel& model, Actions actions, QWidget* 
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), model_(model), actions_(std::move(actions)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedWidth(240);
-    const BrowserTheme theme = currentBrowserTheme(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(5);
@@ -42,9 +41,7 @@ BrowserMoreMenu::BrowserMoreMenu(WebViewModel& model, Actions actions, QWidget* 
     auto* title = new QLabel(localized("launcher.browser.zoom"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(kit::systemFont(11));
-    QPalette secondary = title->palette();
-    secondary.setColor(QPalette::WindowText, kit::secondary(this));
-    title->setPalette(secondary);
+    title_ = title;
     auto* reset = new BrowserToolbarButton(QStringLiteral("arrow.counterclockwise"), std::nullopt, this);
     reset->setObjectName(QStringLiteral("zoomReset"));
     header->addWidget(title);
@@ -53,12 +50,10 @@ BrowserMoreMenu::BrowserMoreMenu(WebViewModel& model, Actions actions, QWidget* 
     column->addLayout(header);
 
     auto* sliderRow = new QHBoxLayout;
-    auto letter = [this, &theme](qreal size) {
+    auto letter = [this](qreal size) {
         auto* label = new QLabel(QStringLiteral("A"), this);
         label->setFont(kit::systemFont(size));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, theme.panelTextColor);
-        label->setPalette(palette);
+        letters_.append(label);
         return label;
     };
     slider_ = new QSlider(Qt::Horizontal, this);
@@ -95,6 +90,7 @@ BrowserMoreMenu::BrowserMoreMenu(WebViewModel& model, Actions actions, QWidget* 
         storePendingZoom();
     });
     connect(slider_, &QSlider::sliderReleased, this, [this] { storePendingZoom(); });
+    applyTheme();
 }
 
 BrowserMoreMenu::~BrowserMoreMenu() {
@@ -122,7 +118,31 @@ void BrowserMoreMenu::storePendingZoom() {
     if (actions_.storeZoom) actions_.storeZoom(zoom);
 }
 
+void BrowserMoreMenu::applyTheme() {
+    // The launcher's colours, as on the toolbar: text and background come from one theme, so
+    // the menu is readable whether the desktop is light or dark.
+    const BrowserTheme theme = currentBrowserTheme(this);
+    QPalette palette = this->palette();
+    QColor background = theme.backgroundColor;
+    background.setAlpha(255);
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, theme.panelTextColor);
+    palette.setColor(QPalette::ButtonText, theme.panelTextColor);
+    palette.setColor(QPalette::Text, theme.panelTextColor);
+    setPalette(palette);
+    for (QLabel* label : letters_) {
+        QPalette own = label->palette();
+        own.setColor(QPalette::WindowText, theme.panelTextColor);
+        label->setPalette(own);
+    }
+    QPalette secondary = title_->palette();
+    secondary.setColor(QPalette::WindowText, kit::withOpacity(theme.panelTextColor, 0.6));
+    title_->setPalette(secondary);
+    update();
+}
+
 void BrowserMoreMenu::popUp(const QWidget* anchor) {
+    applyTheme();
     adjustSize();
     const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height() + 6));
     QPoint origin(below.x() - width() / 2, below.y());
@@ -137,7 +157,7 @@ void BrowserMoreMenu::popUp(const QWidget* anchor) {
 void BrowserMoreMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(kit::secondary(this, 0.3));
+    painter.setPen(kit::withOpacity(palette().color(QPalette::WindowText), 0.3));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QLabel;
 class QSlider;
 
 namespace vl {
@@ -46,12 +47,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void applyTheme();
     void zoomChanged(double zoom);
     void storePendingZoom();
 
     WebViewModel& model_;
     Actions actions_;
     QSlider* slider_ = nullptr;
+    QLabel* title_ = nullptr;
+    QList<QLabel*> letters_;
     QList<BrowserMenuButton*> entries_;
     std::optional<double> pendingZoom_;
     TimerHandle settle_;

@@ -4,10 +4,25 @@
 
 namespace vl::BrowserRules {
 
-QString userAgent(bool mobile) {
+QString userAgent(bool mobile, const QString& engineUserAgent) {
     const QString product = AppIdentity::appName() + '/' + AppIdentity::appVersion();
-    return mobile ? QStringLiteral("Mozilla/5.0 (Linux; Android 14; Mobile) %1 Mobile").arg(product)
-                  : QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) %1").arg(product);
+    if (engineUserAgent.isEmpty())
+        return mobile ? QStringLiteral("Mozilla/5.0 (Linux; Android 10; K) %1 Mobile").arg(product)
+                      : QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) %1").arg(product);
+    QString agent = engineUserAgent;
+    if (mobile) {
+        // The engine's mobile form: an Android platform and a mobile browser, as its own
+        // mobile builds send.
+        const qsizetype open = agent.indexOf('('), close = agent.indexOf(')', open);
+        if (open >= 0 && close > open)
+            agent.replace(open, close - open + 1, QStringLiteral("(Linux; Android 10; K)"));
+        const qsizetype safari = agent.lastIndexOf(QLatin1String(" Safari/"));
+        if (safari >= 0)
+            agent.insert(safari, QStringLiteral(" Mobile"));
+        else if (!agent.contains(QLatin1String("Mobile")))
+            agent += QStringLiteral(" Mobile");
+    }
+    return agent + ' ' + product;
 }
 
 std::optional<QUrl> typedAddress(const QString& text) {

@@ -8,7 +8,9 @@
 namespace vl::BrowserRules {
 
 // The page's user agent: our own product token on a desktop or a phone platform.
-QString userAgent(bool mobile);
+// The page engine's own user agent (`engineUserAgent`) for desktop, or the same engine's mobile
+// form, with our app's token added: sites see the engine they serve.
+QString userAgent(bool mobile, const QString& engineUserAgent);
 
 // An address typed or saved by the user: taken as it is when it starts with "http://" or
 // "https://" (any case), else with "https://" in front. Nothing when it does not parse.

@@ -8,10 +8,10 @@
 #include "Components/AnimationWindow.h"
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
+#include "Input/InputEventManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -236,25 +236,29 @@ void BrowserWindowController::screenParametersChanged() {
 void BrowserWindowController::installEventMonitors() {
     if (monitoring_) return;
     monitoring_ = true;
-    // Presses in our own windows and key presses pass this filter. A press in another
-    // application takes the activation away from the window (see eventFilter); the shared
-    // tap is left alone, since changing its listeners restarts it.
+    // Presses in our own windows and key presses pass this filter.
     qApp->installEventFilter(this);
+    // Presses anywhere else (another application, the desktop, a panel, the tray) come from
+    // the input layer's monitor; losing the activation without a press (Alt+Tab, another
+    // window raised) leaves the window alone.
+    QPointer<BrowserWindowController> self(this);
+    pressMonitor_ = std::make_shared<MouseListener>(
+        std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
+        [self](MouseEventType, const InputEvent& event) -> const InputEvent* {
+            const QPointF at = event.location;
+            MainQueue::async([self, at] {
+                if (self) self->handleGlobalPress(at);
+            });
+            return &event;
+        });
+    InputEventManager::shared().addMouseListener(pressMonitor_);
 }
 
 void BrowserWindowController::removeEventMonitors() {
     if (!monitoring_) return;
     monitoring_ = false;
     qApp->removeEventFilter(this);
-}
-
-void BrowserWindowController::activationLost() {
-    if (!monitoring_ || !window_) return;
-    // Another window of ours took it: the press was seen by the filter.
-    if (QApplication::activeWindow()) return;
-    QPointF pointer = QCursor::pos();
-    if (const auto& hook = browserHooks().pointerLocation) pointer = hook();
-    handleGlobalPress(pointer);
+    if (pressMonitor_) InputEventManager::shared().removeMouseListener(std::exchange(pressMonitor_, nullptr));
 }
 
 void BrowserWindowController::handleGlobalPress(QPointF position) {
@@ -289,13 +293,6 @@ bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Resize:
             frameChanged();
             break;
-        case QEvent::WindowDeactivate: {
-            QPointer<BrowserWindowController> self(this);
-            MainQueue::async(this, [self] {
-                if (self) self->activationLost();
-            });
-            break;
-        }
         case QEvent::Close:
             // The window manager's close: hide as the close button does. The app's own close
             // (quitting) goes through, or the quit would be refused.

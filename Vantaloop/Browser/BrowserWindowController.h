@@ -16,6 +16,7 @@
 namespace vl {
 
 class LauncherBrowserWin;
+class MouseListener;
 
 // The borderless, floating window of one web link.
 class BrowserWindow final : public QWidget {
@@ -58,8 +59,8 @@ public:
     bool hasPendingSave() const { return pendingSave_.isActive(); }
 
     // The three monitors, callable directly in tests.
-    // A press on the desktop outside our own windows (global position): the window lost the
-    // activation to another application with the pointer there.
+    // A press anywhere on the desktop (global position), from the input layer; presses in our
+    // own windows are left to the local monitor.
     void handleGlobalPress(QPointF position);
     // A press in one of our own windows.
     void handleLocalPress(QWidget* target);
@@ -76,7 +77,6 @@ protected:
 
 private:
     void installEventMonitors();
-    void activationLost();
     void removeEventMonitors();
     void windowWillClose();
     void applyFrame(const QRectF& frame);
@@ -99,6 +99,7 @@ private:
     bool monitoring_ = false;
     bool applyingFrame_ = false;
     TimerHandle pendingSave_;
+    std::shared_ptr<MouseListener> pressMonitor_;
     std::vector<QMetaObject::Connection> screenConnections_;
 };
 

@@ -7,6 +7,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
+#include <optional>
+
 namespace vl {
 
 namespace {
@@ -46,7 +49,7 @@ private:
 
     void clientReadable() {
         if (state_ == State::piping) {
-            upstream_->write(client_->readAll());
+            forwardClientBytes(client_->readAll());
             return;
         }
         buffer_ += client_->readAll();
@@ -67,10 +70,19 @@ private:
         const auto destination = head->destination();
         if (!destination) return reply("400 Bad Request");
         tunnel_ = head->method == "CONNECT";
-        if (!tunnel_) buffer_.prepend(head->originRequest());
 
         const RouteDecision decision = shared_->resolver ? shared_->resolver(*route) : RouteDecision{};
         if (decision.kind == RouteDecision::Kind::refuse) return reply("502 Bad Gateway");
+        // A plain request through an HTTP proxy goes to it as it is, in absolute form; a
+        // tunnel, or a plain request through SOCKS5, opens the way to the site first.
+        plainViaHttpProxy_ = !tunnel_ && decision.kind == RouteDecision::Kind::upstream &&
+                             decision.upstream.kind == UpstreamProxy::Kind::http;
+        if (!tunnel_) {
+            // This connection carries this one request: its body is passed on, nothing after it.
+            requestHead_ =
+                plainViaHttpProxy_ ? head->upstreamProxyRequest(decision.upstream) : head->originRequest();
+            bodyLeft_ = head->bodyLength();
+        }
         upstream_ = new QTcpSocket(this);
         connect(upstream_, &QTcpSocket::connected, this, &ProxyConnection::upstreamConnected);
         connect(upstream_, &QTcpSocket::readyRead, this, &ProxyConnection::upstreamReadable);
@@ -78,13 +90,25 @@ private:
         connect(upstream_, &QTcpSocket::errorOccurred, this, &ProxyConnection::upstreamClosed);
         state_ = State::connecting;
         if (decision.kind == RouteDecision::Kind::upstream) {
-            handshake_ = UpstreamHandshake::make(decision.upstream, destination->first, destination->second);
+            if (!plainViaHttpProxy_)
+                handshake_ =
+                    UpstreamHandshake::make(decision.upstream, destination->first, destination->second);
             upstream_->connectToHost(decision.upstream.host, decision.upstream.port);
         } else {
             QString host = destination->first;
             if (shared_->directHosts) host = shared_->directHosts(host);
             upstream_->connectToHost(host, destination->second);
         }
+    }
+
+    // Bytes from the engine once the way is open: all of them in a tunnel, else the request's
+    // body and nothing beyond it (a further request would go to the wrong place).
+    void forwardClientBytes(QByteArray bytes) {
+        if (!tunnel_ && bodyLeft_) {
+            bytes.truncate(qsizetype(std::min<qint64>(*bodyLeft_, bytes.size())));
+            *bodyLeft_ -= bytes.size();
+        }
+        if (!bytes.isEmpty()) upstream_->write(bytes);
     }
 
     void upstreamConnected() {
@@ -98,7 +122,7 @@ private:
 
     void upstreamReadable() {
         if (state_ == State::piping) {
-            client_->write(upstream_->readAll());
+            forwardUpstreamBytes(upstream_->readAll());
             return;
         }
         if (state_ != State::handshake) return;
@@ -110,16 +134,53 @@ private:
         if (step == UpstreamHandshake::Step::done) beginPiping();
     }
 
+    // Bytes from the site (or the upstream proxy) to the engine. For a plain request the
+    // response head says that the connection closes, so the engine sends its next request
+    // on a new connection, which is routed on its own.
+    void forwardUpstreamBytes(const QByteArray& bytes) {
+        if (tunnel_ || responseHeadSent_) {
+            client_->write(bytes);
+            return;
+        }
+        responseBuffer_ += bytes;
+        for (;;) {
+            const qsizetype end = responseBuffer_.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (responseBuffer_.size() > maxHeadSize) flushResponse();
+                return;
+            }
+            const QByteArray head = responseBuffer_.left(end);
+            responseBuffer_.remove(0, end + 4);
+            // The upstream proxy refused its credentials: the engine must not take that for
+            // our own challenge (it would answer it with the route's token again and again).
+            if (plainViaHttpProxy_ && head.mid(head.indexOf(' ') + 1).startsWith("407"))
+                return reply("502 Bad Gateway");
+            client_->write(closingResponseHead(head) + "\r\n");
+            // An interim (1xx) response is followed by the real one.
+            if (!head.startsWith("HTTP/1.1 1") && !head.startsWith("HTTP/1.0 1")) {
+                flushResponse();
+                return;
+            }
+        }
+    }
+
+    void flushResponse() {
+        responseHeadSent_ = true;
+        if (!responseBuffer_.isEmpty()) client_->write(std::exchange(responseBuffer_, {}));
+    }
+
     void beginPiping() {
         state_ = State::piping;
         if (tunnel_) client_->write("HTTP/1.1 200 Connection established\r\n\r\n");
-        if (!upstreamBuffer_.isEmpty()) client_->write(std::exchange(upstreamBuffer_, {}));
-        if (!buffer_.isEmpty()) upstream_->write(std::exchange(buffer_, {}));
+        if (!upstreamBuffer_.isEmpty()) forwardUpstreamBytes(std::exchange(upstreamBuffer_, {}));
+        if (!tunnel_) upstream_->write(std::exchange(requestHead_, {}));
+        if (!buffer_.isEmpty()) forwardClientBytes(std::exchange(buffer_, {}));
     }
 
     void upstreamClosed() {
         if (state_ == State::piping) {
-            client_->write(upstream_->readAll());
+            forwardUpstreamBytes(upstream_->readAll());
+            flushResponse();
             client_->disconnectFromHost();
             return;
         }
@@ -149,6 +210,11 @@ private:
     std::unique_ptr<UpstreamHandshake> handshake_;
     QByteArray buffer_;
     QByteArray upstreamBuffer_;
+    QByteArray requestHead_;         // a plain request's head, as it goes out
+    std::optional<qint64> bodyLeft_; // its body bytes still to pass on; none: until the close
+    QByteArray responseBuffer_;      // the site's response head, until it is complete
+    bool responseHeadSent_ = false;
+    bool plainViaHttpProxy_ = false;
     State state_ = State::head;
     bool tunnel_ = false;
     bool finished_ = false;

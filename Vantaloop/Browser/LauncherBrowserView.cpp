@@ -44,23 +44,28 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     pageLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pageHost_, 1);
 
-    const auto link = record();
-    WebViewModel::Options options;
-    options.urlString = currentKey_;
-    options.isMobileMode = isMobileMode_;
-    options.useProxy = link ? link->useProxy : false;
-    options.zoom = link ? link->zoom : 1.0;
-    if (QWidget* page = model_->makePage(pageHost_, options)) pageLayout->addWidget(page);
+    makePage();
 
     grip_ = new ResizeHandle(this);
     grip_->raise();
     connect(model_, &WebViewModel::changed, this, [this] { refreshToolbar(); });
     themeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherThemeChanged"),
                                                              [this](const QVariantMap&) {
+                                                                 refreshTitle(); // its colours
                                                                  update();
                                                                  toolbar_->update();
                                                              });
     refreshToolbar();
+}
+
+void LauncherBrowserView::makePage() {
+    const auto link = record();
+    WebViewModel::Options options;
+    options.urlString = currentKey_;
+    options.isMobileMode = isMobileMode_;
+    options.useProxy = link ? link->useProxy : false;
+    options.zoom = link ? link->zoom : 1.0;
+    if (QWidget* page = model_->makePage(pageHost_, options)) pageHost_->layout()->addWidget(page);
 }
 
 LauncherBrowserView::~LauncherBrowserView() {
@@ -260,7 +265,12 @@ void LauncherBrowserView::openSettings() {
     hook(currentKey_, window(), [self](const QString& savedUrl) {
         if (!self || savedUrl.isEmpty()) return;
         self->currentKey_ = savedUrl;
-        self->model_->loadURL(savedUrl);
+        // "Use the proxy" switched: the page is made again on its new route.
+        const auto link = self->record();
+        if (link && link->useProxy != self->model_->usesProxy())
+            self->makePage();
+        else
+            self->model_->loadURL(savedUrl);
         self->refreshTitle();
     });
 }
@@ -270,6 +280,11 @@ void LauncherBrowserView::setAsDefault() {
     if (!url) return;
     const QString address = url->toString(QUrl::FullyEncoded);
     if (address == currentKey_) return;
+    // Another link's address: the window stays bound to its own link (the store would merge them).
+    if (browserHooks().link && browserHooks().link(address)) {
+        Toast::show(std::nullopt, localized("launcher.browser.set_default_taken"));
+        return;
+    }
     BrowserLink link = record().value_or(BrowserLink{});
     link.path = currentKey_;
     if (!link.title) link.title = setup_.title;

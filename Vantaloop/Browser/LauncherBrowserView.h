@@ -71,6 +71,8 @@ protected:
 
 private:
     void buildToolbar();
+    // The page of the link's current address on the link's route, in place of any before it.
+    void makePage();
     void refreshToolbar();
     void refreshTitle();
     void toggle(bool& state, const std::function<void(bool)>& callback);

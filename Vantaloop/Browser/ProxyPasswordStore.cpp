@@ -75,13 +75,13 @@ void ProxyPasswordStore::read(Done done) {
         readKeyring(std::move(done));
         return;
     }
-    // Move the clear-text password into the keyring; the settings keep it until that is confirmed.
+    // A clear-text password leaves the settings file as soon as it is read, keyring or not:
+    // it is kept for this run and moves into the keyring when there is one.
     const QString password = *legacy;
-    write(password, [this, password, done = std::move(done)](const Result& written) {
-        if (written.status == Status::ok) {
-            settings_.remove(ProxySettings::legacyPasswordKey);
-            settings_.sync();
-        }
+    settings_.remove(ProxySettings::legacyPasswordKey);
+    settings_.sync();
+    remember(password, true);
+    write(password, [password, done = std::move(done)](const Result& written) {
         Result result = written;
         result.password = password;
         if (done) done(result);

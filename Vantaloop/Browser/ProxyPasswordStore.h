@@ -13,8 +13,8 @@ class SettingsStore;
 
 // The proxy password in the desktop's keyring (Secret Service). Never written to a file:
 // without a keyring it is kept for this run only. A clear-text password left in the settings
-// by an older version moves into the keyring the first time the password is read, and leaves
-// the settings only once the keyring confirmed the write. The password last read or saved is
+// by an older version leaves the settings the first time the password is read and moves into
+// the keyring when there is one (else it lasts for this run). The password last read or saved is
 // kept in memory for the forwarding proxy, which may ask from any thread.
 class ProxyPasswordStore final : public QObject {
     Q_OBJECT

@@ -80,6 +80,8 @@ ProxySettingsView::ProxySettingsView(SettingsStore& settings, ProxyPasswordStore
     passwords_.read([self](const ProxyPasswordStore::Result& result) {
         if (!self) return;
         if (self->password_->text().isEmpty()) self->password_->setText(result.password);
+        // Until now an empty field says nothing about the stored password.
+        self->passwordKnown_ = result.status != ProxyPasswordStore::Status::failed;
         if (result.status == ProxyPasswordStore::Status::failed)
             self->showStatus(localized("launcher.proxy.keyring_read_failed"));
         else if (result.status == ProxyPasswordStore::Status::noKeyring)
@@ -122,6 +124,13 @@ void ProxySettingsView::save() {
     settings.user = user_->text();
     settings.write(settings_);
     settings_.sync();
+    // An empty field while the stored password is unknown (its read is pending or failed)
+    // leaves the stored password alone.
+    if (password_->text().isEmpty() && !passwordKnown_) {
+        emit saveFinished();
+        accept();
+        return;
+    }
     saving_ = true;
     refresh();
     QPointer<ProxySettingsView> self(this);

@@ -55,6 +55,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     bool saving_ = false;
+    bool passwordKnown_ = false; // the stored password has been read
 };
 
 // Opens the proxy sheet over `parent` (the web-link dialog's "set proxy" button).

@@ -185,20 +185,65 @@ std::optional<std::pair<QString, quint16>> ProxyRequestHead::destination() const
     return std::pair{url.host(), quint16(url.port(80))};
 }
 
+namespace {
+
+bool isHopHeader(const QByteArray& name) {
+    const QByteArray lower = name.toLower();
+    return lower == "proxy-authorization" || lower == "proxy-connection" || lower == "connection" ||
+           lower == "keep-alive";
+}
+
+} // namespace
+
 QByteArray ProxyRequestHead::originRequest() const {
     const QUrl url(QString::fromLatin1(target));
     QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
     if (path.isEmpty()) path = "/";
     if (url.hasQuery()) path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     QByteArray out = method + ' ' + path + ' ' + version + "\r\n";
-    for (const auto& [key, value] : headers) {
-        const QByteArray lower = key.toLower();
-        if (lower == "proxy-authorization" || lower == "proxy-connection" || lower == "connection" ||
-            lower == "keep-alive")
-            continue;
-        out += key + ": " + value + "\r\n";
-    }
+    for (const auto& [key, value] : headers)
+        if (!isHopHeader(key)) out += key + ": " + value + "\r\n";
     return out + "Connection: close\r\n\r\n";
+}
+
+QByteArray ProxyRequestHead::upstreamProxyRequest(const UpstreamProxy& proxy) const {
+    const QUrl url(QString::fromLatin1(target));
+    const auto where = destination();
+    QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty()) path = "/";
+    if (url.hasQuery()) path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const QByteArray absolute = where ? "http://" + authority(where->first, where->second) + path : target;
+    QByteArray out = method + ' ' + absolute + ' ' + version + "\r\n";
+    for (const auto& [key, value] : headers)
+        if (!isHopHeader(key)) out += key + ": " + value + "\r\n";
+    if (!proxy.user.isEmpty())
+        out +=
+            "Proxy-Authorization: Basic " + (proxy.user + ':' + proxy.password).toUtf8().toBase64() + "\r\n";
+    return out + "Proxy-Connection: close\r\nConnection: close\r\n\r\n";
+}
+
+std::optional<qint64> ProxyRequestHead::bodyLength() const {
+    if (!header("Transfer-Encoding").isEmpty()) return std::nullopt;
+    const QByteArray length = header("Content-Length").trimmed();
+    if (length.isEmpty()) return 0;
+    bool ok = false;
+    const qint64 value = length.toLongLong(&ok);
+    return ok && value >= 0 ? std::optional(value) : std::nullopt;
+}
+
+QByteArray closingResponseHead(const QByteArray& head) {
+    QList<QByteArray> lines = head.split('\n');
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r')) line.chop(1);
+        if (i > 0) {
+            const QByteArray name = line.left(line.indexOf(':')).trimmed();
+            if (isHopHeader(name)) continue;
+        }
+        out += line + "\r\n";
+    }
+    return out + "Connection: close\r\nProxy-Connection: close\r\n";
 }
 
 } // namespace vl

@@ -55,6 +55,17 @@ struct ProxyRequestHead {
     // The head to send to the web server for an absolute-form request: origin-form target,
     // no proxy headers, one request per connection.
     QByteArray originRequest() const;
+    // The same request for an upstream HTTP proxy: absolute-form target, its credentials and
+    // none of ours, one request per connection.
+    QByteArray upstreamProxyRequest(const UpstreamProxy& proxy) const;
+    // How many body bytes follow the head; nothing when only the sender's close tells
+    // (a chunked body).
+    std::optional<qint64> bodyLength() const;
 };
+
+// A response head (without its blank line) as passed back to the page engine for a plain
+// request: it says the connection closes after it, since each client connection carries
+// one request only.
+QByteArray closingResponseHead(const QByteArray& head);
 
 } // namespace vl

@@ -1,5 +1,6 @@
 #include "Browser/WebViewModel.h"
 
+#include "Base/Debug.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
@@ -12,8 +13,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <memory>
 
 namespace vl {
 
@@ -25,10 +30,26 @@ std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events
     return engine ? engine->createPage(proxied, std::move(events), parent) : nullptr;
 }
 
-QString chooseSavePath(const QString& name, QWidget* parent) {
-    if (const auto& hook = browserHooks().chooseSavePath) return hook(name, parent);
+// Asks where a download goes without a nested event loop: the window (and with it the page
+// that asked) may close while the dialog is open. `choose` gets the path, or an empty text
+// when the dialog is cancelled or goes away with its window; exactly once.
+QPointer<QFileDialog> askSavePath(const QString& name, QWidget* parent,
+                                  std::function<void(const QString&)> choose) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return QFileDialog::getSaveFileName(parent, QString(), QDir(folder).filePath(name));
+    auto* dialog = new QFileDialog(parent, QString(), QDir(folder).filePath(name));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto answer = std::make_shared<std::function<void(const QString&)>>(std::move(choose));
+    auto reply = [answer](const QString& path) {
+        if (*answer) std::exchange(*answer, nullptr)(path);
+    };
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply](int result) {
+        reply(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+    });
+    QObject::connect(dialog, &QObject::destroyed, [reply] { reply({}); });
+    dialog->open();
+    return dialog;
 }
 
 } // namespace
@@ -63,38 +84,46 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
     events.newWindowRequested = [self](const QUrl& url, bool userInitiated) {
         if (self) self->handleNewWindow(url, userInitiated);
     };
+    events.externalSchemeRequested = [self](const QUrl& url, bool userInitiated) {
+        if (self) self->handleExternalScheme(url, userInitiated);
+    };
     events.downloadRequested = [self](const QString& name, std::function<void(const QString&)> choose) {
         if (self)
-            self->handleDownload(name, choose);
+            self->handleDownload(name, std::move(choose));
         else
             choose({});
     };
+    dismantle(); // a page made again (on another route) replaces the old one
+    blocked_ = false;
+    useProxy_ = options.useProxy;
     page_ = createPage(options.useProxy, std::move(events), host);
     if (!page_) return nullptr;
     lastIsMobileMode_ = options.isMobileMode;
-    page_->setUserAgent(BrowserRules::userAgent(options.isMobileMode));
+    page_->setUserAgent(BrowserRules::userAgent(options.isMobileMode, page_->engineUserAgent()));
     zoomLevel_ = options.zoom;
     page_->setZoom(zoomLevel_);
-    // A proxied link never goes out directly: unusable settings show why instead.
-    if (options.useProxy && !ProxySettings::read(SettingsStore::shared()).endpoint()) {
-        blocked_ = true;
-        page_->showHtml(proxyErrorPage());
-        return page_->widget();
-    }
     const QUrl url(options.urlString, QUrl::StrictMode);
-    if (url.isValid() && !url.scheme().isEmpty()) {
-        if (options.useProxy && !browserHooks().createPage)
-            BrowserEngineHost::shared().whenPasswordRead([self, url] {
-                if (self) self->load(url);
-            });
-        else
-            load(url);
-    }
+    firstURL_ = url;
+    if (!proxyUsable()) return page_->widget();
+    if (url.isValid() && !url.scheme().isEmpty()) load(url);
     return page_->widget();
+}
+
+bool WebViewModel::proxyUsable() {
+    // A proxied link never goes out directly: unusable settings show why instead. Once they
+    // are fixed, the next reload or typed address loads again.
+    const bool usable = !useProxy_ || ProxySettings::read(SettingsStore::shared()).endpoint().has_value();
+    if (usable == !blocked_) return usable;
+    blocked_ = !usable;
+    if (blocked_ && page_) page_->showHtml(proxyErrorPage());
+    return usable;
 }
 
 void WebViewModel::dismantle() {
     loadTimeout_.reset();
+    // An open save dialog goes with the page: its download is cancelled.
+    for (const QPointer<QFileDialog>& dialog : std::exchange(saveDialogs_, {}))
+        if (dialog) dialog->reject();
     if (!page_) return;
     page_->stop();
     page_->load(QUrl(QStringLiteral("about:blank")));
@@ -103,6 +132,15 @@ void WebViewModel::dismantle() {
 
 void WebViewModel::load(const QUrl& url) {
     if (!page_) return;
+    // The proxy's password is needed only with a user name; it is read once per run.
+    if (useProxy_ && !browserHooks().createPage &&
+        !ProxySettings::read(SettingsStore::shared()).user.isEmpty()) {
+        QPointer<WebViewModel> self(this);
+        BrowserEngineHost::shared().whenPasswordRead([self, url] {
+            if (self && self->page_) self->page_->load(url);
+        });
+        return;
+    }
     page_->load(url);
 }
 
@@ -143,8 +181,8 @@ void WebViewModel::setMobileMode(bool mobile) {
     if (lastIsMobileMode_ == mobile) return;
     lastIsMobileMode_ = mobile;
     if (!page_) return;
-    page_->setUserAgent(BrowserRules::userAgent(mobile));
-    if (!blocked_) page_->reload();
+    page_->setUserAgent(BrowserRules::userAgent(mobile, page_->engineUserAgent()));
+    reload();
 }
 
 void WebViewModel::goBack() {
@@ -156,12 +194,18 @@ void WebViewModel::goForward() {
 }
 
 void WebViewModel::reload() {
-    if (page_ && !blocked_) page_->reload();
+    if (!page_) return;
+    const bool wasBlocked = blocked_;
+    if (!proxyUsable()) return;
+    if (!wasBlocked) return page_->reload();
+    // The error page was shown instead of the link: load what it stood for.
+    const QUrl url = currentURL_.value_or(firstURL_);
+    if (url.isValid() && !url.scheme().isEmpty()) load(url);
 }
 
 void WebViewModel::loadURL(const QString& text) {
     const auto url = BrowserRules::typedAddress(text);
-    if (!url || !page_ || blocked_) return;
+    if (!url || !page_ || !proxyUsable()) return;
     load(*url);
 }
 
@@ -189,9 +233,42 @@ void WebViewModel::handleNewWindow(const QUrl& url, bool userInitiated) {
         QDesktopServices::openUrl(url);
 }
 
-void WebViewModel::handleDownload(const QString& suggestedName,
-                                  const std::function<void(const QString&)>& choose) {
-    choose(chooseSavePath(BrowserRules::safeDownloadName(suggestedName), host_ ? host_->window() : nullptr));
+void WebViewModel::handleExternalScheme(const QUrl& url, bool userInitiated) {
+    // Only a click or a typed address may leave the page for another application, and only
+    // once the user has seen the address and agreed.
+    if (!userInitiated) {
+        Debug::log("Browser: a page's switch to another application without a click was refused");
+        return;
+    }
+    auto open = [url] {
+        if (const auto& hook = browserHooks().openExternally)
+            hook(url);
+        else
+            QDesktopServices::openUrl(url);
+    };
+    if (const auto& hook = browserHooks().confirmOpenExternally) {
+        if (hook(url)) open();
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Question, QString(),
+                                localized("launcher.browser.open_external") + QStringLiteral("\n\n") +
+                                    url.toDisplayString(),
+                                QMessageBox::Open | QMessageBox::Cancel, host_ ? host_->window() : nullptr);
+    box->setTextFormat(Qt::PlainText); // the address is the page's text
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [box, open] {
+        if (box->clickedButton() == box->button(QMessageBox::Open)) open();
+    });
+    box->open();
+}
+
+void WebViewModel::handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose) {
+    const QString name = BrowserRules::safeDownloadName(suggestedName);
+    QWidget* parent = host_ ? host_->window() : nullptr;
+    if (const auto& hook = browserHooks().chooseSavePath) return choose(hook(name, parent));
+    saveDialogs_.removeAll(nullptr);
+    saveDialogs_.push_back(askSavePath(name, parent, std::move(choose)));
 }
 
 } // namespace vl

@@ -3,6 +3,7 @@
 #include "Base/Clock.h"
 #include "Browser/BrowserEngine.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace vl {
@@ -31,8 +33,9 @@ public:
     explicit WebViewModel(QObject* parent = nullptr);
     ~WebViewModel() override;
 
-    // Makes the page inside `host` and starts the first load. A proxied link whose proxy
-    // settings are unusable shows an error page and loads nothing.
+    // Makes the page inside `host` (replacing one made before, as when the link's route
+    // changed) and starts the first load. A proxied link whose proxy settings are unusable
+    // shows an error page and loads nothing until a reload or a typed address finds them fixed.
     QWidget* makePage(QWidget* host, const Options& options);
     // Stops the page and blanks it (the window's content goes away).
     void dismantle();
@@ -43,6 +46,7 @@ public:
     std::optional<QUrl> currentURL() const { return currentURL_; }
     double zoomLevel() const { return zoomLevel_; }
     bool isBlockedByProxySettings() const { return blocked_; }
+    bool usesProxy() const { return useProxy_; }
 
     void setZoomLevel(double zoom);
     void setMobileMode(bool mobile);
@@ -59,9 +63,12 @@ signals:
 
 private:
     void load(const QUrl& url);
+    // Whether the page may load now; shows the error page when its proxy cannot be used.
+    bool proxyUsable();
     void updateNavigationState();
     void handleNewWindow(const QUrl& url, bool userInitiated);
-    void handleDownload(const QString& suggestedName, const std::function<void(const QString&)>& choose);
+    void handleExternalScheme(const QUrl& url, bool userInitiated);
+    void handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose);
     void loadStarted();
     void loadFinished();
 
@@ -73,7 +80,10 @@ private:
     double zoomLevel_ = 1.0;
     std::optional<bool> lastIsMobileMode_;
     bool blocked_ = false;
+    bool useProxy_ = false;
+    QUrl firstURL_;
     TimerHandle loadTimeout_;
+    QList<QPointer<QFileDialog>> saveDialogs_;
 };
 
 // The page shown instead of a proxied link when the proxy settings cannot be used.

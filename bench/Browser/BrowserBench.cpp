@@ -1,7 +1,8 @@
 // The browser's cost with the real executable on an X desktop (run through
 // scripts/with-desktop.sh): the idle app never maps the page engine; the first browser window
-// (opened by its link's hotkey) takes so long to show and to paint a local page, and costs so
-// much memory in the app and the engine's helper processes.
+// (opened by its link's hotkey) takes so long to show and to paint a local page, holds the
+// app's main thread (tray and hotkeys) so long while the engine starts, and costs so much
+// memory in the app and the engine's helper processes.
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 
@@ -191,7 +192,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     if (!x) return state.SkipWithError("no X connection");
     Pages pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
-    std::vector<double> opened, painted, appMB, allMB;
+    std::vector<double> opened, painted, blocked, appMB, allMB;
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             AppHome home(url);
@@ -213,6 +214,9 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             }
             if (!seen) return state.SkipWithError("no browser window");
             opened.push_back(double(timer.elapsed())); // the engine is up and the window shows
+            // How long the app's main thread (tray, hotkeys) was held while the engine started.
+            const qsizetype at = output.indexOf("page engine started in ");
+            if (at >= 0) blocked.push_back(output.mid(at + 23).section(' ', 0, 0).toDouble());
             if (!wait([&] { return pagePainted(*x); }, 20000)) return state.SkipWithError("no page painted");
             painted.push_back(double(timer.elapsed()));
             QThread::msleep(1000);
@@ -223,6 +227,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     }
     state.counters["first_window_median_ms"] = median(opened);
     state.counters["first_paint_median_ms"] = median(painted);
+    state.counters["engine_start_blocks_ui_median_ms"] = median(blocked);
     state.counters["app_rss_one_window_MB"] = median(appMB);
     state.counters["with_engine_processes_MB"] = median(allMB);
 }

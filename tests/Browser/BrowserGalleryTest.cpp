@@ -105,4 +105,13 @@ TEST(ProxySettingsView, SavesTrimmedValuesOnlyWhenValidAndCancelWritesNothing) {
     QFile file(dir.filePath("defaults.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("\"pw\"")) << settings.contains(ProxySettings::legacyPasswordKey);
+
+    // Saved again at once, its password field still empty while the stored password is being
+    // read: the stored password stays.
+    ProxySettingsView early(settings, passwords);
+    bool earlyFinished = false;
+    QObject::connect(&early, &ProxySettingsView::saveFinished, [&] { earlyFinished = true; });
+    early.save();
+    EXPECT_TRUE(test::waitUntil([&] { return earlyFinished; }, 10000));
+    EXPECT_EQ(passwords.currentPassword(), "pw");
 }

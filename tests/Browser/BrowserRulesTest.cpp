@@ -1,11 +1,14 @@
 // Pure rules of the browser: the stored frame, fitting it to a screen, typed addresses,
 // new windows and downloads, site data matching, proxy settings and the upstream handshakes.
 #include "Browser/BrowserRules.h"
+#include "Base/AppIdentity.h"
 #include "Browser/BrowserToolbarControls.h"
 #include "Browser/BrowserWindowState.h"
 #include "Browser/ProxySettings.h"
 #include "Browser/SiteDataMatch.h"
 #include "Browser/UpstreamHandshake.h"
+
+#include "BrowserTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -102,12 +105,19 @@ TEST(BrowserRules, DownloadNamesLoseSeparatorsAndLeadingDots) {
     EXPECT_EQ(BrowserRules::safeDownloadName(""), "download");
 }
 
-TEST(BrowserRules, UserAgentsAreOurOwn) {
-    const QString desktop = BrowserRules::userAgent(false);
-    const QString mobile = BrowserRules::userAgent(true);
-    EXPECT_NE(desktop, mobile);
-    EXPECT_TRUE(mobile.contains("Mobile"));
-    EXPECT_FALSE(desktop.contains("Mobile"));
+// The engine's own user agent with our token, and the same engine's mobile form: every engine
+// token stays, so sites serve what they serve that engine.
+TEST(BrowserRules, UserAgentsAreTheEnginesWithOurToken) {
+    const QString engine = QString::fromLatin1(test::kEngineUserAgent);
+    const QString token = AppIdentity::appName() + '/' + AppIdentity::appVersion();
+    EXPECT_EQ(BrowserRules::userAgent(false, engine), engine + ' ' + token);
+    EXPECT_EQ(BrowserRules::userAgent(true, engine),
+              "Mozilla/5.0 (Linux; Android 10; K) AppleWebKit/537.36 (KHTML, like Gecko) QtWebEngine/6.4.2 "
+              "Chrome/102.0.5005.177 Mobile Safari/537.36 " +
+                  token);
+    // Without the engine's text (no engine): still a desktop and a mobile form of our own.
+    EXPECT_TRUE(BrowserRules::userAgent(true, {}).contains("Mobile"));
+    EXPECT_FALSE(BrowserRules::userAgent(false, {}).contains("Mobile"));
 }
 
 TEST(SiteDataMatch, MatchesTheRegistrableDomainNotASubstring) {

@@ -12,9 +12,14 @@
 
 namespace vl::test {
 
+// The desktop user agent of the page engine this app is built with.
+inline constexpr const char* kEngineUserAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) QtWebEngine/6.4.2 "
+    "Chrome/102.0.5005.177 Safari/537.36";
+
 class FakePage final : public BrowserPage {
 public:
-    FakePage(Events events, QWidget* parent) : events(std::move(events)), label(new QLabel(parent)) {
+    FakePage(Events pageEvents, QWidget* parent) : events(std::move(pageEvents)), label(new QLabel(parent)) {
         label->setText(QStringLiteral("Example page"));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("background: white; color: #333; font-size: 22px;"));
@@ -26,7 +31,7 @@ public:
         loads.push_back(url);
         current = url;
     }
-    void showHtml(const QString& html) override { this->html = html; }
+    void showHtml(const QString& text) override { html = text; }
     void back() override { ++backs; }
     void forward() override { ++forwards; }
     void reload() override { ++reloads; }
@@ -37,6 +42,7 @@ public:
     double zoom() const override { return zoomFactor; }
     void setZoom(double factor) override { zoomFactor = factor; }
     void setUserAgent(const QString& agent) override { userAgent = agent; }
+    QString engineUserAgent() const override { return QString::fromLatin1(kEngineUserAgent); }
     void clearSiteData(std::function<bool(const QString&)> matches, std::function<void()> done) override {
         cookieMatcher = std::move(matches);
         ++siteClears;

@@ -12,6 +12,7 @@
 #include "Browser/ProxySettings.h"
 #include "Browser/WebViewModel.h"
 #include "BrowserTestSupport.h"
+#include "Input/InputEventManager.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +342,44 @@ TEST_F(BrowserWindowTest, AProxiedLinkWithUnusableSettingsShowsAnErrorAndLoadsNo
     controller.view()->model().reload();
     EXPECT_TRUE(page().loads.empty());
     EXPECT_EQ(page().reloads, 0);
+    // Fixed settings: a reload loads the link, a typed address loads too.
+    SettingsStore::shared().setValue(ProxySettings::portKey, QStringLiteral("3128"));
+    controller.view()->model().reload();
+    EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
+    EXPECT_FALSE(controller.view()->model().isBlockedByProxySettings());
+    controller.view()->model().loadURL("example.test/typed");
+    EXPECT_EQ(page().loads.back(), QUrl("https://example.test/typed"));
+    // Broken again: the next reload shows the error instead of going out.
+    page().html.clear();
+    SettingsStore::shared().setValue(ProxySettings::hostKey, QStringLiteral(" "));
+    controller.view()->model().reload();
+    EXPECT_EQ(page().reloads, 0);
+    EXPECT_FALSE(page().html.isEmpty());
+}
+
+TEST_F(BrowserWindowTest, SwitchingTheProxyInTheEditSheetMakesThePageAgainOnTheNewRoute) {
+    SettingsStore::shared().setValue(ProxySettings::hostKey, QStringLiteral("proxy.lan"));
+    SettingsStore::shared().setValue(ProxySettings::portKey, QStringLiteral("3128"));
+    browserHooks().editLink = [this](const QString& path, QWidget*,
+                                     std::function<void(const QString&)> saved) {
+        links_[path].useProxy = !links_[path].useProxy; // the user flips "use the proxy" and saves
+        saved(path);
+    };
+    BrowserWindowController& controller = open();
+    ASSERT_EQ(fake_.proxiedFlags, (std::vector<bool>{false}));
+    auto editAndSave = [&] {
+        controller.view()->openMoreMenu();
+        controller.view()->moreMenu()->entries().front()->click(); // the link's settings
+    };
+    editAndSave();
+    EXPECT_EQ(fake_.proxiedFlags, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(controller.view()->model().usesProxy());
+    EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
+    settle();
+    EXPECT_TRUE(page().label->isVisible());
+    editAndSave();
+    EXPECT_EQ(fake_.proxiedFlags, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(controller.view()->model().usesProxy());
 }
 
 TEST_F(BrowserWindowTest, ModelLoadsTypedAddressesStopsSlowLoadsAndKeepsItsZoom) {
@@ -395,4 +434,69 @@ TEST_F(BrowserWindowTest, ClearingSiteDataMatchesTheRegistrableDomain) {
     EXPECT_FALSE(page().cookieMatcher("co.uk"));
     EXPECT_FALSE(page().cookieMatcher("www.example.co.uk.evil.test"));
     EXPECT_TRUE(test::waitUntil([&] { return page().reloads == 1; }));
+}
+
+TEST_F(BrowserWindowTest, SetAsDefaultOntoAnotherLinksAddressIsRefusedAndTheWindowKeepsItsLink) {
+    const QString other = QStringLiteral("https://other.test/");
+    links_[other].path = other;
+    std::vector<QString> stored;
+    browserHooks().setLinkAddress = [&](const BrowserLink&, const QString& url, std::function<void()> done) {
+        stored.push_back(url);
+        if (done) done();
+    };
+    BrowserWindowController& controller = open();
+    auto setAsDefaultAt = [&](const QString& url) {
+        page().current = QUrl(url);
+        page().events.loadFinished(true);
+        controller.view()->openMoreMenu();
+        controller.view()->moreMenu()->entries().at(1)->click(); // use the current page as the address
+    };
+    setAsDefaultAt(other);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(controller.view()->currentKey(), kUrl);
+    setAsDefaultAt(QStringLiteral("https://example.test/elsewhere"));
+    EXPECT_EQ(stored, (std::vector<QString>{"https://example.test/elsewhere"}));
+    EXPECT_EQ(controller.view()->currentKey(), "https://example.test/elsewhere");
+}
+
+TEST_F(BrowserWindowTest, AnotherApplicationsAddressNeedsAClickAndTheUsersYes) {
+    std::vector<QUrl> asked;
+    bool agree = false;
+    browserHooks().confirmOpenExternally = [&](const QUrl& url) {
+        asked.push_back(url);
+        return agree;
+    };
+    open();
+    const auto& events = page().events;
+    events.externalSchemeRequested(QUrl("mailto:someone@example.test"), false); // no click: refused unasked
+    EXPECT_TRUE(asked.empty());
+    events.externalSchemeRequested(QUrl("mailto:someone@example.test"), true); // the user says no
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(opened_.empty());
+    agree = true;
+    events.externalSchemeRequested(QUrl("zoomapp:join?id=1"), true);
+    EXPECT_EQ(opened_, (std::vector<QUrl>{QUrl("zoomapp:join?id=1")}));
+}
+
+TEST_F(BrowserWindowTest, PressesFromTheInputLayerOutsideHideButLosingTheActivationDoesNot) {
+    links_[kUrl].keepAlive = true;
+    BrowserWindowController& controller = open();
+    // Another window takes the activation without a press (Alt+Tab): the window stays.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(controller.window(), &deactivate);
+    settle();
+    EXPECT_FALSE(controller.isHidden());
+
+    auto press = [&](QPointF at) {
+        InputEvent event;
+        event.type = EventType::LeftMouseDown;
+        event.location = at;
+        InputEventManager::shared().handleEvent(EventType::LeftMouseDown, event);
+        settle();
+    };
+    press(controller.window()->geometry().center()); // in the window: the local monitor's
+    EXPECT_FALSE(controller.isHidden());
+    press(QPointF(controller.window()->geometry().right() + 50, 10)); // the desktop, a panel
+    EXPECT_TRUE(controller.isHidden());
+    EXPECT_FALSE(controller.hasEventMonitors());
 }

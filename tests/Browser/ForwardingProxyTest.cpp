@@ -1,6 +1,7 @@
 // The forwarding proxy between the page engine and the web: routes by token, direct and
-// proxied side by side, through an HTTP proxy with Basic authentication and through SOCKS5
-// with user name and password; fails closed; refuses strangers.
+// proxied side by side, through an HTTP proxy with Basic authentication (plain requests in
+// absolute form) and through SOCKS5 with user name and password; fails closed; refuses
+// strangers; carries one request per connection, so each request is routed.
 #include "Browser/ForwardingProxy.h"
 #include "Base/SettingsStore.h"
 #include "Browser/BrowserEngineHost.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 using namespace vl;
@@ -105,7 +109,61 @@ protected:
     test::PageServer pages_;
 };
 
+// A web server that keeps every connection open and answers each request on it, naming the
+// request's path; it records the paths it was asked for.
+class KeepAliveServer final : public test::LoopbackServer {
+public:
+    QList<QByteArray> paths;
+
+private:
+    void onData(QTcpSocket* socket) override {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
+            const QByteArray path = buffer.left(buffer.indexOf("\r\n")).split(' ').value(1);
+            buffer.remove(0, end + 4);
+            paths << path;
+            const QByteArray body = "answered " + path;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) +
+                          "\r\nConnection: keep-alive\r\n\r\n" + body);
+        }
+    }
+};
+
 } // namespace
+
+TEST_F(ForwardingProxyTest, AKeptAliveClientConnectionCarriesOneRequestSoTheNextIsRoutedAnew) {
+    KeepAliveServer first, second;
+    ForwardingProxy forwarder(
+        [](BrowserRoute) {
+            return RouteDecision{RouteDecision::Kind::direct, {}};
+        },
+        [](const QString& host) { return host.endsWith(".test") ? QStringLiteral("127.0.0.1") : host; });
+    ASSERT_TRUE(forwarder.start());
+    const auto token = authorization(forwarder.token(BrowserRoute::direct));
+
+    // Two requests for two sites, one after the other on one connection, as a client that
+    // keeps its connection to the proxy alive sends them.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, forwarder.port());
+    ASSERT_TRUE(test::waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    auto request = [&](const QByteArray& host, quint16 port, const QByteArray& path) {
+        const QByteArray authority = host + ':' + QByteArray::number(port);
+        return "GET http://" + authority + path + " HTTP/1.1\r\nHost: " + authority + "\r\n" + token +
+               "Proxy-Connection: keep-alive\r\n\r\n";
+    };
+    socket.write(request("first.test", first.port(), "/one") + request("second.test", second.port(), "/two"));
+    const Response response = split(readAll(socket));
+
+    // The first site answered the first request; the response tells the client that the
+    // connection ends with it, and the second request never reached the first site.
+    EXPECT_EQ(response.status(), 200);
+    EXPECT_EQ(response.body, "answered /one");
+    EXPECT_TRUE(response.head.contains("Connection: close")) << response.head.toStdString();
+    EXPECT_FALSE(response.head.contains("keep-alive")) << response.head.toStdString();
+    EXPECT_EQ(first.paths, (QList<QByteArray>{"/one"}));
+    EXPECT_TRUE(second.paths.isEmpty());
+}
 
 TEST_F(ForwardingProxyTest, ProxiedAndDirectSideBySideThroughHttpProxyWithBasicAuth) {
     test::TestHttpProxy upstream(QStringLiteral("alice"), password_);
@@ -124,9 +182,11 @@ TEST_F(ForwardingProxyTest, ProxiedAndDirectSideBySideThroughHttpProxyWithBasicA
     EXPECT_EQ(straight.status(), 200);
     EXPECT_TRUE(straight.body.contains("<title>direct</title>"));
     EXPECT_TRUE(tunnelled.body.contains("<title>tunnelled</title>")) << tunnelled.head.toStdString();
-    // The proxy saw only the proxied names; the direct request never went near it.
+    // The proxy saw only the proxied names; the direct request never went near it. The plain
+    // one reached it in absolute form with the credentials, not as a tunnel to port 80.
     EXPECT_EQ(upstream.hostsSeen(), (QStringList{"proxied.test", "secure.test"}));
     EXPECT_EQ(upstream.refusedLogins(), 0);
+    EXPECT_EQ(upstream.plainRequests(), 1);
     // The web server got origin-form requests without our proxy headers.
     EXPECT_TRUE(pages_.hosts().contains("proxied.test:" + port));
 }
@@ -207,4 +267,35 @@ TEST_F(ForwardingProxyTest, RefusesConnectionsWithoutACurrentToken) {
                   407);
     }
     EXPECT_EQ(pages_.requests(), 0);
+}
+
+// The engine takes its proxy (our forwarding proxy) from its command line only while Qt uses
+// the system's proxy configuration. This holds in the app as Qt starts it; an application-wide
+// proxy would send both routes out without our forwarding proxy, so no page is made then,
+// and no code of the app sets one.
+TEST(BrowserEngineProxy, PagesAreMadeOnlyWhileTheEngineFollowsItsCommandLineProxy) {
+    EXPECT_TRUE(QNetworkProxyFactory::usesSystemConfiguration());
+    EXPECT_EQ(QNetworkProxy::applicationProxy().type(), QNetworkProxy::NoProxy);
+    EXPECT_TRUE(engineUsesItsCommandLineProxy());
+
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "proxy.test", 3128));
+    EXPECT_FALSE(engineUsesItsCommandLineProxy());
+    EXPECT_EQ(BrowserEngineHost::shared().engine(), nullptr);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    EXPECT_FALSE(engineUsesItsCommandLineProxy());
+    EXPECT_EQ(BrowserEngineHost::shared().engine(), nullptr);
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    EXPECT_TRUE(engineUsesItsCommandLineProxy());
+
+    QDirIterator sources(QStringLiteral(VL_TEST_SOURCE_ROOT "/Vantaloop"), {"*.cpp", "*.h"}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    while (sources.hasNext()) {
+        QFile file(sources.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        for (const char* call :
+             {"setApplicationProxy", "setUseSystemConfiguration", "setApplicationProxyFactory"})
+            EXPECT_FALSE(text.contains(call)) << file.fileName().toStdString() << " calls " << call;
+    }
 }

@@ -93,10 +93,14 @@ TEST_F(ProxyPasswordStoreTest, WithoutAKeyringThePasswordLivesForThisRunOnly) {
     EXPECT_TRUE(store->isSessionOnly());
     EXPECT_FALSE(settingsFile().contains("session only")); // never a file
 
-    // A clear-text password stays where it is until a keyring confirms the move.
+    // A clear-text password leaves the settings once read, keyring or not: it lasts for this run.
     settings_->setValue(ProxySettings::legacyPasswordKey, QStringLiteral("legacy"));
+    settings_->sync();
     const auto migrated = wait([&](auto done) { store->read(done); });
     EXPECT_EQ(migrated.status, Status::noKeyring);
     EXPECT_EQ(migrated.password, "legacy");
-    EXPECT_TRUE(settings_->contains(ProxySettings::legacyPasswordKey));
+    EXPECT_EQ(store->currentPassword(), "legacy");
+    EXPECT_TRUE(store->isSessionOnly());
+    EXPECT_FALSE(settings_->contains(ProxySettings::legacyPasswordKey));
+    EXPECT_FALSE(settingsFile().contains("legacy"));
 }

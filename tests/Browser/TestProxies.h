@@ -1,7 +1,8 @@
 #pragma once
 
-// Upstream proxies for the browser's proxy tests, on 127.0.0.1: an HTTP proxy that only
-// tunnels (CONNECT) and a SOCKS5 proxy, both asking for a user name and password. Made-up
+// Upstream proxies for the browser's proxy tests, on 127.0.0.1: an HTTP proxy (tunnels with
+// CONNECT, plain requests in absolute form) and a SOCKS5 proxy, both asking for a user name
+// and password. Made-up
 // "*.test" names go to 127.0.0.1 (loopback itself would bypass a proxy and pass falsely);
 // each proxy records the host names it was asked for.
 #include <QHostAddress>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 namespace vl::test {
 
@@ -42,12 +44,13 @@ public:
 
 protected:
     // Connects the client to host:port and copies bytes both ways; `ready` runs once connected.
-    void tunnel(QTcpSocket* client, const QString& host, quint16 port, std::function<void()> ready) {
+    void tunnel(QTcpSocket* client, const QString& host, quint16 port,
+                std::function<void(QTcpSocket* upstream)> ready) {
         hosts_ << host;
         const QString target = host.endsWith(QLatin1String(".test")) ? QStringLiteral("127.0.0.1") : host;
         auto* upstream = new QTcpSocket(client);
         QPointer<QTcpSocket> peer(client);
-        connect(upstream, &QTcpSocket::connected, client, [ready] { ready(); });
+        connect(upstream, &QTcpSocket::connected, client, [ready, upstream] { ready(upstream); });
         connect(upstream, &QTcpSocket::readyRead, client, [upstream, peer] {
             if (peer) peer->write(upstream->readAll());
         });
@@ -69,6 +72,8 @@ protected:
 class TestHttpProxy final : public TunnelProxyBase {
 public:
     using TunnelProxyBase::TunnelProxyBase;
+    // Plain requests it was sent in absolute form ("GET http://host/path").
+    int plainRequests() const { return plain_; }
 
 protected:
     void onData(QTcpSocket* socket) override {
@@ -77,16 +82,30 @@ protected:
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0) return;
         const QByteArray head = buffer.left(end);
+        const QByteArray rest = buffer.mid(end + 4);
         buffers_.remove(socket);
         const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
         const QByteArray expected =
             "Proxy-Authorization: Basic " + (user_ + ':' + password_).toUtf8().toBase64();
-        if (!head.contains(expected)) {
+        if (!user_.isEmpty() && !head.contains(expected)) { // an empty user: no login asked
             ++refused_;
             socket->write(
                 "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"t\"\r\n"
                 "Content-Length: 0\r\nConnection: close\r\n\r\n");
             socket->disconnectFromHost();
+            return;
+        }
+        if (line.size() == 3 && line[1].startsWith("http://")) {
+            // Sent on to the site in origin form, without the proxy's own headers.
+            ++plain_;
+            const QUrl url(QString::fromLatin1(line[1]));
+            QByteArray request =
+                line[0] + ' ' + url.path(QUrl::FullyEncoded).toLatin1() + ' ' + line[2] + "\r\n";
+            for (const QByteArray& header : head.split('\n').mid(1))
+                if (!header.toLower().startsWith("proxy-")) request += header.trimmed() + "\r\n";
+            request += "\r\n" + rest;
+            tunnel(socket, url.host(), quint16(url.port(80)),
+                   [request](QTcpSocket* upstream) { upstream->write(request); });
             return;
         }
         if (line.size() < 2 || line[0] != "CONNECT") {
@@ -97,8 +116,11 @@ protected:
         }
         const qsizetype colon = line[1].lastIndexOf(':');
         tunnel(socket, QString::fromLatin1(line[1].left(colon)), quint16(line[1].mid(colon + 1).toUInt()),
-               [socket] { socket->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+               [socket](QTcpSocket*) { socket->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
     }
+
+private:
+    int plain_ = 0;
 };
 
 class TestSocksProxy final : public TunnelProxyBase {
@@ -148,8 +170,9 @@ protected:
             const quint16 port = quint16((quint8(buffer[5 + length]) << 8) | quint8(buffer[6 + length]));
             buffers_.remove(socket);
             stages_.remove(socket);
-            tunnel(socket, host, port,
-                   [socket] { socket->write(QByteArray("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10)); });
+            tunnel(socket, host, port, [socket](QTcpSocket*) {
+                socket->write(QByteArray("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10));
+            });
         }
     }
 
@@ -157,13 +180,14 @@ private:
     QHash<QTcpSocket*, int> stages_;
 };
 
-// A web server answering every path with a small HTML page titled after the path, and
-// recording the Host header of each request.
+// A web server answering every path with a small HTML page titled after the path (a path
+// ending in ".bin" with a file to save instead), and recording the Host header of each request.
 class PageServer final : public LoopbackServer {
 public:
     const QStringList& hosts() const { return hosts_; }
     int requests() const { return hosts_.size(); }
     int requests(const QByteArray& path) const { return int(paths_.count(path)); }
+    const QList<QByteArray>& paths() const { return paths_; }
 
 private:
     void onData(QTcpSocket* socket) override {
@@ -178,6 +202,33 @@ private:
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith("host:")) hosts_ << QString::fromLatin1(line.mid(5).trimmed());
         const QByteArray name = path.mid(1).isEmpty() ? "index" : path.mid(1);
+        if (path == "/webrtc") {
+            // Gathers its WebRTC candidates and reports them in the address of one more request.
+            const QByteArray page = R"(<!DOCTYPE html><html><body><h1>WebRTC</h1><script>
+const found = [];
+const report = () => fetch('/candidates?' + encodeURIComponent(JSON.stringify(found)));
+try {
+  const pc = new RTCPeerConnection({iceServers: [{urls: 'stun:stun.test:3478'}]});
+  pc.createDataChannel('probe');
+  pc.onicecandidate = (e) => { if (e.candidate) found.push(e.candidate.candidate); else report(); };
+  pc.createOffer().then((offer) => pc.setLocalDescription(offer));
+  setTimeout(report, 5000);
+} catch (e) { found.push('error ' + e); report(); }
+</script></body></html>)";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                          QByteArray::number(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+            socket->disconnectFromHost();
+            return;
+        }
+        if (path.endsWith(".bin")) {
+            const QByteArray file = "saved by the browser " + name + "\n";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"" +
+                          name + "\"\r\nContent-Length: " + QByteArray::number(file.size()) +
+                          "\r\nConnection: close\r\n\r\n" + file);
+            socket->disconnectFromHost();
+            return;
+        }
         const QByteArray body = "<!DOCTYPE html><html><head><title>" + name + "</title></head><body><h1>" +
                                 name + "</h1><p>Served by the local test server.</p></body></html>";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +

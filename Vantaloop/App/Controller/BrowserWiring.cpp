@@ -78,6 +78,7 @@ void wireBrowserHooks() {
     };
     hooks.setLinkAddress = [&model](const BrowserLink& link, const QString& newUrl,
                                     std::function<void()> done) {
+        if (model.link(newUrl)) return; // another link's address: refused, never merged
         LinkData data = model.link(link.path).value_or(LinkData{});
         data.path = link.path;
         model.updateWebLink(data, newUrl, link.title.value_or(QString()), link.useProxy, link.showInMenuBar,

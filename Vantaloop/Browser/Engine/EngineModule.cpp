@@ -2,34 +2,96 @@
 #include "Browser/Engine/EngineProfiles.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QStringList>
+#include <QSurfaceFormat>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
+QT_BEGIN_NAMESPACE
+// Qt's own global share context, as the engine's start-up sets it.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
+
 namespace {
 
-// Must run before the engine's first profile: the engine reads its switches once.
-void prepareEngineSwitches(quint16 forwardingPort) {
+// The engine reads its switches from the environment once, when its first profile is made.
+// They are set for that moment only and put back after it, so that no program the app
+// starts later (applications, the desktop's opener) inherits our proxy or the sandbox switch.
+class EngineEnvironment {
+public:
+    explicit EngineEnvironment(quint16 forwardingPort) { prepareEngineSwitches(forwardingPort); }
+    ~EngineEnvironment() {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+    }
+    EngineEnvironment(const EngineEnvironment&) = delete;
+    EngineEnvironment& operator=(const EngineEnvironment&) = delete;
+
+private:
+    void save(const char* name) {
+        saved_.emplace_back(name,
+                            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    void prepareEngineSwitches(quint16 forwardingPort);
+
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
+    save("QTWEBENGINE_CHROMIUM_FLAGS");
+    save("QTWEBENGINE_DISABLE_SANDBOX");
+    save("QTWEBENGINE_REMOTE_DEBUGGING");
     QStringList flags =
         QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")).split(' ', Qt::SkipEmptyParts);
     // Developer tools stay in this process: no debugging port, whoever asked for one.
     flags.removeIf([](const QString& flag) {
-        return flag.contains(QLatin1String("remote-debugging")) || flag.startsWith(QLatin1String("--proxy"));
+        return flag.contains(QLatin1String("remote-debugging")) ||
+               flag.startsWith(QLatin1String("--proxy")) ||
+               flag.contains(QLatin1String("webrtc-ip-handling-policy"));
     });
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     // Every page goes through our forwarding proxy, loopback addresses too, so the route of
     // each page is decided in one place.
     flags << QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(forwardingPort)
-          << QStringLiteral("--proxy-bypass-list=<-loopback>");
+          << QStringLiteral("--proxy-bypass-list=<-loopback>")
+          // WebRTC would send UDP past any proxy: it may only use what goes through the proxy.
+          << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
     // The engine's sandbox cannot run as root.
-    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (::geteuid() == 0) {
+        qWarning("Page engine: running as root, so browser windows run without its sandbox");
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+}
+
+// The engine composites its pages with OpenGL in a context shared with the app's views. The
+// app does not ask for that context at start (it would load a GL driver at every start,
+// browser or not), so it is made here, with the engine. (The engine of Qt 6.4 cannot do
+// without it: software compositing crashes in its start-up when no share context exists.)
+void prepareShareContext() {
+    if (qt_gl_global_share_context()) return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* context = new QOpenGLContext(qApp);
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) qWarning("Page engine: no OpenGL context to share with the pages");
+    qt_gl_set_global_share_context(context);
 }
 
 } // namespace
 
 extern "C" Q_DECL_EXPORT vl::BrowserEngine* vlCreateBrowserEngine(const vl::BrowserEngineConfig* config) {
     if (!config || config->forwardingPort == 0) return nullptr;
-    prepareEngineSwitches(config->forwardingPort);
+    prepareShareContext();
+    const EngineEnvironment environment(config->forwardingPort);
     return new vl::engine::EngineProfiles(*config);
 }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QAuthenticator>
+#include <QStringList>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -46,10 +47,26 @@ RoutePage::RoutePage(QWebEngineProfile* profile, QString token, QObject* parent)
             });
 }
 
+bool RoutePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    static const QStringList engineSchemes{
+        "http",        "https", "about",      "data",   "blob",         "javascript",       "ws",
+        "wss",         "file",  "filesystem", "chrome", "chrome-error", "chrome-untrusted", "devtools",
+        "view-source", "qrc"};
+    if (engineSchemes.contains(url.scheme().toLower()))
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    // The engine would hand it to the desktop at once: the browser decides instead.
+    if (externalSchemeRequested)
+        externalSchemeRequested(url, type == NavigationTypeLinkClicked || type == NavigationTypeTyped);
+    return false;
+}
+
 EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events events, QWidget* parent)
     : events_(std::move(events)) {
     view_ = new QWebEngineView(parent);
     page_ = new RoutePage(profile, token, view_);
+    page_->externalSchemeRequested = [this](const QUrl& url, bool userInitiated) {
+        if (events_.externalSchemeRequested) events_.externalSchemeRequested(url, userInitiated);
+    };
     page_->setProperty(pageProperty, QVariant::fromValue(static_cast<void*>(this)));
     interceptor_ = new UserAgentInterceptor(page_);
     page_->setUrlRequestInterceptor(interceptor_);
@@ -150,6 +167,10 @@ double EnginePage::zoom() const {
 
 void EnginePage::setZoom(double factor) {
     if (page_) page_->setZoomFactor(factor);
+}
+
+QString EnginePage::engineUserAgent() const {
+    return page_ ? page_->profile()->httpUserAgent() : QString();
 }
 
 void EnginePage::setUserAgent(const QString& userAgent) {

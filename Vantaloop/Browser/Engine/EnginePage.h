@@ -26,6 +26,11 @@ class RoutePage final : public QWebEnginePage {
 public:
     RoutePage(QWebEngineProfile* profile, QString token, QObject* parent);
 
+    std::function<void(const QUrl& url, bool userInitiated)> externalSchemeRequested;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
 private:
     QString token_;
 };
@@ -48,6 +53,7 @@ public:
     double zoom() const override;
     void setZoom(double factor) override;
     void setUserAgent(const QString& userAgent) override;
+    QString engineUserAgent() const override;
     void clearSiteData(std::function<bool(const QString& cookieDomain)> cookieMatches,
                        std::function<void()> done) override;
 

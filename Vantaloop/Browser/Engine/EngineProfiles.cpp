@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QPointer>
+#include <QUuid>
 #include <QWebEngineCookieStore>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+
+#include <memory>
+#include <optional>
 
 namespace vl::engine {
 
@@ -30,6 +34,8 @@ EngineProfiles::EngineProfiles(const BrowserEngineConfig& config) : config_(conf
         QDir(root.filePath(QStringLiteral("proxied"))).removeRecursively();
         root.remove(clearMarker);
     }
+    // Downloads of an earlier run that were never placed.
+    if (!config_.storagePath.isEmpty()) QDir(stagingFolder()).removeRecursively();
     direct_ = makeProfile(QStringLiteral("direct"));
     proxied_ = makeProfile(QStringLiteral("proxied"));
 }
@@ -85,22 +91,53 @@ void EngineProfiles::clearAllData(std::function<void()> done) {
 
 void EngineProfiles::handleDownload(QWebEngineDownloadRequest* request) {
     EnginePage* page = EnginePage::of(request->page());
-    // The engine drops a request that is not accepted before this returns: ask now.
+    // The engine drops a request that is not accepted before this returns, and the user's
+    // answer must not be waited for here (a nested event loop would let the window, its page
+    // and the dialog be destroyed under this call). So the download starts at once into a
+    // staging file of ours and goes where the user says once both are done; a cancel drops it.
     if (!page || !page->events().downloadRequested) {
         request->cancel();
         return;
     }
-    QString chosen;
-    page->events().downloadRequested(request->suggestedFileName(),
-                                     [&chosen](const QString& path) { chosen = path; });
-    if (chosen.isEmpty()) {
-        request->cancel();
-        return;
-    }
-    const QFileInfo file(chosen);
-    request->setDownloadDirectory(file.absolutePath());
-    request->setDownloadFileName(file.fileName());
+    const QString staging = stagingFolder();
+    QDir().mkpath(staging);
+    request->setDownloadDirectory(staging);
+    request->setDownloadFileName(QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                 QStringLiteral(".part"));
     request->accept();
+
+    auto destination = std::make_shared<std::optional<QString>>();
+    QPointer<QWebEngineDownloadRequest> download(request);
+    auto deliver = [download, destination] {
+        if (!download || !*destination || download->state() != QWebEngineDownloadRequest::DownloadCompleted)
+            return;
+        const QString from = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+        const QString to = **destination;
+        destination->reset();
+        QFile::remove(to); // the save dialog asked before replacing it
+        if (!QFile::rename(from, to)) {
+            qWarning("Browser: a download could not be moved to its folder");
+            QFile::remove(from);
+        }
+    };
+    connect(request, &QWebEngineDownloadRequest::stateChanged, this, deliver);
+    // A copy: the page may be gone before the user answers.
+    const auto ask = page->events().downloadRequested;
+    ask(request->suggestedFileName(), [download, destination, deliver](const QString& path) {
+        if (!download) return;
+        if (path.isEmpty()) {
+            download->cancel();
+            QFile::remove(QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+            return;
+        }
+        *destination = path;
+        deliver();
+    });
+}
+
+QString EngineProfiles::stagingFolder() const {
+    const QString root = config_.storagePath.isEmpty() ? QDir::tempPath() : config_.storagePath;
+    return QDir(root).filePath(QStringLiteral("downloads"));
 }
 
 } // namespace vl::engine

@@ -29,6 +29,8 @@ public:
 private:
     QWebEngineProfile* makeProfile(const QString& name);
     void handleDownload(QWebEngineDownloadRequest* request);
+    // Where downloads run until the user has said where they go.
+    QString stagingFolder() const;
 
     BrowserEngineConfig config_;
     QWebEngineProfile* direct_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -65,6 +66,24 @@ long statusField(qint64 pid, const char* field) {
     return -1;
 }
 
+// OpenGL drivers loaded at run time (the vendor-neutral dispatch libraries that Qt links are
+// not counted: they are small and mapped by every Qt program): mesa's GLX and EGL vendors,
+// its DRI drivers, LLVM (used by the software rasteriser) and the shared GL API table.
+int openGlDriverLibraries(qint64 pid) {
+    QFile maps(QString("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return -1;
+    QSet<QByteArray> libraries;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QByteArray path = line.mid(line.indexOf('/'));
+        const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+        if (line.indexOf('/') < 0) continue;
+        if (name.startsWith("libGLX_") || name.startsWith("libEGL_") || name.contains("_dri.so") ||
+            name.startsWith("libgallium") || name.startsWith("libLLVM") || name.startsWith("libglapi"))
+            libraries.insert(name);
+    }
+    return int(libraries.size());
+}
+
 bool haveDisplay(benchmark::State& state) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
     state.SkipWithError("needs an X display");
@@ -90,7 +109,8 @@ void BM_StartupToTrayIcon(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToTrayIcon)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Resident memory after start, and how often the idle app is woken (context switches per second).
+// Resident memory after start, how often the idle app is woken (context switches per second)
+// and how many OpenGL driver libraries it has mapped.
 void BM_IdleFootprint(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     for (auto _ : state) {
@@ -107,6 +127,7 @@ void BM_IdleFootprint(benchmark::State& state) {
         const long switchesAfter = statusField(app.processId(), "voluntary_ctxt_switches:");
         state.counters["rss_MB"] = double(statusField(app.processId(), "VmRSS:")) / 1024.0;
         state.counters["idle_wakeups_per_s"] = double(switchesAfter - switchesBefore) / 10.0;
+        state.counters["gl_driver_libraries"] = openGlDriverLibraries(app.processId());
         stop(app);
     }
 }

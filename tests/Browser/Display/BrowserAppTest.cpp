@@ -1,9 +1,12 @@
 // The real executable on the test desktop: a web link opened by its hotkey shows its page
 // in a browser window (toolbar and page, from a local server), the hotkey toggles it away
-// and back, and the more button opens the more menu. Pictures of both go to the gallery.
+// and back, and the more button opens the more menu. Pictures of both go to the gallery. A
+// program started after the page engine sees none of the engine's settings. A page's save
+// dialog survives its window closing under it, and a download goes where the user says.
 #include "../TestProxies.h"
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
+#include "Store/ShortcutLinkSeed.h"
 #include "Store/StoreTestSupport.h"
 #include "support/AppProcess.h"
 #include "support/Display.h"
@@ -29,16 +32,70 @@ using namespace vl;
 
 namespace {
 
-// X keycodes on the test server (evdev code + 8); the link's hotkey is Control+Alt+B.
-constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56;
-constexpr quint16 kVirtualB = 11;
+// X keycodes on the test server (evdev code + 8); the web link's hotkey is Control+Alt+B,
+// the application link's Control+Alt+E.
+constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56, kE = 26, kReturn = 36;
+constexpr quint16 kVirtualB = 11, kVirtualE = 14;
 
-void pressHotkey(x11::XConnection& x) {
-    for (uint8_t key : {kControlL, kAltL, kB})
+void pressHotkey(x11::XConnection& x, uint8_t letter = kB) {
+    for (uint8_t key : {kControlL, kAltL, letter})
         xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (uint8_t key : {kB, kAltL, kControlL})
+    for (uint8_t key : {letter, kAltL, kControlL})
         xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
+}
+
+void pressKey(x11::XConnection& x, uint8_t key) {
+    xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+struct SeededLink {
+    QString url;
+    bool keepAlive = false;
+    bool useProxy = false;
+    quint16 key = kVirtualB; // with Control+Alt
+};
+
+// The app's per-user folders: onboarding done, no update check (and `extraSettings`),
+// downloads in <home>/dl, and one panel with the web links, each at (200,120) 900x640.
+void seedHome(const QString& home, const std::vector<SeededLink>& links,
+              const QJsonObject& extraSettings = {}) {
+    const QString dataHome = home + "/data";
+    const QString configHome = home + "/config";
+    ASSERT_TRUE(QDir().mkpath(configHome + "/" + VL_TEST_BUNDLE_ID));
+    ASSERT_TRUE(QDir().mkpath(home + "/dl"));
+    {
+        QJsonObject settings{
+            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
+            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
+        };
+        for (auto it = extraSettings.begin(); it != extraSettings.end(); ++it)
+            settings.insert(it.key(), it.value());
+        QFile file(configHome + "/" + VL_TEST_BUNDLE_ID + "/defaults.json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(settings).toJson());
+        QFile dirs(configHome + "/user-dirs.dirs");
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(("XDG_DOWNLOAD_DIR=\"" + home + "/dl\"\n").toUtf8());
+    }
+    const QString dbPath = dataHome + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+    DatabaseManager store(dbPath);
+    const qint64 panel = store.addPanel("Web");
+    int position = 1;
+    for (const SeededLink& link : links) {
+        qint64 id = 0;
+        const QString name = "Page " + QString::number(position);
+        store.insertWebLink(link.url, panel, position++, name, link.useProxy, false, std::nullopt,
+                            [&](qint64 rowId) { id = rowId; });
+        ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
+        store.updateLinkKeepAlive(link.url, link.keepAlive);
+        store.updateLinkWindowState(link.url, QStringLiteral("200.0,120.0,900.0,640.0"));
+        store.setLinkShortcut(link.url, id, link.key, quint64(0x40000 | 0x80000), LinkType::web);
+    }
+    test::settle(store);
 }
 
 void click(x11::XConnection& x, QPoint at) {
@@ -84,32 +141,26 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     test::PageServer pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/Welcome").arg(pages.port());
     QTemporaryDir home;
-    const QString dataHome = home.path() + "/data";
-    const QString configDir = home.path() + "/config/" + VL_TEST_BUNDLE_ID;
-    ASSERT_TRUE(QDir().mkpath(configDir));
+    seedHome(home.path(), {{url, true}});
+    // An application link (Control+Alt+E) whose program writes down its environment.
+    const QString envFile = home.path() + "/program.env";
+    const QString script = home.path() + "/dump-env.sh";
     {
-        QJsonObject settings{
-            {"appFirstRun", QJsonObject{{"type", "bool"}, {"value", false}}},
-            {"appAutoCheckUpdate", QJsonObject{{"type", "bool"}, {"value", false}}},
-        };
-        QFile file(configDir + "/defaults.json");
+        QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(settings).toJson());
-    }
-    {
-        // One panel with the web link, kept alive, with its hotkey Control+Alt+B.
-        const QString dbPath = dataHome + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
-        DatabaseManager store(dbPath);
-        const qint64 panel = store.addPanel("Web");
-        qint64 id = 0;
-        store.insertWebLink(url, panel, 1, "Welcome page", false, false, std::nullopt,
-                            [&](qint64 rowId) { id = rowId; });
-        ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
-        store.updateLinkKeepAlive(url, true);
-        store.updateLinkWindowState(url, QStringLiteral("200.0,120.0,900.0,640.0"));
-        store.setLinkShortcut(url, id, kVirtualB, quint64(0x40000 | 0x80000), LinkType::web);
-        test::settle(store);
+        file.write("#!/bin/sh\nenv > \"$1.part\" && mv \"$1.part\" \"$1\"\n");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        const QString entry = home.path() + "/data/applications/dump-env.desktop";
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/data/applications"));
+        QFile desktop(entry);
+        ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+        desktop.write(("[Desktop Entry]\nType=Application\nName=Environment\nExec=\"" + script + "\" \"" +
+                       envFile + "\"\n")
+                          .toUtf8());
+        desktop.close();
+        ASSERT_TRUE(
+            test::seedShortcutLink(home.path() + "/data", entry, kVirtualE, quint64(0x40000 | 0x80000)));
     }
 
     QProcess app;
@@ -164,6 +215,24 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     EXPECT_TRUE(toggleUntil(true)) << output.toStdString();
     EXPECT_EQ(pages.requests("/Welcome"), 1); // the same page, not loaded again
 
+    // A program started now, with the page engine running, sees none of the engine's
+    // settings: neither our forwarding proxy nor the sandbox switch.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            pressHotkey(*x, kE);
+            return test::waitUntil([&] { return QFile::exists(envFile); }, 1500);
+        },
+        15000))
+        << output.toStdString();
+    {
+        QFile file(envFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray environment = file.readAll();
+        EXPECT_TRUE(environment.contains("XDG_DATA_HOME=")); // it is the program's environment
+        EXPECT_FALSE(environment.contains("QTWEBENGINE_CHROMIUM_FLAGS")) << environment.toStdString();
+        EXPECT_FALSE(environment.contains("QTWEBENGINE_DISABLE_SANDBOX")) << environment.toStdString();
+    }
+
     // The more button, the last of the toolbar's right group.
     window = browserWindow(*x);
     ASSERT_TRUE(window);
@@ -187,4 +256,177 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
         << output.toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
+}
+
+// A link whose address is a file to save: the save dialog opens over the window. Closing the
+// window (its hotkey; not kept alive) while the dialog is open closes the dialog and cancels
+// the download, and the app goes on; the next time, Return saves the file where the dialog said.
+TEST(BrowserApp, ClosingAWindowUnderItsSaveDialogCancelsTheDownloadAndASavedOneArrives) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/report.bin").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, false}});
+    const QString saved = app.home() + "/dl/report.bin";
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    const QRect windowRect(200, 120, 900, 640);
+    auto windowShown = [&] {
+        for (const auto& window : test::appWindows(*x, x->root()))
+            if (window.rect == windowRect) return true;
+        return false;
+    };
+    // The save dialog: any other sizeable window of the app.
+    auto dialogShown = [&] {
+        for (const auto& window : test::appWindows(*x, x->root()))
+            if (window.rect != windowRect && window.rect.width() >= 200 && window.rect.height() >= 150)
+                return true;
+        return false;
+    };
+    auto openUntilTheDialogShows = [&] {
+        return test::spinUntil(
+            [&] {
+                if (!windowShown()) pressHotkey(*x);
+                return test::spinUntil(dialogShown, 8000);
+            },
+            40000);
+    };
+
+    ASSERT_TRUE(openUntilTheDialogShows()) << output.toStdString();
+    EXPECT_EQ(pages.requests("/report.bin"), 1);
+    test::spinUntil([] { return false; }, 300); // past the toggle's debounce
+    // The hotkey closes the window under its open dialog.
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            pressHotkey(*x);
+            return test::spinUntil([&] { return !windowShown() && !dialogShown(); }, 2000);
+        },
+        15000))
+        << output.toStdString();
+    test::spinUntil([] { return false; }, 1000); // the window's deferred deletion has run
+    ASSERT_TRUE(app.running()) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(saved));
+
+    // Opened again: Return in the dialog saves the file where it proposed, in the downloads folder.
+    ASSERT_TRUE(openUntilTheDialogShows()) << output.toStdString();
+    test::spinUntil([] { return false; }, 500); // the dialog has the keyboard
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            if (dialogShown()) pressKey(*x, kReturn);
+            return test::spinUntil([&] { return QFile::exists(saved); }, 2000);
+        },
+        20000))
+        << output.toStdString();
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("saved by the browser report.bin\n"));
+
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// The real engine on both routes. Two made-up host names that only the test proxy resolves:
+// the direct link's secure page never reaches the proxy (the engine shows its error page
+// once the way to the site has failed), the proxied link's plain page loads through it. An engine that
+// ignored our forwarding proxy would load neither through the proxy; one that sent everything through it
+// would show the direct name there.
+TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughTheProxy) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    test::TestHttpProxy proxy({}, {}); // no login
+    const QString port = QString::number(pages.port());
+    const QString directUrl = "https://straight-site.test:" + port + "/direct";
+    const QString proxiedUrl = "http://proxied-site.test:" + port + "/proxied";
+    test::RunningApp app;
+    const QJsonObject proxySettings{
+        {"launcherProxyType", QJsonObject{{"type", "int"}, {"value", "1"}}},
+        {"launcherProxyHost", QJsonObject{{"type", "string"}, {"value", "127.0.0.1"}}},
+        {"launcherProxyPort", QJsonObject{{"type", "string"}, {"value", QString::number(proxy.port())}}},
+    };
+    seedHome(app.home(), {{directUrl, true, false, kVirtualE}, {proxiedUrl, true, true, kVirtualB}},
+             proxySettings);
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // The direct link first, until the engine's error page has drawn.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x, kE);
+            return test::waitUntil([&] { return browserWindow(*x).has_value(); }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    const QRect content(140, 140, 600, 240); // the error's icon and text
+    QImage shot;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            shot = grab(*x, browserWindow(*x)->rect);
+            return !shot.isNull() && colourCount(shot, content) > 4;
+        },
+        20000))
+        << output.toStdString();
+    shot.save(test::screenshotDir() + "/browser-direct-route-error-app.png");
+    test::waitUntil([] { return false; }, 300); // past the toggle's debounce
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            pressHotkey(*x, kE);
+            return test::waitUntil([&] { return !browserWindow(*x).has_value(); }, 1500);
+        },
+        15000));
+
+    // Then the proxied link: its page comes through the proxy.
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x, kB);
+            return test::waitUntil([&] { return pages.requests("/proxied") > 0; }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            shot = browserWindow(*x) ? grab(*x, browserWindow(*x)->rect) : QImage();
+            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+        },
+        20000));
+    shot.save(test::screenshotDir() + "/browser-proxied-route-app.png");
+    EXPECT_TRUE(proxy.hostsSeen().contains("proxied-site.test")) << proxy.hostsSeen().join(',').toStdString();
+    EXPECT_FALSE(proxy.hostsSeen().contains("straight-site.test"))
+        << proxy.hostsSeen().join(',').toStdString();
+    EXPECT_EQ(pages.requests("/direct"), 0);
+    EXPECT_TRUE(pages.hosts().contains("proxied-site.test:" + port)) << pages.hosts().join(',').toStdString();
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// WebRTC on a page sends no UDP past the proxy: the candidates it gathers (reported by the
+// page to our server) hold no UDP candidate and so none with an address of this machine.
+TEST(BrowserApp, WebRtcOnAPageGathersNoUdpCandidate) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/webrtc").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, true}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    auto reported = [&] {
+        for (const QByteArray& path : pages.paths())
+            if (path.startsWith("/candidates")) return path;
+        return QByteArray();
+    };
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x);
+            return test::waitUntil([&] { return !reported().isEmpty(); }, 8000);
+        },
+        40000))
+        << app.output().toStdString();
+    const QString candidates = QUrl::fromPercentEncoding(reported().mid(int(qstrlen("/candidates?"))));
+    EXPECT_FALSE(candidates.contains("error")) << candidates.toStdString();
+    EXPECT_FALSE(candidates.contains(" udp ", Qt::CaseInsensitive)) << candidates.toStdString();
+    EXPECT_FALSE(candidates.contains(" typ host")) << candidates.toStdString();
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
