@@ -56,6 +56,8 @@ std::optional<std::uint16_t> named(const char* name) {
     return Keyboard::keyCode(name);
 }
 
+int listeningRecorders = 0; // main thread
+
 } // namespace
 
 ShortcutRecorder::~ShortcutRecorder() {
@@ -83,12 +85,18 @@ void ShortcutRecorder::startEventTap() {
     if (!app || tapInstalled_) return;
     app->installEventFilter(this);
     tapInstalled_ = true;
+    ++listeningRecorders;
+}
+
+bool ShortcutRecorder::isAnyListening() {
+    return listeningRecorders > 0;
 }
 
 void ShortcutRecorder::stopEventTap() {
     if (!tapInstalled_) return;
     if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
     tapInstalled_ = false;
+    --listeningRecorders;
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {

@@ -45,6 +45,8 @@ public:
     // the program's own windows.
     void setScope(QWidget* window) { scope_ = window; }
     bool hasEventTap() const { return tapInstalled_; }
+    // Some recorder of the program listens for a combination: the user is typing one for us.
+    static bool isAnyListening();
 
     // The desktop layer may install a key-position translator; the default maps Qt's keys by name.
     static void setKeyTranslator(KeyTranslator translator);

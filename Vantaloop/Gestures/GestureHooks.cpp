@@ -9,13 +9,13 @@ GestureHooks& gestureHooks() {
     return hooks;
 }
 
-void GestureHooks::useStore(DatabaseManager& store) {
-    this->store = &store;
-    keyboardLinks = [&store] { return store.getSwiftKeyboardLinks(); };
-    setKeyboardLink = [&store](qint64 linkId, const QString& shortcut) {
-        store.setSwiftKeyboardLink(linkId, shortcut);
+void GestureHooks::useStore(DatabaseManager& database) {
+    store = &database;
+    keyboardLinks = [&database] { return database.getSwiftKeyboardLinks(); };
+    setKeyboardLink = [&database](qint64 linkId, const QString& shortcut) {
+        database.setSwiftKeyboardLink(linkId, shortcut);
     };
-    deleteKeyboardLink = [&store](qint64 linkId) { store.deleteSwiftKeyboardLink(linkId); };
+    deleteKeyboardLink = [&database](qint64 linkId) { database.deleteSwiftKeyboardLink(linkId); };
 }
 
 namespace gesture {

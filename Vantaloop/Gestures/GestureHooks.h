@@ -76,7 +76,7 @@ struct GestureHooks {
     DatabaseManager* store = nullptr;
 
     // Points the link-table entries at one store.
-    void useStore(DatabaseManager& store);
+    void useStore(DatabaseManager& database);
 };
 
 GestureHooks& gestureHooks();

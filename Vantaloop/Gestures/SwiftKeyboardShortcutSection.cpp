@@ -13,6 +13,7 @@
 #include "Gestures/SwiftKeyboard.h"
 #include "Gestures/SwiftModeTitles.h"
 #include "Gestures/SwiftSettingWin.h"
+#include "Input/Keyboard.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +34,12 @@
 namespace vl {
 
 namespace {
+
+// The key as every page names it (Super, Ctrl, Alt, Shift, Esc); the stored text stays as it is.
+QString shownName(SwiftShortcut shortcut) {
+    if (const std::uint64_t flag = flagBit(shortcut)) return Keyboard::modifierNames(flag).value(0);
+    return rawValue(shortcut);
+}
 
 const QString configChangedName = QStringLiteral("SwiftKeyboardConfigChanged");
 
@@ -129,8 +136,7 @@ void SwiftKeyboardShortcutSection::addActionRow(QVBoxLayout* layout, SwiftKeyboa
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(5);
     for (int index = 0; index < int(opts_.size()); ++index) {
-        // The modifier's stored text itself, never translated.
-        auto* button = new ShortcutButtonLabel(rawValue(opts_[std::size_t(index)]), false, color, fz_);
+        auto* button = new ShortcutButtonLabel(shownName(opts_[std::size_t(index)]), false, color, fz_);
         connect(button, &QAbstractButton::clicked, this,
                 [this, index, action] { selectShortcut(index, action); });
         buttons->addWidget(button);
@@ -238,7 +244,7 @@ void SwiftKeyboardShortcutSection::rebuildLinkRows() {
         picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         picker->addItem(localized(QStringLiteral("quova.info.none")));
         for (SwiftShortcut option : opts_)
-            picker->addItem(rawValue(option));
+            picker->addItem(shownName(option));
         connect(picker, &QComboBox::activated, this, [this, link](int entry) {
             setLinkShortcut(link, entry <= 0 ? std::nullopt : std::optional<int>(entry - 1));
         });

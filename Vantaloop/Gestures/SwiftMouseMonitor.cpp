@@ -51,6 +51,16 @@ void SwiftMouseMonitor::stop() {
 }
 
 void SwiftMouseMonitor::reset() {
+    const bool holdsButton = !std::holds_alternative<Idle>(state_);
+    endStroke();
+    if (!holdsButton || !listener_) return;
+    // The desktop keeps the button grabbed until its release; giving the claim back ends that
+    // grab (a press still held goes to the application), and the next press is claimed again.
+    claim_.reset();
+    claim_ = input_.claimRightButton();
+}
+
+void SwiftMouseMonitor::endStroke() {
     overlay_.hide();
     state_ = Idle{};
 }
@@ -71,6 +81,8 @@ const InputEvent* SwiftMouseMonitor::handleMouseEvent(MouseEventType type, const
 const InputEvent* SwiftMouseMonitor::handleRightMouseDown(const InputEvent& event) {
     // Our own re-posted click goes on to the application.
     if (event.synthetic) return &event;
+    // Without the button nothing can be kept from the application: no stroke, no click re-posted.
+    if (!claim_.isAvailable()) return &event;
     NotificationCenter::shared().post(QStringLiteral("GestureStarted"));
     // A new press ends whatever the last one left behind, also a stroke's overlay.
     if (std::holds_alternative<Dragging>(state_)) overlay_.hide();
@@ -87,7 +99,7 @@ const InputEvent* SwiftMouseMonitor::handleRightMouseDragged(const InputEvent& e
     if (std::holds_alternative<Idle>(state_)) return &event;
     if (event.rightPressPassedOn) {
         // The desktop gave the press to the application (held still too long): not a gesture.
-        reset();
+        endStroke();
         return &event;
     }
     const QPointF location = event.location;
@@ -133,7 +145,7 @@ const InputEvent* SwiftMouseMonitor::handleRightMouseUp(const InputEvent& event)
     const QPointF location = event.location;
     if (switcherShownOutsideSelectMode()) {
         if (const auto& finish = gestureHooks().finishSwitcher) finish(location);
-        reset();
+        endStroke();
         return nullptr;
     }
     if (std::holds_alternative<Idle>(state_)) return &event;

@@ -37,9 +37,13 @@ public:
     void start();
     // Removes the listener and gives up the claim: a press still held goes to the application.
     void stop();
-    // Ends a stroke in progress: the overlay hides and the button is no longer followed.
+    // Ends a stroke in progress: the overlay hides, the button is no longer followed and the
+    // desktop's hold on it ends, as with stop(); the button stays claimed for the next press.
     void reset();
     bool isRunning() const { return listener_ != nullptr; }
+    // Running, but another program holds the right button: every press goes to the application
+    // and no stroke forms.
+    bool isPaused() const { return listener_ && !claim_.isAvailable(); }
 
     const InputEvent* handleMouseEvent(MouseEventType type, const InputEvent& event);
     // Runs the first action whose gesture the directions match, else the link bound to them.
@@ -53,6 +57,7 @@ private:
     const InputEvent* handleRightMouseDown(const InputEvent& event);
     const InputEvent* handleRightMouseDragged(const InputEvent& event);
     const InputEvent* handleRightMouseUp(const InputEvent& event);
+    void endStroke();
     void followSwitcher(const QPointF& location);
     void resendRightClick(std::uint64_t flags, QPointF location);
     bool performLinkAction(const std::vector<SwiftMouseDirection>& directions);

@@ -24,6 +24,7 @@ void SwiftMouseOverlayView::begin(QPointF start, const QColor& color, qreal opac
     // The dot where the stroke begins; a shape never starts empty (that would mean no shape).
     const int r = int(std::ceil(kLineWidth / 2));
     outline_ = QRegion(QRect(start.toPoint() - QPoint(r, r), QSize(2 * r, 2 * r)), QRegion::Ellipse);
+    lastPiece_ = outline_;
     update();
 }
 
@@ -47,7 +48,8 @@ void SwiftMouseOverlayView::addPoint(QPointF point) {
     stroker.setWidth(kLineWidth);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    outline_ += QRegion(stroker.createStroke(piece).toFillPolygon().toPolygon());
+    lastPiece_ = QRegion(stroker.createStroke(piece).toFillPolygon().toPolygon());
+    outline_ += lastPiece_;
     update(lastRepaint_);
 }
 

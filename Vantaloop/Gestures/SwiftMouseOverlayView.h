@@ -28,6 +28,8 @@ public:
     QRect lastRepaint() const { return lastRepaint_; }
     // The outline of the line drawn so far: the shape of a window that cannot be translucent.
     const QRegion& outline() const { return outline_; }
+    // The outline's last addition: the start dot, then the piece the last point drew.
+    const QRegion& lastPiece() const { return lastPiece_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +42,7 @@ private:
     bool visible_ = false;
     QRect lastRepaint_;
     QRegion outline_;
+    QRegion lastPiece_;
 };
 
 } // namespace vl

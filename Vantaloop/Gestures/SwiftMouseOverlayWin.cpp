@@ -6,6 +6,7 @@
 #include "Gestures/SwiftMouse.h"
 #include "Gestures/SwiftMouseOverlayView.h"
 #include "Input/Windows/ScreenManager.h"
+#include "Platform/WindowShape.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -98,7 +99,7 @@ void SwiftMouseOverlayWin::show(std::optional<QPointF> start) {
     const QPointF local = start.value_or(QPointF(screen.center())) - QPointF(screen_.topLeft());
     // The opacity holds for the whole stroke: a change shows from the next one.
     view_->begin(local, kit::accent(view_), SwiftMouse::pathOpacity());
-    if (shaped_) window_->setMask(view_->outline());
+    if (shaped_) reshape(true);
     window_->show();
     window_->raise();
 }
@@ -106,7 +107,20 @@ void SwiftMouseOverlayWin::show(std::optional<QPointF> start) {
 void SwiftMouseOverlayWin::addPoint(QPointF point) {
     if (!view_) return;
     view_->addPoint(point - QPointF(screen_.topLeft()));
-    if (shaped_ && !view_->lastRepaint().isEmpty()) window_->setMask(view_->outline());
+    if (shaped_ && !view_->lastRepaint().isEmpty()) reshape(false);
+}
+
+void SwiftMouseOverlayWin::reshape(bool fresh) {
+    // The desktop gets the new piece only; where it cannot shape piece by piece, the toolkit
+    // sets the whole outline.
+    const qreal scale = window_->devicePixelRatioF();
+    std::vector<QRect> rects;
+    for (const QRect& r : view_->lastPiece())
+        rects.push_back(QRectF(QPointF(r.topLeft()) * scale, QSizeF(r.size()) * scale).toAlignedRect());
+    const auto shape = WindowShape::shared();
+    const WindowNumber own = WindowNumber(window_->winId());
+    if (fresh ? shape->setShape(own, rects) : shape->addToShape(own, rects)) return;
+    window_->setMask(view_->outline());
 }
 
 void SwiftMouseOverlayWin::hide() {

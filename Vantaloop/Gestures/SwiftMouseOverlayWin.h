@@ -43,6 +43,8 @@ private:
     void createWindow(const QRect& screen);
     void dropWindow();
     void screensChanged();
+    // Shapes the window to the line: anew for a new stroke, else by the last piece.
+    void reshape(bool fresh);
 
     QPointer<QWidget> window_;
     SwiftMouseOverlayView* view_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Gestures/SwiftSettingView.h"
 
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
 #include "Components/DisabledOverlay.h"
@@ -14,6 +15,7 @@
 #include "Gestures/SwiftMouseExcludeSection.h"
 #include "Gestures/SwiftMouseGeneralSection.h"
 #include "Gestures/SwiftMouseGestureSection.h"
+#include "Gestures/SwiftMouseMonitor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,6 +86,7 @@ QWidget* SwiftSettingView::buildTab(const QString& tab) {
     // The pane of the other tab goes (later): its sections are no longer this page's.
     mouseGestures_.clear();
     mouseGeneral_.clear();
+    buttonNotice_.clear();
     mouseExclude_.clear();
     keyboardShortcuts_.clear();
     keyboardDetection_.clear();
@@ -125,6 +128,16 @@ QWidget* SwiftSettingView::buildMouseSections(QWidget* parent) {
     auto* stack = new QVBoxLayout(sections);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
+    buttonNotice_ =
+        new QLabel(localized(QStringLiteral("swift.mouse.settings.button_unavailable")), sections);
+    buttonNotice_->setTextFormat(Qt::PlainText);
+    buttonNotice_->setWordWrap(true);
+    buttonNotice_->setFont(kit::systemFont(kFontSize));
+    QPalette palette = buttonNotice_->palette();
+    palette.setColor(QPalette::WindowText, kRed);
+    buttonNotice_->setPalette(palette);
+    stack->addWidget(buttonNotice_);
+    updateButtonNotice();
     mouseGestures_ =
         new SwiftMouseGestureSection(kFontSize, kOrange, kPurple, SwiftMouseBindings::load(), sections);
     mouseGeneral_ = new SwiftMouseGeneralSection(kBlue, kFontSize, SwiftMouse::gestureDistance(),
@@ -160,6 +173,8 @@ void SwiftSettingView::reloadState() {
             SwiftKeyboardBindings::load(SwiftKeyboardShortcutSection::defaultOptions()));
     }
     if (keyboardDetection_) keyboardDetection_->setDetection(SwiftKeyboard::detection());
+    // The feature starts or stops on the same notification, maybe after this page heard it.
+    MainQueue::async(this, [this] { updateButtonNotice(); });
     const bool on = SettingsStore::shared().boolOr(
         tabs_->selectedTab() == keyboardTab ? QStringLiteral("swiftKeyboard") : QStringLiteral("swiftMouse"),
         false);
@@ -168,6 +183,10 @@ void SwiftSettingView::reloadState() {
         enable_->setChecked(on);
         applyEnabled(on);
     }
+}
+
+void SwiftSettingView::updateButtonNotice() {
+    if (buttonNotice_) buttonNotice_->setVisible(SwiftMouseMonitor::shared().isPaused());
 }
 
 void SwiftSettingView::applyEnabled(bool on) {

@@ -9,6 +9,7 @@
 #include "Gestures/SwiftMouseGeneralSection.h"
 #include "Gestures/SwiftMouseGestureSection.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +44,8 @@ public:
     SwiftMouseGestureSection* mouseGestureSection() const { return mouseGestures_; }
     SwiftMouseGeneralSection* mouseGeneralSection() const { return mouseGeneral_; }
     SwiftMouseExcludeSection* mouseExcludeSection() const { return mouseExclude_; }
+    // Says that mouse gestures are paused because another program holds the right button.
+    QLabel* buttonNotice() const { return buttonNotice_; }
     SwiftKeyboardShortcutSection* keyboardShortcutSection() const { return keyboardShortcuts_; }
     SwiftKeyboardDetectionSection* keyboardDetectionSection() const { return keyboardDetection_; }
 
@@ -54,6 +57,7 @@ private:
     QWidget* buildMouseSections(QWidget* parent);
     QWidget* buildKeyboardSections(QWidget* parent);
     void applyEnabled(bool on);
+    void updateButtonNotice();
 
     QWidget* background_;
     SegmentedControl* tabs_;
@@ -64,6 +68,7 @@ private:
     QPointer<SwiftMouseGestureSection> mouseGestures_;
     QPointer<SwiftMouseGeneralSection> mouseGeneral_;
     QPointer<SwiftMouseExcludeSection> mouseExclude_;
+    QPointer<QLabel> buttonNotice_;
     QPointer<SwiftKeyboardShortcutSection> keyboardShortcuts_;
     QPointer<SwiftKeyboardDetectionSection> keyboardDetection_;
     Observation mouseConfigObservation_;

@@ -60,7 +60,7 @@ bool InputClaim::isAvailable() const {
     if (!held_) return false;
     const auto source = source_.lock();
     if (!source) return false;
-    return key_ ? source->isKeyAvailable(*key_) : availableAtClaim_;
+    return key_ ? source->isKeyAvailable(*key_) : source->isRightButtonAvailable();
 }
 
 void InputClaim::reset() {

@@ -89,6 +89,17 @@ InputEventManager::addKeyboardListener(std::vector<KeyboardEventType> eventTypes
     return listener;
 }
 
+std::shared_ptr<KeyboardListener>
+InputEventManager::addKeyboardListenerFirst(std::vector<KeyboardEventType> eventTypes,
+                                            KeyboardListener::Callback callback) {
+    auto listener = std::make_shared<KeyboardListener>(std::move(eventTypes), std::move(callback));
+    keyboardListeners_.insert(keyboardListeners_.begin(), listener);
+    ++listener->registrations_;
+    needsEventMaskUpdate_ = true;
+    updateTap();
+    return listener;
+}
+
 void InputEventManager::addMouseListener(std::shared_ptr<MouseListener> listener) {
     if (!listener) return;
     mouseListeners_.push_back(listener);
@@ -174,7 +185,9 @@ void InputEventManager::startTap() {
     const bool started = source_->start(cachedEventMask_, [this](const InputEvent& event) {
         return handleEvent(event.type, event) == nullptr;
     });
-    if (started) isActive_ = true;
+    if (!started) return;
+    isActive_ = true;
+    tapStarts_.notify();
 }
 
 void InputEventManager::stopTap() {

@@ -3,6 +3,7 @@
 #include "Input/InputClaim.h"
 #include "Input/InputListeners.h"
 #include "Platform/InputSource.h"
+#include "Platform/WindowSystem.h"
 
 #include <array>
 #include <deque>
@@ -36,6 +37,10 @@ public:
 
     std::shared_ptr<KeyboardListener> addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
                                                           KeyboardListener::Callback callback);
+    // Ahead of every other listener, for one that never swallows and must see the events the
+    // others may swallow.
+    std::shared_ptr<KeyboardListener> addKeyboardListenerFirst(std::vector<KeyboardEventType> eventTypes,
+                                                               KeyboardListener::Callback callback);
     void addMouseListener(std::shared_ptr<MouseListener> listener);
     void removeKeyboardListener(const std::shared_ptr<KeyboardListener>& listener);
     void removeMouseListener(const std::shared_ptr<MouseListener>& listener);
@@ -47,6 +52,12 @@ public:
     // listener swallows it. Keep the claim as long as the listener.
     InputClaim claimKey(KeyCombination combination);
     InputClaim claimRightButton();
+
+    // Called after the tap started on its source, also when it is started again: what happened
+    // while it was down (a key released, say) was not seen.
+    [[nodiscard]] Observation observeTapStarts(std::function<void()> handler) {
+        return tapStarts_.add(std::move(handler));
+    }
 
     // True when nothing had to be repaired.
     bool checkHealth();
@@ -88,6 +99,7 @@ private:
     int dispatchDepth_ = 0;
     bool tapUpdatePending_ = false;
     bool tapStopPending_ = false;
+    ChangeObservers tapStarts_;
 };
 
 } // namespace vl

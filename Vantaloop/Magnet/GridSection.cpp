@@ -59,8 +59,8 @@ QString gridStatusText(const std::map<GridType, bool>& selected) {
     }
     if (on.isEmpty()) return localized("magnet.settings.grid.status.disabled");
     if (on.size() == int(kOfferedGrids.size())) return localized("magnet.settings.grid.status.all_enabled");
-    // The ideographic comma in every language.
-    return localized("magnet.settings.grid.status.partial_enabled").arg(on.join(QChar(0x3001)));
+    // A plain comma in every language: the usual interface fonts have no ideographic one.
+    return localized("magnet.settings.grid.status.partial_enabled").arg(on.join(QStringLiteral(", ")));
 }
 
 GridLinesView::GridLinesView(int rows, int columns, bool selected, const QColor& gridColor,

@@ -17,6 +17,7 @@ void WindowDrag::reset() {
 
 bool WindowDrag::startMouseMoveListening() {
     if (!WindowFind::windowUnderMouse() || motion_) return false;
+    pressPoint_ = WindowSystem::shared()->pointerLocation();
     motion_ = std::make_unique<MotionListener>([this](const QPointF& pointer) { handleMouseMoved(pointer); });
     return true;
 }
@@ -33,7 +34,7 @@ void WindowDrag::stop() {
 void WindowDrag::handleMouseMoved(const QPointF& pointer) {
     if (isDraggingWindow_)
         moveWindow(pointer);
-    else if (!hasAttemptedDrag_)
+    else if (!hasAttemptedDrag_ && WindowTaking::isPastDragDistance(pressPoint_, pointer))
         beginDrag(pointer);
 }
 
@@ -45,6 +46,7 @@ void WindowDrag::beginDrag(const QPointF& pointer) {
         return;
     }
     draggedWindow_ = attempt.taken->record;
+    heldFrame_ = attempt.taken->frame;
     dragStartPosition_ = pointer;
     isDraggingWindow_ = true;
     hasAttemptedDrag_ = false;
@@ -57,7 +59,7 @@ void WindowDrag::moveWindow(const QPointF& pointer) {
     auto system = WindowSystem::shared();
     const QPointF origin =
         MagnetGeometry::dragOrigin(start, dragStartPosition_, pointer, system->screens(), config_.grids);
-    system->setFrame(*draggedWindow_->element, QRectF(origin, start.size()));
+    system->setHeldFrame(heldFrame_, QRectF(origin, start.size()));
 }
 
 } // namespace vl

@@ -38,6 +38,8 @@ private:
 
     const MagnetConfig& config_;
     std::unique_ptr<MotionListener> motion_;
+    QPointF pressPoint_; // the pointer when the chord was pressed
+    HeldFrame heldFrame_;
     bool isDraggingWindow_ = false;
     bool hasAttemptedDrag_ = false;
     std::optional<WindowData> draggedWindow_;

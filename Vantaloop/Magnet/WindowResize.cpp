@@ -11,6 +11,7 @@ namespace vl {
 
 bool WindowResize::startMouseMoveListening() {
     if (!WindowFind::windowUnderMouse() || motion_) return false;
+    pressPoint_ = WindowSystem::shared()->pointerLocation();
     hasAttemptedResize_ = false;
     motion_ = std::make_unique<MotionListener>([this](const QPointF& pointer) { handleMouseMoved(pointer); });
     return true;
@@ -29,7 +30,7 @@ void WindowResize::stop() {
 void WindowResize::handleMouseMoved(const QPointF& pointer) {
     if (isResizingWindow_)
         resizeWindow(pointer);
-    else if (!hasAttemptedResize_)
+    else if (!hasAttemptedResize_ && WindowTaking::isPastDragDistance(pressPoint_, pointer))
         attemptResize(pointer);
 }
 
@@ -42,6 +43,7 @@ void WindowResize::attemptResize(const QPointF& pointer) {
         return;
     }
     resizedWindow_ = attempt.taken->record;
+    heldFrame_ = attempt.taken->frame;
     windowStartBounds_ = resizedWindow_->bounds;
     isResizingWindow_ = true;
     WindowTaking::bringForward(*attempt.taken, localized("magnet.settings.magnet_resize.message"));
@@ -54,7 +56,7 @@ void WindowResize::resizeWindow(const QPointF& pointer) {
     const QPointF origin = windowStartBounds_.topLeft();
     const QSizeF size = MagnetGeometry::resizedSize(origin, MagnetGeometry::sizeForPointer(origin, pointer),
                                                     system->screens(), config_.grids);
-    system->setFrame(*resizedWindow_->element, QRectF(origin, size));
+    system->setHeldFrame(heldFrame_, QRectF(origin, size));
 }
 
 bool WindowResize::isMouseOnCachedScreen(const QPointF& pointer) {

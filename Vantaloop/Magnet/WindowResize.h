@@ -39,6 +39,8 @@ private:
 
     const MagnetConfig& config_;
     std::unique_ptr<MotionListener> motion_;
+    QPointF pressPoint_; // the pointer when the chord was pressed
+    HeldFrame heldFrame_;
     bool isResizingWindow_ = false;
     bool hasAttemptedResize_ = false;
     std::optional<WindowData> resizedWindow_;

@@ -3,18 +3,18 @@
 namespace vl {
 
 namespace {
-std::shared_ptr<ColorSchemePreference>& slot() {
+std::shared_ptr<ColorSchemePreference>& sharedColorSchemeSlot() {
     static std::shared_ptr<ColorSchemePreference> source;
     return source;
 }
 } // namespace
 
 ColorSchemePreference* ColorSchemePreference::shared() {
-    return slot().get();
+    return sharedColorSchemeSlot().get();
 }
 
 void ColorSchemePreference::setShared(std::shared_ptr<ColorSchemePreference> source) {
-    slot() = std::move(source);
+    sharedColorSchemeSlot() = std::move(source);
 }
 
 } // namespace vl

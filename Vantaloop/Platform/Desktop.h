@@ -10,6 +10,7 @@
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/OverlayStacking.h"
+#include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 
 #include <cstdint>
@@ -41,6 +42,8 @@ struct Desktop {
     std::function<Observation(std::function<void()> onChange)> observeActiveSpace;
     // Keeping our overlays directly below other windows; nullptr when no display is reachable.
     std::shared_ptr<OverlayStacking> overlayStacking;
+    // Shaping our overlays piece by piece; nullptr where the desktop cannot.
+    std::shared_ptr<WindowShape> windowShape;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
     // Asking the compositor to blur behind our windows; nullptr when no display is reachable.

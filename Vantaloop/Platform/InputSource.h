@@ -49,6 +49,9 @@ public:
     // release then carry `rightPressPassedOn` and the program must not re-post the click.
     virtual bool claimRightButton() = 0;
     virtual void releaseRightButton() = 0;
+    // Whether the claimed right button is ours: another client may hold it, and then a press
+    // always reaches the application.
+    virtual bool isRightButtonAvailable() const = 0;
 
     // Posts an event as if the user had typed or clicked it; when it comes back through the
     // source it carries `synthetic`.

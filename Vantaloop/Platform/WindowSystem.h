@@ -53,6 +53,13 @@ struct WindowInfo {
     bool fullScreen = false;
 };
 
+// A window readied for a run of frame changes (a drag or a resize): its decoration sizes are
+// read once, when it is taken, so that each change is a single request.
+struct HeldFrame {
+    WindowNumber number = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
 // A client process that owns windows.
 // A window's own icon as the window announces it: width x height pixels, ARGB, row by row.
 struct IconPixels {
@@ -130,6 +137,13 @@ public:
     virtual bool raiseWindow(WindowNumber number) = 0;
     virtual bool setMinimized(WindowNumber number, bool minimized) = 0;
     virtual bool setFrame(WindowNumber number, const QRectF& frame) = 0;
+    // Readies a window for a run of frame changes: reads what they need once and takes it out of
+    // the maximized state. None when the window is gone.
+    virtual std::optional<HeldFrame> holdFrame(WindowNumber number) { return HeldFrame{number}; }
+    // One frame change of a held window; it reads nothing from the window system.
+    virtual bool setHeldFrame(const HeldFrame& held, const QRectF& frame) {
+        return setFrame(held.number, frame);
+    }
     virtual bool setFullScreen(WindowNumber number, bool fullScreen) = 0;
     // False when the window offers no polite close.
     virtual bool pressCloseButton(WindowNumber number) = 0;

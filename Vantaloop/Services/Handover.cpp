@@ -16,11 +16,11 @@ namespace vl {
 
 namespace {
 
-const QByteArray readyLine("ready\n");
-const QByteArray goLine("go\n");
-const QByteArray upLine("up\n");
+const QByteArray handoverReady("ready\n");
+const QByteArray handoverGo("go\n");
+const QByteArray handoverUp("up\n");
 
-bool peerIsSameUser(QLocalSocket* socket) {
+bool handoverPeerIsSameUser(QLocalSocket* socket) {
     struct ucred credentials {};
     socklen_t length = sizeof(credentials);
     if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
@@ -29,7 +29,7 @@ bool peerIsSameUser(QLocalSocket* socket) {
 }
 
 // A process counts as gone once it has exited, also while it waits to be reaped.
-bool processAlive(qint64 pid) {
+bool handoverProcessAlive(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return false;
     const QByteArray text = stat.readAll();
@@ -46,7 +46,7 @@ HandoverServer::Process HandoverServer::systemProcess() {
         if (!QProcess::startDetached(program, arguments, {}, &pid) || pid <= 0) return std::nullopt;
         return pid;
     };
-    process.isAlive = processAlive;
+    process.isAlive = handoverProcessAlive;
     process.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
     return process;
 }
@@ -94,7 +94,7 @@ void HandoverServer::checkAlive() {
 
 void HandoverServer::accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (peer_ || !peerIsSameUser(socket)) {
+        if (peer_ || !handoverPeerIsSameUser(socket)) {
             socket->abort();
             continue;
         }
@@ -112,12 +112,12 @@ void HandoverServer::accept() {
 void HandoverServer::read(QLocalSocket* socket) {
     while (!done_ && socket->canReadLine()) {
         const QByteArray line = socket->readLine(16);
-        if (!released_ && line == readyLine) {
+        if (!released_ && line == handoverReady) {
             released_ = true;
             if (release_) release_();
-            socket->write(goLine);
+            socket->write(handoverGo);
             socket->flush();
-        } else if (released_ && line == upLine) {
+        } else if (released_ && line == handoverUp) {
             finish(Outcome::up);
         } else {
             socket->abort(); // anything else is not the copy we started
@@ -150,16 +150,16 @@ HandoverClient::~HandoverClient() = default;
 bool HandoverClient::waitForRelease(int timeoutMs) {
     socket_->connectToServer(socketPath_);
     if (!socket_->waitForConnected(timeoutMs)) return false;
-    socket_->write(readyLine);
+    socket_->write(handoverReady);
     if (!socket_->waitForBytesWritten(timeoutMs)) return false;
     while (!socket_->canReadLine())
         if (!socket_->waitForReadyRead(timeoutMs)) return false;
-    return socket_->readLine(16) == goLine;
+    return socket_->readLine(16) == handoverGo;
 }
 
 void HandoverClient::reportUp() {
     if (socket_->state() != QLocalSocket::ConnectedState) return;
-    socket_->write(upLine);
+    socket_->write(handoverUp);
     socket_->waitForBytesWritten(2000);
     socket_->disconnectFromServer();
 }

@@ -57,6 +57,10 @@ SwitcherWin::SwitcherWin() {
             if (!shown_ || info.value("source").toString() == panelSource()) return;
             MainQueue::async([] { SwitcherWin::shared().close(); });
         });
+    // A right-button gesture begins; a stroke that drives the panel opens it again afterwards.
+    gestureStarted_ = NotificationCenter::shared().observe("GestureStarted", [this](const QVariantMap&) {
+        if (shown_) MainQueue::async([] { SwitcherWin::shared().close(); });
+    });
     attach();
 }
 

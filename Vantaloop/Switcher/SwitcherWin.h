@@ -62,6 +62,7 @@ private:
     std::uint64_t opening_ = 0; // counts openings, so a queued hide never hides a later one
     std::shared_ptr<MouseListener> mouseListener_;
     Observation functionExecuted_;
+    Observation gestureStarted_;
 };
 
 } // namespace vl

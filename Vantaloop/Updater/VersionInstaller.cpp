@@ -41,11 +41,14 @@ public:
         if (target.isEmpty() || target.startsWith('/')) return false;
         links_.insert(normalized(entryPath), target);
         for (auto it = links_.cbegin(); it != links_.cend(); ++it)
-            if (!resolve(parentOf(it.key()), it.value(), 0)) return false;
+            if (int budget = maxSteps; !resolve(parentOf(it.key()), it.value(), 0, budget)) return false;
         return true;
     }
     // True when an entry path (e.g. a hard link's target) stays inside after following links.
-    bool staysInside(const QString& path) const { return resolve({}, path, 0).has_value(); }
+    bool staysInside(const QString& path) const {
+        int budget = maxSteps;
+        return resolve({}, path, 0, budget).has_value();
+    }
 
 private:
     static QStringList normalized(const QString& path) { return path.split('/', Qt::SkipEmptyParts); }
@@ -54,10 +57,16 @@ private:
         return parts;
     }
 
-    // The folder parts a target leads to from `from`, or none when it leaves the tree.
-    std::optional<QStringList> resolve(QStringList parts, const QString& target, int depth) const {
+    // Links that fan out into each other could take ages to follow: past a fixed number of
+    // steps the link counts as leading outside.
+    static constexpr int maxSteps = 4096;
+
+    // The folder a target leads to from the folder `parts`, or none when it leaves the tree.
+    std::optional<QStringList> resolve(QStringList parts, const QString& target, int depth,
+                                       int& budget) const {
         if (depth > 40 || target.startsWith('/')) return std::nullopt;
         for (const QString& piece : normalized(target)) {
+            if (--budget < 0) return std::nullopt;
             if (piece == QLatin1String(".")) continue;
             if (piece == QLatin1String("..")) {
                 if (parts.isEmpty()) return std::nullopt;
@@ -67,7 +76,7 @@ private:
             parts.append(piece);
             const auto link = links_.constFind(parts);
             if (link == links_.cend()) continue;
-            const auto resolved = resolve(parentOf(parts), link.value(), depth + 1);
+            const auto resolved = resolve(parentOf(parts), link.value(), depth + 1, budget);
             if (!resolved) return std::nullopt;
             parts = *resolved;
         }

@@ -1,6 +1,8 @@
 // The cost of one pointer movement while a window is dragged with all nine grids on, in process
 // on the simulated desktop (goal: under 20 µs for snapping plus the move request), and the same
-// drag on a real X desktop fed 1,000 movements a second (goal: the window keeps up, no backlog).
+// drag on a real X desktop fed 1,000 movements a second (goal: the window keeps up, no backlog),
+// with the X server round trips the program makes per movement it handles (goal: one, the
+// pointer query; the move itself is a request without a reply).
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
 #include "Input/InputEventManager.h"
@@ -12,6 +14,7 @@
 #include "Platform/Sim/SimInput.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11WindowSystem.h"
+#include "XRoundTrips.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +84,8 @@ void BM_DragMovementInProcess(benchmark::State& state) {
 
     desktop->setPointer({400, 300});
     input->flagsChanged(ModifierKey::Control, EventFlags::Control | EventFlags::Option);
-    input->mouse(EventType::MouseMoved, {400, 300});
+    // Past the drag distance: the window is taken.
+    input->mouse(EventType::MouseMoved, {420, 300});
     if (!MagnetMonitor::shared().drag().isDraggingWindow()) state.SkipWithError("the window was not taken");
 
     double dx = 0;
@@ -156,15 +160,27 @@ void BM_X11DragAt1000MovesPerSecond(benchmark::State& state) {
     fake(XCB_KEY_PRESS, 29 + 8);
     fake(XCB_KEY_PRESS, 56 + 8);
     pump(100);
-    fake(XCB_MOTION_NOTIFY, 1, 1, 0);
+    fake(XCB_MOTION_NOTIFY, 1, 20, 0); // past the drag distance: the window is taken
     pump(100);
     const auto& drag = MagnetMonitor::shared().drag();
     if (!drag.isDraggingWindow()) {
         state.SkipWithError("the window was not taken");
     } else {
         std::vector<double> catchUp;
+        // Movements the tap handed to the program, counted as the drag engine hears them.
+        std::uint64_t motions = 0;
+        auto counter = std::make_shared<MouseListener>(std::vector{MouseEventType::moved},
+                                                       [&motions](MouseEventType, const InputEvent& e) {
+                                                           ++motions;
+                                                           return &e;
+                                                       });
+        counter->receivesEveryMove = true;
+        InputEventManager::shared().addMouseListener(counter);
+        std::uint64_t countedMotions = 0, countedRoundTrips = 0;
         int direction = 1;
         for (auto _ : state) {
+            const std::uint64_t motionsBefore = motions;
+            const std::uint64_t roundTripsBefore = bench::XRoundTrips::count();
             std::atomic<bool> done = false;
             std::thread mover([&] {
                 xcb_connection_t* m = xcb_connect(nullptr, nullptr);
@@ -184,6 +200,9 @@ void BM_X11DragAt1000MovesPerSecond(benchmark::State& state) {
             });
             while (!done)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            // Only the movements' own work: the reads that check the result below are not counted.
+            countedMotions += motions - motionsBefore;
+            countedRoundTrips += bench::XRoundTrips::count() - roundTripsBefore;
             mover.join();
             const auto finished = std::chrono::steady_clock::now();
             const QPointF end = system->pointerLocation();
@@ -203,6 +222,10 @@ void BM_X11DragAt1000MovesPerSecond(benchmark::State& state) {
         std::sort(catchUp.begin(), catchUp.end());
         state.counters["catch_up_ms_median"] = catchUp[catchUp.size() / 2];
         state.counters["catch_up_ms_max"] = catchUp.back();
+        state.counters["motions_handled"] = double(countedMotions);
+        state.counters["round_trips_per_motion"] =
+            countedMotions ? double(countedRoundTrips) / double(countedMotions) : 0.0;
+        InputEventManager::shared().removeMouseListener(counter);
     }
     fake(XCB_KEY_RELEASE, 56 + 8);
     fake(XCB_KEY_RELEASE, 29 + 8);

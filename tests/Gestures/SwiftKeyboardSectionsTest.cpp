@@ -263,3 +263,17 @@ TEST_F(SwiftKeyboardSectionsTest, Screenshots) {
         }));
     }
 }
+
+TEST_F(SwiftKeyboardSectionsTest, ModifiersAreShownByTheNamesEveryPageUsesAndStoredAsBefore) {
+    auto section = makeSection();
+    const QStringList shown{"Super", "Ctrl", "Alt", "Shift", "Esc"};
+    for (int index = 0; index < shown.size(); ++index)
+        EXPECT_EQ(section->shortcutButton(A::launcher, index)->text(), shown[index]);
+    QComboBox* picker = section->linkPicker(12);
+    ASSERT_NE(picker, nullptr);
+    for (int index = 0; index < shown.size(); ++index)
+        EXPECT_EQ(picker->itemText(index + 1), shown[index]);
+    // Choosing one stores the modifier's own text.
+    section->selectShortcut(command, A::minimize);
+    EXPECT_EQ(text(A::minimize), "Command");
+}

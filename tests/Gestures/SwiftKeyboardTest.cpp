@@ -37,7 +37,9 @@ TEST(SwiftGestureValues, TextsMatchExactlyAndCaseSensitively) {
     for (const auto& [text, expected] : table) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(swiftShortcutFromRaw(text), expected);
-        if (expected) EXPECT_EQ(rawValue(*expected), text);
+        if (expected) {
+            EXPECT_EQ(rawValue(*expected), text);
+        }
     }
     EXPECT_EQ(swiftMaximizeModeFromRaw("Fullscreen"), SwiftMaximizeMode::full);
     EXPECT_FALSE(swiftMaximizeModeFromRaw("FullScreen"));

@@ -303,3 +303,50 @@ TEST_F(SwiftMouseMonitorTest, TheOverlayRepaintsOnlyTheNewPieceAndIsKnownById) {
 }
 
 } // namespace
+
+TEST_F(SwiftMouseMonitorTest, AButtonHeldByAnotherProgramPausesGestures) {
+    monitor.stop();
+    input->setRightButtonHeldElsewhere(true);
+    monitor.start();
+    EXPECT_TRUE(monitor.isPaused());
+    // A stroke that would minimize: every event reaches the application, nothing runs or is posted.
+    EXPECT_FALSE(press({300, 300}));
+    EXPECT_FALSE(drag({300, 360}));
+    EXPECT_FALSE(drag({300, 420}));
+    EXPECT_FALSE(release({300, 420}));
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_FALSE(minimized());
+    EXPECT_EQ(postedClicks(), 0);
+    EXPECT_EQ(reachedApp(EventType::RightMouseDown), 1);
+    EXPECT_EQ(reachedApp(EventType::RightMouseUp), 1);
+    EXPECT_EQ(count("GestureStarted"), 0);
+
+    // Free again: the next start holds the button and gestures work.
+    monitor.stop();
+    input->setRightButtonHeldElsewhere(false);
+    monitor.start();
+    EXPECT_FALSE(monitor.isPaused());
+    EXPECT_TRUE(press({300, 300}));
+}
+
+TEST_F(SwiftMouseMonitorTest, ResetDuringAStrokeLetsGoOfTheButtonAndKeepsItClaimed) {
+    // Pressed and held still: reset hands the press to the application at once.
+    EXPECT_TRUE(press({300, 300}));
+    monitor.reset();
+    EXPECT_EQ(reachedApp(EventType::RightMouseDown), 1);
+    EXPECT_EQ(input->rightButtonClaimCount(), 1);
+    EXPECT_FALSE(release({300, 300}));
+    EXPECT_EQ(postedClicks(), 0) << "the application had the click already";
+
+    // In a stroke: the overlay goes, nothing runs at the release, and the next press is a gesture again.
+    EXPECT_TRUE(press({300, 300}));
+    EXPECT_TRUE(drag({300, 360}));
+    ASSERT_TRUE(overlay.isVisible());
+    monitor.reset();
+    EXPECT_FALSE(overlay.isVisible());
+    EXPECT_EQ(input->rightButtonClaimCount(), 1);
+    release({300, 420});
+    EXPECT_FALSE(minimized());
+    stroke({{300, 300}, {300, 360}, {300, 420}});
+    EXPECT_TRUE(minimized());
+}

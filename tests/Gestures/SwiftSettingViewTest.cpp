@@ -3,6 +3,7 @@
 #include "GestureTestSupport.h"
 
 #include "Base/AppIdentity.h"
+#include "Base/Localization.h"
 #include "Components/CustomSlider.h"
 #include "Components/ModeButtonLabel.h"
 #include "Components/SegmentedControl.h"
@@ -13,9 +14,12 @@
 #include "Gestures/SwiftMouseGeneralSection.h"
 #include "Gestures/SwiftMouseGestureSection.h"
 #include "Gestures/SwiftMouseManager.h"
+#include "Gestures/SwiftMouseMonitor.h"
 #include "Gestures/SwiftMouseOverlayView.h"
 #include "Gestures/SwiftSettingView.h"
 #include "Gestures/SwiftSettingWin.h"
+#include "Input/InputEventManager.h"
+#include "Platform/Sim/SimInput.h"
 #include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +250,31 @@ TEST_F(SwiftSettingViewTest, Screenshots) {
             view->addPoint({qreal(x), 200 + (x % 20 ? 1.0 : -1.0)});
         return backdrop;
     }));
+}
+
+TEST_F(SwiftSettingViewTest, TheMouseTabSaysWhenAnotherProgramHoldsTheRightButton) {
+    auto input = std::make_shared<sim::SimInput>();
+    InputEventManager::shared().setSource(input);
+    auto& monitor = SwiftMouseMonitor::shared();
+    input->setRightButtonHeldElsewhere(true);
+    monitor.start();
+    {
+        SwiftSettingView view("mouse", std::nullopt);
+        ASSERT_NE(view.buttonNotice(), nullptr);
+        EXPECT_TRUE(view.buttonNotice()->isVisibleTo(&view));
+        EXPECT_EQ(view.buttonNotice()->text(), localized("swift.mouse.settings.button_unavailable"));
+    }
+    EXPECT_TRUE(saveScreenshots("swift-settings-mouse-button-held", [] { return page("mouse"); }));
+    monitor.stop();
+    input->setRightButtonHeldElsewhere(false);
+    monitor.start();
+    {
+        SwiftSettingView view("mouse", std::nullopt);
+        EXPECT_FALSE(view.buttonNotice()->isVisibleTo(&view));
+    }
+    monitor.stop();
+    InputEventManager::shared().removeAllListeners();
+    InputEventManager::shared().setSource(nullptr);
 }
 
 } // namespace

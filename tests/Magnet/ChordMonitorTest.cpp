@@ -60,9 +60,12 @@ TEST_F(ChordMonitor, PressedChordStartsItsOperation) {
         SettingsStore::shared().setValue("magnetResizeShortcut", c.resizeChord);
         NotificationCenter::shared().post("MagnetConfigChanged");
         sources.clear();
+        desktop->setPointer({300, 300});
         EXPECT_FALSE(hold(c.flags)) << "the change is passed on";
         EXPECT_EQ(running(), c.operation);
         EXPECT_EQ(monitor().isActive(), c.operation != Operation::none);
+        EXPECT_TRUE(sources.isEmpty()) << "nothing is announced before a window is taken";
+        move({330, 320});
         EXPECT_EQ(sources, c.operation == Operation::none ? QStringList{} : QStringList{magnetTitle()});
         EXPECT_FALSE(release());
         EXPECT_EQ(running(), Operation::none);
@@ -83,7 +86,7 @@ TEST_F(ChordMonitor, OperationLastsWhileEitherChordIsHeld) {
     hold(Cmd | Alt);
     EXPECT_EQ(running(), Operation::none);
     EXPECT_FALSE(monitor().isActive());
-    EXPECT_EQ(sources.size(), 1);
+    EXPECT_TRUE(sources.isEmpty()) << "no window was taken";
 
     hold(Alt | Shift);
     ASSERT_EQ(running(), Operation::resize);
@@ -99,9 +102,9 @@ TEST_F(ChordMonitor, NoWindowUnderThePointerListensToNothingButStaysActiveUntilR
     EXPECT_TRUE(monitor().isActive());
     EXPECT_EQ(running(), Operation::none);
     EXPECT_FALSE(listensToMoves());
-    EXPECT_EQ(sources, QStringList{magnetTitle()}) << "posted before the engine looks for a window";
     hold(Ctrl | Alt | Shift); // still held: no second start
-    EXPECT_EQ(sources.size(), 1);
+    move({1250, 850});
+    EXPECT_TRUE(sources.isEmpty()) << "nothing announced without a window";
     release();
     EXPECT_FALSE(monitor().isActive());
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 
 using namespace vl;
@@ -58,8 +59,7 @@ TEST_F(SettingsPage, GridSummaryFollowsTheFiveOfferedGrids) {
     const std::vector<Case> cases = {
         {"defaults",
          {{GridType::x8, true}, {GridType::x10, true}, {GridType::x12, true}},
-         localized("magnet.settings.grid.status.partial_enabled")
-             .arg(QString::fromUtf8("8x8、10x10、12x12"))},
+         localized("magnet.settings.grid.status.partial_enabled").arg(QStringLiteral("8x8, 10x10, 12x12"))},
         {"none", {}, localized("magnet.settings.grid.status.disabled")},
         {"all five",
          {{GridType::x3x2, true},
@@ -76,6 +76,11 @@ TEST_F(SettingsPage, GridSummaryFollowsTheFiveOfferedGrids) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(gridStatusText(c.selected), c.text);
     }
+    // Every character of the summary has a glyph in the label's font (no missing-glyph boxes).
+    GridSection section(kBlue, 12, Magnet::enabledGrids());
+    const QFontMetrics metrics(section.statusLabel()->font());
+    for (const QChar ch : section.statusLabel()->text())
+        EXPECT_TRUE(metrics.inFont(ch)) << "U+" << QString::number(ch.unicode(), 16).toStdString();
 }
 
 TEST_F(SettingsPage, ClickOnATileStoresOneKeyAndAnnouncesItOnce) {

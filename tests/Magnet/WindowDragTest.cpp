@@ -77,7 +77,7 @@ TEST_F(WindowDragTest, SnapsToTheGridsOfTheScreenTheWindowIsOn) {
     desktop->addScreen({0, -1080, 1920, 1080}, {0, -1080, 1920, 1080});
     setGrids({GridType::x2});
     const auto id = addWindow({100, 100, 400, 300});
-    desktop->setPointer({300, 200});
+    desktop->setPointer({280, 200}); // the drag distance away from the first movement
     hold(kCtrlAlt);
     move({300, 200});
     move({210, 200}); // left edge 10 from the screen's edge
@@ -94,7 +94,7 @@ TEST_F(WindowDragTest, SnapsToTheGridsOfTheScreenTheWindowIsOn) {
 
 TEST_F(WindowDragTest, GridChoiceIsReadAgainOnTheConfigurationNotification) {
     const auto id = addWindow({100, 100, 400, 300});
-    desktop->setPointer({300, 200});
+    desktop->setPointer({280, 200}); // the drag distance away from the first movement
     hold(kCtrlAlt);
     move({300, 200});
     SettingsStore::shared().setValue("magnet2x2", true); // not announced: no snapping yet
@@ -107,7 +107,7 @@ TEST_F(WindowDragTest, GridChoiceIsReadAgainOnTheConfigurationNotification) {
 
 TEST_F(WindowDragTest, MaximizedWindowIsUnmaximizedAndFullScreenWindowStillMoves) {
     const auto maximized = addWindow({0, 25, 1440, 875}, false, true);
-    desktop->setPointer({700, 400});
+    desktop->setPointer({680, 400});
     hold(kCtrlAlt);
     move({700, 400});
     move({740, 430});

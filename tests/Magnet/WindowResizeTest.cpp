@@ -37,7 +37,7 @@ TEST_F(WindowResizeTest, BottomRightCornerFollowsThePointerFromTheSecondMovement
 TEST_F(WindowResizeTest, SnapsTheRightAndBottomEdges) {
     setGrids({GridType::x2});
     const auto id = addWindow({100, 100, 600, 400});
-    desktop->setPointer({300, 300});
+    desktop->setPointer({280, 300}); // the drag distance away from the first movement
     hold(kAltShift);
     move({300, 300});
     move({710, 455}); // right edge 10 from 720, bottom 7.5 from 462.5
@@ -59,6 +59,7 @@ TEST_F(WindowResizeTest, FullScreenWindowIsRefusedForThisPress) {
     release();
     // A normal window in front of it can be resized at the next press.
     const auto normal = addWindow({100, 100, 400, 300});
+    desktop->setPointer({280, 300});
     hold(kAltShift);
     move({300, 300});
     move({350, 350});
@@ -67,7 +68,7 @@ TEST_F(WindowResizeTest, FullScreenWindowIsRefusedForThisPress) {
 
 TEST_F(WindowResizeTest, KeepsLookingForAWindowWhileNothingIsUnderThePointer) {
     const auto id = addWindow({100, 100, 400, 300});
-    desktop->setPointer({300, 300}); // over the window at the press
+    desktop->setPointer({280, 300}); // over the window at the press
     hold(kAltShift);
     move({900, 700}); // first movement finds nothing: no give-up
     EXPECT_FALSE(resize().hasAttemptedResize());
@@ -79,7 +80,7 @@ TEST_F(WindowResizeTest, KeepsLookingForAWindowWhileNothingIsUnderThePointer) {
 
 TEST_F(WindowResizeTest, MaximizedWindowIsUnmaximizedFirst) {
     const auto id = addWindow({0, 25, 1440, 875}, false, true);
-    desktop->setPointer({700, 400});
+    desktop->setPointer({680, 400});
     hold(kAltShift);
     move({700, 400});
     move({800, 600});
@@ -90,7 +91,7 @@ TEST_F(WindowResizeTest, MaximizedWindowIsUnmaximizedFirst) {
 TEST_F(WindowResizeTest, PointerOnAnotherScreenPausesUntilTheScreenIsLookedUpAgain) {
     desktop->addScreen({1440, 0, 1920, 1080}, {1440, 0, 1920, 1080});
     const auto id = addWindow({1000, 100, 400, 300});
-    desktop->setPointer({1200, 300});
+    desktop->setPointer({1180, 300});
     hold(kAltShift);
     move({1200, 300});
     move({1300, 350});
@@ -104,7 +105,7 @@ TEST_F(WindowResizeTest, PointerOnAnotherScreenPausesUntilTheScreenIsLookedUpAga
 
 TEST_F(WindowResizeTest, StoppingTheMonitorDuringAResizeEndsIt) {
     const auto id = addWindow({100, 100, 400, 300});
-    desktop->setPointer({300, 300});
+    desktop->setPointer({280, 300}); // the drag distance away from the first movement
     hold(kAltShift);
     move({300, 300});
     move({350, 350});

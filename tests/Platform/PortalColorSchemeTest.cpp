@@ -19,8 +19,10 @@ namespace {
 // A message bus of the test's own, gone with it.
 class PrivateBus {
 public:
-    PrivateBus() {
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    explicit PrivateBus(const QString& socketPath = {}) {
+        QStringList arguments{"--session", "--nofork", "--print-address=1"};
+        if (!socketPath.isEmpty()) arguments << "--address=unix:path=" + socketPath;
+        daemon_.start("dbus-daemon", arguments);
         if (!daemon_.waitForStarted(10000)) return;
         test::waitUntil([this] { return daemon_.canReadLine(); }, 10000);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
@@ -92,4 +94,26 @@ TEST(PortalColorScheme, PortalValues) {
     EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(QString("dark")), Scheme::unknown);
     EXPECT_EQ(linuxdesktop::PortalColorScheme::fromPortalValue(QVariant::fromValue(QDBusVariant(1u))),
               Scheme::dark);
+}
+
+// Where no session bus runs, none is started (asking for it would autolaunch one through X11,
+// a process of ours that outlives us); the user bus socket of the runtime folder is found
+// without the variable.
+TEST(PortalColorScheme, UsesOnlyABusThatRuns) {
+    QTemporaryDir runtime;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    EXPECT_FALSE(linuxdesktop::PortalColorScheme::runningSessionBus().isConnected());
+
+    PrivateBus userBus(runtime.path() + "/bus");
+    if (userBus.isUp()) {
+        EXPECT_TRUE(linuxdesktop::PortalColorScheme::runningSessionBus().isConnected());
+    }
+    QDBusConnection::disconnectFromBus("vl-user-bus");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    if (address.isEmpty()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    if (runtimeBefore.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
 }

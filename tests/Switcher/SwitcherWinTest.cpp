@@ -160,6 +160,7 @@ TEST_F(SwitcherWinFixture, ClosedFromOutsideOrGivingWayItHidesThroughTheModelAnd
              NotificationCenter::shared().post("FunctionExecuted", {{"source", "Launcher"}});
          }},
         {"the active desktop changed", [this] { panel.close(); }},
+        {"a right-button gesture began", [] { NotificationCenter::shared().post("GestureStarted"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -232,3 +232,15 @@ TEST(InstallLayout, NamesTheVersionThatHoldsAnExecutable) {
     EXPECT_EQ(layout.versionHolding("/usr/bin/vantaloop"), "");
     EXPECT_EQ(layout.versionHolding({}), "");
 }
+
+// Links that fan out into each other (each naming the one before twice) would take ages to
+// follow to the end: the installer gives up on them instead.
+TEST_F(InstallerFixture, LinksThatFanOutAreRefusedQuickly) {
+    QList<Entry> entries = release("2.0");
+    entries.append({"app-2.0/a0", AE_IFLNK, 0777, {}, "."});
+    for (int i = 1; i < 40; ++i)
+        entries.append({QString("app-2.0/a%1").arg(i), AE_IFLNK, 0777, {}, QString("a%1/a%1").arg(i - 1)});
+    writeArchive(archive, entries);
+    EXPECT_NE(installArchive(archive, "2.0", layout), std::nullopt);
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+}

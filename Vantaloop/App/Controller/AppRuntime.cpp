@@ -35,6 +35,7 @@
 #include "Platform/CapabilityProbe.h"
 #include "Platform/ColorSchemePreference.h"
 #include "Platform/OverlayStacking.h"
+#include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"
 #include "Services/AppSettings.h"
@@ -103,6 +104,7 @@ AppRuntime::~AppRuntime() {
     if (desktop_.windows) WindowSystem::setShared(nullptr);
     if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
     if (desktop_.blurBehind) BlurBehind::setShared(nullptr);
+    if (desktop_.windowShape) WindowShape::setShared(nullptr);
     if (desktop_.colorScheme) ColorSchemePreference::setShared(nullptr);
 }
 
@@ -137,6 +139,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     if (desktop_.blurBehind) BlurBehind::setShared(desktop_.blurBehind);
     // The launcher's background blur takes effect where the desktop blurs behind windows.
     setLauncherBlurProbe([] { return BehindWindowBlur::available(); });
+    if (desktop_.windowShape) WindowShape::setShared(desktop_.windowShape);
     if (desktop_.input)
         InputEventManager::shared().setSource(desktop_.input);
     else

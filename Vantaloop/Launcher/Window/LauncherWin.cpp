@@ -76,6 +76,11 @@ LauncherWin::LauncherWin() {
     functionExecuted_ = NotificationCenter::shared().observe(
         QStringLiteral("FunctionExecuted"),
         [this](const QVariantMap& info) { handleFunctionExecuted(info); });
+    // A right-button gesture begins: the window gives way to what it may open.
+    gestureStarted_ =
+        NotificationCenter::shared().observe(QStringLiteral("GestureStarted"), [this](const QVariantMap&) {
+            MainQueue::async(this, [this] { hideIfShown(); });
+        });
 }
 
 LauncherWin::~LauncherWin() {

@@ -120,6 +120,7 @@ private:
     std::shared_ptr<MouseListener> mouseListener_;
     std::shared_ptr<KeyboardListener> keyboardListener_;
     Observation functionExecuted_;
+    Observation gestureStarted_;
     TimerHandle layoutTimer_;
     ClockAnimation frameAnimation_;
 };

@@ -19,6 +19,10 @@ public:
     Scheme scheme() const override { return scheme_; }
 
     static Scheme fromPortalValue(const QVariant& value);
+    // The user's session bus when one runs, else a connection that is not connected. Asking
+    // for the session bus where none runs would start one through X11 autolaunch, a process
+    // of ours that outlives us; a desktop without a bus has no portal either.
+    static QDBusConnection runningSessionBus();
 
 public slots:
     // The portal's signal; the bus delivers only to public slots.

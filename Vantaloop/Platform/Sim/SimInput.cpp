@@ -46,11 +46,16 @@ bool SimInput::isKeyAvailable(KeyCombination combination) const {
 
 bool SimInput::claimRightButton() {
     ++rightButtonClaims_;
-    return true;
+    return !rightButtonHeldElsewhere_;
 }
 
 void SimInput::releaseRightButton() {
     if (rightButtonClaims_ > 0) --rightButtonClaims_;
+    if (rightButtonClaims_ > 0 || !heldRight_) return;
+    // Nobody holds the button any more, as when the desktop's grab ends: a press still held back
+    // goes to the application now.
+    if (!heldRight_->passedOn) reachedApplication_.push_back(heldRight_->press);
+    heldRight_.reset();
 }
 
 void SimInput::post(const InputEvent& event) {
@@ -65,7 +70,7 @@ bool SimInput::inject(InputEvent event) {
     event.timestamp = Clock::shared().now();
     settleHeldRight(event);
     const bool swallowed = deliver(event);
-    if (event.type == EventType::RightMouseDown && swallowed && rightButtonClaims_ > 0)
+    if (event.type == EventType::RightMouseDown && swallowed && isRightButtonAvailable())
         heldRight_ = HeldRightPress{event, event.location, 0, std::nullopt};
     return swallowed;
 }
@@ -120,7 +125,7 @@ bool SimInput::mayBeSwallowed(const InputEvent& event) const {
     case EventType::RightMouseDown:
     case EventType::RightMouseUp:
     case EventType::RightMouseDragged:
-        return rightButtonClaims_ > 0;
+        return isRightButtonAvailable();
     default:
         return false;
     }

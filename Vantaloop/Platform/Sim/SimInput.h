@@ -24,6 +24,9 @@ public:
     bool isKeyAvailable(KeyCombination combination) const override;
     bool claimRightButton() override;
     void releaseRightButton() override;
+    bool isRightButtonAvailable() const override {
+        return rightButtonClaims_ > 0 && !rightButtonHeldElsewhere_;
+    }
     void post(const InputEvent& event) override;
 
     // User input. True when the program swallowed the event; otherwise it reached the
@@ -50,6 +53,8 @@ public:
     void setEnforceClaims(bool enforce) { enforceClaims_ = enforce; }
     // Another client holds this combination: claims of it report unavailable.
     void setHeldElsewhere(KeyCombination combination, bool held);
+    // Another client holds the right button: claims of it report unavailable.
+    void setRightButtonHeldElsewhere(bool held) { rightButtonHeldElsewhere_ = held; }
     // Makes the next starts fail (no usable desktop).
     void setStartFails(bool fails) { startFails_ = fails; }
     // The desktop stops delivering, as after a time-out; the program gets the notification.
@@ -67,6 +72,7 @@ public:
 
 private:
     std::uint64_t heldFlags_ = 0;
+    bool rightButtonHeldElsewhere_ = false;
     struct HeldRightPress {
         InputEvent press;
         QPointF last;

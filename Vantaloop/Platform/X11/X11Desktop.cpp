@@ -13,6 +13,7 @@
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11OverlayStacking.h"
+#include "Platform/X11/X11WindowShape.h"
 #include "Platform/X11/X11WindowSystem.h"
 
 namespace vl::x11 {
@@ -29,6 +30,7 @@ Desktop makeDesktop() {
     }
     desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps);
     desktop.overlayStacking = X11OverlayStacking::open();
+    desktop.windowShape = X11WindowShape::open();
     desktop.input = X11InputSource::create();
     desktop.capabilities = std::make_shared<X11CapabilityProbe>();
     desktop.loginItems = std::make_shared<linuxdesktop::AutostartLoginItems>();
@@ -37,7 +39,8 @@ Desktop makeDesktop() {
     };
     desktop.compositorRunning = makeCompositorProbe();
     desktop.blurBehind = X11BlurBehind::open();
-    desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>();
+    desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>(
+        linuxdesktop::PortalColorScheme::runningSessionBus());
     desktop.virtualKeyForScanCode = [](std::uint32_t nativeScanCode) -> std::optional<std::uint16_t> {
         // X key codes are evdev codes shifted by 8.
         if (nativeScanCode < kEvdevToXKeycode) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Base/Debug.h"
 #include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/X11ModifierMap.h"
 #include "Platform/X11/XConnection.h"
 
 #include <poll.h>
@@ -18,11 +19,6 @@ namespace {
 constexpr std::size_t kVerdictHistory = 64;
 constexpr std::uint8_t kRightButton = 3;
 constexpr std::uint8_t kBadAccess = 10;
-
-// The keycodes of Alt_L, Super_L and Num_Lock in the evdev keymap.
-constexpr xcb_keycode_t kAltKeycode = 56 + kEvdevToXKeycode;
-constexpr xcb_keycode_t kSuperKeycode = 125 + kEvdevToXKeycode;
-constexpr xcb_keycode_t kNumLockKeycode = 69 + kEvdevToXKeycode;
 
 } // namespace
 
@@ -102,7 +98,7 @@ void X11Grabber::handleEvent(const xcb_generic_event_t& event) {
         const auto& press = reinterpret_cast<const xcb_button_press_event_t&>(event);
         if (press.detail != kRightButton) break;
         std::lock_guard lock(mutex_);
-        pendingRight_ = PendingRight{press.time, now + kFreezeLimit, std::nullopt};
+        pendingRight_ = PendingRight{press.time, now + kFreezeLimit, std::nullopt, 0, std::nullopt};
         if (earlyRightOutcome_ && earlyRightOutcome_->time == press.time)
             pendingRight_->settledReplay = earlyRightOutcome_->replayed;
         earlyRightOutcome_.reset();
@@ -222,24 +218,12 @@ void X11Grabber::pointerMoved(double distance, std::uint32_t serverTime) {
 }
 
 void X11Grabber::readModifierMap() {
-    XcbPtr<xcb_get_modifier_mapping_reply_t> reply(
-        xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
-    if (!reply) return;
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
-    const int perModifier = reply->keycodes_per_modifier;
-    // Mod1 ... Mod5 are the modifier indexes 3 to 7.
-    for (int index = 3; index < 8; ++index) {
-        for (int i = 0; i < perModifier; ++i) {
-            const xcb_keycode_t code = codes[index * perModifier + i];
-            const auto bit = std::uint16_t(1u << index);
-            if (code == kAltKeycode)
-                optionMask_ = bit;
-            else if (code == kSuperKeycode)
-                commandMask_ = bit;
-            else if (code == kNumLockKeycode)
-                numLockMask_ = bit;
-        }
-    }
+    // The bits the mapped Alt, Super and Num Lock keys set, wherever the keyboard puts them.
+    const auto map = ModifierMap::read(connection_);
+    if (!map) return;
+    optionMask_ = map->optionMask();
+    commandMask_ = map->commandMask();
+    numLockMask_ = map->numLockMask();
 }
 
 std::uint16_t X11Grabber::xModifiers(std::uint64_t flags) const {

@@ -44,6 +44,7 @@ public:
     void releaseRightButton();
     bool hasKeyClaims() const { return keyClaimCount_.load(std::memory_order_relaxed) > 0; }
     bool hasRightButtonClaim() const { return rightButtonClaims_ > 0; }
+    bool isRightButtonAvailable() const { return rightButtonClaims_ > 0 && rightButtonAvailable_; }
     // Keymap or modifier map changed: grab everything again.
     void regrabAll();
 

@@ -3,6 +3,8 @@
 #include "Base/Clock.h"
 #include "Platform/X11/X11Grabber.h"
 #include "Platform/X11/X11KeyMap.h"
+#include "Platform/X11/X11ModifierMap.h"
+#include "Platform/X11/X11PointerAxes.h"
 #include "Platform/X11/XConnection.h"
 
 #include <xcb/xinput.h>
@@ -19,17 +21,9 @@ namespace {
 constexpr std::uint16_t kUnknownKey = 0xFFFE;
 constexpr double kPostedEventLifetime = 1.0;
 
-struct ModifierKeys {
-    std::uint64_t flag;
-    std::uint8_t left; // X keycodes
-    std::uint8_t right;
-};
-constexpr ModifierKeys kModifierKeys[] = {
-    {EventFlags::Shift, 42 + kEvdevToXKeycode, 54 + kEvdevToXKeycode},
-    {EventFlags::Control, 29 + kEvdevToXKeycode, 97 + kEvdevToXKeycode},
-    {EventFlags::Option, 56 + kEvdevToXKeycode, 100 + kEvdevToXKeycode},
-    {EventFlags::Command, 125 + kEvdevToXKeycode, 126 + kEvdevToXKeycode},
-};
+// The modifiers a shortcut is made of, in the order they are pressed around a posted key.
+constexpr std::uint64_t kShortcutFlags[] = {EventFlags::Shift, EventFlags::Control, EventFlags::Option,
+                                            EventFlags::Command};
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -76,7 +70,12 @@ std::shared_ptr<X11InputSource> X11InputSource::create(const QByteArray& display
 X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber,
                                std::uint8_t xiOpcode)
     : connection_(std::move(connection)), grabber_(std::move(grabber)), xiOpcode_(xiOpcode) {
+    readModifierMap();
     connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+}
+
+void X11InputSource::readModifierMap() {
+    if (auto map = ModifierMap::read(connection_->get())) modifiers_ = std::move(*map);
 }
 
 X11InputSource::~X11InputSource() {
@@ -140,6 +139,14 @@ void X11InputSource::releaseRightButton() {
     selectRawEvents();
 }
 
+bool X11InputSource::selectsMotion() const {
+    return selectedRawEvents_ & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+}
+
+bool X11InputSource::isRightButtonAvailable() const {
+    return grabber_->isRightButtonAvailable();
+}
+
 bool X11InputSource::wants(EventType type) const {
     return running_ && (mask_ & eventMaskBit(type));
 }
@@ -149,10 +156,14 @@ void X11InputSource::selectRawEvents() {
     if (running_) {
         bits = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
-        const EventMask motion =
-            eventMaskBit(EventType::MouseMoved) | eventMaskBit(EventType::LeftMouseDragged) |
-            eventMaskBit(EventType::RightMouseDragged) | eventMaskBit(EventType::OtherMouseDragged);
-        if ((mask_ & motion) || grabber_->hasRightButtonClaim()) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+        // Movement wakes us only when someone wants it: plain moves always, drags only while
+        // their button is held, and a claimed right button's travel only while it is held.
+        const bool wanted = wants(EventType::MouseMoved) ||
+                            ((buttonsDown_ & 1) && wants(EventType::LeftMouseDragged)) ||
+                            ((buttonsDown_ & 2) &&
+                             (wants(EventType::RightMouseDragged) || grabber_->hasRightButtonClaim())) ||
+                            ((buttonsDown_ & 4) && wants(EventType::OtherMouseDragged));
+        if (wanted) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
     if (bits == selectedRawEvents_) return;
     selectedRawEvents_ = bits;
@@ -195,6 +206,10 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
     XcbPtr<xcb_input_xi_query_device_reply_t> reply(
         xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, deviceId), nullptr));
     DeviceAxes axes;
+    XcbPtr<xcb_get_geometry_reply_t> root(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, connection_->root()), nullptr));
+    const double screenWidth = root ? root->width : 0;
+    const double screenHeight = root ? root->height : 0;
     if (reply) {
         for (auto info = xcb_input_xi_query_device_infos_iterator(reply.get()); info.rem;
              xcb_input_xi_device_info_next(&info)) {
@@ -202,8 +217,12 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
                  xcb_input_device_class_next(&cls)) {
                 if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) {
                     const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
-                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE)
+                    if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) {
                         axes.absolute = true;
+                        const double min = fixedToDouble(valuator->min), max = fixedToDouble(valuator->max);
+                        (valuator->number == 0 ? axes.pixelsX : axes.pixelsY) =
+                            pixelsPerUnit(true, min, max, valuator->number == 0 ? screenWidth : screenHeight);
+                    }
                 } else if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) {
                     const auto* scroll = reinterpret_cast<const xcb_input_scroll_class_t*>(cls.data);
                     const double increment = fixedToDouble(scroll->increment);
@@ -219,21 +238,19 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
 }
 
 std::uint64_t X11InputSource::currentFlags() const {
-    std::uint64_t flags = capsLock_ ? EventFlags::AlphaShift : 0;
-    for (const auto& modifier : kModifierKeys)
-        if (keysDown_[modifier.left] || keysDown_[modifier.right]) flags |= modifier.flag;
-    return flags;
+    // Caps Lock counts by its toggled state, not by the key being held.
+    return (capsLock_ ? EventFlags::AlphaShift : 0) |
+           (modifiers_.flagsOf(keysDown_) & ~EventFlags::AlphaShift);
 }
 
 std::optional<std::uint64_t> X11InputSource::heldModifierFlags() const {
     xcb_connection_t* c = connection_->get();
     XcbPtr<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
     if (!keymap) return std::nullopt;
-    const auto down = [&](int code) { return (keymap->keys[code / 8] >> (code % 8)) & 1; };
-    std::uint64_t flags = 0;
-    for (const auto& modifier : kModifierKeys)
-        if (down(modifier.left) || down(modifier.right)) flags |= modifier.flag;
-    return flags;
+    std::bitset<256> down;
+    for (int code = 0; code < 256; ++code)
+        down[std::size_t(code)] = (keymap->keys[code / 8] >> (code % 8)) & 1;
+    return modifiers_.flagsOf(down) & ~EventFlags::AlphaShift;
 }
 
 QPointF X11InputSource::pointerLocation() const {
@@ -247,7 +264,11 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
     if (type == XCB_MAPPING_NOTIFY) {
         const auto& mapping = reinterpret_cast<const xcb_mapping_notify_event_t&>(event);
-        if (mapping.request != XCB_MAPPING_POINTER) grabber_->regrabAll();
+        if (mapping.request != XCB_MAPPING_POINTER) {
+            // Keys remapped or modifiers moved: read them as the keyboard now maps them.
+            readModifierMap();
+            grabber_->regrabAll();
+        }
         return;
     }
     if (type != XCB_GE_GENERIC || !running_) return;
@@ -299,8 +320,8 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
             const QPointF position(axes[0].value_or(last != lastPosition_.end() ? last->second.x() : 0),
                                    axes[1].value_or(last != lastPosition_.end() ? last->second.y() : 0));
             if (last != lastPosition_.end())
-                parsed.distance =
-                    std::fabs(position.x() - last->second.x()) + std::fabs(position.y() - last->second.y());
+                parsed.distance = std::fabs(position.x() - last->second.x()) * device.pixelsX +
+                                  std::fabs(position.y() - last->second.y()) * device.pixelsY;
             lastPosition_[raw->sourceid] = position;
         } else {
             parsed.distance = std::fabs(axes[0].value_or(0)) + std::fabs(axes[1].value_or(0));
@@ -324,12 +345,15 @@ void X11InputSource::handleKey(const RawEvent& raw, bool press) {
     InputEvent event;
     event.keyCode = virtualKey;
     bool swallowed = false;
-    if (const std::uint64_t flag = modifierFlagForVirtualKey(virtualKey)) {
-        // A held modifier repeats nothing; Caps Lock reports its toggles.
+    if (const ModifierMap::Key& modifier = modifiers_.key(keycode); modifier.isModifier) {
+        // A held modifier repeats nothing; Caps Lock reports its toggles. A level shift (AltGr)
+        // sets none of our flags: it is neither a modifier change nor a key press here.
         const bool changes = press ? !wasDown : wasDown;
-        if (changes && !(flag == EventFlags::AlphaShift && !press)) {
+        const std::uint64_t flag = modifier.flag;
+        if (flag && changes && !(flag == EventFlags::AlphaShift && !press)) {
             if (flag == EventFlags::AlphaShift) capsLock_ = !capsLock_;
             event.type = EventType::FlagsChanged;
+            event.keyCode = modifier.virtualKey;
             event.flags = currentFlags();
             swallowed = deliver(event, raw.time, posted);
         }
@@ -361,6 +385,7 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
             buttonsDown_ |= bit;
         else
             buttonsDown_ &= std::uint8_t(~bit);
+        selectRawEvents(); // a held button may make its drags wanted
         if (button == 1) {
             event.type = press ? EventType::LeftMouseDown : EventType::LeftMouseUp;
             event.button = MouseButton::Left;
@@ -474,9 +499,10 @@ void X11InputSource::post(const InputEvent& event) {
         const bool press = event.type == EventType::KeyDown;
         // Modifiers the event names but the user does not hold are pressed around the key.
         std::vector<std::uint8_t> added;
-        for (const auto& modifier : kModifierKeys)
-            if ((event.flags & modifier.flag) && !(currentFlags() & modifier.flag))
-                added.push_back(modifier.left);
+        for (const std::uint64_t flag : kShortcutFlags)
+            if ((event.flags & flag) && !(currentFlags() & flag))
+                if (const std::uint8_t modifierKey = modifiers_.keycodeFor(flag))
+                    added.push_back(modifierKey);
         if (press) {
             for (const std::uint8_t m : added)
                 fakeInput(XCB_KEY_PRESS, m);
@@ -489,10 +515,10 @@ void X11InputSource::post(const InputEvent& event) {
         break;
     }
     case EventType::FlagsChanged: {
-        const auto keycode = xKeycodeFor(event.keyCode);
+        const std::uint8_t keycode = modifiers_.keycodeForVirtualKey(event.keyCode);
         const std::uint64_t flag = modifierFlagForVirtualKey(event.keyCode);
         if (!keycode || !flag) return;
-        fakeInput((event.flags & flag) ? XCB_KEY_PRESS : XCB_KEY_RELEASE, *keycode);
+        fakeInput((event.flags & flag) ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode);
         break;
     }
     case EventType::LeftMouseDown:

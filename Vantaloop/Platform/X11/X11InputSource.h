@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/InputSource.h"
+#include "Platform/X11/X11ModifierMap.h"
 
 #include <QByteArray>
 
@@ -37,7 +38,10 @@ public:
     bool isKeyAvailable(KeyCombination combination) const override;
     bool claimRightButton() override;
     void releaseRightButton() override;
+    bool isRightButtonAvailable() const override;
     void post(const InputEvent& event) override;
+    // Pointer movements are asked of the server right now (they wake the program).
+    bool selectsMotion() const;
 
 private:
     struct RawEvent;
@@ -51,6 +55,7 @@ private:
     X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber,
                    std::uint8_t xiOpcode);
     void selectRawEvents();
+    void readModifierMap();
     void handleEvent(const xcb_generic_event_t& event);
     void handleKey(const RawEvent& raw, bool press);
     void handleButton(const RawEvent& raw, bool press);
@@ -78,6 +83,7 @@ private:
     bool motionQueued_ = false;
     std::uint32_t queuedMotionTime_ = 0;
     std::bitset<256> keysDown_;
+    ModifierMap modifiers_; // which keys are modifiers, followed through mapping changes
     bool capsLock_ = false;
     std::uint8_t buttonsDown_ = 0; // bit 0 left, 1 right, 2 other
     // The last right press: its server time, the program's verdict, the travel since.
@@ -93,6 +99,8 @@ private:
             double increment; // axis units per wheel step
         };
         bool absolute = false; // x and y report positions instead of movements
+        // Screen pixels per unit of x and y, so that travel is measured on the screen.
+        double pixelsX = 1, pixelsY = 1;
         std::vector<Scroll> scroll;
     };
     const DeviceAxes& deviceAxes(std::uint16_t deviceId);

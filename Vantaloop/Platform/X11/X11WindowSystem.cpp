@@ -291,20 +291,29 @@ bool X11WindowSystem::setMinimized(WindowNumber number, bool minimized) {
 }
 
 bool X11WindowSystem::setFrame(WindowNumber number, const QRectF& frame) {
+    const auto held = holdFrame(number);
+    return held && setHeldFrame(*held, frame);
+}
+
+std::optional<HeldFrame> X11WindowSystem::holdFrame(WindowNumber number) {
     const auto clients = reader_->read({number}, X11WindowReader::Detail::Full);
-    if (clients.empty() || !clients[0].exists) return false;
+    if (clients.empty() || !clients[0].exists) return std::nullopt;
     // A window the window manager keeps maximized would not move.
     if (clients[0].maximized)
         sendToRoot(number, "_NET_WM_STATE",
                    {StateRemove, requests_->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
                     requests_->atom("_NET_WM_STATE_MAXIMIZED_HORZ"), SourcePager, 0});
     const auto [left, right, top, bottom] = reader_->frameExtents(number);
+    return HeldFrame{number, double(left), double(right), double(top), double(bottom)};
+}
+
+bool X11WindowSystem::setHeldFrame(const HeldFrame& held, const QRectF& frame) {
     constexpr std::uint32_t northWest = 1;
     constexpr std::uint32_t allFields = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
-    const auto width = std::max<std::int64_t>(1, std::llround(frame.width()) - left - right);
-    const auto height = std::max<std::int64_t>(1, std::llround(frame.height()) - top - bottom);
+    const auto width = std::max<std::int64_t>(1, std::llround(frame.width() - held.left - held.right));
+    const auto height = std::max<std::int64_t>(1, std::llround(frame.height() - held.top - held.bottom));
     sendToRoot(
-        number, "_NET_MOVERESIZE_WINDOW",
+        held.number, "_NET_MOVERESIZE_WINDOW",
         {northWest | allFields | (SourcePager << 12), std::uint32_t(std::int32_t(std::lround(frame.x()))),
          std::uint32_t(std::int32_t(std::lround(frame.y()))), std::uint32_t(width), std::uint32_t(height)});
     return true;

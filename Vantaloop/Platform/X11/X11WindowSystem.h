@@ -46,6 +46,8 @@ public:
     bool raiseWindow(WindowNumber number) override;
     bool setMinimized(WindowNumber number, bool minimized) override;
     bool setFrame(WindowNumber number, const QRectF& frame) override;
+    std::optional<HeldFrame> holdFrame(WindowNumber number) override;
+    bool setHeldFrame(const HeldFrame& held, const QRectF& frame) override;
     bool setFullScreen(WindowNumber number, bool fullScreen) override;
     bool pressCloseButton(WindowNumber number) override;
     bool requestQuit(std::int32_t pid) override;

@@ -1,5 +1,6 @@
 // The real executable on the shared test desktop: modifier double taps typed through XTest.
 // Runs under a tool like the other desktop tests (see support/RunningApp.h).
+#include "Input/Display/KeymapOption.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
 
@@ -73,5 +74,26 @@ TEST(KeyboardGestureApp, DoubleTapsOpenTheLauncherAndFlipFocus) {
     EXPECT_TRUE(spinUntil([&] { return largeAppWindows(*x) == 0; }, 3000))
         << "the launcher window did not close";
 
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+TEST(KeyboardGestureApp, DoubleTapsFollowTheKeysAsTheKeyboardMapsThem) {
+    VL_REQUIRE_DISPLAY();
+    KeymapOption option(QStringLiteral("altwin:swap_alt_win"));
+    ASSERT_TRUE(option.ok());
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return app.setting("swiftKeyboardFocus").toString() == "Option"; }, 5000))
+        << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // The key in Super's place now types Alt: its double tap flips Focus.
+    doubleTap(*x, kSuperL);
+    EXPECT_TRUE(spinUntil([&] { return app.setting("focus").toBool(); }, 3000)) << app.output().toStdString();
+    EXPECT_EQ(largeAppWindows(*x), 0) << "the launcher opened: the key was read as Super";
+    pause(600);
+    doubleTap(*x, kSuperL);
+    EXPECT_TRUE(spinUntil([&] { return !app.setting("focus").toBool(true); }, 3000));
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }

@@ -2,6 +2,7 @@
 // feature watching the pointer comes and goes. Window dragging starts its pointer listener
 // when its chord (Control+Alt by default) is held over a window, which is also how a link
 // shortcut with Control+Alt is typed, so each press changes the tap's listeners twice.
+#include "KeymapOption.h"
 #include "Store/ShortcutLinkSeed.h"
 #include "X11TestDesktop.h"
 #include "support/Display.h"
@@ -68,5 +69,37 @@ TEST(ShortcutApp, LinkShortcutKeepsArrivingWhileWindowDraggingWatchesThePointer)
         ASSERT_TRUE(client.waitFor([&] { return client.count(XCB_KEY_RELEASE, kXControlL) == 1; }));
         EXPECT_EQ(client.count(XCB_KEY_PRESS, kXKeyK), 0) << "the shortcut reached the application";
     }
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+TEST(ShortcutApp, LinkShortcutFollowsTheKeysAsTheKeyboardMapsThem) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    const QString marker = app.home() + "/opened.marker";
+    const QString dataHome = app.home() + "/data";
+    const QString entry = writeMarkerEntry(dataHome, marker);
+    ASSERT_FALSE(entry.isEmpty());
+    // Control+Alt+K, typed with Caps Lock made a Control key.
+    ASSERT_TRUE(seedShortcutLink(dataHome, entry, kVirtualK, quint64(0x40000 | 0x80000)));
+    KeymapOption option(QStringLiteral("ctrl:nocaps"));
+    ASSERT_TRUE(option.ok());
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+
+    Injector injector;
+    injector.moveTo(5, 5);
+    const auto typeShortcut = [&] {
+        injector.key(kXCapsLock, true);
+        injector.key(kXAltL, true);
+        injector.tap(kXKeyK);
+        injector.key(kXAltL, false);
+        injector.key(kXCapsLock, false);
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            typeShortcut();
+            return waitUntil([&] { return QFile::exists(marker); }, 500);
+        },
+        10000))
+        << app.output().toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }

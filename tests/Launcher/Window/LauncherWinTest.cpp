@@ -304,6 +304,13 @@ TEST_F(LauncherWinTest, AnotherFeatureRunningHidesIt) {
     EXPECT_FALSE(win().isShown());
 }
 
+TEST_F(LauncherWinTest, ARightButtonGestureStartingHidesIt) {
+    showUp(LauncherMode::launcher);
+    NotificationCenter::shared().post("GestureStarted");
+    pump();
+    EXPECT_FALSE(win().isShown());
+}
+
 TEST_F(LauncherWinTest, IsLauncherWindowAnswersFromAnyThread) {
     showUp(LauncherMode::launcher);
     const auto number = std::uint64_t(win().window()->winId());

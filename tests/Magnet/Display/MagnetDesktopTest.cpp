@@ -2,6 +2,7 @@
 // moved, the frame read back through the window manager.
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
+#include "Input/Display/KeymapOption.h"
 #include "Input/Display/X11TestDesktop.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/Display/DesktopClients.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr std::uint8_t kXControlL = 29 + 8;
 constexpr std::uint8_t kXAltL = 56 + 8;
 constexpr std::uint8_t kXShiftL = 42 + 8;
+constexpr std::uint8_t kXKeyX = 45 + 8;
+constexpr std::uint8_t kXSuperL = 125 + 8;
 
 class MagnetDesktop : public ::testing::Test {
 protected:
@@ -50,7 +53,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const std::uint8_t key : {kXControlL, kXAltL, kXShiftL})
+        for (const std::uint8_t key : {kXControlL, kXAltL, kXShiftL, kXSuperL, test::kXCapsLock})
             injector.key(key, false);
         Magnet::shared().stopIfRunning();
         client.reset();
@@ -73,11 +76,10 @@ protected:
     bool waitFor(const std::function<bool()>& condition) { return waiter->waitFor(condition, 5000); }
     // Holds the chord with the pointer over the window, then makes the first movement, which
     // takes the window; true once the engine listens and has taken it.
-    bool takeForDrag() {
+    bool takeForDrag(std::initializer_list<std::uint8_t> chord = {kXControlL, kXAltL}) {
         const auto& drag = MagnetMonitor::shared().drag();
         return holdAndTake(
-            {kXControlL, kXAltL}, [&] { return drag.isMouseMoveListening(); },
-            [&] { return drag.isDraggingWindow(); });
+            chord, [&] { return drag.isMouseMoveListening(); }, [&] { return drag.isDraggingWindow(); });
     }
     bool holdAndTake(std::initializer_list<std::uint8_t> chord, const std::function<bool()>& listening,
                      const std::function<bool()>& taken) {
@@ -86,7 +88,8 @@ protected:
         for (const std::uint8_t key : chord)
             injector.key(key, true);
         if (!waitFor(listening)) return false;
-        pointTo(centre);
+        // Past the drag distance: a window is taken only then.
+        pointTo(centre + QPointF(20, 0));
         return waitFor(taken);
     }
 
@@ -162,4 +165,71 @@ TEST_F(MagnetDesktop, AltShiftResizeBringsTheBottomRightCornerToThePointer) {
     injector.key(kXShiftL, false);
     injector.key(kXAltL, false);
     EXPECT_TRUE(waitFor([] { return !MagnetMonitor::shared().isActive(); }));
+}
+
+TEST_F(MagnetDesktop, AChordUsedForAKeyboardShortcutMovesNoWindow) {
+    const QRectF start = frame();
+    const QPointF centre = start.center();
+    injector.moveTo(int(centre.x()), int(centre.y()));
+    injector.key(kXControlL, true);
+    injector.key(kXAltL, true);
+    ASSERT_TRUE(waitFor([] { return MagnetMonitor::shared().isActive(); }));
+    injector.tap(kXKeyX);
+    ASSERT_TRUE(waitFor([] { return MagnetMonitor::shared().waitsForRelease(); }));
+    pointTo(centre + QPointF(180, 60));
+    pointTo(centre + QPointF(200, 80));
+    test::pumpFor(200);
+    EXPECT_EQ(frame(), start) << "the window followed a shortcut's chord";
+    injector.key(kXAltL, false);
+    injector.key(kXControlL, false);
+    EXPECT_TRUE(waitFor([] { return !MagnetMonitor::shared().waitsForRelease(); }));
+}
+
+TEST_F(MagnetDesktop, PointerJitterWithAltShiftHeldResizesNothing) {
+    const QRectF start = frame();
+    const QPointF centre = start.center();
+    injector.moveTo(int(centre.x()), int(centre.y()));
+    injector.key(kXAltL, true);
+    injector.key(kXShiftL, true);
+    ASSERT_TRUE(waitFor([] { return MagnetMonitor::shared().resize().isMouseMoveListening(); }));
+    // About 7 points of unsteady hand.
+    for (const QPointF step : {QPointF(3, 1), QPointF(-2, 3), QPointF(4, -2), QPointF(-3, 2)})
+        injector.moveBy(int(step.x()), int(step.y()));
+    test::pumpFor(200);
+    EXPECT_FALSE(MagnetMonitor::shared().resize().isResizingWindow());
+    EXPECT_EQ(frame(), start);
+}
+
+TEST_F(MagnetDesktop, TheDragChordFollowsTheKeysAsTheKeyboardMapsThem) {
+    struct Case {
+        const char* option;
+        std::initializer_list<std::uint8_t> chord; // the keys that now type Control and Alt
+    };
+    const Case cases[] = {{"ctrl:nocaps", {test::kXCapsLock, kXAltL}},
+                          {"altwin:swap_alt_win", {kXControlL, kXSuperL}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        test::KeymapOption option(QString::fromLatin1(c.option));
+        ASSERT_TRUE(option.ok());
+        const QRectF start = frame();
+        const auto& drag = MagnetMonitor::shared().drag();
+        ASSERT_TRUE(takeForDrag(c.chord));
+        const QPointF taken = drag.dragStartPosition();
+        pointTo(taken + QPointF(-60, 40));
+        const QPointF end = pointer();
+        const QRectF expected(start.topLeft() + (end - taken), start.size());
+        EXPECT_TRUE(waitFor([&] { return frame() == expected; }));
+        for (const std::uint8_t key : c.chord)
+            injector.key(key, false);
+        ASSERT_TRUE(waitFor([] { return !MagnetMonitor::shared().isActive(); }));
+    }
+    // Alt and Super swapped: Control with the key in Alt's place holds no chord.
+    test::KeymapOption option(QStringLiteral("altwin:swap_alt_win"));
+    const QPointF centre = frame().center();
+    injector.moveTo(int(centre.x()), int(centre.y()));
+    injector.key(kXControlL, true);
+    injector.key(kXAltL, true);
+    pointTo(centre + QPointF(40, 0));
+    test::pumpFor(200);
+    EXPECT_FALSE(MagnetMonitor::shared().isActive());
 }
