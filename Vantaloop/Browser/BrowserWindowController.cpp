@@ -6,6 +6,7 @@
 #include "Browser/LauncherBrowserView.h"
 #include "Browser/LauncherBrowserWin.h"
 #include "Components/AnimationWindow.h"
+#include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
 #include "Input/InputEventManager.h"
 
@@ -22,6 +23,7 @@ BrowserWindow::BrowserWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setMinimumSize(int(BrowserWindowState::minimumWidth), int(BrowserWindowState::minimumHeight));
     if (Compositor::isRunning()) setAttribute(Qt::WA_TranslucentBackground);
+    BehindWindowBlur::keep(this, LauncherBrowserView::cornerRadius); // the window's material
 }
 
 BrowserWindowController::BrowserWindowController(QString url, QString title, LauncherBrowserWin& registry)

@@ -25,10 +25,13 @@ struct FocusMonitor::Run {
     QObject context; // deliveries to the main thread are skipped once it is gone
     Observation desktopChanges;
     Observation frontFrame;
+    Observation screenChanges;
     TimerHandle safetyNet;
     TimerHandle settle;
-    std::vector<QMetaObject::Connection> screenSignals;
+    TimerHandle workspaceSettle;
+    bool settlingWorkspace = false; // reads wait while the new workspace draws itself
     bool reading = false;
+    std::vector<QMetaObject::Connection> screenSignals;
     bool readAgain = false;
     std::optional<std::int32_t> activePid;
     std::vector<ScreenRect> screens;
@@ -47,6 +50,7 @@ struct FocusMonitor::Read {
     bool ok = false;
     std::vector<WindowData> list;
     std::optional<bool> frontStandard;
+    WindowNumber anchor = 0; // the window the overlay stands directly below
     std::optional<std::int32_t> activePid;
     std::optional<QString> activeBundleId;
     std::vector<ScreenRect> screens;
@@ -92,6 +96,8 @@ void FocusMonitor::start() {
     auto* run = run_.get();
     run->desktopChanges = WindowSystem::shared()->observeChanges([this] { refresh(); });
     run->safetyNet = Clock::shared().repeating(safetyNetInterval, [this] { refresh(); });
+    run->screenChanges = OverlayStacking::shared()->observeScreenChanges(
+        [this](const ScreenChange& change) { handleScreenChange(change); });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const auto watchScreen = [this, run](QScreen* screen) {
             run->screenSignals.push_back(
@@ -117,8 +123,28 @@ void FocusMonitor::stop() {
     MainQueue::async([] { FocusOverlayWin::shared().closeAll(); });
 }
 
+void FocusMonitor::handleScreenChange(const ScreenChange& change) {
+    if (!run_) return;
+    if (!change.workspace) {
+        FocusOverlayWin::shared().screenChanged(change);
+        return;
+    }
+    // Nothing of the old workspace may stand over the new front window, not for one frame: the
+    // overlay goes at once and comes back behind the new front window, over a fresh picture.
+    FocusOverlayWin::shared().hideAtOnce();
+    state_.lastAboveWindow.reset();
+    state_.lastWids.reset();
+    run_->frontFrame.reset();
+    run_->settlingWorkspace = true;
+    run_->workspaceSettle = Clock::shared().singleShot(workspaceSettleDelay, [this] {
+        run_->settlingWorkspace = false;
+        refresh();
+    });
+}
+
 void FocusMonitor::refresh() {
     if (!run_) return;
+    if (run_->settlingWorkspace) return; // read when it ends
     if (run_->reading) {
         run_->readAgain = true;
         return;
@@ -159,6 +185,7 @@ void FocusMonitor::refresh() {
         if (list) {
             read->list = filterWindowList(*list, context);
             if (!read->list.empty()) {
+                read->anchor = stackingAnchor(*list, read->list.front().wid);
                 const auto info = system->window(read->list.front().wid);
                 if (info) read->frontStandard = info->type == WindowType::Normal && !info->minimized;
             }
@@ -183,6 +210,7 @@ void FocusMonitor::handleRead(const Read& read) {
     if (read.ok) {
         handleActiveApplication(read);
         auto& overlay = FocusOverlayWin::shared();
+        if (!read.list.empty()) overlay.setAnchor(read.list.front().wid, read.anchor);
         // New screens, or a compositor that came or went: build the overlay anew.
         const bool screensChanged = !run_->screens.empty() && run_->screens != read.screens;
         run_->screens = read.screens;

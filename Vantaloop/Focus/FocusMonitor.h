@@ -13,9 +13,9 @@ namespace vl {
 // The engine of Focus mode: follows the front window of other applications and keeps the
 // overlay directly behind it. It reads the window list whenever the desktop reports a change of
 // the active window or the stacking, when the front window stops moving, when screens change,
-// and once a second as a safety net; each read runs off the main thread and is decided on it.
-// While an excluded application is active it pauses; an excluded front window takes the
-// overlay down.
+// and once a second as a safety net; a workspace switch takes the overlay down at once; each read runs off
+// the main thread and is decided on it. While an excluded application is active it pauses; an excluded front
+// window takes the overlay down.
 class FocusMonitor final : public FeatureMonitor {
 public:
     static FocusMonitor& shared();
@@ -43,6 +43,8 @@ public:
     static constexpr double safetyNetInterval = 1.0;
     // A moved front window is followed once it has been still this long.
     static constexpr double moveSettleDelay = 0.15;
+    // After a workspace switch the window list is read once the new workspace has drawn itself.
+    static constexpr double workspaceSettleDelay = 0.15;
 
 private:
     struct Run;
@@ -52,6 +54,7 @@ private:
     void handleActiveApplication(const Read& read);
     void bringForward(const WindowData& window);
     void watchFrontFrame(const WindowData& window);
+    void handleScreenChange(const struct ScreenChange& change);
 
     std::shared_ptr<Run> run_;
     FocusDecisionState state_;

@@ -17,6 +17,19 @@ ComputedValues::ComputedValues(double screenHeight, double distancePercent) {
         std::clamp((transitionDistancePixels + menuBarHeight) / screenHeight, menuBarRatio, 1.0);
 }
 
+QRect behindBlurArea(QSize size, bool topTransparent, double distancePercent) {
+    if (size.isEmpty()) return {};
+    if (!topTransparent) return QRect(QPoint(0, 0), size);
+    const ComputedValues band(size.height(), distancePercent);
+    const int top = int(std::ceil(band.transitionEndRatio * size.height()));
+    return QRect(0, top, size.width(), size.height() - top);
+}
+
+double clampUnit(double value) {
+    if (std::isnan(value)) return 0;
+    return std::clamp(value, 0.0, 1.0);
+}
+
 OpacityRange gradientOpacityRange(double opacity) {
     if (!std::isfinite(opacity)) opacity = 0;
     return {std::clamp(opacity - 0.1, 0.0, 1.0), std::clamp(opacity + 0.1, 0.0, 1.0)};
@@ -66,6 +79,20 @@ QRegion liveRegion(const QRectF& hole, const std::vector<QRectF>& frontToBack,
     for (std::size_t i = 0; i < frontToBack.size() && i <= last; ++i)
         region += frontToBack[i].toAlignedRect();
     return region;
+}
+
+WindowNumber stackingAnchor(const std::vector<WindowInfo>& frontToBack, WindowNumber front) {
+    auto it = std::find_if(frontToBack.begin(), frontToBack.end(),
+                           [front](const WindowInfo& w) { return w.number == front; });
+    WindowNumber anchor = front;
+    if (it == frontToBack.end()) return anchor;
+    for (++it; it != frontToBack.end(); ++it) {
+        if (it->type == WindowType::Dock)
+            anchor = it->number;
+        else if (it->type == WindowType::Desktop || !isSystemSurface(it->type))
+            break;
+    }
+    return anchor;
 }
 
 QRegion overlayMask(const QRectF& screen, const QRectF& hole) {

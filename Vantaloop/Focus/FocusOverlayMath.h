@@ -2,8 +2,10 @@
 
 #include "Platform/WindowSystem.h"
 
+#include <QRect>
 #include <QRectF>
 #include <QRegion>
+#include <QSize>
 
 #include <optional>
 #include <vector>
@@ -22,6 +24,14 @@ struct ComputedValues {
     // A height of 0 or less gives a band that never shows (both ratios 0, full overlay).
     ComputedValues(double screenHeight, double distancePercent);
 };
+
+// Where the compositor is asked to blur behind an overlay of that size: where the overlay shows
+// fully, that is below the clear band when it is on (the band itself stays sharp).
+QRect behindBlurArea(QSize size, bool topTransparent, double distancePercent);
+
+// An opacity or blur setting kept within 0 to 1; a value that is no number at all (NaN, stored by
+// hand) counts as 0, as a value below the range does.
+double clampUnit(double value);
 
 // The gradients' opacity range around the opacity setting (±0.1), never below 0 or above 1.
 struct OpacityRange {
@@ -59,6 +69,11 @@ std::optional<ScreenRect> screenForWindow(const std::vector<ScreenRect>& screens
 // (`frontToBack` up to it; only the first window when it is gone from the list).
 QRegion liveRegion(const QRectF& hole, const std::vector<QRectF>& frontToBack,
                    std::optional<std::size_t> aboveIndex);
+
+// The window an overlay behind `front` stands directly below: the front window itself, or, where
+// panels (docks) stand right behind it, in front of every other application window, the backmost
+// of them, so the overlay never dims a panel (our own windows can be kept above the panels).
+WindowNumber stackingAnchor(const std::vector<WindowInfo>& frontToBack, WindowNumber front);
 
 // The part of an overlay covering `screen` (global pixels) that stays opaque: everything but
 // the hole, in the window's own coordinates.

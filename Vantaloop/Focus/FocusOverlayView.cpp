@@ -1,9 +1,11 @@
 #include "Focus/FocusOverlayView.h"
 
 #include "Components/Backgrounds.h"
+#include "Components/BehindWindowBlur.h"
 #include "Components/GrainGradient.h"
 #include "Components/KitStyle.h"
 #include "Focus/Focus.h"
+#include "Focus/FocusStill.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -11,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vl {
 
@@ -20,15 +23,6 @@ constexpr double dotSpacing = 20;
 constexpr double dotSize = 2;
 constexpr double dotOpacity = 0.125;
 constexpr float grainIntensity = 0.33f;
-// The still is shrunk by this factor and drawn back smoothly: a cheap, even blur.
-constexpr int blurShrink = 12;
-
-QImage blurredCopy(const QImage& still) {
-    if (still.isNull()) return {};
-    const QSize small(std::max(1, still.width() / blurShrink), std::max(1, still.height() / blurShrink));
-    return still.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(still.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
 
 QLinearGradient diagonal(const QSize& size, const std::vector<QColor>& colors) {
     QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
@@ -44,8 +38,9 @@ FocusLook FocusLook::read() {
     FocusLook look;
     look.style = Focus::style();
     look.color = Focus::color();
-    look.opacity = Focus::opacity();
-    look.blur = Focus::blur();
+    // The gradients' range reaches past the setting on both sides, so opacity is kept as stored.
+    look.opacity = std::isnan(Focus::opacity()) ? 0.0 : Focus::opacity();
+    look.blur = clampUnit(Focus::blur());
     look.topTransparent = Focus::topTransparent();
     look.topTransparentDistance = Focus::topTransparentDistance();
     return look;
@@ -87,15 +82,29 @@ void FocusOverlayView::rebuild(bool keepUnchanged) {
         staticOpacities_.push_back(range.lower + (range.upper - range.lower) *
                                                      QRandomGenerator::global()->generateDouble());
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
-    if (look_.blur > 0 && blurredStill_.isNull() && !still_.isNull()) blurredStill_ = blurredCopy(still_);
+    if (look_.blur > 0 && blurredStill_.isNull()) requestBlur();
     const bool moved = phase_ != 0;
     phase_ = 0;
     dynamicTimer_.reset();
     if (running_ && look_.color == FocusColor::dynamicGradient && Focus::isEnabled())
         dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
+    applyBehindBlur();
     // Solid fills and textures look the same with new opacities: the last drawing still holds.
     const bool same = look_ == before && look_.color != FocusColor::staticGradient && !moved;
     if (!(keepUnchanged && same && !frame_.isNull())) invalidate();
+}
+
+void FocusOverlayView::applyBehindBlur() {
+    QWidget* overlay = window();
+    // Only a translucent overlay shows what lies behind it; an opaque one blurs its own still.
+    if (overlay == this || !overlay->testAttribute(Qt::WA_TranslucentBackground)) return;
+    const QRect area = behindBlurArea(screenSize_, look_.topTransparent, look_.topTransparentDistance);
+    // An empty request would blur the whole window: nothing to blur asks for nothing.
+    const bool on = look_.blur > 0 && !area.isEmpty() && BehindWindowBlur::available();
+    if (on == behindBlurOn_ && (!on || area == behindBlurArea_)) return;
+    BehindWindowBlur::set(overlay, on, area);
+    behindBlurOn_ = on;
+    behindBlurArea_ = on ? area : QRect();
 }
 
 void FocusOverlayView::stepDynamic() {
@@ -109,9 +118,24 @@ void FocusOverlayView::stepDynamic() {
 
 void FocusOverlayView::setStill(QImage still) {
     still_ = std::move(still);
+    ++stillGeneration_;
+    blurredStill_ = QImage();
     // Blurred only when a blur shows, so a still without blur costs no extra pass.
-    blurredStill_ = look_.blur > 0 ? blurredCopy(still_) : QImage();
+    if (look_.blur > 0) requestBlur();
     invalidate();
+}
+
+void FocusOverlayView::requestBlur() {
+    if (still_.isNull() || blurPending_ == stillGeneration_) return;
+    blurPending_ = stillGeneration_;
+    const int generation = stillGeneration_;
+    // Off the interface thread; until it is back the tint stands over the plain still.
+    FocusStillWork::run([still = still_] { return vl::blurredStill(still); }, this,
+                        [this, generation](QImage blurred) {
+                            if (generation != stillGeneration_) return;
+                            blurredStill_ = std::move(blurred);
+                            invalidate();
+                        });
 }
 
 void FocusOverlayView::invalidate() {
@@ -145,7 +169,7 @@ void FocusOverlayView::paintLayers(QPainter& painter, const QSize& size) const {
         painter.fillRect(area, diagonal(size, colors));
         break;
     case FocusColor::solid:
-        painter.fillRect(area, QColor::fromRgbF(0, 0, 0, float(std::clamp(look_.opacity, 0.0, 1.0))));
+        painter.fillRect(area, QColor::fromRgbF(0, 0, 0, float(clampUnit(look_.opacity))));
         break;
     }
     // Texture.

@@ -27,7 +27,8 @@ struct FocusLook {
 };
 
 // What an overlay window shows over one screen, back to front: the blur (a tint of the material,
-// over a blurred still of the screen when there is one), the colour fill (solid black, a static
+// over a blurred still of the screen when there is one, or over what the compositor blurs behind
+// a translucent overlay where it offers that), the colour fill (solid black, a static
 // or a moving diagonal gradient), and the texture (dots or grain); with the clear band on, the
 // whole fades out towards the top edge. Without a compositor the view is opaque: it draws the
 // still of the screen beneath everything, so the band shows the screen as it is.
@@ -52,6 +53,8 @@ public:
     // The screen's pixels under the overlay (no compositor); a null image draws none.
     void setStill(QImage still);
     const QImage& still() const { return still_; }
+    // The blurred still drawn under the blur's tint; null until it is made (off the main thread).
+    const QImage& blurredStill() const { return blurredStill_; }
 
     int configVersion() const { return configVersion_; }
     const FocusLook& look() const { return look_; }
@@ -72,6 +75,9 @@ private:
     void stepDynamic();
     void paintLayers(QPainter& painter, const QSize& size) const;
     void invalidate();
+    void requestBlur();
+    // Asks the compositor for blur behind a translucent overlay, where it offers that.
+    void applyBehindBlur();
 
     QSize screenSize_;
     FocusLook look_;
@@ -81,6 +87,10 @@ private:
     bool running_ = true;
     QImage still_;
     QImage blurredStill_;
+    int stillGeneration_ = 0;
+    int blurPending_ = -1; // the still whose blur is being made
+    bool behindBlurOn_ = false;
+    QRect behindBlurArea_;
     QImage frame_; // the last render, dropped when anything it shows changes
     QColor blurTint_;
     TimerHandle dynamicTimer_;

@@ -129,9 +129,101 @@ void FocusOverlayWin::closeAll() {
     spare_.clear();
 }
 
+void FocusOverlayWin::hideAtOnce() {
+    isShowing_ = false;
+    stillTimer_.reset();
+    dirty_ = QRegion();
+    if (next_) release(std::move(next_), 0, false);
+    if (current_) release(std::move(current_), 0, false);
+    // Fades under way end out of sight and let their windows go as usual.
+    for (auto& overlay : fading_)
+        overlay->window->park();
+}
+
+void FocusOverlayWin::setAnchor(WindowNumber front, WindowNumber anchor) {
+    anchor_ = {front, anchor};
+}
+
+WindowNumber FocusOverlayWin::anchorOf(const WindowData& front) const {
+    return anchor_.first == front.wid && anchor_.second != 0 ? anchor_.second : front.wid;
+}
+
+bool FocusOverlayWin::isOverlayWindow(WindowNumber number) const {
+    const auto holds = [number](const std::unique_ptr<Overlay>& o) {
+        return o && o->window->number() == number;
+    };
+    return holds(current_) || holds(next_) || std::any_of(fading_.begin(), fading_.end(), holds) ||
+           std::any_of(spare_.begin(), spare_.end(), holds);
+}
+
+void FocusOverlayWin::screenChanged(const ScreenChange& change) {
+    if (change.workspace || !current_ || current_->still.isNull() || next_) return;
+    if (isOverlayWindow(change.window)) return;
+    // The covered window's own moves are followed by the monitor (the cut-out moves with it).
+    if (change.window != 0 && change.window == coveredTopLevel_) return;
+    const QRegion screen(current_->screen.frame.toAlignedRect());
+    dirty_ += (QRegion(change.before) + change.after).intersected(screen);
+    if (dirty_.isEmpty()) return;
+    // Read once the changes settle: a window dragged across the screen is read where it stops.
+    stillTimer_ = Clock::shared().singleShot(stillSettleDelay, [this] { refreshStill(); });
+}
+
+void FocusOverlayWin::refreshStill() {
+    if (refreshing_) return; // the read under way asks again when it ends
+    if (!current_ || current_->still.isNull() || next_ || !current_->window->isOnScreen()) {
+        dirty_ = QRegion();
+        return;
+    }
+    Overlay& overlay = *current_;
+    const QRegion area = dirty_ - QRegion(overlay.front.bounds.toAlignedRect());
+    dirty_ = QRegion();
+    if (area.isEmpty()) return;
+    // Opened: the windows below draw themselves there, then the screen is read.
+    const ScreenRect& s = overlay.screen;
+    QRegion opened;
+    for (const QRect& r : area)
+        opened += s.toPoints(r).translated(-s.toPoints(s.frame).topLeft()).toAlignedRect();
+    overlay.window->setMask(overlayMask(s.toPoints(s.frame), s.toPoints(overlay.front.bounds)) - opened);
+    refreshing_ = true;
+    const int generation = stillGeneration_;
+    stillTimer_ = Clock::shared().singleShot(exposeDelay, [this, area, generation] {
+        if (generation != stillGeneration_ || !current_) {
+            refreshing_ = false;
+            dirty_ += area; // the picture was replaced meanwhile: read this part of the new one
+            refreshStill();
+            return;
+        }
+        readOpenedArea(area);
+    });
+}
+
+void FocusOverlayWin::readOpenedArea(const QRegion& area) {
+    const QRect part = area.boundingRect();
+    const int generation = stillGeneration_;
+    FocusStillWork::grab(part, this, [this, area, part, generation](QImage image) {
+        refreshing_ = false;
+        if (generation != stillGeneration_ || !current_ || current_->still.isNull()) {
+            if (current_) dirty_ += area;
+        } else {
+            const QPoint origin = current_->screen.frame.toAlignedRect().topLeft();
+            setStill(*current_,
+                     composeStill(image, part.topLeft() - origin, current_->still, area.translated(-origin)));
+            cutOut(*current_);
+            ++stillRefreshes_;
+        }
+        if (!dirty_.isEmpty()) stillTimer_ = Clock::shared().singleShot(0, [this] { refreshStill(); });
+    });
+}
+
+void FocusOverlayWin::setStill(Overlay& overlay, QImage still) {
+    ++stillGeneration_;
+    overlay.still = std::move(still);
+    overlay.window->view()->setStill(overlay.still);
+}
+
 void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
     if (!current_ || next_ || current_->front.wid != front.wid) return;
-    OverlayStacking::shared()->placeBelow(current_->window->number(), front.wid);
+    OverlayStacking::shared()->placeBelow(current_->window->number(), anchorOf(front));
     if (current_->front.bounds == front.bounds) return;
     const auto screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds);
     if (screen && !(*screen == current_->screen)) {
@@ -140,8 +232,7 @@ void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowDa
     }
     if (!current_->still.isNull()) {
         // Taken while the cut-out still stands at the old place, which shows real pixels now.
-        current_->still = stillFor(current_->screen, frontToBack);
-        current_->window->view()->setStill(current_->still);
+        setStill(*current_, stillFor(current_->screen, frontToBack));
     }
     current_->front = front;
     cutOut(*current_);
@@ -164,17 +255,20 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     auto overlay = takeOverlay(screen, translucent, title);
     overlay->front = front;
     if (!translucent) {
-        overlay->still = stillFor(screen, frontToBack);
-        overlay->window->view()->setStill(overlay->still);
+        setStill(*overlay, stillFor(screen, frontToBack));
         cutOut(*overlay);
     }
     overlay->window->setWindowOpacity(translucent ? 0.0 : 1.0);
     // Stacked before it is mapped, so it never covers the front window, and again after, in
     // case mapping raised it.
     auto stacking = OverlayStacking::shared();
-    stacking->placeBelow(overlay->window->number(), front.wid);
+    const WindowNumber anchor = anchorOf(front);
+    stacking->placeBelow(overlay->window->number(), anchor);
+    // The overlay it replaces goes below the same window first, so while it fades it never
+    // stands over the new front window (after a workspace switch it may have).
+    if (isNext && current_) stacking->placeBelow(current_->window->number(), anchor);
     overlay->window->present();
-    const bool placed = stacking->placeBelow(overlay->window->number(), front.wid);
+    const bool placed = stacking->placeBelow(overlay->window->number(), anchor);
     if (isNext) {
         next_ = std::move(overlay);
         crossfade();
@@ -208,12 +302,11 @@ bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
     overlay.window->view()->restart();
     if (!overlay.still.isNull()) {
         // Read while this overlay still stands behind the earlier window.
-        overlay.still = stillFor(overlay.screen, frontToBack);
-        overlay.window->view()->setStill(overlay.still);
+        setStill(overlay, stillFor(overlay.screen, frontToBack));
     }
     overlay.front = front;
     cutOut(overlay);
-    return OverlayStacking::shared()->placeBelow(overlay.window->number(), front.wid);
+    return OverlayStacking::shared()->placeBelow(overlay.window->number(), anchorOf(front));
 }
 
 void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
@@ -273,9 +366,9 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
             auto found = std::find_if(fading_.begin(), fading_.end(),
                                       [raw](const std::unique_ptr<Overlay>& o) { return o.get() == raw; });
             if (found == fading_.end()) return;
-            auto faded = std::move(*found);
+            auto done = std::move(*found);
             fading_.erase(found);
-            retire(std::move(faded));
+            retire(std::move(done));
         });
     };
     if (duration <= 0) {
@@ -310,8 +403,9 @@ QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<Win
                         current_->still, live);
 }
 
-void FocusOverlayWin::cutOut(Overlay& overlay) const {
+void FocusOverlayWin::cutOut(Overlay& overlay) {
     if (overlay.still.isNull()) return;
+    coveredTopLevel_ = OverlayStacking::shared()->topLevelOf(overlay.front.wid);
     const ScreenRect& s = overlay.screen;
     const QRectF holeInPoints = s.toPoints(overlay.front.bounds);
     overlay.window->setMask(overlayMask(s.toPoints(s.frame), holeInPoints));

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Components/ClockAnimation.h"
 #include "Focus/FocusOverlayMath.h"
 #include "Input/Windows/WindowData.h"
 
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 namespace vl {
 
 class FocusOverlayWindow;
+struct ScreenChange;
 
 // Owns the overlay windows. Every new front window gets an overlay over its screen, placed
 // directly below it, that fades in while the earlier one dims and fades out on its own; at most
@@ -35,9 +38,26 @@ public:
     void hide();
     // Takes every overlay down; fades already running finish first.
     void closeAll();
+    // Takes every overlay off the screen at once, fading ones included (the user switched
+    // workspaces: nothing of the old one may stand over the new front window).
+    void hideAtOnce();
+    // Something changed on screen. An opaque overlay reads the screen again where it did, once
+    // the changes have settled: the area is opened in the overlay for a moment so the windows
+    // below show, read, and closed again with the new picture.
+    void screenChanged(const ScreenChange& change);
+    // Re-reads of the opaque overlay's picture since the start (tests wait on it).
+    int stillRefreshes() const { return stillRefreshes_; }
+    // Quiet time after the last change before the screen is read again.
+    static constexpr double stillSettleDelay = 0.15;
+    // How long the windows below an opened area get to draw themselves before it is read.
+    static constexpr double exposeDelay = 0.1;
     // The front window moved or the windows were restacked: stay directly below it, and for an
     // opaque overlay take the screen again and move the cut-out.
     void follow(const WindowData& front, const std::vector<WindowData>& frontToBack);
+
+    // The window an overlay behind `front` stands directly below, when that is not the front
+    // window itself: a panel behind it, so the overlay never covers the panel.
+    void setAnchor(WindowNumber front, WindowNumber anchor);
 
     // Whether the current or next overlay has that number, or (when given) that title.
     bool isOwnWindow(WindowNumber number, const std::optional<QString>& title) const;
@@ -72,7 +92,12 @@ private:
     // Fades the overlay to 0, then takes it off screen and lets it go.
     void release(std::unique_ptr<Overlay> overlay, double duration, bool counted);
     QImage stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const;
-    void cutOut(Overlay& overlay) const;
+    void cutOut(Overlay& overlay);
+    void setStill(Overlay& overlay, QImage still);
+    bool isOverlayWindow(WindowNumber number) const;
+    WindowNumber anchorOf(const WindowData& front) const;
+    void refreshStill();
+    void readOpenedArea(const QRegion& area);
     static FadeTiming timing();
 
     bool isShowing_ = false;
@@ -82,6 +107,15 @@ private:
     std::vector<std::unique_ptr<Overlay>> spare_;
     static constexpr std::size_t maxSpare = 2;
     int fadingOutCount_ = 0;
+
+    // Re-reading the opaque overlay's picture.
+    QRegion dirty_; // window-system pixels, waiting to be read
+    TimerHandle stillTimer_;
+    bool refreshing_ = false;
+    int stillGeneration_ = 0; // counts every new picture, so a late read of an old one is dropped
+    int stillRefreshes_ = 0;
+    WindowNumber coveredTopLevel_ = 0;
+    std::pair<WindowNumber, WindowNumber> anchor_; // front window, the window to stand below
 };
 
 } // namespace vl

@@ -3,16 +3,19 @@
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Components/Backgrounds.h"
+#include "Components/BehindWindowBlur.h"
+#include "Components/Compositor.h"
 #include "Components/CustomSlider.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
-#include "Components/SquareToggle.h"
+#include "Components/SwitchToggle.h"
 #include "Components/ToggleRowButton.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusExcludeSection.h"
+#include "Focus/FocusOverlayMath.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -132,7 +135,7 @@ FocusSettingView::FocusSettingView(QWidget* parent) : QWidget(parent) {
     auto* title = new QLabel(localized("vantaloop.struct.feature.focus.title"), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(kit::systemFont(fontSize + 1, QFont::Medium));
-    c_.enable = new SquareToggle(this);
+    c_.enable = new SwitchToggle(this);
     c_.enable->setCheckable(true);
     enableRow->addWidget(title);
     enableRow->addStretch();
@@ -191,11 +194,19 @@ QWidget* FocusSettingView::buildGeneral() {
             NotificationCenter::shared().post("FocusConfigChanged");
         }
     });
-    QWidget* opacityRow = sliderRow(c_.opacityLabel, c_.opacity, Focus::opacity(), 0, 0.9, 0.01);
+    QWidget* opacityRow = sliderRow(c_.opacityLabel, c_.opacity, clampUnit(Focus::opacity()), 0, 0.9, 0.01);
     connect(c_.opacity, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusOpacity", v); });
-    QWidget* blurRow = sliderRow(c_.blurLabel, c_.blur, Focus::blur(), 0, 1, 0.01);
+    QWidget* blurRow = sliderRow(c_.blurLabel, c_.blur, clampUnit(Focus::blur()), 0, 1, 0.01);
     connect(c_.blur, &CustomSlider::valueWritten, this, [](double v) { writeSetting("focusBlur", v); });
-    return settingsCard(column({c_.shortcut, description, styleRow, colorRow, opacityRow, blurRow}));
+    // With a compositor the overlay is translucent and only the compositor can blur behind it;
+    // without one Focus blurs its own picture of the screen.
+    c_.blurNote = new QLabel(localized("focus.settings.blur.unavailable"));
+    c_.blurNote->setTextFormat(Qt::PlainText);
+    c_.blurNote->setWordWrap(true);
+    c_.blurNote->setFont(kit::systemFont(fontSize - 1));
+    c_.blurNote->setForegroundRole(QPalette::PlaceholderText);
+    return settingsCard(
+        column({c_.shortcut, description, styleRow, colorRow, opacityRow, blurRow, c_.blurNote}));
 }
 
 QWidget* FocusSettingView::buildAnimation() {
@@ -264,27 +275,32 @@ void FocusSettingView::reload() {
     selectData(c_.style, rawValue(Focus::style()));
     selectData(c_.color, rawValue(Focus::color()));
     selectData(c_.systemUI, rawValue(Focus::systemUI()));
-    c_.opacity->setValue(Focus::opacity());
-    c_.blur->setValue(Focus::blur());
+    c_.opacity->setValue(clampUnit(Focus::opacity()));
+    c_.blur->setValue(clampUnit(Focus::blur()));
     c_.animation->setOn(Focus::animation());
     showRow(c_.durationRow, Focus::animation());
     c_.duration->setValue(Focus::duration());
     c_.topTransparent->setOn(Focus::topTransparent());
     showRow(c_.distanceRow, Focus::topTransparent());
     c_.distance->setValue(Focus::topTransparentDistance());
+    c_.blurNote->setVisible(blurShowsAsTint());
     updateEnabledState(on);
     updateLabels();
 }
 
 void FocusSettingView::updateLabels() {
     c_.opacityLabel->setText(localized("focus.settings.transparency.title") + ": " +
-                             percent(Focus::opacity()));
-    c_.blurLabel->setText(localized("focus.settings.blur.title") + ": " + percent(Focus::blur()));
+                             percent(clampUnit(Focus::opacity())));
+    c_.blurLabel->setText(localized("focus.settings.blur.title") + ": " + percent(clampUnit(Focus::blur())));
     QString seconds = localized("quova.message.delay.seconds");
     seconds.replace(QStringLiteral("%@"), QString::asprintf("%.1f", Focus::duration()));
     c_.durationLabel->setText(localized("focus.settings.animation.duration") + ": " + seconds);
     c_.distanceLabel->setText(localized("focus.settings.top_transparent.distance") + ": " +
                               QString::asprintf("%.0f%%", Focus::topTransparentDistance()));
+}
+
+bool FocusSettingView::blurShowsAsTint() {
+    return Compositor::isRunning() && !BehindWindowBlur::available();
 }
 
 void FocusSettingView::updateEnabledState(bool on) {

@@ -14,7 +14,7 @@ class CustomSlider;
 class DisabledOverlay;
 class FocusExcludeSection;
 class ShortcutButton;
-class SquareToggle;
+class SwitchToggle;
 class ToggleRowButton;
 
 // One option of a settings picker: its title, tagged with the option's stored value.
@@ -39,7 +39,7 @@ public:
     bool hasHeightForWidth() const override { return false; }
 
     struct Controls {
-        SquareToggle* enable = nullptr;
+        SwitchToggle* enable = nullptr;
         ShortcutButton* shortcut = nullptr;
         QComboBox* style = nullptr;
         QComboBox* color = nullptr;
@@ -47,6 +47,7 @@ public:
         QLabel* opacityLabel = nullptr;
         CustomSlider* blur = nullptr;
         QLabel* blurLabel = nullptr;
+        QLabel* blurNote = nullptr; // the compositor does not blur behind windows
         ToggleRowButton* animation = nullptr;
         QWidget* durationRow = nullptr;
         CustomSlider* duration = nullptr;
@@ -76,6 +77,8 @@ private:
     QWidget* buildSystemUI();
     void updateLabels();
     void updateEnabledState(bool on);
+    // A compositor runs but does not blur behind windows: the blur can only be a tint.
+    static bool blurShowsAsTint();
 
     Controls c_;
     Observation configObservation_;

@@ -1,10 +1,35 @@
 #include "Focus/FocusStill.h"
 
+#include "Base/MainQueue.h"
 #include "Platform/OverlayStacking.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <mutex>
 
 namespace vl {
+
+namespace {
+
+// The still is shrunk by this factor and drawn back smoothly.
+constexpr int blurShrink = 12;
+
+QThreadPool& stillPool() {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1); // grabs and blurs in the order asked
+    return pool;
+}
+
+std::mutex executorMutex;
+FocusStillWork::Executor& installedExecutor() {
+    static FocusStillWork::Executor executor;
+    return executor;
+}
+
+} // namespace
 
 QImage toImage(const ScreenPixels& pixels) {
     if (pixels.isNull() || pixels.data.size() < qsizetype(pixels.size.width()) * pixels.size.height() * 4)
@@ -23,5 +48,45 @@ QImage composeStill(const QImage& part, QPoint at, const QImage& earlier, const 
     painter.drawImage(at, part);
     return still;
 }
+
+QImage blurredStill(const QImage& still) {
+    if (still.isNull()) return {};
+    const QSize small(std::max(1, still.width() / blurShrink), std::max(1, still.height() / blurShrink));
+    return still.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(still.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+namespace FocusStillWork {
+
+void run(std::function<QImage()> work, QObject* context, std::function<void(QImage)> done) {
+    QPointer<QObject> target(context);
+    auto job = [work = std::move(work), target, done = std::move(done)] {
+        QImage image = work();
+        MainQueue::runOnMain([target, done, image = std::move(image)] {
+            if (target) done(image);
+        });
+    };
+    Executor executor;
+    {
+        std::lock_guard lock(executorMutex);
+        executor = installedExecutor();
+    }
+    if (executor)
+        executor(std::move(job));
+    else
+        stillPool().start(std::move(job));
+}
+
+void grab(const QRect& area, QObject* context, std::function<void(QImage)> done) {
+    auto stacking = OverlayStacking::shared();
+    run([stacking, area] { return toImage(stacking->grabScreen(area)); }, context, std::move(done));
+}
+
+void setExecutor(Executor executor) {
+    std::lock_guard lock(executorMutex);
+    installedExecutor() = std::move(executor);
+}
+
+} // namespace FocusStillWork
 
 } // namespace vl

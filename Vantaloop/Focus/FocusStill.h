@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
+#include <QRect>
 #include <QRegion>
+
+#include <functional>
 
 namespace vl {
 
@@ -16,5 +20,19 @@ QImage toImage(const ScreenPixels& pixels);
 // picture) is taken, elsewhere the earlier still stays. Without an earlier still the grab is
 // the whole picture; without a grab the earlier still stays as it is.
 QImage composeStill(const QImage& part, QPoint at, const QImage& earlier, const QRegion& live);
+
+// The still shrunk and drawn back smoothly: a cheap, even blur.
+QImage blurredStill(const QImage& still);
+
+// Screen grabs and blur passes run on a worker thread; `done` gets the image on the main thread,
+// unless `context` is gone by then. Tests run the work in place.
+namespace FocusStillWork {
+void run(std::function<QImage()> work, QObject* context, std::function<void(QImage)> done);
+// Reads that part of the screen (window-system pixels).
+void grab(const QRect& area, QObject* context, std::function<void(QImage)> done);
+using Executor = std::function<void(std::function<void()> work)>;
+// An empty executor restores the worker thread.
+void setExecutor(Executor executor);
+} // namespace FocusStillWork
 
 } // namespace vl

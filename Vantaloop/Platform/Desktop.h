@@ -3,6 +3,7 @@
 #include "Base/NotificationCenter.h"
 #include "Platform/AppOpener.h"
 #include "Platform/AppServices.h"
+#include "Platform/BlurBehind.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/ColorSchemePreference.h"
 #include "Platform/DesktopEntries.h"
@@ -45,6 +46,8 @@ struct Desktop {
     std::shared_ptr<WindowShape> windowShape;
     // Whether a compositing manager runs (so window opacity shows).
     std::function<bool()> compositorRunning;
+    // Asking the compositor to blur behind our windows; nullptr when no display is reachable.
+    std::shared_ptr<BlurBehind> blurBehind;
     // The desktop's light-or-dark preference; nullptr where nothing says it.
     std::shared_ptr<ColorSchemePreference> colorScheme;
     // The virtual key code of the key at a keyboard event's native scan code, if known.

@@ -20,6 +20,15 @@ struct ScreenPixels {
     bool isNull() const { return data.isEmpty(); }
 };
 
+// Something changed on screen: a top-level window of any client (menus and tooltips included)
+// appeared, went away, moved, changed size or was restacked, or the user switched workspaces.
+struct ScreenChange {
+    WindowNumber window = 0; // the top-level window that changed; 0 for a workspace switch
+    QRect before;            // where it showed (window-system pixels); empty when it did not
+    QRect after;             // where it shows now; empty when it no longer does
+    bool workspace = false;  // the whole screen shows another workspace
+};
+
 // Keeping one of our own unmanaged top-level windows (an overlay) directly below another
 // application's window, hearing when that window moves, and reading the screen's pixels for
 // desktops without a compositor. Main thread.
@@ -33,8 +42,17 @@ public:
     // Calls the handler on the main thread after the window moved or changed size; inert once
     // the window is gone.
     [[nodiscard]] virtual Observation observeFrame(WindowNumber target, std::function<void()> handler) = 0;
-    // What the screen shows in that rectangle (window-system pixels).
+    // What the screen shows in that rectangle (window-system pixels). Any thread.
     virtual ScreenPixels grabScreen(const QRect& area) = 0;
+    // The top-level window that holds `window` on screen (its frame when framed); the window
+    // itself where there is no such thing.
+    virtual WindowNumber topLevelOf(WindowNumber window) { return window; }
+    // Calls the handler on the main thread for every change of what the screen shows below and
+    // around our overlays (see ScreenChange); our own overlays' changes included.
+    [[nodiscard]] virtual Observation
+    observeScreenChanges(std::function<void(const ScreenChange&)> /*handler*/) {
+        return {};
+    }
 
     // Never null: without a desktop, one that places nothing and grabs nothing.
     static std::shared_ptr<OverlayStacking> shared();

@@ -5,6 +5,7 @@
 #include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
 #include "Components/AnimationWindow.h"
+#include "Components/BehindWindowBlur.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/ScreenManager.h"
 #include "Switcher/SwitcherManager.h"
@@ -86,6 +87,7 @@ QWidget& SwitcherWin::ensureWindow() {
     // Kept until release(); between openings it is only hidden.
     auto* window = new SwitcherPanelWindow;
     window->setAttribute(Qt::WA_TranslucentBackground);
+    BehindWindowBlur::keep(window, 8); // the panel's material, where the desktop blurs
     window->setWindowTitle(panelTitle());
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

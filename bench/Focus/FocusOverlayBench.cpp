@@ -1,7 +1,9 @@
 // Focus on the real desktop: the time from a front-window change to the overlay standing behind
 // the new front window (with a compositor and without, where the screen is read once per
-// change), and the reads Focus makes per minute while nothing changes.
+// change), the reads Focus makes per minute while nothing changes, and this process's CPU while
+// the moving gradient shows.
 // Skipped without an X display; run through scripts/with-desktop.sh.
+#include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
@@ -15,6 +17,8 @@
 #include "Store/DatabaseManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -207,5 +211,46 @@ void BM_IdleReadsPerMinute(benchmark::State& state) {
     state.counters["reads_per_minute"] = perMinute;
 }
 BENCHMARK(BM_IdleReadsPerMinute)->Iterations(1)->Unit(benchmark::kSecond);
+
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// This process's CPU while the overlay shows the moving gradient for a minute, with the event
+// loop running as in the app (the overlay's own painting and flushing included). Left out: the
+// X server's and the compositor's share of the work.
+void BM_MovingGradientCpu(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Desktop desktop(state.range(0) != 0);
+    if (!desktop.ok()) {
+        state.SkipWithError("no desktop with two xterms");
+        return;
+    }
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    NotificationCenter::shared().post("FocusConfigChanged");
+    waitFor([] { return Desktop::covered() != 0; }, 5000);
+    waitFor([] { return false; }, 1500); // fades in
+    double percent = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        waitFor([] { return false; }, 60000);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        percent = 100.0 * (processCpuSeconds() - before) / wall;
+    }
+    state.counters["cpu_percent_of_one_core"] = percent;
+}
+BENCHMARK(BM_MovingGradientCpu)
+    ->ArgName("compositor")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

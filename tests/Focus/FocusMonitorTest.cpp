@@ -2,6 +2,7 @@
 // monitor driven by the desktop's change reports.
 #include "Base/OwnWindowRegistry.h"
 #include "Focus/FocusDecision.h"
+#include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusWindowFilter.h"
 #include "FocusTestSupport.h"
@@ -240,4 +241,68 @@ TEST_F(FocusMonitorTest, SafetyNetIsTheOnlyTimerAndStopTakesEverythingDown) {
     EXPECT_FALSE(overlay().isShowing());
     EXPECT_EQ(overlay().currentWindow(), nullptr);
     EXPECT_EQ(clock->pendingTimers(), 0);
+}
+
+// Without a compositor the overlay's picture is read again where a background window closed,
+// once the desktop is quiet: the area opens in the overlay while it is read, then closes again.
+// Changes of the covered window itself and of our own overlays read nothing.
+TEST_F(FocusMonitorTest, WithoutCompositorThePictureIsReadAgainWhereABackgroundWindowClosed) {
+    compositor = false;
+    stacking->screenColor = 0xff808080;
+    const WindowNumber back = addWindow(200, "Picture", {800, 500, 300, 200});
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+    auto* shown = overlay().currentWindow();
+    ASSERT_TRUE(shown);
+    const int grabs = stacking->grabs();
+
+    stacking->screenColor = 0xff204060; // the desktop behind the closed window
+    desktop->removeWindow(back);
+    drainQueue();
+    advance(FocusOverlayWin::stillSettleDelay);
+    EXPECT_FALSE(shown->mask().contains(QPoint(900, 600))) << "opened while it is read";
+    EXPECT_TRUE(shown->mask().contains(QPoint(50, 50)));
+    advance(FocusOverlayWin::exposeDelay);
+    EXPECT_EQ(overlay().stillRefreshes(), 1);
+    EXPECT_EQ(stacking->grabs(), grabs + 1);
+    EXPECT_TRUE(shown->mask().contains(QPoint(900, 600))) << "closed again";
+    EXPECT_FALSE(shown->mask().contains(QPoint(300, 300))) << "the front window stays cut out";
+    const QImage& still = shown->view()->still();
+    EXPECT_EQ(still.pixel(900, 600), qRgb(0x20, 0x40, 0x60));
+    EXPECT_EQ(still.pixel(1300, 150), qRgb(0x80, 0x80, 0x80)) << "read only where it changed";
+
+    // The covered window moving is the monitor's to follow; our overlay's own changes are ours.
+    ScreenChange own{shown->number(), QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900), false};
+    overlay().screenChanged(own);
+    advance(1.0);
+    EXPECT_EQ(overlay().stillRefreshes(), 1);
+}
+
+// A workspace switch takes the overlay down when it is heard, reads nothing while the new
+// workspace draws itself, then puts the overlay behind the front window there.
+TEST_F(FocusMonitorTest, AWorkspaceSwitchTakesTheOverlayDownAtOnceAndReadsOnceSettled) {
+    for (bool withCompositor : {true, false}) {
+        compositor = withCompositor;
+        const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+        startMonitor();
+        ASSERT_EQ(covered(), editor);
+        advance(1.0);
+        stacking->switchWorkspace();
+        drainQueue();
+        EXPECT_FALSE(overlay().isShowing());
+        auto* shown = overlay().currentWindow();
+        EXPECT_FALSE(shown && shown->isOnScreen());
+        const int reads = FocusMonitor::shared().completedReads();
+        desktop->focus(editor); // a change report while the workspace settles
+        drainQueue();
+        EXPECT_EQ(FocusMonitor::shared().completedReads(), reads);
+        advance(FocusMonitor::workspaceSettleDelay);
+        EXPECT_GT(FocusMonitor::shared().completedReads(), reads);
+        EXPECT_EQ(covered(), editor) << withCompositor;
+        EXPECT_TRUE(overlay().isShowing());
+        FocusMonitor::shared().stop();
+        desktop->removeWindow(editor);
+        advance(2.0);
+    }
 }

@@ -134,3 +134,40 @@ TEST(FocusOverlayMath, OpaqueOverlayKeepsItsOldStillOnlyWhereItStillCoversTheScr
     EXPECT_TRUE(mask.contains(QPoint(50, 50)));
     EXPECT_TRUE(mask.contains(QPoint(1900, 1070)));
 }
+
+// The overlay stands below the panels that stand right behind the front window, never above them.
+TEST(FocusOverlayMath, TheOverlayStandsBelowPanelsBehindTheFrontWindow) {
+    const auto list = [](std::initializer_list<std::pair<WindowNumber, WindowType>> windows) {
+        std::vector<WindowInfo> infos;
+        for (const auto& [number, type] : windows) {
+            WindowInfo w;
+            w.number = number;
+            w.type = type;
+            infos.push_back(w);
+        }
+        return infos;
+    };
+    using T = WindowType;
+    const struct {
+        std::vector<WindowInfo> frontToBack;
+        WindowNumber anchor;
+    } cases[] = {
+        {list({{1, T::Normal}, {2, T::Normal}}), 1},
+        {list({{1, T::Normal}, {9, T::Dock}, {2, T::Normal}}), 9},
+        {list({{1, T::Normal}, {9, T::Dock}, {5, T::Notification}, {8, T::Dock}, {2, T::Normal}}), 8},
+        {list({{9, T::Dock}, {1, T::Normal}, {2, T::Normal}}), 1},  // panels in front are left alone
+        {list({{1, T::Normal}, {2, T::Normal}, {9, T::Dock}}), 1},  // a panel below other windows too
+        {list({{1, T::Normal}, {7, T::Desktop}, {9, T::Dock}}), 1}, // nothing below the desktop
+        {list({{2, T::Normal}}), 1},                                // the front window is gone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stackingAnchor(c.frontToBack, 1), c.anchor) << c.anchor;
+}
+
+// The compositor blurs behind the overlay where it shows fully: below the clear band when on.
+TEST(FocusOverlayMath, BlurBehindCoversWhereTheOverlayShowsFully) {
+    EXPECT_EQ(behindBlurArea(QSize(1920, 1000), false, 60), QRect(0, 0, 1920, 1000));
+    EXPECT_EQ(behindBlurArea(QSize(1920, 1000), true, 60), QRect(0, 628, 1920, 372));
+    EXPECT_TRUE(behindBlurArea(QSize(1920, 1000), true, 100).isEmpty()) << "the band reaches the bottom";
+    EXPECT_TRUE(behindBlurArea(QSize(), true, 60).isEmpty());
+}

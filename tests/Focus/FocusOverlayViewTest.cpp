@@ -3,6 +3,9 @@
 #include "Focus/FocusOverlayView.h"
 #include "FocusTestSupport.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace vl;
 using namespace vl::test;
 
@@ -45,6 +48,24 @@ TEST_F(FocusOverlayViewTest, LayersFollowTheSettings) {
     set("focusStyle", "Grain");
     FocusOverlayView grain(QSize(200, 100));
     EXPECT_NE(grain.renderContent().pixelColor(50, 50), fill);
+}
+
+// Out-of-range opacities are held to 0 to 1; one that is no number at all counts as 0 rather
+// than painting the screen black.
+TEST_F(FocusOverlayViewTest, AnOpacityOutsideTheRangeOrNoNumberIsClamped) {
+    plainLook();
+    const std::pair<double, double> cases[] = {
+        {std::numeric_limits<double>::quiet_NaN(), 0.0}, {-0.5, 0.0}, {1.7, 1.0}, {0.3, 0.3}};
+    for (const auto& [stored, shown] : cases) {
+        set("focusOpacity", stored);
+        FocusOverlayView view(QSize(40, 40));
+        EXPECT_FALSE(std::isnan(view.look().opacity));
+        EXPECT_NEAR(view.renderContent().pixelColor(20, 20).alphaF(), shown, 0.01) << stored;
+    }
+    set("focusBlur", std::numeric_limits<double>::quiet_NaN());
+    set("focusOpacity", 0.0);
+    FocusOverlayView noBlur(QSize(40, 40));
+    EXPECT_EQ(noBlur.renderContent().pixelColor(20, 20).alpha(), 0);
 }
 
 TEST_F(FocusOverlayViewTest, ClearBandFadesInBelowTheTopEdge) {

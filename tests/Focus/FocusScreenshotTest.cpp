@@ -51,7 +51,7 @@ class FocusScreenshots : public FocusFixture {};
 TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
     const QSize size(640, 400);
     const QRect front(300, 140, 280, 190);
-    const QImage backdrop = desktopPicture(size, front);
+    const QImage desktopImage = desktopPicture(size, front);
     SettingsStore::shared().setValue("focusOpacity", 0.3);
     SettingsStore::shared().setValue("focusBlur", 0.5);
     for (bool dark : {false, true}) {
@@ -62,8 +62,8 @@ TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
                 FocusOverlayView view(size);
                 view.setPalette(themePalette(dark));
                 NotificationCenter::shared().post("FocusConfigChanged");
-                if (!withCompositor) view.setStill(backdrop);
-                QImage shot = backdrop;
+                if (!withCompositor) view.setStill(desktopImage);
+                QImage shot = desktopImage;
                 {
                     QPainter p(&shot);
                     // The front window stands above the overlay; the overlay covers the rest.
@@ -76,8 +76,8 @@ TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
                              dark ? "dark" : "light");
                 EXPECT_TRUE(shot.save(test::screenshotDir() + "/" + name)) << name.toStdString();
                 // The front window is untouched, the rest darker than it was.
-                EXPECT_EQ(shot.pixelColor(400, 250), backdrop.pixelColor(400, 250));
-                EXPECT_LT(qGray(shot.pixel(200, 200)), qGray(backdrop.pixel(200, 200)));
+                EXPECT_EQ(shot.pixelColor(400, 250), desktopImage.pixelColor(400, 250));
+                EXPECT_LT(qGray(shot.pixel(200, 200)), qGray(desktopImage.pixel(200, 200)));
             }
         }
     }

@@ -4,10 +4,11 @@
 #include "Components/CustomSlider.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/ShortcutButton.h"
-#include "Components/SquareToggle.h"
+#include "Components/SwitchToggle.h"
 #include "Components/ToggleRowButton.h"
 #include "Focus/FocusSettingWin.h"
 #include "FocusTestSupport.h"
+#include "Platform/BlurBehind.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,7 +30,34 @@ protected:
     }
 };
 
+class OfferedBlur final : public BlurBehind {
+public:
+    bool offered = false;
+    bool available() override { return offered; }
+    bool request(WindowNumber, const std::vector<QRect>&) override { return true; }
+    bool clear(WindowNumber) override { return true; }
+};
+
 } // namespace
+
+// The note under the blur slider shows only where a compositor runs that does not blur: there
+// the blur is a tint. Without a compositor Focus blurs its own picture of the screen.
+TEST_F(FocusSettingViewTest, TheBlurNoteSaysWhenTheCompositorCannotBlur) {
+    auto blur = std::make_shared<OfferedBlur>();
+    BlurBehind::setShared(blur);
+    const struct {
+        bool compositor;
+        bool offered;
+        bool note;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        compositor = c.compositor;
+        blur->offered = c.offered;
+        FocusSettingView page;
+        EXPECT_EQ(!page.controls().blurNote->isHidden(), c.note) << c.compositor << c.offered;
+    }
+    BlurBehind::setShared(nullptr);
+}
 
 TEST_F(FocusSettingViewTest, OpeningAndReloadingWriteNothing) {
     PostCounter posts("FocusConfigChanged");

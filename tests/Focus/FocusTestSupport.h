@@ -8,6 +8,7 @@
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayWin.h"
+#include "Focus/FocusStill.h"
 #include "Platform/OverlayStacking.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimOverlayStacking.h"
@@ -43,7 +44,7 @@ private:
 
 // Focus on a simulated desktop: two screens side by side (the second to the right), a manual
 // clock, a fresh settings file and store, overlay stacking that records where overlays stand,
-// a compositor switch, and window-list reads run in place.
+// a compositor switch, and window-list reads, screen grabs and blur passes run in place.
 class FocusFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -60,6 +61,7 @@ protected:
         store = std::make_unique<DatabaseManager>(dir.filePath("store/Test.db"));
         FocusManager::shared().setStore(store.get());
         FocusMonitor::shared().setExecutor([](std::function<void()> work) { work(); });
+        FocusStillWork::setExecutor([](std::function<void()> work) { work(); });
         Focus::writeDefaults();
         SettingsStore::shared().setValue("focus", true);
         drainQueue();
@@ -73,6 +75,7 @@ protected:
         clock->advance(10);
         drainQueue();
         FocusMonitor::shared().setExecutor({});
+        FocusStillWork::setExecutor({});
         FocusManager::shared().setStore(nullptr);
         store.reset();
         Compositor::setProbe({});

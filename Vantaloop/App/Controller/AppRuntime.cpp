@@ -9,6 +9,7 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
+#include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
 #include "Components/Dialog.h"
 #include "Components/KitPrompts.h"
@@ -21,6 +22,7 @@
 #include "Gestures/SwiftMouse.h"
 #include "Gestures/SwiftSettingWin.h"
 #include "Input/InputEventManager.h"
+#include "Launcher/Appearance/LauncherBlurSupport.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
 #include "Launcher/Appearance/LauncherShortcutView.h"
 #include "Launcher/Data/LaunchManager.h"
@@ -101,6 +103,7 @@ AppRuntime::~AppRuntime() {
     if (desktop_.input) InputEventManager::shared().setSource(nullptr);
     if (desktop_.windows) WindowSystem::setShared(nullptr);
     if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);
+    if (desktop_.blurBehind) BlurBehind::setShared(nullptr);
     if (desktop_.windowShape) WindowShape::setShared(nullptr);
     if (desktop_.colorScheme) ColorSchemePreference::setShared(nullptr);
 }
@@ -133,6 +136,9 @@ void AppRuntime::useDesktop(Desktop desktop) {
         });
     if (desktop_.windows) WindowSystem::setShared(desktop_.windows);
     if (desktop_.overlayStacking) OverlayStacking::setShared(desktop_.overlayStacking);
+    if (desktop_.blurBehind) BlurBehind::setShared(desktop_.blurBehind);
+    // The launcher's background blur takes effect where the desktop blurs behind windows.
+    setLauncherBlurProbe([] { return BehindWindowBlur::available(); });
     if (desktop_.windowShape) WindowShape::setShared(desktop_.windowShape);
     if (desktop_.input)
         InputEventManager::shared().setSource(desktop_.input);

@@ -5,10 +5,12 @@
 #include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
 #include "Components/AnimationWindow.h"
+#include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/ScreenManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Appearance/LauncherTheme.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
@@ -236,6 +238,9 @@ bool LauncherWin::createWindow() {
         if (self) emit self->firstPainted();
     });
     if (Compositor::isRunning()) window->setAttribute(Qt::WA_TranslucentBackground);
+    // The background blur setting, where the desktop blurs behind windows.
+    BehindWindowBlur::keep(window, kWinCornerRadius,
+                           [] { return LauncherTheme::fromDefaults().drawnBackgroundBlur() > 0; });
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,9 @@
 #include "Platform/Sim/SimOverlayStacking.h"
 
+#include "Base/MainQueue.h"
 #include "Platform/Sim/SimDesktop.h"
+
+#include <map>
 
 namespace vl::sim {
 
@@ -24,6 +27,56 @@ Observation SimOverlayStacking::observeFrame(WindowNumber target, std::function<
         *last = now->frame;
         handler();
     });
+}
+
+Observation SimOverlayStacking::observeScreenChanges(std::function<void(const ScreenChange&)> handler) {
+    if (!handler) return {};
+    using Shown = std::vector<std::pair<WindowNumber, QRect>>; // front to back
+    const auto shown = [this] {
+        Shown now;
+        if (const auto list = desktop_.windowList(WindowSystem::ListScope::OnScreen))
+            for (const auto& w : *list)
+                now.emplace_back(w.number, w.bounds.toAlignedRect());
+        return now;
+    };
+    auto last = std::make_shared<Shown>(shown());
+    auto report = std::make_shared<std::function<void(const ScreenChange&)>>(std::move(handler));
+    Observation windows = desktop_.observeChanges([last, report, shown] {
+        const Shown now = shown();
+        // Ranks among the windows shown both times: a window opened on top restacks nothing.
+        std::map<WindowNumber, std::pair<QRect, std::size_t>> before, after;
+        for (const auto& [id, rect] : *last)
+            before[id] = {rect, 0};
+        for (const auto& [id, rect] : now)
+            after[id] = {rect, 0};
+        std::size_t rank = 0;
+        for (const auto& [id, rect] : *last)
+            if (after.count(id)) before[id].second = rank++;
+        rank = 0;
+        for (const auto& [id, rect] : now)
+            if (before.count(id)) after[id].second = rank++;
+        *last = now;
+        std::vector<ScreenChange> changes;
+        for (const auto& [id, was] : before) {
+            auto is = after.find(id);
+            if (is == after.end())
+                changes.push_back({id, was.first, {}, false});
+            else if (is->second.first != was.first || is->second.second != was.second)
+                changes.push_back({id, was.first, is->second.first, false});
+        }
+        for (const auto& [id, is] : after)
+            if (!before.count(id)) changes.push_back({id, {}, is.first, false});
+        for (const auto& change : changes)
+            (*report)(change);
+    });
+    Observation workspace = workspaceObservers_.add([report] { (*report)({0, {}, {}, true}); });
+    auto both =
+        std::make_shared<std::pair<Observation, Observation>>(std::move(windows), std::move(workspace));
+    return Observation([both] { both->first.reset(), both->second.reset(); });
+}
+
+void SimOverlayStacking::switchWorkspace() {
+    MainQueue::async([notify = workspaceObservers_.notifier()] { notify(); });
 }
 
 ScreenPixels SimOverlayStacking::grabScreen(const QRect& area) {

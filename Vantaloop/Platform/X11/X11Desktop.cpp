@@ -9,6 +9,7 @@
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
+#include "Platform/X11/X11BlurBehind.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11OverlayStacking.h"
@@ -37,6 +38,7 @@ Desktop makeDesktop() {
         return observeActiveSpaceChanges(std::move(onChange));
     };
     desktop.compositorRunning = makeCompositorProbe();
+    desktop.blurBehind = X11BlurBehind::open();
     desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>(
         linuxdesktop::PortalColorScheme::runningSessionBus());
     desktop.virtualKeyForScanCode = [](std::uint32_t nativeScanCode) -> std::optional<std::uint16_t> {

@@ -1,5 +1,6 @@
 #include "Platform/X11/X11OverlayStacking.h"
 
+#include "Platform/X11/X11ScreenChanges.h"
 #include "Platform/X11/XConnection.h"
 
 #include <cstring>
@@ -17,11 +18,13 @@ std::shared_ptr<X11OverlayStacking> X11OverlayStacking::open(const QByteArray& d
 X11OverlayStacking::X11OverlayStacking(std::unique_ptr<XConnection> requests,
                                        std::unique_ptr<XConnection> events)
     : requests_(std::move(requests)), events_(std::move(events)),
-      watches_(std::make_shared<std::map<int, Watch>>()) {
+      watches_(std::make_shared<std::map<int, Watch>>()),
+      screenObservers_(std::make_shared<std::map<int, std::function<void(const ScreenChange&)>>>()) {
     std::weak_ptr<std::map<int, Watch>> weak = watches_;
     events_->addEventHandler([weak](const xcb_generic_event_t& event) {
         if ((event.response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return;
         const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+        if (configure.event != configure.window) return; // heard through the root's substructure
         auto watches = weak.lock();
         if (!watches) return;
         // Copies first: a handler may end its own watch.
@@ -35,7 +38,7 @@ X11OverlayStacking::X11OverlayStacking(std::unique_ptr<XConnection> requests,
 
 X11OverlayStacking::~X11OverlayStacking() = default;
 
-xcb_window_t X11OverlayStacking::topLevelOf(xcb_window_t window) {
+WindowNumber X11OverlayStacking::topLevelOf(WindowNumber window) {
     xcb_connection_t* c = requests_->get();
     const xcb_window_t root = requests_->root();
     for (int depth = 0; depth < 16 && window != 0; ++depth) {
@@ -79,6 +82,32 @@ Observation X11OverlayStacking::observeFrame(WindowNumber target, std::function<
         for (const auto& [other, watch] : *watches)
             if (watch.frame == frame) return;
         select(frame, false);
+    });
+}
+
+Observation X11OverlayStacking::observeScreenChanges(std::function<void(const ScreenChange&)> handler) {
+    if (!handler) return {};
+    if (!screenChanges_) {
+        std::weak_ptr<std::map<int, std::function<void(const ScreenChange&)>>> weak = screenObservers_;
+        screenChanges_ = std::make_unique<X11ScreenChanges>(*events_, [weak](const ScreenChange& change) {
+            auto observers = weak.lock();
+            if (!observers) return;
+            // Copies first: a handler may end its own observation.
+            std::vector<std::function<void(const ScreenChange&)>> due;
+            for (const auto& [id, observer] : *observers)
+                due.push_back(observer);
+            for (const auto& observer : due)
+                observer(change);
+        });
+        events_->addEventHandler(
+            [changes = screenChanges_.get()](const xcb_generic_event_t& event) { changes->handle(event); });
+        events_->flush();
+    }
+    const int id = nextWatch_++;
+    (*screenObservers_)[id] = std::move(handler);
+    std::weak_ptr<std::map<int, std::function<void(const ScreenChange&)>>> weak = screenObservers_;
+    return Observation([weak, id] {
+        if (auto observers = weak.lock()) observers->erase(id);
     });
 }
 

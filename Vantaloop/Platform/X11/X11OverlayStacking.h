@@ -12,11 +12,13 @@
 namespace vl::x11 {
 
 class XConnection;
+class X11ScreenChanges;
 
 // Overlay stacking on X11. Our overlays are override-redirect windows (children of the root),
 // so they are restacked with a plain ConfigureWindow against the target's top-level frame,
 // without the window manager. Moves are heard as ConfigureNotify on that frame, on a second
 // connection read by the Qt event loop; the screen is read with GetImage on the root window.
+// Changes of every top-level window are heard on the same connection.
 class X11OverlayStacking final : public OverlayStacking {
 public:
     // nullptr without an X display.
@@ -26,9 +28,10 @@ public:
     bool placeBelow(WindowNumber own, WindowNumber target) override;
     Observation observeFrame(WindowNumber target, std::function<void()> handler) override;
     ScreenPixels grabScreen(const QRect& area) override;
+    Observation observeScreenChanges(std::function<void(const ScreenChange&)> handler) override;
 
     // The child of the root that holds the window (the window itself when unframed); 0 when gone.
-    xcb_window_t topLevelOf(xcb_window_t window);
+    WindowNumber topLevelOf(WindowNumber window) override;
 
 private:
     X11OverlayStacking(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events);
@@ -42,6 +45,9 @@ private:
     std::unique_ptr<XConnection> events_;
     std::shared_ptr<std::map<int, Watch>> watches_;
     int nextWatch_ = 1;
+    // Made with the first screen-change observer.
+    std::unique_ptr<X11ScreenChanges> screenChanges_;
+    std::shared_ptr<std::map<int, std::function<void(const ScreenChange&)>>> screenObservers_;
 };
 
 } // namespace vl::x11

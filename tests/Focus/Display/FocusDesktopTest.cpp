@@ -6,12 +6,14 @@
 #include "Focus/Focus.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
+#include "Focus/FocusOverlayMath.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/Compositor.h"
+#include "Platform/X11/X11BlurBehind.h"
 #include "Platform/X11/X11OverlayStacking.h"
 #include "Store/DatabaseManager.h"
 #include "support/Display.h"
@@ -19,8 +21,12 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include <xcb/xtest.h>
 
@@ -75,6 +81,13 @@ protected:
         QCoreApplication::processEvents();
         clients_.clear();
         Compositor::setProbe({});
+        BlurBehind::setShared(nullptr);
+        if (system_) {
+            // A blur announcement a test made on the root window goes with it.
+            ChangeWaiter x;
+            xcb_delete_property(x.get(), x.root(), atom(x, "_KDE_NET_WM_BLUR_BEHIND_REGION"));
+            xcb_flush(x.get());
+        }
         OverlayStacking::setShared(nullptr);
         WindowSystem::setShared(nullptr);
         FocusManager::shared().setStore(nullptr);
@@ -150,6 +163,40 @@ protected:
             8000);
     }
 
+    // Switches the window manager to that workspace and waits until the switch is heard.
+    bool switchDesktop(std::uint32_t index) {
+        ChangeWaiter x;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = x.root();
+        event.type = atom(x, "_NET_CURRENT_DESKTOP");
+        event.data.data32[0] = index;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(x.get(), 0, x.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(x.get());
+        return test::waitUntil([&] { return currentDesktop(x) == index; }, 5000);
+    }
+    static xcb_atom_t atom(ChangeWaiter& x, const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                x.get(), xcb_intern_atom(x.get(), 0, std::uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    static std::uint32_t currentDesktop(ChangeWaiter& x) {
+        xcb_connection_t* c = x.get();
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, x.root(), atom(x, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1),
+                nullptr),
+            &std::free);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return ~0u;
+        return *static_cast<std::uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+
     QTemporaryDir dir_;
     QProcess compositor_;
     std::unique_ptr<DatabaseManager> store_;
@@ -192,6 +239,204 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
     ASSERT_TRUE(coveredBehind(left)) << describe(left);
     ASSERT_TRUE(frontIsBrighter(left, right, screen))
         << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
+}
+
+// A background window that closes leaves the desktop behind it, not its own ghost: the area it
+// covered ends up as bright as a part of the desktop that never held a window. Without a
+// compositor this is the overlay's picture read again; with one it is what shows anyway.
+TEST_P(FocusDesktop, AClosedBackgroundWindowLeavesNoGhost) {
+    const WindowData front = open("focus-front", 80, 150);
+    open("focus-gone", 700, 500);
+    ASSERT_NE(front.wid, 0u);
+    const auto gone = system_->windowList(WindowSystem::ListScope::OnScreen);
+    QRectF goneBounds;
+    for (const auto& w : gone.value_or(std::vector<WindowInfo>{}))
+        if (w.name == QString("focus-gone")) goneBounds = w.bounds;
+    ASSERT_FALSE(goneBounds.isEmpty());
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const QRectF desktop(1300, 650, 400, 300); // never holds a window
+    QImage screen = toImage(stacking_->grabScreen(area));
+    ASSERT_GT(std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)), 25)
+        << "the window to close must look different from the desktop";
+
+    const int refreshes = FocusOverlayWin::shared().stillRefreshes();
+    clients_.pop_back();
+    if (!GetParam()) {
+        ASSERT_TRUE(
+            test::waitUntil([&] { return FocusOverlayWin::shared().stillRefreshes() > refreshes; }, 8000));
+    }
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            screen = toImage(stacking_->grabScreen(area));
+            return std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)) < 12;
+        },
+        8000))
+        << brightness(screen, goneBounds) << " vs desktop " << brightness(screen, desktop);
+    const QString mode = GetParam() ? "compositor" : "plain";
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-closed.png");
+    WindowData empty;
+    empty.bounds = desktop;
+    EXPECT_TRUE(frontIsBrighter(front, empty, screen));
+}
+
+// Switching workspaces: the new front window is bright at once, and none of the old workspace's
+// windows show around it afterwards (the overlay covers the new workspace only).
+TEST_P(FocusDesktop, AWorkspaceSwitchLeavesNoOldPicture) {
+    const WindowData left = open("focus-left", 80, 150);
+    const WindowData right = open("focus-right", 700, 150);
+    click(left);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == left.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(left)) << describe(left);
+
+    ASSERT_TRUE(switchDesktop(1));
+    const WindowData other = open("focus-other", 80, 600);
+    click(other);
+    ASSERT_TRUE(coveredBehind(other)) << describe(other);
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const QRectF desktop(1300, 650, 400, 300);
+    QImage screen;
+    // Where the first workspace's windows stood the desktop shows, dimmed like the rest.
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            screen = toImage(stacking_->grabScreen(area));
+            const double empty = brightness(screen, desktop);
+            return std::abs(brightness(screen, left.bounds) - empty) < 12 &&
+                   std::abs(brightness(screen, right.bounds) - empty) < 12;
+        },
+        8000))
+        << brightness(screen, left.bounds) << ", " << brightness(screen, right.bounds) << " vs desktop "
+        << brightness(screen, desktop);
+    EXPECT_GT(brightness(screen, other.bounds), brightness(screen, desktop) + 60);
+
+    // Back to the first workspace: the front window there is not left under an overlay.
+    // It goes when the switch is heard, before any window list is read.
+    const int shows = FocusMonitor::shared().completedReads();
+    ASSERT_TRUE(switchDesktop(0));
+    EXPECT_TRUE(test::waitUntil(
+        [] {
+            auto* shown = FocusOverlayWin::shared().currentWindow();
+            return !shown || !shown->isOnScreen();
+        },
+        3000))
+        << "the overlay of the other workspace stayed up";
+    EXPECT_EQ(FocusMonitor::shared().completedReads(), shows);
+    ASSERT_TRUE(test::waitUntil([&] { return FocusMonitor::shared().completedReads() > shows; }, 8000));
+    const QString mode = GetParam() ? "compositor" : "plain";
+    ASSERT_TRUE(test::waitUntil([] { return FocusOverlayWin::shared().isShowing(); }, 8000));
+    screen = toImage(stacking_->grabScreen(area));
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-workspace.png");
+    switchDesktop(0);
+}
+
+// One of our own windows in front: the overlay stands behind it and below the desktop's panels,
+// so the tray keeps its own brightness.
+TEST_P(FocusDesktop, TheTrayIsNeverDimmed) {
+    open("focus-back", 700, 150);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray host on this desktop";
+    QPixmap bright(22, 22);
+    bright.fill(Qt::white);
+    QSystemTrayIcon icon{QIcon(bright)};
+    icon.show();
+    std::optional<WindowInfo> tray;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            for (const auto& w :
+                 system_->windowList(WindowSystem::ListScope::OnScreen).value_or(std::vector<WindowInfo>{}))
+                if (w.type == WindowType::Dock && w.bounds.width() >= 20) tray = w;
+            return tray.has_value();
+        },
+        5000));
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const auto mean = [](const QImage& screen, const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n)
+                sum += qGray(screen.pixel(x, y));
+        return n ? sum / n : -1.0;
+    };
+    const QRect trayRect = tray->bounds.toAlignedRect().intersected(area);
+    // Kept above, as the launcher and the settings windows can be: in the panels' own layer.
+    QWidget own(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    own.setWindowTitle("focus-own");
+    own.setGeometry(300, 300, 500, 300);
+    own.setStyleSheet("background: white");
+    own.show();
+    const WindowNumber ownNumber = WindowNumber(own.winId());
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == ownNumber; }, 5000));
+    // The white icon fills most of the tray once it is drawn.
+    double trayBefore = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            trayBefore = mean(toImage(stacking_->grabScreen(area)), trayRect);
+            return trayBefore > 200;
+        },
+        5000))
+        << trayBefore;
+
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const auto above = FocusMonitor::shared().state().lastAboveWindow;
+            auto* shown = FocusOverlayWin::shared().currentWindow();
+            return above && above->wid == ownNumber && shown && shown->windowOpacity() == 1.0;
+        },
+        8000));
+    QImage screen = toImage(stacking_->grabScreen(area));
+    EXPECT_NEAR(mean(screen, trayRect), trayBefore, 3.0);
+    const QString mode = GetParam() ? "compositor" : "plain";
+    screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-own-window.png");
+}
+
+// Where the compositor announces blur behind windows, a translucent overlay asks for it below
+// the clear band; without a compositor it asks nothing (it blurs its own picture).
+TEST_P(FocusDesktop, TheOverlayAsksTheCompositorForBlurBelowTheClearBand) {
+    ChangeWaiter x;
+    const xcb_atom_t blurAtom = atom(x, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    // The desktop's compositor announces the property on the root window, as blurring ones do.
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.root(), blurAtom, XCB_ATOM_CARDINAL, 32, 0,
+                        nullptr);
+    xcb_flush(x.get());
+    auto blur = x11::X11BlurBehind::open();
+    ASSERT_TRUE(blur);
+    BlurBehind::setShared(blur);
+    SettingsStore::shared().setValue("focusBlur", 0.8);
+    SettingsStore::shared().setValue("focusTopTransparent", true);
+    SettingsStore::shared().setValue("focusTopTransparentDistance", 60.0);
+
+    const WindowData front = open("focus-blur-front", 80, 150);
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+    const auto overlayNumber = FocusOverlayWin::shared().currentWindow()->number();
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            x.get(), xcb_get_property(x.get(), 0, overlayNumber, blurAtom, XCB_ATOM_CARDINAL, 0, 64),
+            nullptr),
+        &std::free);
+    ASSERT_TRUE(reply);
+    std::vector<std::uint32_t> value;
+    if (reply->format == 32) {
+        const auto* words = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        value.assign(words, words + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    if (!GetParam()) {
+        EXPECT_EQ(reply->type, xcb_atom_t(XCB_ATOM_NONE)) << "no compositor, no request";
+        return;
+    }
+    const QSize size = FocusOverlayWin::shared().currentWindow()->size();
+    const QRect area = behindBlurArea(size, true, 60);
+    EXPECT_EQ(value, (std::vector<std::uint32_t>{std::uint32_t(area.x()), std::uint32_t(area.y()),
+                                                 std::uint32_t(area.width()), std::uint32_t(area.height())}));
+    EXPECT_GT(area.y(), 28);
+    EXPECT_EQ(area.bottom(), size.height() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {
