@@ -13,8 +13,8 @@ public:
     bool clear(WindowNumber) override { return false; }
 };
 
-std::mutex mutex;
-std::shared_ptr<BlurBehind>& installed() {
+std::mutex blurMutex;
+std::shared_ptr<BlurBehind>& installedBlur() {
     static std::shared_ptr<BlurBehind> blur = std::make_shared<NoBlurBehind>();
     return blur;
 }
@@ -22,13 +22,13 @@ std::shared_ptr<BlurBehind>& installed() {
 } // namespace
 
 std::shared_ptr<BlurBehind> BlurBehind::shared() {
-    std::lock_guard lock(mutex);
-    return installed();
+    std::lock_guard lock(blurMutex);
+    return installedBlur();
 }
 
 void BlurBehind::setShared(std::shared_ptr<BlurBehind> blur) {
-    std::lock_guard lock(mutex);
-    installed() = blur ? std::move(blur) : std::make_shared<NoBlurBehind>();
+    std::lock_guard lock(blurMutex);
+    installedBlur() = blur ? std::move(blur) : std::make_shared<NoBlurBehind>();
 }
 
 } // namespace vl

@@ -210,12 +210,12 @@ TEST_F(SnapshotTile, ADamagedSnapshotSaysSoAndItsEditIsRefusedWithAMessage) {
     SpaceTable damaged = shelf->manager.spaces().first();
     damaged.damaged = true;
     damaged.windows.clear();
-    auto* tile = new SnapshotButton(*env, shelf->manager, damaged, false, host.get());
-    tile->setGeometry(0, 0, 500, tile->sizeHint().height());
-    QImage image(tile->size(), QImage::Format_ARGB32_Premultiplied);
-    tile->render(&image); // paints the damaged line instead of the counts
+    auto* damagedTile = new SnapshotButton(*env, shelf->manager, damaged, false, host.get());
+    damagedTile->setGeometry(0, 0, 500, damagedTile->sizeHint().height());
+    QImage image(damagedTile->size(), QImage::Format_ARGB32_Premultiplied);
+    damagedTile->render(&image); // paints the damaged line instead of the counts
 
-    EXPECT_EQ(tile->openUpdateDialog(), nullptr);
+    EXPECT_EQ(damagedTile->openUpdateDialog(), nullptr);
     EXPECT_EQ(toasts, QStringList{localized("space.damaged.edit").arg("Broken")});
     EXPECT_NE(button.openUpdateDialog([](std::function<void()> work) { work(); }), nullptr)
         << "a sound snapshot still opens";

@@ -12,14 +12,18 @@ namespace vl::test {
 // it is asked to show around a restore instead of showing it.
 struct SnapshotShelf {
     explicit SnapshotShelf(DatabaseManager& database)
-        : store(database), manager(SpaceManager::storeOn(database),
-                                   {[this] { presented << "loader"; }, [this] { presented << "hide loader"; },
-                                    [this](const SpaceTable& space, std::function<void()>) {
-                                        presented << "legacy " + space.name;
-                                    },
-                                    [this](const SpaceTable& space, std::function<void()>) {
-                                        presented << "damaged " + space.name;
-                                    }}) {}
+        : store(database),
+          manager(SpaceManager::storeOn(database), {[this] { presented << "loader"; },
+                                                    [this] { presented << "hide loader"; },
+                                                    [this](const SpaceTable& space, std::function<void()>) {
+                                                        presented << "legacy " + space.name;
+                                                    },
+                                                    [this](const SpaceTable& space, std::function<void()>) {
+                                                        presented << "damaged " + space.name;
+                                                    },
+                                                    {},
+                                                    {},
+                                                    {}}) {}
 
     // Saves a snapshot of `screens` screens with one window per entry of `apps`, and waits
     // until the store lists it.
