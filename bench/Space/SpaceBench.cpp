@@ -97,9 +97,9 @@ void runClient(int app, int firstWindow, int windows) {
 // Started again as a client (below), this program only makes its windows and waits for its
 // input to close; a fork of the benchmark itself could inherit a lock held by another thread.
 const bool clientMode = [] {
-    const QByteArray spec = qgetenv("VL_SPACE_BENCH_CLIENT");
-    if (spec.isEmpty()) return false;
-    const QList<QByteArray> parts = spec.split(',');
+    const QByteArray clientArgs = qgetenv("VL_SPACE_BENCH_CLIENT");
+    if (clientArgs.isEmpty()) return false;
+    const QList<QByteArray> parts = clientArgs.split(',');
     if (parts.size() != 3) _exit(2);
     runClient(parts[0].toInt(), parts[1].toInt(), parts[2].toInt());
     char byte;
