@@ -10,6 +10,4 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 "$root/scripts/install-deps.sh"
 build="$(VL_BUILD=app "$root/scripts/build.sh" vantaloop)"
-# The built-in browser's engine refuses to sandbox itself as root.
-[[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
 exec "$build/vantaloop" "$@"
