@@ -30,7 +30,10 @@ protected:
         QFile entry(dataDir.filePath("applications/" + entryId + ".desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Space Term\nStartupWMClass=XTerm\n"
-                    "Exec=xterm -T vl-space-reopened -geometry 60x16+40+60 -e sleep 600\n");
+                    // Started detached, the terminal would keep this test's output open after
+                    // it ends and hold up the test runner: its output goes nowhere.
+                    "Exec=sh -c \"exec xterm -T vl-space-reopened -geometry 60x16+40+60 -e sleep 600 "
+                    ">/dev/null 2>&1\"\n");
         entry.close();
         LinuxInstalledApps::Locations locations;
         locations.dataDirs = {dataDir.path()};
