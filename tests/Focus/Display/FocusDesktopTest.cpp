@@ -370,12 +370,14 @@ TEST_P(FocusDesktop, TheTrayIsNeverDimmed) {
     own.show();
     const WindowNumber ownNumber = WindowNumber(own.winId());
     ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == ownNumber; }, 5000));
-    // The white icon fills most of the tray once it is drawn.
+    // The white icon fills most of the tray once it is drawn: read when two reads agree, as the
+    // tray host may still be painting it.
     double trayBefore = 0;
     ASSERT_TRUE(test::waitUntil(
         [&] {
+            const double previous = trayBefore;
             trayBefore = mean(toImage(stacking_->grabScreen(area)), trayRect);
-            return trayBefore > 200;
+            return trayBefore > 200 && std::abs(trayBefore - previous) < 0.5;
         },
         5000))
         << trayBefore;
@@ -389,7 +391,8 @@ TEST_P(FocusDesktop, TheTrayIsNeverDimmed) {
         },
         8000));
     QImage screen = toImage(stacking_->grabScreen(area));
-    EXPECT_NEAR(mean(screen, trayRect), trayBefore, 3.0);
+    // Dimmed would be darker; the icon may still be finishing its paint, never less bright.
+    EXPECT_GE(mean(screen, trayRect), trayBefore - 3.0);
     const QString mode = GetParam() ? "compositor" : "plain";
     screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-own-window.png");
 }
