@@ -48,6 +48,14 @@ void X11ScreenChanges::tell(xcb_window_t window, const QRect& before, const QRec
     report_({window, before, after, false});
 }
 
+void X11ScreenChanges::forget(xcb_window_t window) {
+    auto found = children_.find(window);
+    if (found == children_.end()) return;
+    const Child child = found->second;
+    children_.erase(found);
+    if (child.mapped) tell(window, child.rect, {});
+}
+
 void X11ScreenChanges::handle(const xcb_generic_event_t& event) {
     const xcb_window_t root = events_.root();
     switch (event.response_type & 0x7f) {
@@ -59,12 +67,7 @@ void X11ScreenChanges::handle(const xcb_generic_event_t& event) {
     }
     case XCB_DESTROY_NOTIFY: {
         const auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
-        if (e.event != root) break;
-        auto found = children_.find(e.window);
-        if (found == children_.end()) break;
-        const Child child = found->second;
-        children_.erase(found);
-        if (child.mapped) tell(e.window, child.rect, {});
+        if (e.event == root) forget(e.window);
         break;
     }
     case XCB_MAP_NOTIFY: {
@@ -107,11 +110,7 @@ void X11ScreenChanges::handle(const xcb_generic_event_t& event) {
             break;
         }
         // Taken into a frame: the frame's own events tell the rest.
-        auto found = children_.find(e.window);
-        if (found == children_.end()) break;
-        const Child child = found->second;
-        children_.erase(found);
-        if (child.mapped) tell(e.window, child.rect, {});
+        forget(e.window);
         break;
     }
     case XCB_PROPERTY_NOTIFY: {

@@ -28,6 +28,8 @@ private:
     };
     void readChildren();
     void tell(xcb_window_t window, const QRect& before, const QRect& after);
+    // A top-level window that is gone, or taken into a frame: what it covered is told, if shown.
+    void forget(xcb_window_t window);
 
     XConnection& events_;
     std::function<void(const ScreenChange&)> report_;
