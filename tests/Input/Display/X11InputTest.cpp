@@ -398,6 +398,10 @@ TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
     source->post(k);
     k.type = EventType::KeyUp;
     source->post(k);
+    // The posted pair travels on the source's own connection, the typed key on the injector's:
+    // the server may take them in either order, and a press of a key it holds down already
+    // reaches the application as no second press. The pair has come back before the key is typed.
+    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXKeyK) == 1; }));
     injector.tap(kXKeyK);
     ASSERT_TRUE(pumpUntil([&] { return synthetic.size() == 2; }));
     EXPECT_EQ(synthetic, (std::vector<bool>{true, false}));
