@@ -408,6 +408,34 @@ TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyK) == 2; }));
 }
 
+// A window opened by a click adds its listener while that click may still be unread: the
+// listener must not hear it (it would count as a click outside the new window).
+TEST_F(X11InputTest, AListenerAddedAfterAClickDoesNotHearThatClick) {
+    recordKeys(std::nullopt); // the tap is running before the click
+    ASSERT_TRUE(manager->isActive());
+    const auto [x, y] = client->centre();
+    injector.moveTo(x, y);
+    // Made (each XTest event is waited for) but not read: the loop does not run until the
+    // listener is in.
+    injector.button(1, true);
+    injector.button(1, false);
+
+    int presses = 0;
+    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::leftDown},
+                                                    [&](MouseEventType, const InputEvent& e) {
+                                                        ++presses;
+                                                        return &e;
+                                                    });
+    manager->addMouseListener(listener);
+    // A click made now is heard, and the earlier one, read by now, was not.
+    injector.button(1, true);
+    injector.button(1, false);
+    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return presses >= 1; }));
+    pumpFor(50);
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(X11InputTest, TapStopsAndStartsWithItsListeners) {
     auto listener = recordKeys(std::nullopt);
     EXPECT_TRUE(manager->isActive());
