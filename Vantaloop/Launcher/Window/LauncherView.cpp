@@ -170,6 +170,9 @@ void LauncherView::showContent() {
         content_->hide();
         layout->removeWidget(content_);
         if (content_ == space_) space_->deleteLater();
+        // Cleared before the next view is made: a view that publishes while it is built must
+        // not show the one put away again.
+        content_ = nullptr;
     }
     switch (kind) {
     case Kind::search:
