@@ -129,6 +129,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
 bool LauncherSearchView::takeModelChanges() {
     if (!modelStale_) return false;
     modelStale_ = false;
+    ++modelRefreshCount_;
     auto& model = env_.dataManager();
     // Most bursts (the apps rescan, icon batches) leave every name alone: the index then holds,
     // and only the tiles in sight take their records again.

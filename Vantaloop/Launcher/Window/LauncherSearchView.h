@@ -40,6 +40,8 @@ public:
     SearchScope scope() const { return scope_; }
     SearchInputView* searchBox() const { return searchBox_; }
     SearchResultGrid* grid() const { return grid_; }
+    // How many times the model's changes were taken in (a burst of them counts once).
+    int modelRefreshCount() const { return modelRefreshCount_; }
 
     // Shown again (a new showing, or back from another mode): selection and scroll start over,
     // the applications are rescanned and missing icons checked once more.
@@ -82,6 +84,7 @@ private:
     SearchIndex index_;
     bool modelStale_ = true;
     bool refreshPending_ = false;
+    int modelRefreshCount_ = 0;
     TimerHandle refreshTimer_;
     bool resultsStale_ = false; // a change arrived while hidden
     QList<LinkData> candidates_;
