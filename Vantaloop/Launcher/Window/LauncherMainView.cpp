@@ -239,7 +239,7 @@ void LauncherMainView::rebuildTopBar() {
         });
         bar->addWidget(add);
         if (swapping)
-            WidgetTransition::of(add, motion::Transition::fadeScale, kModeTransitionSeconds).enter();
+            WidgetTransition::of(add, motion::Transition::fadeScale, kModeTransitionSeconds).enterAnew();
     } else {
         auto* open = make("circle.grid.2x2", kFontSize);
         connect(open, &QAbstractButton::clicked, this,
@@ -248,7 +248,7 @@ void LauncherMainView::rebuildTopBar() {
                       inputs_.tabKey != TabKeyType::disabled);
         bar->addWidget(open);
         if (swapping)
-            WidgetTransition::of(open, motion::Transition::fadeScale, kModeTransitionSeconds).enter();
+            WidgetTransition::of(open, motion::Transition::fadeScale, kModeTransitionSeconds).enterAnew();
     }
     bar->addStretch();
     bar->addWidget(searchBox_);
@@ -341,11 +341,10 @@ void LauncherMainView::rebuildRow() {
     for (const QPointer<QWidget>& gone : std::as_const(previous))
         if (gone) panelwidgets::retire(gone);
 
+    bool appsArrive = false;
     if (editing && !appsColumn_) {
         appsColumn_ = factory.appsPanel(env_, readLauncherMaxHeight(), row_);
-        if (modeSwitched)
-            WidgetTransition::of(appsColumn_, motion::Transition::slideFadeFromLeading,
-                                 kModeTransitionSeconds);
+        appsArrive = modeSwitched;
     }
     while (QLayoutItem* item = rowLayout_->takeAt(0))
         delete item;
@@ -360,7 +359,11 @@ void LauncherMainView::rebuildRow() {
         auto* transition = appsColumn_->findChild<WidgetTransition*>(QString(), Qt::FindDirectChildrenOnly);
         if (editing) {
             // Slides in (or back, when it was on its way out), else simply there.
-            if (transition)
+            if (appsArrive)
+                WidgetTransition::of(appsColumn_, motion::Transition::slideFadeFromLeading,
+                                     kModeTransitionSeconds)
+                    .enterAnew();
+            else if (transition)
                 transition->enter();
             else
                 appsColumn_->show();
