@@ -143,6 +143,7 @@ void LinkButton::refreshIcon() {
     // The model hands out what it holds (a web icon decoded on a worker too); anything it still
     // has to build comes later from a worker, and the placeholder shows meanwhile.
     QImage image = env_.dataManager().iconForPath(link_.path);
+    if (image.isNull()) image = link_.icon; // the record's own picture, also decoded on a worker
     if (image.cacheKey() != iconImage_.cacheKey()) iconImage_ = std::move(image);
 }
 
