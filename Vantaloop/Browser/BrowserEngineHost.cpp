@@ -107,9 +107,9 @@ void BrowserEngineHost::whenStarted(QObject* owner, std::function<void()> ready)
 void BrowserEngineHost::queueNextPiece() {
     if (pieceQueued_) return;
     pieceQueued_ = true;
-    // A timer of zero, not a posted call: the window system's events (tray, hotkeys) that
-    // came in meanwhile are handled before it.
-    QTimer::singleShot(0, qApp, [this] {
+    // A real timer (one of zero is a posted call, run before anything else is looked at): the
+    // window system's events (tray, hotkeys) that came in meanwhile are handled before it.
+    QTimer::singleShot(1, Qt::PreciseTimer, qApp, [this] {
         pieceQueued_ = false;
         startNextPiece();
     });
@@ -133,6 +133,7 @@ void BrowserEngineHost::startNextPiece() {
     else
         up_ = engine_->startNextPiece();
     startMs_ += piece.elapsed();
+    pieceMs_.push_back(QString::number(piece.elapsed()));
     if (up_ || failed_)
         finishStart();
     else
@@ -173,17 +174,25 @@ bool BrowserEngineHost::loadModule() {
 }
 
 void BrowserEngineHost::finishStart() {
-    if (up_) Debug::log(QStringLiteral("Browser: page engine started in %1 ms").arg(startMs_));
-    // Each window makes its page on a turn of its own.
+    if (up_)
+        Debug::log(QStringLiteral("Browser: page engine started in %1 ms (pieces of %2 ms)")
+                       .arg(startMs_)
+                       .arg(pieceMs_.join(QStringLiteral(", "))));
+    // The waiting windows make their pages on a later turn.
     auto starters = std::exchange(starters_, {});
     turnsLeft_ = int(starters.size());
     for (Starter& starter : starters) {
         QTimer::singleShot(0, qApp, [this, starter = std::move(starter)] {
             if (starter.owner && starter.ready) starter.ready();
-            if (--turnsLeft_ == 0) stopWatching();
+            if (--turnsLeft_ == 0) stopWatchingSoon();
         });
     }
-    if (turnsLeft_ == 0) stopWatching();
+    if (turnsLeft_ == 0) stopWatchingSoon();
+}
+
+void BrowserEngineHost::stopWatchingSoon() {
+    // The pages' views draw their first frames a little later, on the main thread too.
+    QTimer::singleShot(watchTailMs, qApp, [this] { stopWatching(); });
 }
 
 void BrowserEngineHost::watchMainThread() {
@@ -192,9 +201,8 @@ void BrowserEngineHost::watchMainThread() {
     watch_->setTimerType(Qt::PreciseTimer);
     watch_->setInterval(2);
     lastTick_.start();
-    QObject::connect(watch_.get(), &QTimer::timeout, [this] {
-        longestHoldMs_ = std::max(longestHoldMs_, lastTick_.restart());
-    });
+    QObject::connect(watch_.get(), &QTimer::timeout,
+                     [this] { longestHoldMs_ = std::max(longestHoldMs_, lastTick_.restart()); });
     watch_->start();
 }
 
@@ -203,9 +211,10 @@ void BrowserEngineHost::stopWatching() {
     longestHoldMs_ = std::max(longestHoldMs_, lastTick_.elapsed());
     watch_.reset();
     if (!shutDown_ && (up_ || failed_))
-        Debug::log(QStringLiteral("Browser: while the page engine started, the main thread held at most %1 ms "
-                                  "at a time")
-                       .arg(longestHoldMs_));
+        Debug::log(
+            QStringLiteral("Browser: while the page engine started, the main thread held at most %1 ms "
+                           "at a time")
+                .arg(longestHoldMs_));
 }
 
 void BrowserEngineHost::whenPasswordRead(std::function<void()> ready) {

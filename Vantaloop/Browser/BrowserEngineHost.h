@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,7 @@ private:
     void finishStart();
     void watchMainThread();
     void stopWatching();
+    void stopWatchingSoon();
 
     std::unique_ptr<ForwardingProxy> proxy_;
     std::unique_ptr<QLibrary> module_;
@@ -83,8 +85,11 @@ private:
     bool shutDown_ = false;
     std::vector<Starter> starters_;
     // How long the start held the main thread: its pieces' total, and the longest gap between
-    // the ticks of a timer that runs through the start until the waiting windows have their pages.
+    // the ticks of a timer that runs through the start until a while after the waiting windows
+    // have their pages.
+    static constexpr int watchTailMs = 500;
     qint64 startMs_ = 0;
+    QStringList pieceMs_;
     qint64 longestHoldMs_ = 0;
     int turnsLeft_ = 0;
     std::unique_ptr<QTimer> watch_;

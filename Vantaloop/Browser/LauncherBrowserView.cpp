@@ -72,7 +72,10 @@ void LauncherBrowserView::makePage() {
     options.isMobileMode = isMobileMode_;
     options.useProxy = link ? link->useProxy : false;
     options.zoom = link ? link->zoom : 1.0;
-    if (QWidget* page = model_->makePage(pageHost_, options)) pageHost_->layout()->addWidget(page);
+    if (QWidget* page = model_->makePage(pageHost_, options)) {
+        pageHost_->layout()->addWidget(page);
+        page->show(); // made after the window was shown (the engine came up later)
+    }
 }
 
 void LauncherBrowserView::windowShown() {

@@ -272,6 +272,16 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
                 20000);
             if (!done) return state.SkipWithError("no page painted");
             painted.push_back(double(timer.elapsed()));
+            // The app logs how long it held its main thread a little after the page is up.
+            wait(
+                [&] {
+                    readOutput();
+                    return output.contains("main thread held at most");
+                },
+                3000);
+            if (qEnvironmentVariableIsSet("VL_BENCH_SHOW_LOG"))
+                for (const QString& line : output.split('\n'))
+                    if (line.contains("Browser:")) fprintf(stderr, "%s\n", qPrintable(line));
             shown.push_back(shownAt);
             opened.push_back(openedAt);
             blocked.push_back(longestHold(output));
