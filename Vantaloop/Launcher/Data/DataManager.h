@@ -101,6 +101,12 @@ public:
                             std::optional<quint64> flags, LinkType type);
     QList<LinkData> linksInPanel(qint64 panelId) const;
     QList<LinkData> linksForSearchScope(SearchScope scope) const;
+    // Whether a record is in the search list of a scope.
+    static bool inSearchScope(const LinkData& record, SearchScope scope) {
+        return scope == SearchScope::otherApps
+                   ? record.panelId == APPS_PANEL_ID
+                   : scope == SearchScope::all || record.linkType == LinkType::application;
+    }
     void removePanel(qint64 panelId);
     void movePanel(qint64 panelId, qint64 targetPanelId);
     void moveSubPanel(qint64 subPanelId, qint64 parentPanelId);

@@ -199,9 +199,7 @@ QList<LinkData> DataManager::linksForSearchScope(SearchScope scope) const {
 }
 
 QList<LinkData> DataManager::sortedForScope(SearchScope scope, const QList<LinkData>& previous) const {
-    const auto inScope = [scope](const LinkData& record) {
-        return scope == SearchScope::all || record.linkType == LinkType::application;
-    };
+    const auto inScope = [scope](const LinkData& record) { return inSearchScope(record, scope); };
     qsizetype count = 0;
     for (const LinkData& record : linkData_)
         if (inScope(record)) ++count;

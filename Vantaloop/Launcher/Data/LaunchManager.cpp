@@ -5,6 +5,7 @@
 #include "Launcher/Data/IconImages.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Platform/AppServices.h"
+#include "Platform/BusActivation.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/WatchedProcess.h"
@@ -164,7 +165,10 @@ bool LaunchManager::isInstalledEntry(const QString& desktopPath) const {
 }
 
 QStringList LaunchManager::launchArguments(const QString& desktopPath) const {
-    const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
+    return argumentsOf(env_.entries ? env_.entries->read(desktopPath) : std::nullopt);
+}
+
+QStringList LaunchManager::argumentsOf(const std::optional<DesktopEntryInfo>& entry) const {
     if (!entry || entry->arguments.isEmpty()) return {};
     if (entry->terminal) return QStringList{env_.terminal, QStringLiteral("-e")} + entry->arguments;
     return entry->arguments;
@@ -176,7 +180,14 @@ LaunchResult LaunchManager::launchApplication(const QString& desktopPath) const 
     // The desktop's trusted-launcher rule: an entry from elsewhere must be the user's own and executable.
     if (!isInstalledEntry(desktopPath) && (info.ownerId() != ::getuid() || !info.isExecutable()))
         return {false, localized("launcher.launch.untrusted")};
-    QStringList args = launchArguments(desktopPath);
+    const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
+    QStringList args = argumentsOf(entry);
+    if (entry && entry->dbusActivatable && env_.busActivation) {
+        auto startExec = [start = env_.startDetached, args] {
+            if (!args.isEmpty() && start) start(args.first(), args.mid(1));
+        };
+        if (env_.busActivation->activate(entry->desktopId, {}, startExec)) return {true, std::nullopt};
+    }
     if (args.isEmpty()) return {false, QStringLiteral("Failed to launch: the entry has no usable Exec line")};
     const QString program = args.takeFirst();
     if (!env_.startDetached || !env_.startDetached(program, args))

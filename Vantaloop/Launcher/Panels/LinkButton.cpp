@@ -2,6 +2,7 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Components/DropShadow.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -29,6 +30,9 @@ namespace {
 constexpr double kRowSpacing = 5;
 constexpr double kCornerRadius = 8;
 constexpr int kHandleSide = 11; // the drag hint symbol, caption size
+constexpr double kMarkFadeSeconds = 0.2;
+constexpr double kIconShadowRadius = 1;
+constexpr double kIconShadowOpacity = 0.1;
 
 bool panelEditing(const PanelEnvironment& env) {
     return env.dataManager().launcherMode() == LauncherMode::settings;
@@ -57,6 +61,8 @@ LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QW
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refreshIcon();
+    markFade_.jumpTo(isMarkedNew() ? 1 : 0); // a tile built with the mark shows it at once
+    markFade_.onChange([this] { update(); });
     connect(&LauncherMonitor::shared(), &LauncherMonitor::heldShortcutsChanged, this,
             qOverload<>(&QWidget::update));
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
@@ -84,6 +90,8 @@ void LinkButton::setLink(LinkData link) {
                              link.iconData != link_.iconData || link.path != link_.path ||
                              link.linkType != link_.linkType;
     link_ = std::move(link);
+    // The model republishes when a mark comes or goes: the border fades with it.
+    markFade_.animateTo(isMarkedNew() ? 1 : 0, kMarkFadeSeconds);
     if (iconChanged) refreshIcon();
     if (textChanged)
         layoutChanged();
@@ -101,10 +109,20 @@ bool LinkButton::isPanelEditing() const {
     return panelEditing(env_);
 }
 
+bool LinkButton::isMarkedNew() const {
+    return env_.dataManager().newlyAddedLinks().contains(link_.path);
+}
+
+double LinkButton::markOpacity() const {
+    // At rest the mark is read as it is now (a host that has not handed the tile its record
+    // again still shows it right).
+    if (markFade_.isMoving()) return markFade_.value();
+    return isMarkedNew() ? 1 : 0;
+}
+
 LinkTileLook LinkButton::look() const {
-    return LinkTileLook::resolve(options_.isSelected,
-                                 env_.dataManager().newlyAddedLinks().contains(link_.path), hovered_,
-                                 isPanelEditing(), env_.theme().linkBackgroundOpacity);
+    return LinkTileLook::resolve(options_.isSelected, isMarkedNew(), hovered_, isPanelEditing(),
+                                 env_.theme().linkBackgroundOpacity, markOpacity());
 }
 
 double LinkButton::iconEdge() const {
@@ -169,6 +187,10 @@ const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
         QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
                                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // The soft shadow widens the picture evenly on every side: drawn centred, the icon
+        // keeps its place and size.
+        scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
+                                QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
         scaledIcon_ = QPixmap::fromImage(scaled);
         scaledIcon_.setDevicePixelRatio(ratio);
         scaledKey_ = iconImage_.cacheKey();

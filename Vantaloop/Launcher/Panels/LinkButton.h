@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/EasedValue.h"
 #include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/LinkContextMenu.h"
 #include "Launcher/Panels/LinkTextContent.h"
@@ -48,6 +49,8 @@ public:
     bool isHovered() const { return hovered_; }
 
     LinkTileLook look() const;
+    // Where the newly-added border's fade is: 1 while marked, 0 once faded.
+    double markOpacity() const;
     // Padding on every side: the stored icon size / 20, 5 when none is stored.
     double padding() const { return padding_; }
     double iconEdge() const;
@@ -99,6 +102,7 @@ protected:
 
 private:
     bool isPanelEditing() const;
+    bool isMarkedNew() const;
     void refreshIcon();
     void layoutChanged();
     void startDrag();
@@ -114,6 +118,7 @@ private:
     PanelDropForwarder drop_;
     double padding_ = 5;
     bool hovered_ = false;
+    EasedValue markFade_; // the newly-added border, fading with the mark
     bool pressed_ = false;
     QPointF pressPos_;
     QImage iconImage_;

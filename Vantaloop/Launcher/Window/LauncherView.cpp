@@ -2,6 +2,7 @@
 
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
+#include "Components/WidgetTransition.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherBackground.h"
@@ -34,6 +35,7 @@ namespace vl {
 namespace {
 constexpr int kPadding = 20;
 constexpr qreal kViewCornerRadius = 20;
+constexpr double kDropInSeconds = 0.1;
 
 bool spaceEnabled() {
     return SettingsStore::shared().boolOr(QStringLiteral("space"), true);
@@ -80,6 +82,9 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     connect(&model_, &DataManager::changed, this, [this] {
         if (content_) content_->setVisible(true);
         if (wasInitializing_ && !model_.isInitializing()) {
+            // The loaded content drops in where the loading text was.
+            if (content_)
+                WidgetTransition::of(content_, motion::Transition::dropIn, kDropInSeconds).enterAnew();
             QPointer<LauncherView> self(this);
             Clock::shared().singleShot(0.1, [self] {
                 if (self) self->updateSearchFocus();
@@ -170,6 +175,9 @@ void LauncherView::showContent() {
         content_->hide();
         layout->removeWidget(content_);
         if (content_ == space_) space_->deleteLater();
+        // Cleared before the next view is made: a view that publishes while it is built must
+        // not show the one put away again.
+        content_ = nullptr;
     }
     switch (kind) {
     case Kind::search:
