@@ -246,7 +246,9 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
     const qreal ratio = devicePixelRatioF();
     // Pictures are made at the size they are drawn and placed on whole device pixels: the
-    // painter then copies them instead of transforming them, which costs many times more.
+    // painter then copies them instead of transforming them, which costs many times more (and
+    // it copies only when not asked to smooth).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!iconImage_.isNull()) {
         const QPixmap& pixmap = scaledIcon(edge * linkIconScale(link_.linkType), ratio);
         painter.drawPixmap(alignedTileIconCorner(iconBox.center(), pixmap.deviceIndependentSize(), ratio),
@@ -258,6 +260,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
         painter.drawPixmap(alignedTileIconCorner(iconBox.center(), symbol.deviceIndependentSize(), ratio),
                            symbol);
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     const double textLeft = padding_ + edge + kRowSpacing;
     const QRectF textRect(textLeft, padding_, tileTextWidth(env_, options_, width()),
