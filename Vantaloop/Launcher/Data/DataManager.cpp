@@ -230,9 +230,12 @@ void DataManager::loadData(std::function<void()> completion) {
                 QList<LinkData> applications, others;
                 collectPanelLinks(panel.id, input.links, rows->panels, applications, others);
                 store_.deletePanel(panel.id);
-                MainQueue::async(this, [this, generation = input.generation, applications, others] {
-                    if (generation == generation_) finishPanelRemoval(applications, others);
-                });
+                const QSet<QString> installed = installedOf(applications);
+                MainQueue::async(this,
+                                 [this, generation = input.generation, applications, others, installed] {
+                                     if (generation == generation_)
+                                         finishPanelRemoval(applications, others, installed);
+                                 });
             }
         }
 
