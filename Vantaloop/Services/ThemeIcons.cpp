@@ -218,6 +218,19 @@ QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {
     }
 }
 
+void request(const QString& nameOrPath, int size, QObject* context, std::function<void(QImage)> done) {
+    QStringList dataDirs;
+    {
+        std::lock_guard lock(settings().mutex);
+        dataDirs = settings().dataDirs;
+    }
+    IconWorker::shared().post(
+        [nameOrPath, size, dataDirs, context = QPointer<QObject>(context), done = std::move(done)] {
+            QImage image = IconWorker::shared().lookUp(nameOrPath, size, dataDirs);
+            MainQueue::async(context, [done, image = std::move(image)] { done(image); });
+        });
+}
+
 void requestAppIcon(const QString& desktopId, int size, QObject* context, std::function<void(QImage)> done) {
     QStringList dataDirs;
     {
