@@ -2,7 +2,6 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Components/DropShadow.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -182,17 +181,13 @@ QSize LinkButton::minimumSizeHint() const {
     return {tileMinimumWidth(env_, options_), int(std::ceil(iconEdge() + 2 * padding_))};
 }
 
-const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
+const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
     const double device = edge * ratio;
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
-        QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
-                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // The soft shadow widens the picture evenly on every side: drawn centred, the icon
-        // keeps its place and size.
-        scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
-                                QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
-        scaledIcon_ = QPixmap::fromImage(scaled);
-        scaledIcon_.setDevicePixelRatio(ratio);
+        const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaledIcon_ = ShadowedPicture(scaled, int(std::ceil(kIconShadowRadius * ratio)),
+                                      QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;
     }
@@ -221,10 +216,9 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (!iconImage_.isNull()) {
         const double scale = iconFromData_ ? 0.8 : linkIconScale(link_.linkType);
-        const QPixmap& pixmap = scaledIcon(edge, ratio);
-        const QSizeF drawn = pixmap.deviceIndependentSize() * scale;
-        painter.drawPixmap(QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
-                           pixmap, QRectF(QPointF(0, 0), pixmap.size()));
+        const ShadowedPicture& icon = scaledIcon(edge, ratio);
+        const QSizeF drawn = icon.size() * scale;
+        icon.draw(painter, QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn));
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
