@@ -58,6 +58,8 @@ public:
     // The picture drawn for the icon (the link's icon, its web icon or a placeholder).
     const QImage& iconImage() const { return iconImage_; }
     bool showsPlaceholder() const { return iconImage_.isNull(); }
+    // Whether the link's target exists, as a worker found it; none until one has answered.
+    std::optional<bool> targetExists() const { return targetExists_; }
 
     // Whether a release at this point (tile coordinates) is a click: inside the rectangle the
     // tile has now, its right and bottom edges included.
@@ -105,6 +107,7 @@ private:
     bool isPanelEditing() const;
     bool isMarkedNew() const;
     void refreshIcon();
+    void askAboutTarget();
     void layoutChanged();
     void startDrag();
     void openShortcutDialog();
@@ -123,7 +126,7 @@ private:
     bool pressed_ = false;
     QPointF pressPos_;
     QImage iconImage_;
-    bool iconFromData_ = false;
+    std::optional<bool> targetExists_;
     mutable ShadowedPicture scaledIcon_; // the icon at its drawn size, with its soft shadow
     mutable qint64 scaledKey_ = 0;
     mutable double scaledEdge_ = 0;
