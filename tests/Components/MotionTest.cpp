@@ -210,5 +210,41 @@ TEST(DropShadow, ASoftShadowOfTheShapeAroundAnUnchangedPicture) {
     EXPECT_TRUE(withDropShadow(QImage(), 1, Qt::black).isNull());
 }
 
+TEST(DropShadow, AShadowedPictureDrawsItsPictureAndTheShadowAroundIt) {
+    QImage opaque(20, 20, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(QColor(255, 0, 0));
+    QImage round(20, 20, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    {
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 0, 0));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(0, 0, 20, 20));
+    }
+    struct Case {
+        const char* what;
+        QImage picture;
+        bool opaque;
+    };
+    for (const Case& c : {Case{"opaque", opaque, true}, Case{"with transparency", round, false}}) {
+        SCOPED_TRACE(c.what);
+        const ShadowedPicture shadowed(c.picture, 2, QColor(0, 0, 0, 128), 1.0);
+        EXPECT_EQ(shadowed.isOpaque(), c.opaque);
+        EXPECT_EQ(shadowed.size(), QSizeF(20, 20));
+        // Drawn at double size in the middle of a white canvas.
+        QImage canvas(80, 80, QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        shadowed.draw(painter, QRectF(20, 20, 40, 40));
+        painter.end();
+        EXPECT_EQ(canvas.pixelColor(40, 40), QColor(255, 0, 0)) << "the picture";
+        const QColor outside = canvas.pixelColor(40, 18); // just above the picture's top edge
+        EXPECT_LT(outside.lightness(), 250) << "its shadow";
+        EXPECT_EQ(outside.red(), outside.blue()) << "a grey shadow, not the picture's colour";
+        EXPECT_EQ(canvas.pixelColor(40, 5), QColor(Qt::white)) << "beyond the shadow";
+    }
+}
+
 } // namespace
 } // namespace vl
