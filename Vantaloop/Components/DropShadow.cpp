@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -66,70 +67,23 @@ QImage withDropShadow(const QImage& picture, int blurPixels, const QColor& colou
     return out;
 }
 
-namespace {
-
-bool hasOnlyOpaquePixels(const QImage& image) {
-    if (!image.hasAlphaChannel()) return true;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x)
-            if (qAlpha(line[x]) != 255) return false;
-    }
-    return true;
-}
-
-} // namespace
-
-ShadowedPicture::ShadowedPicture(const QImage& picture, int blurPixels, const QColor& colour, qreal ratio)
-    : margin_(std::max(0, blurPixels)), opaque_(hasOnlyOpaquePixels(picture)) {
+ShadowedPicture::ShadowedPicture(const QImage& picture, int blurPixels, const QColor& colour, qreal ratio) {
     if (picture.isNull()) return;
     QImage source = picture;
     source.setDevicePixelRatio(1);
-    picture_ = QPixmap::fromImage(source);
-    picture_.setDevicePixelRatio(ratio);
-    if (margin_ == 0) return;
-    if (opaque_) {
-        // Under an opaque picture the shadow is never seen: the shadow of a blank of its shape.
-        QImage shape(source.size(), QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::black);
-        QImage shadow = withDropShadow(shape, margin_, colour);
-        QPainter painter(&shadow);
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillRect(QRect(margin_, margin_, source.width(), source.height()), Qt::transparent);
-        painter.end();
-        shadow_ = QPixmap::fromImage(shadow);
-    } else {
-        shadow_ = QPixmap::fromImage(withDropShadow(source, margin_, colour));
-    }
+    size_ = QSizeF(source.size()) / ratio;
+    composite_ = QPixmap::fromImage(withDropShadow(source, blurPixels, colour));
+    composite_.setDevicePixelRatio(ratio);
 }
 
-void ShadowedPicture::draw(QPainter& painter, const QRectF& target) const {
+void ShadowedPicture::drawCentred(QPainter& painter, const QPointF& centre) const {
     if (isNull()) return;
-    const QRectF all(QPointF(0, 0), QSizeF(picture_.size()));
-    if (shadow_.isNull()) {
-        painter.drawPixmap(target, picture_, all);
-        return;
-    }
-    // Points per device pixel of the picture as it is drawn now.
-    const double k = target.width() / std::max(1, picture_.width());
-    const double m = margin_;
-    const QRectF spread = target.adjusted(-m * k, -m * k, m * k, m * k);
-    if (!opaque_) {
-        painter.drawPixmap(spread, shadow_, QRectF(QPointF(0, 0), QSizeF(shadow_.size())));
-        return;
-    }
-    // Only the ring around the picture: its four strips.
-    const double w = shadow_.width(), h = shadow_.height();
-    painter.drawPixmap(QRectF(spread.left(), spread.top(), spread.width(), m * k), shadow_,
-                       QRectF(0, 0, w, m));
-    painter.drawPixmap(QRectF(spread.left(), target.bottom(), spread.width(), m * k), shadow_,
-                       QRectF(0, h - m, w, m));
-    painter.drawPixmap(QRectF(spread.left(), target.top(), m * k, target.height()), shadow_,
-                       QRectF(0, m, m, h - 2 * m));
-    painter.drawPixmap(QRectF(target.right(), target.top(), m * k, target.height()), shadow_,
-                       QRectF(w - m, m, m, h - 2 * m));
-    painter.drawPixmap(target, picture_, all);
+    const QSizeF all = composite_.deviceIndependentSize();
+    // On whole device pixels, so that the copy is never resampled.
+    const qreal ratio = composite_.devicePixelRatio();
+    const QPointF topLeft(std::round((centre.x() - all.width() / 2) * ratio) / ratio,
+                          std::round((centre.y() - all.height() / 2) * ratio) / ratio);
+    painter.drawPixmap(topLeft, composite_);
 }
 
 } // namespace vl

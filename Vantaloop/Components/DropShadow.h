@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPixmap>
-#include <QRectF>
+#include <QSizeF>
 
 class QPainter;
 
@@ -15,27 +15,23 @@ namespace vl {
 // picture sits in its middle, unchanged where it is opaque.
 QImage withDropShadow(const QImage& picture, int blurPixels, const QColor& colour);
 
-// A picture and its soft shadow, made once and drawn often. An opaque picture is drawn as it is
-// (a plain copy) and only the thin ring of shadow around it is blended, so it costs about what
-// the picture alone did; a picture with transparency is drawn over its shadow in one piece.
+// A picture over its soft shadow, made once at the size it is drawn and drawn often: a paint
+// is one unscaled copy on whole device pixels.
 class ShadowedPicture {
 public:
     ShadowedPicture() = default;
     // `picture` in device pixels at `ratio` pixels per point.
     ShadowedPicture(const QImage& picture, int blurPixels, const QColor& colour, qreal ratio);
 
-    bool isNull() const { return picture_.isNull(); }
-    bool isOpaque() const { return opaque_; }
+    bool isNull() const { return composite_.isNull(); }
     // The picture's own size in points (the shadow spreads beyond it).
-    QSizeF size() const { return picture_.deviceIndependentSize(); }
-    // Draws the picture into `target` and its shadow around it.
-    void draw(QPainter& painter, const QRectF& target) const;
+    QSizeF size() const { return size_; }
+    // Draws the picture centred on `centre` at its own size, its shadow around it.
+    void drawCentred(QPainter& painter, const QPointF& centre) const;
 
 private:
-    QPixmap picture_;
-    QPixmap shadow_; // the shadow alone (opaque pictures), or the picture over its shadow
-    int margin_ = 0;
-    bool opaque_ = false;
+    QPixmap composite_;
+    QSizeF size_;
 };
 
 } // namespace vl

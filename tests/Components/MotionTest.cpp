@@ -222,27 +222,26 @@ TEST(DropShadow, AShadowedPictureDrawsItsPictureAndTheShadowAroundIt) {
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(0, 0, 20, 20));
     }
-    struct Case {
-        const char* what;
-        QImage picture;
-        bool opaque;
-    };
-    for (const Case& c : {Case{"opaque", opaque, true}, Case{"with transparency", round, false}}) {
-        SCOPED_TRACE(c.what);
-        const ShadowedPicture shadowed(c.picture, 2, QColor(0, 0, 0, 128), 1.0);
-        EXPECT_EQ(shadowed.isOpaque(), c.opaque);
-        EXPECT_EQ(shadowed.size(), QSizeF(20, 20));
-        // Drawn at double size in the middle of a white canvas.
-        QImage canvas(80, 80, QImage::Format_ARGB32);
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
-        shadowed.draw(painter, QRectF(20, 20, 40, 40));
-        painter.end();
-        EXPECT_EQ(canvas.pixelColor(40, 40), QColor(255, 0, 0)) << "the picture";
-        const QColor outside = canvas.pixelColor(40, 18); // just above the picture's top edge
-        EXPECT_LT(outside.lightness(), 250) << "its shadow";
-        EXPECT_EQ(outside.red(), outside.blue()) << "a grey shadow, not the picture's colour";
-        EXPECT_EQ(canvas.pixelColor(40, 5), QColor(Qt::white)) << "beyond the shadow";
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QImage& picture : {opaque, round}) {
+            SCOPED_TRACE(picture.pixelColor(0, 0).alpha() == 255 ? "opaque" : "round");
+            SCOPED_TRACE(ratio);
+            const ShadowedPicture shadowed(picture, 2, QColor(0, 0, 0, 128), ratio);
+            EXPECT_EQ(shadowed.size(), QSizeF(20, 20) / ratio);
+            QImage canvas(int(80 * ratio), int(80 * ratio), QImage::Format_ARGB32);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            shadowed.drawCentred(painter, QPointF(40, 40));
+            painter.end();
+            // The picture covers 20 device pixels around the centre.
+            const int centre = int(40 * ratio);
+            EXPECT_EQ(canvas.pixelColor(centre, centre), QColor(255, 0, 0)) << "the picture";
+            const QColor outside = canvas.pixelColor(centre, centre - 11); // just above its top edge
+            EXPECT_LT(outside.lightness(), 250) << "its shadow";
+            EXPECT_EQ(outside.red(), outside.blue()) << "a grey shadow, not the picture's colour";
+            EXPECT_EQ(canvas.pixelColor(centre, centre - 16), QColor(Qt::white)) << "beyond the shadow";
+        }
     }
 }
 

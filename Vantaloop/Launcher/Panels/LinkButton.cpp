@@ -227,10 +227,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
     const qreal ratio = devicePixelRatioF();
     if (!iconImage_.isNull()) {
-        const double scale = linkIconScale(link_.linkType);
-        const ShadowedPicture& icon = scaledIcon(edge, ratio);
-        const QSizeF drawn = icon.size() * scale;
-        icon.draw(painter, QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn));
+        scaledIcon(edge * linkIconScale(link_.linkType), ratio).drawCentred(painter, iconBox.center());
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));

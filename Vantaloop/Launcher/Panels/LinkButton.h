@@ -127,7 +127,7 @@ private:
     QPointF pressPos_;
     QImage iconImage_;
     std::optional<bool> targetExists_;
-    mutable ShadowedPicture scaledIcon_; // the icon at its drawn size, with its soft shadow
+    mutable ShadowedPicture scaledIcon_; // the icon at the size it is drawn, over its soft shadow
     mutable qint64 scaledKey_ = 0;
     mutable double scaledEdge_ = 0;
     mutable int cachedWidth_ = -1;
