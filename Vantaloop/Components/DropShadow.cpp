@@ -76,6 +76,12 @@ ShadowedPicture::ShadowedPicture(const QImage& picture, int blurPixels, const QC
     composite_.setDevicePixelRatio(ratio);
 }
 
+ShadowedPicture::ShadowedPicture(const QPixmap& composite, int blurPixels) : composite_(composite) {
+    const int margin = std::max(0, blurPixels);
+    size_ = QSizeF(composite.width() - 2 * margin, composite.height() - 2 * margin) /
+            composite.devicePixelRatio();
+}
+
 void ShadowedPicture::drawCentred(QPainter& painter, const QPointF& centre) const {
     if (isNull()) return;
     const QSizeF all = composite_.deviceIndependentSize();

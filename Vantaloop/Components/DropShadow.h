@@ -22,10 +22,14 @@ public:
     ShadowedPicture() = default;
     // `picture` in device pixels at `ratio` pixels per point.
     ShadowedPicture(const QImage& picture, int blurPixels, const QColor& colour, qreal ratio);
+    // One made before, from its composite() (a cached copy).
+    ShadowedPicture(const QPixmap& composite, int blurPixels);
 
     bool isNull() const { return composite_.isNull(); }
     // The picture's own size in points (the shadow spreads beyond it).
     QSizeF size() const { return size_; }
+    // The picture over its shadow, as drawn.
+    const QPixmap& composite() const { return composite_; }
     // Draws the picture centred on `centre` at its own size, its shadow around it.
     void drawCentred(QPainter& painter, const QPointF& centre) const;
 

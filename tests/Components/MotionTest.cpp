@@ -228,6 +228,7 @@ TEST(DropShadow, AShadowedPictureDrawsItsPictureAndTheShadowAroundIt) {
             SCOPED_TRACE(ratio);
             const ShadowedPicture shadowed(picture, 2, QColor(0, 0, 0, 128), ratio);
             EXPECT_EQ(shadowed.size(), QSizeF(20, 20) / ratio);
+            EXPECT_EQ(ShadowedPicture(shadowed.composite(), 2).size(), shadowed.size()) << "a cached copy";
             QImage canvas(int(80 * ratio), int(80 * ratio), QImage::Format_ARGB32);
             canvas.setDevicePixelRatio(ratio);
             canvas.fill(Qt::white);

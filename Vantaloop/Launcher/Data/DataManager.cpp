@@ -2,6 +2,7 @@
 #include "Launcher/Data/DataManager.h"
 
 #include "Base/MainQueue.h"
+#include "Launcher/Data/AppsListMerge.h"
 #include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
@@ -331,9 +332,11 @@ void DataManager::updateAppsList(const QStringList& paths, std::function<void()>
                 merged.insert(path, std::move(record));
             }
             QStringList iconList = newPaths + missingIcons;
-            MainQueue::async(this, [this, generation, merged = std::move(merged), iconList, completion] {
+            MainQueue::async(this, [this, generation, snapshot, merged = std::move(merged),
+                                    built = QSet<QString>(newPaths.begin(), newPaths.end()), iconList,
+                                    completion] {
                 if (generation != generation_) return;
-                linkData_ = merged;
+                linkData_ = appslist::withChangesMadeMeanwhile(merged, snapshot, linkData_, built);
                 updateAppsListCompleted_ = true;
                 publish();
                 if (completion) completion();

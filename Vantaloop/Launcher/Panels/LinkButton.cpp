@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 
 #include <algorithm>
@@ -196,10 +197,21 @@ QSize LinkButton::minimumSizeHint() const {
 const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
     const double device = edge * ratio;
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
-        const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
-                                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaledIcon_ = ShadowedPicture(scaled, int(std::ceil(kIconShadowRadius * ratio)),
-                                      QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
+        const int blur = int(std::ceil(kIconShadowRadius * ratio));
+        // Shared by the tiles that show the same picture at the same size: the search grid hands
+        // its tiles other links on every typed character.
+        const QString shared =
+            QStringLiteral("vl.tile-icon.%1.%2.%3").arg(iconImage_.cacheKey()).arg(device).arg(ratio);
+        QPixmap composite;
+        if (QPixmapCache::find(shared, &composite)) {
+            scaledIcon_ = ShadowedPicture(composite, blur);
+        } else {
+            const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            scaledIcon_ = ShadowedPicture(scaled, blur,
+                                          QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
+            QPixmapCache::insert(shared, scaledIcon_.composite());
+        }
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;
     }
