@@ -26,7 +26,9 @@ struct FocusOverlayWin::Overlay {
     ClockAnimation fade;
     WindowData front;
     ScreenRect screen;
-    QImage still; // the undimmed screen under an opaque overlay; null when translucent
+    QImage still;              // the undimmed screen under an opaque overlay; null when translucent
+    bool stillPending = false; // an opaque overlay's first picture is being read
+    int stillRequest = 0;      // counts the reads asked for, so a late one is dropped
 };
 
 FocusOverlayWin::FocusOverlayWin() = default;
@@ -157,7 +159,7 @@ bool FocusOverlayWin::isOverlayWindow(WindowNumber number) const {
 }
 
 void FocusOverlayWin::screenChanged(const ScreenChange& change) {
-    if (change.workspace || !current_ || current_->still.isNull() || next_) return;
+    if (change.workspace || !current_ || current_->window->isTranslucent() || next_) return;
     if (isOverlayWindow(change.window)) return;
     // The covered window's own moves are followed by the monitor (the cut-out moves with it).
     if (change.window != 0 && change.window == coveredTopLevel_) return;
@@ -169,7 +171,8 @@ void FocusOverlayWin::screenChanged(const ScreenChange& change) {
 }
 
 void FocusOverlayWin::refreshStill() {
-    if (refreshing_) return; // the read under way asks again when it ends
+    if (refreshing_) return;                        // the read under way asks again when it ends
+    if (current_ && current_->stillPending) return; // read once the first picture is in
     if (!current_ || current_->still.isNull() || next_ || !current_->window->isOnScreen()) {
         dirty_ = QRegion();
         return;
@@ -223,14 +226,14 @@ void FocusOverlayWin::setStill(Overlay& overlay, QImage still) {
 
 void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
     if (!current_ || next_ || current_->front.wid != front.wid) return;
-    OverlayStacking::shared()->placeBelow(current_->window->number(), anchorOf(front));
+    current_->window->placeBelow(anchorOf(front));
     if (current_->front.bounds == front.bounds) return;
     const auto screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds);
     if (screen && !(*screen == current_->screen)) {
         show(front, frontToBack); // moved to another screen: a new overlay there
         return;
     }
-    if (!current_->still.isNull()) {
+    if (!current_->still.isNull() && !current_->stillPending) {
         // Taken while the cut-out still stands at the old place, which shows real pixels now.
         setStill(*current_, stillFor(current_->screen, frontToBack));
     }
@@ -254,21 +257,22 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     const QString title = AppIdentity::appName() + (isNext ? "FocusOverlayNext" : "FocusOverlayCurrent");
     auto overlay = takeOverlay(screen, translucent, title);
     overlay->front = front;
+    // An opaque overlay shows at once with a plain dim, never an earlier picture; the screen is
+    // copied before it shows and read off the main thread.
     if (!translucent) {
-        setStill(*overlay, stillFor(screen, frontToBack));
+        takeWholeStill(*overlay);
         cutOut(*overlay);
     }
     overlay->window->setWindowOpacity(translucent ? 0.0 : 1.0);
     // Stacked before it is mapped, so it never covers the front window, and again after, in
     // case mapping raised it.
-    auto stacking = OverlayStacking::shared();
     const WindowNumber anchor = anchorOf(front);
-    stacking->placeBelow(overlay->window->number(), anchor);
+    overlay->window->placeBelow(anchor);
     // The overlay it replaces goes below the same window first, so while it fades it never
     // stands over the new front window (after a workspace switch it may have).
-    if (isNext && current_) stacking->placeBelow(current_->window->number(), anchor);
+    if (isNext && current_) current_->window->placeBelow(anchor);
     overlay->window->present();
-    const bool placed = stacking->placeBelow(overlay->window->number(), anchor);
+    const bool placed = overlay->window->placeBelow(anchor);
     if (isNext) {
         next_ = std::move(overlay);
         crossfade();
@@ -300,13 +304,13 @@ FocusOverlayWin::takeOverlay(const ScreenRect& screen, bool translucent, const Q
 bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
                                const std::vector<WindowData>& frontToBack) {
     overlay.window->view()->restart();
-    if (!overlay.still.isNull()) {
-        // Read while this overlay still stands behind the earlier window.
+    // Read while this overlay still stands behind the earlier window (a first picture still on
+    // its way was copied before the overlay showed, so it holds).
+    if (!overlay.still.isNull() && !overlay.stillPending)
         setStill(overlay, stillFor(overlay.screen, frontToBack));
-    }
     overlay.front = front;
     cutOut(overlay);
-    return OverlayStacking::shared()->placeBelow(overlay.window->number(), anchorOf(front));
+    return overlay.window->placeBelow(anchorOf(front));
 }
 
 void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
@@ -403,8 +407,34 @@ QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<Win
                         current_->still, live);
 }
 
+void FocusOverlayWin::takeWholeStill(Overlay& overlay) {
+    overlay.still = QImage();
+    overlay.window->view()->setStill({});
+    overlay.stillPending = true;
+    const int request = ++wholeStillRequests_;
+    overlay.stillRequest = request;
+    Overlay* raw = &overlay;
+    auto snapshot = OverlayStacking::shared()->snapshotScreen(overlay.screen.frame.toAlignedRect());
+    FocusStillWork::run([snapshot] { return toImage(snapshot()); }, this,
+                        [this, raw, request](QImage image) {
+                            // Never inside the call that asked: the overlay is held only once that has
+                            // returned.
+                            MainQueue::async(this, [this, raw, request, image = std::move(image)] {
+                                // Dropped when the overlay went away or was taken for another use meanwhile
+                                // (request numbers are never reused, so another overlay at the same place
+                                // never matches).
+                                if (raw != current_.get() && raw != next_.get()) return;
+                                if (raw->stillRequest != request) return;
+                                raw->stillPending = false;
+                                setStill(*raw, image);
+                                cutOut(*raw);
+                                if (!dirty_.isEmpty()) refreshStill(); // changes heard while it was read
+                            });
+                        });
+}
+
 void FocusOverlayWin::cutOut(Overlay& overlay) {
-    if (overlay.still.isNull()) return;
+    if (overlay.window->isTranslucent()) return;
     coveredTopLevel_ = OverlayStacking::shared()->topLevelOf(overlay.front.wid);
     const ScreenRect& s = overlay.screen;
     const QRectF holeInPoints = s.toPoints(overlay.front.bounds);

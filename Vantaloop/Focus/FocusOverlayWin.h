@@ -92,6 +92,9 @@ private:
     // Fades the overlay to 0, then takes it off screen and lets it go.
     void release(std::unique_ptr<Overlay> overlay, double duration, bool counted);
     QImage stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const;
+    // Copies the whole screen now (before the overlay shows) and reads it on the worker; the
+    // overlay shows a plain dim until the picture is in.
+    void takeWholeStill(Overlay& overlay);
     void cutOut(Overlay& overlay);
     void setStill(Overlay& overlay, QImage still);
     bool isOverlayWindow(WindowNumber number) const;
@@ -114,6 +117,7 @@ private:
     bool refreshing_ = false;
     int stillGeneration_ = 0; // counts every new picture, so a late read of an old one is dropped
     int stillRefreshes_ = 0;
+    int wholeStillRequests_ = 0; // never reused, so a late picture never lands on another use
     WindowNumber coveredTopLevel_ = 0;
     std::pair<WindowNumber, WindowNumber> anchor_; // front window, the window to stand below
 };

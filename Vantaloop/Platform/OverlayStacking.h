@@ -44,6 +44,11 @@ public:
     [[nodiscard]] virtual Observation observeFrame(WindowNumber target, std::function<void()> handler) = 0;
     // What the screen shows in that rectangle (window-system pixels). Any thread.
     virtual ScreenPixels grabScreen(const QRect& area) = 0;
+    // What the screen shows in that rectangle now, kept aside by the window system: whatever
+    // shows there afterwards (our own windows included) is not in it. Its pixels are fetched by
+    // the reader, once, on any thread, so the costly transfer can run off the main thread. Main
+    // thread; by default the pixels are read at once.
+    virtual std::function<ScreenPixels()> snapshotScreen(const QRect& area);
     // The top-level window that holds `window` on screen (its frame when framed); the window
     // itself where there is no such thing.
     virtual WindowNumber topLevelOf(WindowNumber window) { return window; }

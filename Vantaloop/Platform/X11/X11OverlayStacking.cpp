@@ -111,12 +111,14 @@ Observation X11OverlayStacking::observeScreenChanges(std::function<void(const Sc
     });
 }
 
-ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
+namespace {
+
+// The pixels of a drawable's rectangle; empty when they cannot be read.
+ScreenPixels readPixels(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area) {
     if (area.isEmpty()) return {};
-    xcb_connection_t* c = requests_->get();
     auto cookie =
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, requests_->root(), std::int16_t(area.x()),
-                      std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x()), std::int16_t(area.y()),
+                      std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
     XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
     if (!reply) return {};
     // 24- and 32-bit visuals come as 32 bits per pixel, 0x00RRGGBB in the host's byte order.
@@ -131,6 +133,41 @@ ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
     for (qsizetype i = 0; i < needed / 4; ++i)
         words[i] |= 0xff000000u;
     return pixels;
+}
+
+} // namespace
+
+ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
+    return readPixels(requests_->get(), requests_->root(), area);
+}
+
+std::function<ScreenPixels()> X11OverlayStacking::snapshotScreen(const QRect& area) {
+    if (area.isEmpty()) return [] { return ScreenPixels{}; };
+    xcb_connection_t* c = requests_->get();
+    const xcb_window_t root = requests_->root();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    auto created = xcb_create_pixmap_checked(c, requests_->screen()->root_depth, pixmap, root,
+                                             std::uint16_t(area.width()), std::uint16_t(area.height()));
+    XcbPtr<xcb_generic_error_t> refused(xcb_request_check(c, created));
+    if (refused) return OverlayStacking::snapshotScreen(area); // no room for a copy: read it now
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t mode = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_SUBWINDOW_MODE, &mode);
+    xcb_copy_area(c, root, pixmap, gc, std::int16_t(area.x()), std::int16_t(area.y()), 0, 0,
+                  std::uint16_t(area.width()), std::uint16_t(area.height()));
+    xcb_free_gc(c, gc);
+    // Once this round trip is back the server has made the copy: what is mapped after it is not in it.
+    XcbPtr<xcb_get_input_focus_reply_t> done(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // The pixmap is freed when the last copy of the reader goes, read or not.
+    auto held = std::shared_ptr<const xcb_pixmap_t>(new xcb_pixmap_t(pixmap),
+                                                    [connection = requests_](const xcb_pixmap_t* p) {
+                                                        xcb_free_pixmap(connection->get(), *p);
+                                                        xcb_flush(connection->get());
+                                                        delete p;
+                                                    });
+    return [connection = requests_, held, size = area.size()] {
+        return readPixels(connection->get(), *held, QRect(QPoint(0, 0), size));
+    };
 }
 
 } // namespace vl::x11
