@@ -5,6 +5,7 @@
 #include "Components/Compositor.h"
 #include "Components/WindowFade.h"
 #include "Focus/Focus.h"
+#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
@@ -70,6 +71,11 @@ bool FocusOverlayWin::showsStill() const {
     return shown && !shown->window->isTranslucent();
 }
 
+bool FocusOverlayWin::awaitsPicture() const {
+    const Overlay* shown = next_ ? next_.get() : current_.get();
+    return shown && shown->stillPending;
+}
+
 bool FocusOverlayWin::isOwnWindow(WindowNumber number, const std::optional<QString>& title) const {
     for (const Overlay* overlay : {current_.get(), next_.get()}) {
         if (!overlay) continue;
@@ -92,8 +98,13 @@ bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData
         next_->fade.stop();
         retire(std::move(next_));
     }
-    if (current_) return makeWindow(front, frontToBack, true);
+    if (current_) {
+        const bool placed = makeWindow(front, frontToBack, true);
+        updateContentWatch();
+        return placed;
+    }
     const bool placed = makeWindow(front, frontToBack, false);
+    updateContentWatch();
     FadeTiming t = timing();
     t.compositor = current_->window->isTranslucent();
     // Once it stands, a window for the first cross-fade is built while nothing else happens (and
@@ -124,6 +135,7 @@ void FocusOverlayWin::hide() {
         t.compositor = current_->window->isTranslucent();
         release(std::move(current_), t.showHide(), false);
     }
+    updateContentWatch();
 }
 
 void FocusOverlayWin::closeAll() {
@@ -140,6 +152,7 @@ void FocusOverlayWin::hideAtOnce() {
     // Fades under way end out of sight and let their windows go as usual.
     for (auto& overlay : fading_)
         overlay->window->park();
+    updateContentWatch();
 }
 
 void FocusOverlayWin::setAnchor(WindowNumber front, WindowNumber anchor) {
@@ -159,6 +172,10 @@ bool FocusOverlayWin::isOverlayWindow(WindowNumber number) const {
 }
 
 void FocusOverlayWin::screenChanged(const ScreenChange& change) {
+    if (change.content) {
+        contentChanged(change.window);
+        return;
+    }
     if (change.workspace || !current_ || current_->window->isTranslucent() || next_) return;
     if (isOverlayWindow(change.window)) return;
     // The covered window's own moves are followed by the monitor (the cut-out moves with it).
@@ -168,6 +185,87 @@ void FocusOverlayWin::screenChanged(const ScreenChange& change) {
     if (dirty_.isEmpty()) return;
     // Read once the changes settle: a window dragged across the screen is read where it stops.
     stillTimer_ = Clock::shared().singleShot(stillSettleDelay, [this] { refreshStill(); });
+}
+
+void FocusOverlayWin::contentChanged(WindowNumber window) {
+    if (!current_ || current_->window->isTranslucent() || next_ || isOverlayWindow(window)) return;
+    // The window the overlay stands behind shows itself through the cut-out.
+    if (window == 0 || window == coveredTopLevel_) return;
+    pendingContent_.insert(window);
+    scheduleContentRead();
+}
+
+void FocusOverlayWin::scheduleContentRead() {
+    if (contentScheduled_ || pendingContent_.empty()) return;
+    contentScheduled_ = true;
+    const double wait = std::max(contentSettle, nextContentRead_ - Clock::shared().now());
+    contentTimer_ = Clock::shared().singleShot(wait, [this] {
+        contentScheduled_ = false;
+        readContent();
+    });
+}
+
+void FocusOverlayWin::readContent() {
+    if (!current_ || current_->window->isTranslucent() || next_) {
+        pendingContent_.clear();
+        return;
+    }
+    if (current_->stillPending) return; // asked again once the first picture is in
+    nextContentRead_ = Clock::shared().now() + contentInterval;
+    const auto windows = std::exchange(pendingContent_, {});
+    auto stacking = OverlayStacking::shared();
+    const std::vector<WindowNumber> ignore = ownWindowNumbers();
+    Overlay* raw = current_.get();
+    const int request = raw->stillRequest;
+    const QRect screen = raw->screen.frame.toAlignedRect();
+    const QRegion hole(raw->front.bounds.toAlignedRect());
+    for (WindowNumber window : windows) {
+        WindowContent content = stacking->windowContent(window, ignore);
+        if (content.isNull()) continue;
+        QRegion visible;
+        for (const QRect& r : content.visible)
+            visible += r;
+        visible = visible.intersected(screen) - hole;
+        if (visible.isEmpty()) continue;
+        FocusStillWork::run(
+            [read = content.read] { return toImage(read()); }, this,
+            [this, raw, request, at = content.rect.topLeft(), visible](QImage image) {
+                // Only onto the picture of the same use of the overlay.
+                if (raw != current_.get() || raw->stillRequest != request || raw->still.isNull()) return;
+                const QPoint origin = raw->screen.frame.toAlignedRect().topLeft();
+                setStill(*raw, composeStill(image, at - origin, raw->still, visible.translated(-origin)));
+                ++contentReads_;
+            });
+    }
+}
+
+void FocusOverlayWin::updateContentWatch() {
+    const bool on = isShowing_ && current_ && !current_->window->isTranslucent();
+    if (on == contentWatched_) return;
+    contentWatched_ = on;
+    OverlayStacking::shared()->watchContent(on);
+    if (!on) {
+        pendingContent_.clear();
+        contentTimer_.reset();
+        contentScheduled_ = false;
+    }
+}
+
+std::vector<WindowNumber> FocusOverlayWin::ownWindowNumbers() const {
+    std::vector<WindowNumber> numbers;
+    const auto add = [&numbers](const Overlay* overlay) {
+        if (!overlay) return;
+        numbers.push_back(overlay->window->number());
+        if (auto* layers = overlay->window->gradientLayers())
+            for (WindowNumber layer : layers->numbers())
+                numbers.push_back(layer);
+    };
+    add(current_.get());
+    add(next_.get());
+    for (const auto* overlays : {&fading_, &spare_})
+        for (const auto& overlay : *overlays)
+            add(overlay.get());
+    return numbers;
 }
 
 void FocusOverlayWin::refreshStill() {
@@ -429,6 +527,7 @@ void FocusOverlayWin::takeWholeStill(Overlay& overlay) {
                                 setStill(*raw, image);
                                 cutOut(*raw);
                                 if (!dirty_.isEmpty()) refreshStill(); // changes heard while it was read
+                                scheduleContentRead();
                             });
                         });
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vl {
 
@@ -27,6 +28,16 @@ struct ScreenChange {
     QRect before;            // where it showed (window-system pixels); empty when it did not
     QRect after;             // where it shows now; empty when it no longer does
     bool workspace = false;  // the whole screen shows another workspace
+    bool content = false;    // only the window's own pixels changed (before == after); see watchContent
+};
+
+// What a top-level window holds, covered parts included, read while its content is watched.
+struct WindowContent {
+    QRect rect;                 // the window's inside (window-system pixels)
+    std::vector<QRect> visible; // where the screen would show it if the ignored windows were gone
+    // Fetches its pixels over `rect`, once, on any thread.
+    std::function<ScreenPixels()> read;
+    bool isNull() const { return !read; }
 };
 
 // Keeping one of our own unmanaged top-level windows (an overlay) directly below another
@@ -56,6 +67,17 @@ public:
     // around our overlays (see ScreenChange); our own overlays' changes included.
     [[nodiscard]] virtual Observation
     observeScreenChanges(std::function<void(const ScreenChange&)> /*handler*/) {
+        return {};
+    }
+
+    // While on, the window system keeps the pixels of every managed top-level window even where
+    // others cover it, and each change of them is reported to the screen-change observers as a
+    // content change. Off at first; costs the window system a copy of each window while on.
+    virtual void watchContent(bool /*on*/) {}
+    // The content of a top-level window reported by a content change, and where it would show
+    // if the `ignore` windows (our overlays) were gone; null when it is gone or not kept.
+    virtual WindowContent windowContent(WindowNumber /*window*/,
+                                        const std::vector<WindowNumber>& /*ignore*/) {
         return {};
     }
 

@@ -376,3 +376,53 @@ TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimS
     runHeld();
     EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0, 0, 255));
 }
+
+// Without a compositor, what a background window draws reaches the overlay's picture from the
+// copy the window system keeps of it: a moment after it draws, where no other window stands in
+// front of it, then at most once per interval however often it draws, its last drawing included.
+TEST_F(FocusOverlayWinTest, WhatABackgroundWindowDrawsReachesThePictureAtAModestRate) {
+    compositor = false;
+    auto& o = overlay();
+    stacking->screenColor = 0xff808080;
+    // As the monitor does while it runs.
+    const Observation changes =
+        stacking->observeScreenChanges([&o](const ScreenChange& c) { o.screenChanged(c); });
+    // `second` (300,200 600x400) stands behind `third` (500,300 400x300); `first` is in front.
+    o.show(first, {first, third, second});
+    drainQueue();
+    EXPECT_TRUE(stacking->contentWatched());
+    const auto still = [&] { return o.currentWindow()->view()->still(); };
+    const QPoint shown(850, 250);      // of `second`, in front of everything else there
+    const QPoint underThird(800, 550); // of `second`, under `third`
+    stacking->drawIn(second.wid, 0xffff0000);
+    drainQueue();
+    advance(FocusOverlayWin::contentSettle);
+    EXPECT_EQ(o.contentReads(), 1);
+    EXPECT_EQ(still().pixel(shown), qRgb(255, 0, 0));
+    EXPECT_EQ(still().pixel(underThird), qRgb(128, 128, 128));
+    // The front window draws through its cut-out: nothing to read.
+    stacking->drawIn(first.wid, 0xff00ff00);
+    drainQueue();
+    advance(FocusOverlayWin::contentInterval);
+    EXPECT_EQ(o.contentReads(), 1);
+
+    // Drawing twenty times a second for three seconds: about one read a second, and the last
+    // colour shows once it stops.
+    const int before = o.contentReads();
+    for (int i = 0; i < 60; ++i) {
+        stacking->drawIn(second.wid, 0xff000000u | std::uint32_t(i + 1));
+        drainQueue();
+        advance(0.05);
+    }
+    advance(FocusOverlayWin::contentInterval);
+    EXPECT_LE(o.contentReads() - before, 4);
+    EXPECT_GE(o.contentReads() - before, 2);
+    EXPECT_EQ(still().pixel(shown), qRgb(0, 0, 60));
+
+    // Nothing is watched without an opaque overlay.
+    o.hide();
+    EXPECT_FALSE(stacking->contentWatched());
+    compositor = true;
+    o.show(first, {first});
+    EXPECT_FALSE(stacking->contentWatched());
+}

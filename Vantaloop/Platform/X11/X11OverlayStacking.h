@@ -32,6 +32,9 @@ public:
     // Copied into a pixmap of the server's at once (one round trip); the reader fetches that.
     std::function<ScreenPixels()> snapshotScreen(const QRect& area) override;
     Observation observeScreenChanges(std::function<void(const ScreenChange&)> handler) override;
+    // Heard through the screen-change observers' connection (nothing while there are none).
+    void watchContent(bool on) override;
+    WindowContent windowContent(WindowNumber window, const std::vector<WindowNumber>& ignore) override;
 
     // The child of the root that holds the window (the window itself when unframed); 0 when gone.
     WindowNumber topLevelOf(WindowNumber window) override;
