@@ -66,6 +66,10 @@ struct BrowserEngineConfig {
 class BrowserEngine {
 public:
     virtual ~BrowserEngine() = default;
+    // Starts the engine one piece per call (the OpenGL context shared with the pages, then each
+    // route's profile), so that the main thread handles other events (tray, hotkeys) between
+    // the pieces; true once it is up. Pages and data are only for an engine that is up.
+    virtual bool startNextPiece() = 0;
     virtual std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                                     QWidget* parent) = 0;
     // Every route's cookies, caches and visited links; the stored pages' storage goes when
@@ -76,7 +80,8 @@ public:
 } // namespace vl
 
 // The module's one entry point; called once, on the main thread, after the forwarding proxy
-// is listening and before anything else of the engine is touched.
+// is listening and before anything else of the engine is touched. The engine it returns has
+// not started yet (see startNextPiece).
 extern "C" {
 using VlCreateBrowserEngine = vl::BrowserEngine* (*)(const vl::BrowserEngineConfig* config);
 }

@@ -14,6 +14,9 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace vl {
 
@@ -56,13 +59,19 @@ BrowserEngineHost& BrowserEngineHost::shared() {
     return host;
 }
 
+BrowserEngineHost::BrowserEngineHost() = default;
+
 BrowserEngineHost::~BrowserEngineHost() {
     shutdown();
 }
 
 void BrowserEngineHost::shutdown() {
+    shutDown_ = true;
+    stopWatching();
+    starters_.clear();
     if (beforeShutdown_) std::exchange(beforeShutdown_, nullptr)();
     engine_.reset();
+    up_ = false;
     proxy_.reset();
     // The module stays mapped: the engine's own threads may still run its code.
     if (module_) (void)module_.release();
@@ -82,14 +91,56 @@ BrowserEngine* BrowserEngineHost::engine() {
             "Browser: an application-wide proxy is set; pages would bypass their routes, none is made");
         return nullptr;
     }
-    if (!engine_ && !failed_) failed_ = !start();
-    return engine_.get();
+    return up_ ? engine_.get() : nullptr;
 }
 
-bool BrowserEngineHost::start() {
-    // The main thread (tray, hotkeys) waits for all of this; the log says how long.
-    QElapsedTimer blocked;
-    blocked.start();
+void BrowserEngineHost::whenStarted(QObject* owner, std::function<void()> ready) {
+    if (up_ || failed_ || shutDown_ || !engineUsesItsCommandLineProxy()) {
+        if (ready) ready();
+        return;
+    }
+    starters_.push_back({owner, std::move(ready)});
+    if (!watch_) watchMainThread();
+    queueNextPiece();
+}
+
+void BrowserEngineHost::queueNextPiece() {
+    if (pieceQueued_) return;
+    pieceQueued_ = true;
+    // A real timer (one of zero is a posted call, run before anything else is looked at): the
+    // window system's events (tray, hotkeys) that came in meanwhile are handled before it.
+    QTimer::singleShot(1, Qt::PreciseTimer, qApp, [this] {
+        pieceQueued_ = false;
+        startNextPiece();
+    });
+}
+
+void BrowserEngineHost::startNextPiece() {
+    if (shutDown_ || up_ || failed_) return;
+    starters_.erase(std::remove_if(starters_.begin(), starters_.end(),
+                                   [](const Starter& starter) { return !starter.owner; }),
+                    starters_.end());
+    if (starters_.empty()) {
+        // Every window that asked is gone: the rest waits for the next window.
+        Debug::log("Browser: the page engine's start waits, no window needs it now");
+        stopWatching();
+        return;
+    }
+    QElapsedTimer piece;
+    piece.start();
+    if (!engine_)
+        failed_ = !loadModule();
+    else
+        up_ = engine_->startNextPiece();
+    startMs_ += piece.elapsed();
+    pieceMs_.push_back(QString::number(piece.elapsed()));
+    if (up_ || failed_)
+        finishStart();
+    else
+        queueNextPiece();
+}
+
+bool BrowserEngineHost::loadModule() {
     auto& passwords = ProxyPasswordStore::shared();
     SettingsStore* settings = &SettingsStore::shared();
     proxy_ = std::make_unique<ForwardingProxy>(
@@ -118,9 +169,52 @@ bool BrowserEngineHost::start() {
                              .filePath(QStringLiteral("Browser"));
     engine_.reset(create(&config));
     if (!engine_) return false;
-    Debug::log(QStringLiteral("Browser: page engine started in %1 ms").arg(blocked.elapsed()));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
-    return engine_ != nullptr;
+    return true;
+}
+
+void BrowserEngineHost::finishStart() {
+    if (up_)
+        Debug::log(QStringLiteral("Browser: page engine started in %1 ms (pieces of %2 ms)")
+                       .arg(startMs_)
+                       .arg(pieceMs_.join(QStringLiteral(", "))));
+    // The waiting windows make their pages on a later turn.
+    auto starters = std::exchange(starters_, {});
+    turnsLeft_ = int(starters.size());
+    for (Starter& starter : starters) {
+        QTimer::singleShot(0, qApp, [this, starter = std::move(starter)] {
+            if (starter.owner && starter.ready) starter.ready();
+            if (--turnsLeft_ == 0) stopWatchingSoon();
+        });
+    }
+    if (turnsLeft_ == 0) stopWatchingSoon();
+}
+
+void BrowserEngineHost::stopWatchingSoon() {
+    // The pages' views draw their first frames a little later, on the main thread too.
+    QTimer::singleShot(watchTailMs, qApp, [this] { stopWatching(); });
+}
+
+void BrowserEngineHost::watchMainThread() {
+    longestHoldMs_ = 0;
+    watch_ = std::make_unique<QTimer>();
+    watch_->setTimerType(Qt::PreciseTimer);
+    watch_->setInterval(2);
+    lastTick_.start();
+    QObject::connect(watch_.get(), &QTimer::timeout,
+                     [this] { longestHoldMs_ = std::max(longestHoldMs_, lastTick_.restart()); });
+    watch_->start();
+}
+
+void BrowserEngineHost::stopWatching() {
+    if (!watch_) return;
+    longestHoldMs_ = std::max(longestHoldMs_, lastTick_.elapsed());
+    watch_.reset();
+    if (!shutDown_ && (up_ || failed_))
+        Debug::log(
+            QStringLiteral("Browser: while the page engine started, the main thread held at most %1 ms "
+                           "at a time")
+                .arg(longestHoldMs_));
 }
 
 void BrowserEngineHost::whenPasswordRead(std::function<void()> ready) {

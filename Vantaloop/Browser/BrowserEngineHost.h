@@ -3,12 +3,17 @@
 #include "Browser/BrowserEngine.h"
 #include "Browser/ForwardingProxy.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLibrary;
+class QTimer;
 
 namespace vl {
 
@@ -25,8 +30,10 @@ RouteDecision decideRoute(BrowserRoute route, const SettingsStore& settings, con
 // our forwarding proxy, so no page is made then.
 bool engineUsesItsCommandLineProxy();
 
-// Starts the page engine the first time a page is needed: the forwarding proxy, then the
-// engine module. Until then nothing of the engine is loaded. Main thread.
+// Starts the page engine the first time a window asks for it: the forwarding proxy and the
+// engine module, then the engine piece by piece, each on a later turn of the event loop so
+// that the tray and hotkeys are handled in between. Until then nothing of the engine is
+// loaded. Main thread.
 class BrowserEngineHost {
 public:
     static BrowserEngineHost& shared();
@@ -37,9 +44,14 @@ public:
     // Tests map made-up host names of direct connections (before the first page).
     static void setDirectHostMap(ForwardingProxy::DirectHostMap map);
 
-    bool isStarted() const { return engine_ != nullptr; }
-    // Nothing when the engine cannot start (module missing, no loopback port).
+    bool isStarted() const { return up_; }
+    // The engine once it is up; nothing before, or when it cannot start (module missing, no
+    // loopback port) or must not (see engineUsesItsCommandLineProxy).
     BrowserEngine* engine();
+    // Starts the engine unless it has, and runs `ready` once it is up or has failed, unless
+    // `owner` is gone by then; at once when that is known already. A start that no living
+    // owner waits for any more stops between two pieces and goes on at the next call.
+    void whenStarted(QObject* owner, std::function<void()> ready);
     const ForwardingProxy* forwardingProxy() const { return proxy_.get(); }
     // Runs `ready` once the proxy password has been read for this run (at once when it has).
     void whenPasswordRead(std::function<void()> ready);
@@ -48,14 +60,40 @@ public:
     void shutdown();
 
 private:
-    BrowserEngineHost() = default;
-    bool start();
+    struct Starter {
+        QPointer<QObject> owner;
+        std::function<void()> ready;
+    };
+
+    BrowserEngineHost();
+    bool loadModule();
+    void queueNextPiece();
+    void startNextPiece();
+    // The engine is up or has failed: each waiting window gets its turn.
+    void finishStart();
+    void watchMainThread();
+    void stopWatching();
+    void stopWatchingSoon();
 
     std::unique_ptr<ForwardingProxy> proxy_;
     std::unique_ptr<QLibrary> module_;
     std::unique_ptr<BrowserEngine> engine_;
     std::function<void()> beforeShutdown_;
+    bool up_ = false;
     bool failed_ = false;
+    bool pieceQueued_ = false;
+    bool shutDown_ = false;
+    std::vector<Starter> starters_;
+    // How long the start held the main thread: its pieces' total, and the longest gap between
+    // the ticks of a timer that runs through the start until a while after the waiting windows
+    // have their pages.
+    static constexpr int watchTailMs = 500;
+    qint64 startMs_ = 0;
+    QStringList pieceMs_;
+    qint64 longestHoldMs_ = 0;
+    int turnsLeft_ = 0;
+    std::unique_ptr<QTimer> watch_;
+    QElapsedTimer lastTick_;
     bool passwordRead_ = false;
     bool passwordReading_ = false;
     std::vector<std::function<void()>> waiting_;

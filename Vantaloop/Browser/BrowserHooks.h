@@ -72,6 +72,10 @@ struct BrowserHooks {
     std::function<std::unique_ptr<BrowserPage>(bool proxied, BrowserPage::Events events, QWidget* parent)>
         createPage;
     std::function<void(std::function<void()> done)> clearAllData;
+    // Whether the engine is up, and its start (`ready` runs once it is up). Without them, pages
+    // come from `createPage` at once when that is set, else from the engine.
+    std::function<bool()> engineStarted;
+    std::function<void(std::function<void()> ready)> startEngine;
     // Visible frames of the attached screens and of the main screen (points, top-left origin).
     std::function<std::vector<QRectF>()> visibleFrames;
     std::function<std::optional<QRectF>()> mainVisibleFrame;

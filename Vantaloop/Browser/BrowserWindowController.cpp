@@ -152,6 +152,8 @@ void BrowserWindowController::showWindow(bool animated) {
                 window->raise();
                 window->activateWindow();
                 self->installEventMonitors();
+                // The first window starts the engine now (after its loading state is painted).
+                if (self->view_) self->view_->windowShown();
             },
             animated, showDuration);
     });

@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Browser/BrowserDragArea.h"
+#include "Browser/BrowserLoadingView.h"
 #include "Browser/BrowserMoreMenu.h"
 #include "Browser/BrowserToolbarControls.h"
 #include "Browser/WebViewModel.h"
@@ -44,7 +45,13 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     pageLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pageHost_, 1);
 
-    makePage();
+    // With the engine up the page comes at once; before that the window shows it is loading.
+    if (WebViewModel::engineStarted()) {
+        makePage();
+    } else {
+        loadingView_ = new BrowserLoadingView(pageHost_);
+        pageLayout->addWidget(loadingView_);
+    }
 
     grip_ = new ResizeHandle(this);
     grip_->raise();
@@ -65,7 +72,35 @@ void LauncherBrowserView::makePage() {
     options.isMobileMode = isMobileMode_;
     options.useProxy = link ? link->useProxy : false;
     options.zoom = link ? link->zoom : 1.0;
-    if (QWidget* page = model_->makePage(pageHost_, options)) pageHost_->layout()->addWidget(page);
+    if (QWidget* page = model_->makePage(pageHost_, options)) {
+        pageHost_->layout()->addWidget(page);
+        page->show(); // made after the window was shown (the engine came up later)
+    }
+}
+
+void LauncherBrowserView::windowShown() {
+    shown_ = true;
+    startEngineOncePainted();
+}
+
+void LauncherBrowserView::startEngineOncePainted() {
+    if (!loadingView_ || engineAsked_ || !shown_ || !painted_) return;
+    engineAsked_ = true;
+    // A later turn: the painted loading state reaches the screen before the engine holds the
+    // main thread.
+    QPointer<LauncherBrowserView> self(this);
+    MainQueue::async(this, [self] {
+        WebViewModel::whenEngineStarted(self, [self] {
+            if (self) self->engineStarted();
+        });
+    });
+}
+
+void LauncherBrowserView::engineStarted() {
+    if (!loadingView_) return;
+    delete loadingView_;
+    makePage(); // nothing when the engine failed: the window stays empty
+    refreshToolbar();
 }
 
 LauncherBrowserView::~LauncherBrowserView() {
@@ -209,6 +244,10 @@ void LauncherBrowserView::resizeEvent(QResizeEvent* event) {
 }
 
 void LauncherBrowserView::paintEvent(QPaintEvent*) {
+    if (!painted_) {
+        painted_ = true;
+        startEngineOncePainted();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const BrowserTheme theme = currentBrowserTheme(this);
@@ -265,12 +304,15 @@ void LauncherBrowserView::openSettings() {
     hook(currentKey_, window(), [self](const QString& savedUrl) {
         if (!self || savedUrl.isEmpty()) return;
         self->currentKey_ = savedUrl;
-        // "Use the proxy" switched: the page is made again on its new route.
+        // "Use the proxy" switched: the page is made again on its new route. Before the engine
+        // is up the page is made later, of the saved link.
         const auto link = self->record();
-        if (link && link->useProxy != self->model_->usesProxy())
-            self->makePage();
-        else
-            self->model_->loadURL(savedUrl);
+        if (!self->loadingView_) {
+            if (link && link->useProxy != self->model_->usesProxy())
+                self->makePage();
+            else
+                self->model_->loadURL(savedUrl);
+        }
         self->refreshTitle();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "Base/NotificationCenter.h"
 #include "Browser/BrowserHooks.h"
+#include "Browser/BrowserLoadingView.h"
 #include "Browser/BrowserMoreMenu.h"
 
 #include <QImage>
@@ -60,6 +61,12 @@ public:
     void openMoreMenu();
     // Removes the page (the window is closing).
     void dismantle();
+    // The window is on screen. While the engine is not up the view shows its loading state;
+    // once that has been painted, the engine starts on a later turn of the event loop and
+    // the page replaces the loading state when it is up.
+    void windowShown();
+    // The loading state, while it is shown.
+    BrowserLoadingView* loadingView() const { return loadingView_; }
 
     static constexpr int toolbarHeight = 42;
     static constexpr int titleMinimumWidth = 500;
@@ -73,6 +80,8 @@ private:
     void buildToolbar();
     // The page of the link's current address on the link's route, in place of any before it.
     void makePage();
+    void startEngineOncePainted();
+    void engineStarted();
     void refreshToolbar();
     void refreshTitle();
     void toggle(bool& state, const std::function<void(bool)>& callback);
@@ -95,6 +104,10 @@ private:
     QLabel* iconLabel_ = nullptr;
     QLabel* titleLabel_ = nullptr;
     QWidget* pageHost_ = nullptr;
+    QPointer<BrowserLoadingView> loadingView_;
+    bool shown_ = false;
+    bool painted_ = false;
+    bool engineAsked_ = false;
     ResizeHandle* grip_ = nullptr;
     std::map<QString, BrowserToolbarButton*> buttons_;
     BrowserToolbarButton* moreButton_ = nullptr;

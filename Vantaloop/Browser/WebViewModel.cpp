@@ -64,6 +64,28 @@ QString proxyErrorPage() {
 
 WebViewModel::WebViewModel(QObject* parent) : QObject(parent) {}
 
+bool WebViewModel::engineStarted() {
+    const auto& hooks = browserHooks();
+    if (hooks.engineStarted) return hooks.engineStarted();
+    if (hooks.createPage) return true;
+    return BrowserEngineHost::shared().isStarted();
+}
+
+void WebViewModel::whenEngineStarted(QObject* owner, std::function<void()> ready) {
+    const auto& hooks = browserHooks();
+    if (hooks.startEngine) {
+        QPointer<QObject> alive(owner);
+        return hooks.startEngine([alive, ready = std::move(ready)] {
+            if (alive && ready) ready();
+        });
+    }
+    if (hooks.createPage) {
+        if (ready) ready();
+        return;
+    }
+    BrowserEngineHost::shared().whenStarted(owner, std::move(ready));
+}
+
 WebViewModel::~WebViewModel() {
     dismantle();
 }
@@ -221,7 +243,10 @@ void WebViewModel::clearAllData() {
     QPointer<WebViewModel> self(this);
     auto reload = [self] { MainQueue::async(self, [self] { self->reload(); }); };
     if (const auto& hook = browserHooks().clearAllData) return hook(reload);
-    if (BrowserEngine* engine = BrowserEngineHost::shared().engine()) engine->clearAllData(reload);
+    // Asked while the engine still starts: done once it is up.
+    whenEngineStarted(this, [reload] {
+        if (BrowserEngine* engine = BrowserEngineHost::shared().engine()) engine->clearAllData(reload);
+    });
 }
 
 void WebViewModel::handleNewWindow(const QUrl& url, bool userInitiated) {

@@ -33,9 +33,16 @@ public:
     explicit WebViewModel(QObject* parent = nullptr);
     ~WebViewModel() override;
 
+    // Whether pages can be made now: the engine is up.
+    static bool engineStarted();
+    // Starts the engine unless it is up, its pieces on later turns of the event loop; `ready`
+    // runs once pages can be made (or the engine failed), unless `owner` is gone by then.
+    static void whenEngineStarted(QObject* owner, std::function<void()> ready);
+
     // Makes the page inside `host` (replacing one made before, as when the link's route
-    // changed) and starts the first load. A proxied link whose proxy settings are unusable
-    // shows an error page and loads nothing until a reload or a typed address finds them fixed.
+    // changed) and starts the first load; nothing while the engine is not up. A proxied link whose proxy
+    // settings are unusable shows an error page and loads nothing until a reload or a typed address finds
+    // them fixed.
     QWidget* makePage(QWidget* host, const Options& options);
     // Stops the page and blanks it (the window's content goes away).
     void dismantle();

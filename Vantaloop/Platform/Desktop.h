@@ -4,6 +4,7 @@
 #include "Platform/AppOpener.h"
 #include "Platform/AppServices.h"
 #include "Platform/BlurBehind.h"
+#include "Platform/BusActivation.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/ColorSchemePreference.h"
 #include "Platform/DesktopEntries.h"
@@ -35,6 +36,8 @@ struct Desktop {
     std::shared_ptr<const DesktopEntries> desktopEntries;
     // Starting installed applications and showing folders (restoring snapshots); never null.
     std::shared_ptr<AppOpener> appOpener;
+    // Starting DBusActivatable applications over the session bus; nullptr where there is none.
+    std::shared_ptr<BusActivation> busActivation;
     // Starting the app at login; nullptr when the desktop has no such service.
     std::shared_ptr<LoginItemService> loginItems;
     // Calls the handler on the main thread whenever the user switches to another desktop

@@ -9,10 +9,12 @@ namespace vl {
 
 // What an application entry (a .desktop file) says about starting and showing it.
 struct DesktopEntryInfo {
-    QString name;          // localized Name; empty when the entry has none
-    QString iconName;      // theme name or absolute path; may be empty
-    QStringList arguments; // Exec split into arguments, field codes filled; empty when unusable
-    bool terminal = false; // Terminal=true: runs inside a terminal emulator
+    QString name;                 // localized Name; empty when the entry has none
+    QString iconName;             // theme name or absolute path; may be empty
+    QStringList arguments;        // Exec split into arguments, field codes filled; empty when unusable
+    bool terminal = false;        // Terminal=true: runs inside a terminal emulator
+    QString desktopId;            // the desktop-file id ("org.example.App"), the bus name of one that is
+    bool dbusActivatable = false; // DBusActivatable=true: started over the session bus first
 };
 
 // Reads application entries of the desktop, and where its data folders (applications/,

@@ -1,8 +1,11 @@
 // The browser's cost with the real executable on an X desktop (run through
 // scripts/with-desktop.sh): the idle app never maps the page engine; the first browser window
-// (opened by its link's hotkey) takes so long to show and to paint a local page, holds the
-// app's main thread (tray and hotkeys) so long while the engine starts, and costs so much
-// memory in the app and the engine's helper processes.
+// (opened by its link's hotkey) takes so long to show on screen and to paint a local page,
+// holds the app's main thread (tray and hotkeys) so long while the engine starts, and costs
+// so much memory in the app and the engine's helper processes. What a user sees is read back
+// from the screen (the desktop is painted magenta first, so the window shows wherever it
+// covers it); how long the main thread is held is the app's own figure from its log.
+// Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 
@@ -155,6 +158,35 @@ bool pagePainted(x11::XConnection& x) {
     return colours.size() > 4;
 }
 
+// The pixels of a rectangle of the screen.
+QImage grab(x11::XConnection& x, const QRect& rect) {
+    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(rect.x()),
+                                int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u);
+    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
+    if (!reply) return {};
+    return QImage(xcb_get_image_data(reply.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+}
+
+// The longest stretch the app's main thread was held while the engine started, as the app
+// logs it: a timer of the main thread ticks through the start and its longest gap is logged.
+// (An app that starts the engine in one call logs only the length of that call.)
+double longestHold(const QString& output) {
+    const qsizetype held = output.indexOf("main thread held at most ");
+    if (held >= 0) return output.mid(held + 25).section(' ', 0, 0).toDouble();
+    const qsizetype started = output.indexOf("page engine started in ");
+    return started >= 0 ? output.mid(started + 23).section(' ', 0, 0).toDouble() : -1;
+}
+
+// Whether most of `now` differs from `before` (a window has been painted over the desktop).
+bool mostlyChanged(const QImage& before, const QImage& now) {
+    if (before.isNull() || now.isNull() || before.size() != now.size()) return false;
+    int changed = 0, total = 0;
+    for (int y = 0; y < now.height(); y += 2)
+        for (int px = 0; px < now.width(); px += 2, ++total)
+            if (before.pixel(px, y) != now.pixel(px, y)) ++changed;
+    return changed * 10 > total * 9;
+}
+
 bool wait(const std::function<bool()>& done, int ms) {
     QElapsedTimer timer;
     timer.start();
@@ -185,49 +217,85 @@ void BM_IdleWithoutBrowserWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleWithoutBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Five runs, each a fresh app: the hotkey press to the window on screen and to the page painted.
+// Five runs, each a fresh app: the hotkey press to the window painted on screen (its frame,
+// before the page), to the engine up, and to the page painted; the longest stretch the main
+// thread was held from the press until the page is painted.
 void BM_FirstBrowserWindow(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
     auto x = x11::XConnection::open();
     if (!x) return state.SkipWithError("no X connection");
     Pages pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
-    std::vector<double> opened, painted, blocked, appMB, allMB;
+    // The window's stored frame is (100,100) 800x600: its toolbar strip and the middle of its content.
+    const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
+    std::vector<double> shown, opened, painted, blocked, appMB, allMB;
+    // A desktop of a colour no window of the app has, so its window shows wherever it covers it.
+    const uint32_t magenta = 0xff00ff;
+    xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
+    xcb_clear_area(x->get(), 0, x->root(), 0, 0, 0, 0);
+    x->flush();
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             AppHome home(url);
             QProcess app;
             QString output;
             if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
+            const QImage toolbarBefore = grab(*x, toolbarStrip), contentBefore = grab(*x, contentMiddle);
             QElapsedTimer timer;
             bool seen = false;
+            double shownAt = -1, openedAt = -1;
+            auto readOutput = [&] {
+                output += QString::fromUtf8(app.readAll());
+                return false;
+            };
             // Pressed until the app has registered its hotkeys; timed from the press it saw.
             for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
                 timer.start();
                 pressHotkey(*x);
                 seen = wait(
                     [&] {
-                        return output.contains("Browser: page engine started") ||
-                               (output += QString::fromUtf8(app.readAll()), false);
+                        return (mostlyChanged(toolbarBefore, grab(*x, toolbarStrip)) &&
+                                mostlyChanged(contentBefore, grab(*x, contentMiddle))) ||
+                               readOutput();
                     },
                     8000);
             }
             if (!seen) return state.SkipWithError("no browser window");
-            opened.push_back(double(timer.elapsed())); // the engine is up and the window shows
-            // How long the app's main thread (tray, hotkeys) was held while the engine started.
-            const qsizetype at = output.indexOf("page engine started in ");
-            if (at >= 0) blocked.push_back(output.mid(at + 23).section(' ', 0, 0).toDouble());
-            if (!wait([&] { return pagePainted(*x); }, 20000)) return state.SkipWithError("no page painted");
+            shownAt = double(timer.elapsed());
+            const bool done = wait(
+                [&] {
+                    readOutput();
+                    if (openedAt < 0 && output.contains("Browser: page engine started"))
+                        openedAt = double(timer.elapsed());
+                    return openedAt >= 0 && pagePainted(*x);
+                },
+                20000);
+            if (!done) return state.SkipWithError("no page painted");
             painted.push_back(double(timer.elapsed()));
+            // The app logs how long it held its main thread a little after the page is up.
+            wait(
+                [&] {
+                    readOutput();
+                    return output.contains("main thread held at most");
+                },
+                3000);
+            if (qEnvironmentVariableIsSet("VL_BENCH_SHOW_LOG"))
+                for (const QString& line : output.split('\n'))
+                    if (line.contains("Browser:")) fprintf(stderr, "%s\n", qPrintable(line));
+            shown.push_back(shownAt);
+            opened.push_back(openedAt);
+            blocked.push_back(longestHold(output));
             QThread::msleep(1000);
             appMB.push_back(rssMB(app.processId(), false));
             allMB.push_back(rssMB(app.processId(), true));
             stop(app);
         }
     }
-    state.counters["first_window_median_ms"] = median(opened);
-    state.counters["first_paint_median_ms"] = median(painted);
-    state.counters["engine_start_blocks_ui_median_ms"] = median(blocked);
+    state.counters["window_painted_median_ms"] = median(shown);
+    state.counters["engine_up_median_ms"] = median(opened);
+    state.counters["page_painted_median_ms"] = median(painted);
+    state.counters["longest_main_thread_hold_median_ms"] = median(blocked);
+    state.counters["longest_main_thread_hold_max_ms"] = *std::max_element(blocked.begin(), blocked.end());
     state.counters["app_rss_one_window_MB"] = median(appMB);
     state.counters["with_engine_processes_MB"] = median(allMB);
 }

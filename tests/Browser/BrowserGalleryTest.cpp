@@ -1,6 +1,6 @@
 // Pictures of the browser's windows for the gallery, light and dark: the window with its
-// toolbar (a page without an engine in place of the web page), the more menu and the proxy
-// sheet.
+// toolbar (a page without an engine in place of the web page), the window while the engine
+// starts, the more menu and the proxy sheet.
 #include "Base/SettingsStore.h"
 #include "Browser/BrowserMoreMenu.h"
 #include "Browser/LauncherBrowserView.h"
@@ -42,6 +42,15 @@ TEST(BrowserGallery, WindowMoreMenuAndProxySheet) {
         view->resize(480, 400); // below 500 points: no title
         return view;
     }));
+
+    // The engine not up yet: the loading state in place of the page.
+    browserHooks().engineStarted = [] { return false; };
+    EXPECT_TRUE(test::saveScreenshots("browser-window-loading", [] {
+        auto view = makeView(false);
+        EXPECT_NE(view->loadingView(), nullptr);
+        return view;
+    }));
+    browserHooks().engineStarted = nullptr;
 
     std::unique_ptr<LauncherBrowserView> host;
     EXPECT_TRUE(test::saveScreenshots("browser-more-menu", [&]() -> std::unique_ptr<QWidget> {

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -125,6 +126,109 @@ TEST_F(BrowserWindowTest, ToggleHidesAndTheDebounceIgnoresAQuickSecondToggle) {
     registry_->toggleBrowser(kUrl, "Example", false); // 0.2 s: opens anew, the page loads afresh
     ASSERT_NE(registry_->controller(kUrl), nullptr);
     EXPECT_EQ(fake_.pages.size(), 2u);
+    EXPECT_EQ(page().loads.size(), 1u);
+}
+
+// An engine that starts when the test says so.
+struct SlowEngine {
+    explicit SlowEngine(std::function<int()> paintsSoFar) {
+        browserHooks().engineStarted = [this] { return up; };
+        browserHooks().startEngine = [this, paintsSoFar](std::function<void()> ready) {
+            paintsWhenAsked.push_back(paintsSoFar());
+            waiting.push_back(std::move(ready));
+        };
+    }
+    void start() {
+        up = true;
+        for (auto& ready : std::exchange(waiting, {}))
+            ready();
+    }
+    bool up = false;
+    std::vector<std::function<void()>> waiting;
+    std::vector<int> paintsWhenAsked;
+};
+
+// Counts the paints of the widgets it watches.
+struct PaintCounter : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(BrowserWindowTest, TheFirstWindowShowsItsLoadingStateUntilTheEngineIsUpThenThePage) {
+    PaintCounter counter;
+    SlowEngine engine([&] { return counter.paints; });
+    registry_->toggleBrowser(kUrl, QStringLiteral("Example"), false);
+    BrowserWindowController* controller = registry_->controller(kUrl);
+    ASSERT_NE(controller, nullptr);
+    LauncherBrowserView& view = *controller->view();
+    ASSERT_NE(view.loadingView(), nullptr);
+    view.installEventFilter(&counter);
+
+    // The window is up with its toolbar and the loading state; the engine is asked only once
+    // that has been painted, and no page exists before it is up.
+    ASSERT_TRUE(test::waitUntil([&] { return !engine.waiting.empty(); }));
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(view.loadingView()->isVisible());
+    EXPECT_TRUE(view.loadingView()->isAnimating());
+    EXPECT_TRUE(view.showsTitle());
+    EXPECT_GT(engine.paintsWhenAsked.front(), 0);
+    settle();
+    EXPECT_TRUE(fake_.pages.empty());
+    EXPECT_EQ(engine.waiting.size(), 1u); // asked once, however often it paints
+
+    // A switch to mobile while loading reaches the page once it exists.
+    view.button("iphone")->click();
+    engine.start();
+    ASSERT_EQ(fake_.pages.size(), 1u);
+    EXPECT_EQ(view.loadingView(), nullptr);
+    EXPECT_TRUE(page().widget()->isVisible());
+    EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
+    EXPECT_TRUE(page().userAgent.contains("Mobile"));
+
+    // A later window, the engine up: its page at once, no loading state, no start asked.
+    const QString other = QStringLiteral("https://other.test/");
+    links_[other].path = other;
+    registry_->toggleBrowser(other, QStringLiteral("Other"), false);
+    ASSERT_NE(registry_->controller(other), nullptr);
+    EXPECT_EQ(registry_->controller(other)->view()->loadingView(), nullptr);
+    EXPECT_EQ(fake_.pages.size(), 2u);
+    EXPECT_EQ(engine.paintsWhenAsked.size(), 1u);
+}
+
+TEST_F(BrowserWindowTest, AWindowClosedOrHiddenWhileTheEngineStartsIsLeftAloneOrGetsItsPage) {
+    SlowEngine engine([] { return 0; });
+    // Closed (no keep-alive) before the engine is up: nothing is put into the deleted window.
+    BrowserWindowController& closing = open();
+    QPointer<QWidget> closed = closing.window();
+    ASSERT_TRUE(test::waitUntil([&] { return engine.waiting.size() == 1; }));
+    registry_->toggleBrowser(kUrl, "Example", false);
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return registry_->controller(kUrl) == nullptr && !closed;
+    }));
+    engine.start();
+    settle();
+    EXPECT_TRUE(fake_.pages.empty());
+
+    // Hidden with keep-alive before the engine is up: the hidden window gets its page and
+    // shows it when it comes back.
+    engine.up = false;
+    links_[kUrl].keepAlive = true;
+    clock_->advance(0.3);
+    BrowserWindowController& kept = open();
+    ASSERT_TRUE(test::waitUntil([&] { return engine.waiting.size() == 1; }));
+    kept.hideWindow(false);
+    settle();
+    engine.start();
+    ASSERT_EQ(fake_.pages.size(), 1u);
+    EXPECT_EQ(kept.view()->loadingView(), nullptr);
+    clock_->advance(0.3);
+    registry_->toggleBrowser(kUrl, "Example", false);
+    EXPECT_TRUE(test::waitUntil([&] { return kept.window()->isVisible(); }));
+    EXPECT_TRUE(page().widget()->isVisible());
     EXPECT_EQ(page().loads.size(), 1u);
 }
 

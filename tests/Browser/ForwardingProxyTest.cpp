@@ -281,6 +281,12 @@ TEST(BrowserEngineProxy, PagesAreMadeOnlyWhileTheEngineFollowsItsCommandLineProx
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "proxy.test", 3128));
     EXPECT_FALSE(engineUsesItsCommandLineProxy());
     EXPECT_EQ(BrowserEngineHost::shared().engine(), nullptr);
+    // Nor does the engine start: a window asking for it is answered at once, without one.
+    bool answered = false;
+    QObject window;
+    BrowserEngineHost::shared().whenStarted(&window, [&] { answered = true; });
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(BrowserEngineHost::shared().isStarted());
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     EXPECT_FALSE(engineUsesItsCommandLineProxy());
@@ -298,4 +304,31 @@ TEST(BrowserEngineProxy, PagesAreMadeOnlyWhileTheEngineFollowsItsCommandLineProx
              {"setApplicationProxy", "setUseSystemConfiguration", "setApplicationProxyFactory"})
             EXPECT_FALSE(text.contains(call)) << file.fileName().toStdString() << " calls " << call;
     }
+}
+
+// The engine starts piece by piece on later turns of the event loop. Once every window that
+// asked is gone it stops between pieces; the next window's call goes on with it. A start that
+// failed (here: no engine module) answers every window, later ones at once.
+TEST(BrowserEngineHost, AStartNobodyWaitsForStopsAndAFailedOneAnswersEveryWindow) {
+    QTemporaryDir dir;
+    BrowserEngineHost::setModulePath(dir.filePath("missing-engine.so"));
+    auto& host = BrowserEngineHost::shared();
+    bool gone = false;
+    auto closed = std::make_unique<QObject>();
+    host.whenStarted(closed.get(), [&] { gone = true; });
+    closed.reset();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(gone);
+
+    int answers = 0;
+    QObject window;
+    host.whenStarted(&window, [&] { ++answers; });
+    EXPECT_EQ(answers, 0); // not before a later turn: the start had not failed yet
+    EXPECT_TRUE(test::waitUntil([&] { return answers == 1; }));
+    EXPECT_FALSE(gone);
+    EXPECT_FALSE(host.isStarted());
+    EXPECT_EQ(host.engine(), nullptr);
+    host.whenStarted(&window, [&] { ++answers; });
+    EXPECT_EQ(answers, 2);
 }

@@ -63,12 +63,12 @@ TEST(DesktopEntryParse, ExecIsSplitByTheQuotingRulesWithFieldCodesExpanded) {
     };
     const QStringList files{"/tmp/a b.txt", "/tmp/c.txt"};
     const Case cases[] = {
-        {"gedit %U", {"gedit", "/tmp/a b.txt", "/tmp/c.txt"}},
         {"viewer %f", {"viewer", "/tmp/a b.txt"}},
         {"app --file=%f --x", {"app", "--file=/tmp/a b.txt", "--x"}},
         {R"("/opt/My App/bin/app" "quoted \"arg\"" \\\\)", {"/opt/My App/bin/app", "quoted \"arg\"", "\\"}},
         {R"(sh -c "echo \$HOME")", {"sh", "-c", "echo $HOME"}},
-        {"app %i %c %k 100%% %d %m", {"app", "--icon", "ic", "Name", "/x.desktop", "100%"}},
+        {"app %i %c %k 100%% %d %D %n %N %v %m %z", {"app", "--icon", "ic", "Name", "/x.desktop", "100%"}},
+        {"app \"50%% off\" %", {"app", "50% off", "%"}},
         {"app \"\" tail", {"app", "", "tail"}},
     };
     for (const Case& c : cases)
@@ -76,8 +76,60 @@ TEST(DesktopEntryParse, ExecIsSplitByTheQuotingRulesWithFieldCodesExpanded) {
                   c.expected)
             << c.exec;
     EXPECT_EQ(entry("Exec=app %F").execArguments(), QStringList{"app"});
+    EXPECT_EQ(entry("Exec=app --file=%f %c %i").execArguments(), (QStringList{"app", "--file="}));
     EXPECT_FALSE(entry("Exec=app \"open").execArguments());
     EXPECT_FALSE(entry("Name=x").execArguments());
+    EXPECT_FALSE(entry("Exec=%f").execArguments());
+}
+
+// %F/%U take every document in one start, %f/%u one document per start; the U forms pass URIs.
+TEST(DesktopEntryParse, FileCodesGiveEveryDocumentOnceOrAllAtOnce) {
+    struct Case {
+        const char* exec;
+        QStringList documents;
+        QList<QStringList> expected;
+    };
+    const QString web = "https://example.test/a?b=1";
+    const Case cases[] = {
+        {"editor %F", {"/tmp/a b.txt", "/tmp/c.txt"}, {{"editor", "/tmp/a b.txt", "/tmp/c.txt"}}},
+        {"editor %U",
+         {"/tmp/a b.txt", "/tmp/100%.txt", web},
+         {{"editor", "file:///tmp/a%20b.txt", "file:///tmp/100%25.txt", web}}},
+        {"viewer %f --x",
+         {"/tmp/a.txt", "/tmp/b.txt"},
+         {{"viewer", "/tmp/a.txt", "--x"}, {"viewer", "/tmp/b.txt", "--x"}}},
+        {"viewer %u",
+         {"/tmp/a.txt", "/tmp/b c.txt"},
+         {{"viewer", "file:///tmp/a.txt"}, {"viewer", "file:///tmp/b%20c.txt"}}},
+        {"viewer --open=%u", {"/tmp/ä.txt"}, {{"viewer", "--open=file:///tmp/%C3%A4.txt"}}},
+        {"viewer %f", {"/tmp/one.txt"}, {{"viewer", "/tmp/one.txt"}}},
+        {"viewer %f", {}, {{"viewer"}}},
+        {"editor %F", {}, {{"editor"}}},
+        {"player", {"/tmp/a.txt", "/tmp/b.txt"}, {{"player"}}},
+        // A local path is taken from a file URI; a web address is no file.
+        {"editor %F", {"file:///tmp/x%20y.txt", web}, {{"editor", "/tmp/x y.txt"}}},
+        // Both kinds in one line: the list code decides, so the program starts once.
+        {"both %f %F", {"/a", "/b"}, {{"both", "/a", "/a", "/b"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entry(QByteArray("Exec=") + c.exec).execCommands(c.documents), c.expected) << c.exec;
+}
+
+// Documents reach the program as they are, one argument each: nothing reads them as shell
+// words, quotes or field codes.
+TEST(DesktopEntryParse, DocumentsWithShellCharactersStayOneArgumentEach) {
+    const QStringList paths{"/tmp/with space.txt",      "/tmp/it's \"quoted\".txt",
+                            "/tmp/$HOME and $(id).txt", "/tmp/`tick`;rm -rf x|y&z.txt",
+                            "/tmp/100%f %U.txt",        "/tmp/new\nline.txt",
+                            "/tmp/back\\slash.txt",     "-starts-with-dash"};
+    for (const QString& path : paths) {
+        EXPECT_EQ(entry("Exec=editor %F").execCommands({path}), (QList<QStringList>{{"editor", path}}))
+            << path.toStdString();
+        EXPECT_EQ(entry("Exec=viewer --file=%f").execCommands({path}),
+                  (QList<QStringList>{{"viewer", "--file=" + path}}))
+            << path.toStdString();
+    }
+    EXPECT_EQ(entry("Exec=editor %F").execCommands(paths), QList<QStringList>{QStringList{"editor"} + paths});
 }
 
 // What our own autostart file writes, our reader gives back argument for argument.
@@ -86,6 +138,7 @@ TEST(DesktopEntryParse, ExecWrittenByOurQuotingReadsBackUnchanged) {
                            "--name=it's \"quoted\"",
                            "$HOME",
                            "100%",
+                           "50% off, %f",
                            "back\\slash",
                            "`tick`",
                            "tab\there"};

@@ -126,7 +126,11 @@ void AppRuntime::useDesktop(Desktop desktop) {
     AppOpener::setShared(desktop_.appOpener);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
-    LaunchManager::setSharedEnvironment({desktop_.installedApps, desktop_.desktopEntries, {}, {}});
+    LaunchManager::Environment launching;
+    launching.apps = desktop_.installedApps;
+    launching.entries = desktop_.desktopEntries;
+    launching.busActivation = desktop_.busActivation;
+    LaunchManager::setSharedEnvironment(std::move(launching));
     // Recorded shortcuts name key positions, as the global hotkeys match them.
     ShortcutRecorder::setKeyTranslator(
         [toVirtual = desktop_.virtualKeyForScanCode](const QKeyEvent& event) -> std::optional<std::uint16_t> {

@@ -89,9 +89,30 @@ void prepareShareContext() {
 
 } // namespace
 
+namespace vl::engine {
+
+bool EngineProfiles::startNextPiece() {
+    switch (started_) {
+    case 0:
+        prepareShareContext();
+        break;
+    case 1: {
+        const EngineEnvironment environment(config_.forwardingPort);
+        makeFirstProfile();
+        break;
+    }
+    case 2:
+        makeSecondProfile();
+        break;
+    default:
+        return true;
+    }
+    return ++started_ == 3;
+}
+
+} // namespace vl::engine
+
 extern "C" Q_DECL_EXPORT vl::BrowserEngine* vlCreateBrowserEngine(const vl::BrowserEngineConfig* config) {
     if (!config || config->forwardingPort == 0) return nullptr;
-    prepareShareContext();
-    const EngineEnvironment environment(config->forwardingPort);
     return new vl::engine::EngineProfiles(*config);
 }

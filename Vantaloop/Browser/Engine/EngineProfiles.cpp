@@ -27,7 +27,11 @@ QList<QNetworkCookie>& cookiesOf(QWebEngineProfile* profile) {
 
 } // namespace
 
-EngineProfiles::EngineProfiles(const BrowserEngineConfig& config) : config_(config) {
+EngineProfiles::EngineProfiles(const BrowserEngineConfig& config) : config_(config) {}
+
+EngineProfiles::~EngineProfiles() = default;
+
+void EngineProfiles::makeFirstProfile() {
     QDir root(config_.storagePath);
     if (!config_.storagePath.isEmpty() && root.exists(clearMarker)) {
         QDir(root.filePath(QStringLiteral("direct"))).removeRecursively();
@@ -37,10 +41,11 @@ EngineProfiles::EngineProfiles(const BrowserEngineConfig& config) : config_(conf
     // Downloads of an earlier run that were never placed.
     if (!config_.storagePath.isEmpty()) QDir(stagingFolder()).removeRecursively();
     direct_ = makeProfile(QStringLiteral("direct"));
-    proxied_ = makeProfile(QStringLiteral("proxied"));
 }
 
-EngineProfiles::~EngineProfiles() = default;
+void EngineProfiles::makeSecondProfile() {
+    proxied_ = makeProfile(QStringLiteral("proxied"));
+}
 
 QWebEngineProfile* EngineProfiles::makeProfile(const QString& name) {
     auto* profile =
@@ -63,6 +68,7 @@ QWebEngineProfile* EngineProfiles::makeProfile(const QString& name) {
 
 std::unique_ptr<BrowserPage> EngineProfiles::createPage(bool proxied, BrowserPage::Events events,
                                                         QWidget* parent) {
+    if (!isUp()) return nullptr;
     return std::make_unique<EnginePage>(proxied ? proxied_ : direct_,
                                         proxied ? config_.proxiedToken : config_.directToken,
                                         std::move(events), parent);
@@ -76,6 +82,10 @@ void EngineProfiles::deleteCookies(QWebEngineProfile* profile,
 }
 
 void EngineProfiles::clearAllData(std::function<void()> done) {
+    if (!isUp()) {
+        if (done) done();
+        return;
+    }
     for (QWebEngineProfile* profile : {direct_, proxied_}) {
         profile->cookieStore()->deleteAllCookies();
         profile->clearHttpCache();

@@ -20,6 +20,7 @@ public:
     explicit EngineProfiles(const BrowserEngineConfig& config);
     ~EngineProfiles() override;
 
+    bool startNextPiece() override;
     std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                             QWidget* parent) override;
     void clearAllData(std::function<void()> done) override;
@@ -27,12 +28,17 @@ public:
     static void deleteCookies(QWebEngineProfile* profile, const std::function<bool(const QString&)>& matches);
 
 private:
+    // The first profile starts the engine itself (it reads its switches then).
+    void makeFirstProfile();
+    void makeSecondProfile();
+    bool isUp() const { return direct_ && proxied_; }
     QWebEngineProfile* makeProfile(const QString& name);
     void handleDownload(QWebEngineDownloadRequest* request);
     // Where downloads run until the user has said where they go.
     QString stagingFolder() const;
 
     BrowserEngineConfig config_;
+    int started_ = 0; // pieces of the start done
     QWebEngineProfile* direct_ = nullptr;
     QWebEngineProfile* proxied_ = nullptr;
 };

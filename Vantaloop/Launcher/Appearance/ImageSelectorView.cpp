@@ -79,12 +79,13 @@ void ImageSelectorView::takePickedFile(const std::optional<QUrl>& file) {
     const auto error = saveLauncherBackgroundImage(file->toLocalFile());
     if (error) {
         // A refused or failed pick keeps the picture there was and tells the user why.
-        const bool notAPicture = error->domain == QLatin1String("ImageBackground") && error->code == 2;
-        setMessage(notAPicture ? error->message : localized("launcher.settings.background.image_failed"));
+        const bool refused =
+            error->domain == QLatin1String("ImageBackground") && (error->code == 2 || error->code == 3);
+        setMessage(refused ? error->message : localized("launcher.settings.background.image_failed"));
         return;
     }
     setMessage({});
-    showImage(loadLauncherBackgroundImage());
+    showImage(cachedLauncherBackgroundImage());
     NotificationCenter::shared().post("LauncherImageChanged");
 }
 
@@ -106,7 +107,11 @@ void ImageSelectorView::openChooser() {
 
 void ImageSelectorView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    showImage(loadLauncherBackgroundImage());
+    loadLauncherBackgroundImage(this, [this](const BackgroundPicture& picture) {
+        if (!isVisible()) return;
+        showImage(picture.image);
+        if (!picture.refusal.isEmpty()) setMessage(picture.refusal);
+    });
 }
 
 void ImageSelectorView::hideEvent(QHideEvent* event) {

@@ -5,6 +5,7 @@
 #include "Base/MainQueue.h"
 #include "Input/Keyboard.h"
 #include "Launcher/Data/LinkOrdering.h"
+#include "Launcher/Data/LinkTarget.h"
 #include "Launcher/Data/ShortcutRules.h"
 #include "Store/DatabaseManager.h"
 
@@ -113,19 +114,25 @@ void DataManager::removeLink(const QString& path) {
     const auto it = linkData_.constFind(path);
     if (it == linkData_.constEnd()) return;
     const LinkData record = *it;
-    const QFileInfo info(path);
-    switch (record.linkType) {
-    case LinkType::folder:
-        if (!info.exists() || !info.isDir()) return removeMissingLink(path);
-        break;
-    case LinkType::file:
-        if (!info.exists() || info.isDir()) return removeMissingLink(path);
-        break;
-    case LinkType::web:
-        if (record.showInMenuBar && hooks_.removeMenuBarLink) hooks_.removeMenuBarLink(path);
-        break;
-    case LinkType::application:
-        if (launcherMode_ == LauncherMode::settings && info.exists()) {
+    if (record.linkType == LinkType::web && record.showInMenuBar && hooks_.removeMenuBarLink)
+        hooks_.removeMenuBarLink(path);
+    if (record.linkType == LinkType::application && launcherMode_ == LauncherMode::settings) {
+        const std::optional<bool> installed = targetExists(path);
+        if (!installed) {
+            // Learnt on a worker first; the removal goes on once it is known.
+            runWorker([this, path, id = record.id, generation = generation_] {
+                const bool exists = linktarget::look(path).exists;
+                MainQueue::async(this, [this, path, id, exists, generation] {
+                    if (generation != generation_) return;
+                    const auto found = linkData_.constFind(path);
+                    if (found == linkData_.constEnd() || found->id != id) return;
+                    targetLooks_.insert(path, {exists, id, LinkType::application});
+                    removeLink(path);
+                });
+            });
+            return;
+        }
+        if (*installed) {
             // Back to the apps list.
             store_.deleteLinkByPath(path);
             post([this, path] {
@@ -138,8 +145,8 @@ void DataManager::removeLink(const QString& path) {
             });
             return;
         }
-        break;
     }
+    // A folder or file whose target is gone is removed the same way as one that is there.
     updateLinkShortcut(path, record.id, {}, {}, record.linkType);
     if (record.linkType == LinkType::web && record.id > 0)
         store_.deleteLink(record.id);
@@ -199,9 +206,7 @@ QList<LinkData> DataManager::linksForSearchScope(SearchScope scope) const {
 }
 
 QList<LinkData> DataManager::sortedForScope(SearchScope scope, const QList<LinkData>& previous) const {
-    const auto inScope = [scope](const LinkData& record) {
-        return scope == SearchScope::all || record.linkType == LinkType::application;
-    };
+    const auto inScope = [scope](const LinkData& record) { return inSearchScope(record, scope); };
     qsizetype count = 0;
     for (const LinkData& record : linkData_)
         if (inScope(record)) ++count;

@@ -2,9 +2,11 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/IconImages.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Platform/AppServices.h"
+#include "Platform/BusActivation.h"
 #include "Platform/DesktopEntries.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/WatchedProcess.h"
@@ -101,6 +103,7 @@ QImage LaunchManager::workspaceIcon(const QString& path) const {
 }
 
 QImage LaunchManager::thumbnail(const QString& path) const {
+    blockingwork::note();
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -114,6 +117,7 @@ QImage LaunchManager::thumbnail(const QString& path) const {
 
 QImage LaunchManager::iconForFile(const QString& path, LinkType type) const {
     if (type == LinkType::web) return {};
+    blockingwork::note();
     // Never destroyed: workers may still read it while the process exits.
     static auto& mutex = *new std::mutex;
     static auto& cache = *new QHash<QString, QImage>;
@@ -164,7 +168,10 @@ bool LaunchManager::isInstalledEntry(const QString& desktopPath) const {
 }
 
 QStringList LaunchManager::launchArguments(const QString& desktopPath) const {
-    const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
+    return argumentsOf(env_.entries ? env_.entries->read(desktopPath) : std::nullopt);
+}
+
+QStringList LaunchManager::argumentsOf(const std::optional<DesktopEntryInfo>& entry) const {
     if (!entry || entry->arguments.isEmpty()) return {};
     if (entry->terminal) return QStringList{env_.terminal, QStringLiteral("-e")} + entry->arguments;
     return entry->arguments;
@@ -176,7 +183,14 @@ LaunchResult LaunchManager::launchApplication(const QString& desktopPath) const 
     // The desktop's trusted-launcher rule: an entry from elsewhere must be the user's own and executable.
     if (!isInstalledEntry(desktopPath) && (info.ownerId() != ::getuid() || !info.isExecutable()))
         return {false, localized("launcher.launch.untrusted")};
-    QStringList args = launchArguments(desktopPath);
+    const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
+    QStringList args = argumentsOf(entry);
+    if (entry && entry->dbusActivatable && env_.busActivation) {
+        auto startExec = [start = env_.startDetached, args] {
+            if (!args.isEmpty() && start) start(args.first(), args.mid(1));
+        };
+        if (env_.busActivation->activate(entry->desktopId, {}, startExec)) return {true, std::nullopt};
+    }
     if (args.isEmpty()) return {false, QStringLiteral("Failed to launch: the entry has no usable Exec line")};
     const QString program = args.takeFirst();
     if (!env_.startDetached || !env_.startDetached(program, args))

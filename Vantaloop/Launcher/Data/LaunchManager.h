@@ -13,8 +13,10 @@
 
 namespace vl {
 
+class BusActivation;
 class DesktopEntries;
 class InstalledApps;
+struct DesktopEntryInfo;
 
 // The outcome of a launch: success, or the reason.
 struct LaunchResult {
@@ -37,6 +39,8 @@ public:
             startWatched;
         QString terminal = QStringLiteral("x-terminal-emulator");
         QString opener = QStringLiteral("xdg-open");
+        // Activates DBusActivatable entries over the session bus; without it they start from Exec.
+        std::shared_ptr<BusActivation> busActivation = nullptr;
     };
 
     static LaunchManager& shared();
@@ -72,7 +76,9 @@ public:
 
     // Whether a desktop entry lies in an applications folder of the data dirs.
     bool isInstalledEntry(const QString& desktopPath) const;
-    // Starts the entry's Exec (through the terminal for Terminal=true), detached, no shell.
+    // Starts the entry's Exec (through the terminal for Terminal=true), detached, no shell. A
+    // DBusActivatable entry is activated over the session bus first; its Exec is started when
+    // no bus takes the call, or later when the application could not be reached.
     LaunchResult launchApplication(const QString& desktopPath) const;
     // Opens a file or folder with its default application. Main thread; returns at once. The
     // opener is never waited for nor killed (without a desktop session it runs the handler in
@@ -85,6 +91,7 @@ public:
 
 private:
     QStringList dataDirs() const;
+    QStringList argumentsOf(const std::optional<DesktopEntryInfo>& entry) const;
     QImage uncachedIconForFile(const QString& path, LinkType type) const;
 
     Environment env_;

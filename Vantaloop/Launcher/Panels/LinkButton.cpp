@@ -2,6 +2,7 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Components/DropShadow.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -29,6 +30,9 @@ namespace {
 constexpr double kRowSpacing = 5;
 constexpr double kCornerRadius = 8;
 constexpr int kHandleSide = 11; // the drag hint symbol, caption size
+constexpr double kMarkFadeSeconds = 0.2;
+constexpr double kIconShadowRadius = 1;
+constexpr double kIconShadowOpacity = 0.1;
 
 bool panelEditing(const PanelEnvironment& env) {
     return env.dataManager().launcherMode() == LauncherMode::settings;
@@ -57,6 +61,15 @@ LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QW
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refreshIcon();
+    askAboutTarget();
+    connect(&env_.dataManager(), &DataManager::targetsLooked, this, [this](const QSet<QString>& paths) {
+        if (!paths.contains(link_.path)) return; // about a link this tile does not show (now)
+        targetExists_ = env_.dataManager().targetExists(link_.path);
+        refreshIcon();
+        update();
+    });
+    markFade_.jumpTo(isMarkedNew() ? 1 : 0); // a tile built with the mark shows it at once
+    markFade_.onChange([this] { update(); });
     connect(&LauncherMonitor::shared(), &LauncherMonitor::heldShortcutsChanged, this,
             qOverload<>(&QWidget::update));
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
@@ -78,12 +91,17 @@ LinkButton::~LinkButton() = default;
 
 void LinkButton::setLink(LinkData link) {
     const bool textChanged = link.displayName() != link_.displayName() || link.shortcut != link_.shortcut;
-    // The model is asked again only when the record's picture changed: asking may look at the
-    // file on disk, and records are republished often while icons load.
+    // The model is asked again only when the record's picture changed: records are republished
+    // often while icons load.
     const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() ||
                              link.iconData != link_.iconData || link.path != link_.path ||
                              link.linkType != link_.linkType;
+    // Another link (or the same path as a new row): what was learnt about the old one is dropped.
+    const bool otherLink = link.path != link_.path || link.id != link_.id || link.linkType != link_.linkType;
     link_ = std::move(link);
+    if (otherLink) askAboutTarget();
+    // The model republishes when a mark comes or goes: the border fades with it.
+    markFade_.animateTo(isMarkedNew() ? 1 : 0, kMarkFadeSeconds);
     if (iconChanged) refreshIcon();
     if (textChanged)
         layoutChanged();
@@ -101,10 +119,20 @@ bool LinkButton::isPanelEditing() const {
     return panelEditing(env_);
 }
 
+bool LinkButton::isMarkedNew() const {
+    return env_.dataManager().newlyAddedLinks().contains(link_.path);
+}
+
+double LinkButton::markOpacity() const {
+    // At rest the mark is read as it is now (a host that has not handed the tile its record
+    // again still shows it right).
+    if (markFade_.isMoving()) return markFade_.value();
+    return isMarkedNew() ? 1 : 0;
+}
+
 LinkTileLook LinkButton::look() const {
-    return LinkTileLook::resolve(options_.isSelected,
-                                 env_.dataManager().newlyAddedLinks().contains(link_.path), hovered_,
-                                 isPanelEditing(), env_.theme().linkBackgroundOpacity);
+    return LinkTileLook::resolve(options_.isSelected, isMarkedNew(), hovered_, isPanelEditing(),
+                                 env_.theme().linkBackgroundOpacity, markOpacity());
 }
 
 double LinkButton::iconEdge() const {
@@ -112,14 +140,16 @@ double LinkButton::iconEdge() const {
 }
 
 void LinkButton::refreshIcon() {
-    // The model hands out what it holds; anything it still has to build comes later on a worker.
+    // The model hands out what it holds (a web icon decoded on a worker too); anything it still
+    // has to build comes later from a worker, and the placeholder shows meanwhile.
     QImage image = env_.dataManager().iconForPath(link_.path);
-    iconFromData_ = false;
-    if (image.isNull() && link_.linkType == LinkType::web && link_.iconData && !link_.iconData->isEmpty()) {
-        image = QImage::fromData(*link_.iconData);
-        iconFromData_ = !image.isNull();
-    }
+    if (image.isNull()) image = link_.icon; // the record's own picture, also decoded on a worker
     if (image.cacheKey() != iconImage_.cacheKey()) iconImage_ = std::move(image);
+}
+
+void LinkButton::askAboutTarget() {
+    targetExists_ = env_.dataManager().targetExists(link_.path);
+    if (!targetExists_) env_.dataManager().lookAtTarget(link_.path);
 }
 
 void LinkButton::layoutChanged() {
@@ -169,6 +199,10 @@ const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
         QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
                                           Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // The soft shadow widens the picture evenly on every side: drawn centred, the icon
+        // keeps its place and size.
+        scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
+                                QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
         scaledIcon_ = QPixmap::fromImage(scaled);
         scaledIcon_.setDevicePixelRatio(ratio);
         scaledKey_ = iconImage_.cacheKey();
@@ -198,7 +232,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
     const qreal ratio = devicePixelRatioF();
     if (!iconImage_.isNull()) {
-        const double scale = iconFromData_ ? 0.8 : linkIconScale(link_.linkType);
+        const double scale = linkIconScale(link_.linkType);
         const QPixmap& pixmap = scaledIcon(edge, ratio);
         const QSizeF drawn = pixmap.deviceIndependentSize() * scale;
         painter.drawPixmap(QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
@@ -366,8 +400,9 @@ void LinkButton::trigger(LinkMenuEntry::Action action) {
 void LinkButton::remove() {
     DataManager& model = env_.dataManager();
     if (link_.linkType == LinkType::application && isPanelEditing()) {
-        // An application goes back to the apps list while it is still installed.
-        if (QFileInfo::exists(link_.path))
+        // An application goes back to the apps list while it is still installed; until a worker
+        // has told, the model finds out itself.
+        if (targetExists_.value_or(false))
             model.moveLink(link_.path, DataManager::APPS_PANEL_ID, 0, true);
         else
             model.removeLink(link_.path);

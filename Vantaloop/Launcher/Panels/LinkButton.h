@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/EasedValue.h"
 #include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/LinkContextMenu.h"
 #include "Launcher/Panels/LinkTextContent.h"
@@ -48,12 +49,16 @@ public:
     bool isHovered() const { return hovered_; }
 
     LinkTileLook look() const;
+    // Where the newly-added border's fade is: 1 while marked, 0 once faded.
+    double markOpacity() const;
     // Padding on every side: the stored icon size / 20, 5 when none is stored.
     double padding() const { return padding_; }
     double iconEdge() const;
     // The picture drawn for the icon (the link's icon, its web icon or a placeholder).
     const QImage& iconImage() const { return iconImage_; }
     bool showsPlaceholder() const { return iconImage_.isNull(); }
+    // Whether the link's target exists, as a worker found it; none until one has answered.
+    std::optional<bool> targetExists() const { return targetExists_; }
 
     // Whether a release at this point (tile coordinates) is a click: inside the rectangle the
     // tile has now, its right and bottom edges included.
@@ -99,7 +104,9 @@ protected:
 
 private:
     bool isPanelEditing() const;
+    bool isMarkedNew() const;
     void refreshIcon();
+    void askAboutTarget();
     void layoutChanged();
     void startDrag();
     void openShortcutDialog();
@@ -114,10 +121,11 @@ private:
     PanelDropForwarder drop_;
     double padding_ = 5;
     bool hovered_ = false;
+    EasedValue markFade_; // the newly-added border, fading with the mark
     bool pressed_ = false;
     QPointF pressPos_;
     QImage iconImage_;
-    bool iconFromData_ = false;
+    std::optional<bool> targetExists_;
     mutable QPixmap scaledIcon_;
     mutable qint64 scaledKey_ = 0;
     mutable double scaledEdge_ = 0;

@@ -5,15 +5,16 @@
 namespace vl {
 
 LinkTileLook LinkTileLook::resolve(bool selected, bool newlyAdded, bool hovered, bool panelEditing,
-                                   double linkBackgroundOpacity) {
+                                   double linkBackgroundOpacity, double markOpacity) {
     const double o = std::clamp(linkBackgroundOpacity, 0.0, 1.0);
+    const double mark = std::clamp(markOpacity, 0.0, 1.0);
     LinkTileLook look;
-    if (selected) {
-        look = {State::selected, std::min(1.0, o * 0.5), std::min(1.0, o * 2), 4};
-    } else if (newlyAdded) {
-        look = {State::newlyAdded, 0, std::min(1.0, o * 2), 2};
-    } else if (hovered && !panelEditing) {
-        look = {State::hovered, o, 0, 0};
+    if (selected) return {State::selected, std::min(1.0, o * 0.5), std::min(1.0, o * 2), 4};
+    if (newlyAdded) return {State::newlyAdded, 0, std::min(1.0, o * 2) * mark, 2};
+    if (hovered && !panelEditing) look = {State::hovered, o, 0, 0};
+    if (mark > 0) {
+        look.borderOpacity = std::min(1.0, o * 2) * mark;
+        look.borderWidth = 2;
     }
     return look;
 }

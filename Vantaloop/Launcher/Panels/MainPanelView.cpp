@@ -41,6 +41,7 @@ MainPanelView::MainPanelView(PanelEnvironment& env, PanelTable panel, QWidget* p
     spot.onHoverChanged = [this](bool hovered) { setDragHovered(hovered); };
     spot.onDragEnded = [this] { setDragHovered(false); };
     header_->setDropSpot(std::move(spot));
+    highlight_.onChange([this] { update(); });
     DropSpot body;
     body.kind = DropSpot::Kind::mainPanelHint;
     body.panelId = panel_.id;
@@ -160,7 +161,7 @@ void MainPanelView::syncSubPanels() {
 void MainPanelView::setDragHovered(bool hovered) {
     if (dragHovered_ == hovered) return;
     dragHovered_ = hovered;
-    update();
+    highlight_.animateTo(hovered ? 1 : 0, kPanelDragHighlightSeconds);
 }
 
 QSize MainPanelView::sizeHint() const {
@@ -185,7 +186,7 @@ bool MainPanelView::event(QEvent* event) {
 
 void MainPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintPanelDragHighlight(painter, rect(), env_.theme(), dragHovered_);
+    paintPanelDragHighlight(painter, rect(), env_.theme(), highlight_.value());
 }
 
 } // namespace vl

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Components/EasedValue.h"
 #include "Launcher/Panels/PanelDropForwarder.h"
 #include "Store/PanelTable.h"
 
@@ -36,6 +37,8 @@ public:
     int reportedHeight() const { return reportedHeight_; }
     bool isDragHovered() const { return dragHovered_; }
     void setDragHovered(bool hovered);
+    // Where the drag highlight's fade is: 1 while hovered, 0 once faded.
+    double dragHighlight() const { return highlight_.value(); }
 
     PanelHeader* header() const { return header_; }
     PanelLinkList* links() const { return links_; }
@@ -78,6 +81,7 @@ private:
     QList<SubPanelView*> subOrder_;
     PanelDropForwarder bodyDrop_;
     bool dragHovered_ = false;
+    EasedValue highlight_;
     int reportedHeight_ = 0;
     bool syncQueued_ = false;
     bool syncHeldBack_ = false;

@@ -11,9 +11,8 @@
 namespace vl {
 
 void paintPanelDragHighlight(QPainter& painter, const QRectF& rect, const LauncherTheme& theme,
-                             bool hovered) {
-    if (!hovered) return;
-    const double opacity = std::min(1.0, theme.panelBackgroundOpacity * 2);
+                             double strength) {
+    const double opacity = std::min(1.0, theme.panelBackgroundOpacity * 2) * std::clamp(strength, 0.0, 1.0);
     if (opacity <= 0) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

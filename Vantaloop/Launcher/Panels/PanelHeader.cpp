@@ -1,6 +1,7 @@
 #include "Launcher/Panels/PanelHeader.h"
 
 #include "Components/KitStyle.h"
+#include "Components/WidgetTransition.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
@@ -24,6 +25,7 @@ constexpr double kPadX = 8;
 constexpr double kPadY = 6;
 constexpr double kSpacing = 5;
 constexpr double kHeaderRadius = 8;
+constexpr double kControlsSeconds = 0.1;
 
 QFont titleFont(const LauncherTheme& theme) {
     return kit::systemFont(std::max(1.0, theme.textSize), theme.panelTextBold ? QFont::Bold : QFont::Medium);
@@ -83,8 +85,23 @@ void PanelHeader::refresh() {
     for (PanelSymbolButton* button : {addSubPanel_, menu_, handle_}) {
         if (!button) continue;
         button->setColor(colour);
-        button->setVisible(editing);
+        // A new header starts as it is; afterwards the controls come and go fading and scaling.
+        if (!controlsPlaced_) {
+            button->setVisible(editing);
+            continue;
+        }
+        auto& transition = WidgetTransition::of(button, motion::Transition::fadeScale, kControlsSeconds);
+        if (editing) {
+            transition.enter();
+        } else if (!button->isHidden()) {
+            transition.leave([this] {
+                // Gone: the title takes the room back.
+                placeControls();
+                update();
+            });
+        }
     }
+    controlsPlaced_ = true;
     placeControls();
     updateGeometry();
     update();

@@ -62,6 +62,7 @@ private:
     PanelDropForwarder drop_;
     bool pressed_ = false;
     QPointF pressPos_;
+    bool controlsPlaced_ = false;
 };
 
 } // namespace vl

@@ -28,6 +28,7 @@ SubPanelView::SubPanelView(PanelEnvironment& env, PanelTable subPanel, bool pare
     spot.onHoverChanged = [this](bool hovered) { setDragHovered(hovered); };
     spot.onDragEnded = [this] { setDragHovered(false); };
     header_->setDropSpot(std::move(spot));
+    highlight_.onChange([this] { update(); });
     links_->setHintHover([this](bool hovered) { setDragHovered(hovered); });
     applySpacing();
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
@@ -60,14 +61,14 @@ void SubPanelView::sync() {
 void SubPanelView::setDragHovered(bool hovered) {
     if (dragHovered_ == hovered) return;
     dragHovered_ = hovered;
-    update();
+    highlight_.animateTo(hovered ? 1 : 0, kPanelDragHighlightSeconds);
 }
 
 void SubPanelView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // The outline covers the sub-panel below its top gap.
     const QRectF area = QRectF(rect()).adjusted(0, layout()->contentsMargins().top(), 0, 0);
-    paintPanelDragHighlight(painter, area, env_.theme(), dragHovered_);
+    paintPanelDragHighlight(painter, area, env_.theme(), highlight_.value());
 }
 
 } // namespace vl

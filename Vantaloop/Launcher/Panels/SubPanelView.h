@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/EasedValue.h"
 #include "Store/PanelTable.h"
 
 #include <QWidget>
@@ -23,6 +24,8 @@ public:
     void sync();
     bool isDragHovered() const { return dragHovered_; }
     void setDragHovered(bool hovered);
+    // Where the drag highlight's fade is: 1 while hovered, 0 once faded.
+    double dragHighlight() const { return highlight_.value(); }
 
     PanelHeader* header() const { return header_; }
     PanelLinkList* links() const { return links_; }
@@ -38,6 +41,7 @@ private:
     PanelHeader* header_;
     PanelLinkList* links_;
     bool dragHovered_ = false;
+    EasedValue highlight_;
 };
 
 } // namespace vl

@@ -4,6 +4,7 @@
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
 #include "Components/Tooltip.h"
+#include "Components/WidgetTransition.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/AppsPanelView.h"
@@ -32,6 +33,8 @@ constexpr int kControlSize = 34;
 constexpr int kFontSize = 16;
 constexpr int kSearchWidth = 320;
 constexpr int kMainSpacing = 15;
+// The swap of the search and add-panel buttons and the apps column's way in and out.
+constexpr double kModeTransitionSeconds = 0.1;
 
 bool focusEnabled() {
     return SettingsStore::shared().boolOr(QStringLiteral("focus"), false);
@@ -184,9 +187,27 @@ void LauncherMainView::rebuild() {
 }
 
 void LauncherMainView::rebuildTopBar() {
+    const bool editing = env_.dataManager().launcherMode() == LauncherMode::settings;
+    // The search and add-panel buttons swap places fading and scaling; the rest stays as it looks.
+    const bool swapping = topBarEditing_ && *topBarEditing_ != editing;
+    topBarEditing_ = editing;
     auto* bar = static_cast<QHBoxLayout*>(topBar_->layout());
     bar->removeWidget(searchBox_);
     for (auto* button : buttons_) {
+        const QString& symbol = button->look().symbol;
+        const bool swapped = symbol == QLatin1String("circle.grid.2x2") ||
+                             symbol == QLatin1String("plus.rectangle.on.rectangle");
+        if (swapping && swapped) {
+            // Leaves from where it stands, out of the bar, taking no clicks.
+            button->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->raise();
+            QPointer<LauncherControlButton> leaving(button);
+            WidgetTransition::of(button, motion::Transition::fadeScale, kModeTransitionSeconds)
+                .leave([leaving] {
+                    if (leaving) leaving->deleteLater();
+                });
+            continue;
+        }
         button->hide(); // out of the bar now, not when the deferred delete comes
         button->deleteLater();
     }
@@ -195,7 +216,6 @@ void LauncherMainView::rebuildTopBar() {
         delete item;
 
     const LauncherTheme& theme = env_.theme();
-    const bool editing = env_.dataManager().launcherMode() == LauncherMode::settings;
     auto make = [&](const char* symbol, int size) {
         auto* button =
             new LauncherControlButton(kControlSize,
@@ -218,6 +238,8 @@ void LauncherMainView::rebuildTopBar() {
             if (inputs_.startAddPanel) inputs_.startAddPanel();
         });
         bar->addWidget(add);
+        if (swapping)
+            WidgetTransition::of(add, motion::Transition::fadeScale, kModeTransitionSeconds).enterAnew();
     } else {
         auto* open = make("circle.grid.2x2", kFontSize);
         connect(open, &QAbstractButton::clicked, this,
@@ -225,6 +247,8 @@ void LauncherMainView::rebuildTopBar() {
         attachTooltip(open, "launcher.settings.general.tab_key", TooltipEdge::bottom,
                       inputs_.tabKey != TabKeyType::disabled);
         bar->addWidget(open);
+        if (swapping)
+            WidgetTransition::of(open, motion::Transition::fadeScale, kModeTransitionSeconds).enterAnew();
     }
     bar->addStretch();
     bar->addWidget(searchBox_);
@@ -289,35 +313,79 @@ void LauncherMainView::refreshLooks() {
 }
 
 void LauncherMainView::rebuildRow() {
-    // A drop may rebuild the row while a column's own drag is still running.
-    for (QWidget* column : columns_)
-        panelwidgets::retire(column);
-    columns_.clear();
-    if (appsColumn_) panelwidgets::retire(appsColumn_);
-    appsColumn_.clear();
-    while (QLayoutItem* item = rowLayout_->takeAt(0))
-        delete item;
-    tallest_ = 0;
     auto& factory = LauncherPanelFactory::shared();
-    if (env_.dataManager().launcherMode() == LauncherMode::settings) {
-        appsColumn_ = factory.appsPanel(env_, readLauncherMaxHeight(), row_);
-        rowLayout_->addWidget(appsColumn_, 0, Qt::AlignTop);
-        // Shown now: a layout shows new children of a visible row only a turn later, and the
-        // row would be measured without them.
-        appsColumn_->show();
-    }
+    const bool editing = env_.dataManager().launcherMode() == LauncherMode::settings;
+    // The first row is built as it is; later, panel editing coming or going moves the apps column.
+    const bool modeSwitched = rowEditing_ && *rowEditing_ != editing;
+    rowEditing_ = editing;
+    // The columns of panels that stay are kept: they follow the mode themselves, so a switch
+    // in or out of panel editing builds nothing new and their headers change in place.
+    QHash<qint64, QPointer<QWidget>> previous = std::move(columnsById_);
+    columnsById_.clear();
+    columns_.clear();
     const auto panels = env_.store().mainPanels();
     for (qint64 id : builtPanels_) {
         for (const PanelTable& panel : panels) {
             if (panel.id != id) continue;
-            QWidget* column = factory.mainPanel(env_, panel, row_);
-            if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
-                connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
-            rowLayout_->addWidget(column, 0, Qt::AlignTop);
-            column->show();
+            QWidget* column = previous.take(id);
+            if (!column) {
+                column = factory.mainPanel(env_, panel, row_);
+                if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
+                    connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
+            }
             columns_ << column;
+            columnsById_.insert(id, column);
         }
     }
+    // A drop may rebuild the row while a column's own drag is still running.
+    for (const QPointer<QWidget>& gone : std::as_const(previous))
+        if (gone) panelwidgets::retire(gone);
+
+    bool appsArrive = false;
+    if (editing && !appsColumn_) {
+        appsColumn_ = factory.appsPanel(env_, readLauncherMaxHeight(), row_);
+        appsArrive = modeSwitched;
+    }
+    while (QLayoutItem* item = rowLayout_->takeAt(0))
+        delete item;
+    if (appsColumn_) rowLayout_->addWidget(appsColumn_, 0, Qt::AlignTop);
+    for (QWidget* column : std::as_const(columns_)) {
+        rowLayout_->addWidget(column, 0, Qt::AlignTop);
+        // Shown now: a layout shows new children of a visible row only a turn later, and the
+        // row would be measured without them.
+        column->show();
+    }
+    if (appsColumn_) {
+        auto* transition = appsColumn_->findChild<WidgetTransition*>(QString(), Qt::FindDirectChildrenOnly);
+        if (editing) {
+            // Slides in (or back, when it was on its way out), else simply there.
+            if (appsArrive)
+                WidgetTransition::of(appsColumn_, motion::Transition::slideFadeFromLeading,
+                                     kModeTransitionSeconds)
+                    .enterAnew();
+            else if (transition)
+                transition->enter();
+            else
+                appsColumn_->show();
+        } else {
+            // Slides out, keeping its place in the row until it has gone.
+            QPointer<QWidget> column = appsColumn_;
+            WidgetTransition::of(appsColumn_, motion::Transition::slideFadeFromLeading,
+                                 kModeTransitionSeconds)
+                .leave([this, column] {
+                    if (column) appsColumnGone(column);
+                });
+        }
+    }
+    fitRow();
+    measurePanels();
+}
+
+void LauncherMainView::appsColumnGone(QWidget* column) {
+    if (column != appsColumn_ || env_.dataManager().launcherMode() == LauncherMode::settings) return;
+    rowLayout_->removeWidget(column);
+    panelwidgets::retire(column);
+    appsColumn_.clear();
     fitRow();
     measurePanels();
 }

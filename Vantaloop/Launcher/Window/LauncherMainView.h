@@ -3,11 +3,13 @@
 #include "Base/NotificationCenter.h"
 #include "Launcher/Data/LauncherTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -61,6 +63,7 @@ private:
     void measurePanels();
     void rebuildTopBar();
     void rebuildRow();
+    void appsColumnGone(QWidget* column);
     // Sizes the scrolling row to its columns within the largest size.
     void fitRow();
     // Sizes the scroll area to the row and shows it unless the row is empty.
@@ -83,13 +86,16 @@ private:
     QHBoxLayout* rowLayout_ = nullptr;
     SearchInputView* searchBox_ = nullptr;
     QList<QWidget*> columns_;
-    QPointer<QWidget> appsColumn_;
+    QHash<qint64, QPointer<QWidget>> columnsById_;
+    QPointer<QWidget> appsColumn_; // also while it slides out
     QList<LauncherControlButton*> buttons_;
     int tallest_ = 0;
     bool heightQueued_ = false;
     LauncherMode builtMode_ = LauncherMode::launcher;
     QList<qint64> builtPanels_;
     bool builtLoading_ = true;
+    std::optional<bool> topBarEditing_; // whether the top bar was last built for panel editing
+    std::optional<bool> rowEditing_;    // and the row
     Observation focusObservation_;
 };
 

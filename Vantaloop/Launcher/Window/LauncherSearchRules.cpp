@@ -1,9 +1,10 @@
 #include "Launcher/Window/LauncherSearchRules.h"
 
-#include <QHash>
+#include "Launcher/Data/DataManager.h"
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace vl {
 
@@ -24,18 +25,20 @@ SearchIndex::Entry SearchIndex::entryFor(const LinkData& link) {
 
 SearchIndex::SearchIndex(QList<LinkData> candidates) : candidates_(std::move(candidates)) {
     entries_.reserve(std::size_t(candidates_.size()));
-    for (const LinkData& link : candidates_)
-        entries_.push_back(entryFor(link));
+    positions_.reserve(candidates_.size());
+    for (int i = 0; i < int(candidates_.size()); ++i) {
+        entries_.push_back(entryFor(candidates_[i]));
+        positions_.insert(candidates_[i].path, i);
+    }
 }
 
 void SearchIndex::update(QList<LinkData> candidates) {
-    QHash<QString, int> previous;
-    previous.reserve(candidates_.size());
-    for (int i = 0; i < int(candidates_.size()); ++i)
-        previous.insert(candidates_[i].path, i);
+    const QHash<QString, int> previous = std::exchange(positions_, {});
+    positions_.reserve(candidates.size());
     std::vector<Entry> entries;
     entries.reserve(std::size_t(candidates.size()));
     for (const LinkData& link : candidates) {
+        positions_.insert(link.path, int(entries.size()));
         const auto it = previous.constFind(link.path);
         if (it != previous.constEnd()) {
             const LinkData& old = candidates_[*it];
@@ -48,6 +51,20 @@ void SearchIndex::update(QList<LinkData> candidates) {
     }
     candidates_ = std::move(candidates);
     entries_ = std::move(entries);
+}
+
+bool SearchIndex::holdsTextsOf(const QHash<QString, LinkData>& records, SearchScope scope) const {
+    qsizetype inScope = 0;
+    for (const LinkData& record : records) {
+        if (!DataManager::inSearchScope(record, scope)) continue;
+        const auto it = positions_.constFind(record.path);
+        if (it == positions_.constEnd()) return false;
+        const LinkData& known = candidates_[*it];
+        if (known.name != record.name || known.title != record.title || known.linkType != record.linkType)
+            return false;
+        ++inScope;
+    }
+    return inScope == candidates_.size();
 }
 
 std::vector<int> SearchIndex::matches(const QString& query) const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Launcher/Data/LauncherTypes.h"
 #include "Launcher/Data/LinkData.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -26,6 +28,10 @@ public:
     void update(QList<LinkData> candidates);
 
     const QList<LinkData>& candidates() const { return candidates_; }
+    // Whether the records of `scope` among `records` are still the candidates with the same
+    // names, titles and kinds: then the order and the folded texts hold, whatever else of the
+    // records changed (icons, flags). Reads each record once and copies none.
+    bool holdsTextsOf(const QHash<QString, LinkData>& records, SearchScope scope) const;
     // An empty query gives every candidate in the list's own order; otherwise the links whose
     // name or title contains the query, those whose key (title, else name) starts with it
     // first, then by key, equal keys in list order.
@@ -43,6 +49,7 @@ private:
     static Entry entryFor(const LinkData& link);
 
     QList<LinkData> candidates_;
+    QHash<QString, int> positions_; // by path
     std::vector<Entry> entries_;
 };
 

@@ -1,5 +1,6 @@
 #include "Launcher/Window/LauncherSearchView.h"
 
+#include "Base/Clock.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr int kSearchControlSize = 34;
 constexpr int kSearchFontSize = 16;
 constexpr int kInputWidth = 420;
+// Model changes within this many seconds are taken in together.
+constexpr double kModelRefreshDelay = 0.05;
 
 double panelWidthSetting() {
     return SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelWidth"), 230);
@@ -96,13 +99,13 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
 
     auto& model = env_.dataManager();
     connect(&model, &DataManager::changed, this, [this] {
-        indexStale_ = true;
         auto& dm = env_.dataManager();
         if (dm.iconCacheInvalidated() && dm.launcherMode() == LauncherMode::search) {
             iconCheckPerformed_ = false;
             dm.setIconCacheInvalidated(false);
             checkMissingIcons();
         }
+        modelStale_ = true;
         refreshResults();
     });
     connect(&search_, &SearchFieldState::textChanged, this, [this] { queryChanged(); });
@@ -114,21 +117,30 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
     scopeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherSearchScopeChanged"),
                                                              [this](const QVariantMap&) {
                                                                  scope_ = readSearchScope();
-                                                                 indexStale_ = true;
+                                                                 modelStale_ = true;
                                                                  if (isVisible())
-                                                                     recompute();
+                                                                     recomputeFromModel();
                                                                  else
                                                                      resultsStale_ = true;
                                                              });
     onAppearRefresh();
 }
 
-const SearchIndex& LauncherSearchView::index() {
-    if (indexStale_) {
-        index_.update(env_.dataManager().linksForSearchScope(scope_));
-        indexStale_ = false;
-    }
-    return index_;
+bool LauncherSearchView::takeModelChanges() {
+    if (!modelStale_) return false;
+    modelStale_ = false;
+    ++modelRefreshCount_;
+    auto& model = env_.dataManager();
+    // Most bursts (the apps rescan, icon batches) leave every name alone: the index then holds,
+    // and only the tiles in sight take their records again.
+    if (index_.holdsTextsOf(model.linkData(), scope_)) return false;
+    index_.update(model.linksForSearchScope(scope_));
+    return true;
+}
+
+void LauncherSearchView::recomputeFromModel() {
+    takeModelChanges();
+    recompute();
 }
 
 void LauncherSearchView::cameIntoView() {
@@ -139,13 +151,13 @@ void LauncherSearchView::cameIntoView() {
 
 void LauncherSearchView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (resultsStale_) recompute();
+    if (resultsStale_) recomputeFromModel();
 }
 
 void LauncherSearchView::onAppearRefresh() {
     selectedIndex_ = 0;
     isSearchMode_ = !search_.text().isEmpty();
-    recompute();
+    recomputeFromModel();
     auto& model = env_.dataManager();
     model.setUpdateAppsListCompleted(false);
     model.setIconLoadingCancelled(false);
@@ -159,9 +171,10 @@ void LauncherSearchView::checkMissingIcons() {
     if (iconCheckPerformed_) return;
     iconCheckPerformed_ = true;
     auto& model = env_.dataManager();
-    QStringList missing;
-    for (const LinkData& link : model.linksForSearchScope(scope_))
-        if (link.linkType == LinkType::application && model.iconForPath(link.path).isNull())
+    QStringList missing; // read in place: the sorted list is not needed for this
+    for (const LinkData& link : model.linkData())
+        if (link.linkType == LinkType::application && DataManager::inSearchScope(link, scope_) &&
+            link.icon.isNull())
             missing << link.path;
     if (missing.isEmpty()) return;
     QPointer<DataManager> guarded(&model);
@@ -179,31 +192,36 @@ void LauncherSearchView::queryChanged() {
 }
 
 void LauncherSearchView::refreshResults() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    MainQueue::async(this, [this] {
-        refreshQueued_ = false;
+    // Not restarted by later changes: a steady stream of publishes still shows within the delay.
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    refreshTimer_ = Clock::shared().singleShot(kModelRefreshDelay, [this] {
+        refreshPending_ = false;
         // Kept hidden while another mode shows: the results wait until it shows again.
         if (!isVisibleTo(parentWidget()) || !window()->isVisible()) {
             resultsStale_ = true;
             return;
         }
-        recompute();
+        if (takeModelChanges())
+            recompute();
+        else
+            grid_->refreshRecords();
     });
 }
 
 QList<LinkData> LauncherSearchView::results() const {
     QList<LinkData> out;
-    for (int i : order_)
-        out.append(candidates_[i]);
+    for (int i = 0; i < int(order_.size()); ++i)
+        out.append(grid_->recordAt(i));
     return out;
 }
 
+// Filters the index as it stands: model changes are taken in by the refresh that follows them,
+// never in the turn of a typed character.
 void LauncherSearchView::recompute() {
     resultsStale_ = false;
-    const SearchIndex& current = index();
-    candidates_ = current.candidates();
-    order_ = current.matches(search_.text());
+    candidates_ = index_.candidates();
+    order_ = index_.matches(search_.text());
     shownQuery_ = search_.text();
     const bool empty = order_.empty();
     notFound_->setVisible(empty);
@@ -241,7 +259,7 @@ void LauncherSearchView::moveSelectionRight() {
 
 void LauncherSearchView::submitSelection() {
     // Recomputed first: Enter acts on what the query finds now, not on a stale list.
-    recompute();
+    recomputeFromModel();
     if (const auto chosen = submittedIndex(isSearchMode_, selectedIndex_, int(order_.size()))) {
         openResult(candidates_[order_[std::size_t(*chosen)]]);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/NotificationCenter.h"
 #include "Launcher/Data/LauncherTypes.h"
 #include "Launcher/Window/LauncherSearchRules.h"
@@ -39,6 +40,8 @@ public:
     SearchScope scope() const { return scope_; }
     SearchInputView* searchBox() const { return searchBox_; }
     SearchResultGrid* grid() const { return grid_; }
+    // How many times the model's changes were taken in (a burst of them counts once).
+    int modelRefreshCount() const { return modelRefreshCount_; }
 
     // Shown again (a new showing, or back from another mode): selection and scroll start over,
     // the applications are rescanned and missing icons checked once more.
@@ -50,7 +53,7 @@ public:
     void moveSelectionRight();
     void submitSelection();
     void updateGridColumns(double width);
-    // The results again from the model's current candidates (coalesced per event-loop turn).
+    // Takes in the model's changes soon (a burst of them at once).
     void refreshResults();
 
 protected:
@@ -66,17 +69,23 @@ private:
     void onAppearRefresh();
     void checkMissingIcons();
     void queryChanged();
+    // The results for the query from the index as it stands.
     void recompute();
+    // The same after taking in the model's changes.
+    void recomputeFromModel();
+    // Brings the index up to date with the model; true when its texts or members changed.
+    bool takeModelChanges();
     void showSelection();
     void openResult(const LinkData& link);
-    const SearchIndex& index();
 
     PanelEnvironment& env_;
     SearchFieldState& search_;
     SearchScope scope_;
     SearchIndex index_;
-    bool indexStale_ = true;
-    bool refreshQueued_ = false;
+    bool modelStale_ = true;
+    bool refreshPending_ = false;
+    int modelRefreshCount_ = 0;
+    TimerHandle refreshTimer_;
     bool resultsStale_ = false; // a change arrived while hidden
     QList<LinkData> candidates_;
     std::vector<int> order_;

@@ -2,6 +2,7 @@
 
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
+#include "Components/WidgetTransition.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherBackground.h"
@@ -34,6 +35,7 @@ namespace vl {
 namespace {
 constexpr int kPadding = 20;
 constexpr qreal kViewCornerRadius = 20;
+constexpr double kDropInSeconds = 0.1;
 
 bool spaceEnabled() {
     return SettingsStore::shared().boolOr(QStringLiteral("space"), true);
@@ -60,7 +62,7 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     : QWidget(parent), model_(model), store_(store),
       env_(std::make_unique<PanelEnvironment>(model, store, LauncherThemeManager::shared().currentTheme())),
       search_(std::make_unique<SearchFieldState>()), tabKey_(readTabKeyType()),
-      isSpaceEnabled_(spaceEnabled()), backgroundImage_(loadLauncherBackgroundImage()),
+      isSpaceEnabled_(spaceEnabled()), backgroundImage_(cachedLauncherBackgroundImage()),
       wasInitializing_(model.isInitializing()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -80,6 +82,9 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     connect(&model_, &DataManager::changed, this, [this] {
         if (content_) content_->setVisible(true);
         if (wasInitializing_ && !model_.isInitializing()) {
+            // The loaded content drops in where the loading text was.
+            if (content_)
+                WidgetTransition::of(content_, motion::Transition::dropIn, kDropInSeconds).enterAnew();
             QPointer<LauncherView> self(this);
             Clock::shared().singleShot(0.1, [self] {
                 if (self) self->updateSearchFocus();
@@ -108,12 +113,8 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     }));
     observations_.push_back(center.observe(QStringLiteral("SearchEscapePressed"),
                                            [this](const QVariantMap&) { searchEscapePressed(); }));
-    observations_.push_back(
-        center.observe(QStringLiteral("LauncherImageChanged"), [this](const QVariantMap&) {
-            backgroundImage_ = loadLauncherBackgroundImage();
-            blurred_ = QPixmap();
-            update();
-        }));
+    observations_.push_back(center.observe(QStringLiteral("LauncherImageChanged"),
+                                           [this](const QVariantMap&) { loadBackground(); }));
     observations_.push_back(
         center.observe(QStringLiteral("LauncherTabKeyChanged"), [this](const QVariantMap&) {
             tabKey_ = readTabKeyType();
@@ -125,6 +126,17 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     }));
     showContent();
     updateSearchFocus();
+    loadBackground();
+}
+
+void LauncherView::loadBackground() {
+    loadLauncherBackgroundImage(this, [this](const BackgroundPicture& picture) {
+        if (!picture.refusal.isEmpty() && model_.hooks().notify) model_.hooks().notify(picture.refusal);
+        if (picture.image.cacheKey() == backgroundImage_.cacheKey()) return;
+        backgroundImage_ = picture.image;
+        blurred_ = QPixmap();
+        update();
+    });
 }
 
 LauncherView::~LauncherView() {
@@ -170,6 +182,9 @@ void LauncherView::showContent() {
         content_->hide();
         layout->removeWidget(content_);
         if (content_ == space_) space_->deleteLater();
+        // Cleared before the next view is made: a view that publishes while it is built must
+        // not show the one put away again.
+        content_ = nullptr;
     }
     switch (kind) {
     case Kind::search:

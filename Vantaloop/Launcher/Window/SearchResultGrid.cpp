@@ -1,5 +1,7 @@
 #include "Launcher/Window/SearchResultGrid.h"
 
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Window/LauncherPanelFactory.h"
 #include "Launcher/Window/LauncherSearchRules.h"
 
@@ -25,10 +27,24 @@ void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector
     auto& factory = LauncherPanelFactory::shared();
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
         if (it.key() >= int(order_.size())) continue;
-        factory.setTileLink(it.value(), candidates_[order_[std::size_t(it.key())]]);
+        factory.setTileLink(it.value(), recordAt(it.key()));
         factory.setTileSelected(it.value(), it.key() == selected_);
     }
     relayout();
+}
+
+void SearchResultGrid::refreshRecords() {
+    auto& factory = LauncherPanelFactory::shared();
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
+        if (it.key() < int(order_.size())) factory.setTileLink(it.value(), recordAt(it.key()));
+}
+
+LinkData SearchResultGrid::recordAt(int index) const {
+    const LinkData& candidate = candidates_[order_[std::size_t(index)]];
+    // The candidates are taken in with the model's changes a little later; the tiles show
+    // the records as they are now.
+    if (auto record = env_.dataManager().link(candidate.path)) return std::move(*record);
+    return candidate;
 }
 
 void SearchResultGrid::setSelected(int selected) {
@@ -108,7 +124,7 @@ void SearchResultGrid::relayout() {
     for (int i = first; i <= last; ++i) {
         QWidget* tile = tiles_.value(i);
         if (!tile) {
-            tile = factory.searchTile(env_, candidates_[order_[std::size_t(i)]], i == selected_, this);
+            tile = factory.searchTile(env_, recordAt(i), i == selected_, this);
             tiles_.insert(i, tile);
         }
         tile->setGeometry(cellRect(i, height));

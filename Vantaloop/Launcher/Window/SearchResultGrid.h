@@ -24,6 +24,11 @@ public:
     // The results are positions in `candidates`, in the order shown.
     void setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected);
     void setSelected(int selected);
+    // The tiles in sight take their records from the model again (icons or flags changed).
+    void refreshRecords();
+    // The model's record of the result at `index`, or the candidate's when the model no longer
+    // has it.
+    LinkData recordAt(int index) const;
     void setColumns(int columns);
     // The part of the grid in sight, in the grid's coordinates.
     void setVisibleArea(const QRect& area);

@@ -18,7 +18,9 @@ const QString fileManagerService = QStringLiteral("org.freedesktop.FileManager1"
 const QString newWindowAction = QStringLiteral("new-window");
 } // namespace
 
-DesktopAppOpener::DesktopAppOpener(std::shared_ptr<const InstalledApps> apps) : apps_(std::move(apps)) {}
+DesktopAppOpener::DesktopAppOpener(std::shared_ptr<const InstalledApps> apps,
+                                   std::shared_ptr<BusActivation> busActivation)
+    : apps_(std::move(apps)), busActivation_(std::move(busActivation)) {}
 
 std::optional<InstalledApp> DesktopAppOpener::find(const QString& appId) const {
     if (!apps_ || !isValidAppId(appId)) return std::nullopt;
@@ -41,7 +43,21 @@ bool DesktopAppOpener::launch(const QString& appId, const QStringList& paths) {
     if (!app) return false;
     const auto entry = DesktopEntry::fromFile(app->desktopPath, {});
     if (!entry) return false;
-    return start(entry->execArguments(paths, app->desktopPath));
+    const auto commands = entry->execCommands(paths, app->desktopPath).value_or(QList<QStringList>());
+    // A program that takes one file at a time runs once per path; the launch counts when any ran.
+    auto startAll = [commands] {
+        bool started = false;
+        for (const QStringList& command : commands)
+            started = start(command) || started;
+        return started;
+    };
+    if (busActivation_ && entry->boolean(QStringLiteral("DBusActivatable"))) {
+        QStringList uris;
+        for (const QString& path : paths)
+            uris << DesktopEntry::documentUri(path);
+        if (busActivation_->activate(appId, uris, [startAll] { startAll(); })) return true;
+    }
+    return startAll();
 }
 
 std::optional<QStringList> DesktopAppOpener::newWindowArguments(const QString& appId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/AppOpener.h"
+#include "Platform/BusActivation.h"
 #include "Platform/InstalledApps.h"
 
 #include <memory>
@@ -11,10 +12,12 @@ namespace vl {
 // Opens applications from their installed .desktop entries: the Exec line (or that of the
 // "new-window" action) is parsed into arguments and started without a shell. Folders go to
 // the file manager that owns org.freedesktop.FileManager1 on the session bus, else to the
-// default application for folders.
+// default application for folders. An entry marked DBusActivatable is activated over the bus
+// first, and started from its Exec when that fails.
 class DesktopAppOpener final : public AppOpener {
 public:
-    explicit DesktopAppOpener(std::shared_ptr<const InstalledApps> apps);
+    explicit DesktopAppOpener(std::shared_ptr<const InstalledApps> apps,
+                              std::shared_ptr<BusActivation> busActivation = nullptr);
 
     bool isInstalled(const QString& appId) override;
     bool launch(const QString& appId, const QStringList& paths) override;
@@ -29,6 +32,7 @@ private:
     static bool start(const std::optional<QStringList>& arguments);
 
     std::shared_ptr<const InstalledApps> apps_;
+    std::shared_ptr<BusActivation> busActivation_;
 };
 
 } // namespace vl

@@ -1,6 +1,8 @@
 #include "Platform/Linux/DesktopEntry.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace vl {
 
@@ -61,6 +63,164 @@ QStringList localeKeys(const QString& key, const QString& locale) {
     add(language);
     keys << key;
     return keys;
+}
+
+// One piece of an Exec argument: literal text, or a field code still to expand.
+struct ExecPiece {
+    QChar code; // null for literal text
+    QString text;
+};
+
+struct ExecToken {
+    QList<ExecPiece> pieces;
+    bool literal = false; // had text or quotes: kept even when its codes expand to nothing
+};
+
+// Exec split at unquoted blanks, quotes and backslash escapes undone; %% is a literal percent
+// sign, every other %x a code (also inside quotes, where our own writer doubles percent signs).
+// None when a quote is left open.
+std::optional<QList<ExecToken>> splitExec(const QString& command) {
+    QList<ExecToken> tokens;
+    ExecToken current;
+    bool open = false;
+    bool inQuotes = false;
+    auto literal = [&](QChar c) {
+        if (current.pieces.isEmpty() || !current.pieces.last().code.isNull())
+            current.pieces.append(ExecPiece{});
+        current.pieces.last().text += c;
+        current.literal = true;
+        open = true;
+    };
+    auto finish = [&] {
+        if (open) tokens.append(current);
+        current = {};
+        open = false;
+    };
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command[i];
+        if (c == QLatin1Char('%') && i + 1 < command.size()) {
+            const QChar code = command[++i];
+            if (code == QLatin1Char('%'))
+                literal(code);
+            else
+                current.pieces.append(ExecPiece{code, {}});
+            open = true;
+        } else if (inQuotes) {
+            if (c == QLatin1Char('"'))
+                inQuotes = false;
+            else if (c == QLatin1Char('\\') && i + 1 < command.size())
+                literal(command[++i]);
+            else
+                literal(c);
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
+            finish();
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            current.literal = true;
+            open = true;
+        } else if (c == QLatin1Char('\\') && i + 1 < command.size()) {
+            literal(command[++i]); // as a shell would read it
+        } else {
+            literal(c);
+        }
+    }
+    if (inQuotes) return std::nullopt;
+    finish();
+    return tokens;
+}
+
+// Whether a document is given as a URI ("file:///x", "https://…") rather than a path.
+bool isUri(const QString& document) {
+    if (document.startsWith(QLatin1Char('/'))) return false;
+    const QUrl url(document, QUrl::StrictMode);
+    return url.isValid() && url.scheme().size() > 1;
+}
+
+// The document as a local path for %f/%F; empty for a URI that names no local file.
+QString localPathOf(const QString& document) {
+    if (!isUri(document)) return document;
+    const QUrl url(document);
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+// The document as a URI for %u/%U: a local path becomes a file:// URI.
+QString uriOf(const QString& document) {
+    if (isUri(document)) return document;
+    return QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath()).toString(QUrl::FullyEncoded);
+}
+
+struct ExecValues {
+    QString icon;
+    QString name;
+    QString desktopPath;
+};
+
+QStringList expandExec(const QList<ExecToken>& tokens, const QStringList& documents,
+                       const ExecValues& values) {
+    QStringList arguments;
+    auto appendIfSet = [&arguments](const QString& value) {
+        if (!value.isEmpty()) arguments << value;
+    };
+    for (const ExecToken& token : tokens) {
+        if (!token.literal && token.pieces.size() == 1) {
+            // A code that is the whole argument may give several arguments, or none.
+            switch (token.pieces.first().code.unicode()) {
+            case 'F':
+                for (const QString& document : documents)
+                    appendIfSet(localPathOf(document));
+                break;
+            case 'U':
+                for (const QString& document : documents)
+                    arguments << uriOf(document);
+                break;
+            case 'f':
+                if (!documents.isEmpty()) appendIfSet(localPathOf(documents.first()));
+                break;
+            case 'u':
+                if (!documents.isEmpty()) arguments << uriOf(documents.first());
+                break;
+            case 'i':
+                if (!values.icon.isEmpty()) arguments << QStringLiteral("--icon") << values.icon;
+                break;
+            case 'c':
+                appendIfSet(values.name);
+                break;
+            case 'k':
+                appendIfSet(values.desktopPath);
+                break;
+            default:
+                break; // deprecated and unknown codes are removed
+            }
+            continue;
+        }
+        // Inside a word a code gives text only; a file code there takes one document.
+        QString argument;
+        for (const ExecPiece& piece : token.pieces) {
+            switch (piece.code.unicode()) {
+            case 0:
+                argument += piece.text;
+                break;
+            case 'f':
+            case 'F':
+                if (!documents.isEmpty()) argument += localPathOf(documents.first());
+                break;
+            case 'u':
+            case 'U':
+                if (!documents.isEmpty()) argument += uriOf(documents.first());
+                break;
+            case 'c':
+                argument += values.name;
+                break;
+            case 'k':
+                argument += values.desktopPath;
+                break;
+            default:
+                break;
+            }
+        }
+        if (token.literal || !argument.isEmpty()) arguments << argument;
+    }
+    return arguments;
 }
 
 } // namespace
@@ -142,89 +302,44 @@ bool DesktopEntry::boolean(const QString& key) const {
     return values_.value(key) == QLatin1String("true");
 }
 
-std::optional<QStringList> DesktopEntry::execArguments(const QStringList& files,
-                                                       const QString& desktopPath) const {
-    const QString command = exec();
-    if (command.trimmed().isEmpty()) return std::nullopt;
-    QStringList args;
-    QString current;
-    bool started = false; // an argument is open (even an empty quoted one)
-    bool inQuotes = false;
-    auto finish = [&] {
-        if (started) args << current;
-        current.clear();
-        started = false;
-    };
-    auto atTokenEnd = [&](qsizetype i) {
-        return i >= command.size() || command[i] == QLatin1Char(' ') || command[i] == QLatin1Char('\t');
-    };
-    for (qsizetype i = 0; i < command.size(); ++i) {
-        const QChar c = command[i];
-        if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                inQuotes = false;
-            } else if (c == QLatin1Char('\\') && i + 1 < command.size()) {
-                current += command[++i];
-            } else {
-                current += c;
-            }
-            continue;
+std::optional<QList<QStringList>> DesktopEntry::execCommands(const QStringList& paths,
+                                                             const QString& desktopPath) const {
+    const auto tokens = splitExec(exec());
+    if (!tokens || tokens->isEmpty()) return std::nullopt;
+    bool takesList = false;
+    bool takesOne = false;
+    for (const ExecToken& token : *tokens)
+        for (const ExecPiece& piece : token.pieces) {
+            takesList = takesList || piece.code == QLatin1Char('F') || piece.code == QLatin1Char('U');
+            takesOne = takesOne || piece.code == QLatin1Char('f') || piece.code == QLatin1Char('u');
         }
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t')) {
-            finish();
-        } else if (c == QLatin1Char('"')) {
-            inQuotes = true;
-            started = true;
-        } else if (c == QLatin1Char('\\') && i + 1 < command.size()) {
-            current += command[++i]; // as a shell would read it
-            started = true;
-        } else if (c == QLatin1Char('%') && i + 1 < command.size()) {
-            const QChar code = command[++i];
-            const bool wholeToken = !started && atTokenEnd(i + 1);
-            switch (code.unicode()) {
-            case 'F':
-            case 'U':
-                if (wholeToken)
-                    args << files;
-                else if (!files.isEmpty()) {
-                    current += files.join(QLatin1Char(' '));
-                    started = true;
-                }
-                break;
-            case 'f':
-            case 'u':
-                if (!files.isEmpty()) {
-                    current += files.first();
-                    started = true;
-                }
-                break;
-            case 'i':
-                if (wholeToken && !icon().isEmpty()) args << QStringLiteral("--icon") << icon();
-                break;
-            case 'c':
-                current += name();
-                started = true;
-                break;
-            case 'k':
-                current += desktopPath;
-                started = true;
-                break;
-            case '%':
-                current += QLatin1Char('%');
-                started = true;
-                break;
-            default:
-                break; // deprecated or unknown codes expand to nothing
-            }
-        } else {
-            current += c;
-            started = true;
-        }
+    // A program that takes a single file is started once for each.
+    QList<QStringList> runs;
+    if (takesOne && !takesList && paths.size() > 1)
+        for (const QString& path : paths)
+            runs.append(QStringList{path});
+    else
+        runs.append(paths);
+
+    const ExecValues values{icon(), name(), desktopPath};
+    QList<QStringList> commands;
+    for (const QStringList& run : std::as_const(runs)) {
+        QStringList arguments = expandExec(*tokens, run, values);
+        if (arguments.isEmpty() || arguments.first().isEmpty()) return std::nullopt;
+        commands.append(arguments);
     }
-    if (inQuotes) return std::nullopt;
-    finish();
-    if (args.isEmpty()) return std::nullopt;
-    return args;
+    return commands;
+}
+
+QString DesktopEntry::documentUri(const QString& document) {
+    return uriOf(document);
+}
+
+std::optional<QStringList> DesktopEntry::execArguments(const QStringList& paths,
+                                                       const QString& desktopPath) const {
+    const auto commands = execCommands(paths, desktopPath);
+    if (!commands) return std::nullopt;
+    return commands->first();
 }
 
 } // namespace vl

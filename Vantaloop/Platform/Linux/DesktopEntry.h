@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,12 +31,21 @@ public:
     bool noDisplay() const { return boolean(QStringLiteral("NoDisplay")); }
     bool hidden() const { return boolean(QStringLiteral("Hidden")); }
 
-    // Exec split into arguments by the quoting rules, with the field codes expanded:
-    // %f/%u the first of `files`, %F/%U all of them, %i "--icon" and the icon, %c the
-    // name, %k `desktopPath`, %% a percent sign; deprecated codes are dropped.
-    // None when Exec is missing or badly quoted.
-    std::optional<QStringList> execArguments(const QStringList& files = {},
+    // Exec split into arguments by the quoting rules, with the field codes expanded, as the
+    // commands that start the entry with `paths` (local paths or URIs): %F/%U take them all
+    // in one command; %f/%u take one, so several paths give one command per path. %u/%U pass
+    // URIs (file:// for local paths), %f/%F local paths (a path that is no local file is left
+    // out there). %i gives "--icon" and the icon, %c the name, %k `desktopPath`, %% a percent
+    // sign; deprecated and unknown codes are removed. Each result is an argument list for a
+    // program started without a shell. None when Exec is missing or badly quoted.
+    std::optional<QList<QStringList>> execCommands(const QStringList& paths = {},
+                                                   const QString& desktopPath = {}) const;
+    // The first of execCommands: the command for a start without paths, or with one.
+    std::optional<QStringList> execArguments(const QStringList& paths = {},
                                              const QString& desktopPath = {}) const;
+
+    // A document as %u/%U pass it: a local path becomes a file:// URI, a URI stays as it is.
+    static QString documentUri(const QString& document);
 
     // Value readers with the escapes of the format (\s \n \t \r \\; lists split at
     // unescaped ';').

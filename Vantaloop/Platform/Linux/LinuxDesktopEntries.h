@@ -14,6 +14,9 @@ public:
     std::optional<DesktopEntryInfo> read(const QString& path) const override;
     QStringList dataDirs() const override { return locations_.dataDirs; }
 
+    // The desktop-file id of an entry file.
+    QString desktopIdOf(const QString& path) const;
+
 private:
     LinuxInstalledApps::Locations locations_;
 };

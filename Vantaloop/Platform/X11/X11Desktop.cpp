@@ -6,6 +6,7 @@
 #include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/LinuxDesktopEntries.h"
 #include "Platform/Linux/PortalColorScheme.h"
+#include "Platform/Linux/SessionBusActivation.h"
 #include "Platform/X11/CapabilityProbe.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
@@ -28,7 +29,9 @@ Desktop makeDesktop() {
         windows->setAppResolver(makeDesktopAppResolver(installedApps));
         desktop.windows = std::move(windows);
     }
-    desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps);
+    desktop.busActivation = std::make_shared<linuxdesktop::SessionBusActivation>(
+        linuxdesktop::PortalColorScheme::runningSessionBus());
+    desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps, desktop.busActivation);
     desktop.overlayStacking = X11OverlayStacking::open();
     desktop.windowShape = X11WindowShape::open();
     desktop.input = X11InputSource::create();

@@ -2,7 +2,8 @@
 // in a browser window (toolbar and page, from a local server), the hotkey toggles it away
 // and back, and the more button opens the more menu. Pictures of both go to the gallery. A
 // program started after the page engine sees none of the engine's settings. A page's save
-// dialog survives its window closing under it, and a download goes where the user says.
+// dialog survives its window closing under it, and a download goes where the user says. The
+// first window closed while the engine starts leaves the app well.
 #include "../TestProxies.h"
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
@@ -27,6 +28,7 @@
 #include <xcb/xtest.h>
 
 #include <csignal>
+#include <iostream>
 
 using namespace vl;
 
@@ -324,6 +326,55 @@ TEST(BrowserApp, ClosingAWindowUnderItsSaveDialogCancelsTheDownloadAndASavedOneA
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("saved by the browser report.bin\n"));
 
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// The first window shows before the page engine has started (its loading state), and the page
+// replaces it once the engine is up. Closed again at once (its hotkey; not kept alive), most
+// likely while the engine still starts, the app goes on, and the link opened again shows its page.
+TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpensAgainWithItsPage) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Start").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, false}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    const QRect windowRect(200, 120, 900, 640);
+    auto windowShown = [&] {
+        for (const auto& window : test::appWindows(*x, x->root()))
+            if (window.rect == windowRect) return true;
+        return false;
+    };
+    auto toggleUntil = [&](bool shown) {
+        return test::spinUntil(
+            [&] {
+                if (windowShown() != shown) pressHotkey(*x);
+                return test::spinUntil([&] { return windowShown() == shown; }, 3000);
+            },
+            40000);
+    };
+
+    ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
+    const bool engineWasUp = output.contains("page engine started");
+    ASSERT_TRUE(toggleUntil(false)) << output.toStdString();
+    std::cout << "closed " << (engineWasUp ? "after" : "before") << " the engine was up\n";
+    test::spinUntil([] { return false; }, 1000); // the window's deferred deletion has run
+    ASSERT_TRUE(app.running()) << output.toStdString();
+
+    ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/Start") > 0; }, 20000)) << output.toStdString();
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            const QImage shot = grab(*x, windowRect);
+            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+        },
+        20000))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("page engine started")) << output.toStdString();
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 

@@ -170,13 +170,13 @@ TEST_F(BackgroundSection, APictureIsCheckedCopiedAndAnnouncedOnlyWhenSaved) {
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(tile.message(), "The chosen file is not a picture.");
     EXPECT_FALSE(c.imageMessage->isHidden());
-    EXPECT_EQ(QColor(loadLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
+    EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
 
     // A copy that fails (the chosen file cannot be read) keeps the old picture too.
     tile.takePickedFile(QUrl::fromLocalFile(dir.path()));
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(tile.message(), "The picture could not be saved; the previous one is kept.");
-    EXPECT_EQ(QColor(loadLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
+    EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
 
     tile.removeButton()->click();
     EXPECT_EQ(posted, QStringList{"LauncherImageChanged"});

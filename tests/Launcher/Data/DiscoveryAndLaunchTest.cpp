@@ -1,4 +1,5 @@
 #include "LauncherDataFixture.h"
+#include "Platform/BusActivation.h"
 
 #include <QFile>
 
@@ -103,6 +104,44 @@ TEST_F(DiscoveryAndLaunch, LaunchingReportsTheThreeResults) {
     LaunchResult missing = launch->launchApplication(dataDir() + "/applications/gone.desktop");
     EXPECT_FALSE(missing.success);
     EXPECT_EQ(missing.message, "Application file does not exist");
+}
+
+// A DBusActivatable entry is activated by its desktop-file id; its Exec runs when no bus takes
+// the call, and later when the application could not be reached.
+TEST_F(DiscoveryAndLaunch, ActivatableEntriesGoOverTheBusWithTheirExecAsTheFallback) {
+    struct FakeBus final : BusActivation {
+        bool sends = true;
+        QStringList asked;
+        std::function<void()> failed;
+        bool activate(const QString& desktopId, const QStringList& uris,
+                      std::function<void()> onFailure) override {
+            asked << desktopId + (uris.isEmpty() ? "" : " " + uris.join(' '));
+            failed = std::move(onFailure);
+            return sends;
+        }
+    };
+    auto bus = std::make_shared<FakeBus>();
+    LaunchManager::Environment env = launch->environment();
+    env.busActivation = bus;
+    const LaunchManager activating(env);
+    const QString entry = writeEntry("vendor/org.example.Tool", "[Desktop Entry]\nType=Application\nName=T\n"
+                                                                "Exec=tool --new\nDBusActivatable=true\n");
+    const QString plain = writeEntry("plain", "[Desktop Entry]\nType=Application\nName=P\nExec=plain\n");
+
+    EXPECT_TRUE(activating.launchApplication(entry).success);
+    EXPECT_EQ(bus->asked, QStringList{"vendor-org.example.Tool"});
+    EXPECT_TRUE(started.isEmpty());
+    bus->failed(); // the application could not be reached
+    EXPECT_EQ(started, (QList<QStringList>{{"tool", "--new"}}));
+
+    started.clear();
+    bus->sends = false; // no bus
+    EXPECT_TRUE(activating.launchApplication(entry).success);
+    EXPECT_EQ(started, (QList<QStringList>{{"tool", "--new"}}));
+
+    bus->asked.clear();
+    EXPECT_TRUE(activating.launchApplication(plain).success);
+    EXPECT_TRUE(bus->asked.isEmpty());
 }
 
 TEST_F(DiscoveryAndLaunch, EntriesOutsideTheApplicationFoldersNeedTheExecutableBit) {

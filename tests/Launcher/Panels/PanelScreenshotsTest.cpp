@@ -145,6 +145,34 @@ TEST_F(PanelScreenshots, PanelColumnInEveryTileLook) {
     EXPECT_TRUE(saved);
 }
 
+// A drag has just come over the panel's header in panel editing: the dashed outline is half-way
+// through its 0.2 s ease in.
+TEST_F(PanelScreenshots, DragOutlineHalfWayIn) {
+    SettingsStore::shared().setValue("launcherLinkIconSize", 48);
+    NotificationCenter::shared().post("LauncherThemeChanged");
+    const bool saved =
+        saveScreenshots("launcher-panel-drag-outline-half-way", [&]() -> std::unique_ptr<QWidget> {
+            model->setLauncherMode(LauncherMode::settings);
+            LauncherTheme theme = themeForPalette();
+            theme.panelBackgroundOpacity = 0.3; // the outline at twice that, as a hovered panel has it
+            auto page = sheet(theme);
+            auto* row = new QHBoxLayout(page.get());
+            row->setContentsMargins(20, 20, 20, 20);
+            auto* column = new MainPanelView(*env, panelRow());
+            row->addWidget(column, 0, Qt::AlignTop);
+            settleViews();
+            column->setDragHovered(true);
+            clock->advance(0.1);
+            settleViews();
+            page->resize(300, column->sizeHint().height() + 40);
+            return page;
+        });
+    EXPECT_TRUE(saved);
+    model->setLauncherMode(LauncherMode::launcher);
+    clock->advance(1);
+    settleViews();
+}
+
 TEST_F(PanelScreenshots, AppsColumnBesideAPanelInPanelEditing) {
     SettingsStore::shared().setValue("launcherLinkIconSize", 48);
     NotificationCenter::shared().post("LauncherThemeChanged");

@@ -105,5 +105,22 @@ TEST_F(LauncherScreenshots, PanelEditingWithAppsColumn) {
     EXPECT_TRUE(saveScreenshots("launcher-editing", [&] { return hosted(LauncherMode::settings); }));
 }
 
+// Half-way into panel editing: the apps column slides in, the add-panel button grows where the
+// search button shrinks, and the panel headers' controls fade and grow.
+TEST_F(LauncherScreenshots, PanelEditingHalfWayIn) {
+    EXPECT_TRUE(saveScreenshots("launcher-editing-half-way", [&] {
+        auto host = hosted(LauncherMode::launcher);
+        model->setLauncherMode(LauncherMode::settings);
+        settleAll();
+        QCoreApplication::sendPostedEvents();
+        clock->advance(0.05);
+        QCoreApplication::processEvents();
+        host->resize(host->layout()->itemAt(0)->widget()->sizeHint());
+        return host;
+    }));
+    clock->advance(1);
+    settleAll();
+}
+
 } // namespace
 } // namespace vl::test

@@ -1,10 +1,12 @@
 #include "LauncherWindowFixture.h"
 
+#include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherSearchRules.h"
 #include "Launcher/Window/LauncherSearchView.h"
 #include "Launcher/Window/SearchFieldState.h"
 #include "Launcher/Window/SearchInputView.h"
+#include "Launcher/Window/SearchResultGrid.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -118,6 +120,7 @@ TEST_F(LauncherSearchViewTest, FirstTypedCharacterSwitchesToSearch) {
     pump();
     EXPECT_EQ(model->launcherMode(), LauncherMode::search);
     ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(main->isHidden()) << "the panels are put away behind the search, not shown with it";
     EXPECT_EQ(field().text(), "t");
     EXPECT_EQ(names(view()->results()), QStringList({"Tamber", "Tessel", "Tide", "Notes", "Quartz"}));
 }
@@ -148,6 +151,50 @@ TEST_F(LauncherSearchViewTest, ArrowsTabAndEnterOnTheResults) {
     settleAll();
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_TRUE(opened.last().join(' ').contains("Tessel"));
+}
+
+// Changes come in bursts while the user types (the apps rescan, icon batches, links added or
+// renamed). A typed character filters the results as they stand; the burst is taken in once,
+// after which the grid shows what the query finds in the changed model.
+TEST_F(LauncherSearchViewTest, ABurstOfChangesWhileTypingIsTakenInOnce) {
+    showUp(LauncherMode::search);
+    SearchInputView* box = view()->searchBox();
+    type(box, "t");
+    ASSERT_EQ(view()->resultCount(), 5);
+    const int refreshes = view()->modelRefreshCount();
+
+    // Each change is published in a turn of its own.
+    model->addFolderLink(makeFolder("Tulip"), panel);
+    settleAll();
+    model->updateLinkTitle(makeFolder("Notes"), QString("Tundra notes"));
+    settleAll();
+    model->removeLink(makeFolder("Tide"));
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !model->link(makeFolder("Tide"));
+    }));
+    model->setDialogShowing(true);
+    QCoreApplication::processEvents();
+    model->setDialogShowing(false);
+    QCoreApplication::processEvents();
+
+    type(box, "u");
+    EXPECT_EQ(view()->shownQuery(), "tu") << "the grid answers the typed character at once";
+    EXPECT_EQ(view()->modelRefreshCount(), refreshes) << "not in the typed character's turn";
+
+    clock->advance(0.06);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view()->modelRefreshCount(), refreshes + 1) << "the whole burst at once";
+    EXPECT_EQ(names(view()->results()), QStringList({"Tulip", "Tundra notes"}));
+    ASSERT_EQ(view()->grid()->builtTileCount(), 2);
+    auto* first = qobject_cast<LinkButton*>(view()->grid()->tileAt(0));
+    auto* second = qobject_cast<LinkButton*>(view()->grid()->tileAt(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->link().path, makeFolder("Tulip"));
+    EXPECT_EQ(second->link().displayName(), "Tundra notes");
+
+    field().setText("ti");
+    EXPECT_TRUE(view()->results().isEmpty()) << "Tide went with the burst";
 }
 
 TEST_F(LauncherSearchViewTest, EnterWithAStaleSelectionOpensNothing) {
