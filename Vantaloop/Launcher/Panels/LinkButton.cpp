@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 
 #include <algorithm>
@@ -197,14 +198,21 @@ QSize LinkButton::minimumSizeHint() const {
 const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
     const double device = edge * ratio;
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
-        QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
-                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // The soft shadow widens the picture evenly on every side: drawn centred, the icon
-        // keeps its place and size.
-        scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
-                                QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
-        scaledIcon_ = QPixmap::fromImage(scaled);
-        scaledIcon_.setDevicePixelRatio(ratio);
+        // Shared by the tiles that show the same picture at the same size: the search grid hands
+        // its tiles other links on every typed character.
+        const QString shared =
+            QStringLiteral("vl.tile-icon.%1.%2.%3").arg(iconImage_.cacheKey()).arg(device).arg(ratio);
+        if (!QPixmapCache::find(shared, &scaledIcon_)) {
+            QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // The soft shadow widens the picture evenly on every side: drawn centred, the icon
+            // keeps its place and size.
+            scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
+                                    QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
+            scaledIcon_ = QPixmap::fromImage(scaled);
+            scaledIcon_.setDevicePixelRatio(ratio);
+            QPixmapCache::insert(shared, scaledIcon_);
+        }
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;
     }
