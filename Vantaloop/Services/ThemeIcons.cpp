@@ -54,6 +54,22 @@ QImage loadFile(const QString& path, int size) {
     return fitInto(reader.read(), size);
 }
 
+// Points Qt's theme lookup at the data folders and the theme, changing only what differs: the
+// app does it once on the main thread at start, so the worker then only reads these settings.
+void applyToQt(const QStringList& dataDirs, const QString& themeName) {
+    QStringList themeDirs;
+    QStringList pixmapDirs;
+    for (const QString& dir : dataDirs) {
+        themeDirs << dir + QStringLiteral("/icons");
+        pixmapDirs << dir + QStringLiteral("/pixmaps");
+    }
+    if (QIcon::themeSearchPaths() != themeDirs) QIcon::setThemeSearchPaths(themeDirs);
+    if (QIcon::fallbackSearchPaths() != pixmapDirs) QIcon::setFallbackSearchPaths(pixmapDirs);
+    if (QIcon::themeName() != themeName) QIcon::setThemeName(themeName);
+    if (QIcon::fallbackThemeName() != QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+}
+
 // The one thread that owns Qt's theme lookups; it lives until the application quits.
 class IconWorker {
 public:
@@ -135,16 +151,7 @@ private:
 
 void IconWorker::configure(const QStringList& dataDirs, const QString& themeName) {
     if (configured_ && dataDirs == configuredDirs_ && themeName == configuredTheme_) return;
-    QStringList themeDirs;
-    QStringList pixmapDirs;
-    for (const QString& dir : dataDirs) {
-        themeDirs << dir + QStringLiteral("/icons");
-        pixmapDirs << dir + QStringLiteral("/pixmaps");
-    }
-    QIcon::setThemeSearchPaths(themeDirs);
-    QIcon::setFallbackSearchPaths(pixmapDirs);
-    QIcon::setThemeName(themeName);
-    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    applyToQt(dataDirs, themeName);
     configuredDirs_ = dataDirs;
     configuredTheme_ = themeName;
     configured_ = true;
@@ -202,6 +209,8 @@ void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs)
     std::lock_guard lock(settings().mutex);
     settings().apps = std::move(apps);
     settings().dataDirs = std::move(dataDirs);
+    if (MainQueue::isMainThread() && !settings().dataDirs.isEmpty())
+        applyToQt(settings().dataDirs, settings().themeName);
 }
 
 QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {

@@ -23,7 +23,8 @@ void useDesktopTheme();
 // The theme lookups start from; "hicolor" until one is set.
 void setThemeName(const QString& name);
 // The installed applications requestAppIcon reads Icon= from, and the data folders it searches
-// (icons/ and pixmaps/ below each).
+// (icons/ and pixmaps/ below each). Called on the main thread (at start, after useDesktopTheme),
+// it also points Qt's theme settings there, so the worker need not change them.
 void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs);
 
 // The icon by theme name or absolute path, aspect-fit into size × size; null when there is
