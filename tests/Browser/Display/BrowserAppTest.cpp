@@ -359,11 +359,12 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
     };
 
     ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
-    const bool engineWasUp = output.contains("page engine started");
     ASSERT_TRUE(toggleUntil(false)) << output.toStdString();
-    std::cout << "closed " << (engineWasUp ? "after" : "before") << " the engine was up\n";
     test::spinUntil([] { return false; }, 1000); // the window's deferred deletion has run
     ASSERT_TRUE(app.running()) << output.toStdString();
+    // Whether the close came while the engine started (likely, not certain on a fast machine).
+    std::cout << (output.contains("no window needs it now") ? "closed while the engine started\n"
+                                                            : "closed once the engine was up\n");
 
     ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
     EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/Start") > 0; }, 20000)) << output.toStdString();
