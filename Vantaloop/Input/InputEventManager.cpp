@@ -82,6 +82,7 @@ std::shared_ptr<KeyboardListener>
 InputEventManager::addKeyboardListener(std::vector<KeyboardEventType> eventTypes,
                                        KeyboardListener::Callback callback) {
     auto listener = std::make_shared<KeyboardListener>(std::move(eventTypes), std::move(callback));
+    catchUpBeforeAdding();
     keyboardListeners_.push_back(listener);
     ++listener->registrations_;
     needsEventMaskUpdate_ = true;
@@ -93,6 +94,7 @@ std::shared_ptr<KeyboardListener>
 InputEventManager::addKeyboardListenerFirst(std::vector<KeyboardEventType> eventTypes,
                                             KeyboardListener::Callback callback) {
     auto listener = std::make_shared<KeyboardListener>(std::move(eventTypes), std::move(callback));
+    catchUpBeforeAdding();
     keyboardListeners_.insert(keyboardListeners_.begin(), listener);
     ++listener->registrations_;
     needsEventMaskUpdate_ = true;
@@ -102,11 +104,20 @@ InputEventManager::addKeyboardListenerFirst(std::vector<KeyboardEventType> event
 
 void InputEventManager::addMouseListener(std::shared_ptr<MouseListener> listener) {
     if (!listener) return;
+    catchUpBeforeAdding();
     mouseListeners_.push_back(listener);
     ++listener->registrations_;
     rebuildMouseListenerIndex();
     needsEventMaskUpdate_ = true;
     updateTap();
+}
+
+void InputEventManager::catchUpBeforeAdding() {
+    // Input made before the listener existed goes to the listeners there were: otherwise the
+    // click that opened a window, read late on a busy machine, reaches the listener that window
+    // just added (and counts as a click outside it). Inside a delivery the event being handed
+    // out is the newest one the program knows of.
+    if (isActive_ && dispatchDepth_ == 0 && source_) source_->deliverPending();
 }
 
 void InputEventManager::removeKeyboardListener(const std::shared_ptr<KeyboardListener>& listener) {

@@ -82,6 +82,7 @@ public:
 private:
     bool someListenerEnabled() const;
     void runDeferredTapWork();
+    void catchUpBeforeAdding();
 
     std::shared_ptr<InputSource> source_;
     std::vector<std::shared_ptr<MouseListener>> mouseListeners_;

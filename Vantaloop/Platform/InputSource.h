@@ -34,6 +34,11 @@ public:
     virtual bool changeMask(EventMask mask) = 0;
     // False when a started source has stopped delivering on its own.
     virtual bool isEnabled() const = 0;
+    // Hands the program, now, every event the desktop made before this call that a started
+    // source has not delivered yet. Events reach the program some time after they happen: a
+    // listener added right after this hears only input made after it was added, not the click
+    // that led to adding it.
+    virtual void deliverPending() {}
 
     // A desktop may only let the program keep those events from the focused application that
     // were declared beforehand; an undeclared event is observed but always reaches the

@@ -415,6 +415,32 @@ TEST_F(InputEventManagerTest, PostedEventsAreRecordedAndComeBackMarked) {
     EXPECT_EQ(synthetic, (std::vector<bool>{true, false}));
 }
 
+// Input the desktop made before a listener was added goes to the listeners there were then: the
+// click that opened a window, read late, must not reach the listener that window adds.
+TEST_F(InputEventManagerTest, AListenerAddedLaterHearsNoInputMadeBeforeIt) {
+    addMouse({MouseEventType::leftDown}, "earlier");
+    addKeys({KeyboardEventType::keyDown}, "earlier keys");
+    InputEvent click;
+    click.type = EventType::LeftMouseDown;
+    input->injectLater(click);
+    InputEvent key;
+    key.type = EventType::KeyDown;
+    key.keyCode = 13;
+    input->injectLater(key);
+
+    addMouse({MouseEventType::leftDown}, "added");
+    EXPECT_EQ(input->pendingCount(), 0u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"earlier", "earlier keys"}));
+
+    // Adding a keyboard listener catches up the same way, and later input reaches everyone.
+    input->injectLater(key);
+    addKeys({KeyboardEventType::keyDown}, "added keys");
+    input->mouse(EventType::LeftMouseDown, {1, 1});
+    input->keyDown(13);
+    EXPECT_EQ(calls, (std::vector<std::string>{"earlier", "earlier keys", "earlier keys", "earlier", "added",
+                                               "earlier keys", "added keys"}));
+}
+
 TEST_F(InputEventManagerTest, EventsOutsideTheDomainPassUntouched) {
     addKeys({KeyboardEventType::all}, "k", true);
     addMouse({MouseEventType::all}, "m", true);

@@ -139,7 +139,13 @@ void LauncherBackgoundSeciton::refresh() {
 }
 
 void LauncherBackgoundSeciton::updateImageState() {
-    hasBackgroundImage_ = !loadLauncherBackgroundImage().isNull();
+    showImageState(!cachedLauncherBackgroundImage().isNull()); // until the stored file was read
+    loadLauncherBackgroundImage(
+        this, [this](const BackgroundPicture& picture) { showImageState(!picture.image.isNull()); });
+}
+
+void LauncherBackgoundSeciton::showImageState(bool hasImage) {
+    hasBackgroundImage_ = hasImage;
     for (const SliderRow* row : {&c_.imageOpacity, &c_.imageBlur}) {
         row->slider->setEnabled(hasBackgroundImage_);
         row->label->setForegroundRole(hasBackgroundImage_ ? QPalette::WindowText : QPalette::PlaceholderText);

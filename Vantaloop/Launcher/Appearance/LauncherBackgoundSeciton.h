@@ -49,6 +49,7 @@ protected:
 private:
     void refresh();
     void updateImageState();
+    void showImageState(bool hasImage);
 
     LauncherSettingModel& model_;
     Controls c_;

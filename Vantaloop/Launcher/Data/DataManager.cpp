@@ -2,9 +2,12 @@
 #include "Launcher/Data/DataManager.h"
 
 #include "Base/MainQueue.h"
+#include "Launcher/Data/AppsListMerge.h"
+#include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Data/LinkOrdering.h"
+#include "Launcher/Data/LinkTarget.h"
 #include "Store/DatabaseManager.h"
 
 #include <QDir>
@@ -18,6 +21,8 @@ namespace vl {
 namespace {
 
 constexpr int kIconBatchSize = 10;
+// Targets one worker looks at before it hands its answers over, so tiles fill in steps.
+constexpr qsizetype kTargetLookBatch = 64;
 
 // A target is gone only when the folder holding it is still there: a path on a volume
 // that is not mounted now keeps its link.
@@ -36,11 +41,10 @@ LinkData appsListRecord(const QString& path) {
     return record;
 }
 
+// A stored web icon; a corrupt or oversized one is refused and the tile keeps its symbol.
 QImage imageFromData(const std::optional<QByteArray>& data) {
     if (!data || data->isEmpty()) return {};
-    QImage image;
-    image.loadFromData(*data);
-    return image;
+    return cappedimage::decodeBytes(*data).image;
 }
 
 // Runs body(0..count-1) on up to four threads and returns when all are done.
@@ -150,6 +154,9 @@ void DataManager::reset() {
     updateAppsListCompleted_ = false;
     folderIconLoadingPaths_.clear();
     iconBuildsInFlight_.clear();
+    targetLooks_.clear();
+    targetLooksPending_.clear();
+    targetLookQueue_.clear();
     contentOpacity_ = 1.0;
     if (modeChanged) emit launcherModeChanged(launcherMode_);
     publish();
@@ -223,9 +230,12 @@ void DataManager::loadData(std::function<void()> completion) {
                 QList<LinkData> applications, others;
                 collectPanelLinks(panel.id, input.links, rows->panels, applications, others);
                 store_.deletePanel(panel.id);
-                MainQueue::async(this, [this, generation = input.generation, applications, others] {
-                    if (generation == generation_) finishPanelRemoval(applications, others);
-                });
+                const QSet<QString> installed = installedOf(applications);
+                MainQueue::async(this,
+                                 [this, generation = input.generation, applications, others, installed] {
+                                     if (generation == generation_)
+                                         finishPanelRemoval(applications, others, installed);
+                                 });
             }
         }
 
@@ -325,9 +335,11 @@ void DataManager::updateAppsList(const QStringList& paths, std::function<void()>
                 merged.insert(path, std::move(record));
             }
             QStringList iconList = newPaths + missingIcons;
-            MainQueue::async(this, [this, generation, merged = std::move(merged), iconList, completion] {
+            MainQueue::async(this, [this, generation, snapshot, merged = std::move(merged),
+                                    built = QSet<QString>(newPaths.begin(), newPaths.end()), iconList,
+                                    completion] {
                 if (generation != generation_) return;
-                linkData_ = merged;
+                linkData_ = appslist::withChangesMadeMeanwhile(merged, snapshot, linkData_, built);
                 updateAppsListCompleted_ = true;
                 publish();
                 if (completion) completion();
@@ -376,15 +388,83 @@ QImage DataManager::iconForPath(const QString& path) {
             requestFolderThumbnail(path);
         }
         return it->icon;
-    case LinkType::file: {
-        // A stale or missing picture is rebuilt on a worker; the stale one shows meanwhile. A
+    case LinkType::file:
+        // A stale or missing picture is rebuilt on a worker; the one held shows meanwhile. A
         // file that is gone keeps the picture built after it went until it comes back.
-        const bool fresh = fileModificationDate(path) == it->fileModificationDate;
-        if (!fresh || it->icon.isNull()) buildIconInBackground(path, LinkType::file);
+        lookAtTarget(path);
         return it->icon;
     }
-    }
     return {};
+}
+
+std::optional<bool> DataManager::targetExists(const QString& path) const {
+    const auto look = targetLooks_.constFind(path);
+    const auto record = linkData_.constFind(path);
+    if (look == targetLooks_.constEnd() || record == linkData_.constEnd()) return std::nullopt;
+    if (look->id != record->id || look->type != record->linkType) return std::nullopt; // another link now
+    return look->exists;
+}
+
+void DataManager::lookAtTarget(const QString& path) {
+    const auto record = linkData_.constFind(path);
+    if (record == linkData_.constEnd() || record->linkType == LinkType::web) return;
+    if (targetLooksPending_.contains(path) || targetExists(path)) return;
+    targetLooksPending_.insert(path);
+    if (targetLookQueue_.isEmpty()) post([this] { startTargetLooks(); });
+    targetLookQueue_ << path;
+}
+
+void DataManager::startTargetLooks() {
+    const QStringList paths = std::exchange(targetLookQueue_, {});
+    for (qsizetype from = 0; from < paths.size(); from += kTargetLookBatch) {
+        QList<TargetAnswer> asked;
+        QList<std::optional<QDateTime>> pictureDates; // when each held picture was built
+        QList<bool> hasPicture;
+        for (const QString& path : paths.mid(from, kTargetLookBatch)) {
+            const auto record = linkData_.constFind(path);
+            if (record == linkData_.constEnd()) {
+                targetLooksPending_.remove(path);
+                continue;
+            }
+            asked.append({path, record->id, record->linkType, false, std::nullopt, {}});
+            pictureDates.append(record->fileModificationDate);
+            hasPicture.append(!record->icon.isNull());
+        }
+        if (asked.isEmpty()) continue;
+        runWorker([this, asked, pictureDates, hasPicture, generation = generation_]() mutable {
+            for (qsizetype i = 0; i < asked.size(); ++i) {
+                TargetAnswer& answer = asked[i];
+                const linktarget::Facts facts = linktarget::look(answer.path);
+                answer.exists = facts.exists;
+                answer.modified = facts.modified;
+                if (answer.type == LinkType::file && (facts.modified != pictureDates[i] || !hasPicture[i]))
+                    answer.icon = launch_.iconForFile(answer.path, LinkType::file);
+            }
+            MainQueue::async(this, [this, generation, asked = std::move(asked)] {
+                if (generation == generation_) applyTargetAnswers(asked);
+            });
+        });
+    }
+}
+
+void DataManager::applyTargetAnswers(const QList<TargetAnswer>& answers) {
+    QSet<QString> answered;
+    bool picturesChanged = false;
+    for (const TargetAnswer& answer : answers) {
+        targetLooksPending_.remove(answer.path);
+        const auto record = linkData_.find(answer.path);
+        // Removed, or another link at that path meanwhile: the answer was about something else.
+        if (record == linkData_.end() || record->id != answer.id || record->linkType != answer.type) continue;
+        targetLooks_.insert(answer.path, {answer.exists, answer.id, answer.type});
+        if (!answer.icon.isNull()) {
+            record->icon = answer.icon;
+            record->fileModificationDate = answer.modified;
+            picturesChanged = true;
+        }
+        answered.insert(answer.path);
+    }
+    if (picturesChanged) publish();
+    if (!answered.isEmpty()) emit targetsLooked(answered);
 }
 
 void DataManager::buildIconInBackground(const QString& path, LinkType type) {
@@ -424,10 +504,7 @@ void DataManager::clearIconCache() {
 }
 
 std::optional<QDateTime> DataManager::fileModificationDate(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return std::nullopt;
-    const QDateTime modified = info.lastModified();
-    return modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt;
+    return linktarget::look(path).modified;
 }
 
 } // namespace vl

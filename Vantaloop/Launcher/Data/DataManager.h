@@ -89,8 +89,19 @@ public:
     void loadData(std::function<void()> completion = {});
     void updateAppsList(const QStringList& paths, std::function<void()> completion = {});
     void loadIcons(const QStringList& paths);
+    // The picture the model holds for `path`; never looks at the disk. For a file link a worker
+    // checks whether the picture is older than the file (see lookAtTarget).
     QImage iconForPath(const QString& path);
     void clearIconCache();
+
+    // --- Link targets: learnt on workers, the interface thread never looks itself ---
+    // Whether the target of `path` exists, as a worker found it for the link now at that path
+    // (same kind, same row); none until one has answered.
+    std::optional<bool> targetExists(const QString& path) const;
+    // Has a worker look at the target of `path` (not web links), once until the link there
+    // changes. A file's picture that is missing or older than the file is rebuilt with it.
+    // `targetsLooked` follows on the main thread with the paths answered.
+    void lookAtTarget(const QString& path);
 
     // --- Moving, ordering, removing ---
     void moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append);
@@ -157,6 +168,7 @@ public:
 signals:
     void changed();
     void launcherModeChanged(LauncherMode mode);
+    void targetsLooked(const QSet<QString>& paths);
 
 private:
     using Generation = quint64;
@@ -172,7 +184,11 @@ private:
     bool changeRecord(const QString& path, const std::function<void(LinkData&)>& change);
     void notify(const QString& message);
 
-    void finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others);
+    // `installed`: the applications among them still there, looked at on a worker.
+    void finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others,
+                            const QSet<QString>& installed);
+    // Of these applications, the paths still there. Blocking: for workers.
+    static QSet<QString> installedOf(const QList<LinkData>& applications);
     void publishAdded(LinkData record, bool requestThumbnail);
     void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                       std::optional<QString> title, LinkType type);
@@ -183,9 +199,20 @@ private:
     void publishWebLink(LinkData record, std::function<void()> completion);
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
-                             bool showInMenuBar, const std::optional<QByteArray>& data);
+                             bool showInMenuBar, const std::optional<QByteArray>& data, const QImage& icon);
     void mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew);
     void buildIconInBackground(const QString& path, LinkType type);
+    void startTargetLooks();
+    // What one worker learnt for one asked link.
+    struct TargetAnswer {
+        QString path;
+        qint64 id = -1;
+        LinkType type = LinkType::file;
+        bool exists = false;
+        std::optional<QDateTime> modified;
+        QImage icon; // a rebuilt picture, null when none was needed
+    };
+    void applyTargetAnswers(const QList<TargetAnswer>& answers);
 
     DatabaseManager& store_;
     LaunchManager& launch_;
@@ -202,6 +229,15 @@ private:
     std::shared_ptr<std::atomic<bool>> iconLoadingCancelled_ = std::make_shared<std::atomic<bool>>(false);
     QSet<QString> folderIconLoadingPaths_;
     QSet<QString> iconBuildsInFlight_;
+    // A worker's answer about a target, valid while the record there keeps its kind and row.
+    struct TargetLook {
+        bool exists = false;
+        qint64 id = -1;
+        LinkType type = LinkType::file;
+    };
+    QHash<QString, TargetLook> targetLooks_;
+    QSet<QString> targetLooksPending_; // asked and not answered yet
+    QStringList targetLookQueue_;      // asked this turn, handed to workers at its end
     Generation generation_ = 0;
     std::map<quint64, TimerHandle> newlyAddedTimers_;
     quint64 nextTimerId_ = 1;

@@ -3,6 +3,7 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Store/DatabaseManager.h"
 
@@ -10,10 +11,10 @@ namespace vl {
 
 namespace {
 
-QImage imageFrom(const std::optional<QByteArray>& data) {
-    QImage image;
-    if (data && !data->isEmpty()) image.loadFromData(*data);
-    return image;
+// Web icon bytes, decoded on a worker; a corrupt or oversized icon gives none.
+QImage webIconImage(const std::optional<QByteArray>& data) {
+    if (!data || data->isEmpty()) return {};
+    return cappedimage::decodeBytes(*data).image;
 }
 
 } // namespace
@@ -173,16 +174,13 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
     record.linkType = LinkType::web;
     record.useProxy = useProxy;
     record.showInMenuBar = showInMenuBar;
-    if (iconData) {
-        record.iconData = iconData;
-        record.icon = imageFrom(iconData);
-        publishWebLink(std::move(record), std::move(completion));
-        return;
-    }
+    record.iconData = std::move(iconData);
     runWorker([this, record = std::move(record), completion = std::move(completion),
                generation = generation_]() mutable {
-        if (hooks_.fetchFavicon) record.iconData = hooks_.fetchFavicon(record.path, record.useProxy);
-        record.icon = imageFrom(record.iconData);
+        // An icon given by the user is stored without any network access.
+        if (!record.iconData && hooks_.fetchFavicon)
+            record.iconData = hooks_.fetchFavicon(record.path, record.useProxy);
+        record.icon = webIconImage(record.iconData);
         MainQueue::async(this, [this, generation, record = std::move(record), completion]() mutable {
             // After a reset the link is not added, but the caller's loading alert still ends.
             if (generation == generation_)
@@ -195,7 +193,7 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
 
 void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title,
                                       bool useProxy, bool showInMenuBar,
-                                      const std::optional<QByteArray>& data) {
+                                      const std::optional<QByteArray>& data, const QImage& icon) {
     auto it = linkData_.find(oldUrl);
     if (it == linkData_.end()) return;
     LinkData record = *it;
@@ -209,7 +207,7 @@ void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url,
     record.iconData = data;
     record.useProxy = useProxy;
     record.showInMenuBar = showInMenuBar;
-    record.icon = imageFrom(data);
+    record.icon = icon;
     linkData_.insert(url, std::move(record));
     publish();
     if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
@@ -221,33 +219,36 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
     const QString oldUrl = link.path;
     const bool refetch = url != oldUrl && iconData == link.iconData;
     auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,
-                   completion](std::optional<QByteArray> data) {
+                   completion](std::optional<QByteArray> data, QImage icon) {
         // The record follows only what the store took: a refused address leaves both links as they were.
         store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
                              [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
-                              data, completion](bool stored) {
+                              data, icon, completion](bool stored) {
                                  if (generation == generation_) {
                                      if (stored)
                                          mirrorWebLinkUpdate(oldUrl, url, title, useProxy, showInMenuBar,
-                                                             data);
+                                                             data, icon);
                                      else
                                          notify(localized("launcher.edit.failed").arg(title));
                                  }
                                  if (completion) completion();
                              });
     };
-    if (!refetch) return finish(iconData);
-    runWorker([this, url, useProxy, iconData, finish = std::move(finish), completion = std::move(completion),
-               generation = generation_] {
+    // The icon is decoded on the worker too, with or without a fetch.
+    runWorker([this, url, useProxy, iconData, refetch, finish = std::move(finish),
+               completion = std::move(completion), generation = generation_] {
         std::optional<QByteArray> fetched;
-        if (hooks_.fetchFavicon) fetched = hooks_.fetchFavicon(url, useProxy);
-        MainQueue::async(this, [this, generation, finish, completion, data = fetched ? fetched : iconData] {
-            // After a reset nothing is stored, but the caller's loading alert still ends.
-            if (generation == generation_)
-                finish(data);
-            else if (completion)
-                completion();
-        });
+        if (refetch && hooks_.fetchFavicon) fetched = hooks_.fetchFavicon(url, useProxy);
+        std::optional<QByteArray> data = fetched ? fetched : iconData;
+        QImage icon = webIconImage(data);
+        MainQueue::async(
+            this, [this, generation, finish, completion, data = std::move(data), icon = std::move(icon)] {
+                // After a reset nothing is stored, but the caller's loading alert still ends.
+                if (generation == generation_)
+                    finish(data, icon);
+                else if (completion)
+                    completion();
+            });
     });
 }
 

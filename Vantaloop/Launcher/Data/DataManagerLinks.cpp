@@ -5,10 +5,9 @@
 #include "Base/MainQueue.h"
 #include "Input/Keyboard.h"
 #include "Launcher/Data/LinkOrdering.h"
+#include "Launcher/Data/LinkTarget.h"
 #include "Launcher/Data/ShortcutRules.h"
 #include "Store/DatabaseManager.h"
-
-#include <QFileInfo>
 
 namespace vl {
 
@@ -113,19 +112,25 @@ void DataManager::removeLink(const QString& path) {
     const auto it = linkData_.constFind(path);
     if (it == linkData_.constEnd()) return;
     const LinkData record = *it;
-    const QFileInfo info(path);
-    switch (record.linkType) {
-    case LinkType::folder:
-        if (!info.exists() || !info.isDir()) return removeMissingLink(path);
-        break;
-    case LinkType::file:
-        if (!info.exists() || info.isDir()) return removeMissingLink(path);
-        break;
-    case LinkType::web:
-        if (record.showInMenuBar && hooks_.removeMenuBarLink) hooks_.removeMenuBarLink(path);
-        break;
-    case LinkType::application:
-        if (launcherMode_ == LauncherMode::settings && info.exists()) {
+    if (record.linkType == LinkType::web && record.showInMenuBar && hooks_.removeMenuBarLink)
+        hooks_.removeMenuBarLink(path);
+    if (record.linkType == LinkType::application && launcherMode_ == LauncherMode::settings) {
+        const std::optional<bool> installed = targetExists(path);
+        if (!installed) {
+            // Learnt on a worker first; the removal goes on once it is known.
+            runWorker([this, path, id = record.id, generation = generation_] {
+                const bool exists = linktarget::look(path).exists;
+                MainQueue::async(this, [this, path, id, exists, generation] {
+                    if (generation != generation_) return;
+                    const auto found = linkData_.constFind(path);
+                    if (found == linkData_.constEnd() || found->id != id) return;
+                    targetLooks_.insert(path, {exists, id, LinkType::application});
+                    removeLink(path);
+                });
+            });
+            return;
+        }
+        if (*installed) {
             // Back to the apps list.
             store_.deleteLinkByPath(path);
             post([this, path] {
@@ -138,8 +143,8 @@ void DataManager::removeLink(const QString& path) {
             });
             return;
         }
-        break;
     }
+    // A folder or file whose target is gone is removed the same way as one that is there.
     updateLinkShortcut(path, record.id, {}, {}, record.linkType);
     if (record.linkType == LinkType::web && record.id > 0)
         store_.deleteLink(record.id);
@@ -240,9 +245,17 @@ void DataManager::collectPanelLinks(qint64 panelId, const LinkMap& links, const 
         collectPanelLinks(child.id, links, panels, applications, others);
 }
 
-void DataManager::finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others) {
+QSet<QString> DataManager::installedOf(const QList<LinkData>& applications) {
+    QSet<QString> installed;
+    for (const LinkData& app : applications)
+        if (linktarget::look(app.path).exists) installed.insert(app.path);
+    return installed;
+}
+
+void DataManager::finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others,
+                                     const QSet<QString>& installed) {
     for (const LinkData& app : applications) {
-        if (QFileInfo::exists(app.path))
+        if (installed.contains(app.path))
             changeRecord(app.path, [](LinkData& record) {
                 record.panelId = APPS_PANEL_ID;
                 record.orderIndex = 0;
@@ -267,7 +280,13 @@ void DataManager::removePanel(qint64 panelId) {
     QList<LinkData> applications, others;
     collectPanelLinks(panelId, linkData_, store_.panels(), applications, others);
     store_.deletePanel(panelId);
-    post([this, applications, others] { finishPanelRemoval(applications, others); });
+    // Whether each application is still installed is learnt on a worker.
+    runWorker([this, applications, others, generation = generation_] {
+        const QSet<QString> installed = installedOf(applications);
+        MainQueue::async(this, [this, applications, others, installed, generation] {
+            if (generation == generation_) finishPanelRemoval(applications, others, installed);
+        });
+    });
     if (hooks_.updateLayout) hooks_.updateLayout(true);
 }
 

@@ -2,13 +2,12 @@
 
 #include "Base/AppIdentity.h"
 #include "Base/SettingsStore.h"
-#include "Launcher/Data/IconImages.h"
+#include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/IconTagScanner.h"
 #include "Launcher/Data/LauncherSettings.h"
 
 #include <QBuffer>
 #include <QEventLoop>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -95,11 +94,8 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProx
 }
 
 std::optional<QByteArray> FaviconFetcher::normalizedPng(const QByteArray& bytes, int maxSide) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(iconimages::kAllocationLimitMB);
-    QImage image = reader.read();
+    // A corrupt or oversized icon is refused like a background picture.
+    QImage image = cappedimage::decodeBytes(bytes).image;
     if (image.isNull()) return std::nullopt;
     if (image.width() > maxSide || image.height() > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);

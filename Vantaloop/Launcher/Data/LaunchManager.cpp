@@ -2,6 +2,7 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/IconImages.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Platform/AppServices.h"
@@ -102,6 +103,7 @@ QImage LaunchManager::workspaceIcon(const QString& path) const {
 }
 
 QImage LaunchManager::thumbnail(const QString& path) const {
+    blockingwork::note();
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -115,6 +117,7 @@ QImage LaunchManager::thumbnail(const QString& path) const {
 
 QImage LaunchManager::iconForFile(const QString& path, LinkType type) const {
     if (type == LinkType::web) return {};
+    blockingwork::note();
     // Never destroyed: workers may still read it while the process exits.
     static auto& mutex = *new std::mutex;
     static auto& cache = *new QHash<QString, QImage>;

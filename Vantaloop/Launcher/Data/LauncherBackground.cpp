@@ -2,44 +2,79 @@
 
 #include "Base/AppIdentity.h"
 #include "Base/Localization.h"
-#include "Launcher/Data/IconImages.h"
+#include "Base/MainQueue.h"
+#include "Launcher/Data/CappedImage.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
+
+#include <vector>
 
 namespace vl {
 
 namespace {
 
-QImage& cachedLauncherBackgroundImage() {
-    static QImage image;
-    return image;
-}
+// The one-picture cache and the loads waiting for a worker; main thread only.
+struct BackgroundCache {
+    QImage image;
+    bool read = false;      // the stored file was read, picture or not: it is not read again
+    quint64 generation = 0; // moves on every save and removal: a load begun before is stale
+    bool loading = false;
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(const BackgroundPicture&)> done;
+    };
+    std::vector<Waiter> waiters;
+};
 
-// Set once the stored file was read, picture or not, so it is decoded once and not on every show.
-bool& launcherBackgroundImageRead() {
-    static bool read = false;
-    return read;
+BackgroundCache& backgroundCache() {
+    static BackgroundCache cache;
+    return cache;
 }
 
 BackgroundError noPlace() {
     return {QStringLiteral("ImageBackground"), 1, QStringLiteral("Cannot determine background file URL")};
 }
 
-QImage decode(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(iconimages::kAllocationLimitMB);
-    return reader.read();
-}
-
 BackgroundError fileError(const QString& message) {
     return {QStringLiteral("File"), 0, message};
+}
+
+QString tooLargeMessage() {
+    return localized("launcher.background.too_large");
+}
+
+void adoptBackground(const QImage& image) {
+    BackgroundCache& cache = backgroundCache();
+    cache.image = image;
+    cache.read = true;
+    ++cache.generation;
+}
+
+void startBackgroundLoad() {
+    backgroundCache().loading = true;
+    QThreadPool::globalInstance()->start([generation = backgroundCache().generation] {
+        BackgroundPicture read = readLauncherBackgroundFile(launcherBackgroundImagePath());
+        MainQueue::async([generation, read = std::move(read)] {
+            BackgroundCache& cache = backgroundCache();
+            cache.loading = false;
+            BackgroundPicture picture = read;
+            if (generation != cache.generation) {
+                // Saved or removed meanwhile: what was read is no longer the background.
+                if (!cache.read) return startBackgroundLoad();
+                picture = {cache.image, {}};
+            } else {
+                cache.image = picture.image;
+                cache.read = true;
+            }
+            for (BackgroundCache::Waiter& waiter : std::exchange(cache.waiters, {}))
+                if (waiter.context) waiter.done(picture);
+        });
+    });
 }
 
 } // namespace
@@ -51,38 +86,78 @@ QString launcherBackgroundImagePath() {
     return folder + QStringLiteral("/Launcher.bg");
 }
 
-QImage loadLauncherBackgroundImage() {
-    QImage& cache = cachedLauncherBackgroundImage();
-    if (!cache.isNull() || launcherBackgroundImageRead()) return cache;
-    const QString path = launcherBackgroundImagePath();
+BackgroundPicture readLauncherBackgroundFile(const QString& path) {
     if (path.isEmpty()) return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    cache = decode(file.readAll());
-    launcherBackgroundImageRead() = true;
-    return cache;
+    const cappedimage::Result result = cappedimage::decodeFile(path);
+    if (result.outcome == cappedimage::Outcome::tooLarge) return {{}, tooLargeMessage()};
+    return {result.image, {}};
 }
 
-std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosenFile) {
+void loadLauncherBackgroundImage(QObject* context, std::function<void(const BackgroundPicture&)> done) {
+    BackgroundCache& cache = backgroundCache();
+    if (cache.read) {
+        done({cache.image, {}});
+        return;
+    }
+    cache.waiters.push_back({context, std::move(done)});
+    if (!cache.loading) startBackgroundLoad();
+}
+
+QImage cachedLauncherBackgroundImage() {
+    return backgroundCache().image;
+}
+
+namespace {
+
+// What saving found: an error, or the picture now stored.
+struct StoredBackground {
+    std::optional<BackgroundError> error;
+    QImage image;
+};
+
+// The file work of a save, any thread.
+StoredBackground storeBackgroundFile(const QString& chosenFile) {
     const QString path = launcherBackgroundImagePath();
-    if (path.isEmpty()) return noPlace();
+    if (path.isEmpty()) return {noPlace(), {}};
+    const BackgroundError tooLarge{QStringLiteral("ImageBackground"), 3, tooLargeMessage()};
     QFile source(chosenFile);
-    if (!source.open(QIODevice::ReadOnly)) return fileError(source.errorString());
+    if (!source.open(QIODevice::ReadOnly)) return {fileError(source.errorString()), {}};
+    if (source.size() > cappedimage::kMaxFileBytes) return {tooLarge, {}};
     const QByteArray bytes = source.readAll();
     source.close();
-    const QImage image = decode(bytes);
-    if (image.isNull())
-        return BackgroundError{QStringLiteral("ImageBackground"), 2,
-                               localized("launcher.background.not_image")};
+    cappedimage::Result decoded = cappedimage::decodeBytes(bytes);
+    if (decoded.outcome == cappedimage::Outcome::tooLarge) return {tooLarge, {}};
+    if (decoded.image.isNull())
+        return {
+            BackgroundError{QStringLiteral("ImageBackground"), 2, localized("launcher.background.not_image")},
+            {}};
     // The stored file chosen again: it already is the background.
     if (QFileInfo(chosenFile).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
         QSaveFile target(path);
         if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-            return fileError(target.errorString());
+            return {fileError(target.errorString()), {}};
     }
-    cachedLauncherBackgroundImage() = image;
-    launcherBackgroundImageRead() = true;
-    return std::nullopt;
+    return {std::nullopt, std::move(decoded.image)};
+}
+
+} // namespace
+
+std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosenFile) {
+    StoredBackground stored = storeBackgroundFile(chosenFile);
+    if (!stored.error) adoptBackground(stored.image);
+    return stored.error;
+}
+
+void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
+                                 std::function<void(const std::optional<BackgroundError>&)> done) {
+    QPointer<QObject> owner(context);
+    QThreadPool::globalInstance()->start([chosenFile, owner, done = std::move(done)] {
+        StoredBackground stored = storeBackgroundFile(chosenFile);
+        MainQueue::async([owner, done, stored = std::move(stored)] {
+            if (!stored.error) adoptBackground(stored.image);
+            if (owner) done(stored.error);
+        });
+    });
 }
 
 std::optional<BackgroundError> removeLauncherBackgroundImage() {
@@ -90,8 +165,10 @@ std::optional<BackgroundError> removeLauncherBackgroundImage() {
     if (path.isEmpty()) return noPlace();
     QFile file(path);
     if (!file.remove()) return fileError(file.errorString());
-    cachedLauncherBackgroundImage() = QImage();
-    launcherBackgroundImageRead() = false;
+    BackgroundCache& cache = backgroundCache();
+    cache.image = QImage();
+    cache.read = false;
+    ++cache.generation;
     return std::nullopt;
 }
 

@@ -15,9 +15,8 @@ namespace {
 
 QIcon iconOf(const LinkData& link) {
     const int side = link.linkType == LinkType::web ? 16 : 18;
-    QImage image;
-    if (link.iconData) image.loadFromData(*link.iconData);
-    if (image.isNull()) image = link.icon;
+    // A web link's icon bytes were decoded into `icon` on a worker when the record was made.
+    QImage image = link.icon;
     if (image.isNull())
         image = link.linkType == LinkType::application ? iconimages::genericApplicationIcon(side)
                                                        : iconimages::kindSymbol(link.linkType, side);

@@ -1,5 +1,8 @@
 #include "Launcher/Panels/IconFileReader.h"
 
+#include "Launcher/Data/BlockingWork.h"
+#include "Launcher/Data/CappedImage.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -7,21 +10,32 @@
 
 namespace vl::iconfile {
 
-std::optional<QByteArray> iconPngFrom(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return std::nullopt;
+namespace {
+
+// The picture in the bytes at most 256 px on its longer edge; null when refused.
+QImage iconImageFrom(const QByteArray& bytes) {
+    blockingwork::note();
+    if (bytes.isEmpty()) return {};
     QBuffer buffer;
     buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer);
     reader.setAllocationLimit(kAllocationLimitMB);
     const QSize size = reader.size();
+    // Refused like a background picture: decoding it would take the memory of a bomb.
+    if (size.isValid() && (size.width() > cappedimage::kMaxSide || size.height() > cappedimage::kMaxSide))
+        return {};
     // A huge picture is decoded straight at the stored size where the format allows it.
     if (size.isValid() && (size.width() > kMaxIconEdge || size.height() > kMaxIconEdge))
         reader.setScaledSize(size.scaled(kMaxIconEdge, kMaxIconEdge, Qt::KeepAspectRatio));
     QImage image = reader.read();
-    if (image.isNull()) return std::nullopt;
     if (image.width() > kMaxIconEdge || image.height() > kMaxIconEdge)
         image = image.scaled(kMaxIconEdge, kMaxIconEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+std::optional<QByteArray> pngOf(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
     QByteArray png;
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
@@ -29,10 +43,19 @@ std::optional<QByteArray> iconPngFrom(const QByteArray& bytes) {
     return png;
 }
 
-std::optional<QByteArray> readIconFile(const QString& path) {
+} // namespace
+
+std::optional<QByteArray> iconPngFrom(const QByteArray& bytes) {
+    return pngOf(iconImageFrom(bytes));
+}
+
+std::optional<ChosenIcon> readIconFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return std::nullopt;
-    return iconPngFrom(file.readAll());
+    QImage image = iconImageFrom(file.readAll());
+    auto png = pngOf(image);
+    if (!png) return std::nullopt;
+    return ChosenIcon{std::move(*png), std::move(image)};
 }
 
 } // namespace vl::iconfile

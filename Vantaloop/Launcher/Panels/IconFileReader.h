@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -13,9 +14,14 @@ inline constexpr int kMaxIconEdge = 256;
 inline constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 inline constexpr int kAllocationLimitMB = 64;
 
+struct ChosenIcon {
+    QByteArray png; // what is stored
+    QImage image;   // the same picture, decoded, for showing it
+};
+
 // The picture in a file as PNG bytes of at most 256 px on its longer edge; nothing when the
-// file cannot be read or holds no picture.
-std::optional<QByteArray> readIconFile(const QString& path);
+// file cannot be read, holds no picture or is too large. Blocking: for workers.
+std::optional<ChosenIcon> readIconFile(const QString& path);
 // The same for bytes already read.
 std::optional<QByteArray> iconPngFrom(const QByteArray& bytes);
 

@@ -2,7 +2,6 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Components/DropShadow.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -19,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 
 #include <algorithm>
@@ -61,6 +61,13 @@ LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QW
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refreshIcon();
+    askAboutTarget();
+    connect(&env_.dataManager(), &DataManager::targetsLooked, this, [this](const QSet<QString>& paths) {
+        if (!paths.contains(link_.path)) return; // about a link this tile does not show (now)
+        targetExists_ = env_.dataManager().targetExists(link_.path);
+        refreshIcon();
+        update();
+    });
     markFade_.jumpTo(isMarkedNew() ? 1 : 0); // a tile built with the mark shows it at once
     markFade_.onChange([this] { update(); });
     connect(&LauncherMonitor::shared(), &LauncherMonitor::heldShortcutsChanged, this,
@@ -84,12 +91,15 @@ LinkButton::~LinkButton() = default;
 
 void LinkButton::setLink(LinkData link) {
     const bool textChanged = link.displayName() != link_.displayName() || link.shortcut != link_.shortcut;
-    // The model is asked again only when the record's picture changed: asking may look at the
-    // file on disk, and records are republished often while icons load.
+    // The model is asked again only when the record's picture changed: records are republished
+    // often while icons load.
     const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() ||
                              link.iconData != link_.iconData || link.path != link_.path ||
                              link.linkType != link_.linkType;
+    // Another link (or the same path as a new row): what was learnt about the old one is dropped.
+    const bool otherLink = link.path != link_.path || link.id != link_.id || link.linkType != link_.linkType;
     link_ = std::move(link);
+    if (otherLink) askAboutTarget();
     // The model republishes when a mark comes or goes: the border fades with it.
     markFade_.animateTo(isMarkedNew() ? 1 : 0, kMarkFadeSeconds);
     if (iconChanged) refreshIcon();
@@ -130,14 +140,16 @@ double LinkButton::iconEdge() const {
 }
 
 void LinkButton::refreshIcon() {
-    // The model hands out what it holds; anything it still has to build comes later on a worker.
+    // The model hands out what it holds (a web icon decoded on a worker too); anything it still
+    // has to build comes later from a worker, and the placeholder shows meanwhile.
     QImage image = env_.dataManager().iconForPath(link_.path);
-    iconFromData_ = false;
-    if (image.isNull() && link_.linkType == LinkType::web && link_.iconData && !link_.iconData->isEmpty()) {
-        image = QImage::fromData(*link_.iconData);
-        iconFromData_ = !image.isNull();
-    }
+    if (image.isNull()) image = link_.icon; // the record's own picture, also decoded on a worker
     if (image.cacheKey() != iconImage_.cacheKey()) iconImage_ = std::move(image);
+}
+
+void LinkButton::askAboutTarget() {
+    targetExists_ = env_.dataManager().targetExists(link_.path);
+    if (!targetExists_) env_.dataManager().lookAtTarget(link_.path);
 }
 
 void LinkButton::layoutChanged() {
@@ -182,17 +194,24 @@ QSize LinkButton::minimumSizeHint() const {
     return {tileMinimumWidth(env_, options_), int(std::ceil(iconEdge() + 2 * padding_))};
 }
 
-const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
+const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
     const double device = edge * ratio;
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
-        QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
-                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // The soft shadow widens the picture evenly on every side: drawn centred, the icon
-        // keeps its place and size.
-        scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
-                                QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
-        scaledIcon_ = QPixmap::fromImage(scaled);
-        scaledIcon_.setDevicePixelRatio(ratio);
+        const int blur = int(std::ceil(kIconShadowRadius * ratio));
+        // Shared by the tiles that show the same picture at the same size: the search grid hands
+        // its tiles other links on every typed character.
+        const QString shared =
+            QStringLiteral("vl.tile-icon.%1.%2.%3").arg(iconImage_.cacheKey()).arg(device).arg(ratio);
+        QPixmap composite;
+        if (QPixmapCache::find(shared, &composite)) {
+            scaledIcon_ = ShadowedPicture(composite, blur);
+        } else {
+            const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            scaledIcon_ = ShadowedPicture(scaled, blur,
+                                          QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
+            QPixmapCache::insert(shared, scaledIcon_.composite());
+        }
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;
     }
@@ -220,11 +239,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
     const qreal ratio = devicePixelRatioF();
     if (!iconImage_.isNull()) {
-        const double scale = iconFromData_ ? 0.8 : linkIconScale(link_.linkType);
-        const QPixmap& pixmap = scaledIcon(edge, ratio);
-        const QSizeF drawn = pixmap.deviceIndependentSize() * scale;
-        painter.drawPixmap(QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
-                           pixmap, QRectF(QPointF(0, 0), pixmap.size()));
+        scaledIcon(edge * linkIconScale(link_.linkType), ratio).drawCentred(painter, iconBox.center());
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
@@ -388,8 +403,9 @@ void LinkButton::trigger(LinkMenuEntry::Action action) {
 void LinkButton::remove() {
     DataManager& model = env_.dataManager();
     if (link_.linkType == LinkType::application && isPanelEditing()) {
-        // An application goes back to the apps list while it is still installed.
-        if (QFileInfo::exists(link_.path))
+        // An application goes back to the apps list while it is still installed; until a worker
+        // has told, the model finds out itself.
+        if (targetExists_.value_or(false))
             model.moveLink(link_.path, DataManager::APPS_PANEL_ID, 0, true);
         else
             model.removeLink(link_.path);

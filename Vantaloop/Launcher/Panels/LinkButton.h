@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/DropShadow.h"
 #include "Components/EasedValue.h"
 #include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/LinkContextMenu.h"
@@ -57,6 +58,8 @@ public:
     // The picture drawn for the icon (the link's icon, its web icon or a placeholder).
     const QImage& iconImage() const { return iconImage_; }
     bool showsPlaceholder() const { return iconImage_.isNull(); }
+    // Whether the link's target exists, as a worker found it; none until one has answered.
+    std::optional<bool> targetExists() const { return targetExists_; }
 
     // Whether a release at this point (tile coordinates) is a click: inside the rectangle the
     // tile has now, its right and bottom edges included.
@@ -104,12 +107,13 @@ private:
     bool isPanelEditing() const;
     bool isMarkedNew() const;
     void refreshIcon();
+    void askAboutTarget();
     void layoutChanged();
     void startDrag();
     void openShortcutDialog();
     void editCustomName();
     void remove();
-    const QPixmap& scaledIcon(double edge, qreal ratio) const;
+    const ShadowedPicture& scaledIcon(double edge, qreal ratio) const;
 
     PanelEnvironment& env_;
     LinkData link_;
@@ -122,8 +126,8 @@ private:
     bool pressed_ = false;
     QPointF pressPos_;
     QImage iconImage_;
-    bool iconFromData_ = false;
-    mutable QPixmap scaledIcon_;
+    std::optional<bool> targetExists_;
+    mutable ShadowedPicture scaledIcon_; // the icon at the size it is drawn, over its soft shadow
     mutable qint64 scaledKey_ = 0;
     mutable double scaledEdge_ = 0;
     mutable int cachedWidth_ = -1;

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -93,6 +94,7 @@ WebDialog::WebDialog(DataManager& model, qint64 panelId, std::optional<LinkData>
     bodyRow->setAlignment(Qt::AlignTop);
     if (editingLink_) {
         iconData_ = editingLink_->iconData;
+        iconImage_ = editingLink_->icon; // decoded on a worker when the record was made
         iconTile_ = new QWidget(this);
         iconTile_->setFixedSize(kIconSide, kIconSide);
         iconTile_->setCursor(Qt::PointingHandCursor);
@@ -227,14 +229,23 @@ void WebDialog::chooseIcon() {
     });
 }
 
-void WebDialog::iconFileChosen(const QString& path) {
-    const auto png = iconfile::readIconFile(path);
-    if (!png) {
-        editingprompts::showError(localized("launcher.add.web.icon_not_image"));
-        return;
-    }
-    iconData_ = png;
-    refreshIcon();
+void WebDialog::iconFileChosen(const QString& path, std::function<void()> done) {
+    QPointer<WebDialog> self(this);
+    QThreadPool::globalInstance()->start([self, path, done = std::move(done)] {
+        auto icon = iconfile::readIconFile(path);
+        MainQueue::async([self, icon = std::move(icon), done] {
+            if (self) {
+                if (icon) {
+                    self->iconData_ = icon->png;
+                    self->iconImage_ = icon->image;
+                    self->refreshIcon();
+                } else {
+                    editingprompts::showError(localized("launcher.add.web.icon_not_image"));
+                }
+            }
+            if (done) done();
+        });
+    });
 }
 
 void WebDialog::refresh() {
@@ -253,8 +264,7 @@ void WebDialog::refreshIcon() {
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QImage image;
-    if (iconData_) image.loadFromData(*iconData_);
+    const QImage& image = iconImage_;
     if (!image.isNull()) {
         const QSize fitted = image.size().scaled(kIconSide, kIconSide, Qt::KeepAspectRatio);
         const QRect target((kIconSide - fitted.width()) / 2, (kIconSide - fitted.height()) / 2,

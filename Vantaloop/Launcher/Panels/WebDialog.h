@@ -80,8 +80,9 @@ public:
 
     void setWebList(const QList<WebItem>& items);
     void chooseSuggestion(const WebItem& item);
-    // The picked icon file: stored as PNG, or refused when it holds no picture.
-    void iconFileChosen(const QString& path);
+    // The picked icon file, read on a worker: stored as PNG, or refused when it holds no
+    // picture or is too large. `done` runs once it is taken or refused.
+    void iconFileChosen(const QString& path, std::function<void()> done = {});
     void chooseIcon();
     void save();
 
@@ -100,6 +101,7 @@ private:
     bool editMode_;
     Completion onComplete_;
     std::optional<QByteArray> iconData_;
+    QImage iconImage_; // iconData_ decoded (on a worker), for the icon tile
     QList<WebItem> webList_;
     bool fetchStarted_ = false;
     bool saving_ = false;

@@ -62,7 +62,7 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     : QWidget(parent), model_(model), store_(store),
       env_(std::make_unique<PanelEnvironment>(model, store, LauncherThemeManager::shared().currentTheme())),
       search_(std::make_unique<SearchFieldState>()), tabKey_(readTabKeyType()),
-      isSpaceEnabled_(spaceEnabled()), backgroundImage_(loadLauncherBackgroundImage()),
+      isSpaceEnabled_(spaceEnabled()), backgroundImage_(cachedLauncherBackgroundImage()),
       wasInitializing_(model.isInitializing()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -113,12 +113,8 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     }));
     observations_.push_back(center.observe(QStringLiteral("SearchEscapePressed"),
                                            [this](const QVariantMap&) { searchEscapePressed(); }));
-    observations_.push_back(
-        center.observe(QStringLiteral("LauncherImageChanged"), [this](const QVariantMap&) {
-            backgroundImage_ = loadLauncherBackgroundImage();
-            blurred_ = QPixmap();
-            update();
-        }));
+    observations_.push_back(center.observe(QStringLiteral("LauncherImageChanged"),
+                                           [this](const QVariantMap&) { loadBackground(); }));
     observations_.push_back(
         center.observe(QStringLiteral("LauncherTabKeyChanged"), [this](const QVariantMap&) {
             tabKey_ = readTabKeyType();
@@ -130,6 +126,17 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     }));
     showContent();
     updateSearchFocus();
+    loadBackground();
+}
+
+void LauncherView::loadBackground() {
+    loadLauncherBackgroundImage(this, [this](const BackgroundPicture& picture) {
+        if (!picture.refusal.isEmpty() && model_.hooks().notify) model_.hooks().notify(picture.refusal);
+        if (picture.image.cacheKey() == backgroundImage_.cacheKey()) return;
+        backgroundImage_ = picture.image;
+        blurred_ = QPixmap();
+        update();
+    });
 }
 
 LauncherView::~LauncherView() {

@@ -74,6 +74,8 @@ private:
     static Kind kindFor(LauncherMode mode);
     void modeChanged();
     void showContent();
+    // The background picture, read and decoded on a worker; the plain background shows meanwhile.
+    void loadBackground();
     void updateSearchFocus();
     bool focusRuleValue() const;
     void searchEscapePressed();

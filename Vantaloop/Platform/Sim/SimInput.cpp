@@ -66,6 +66,14 @@ void SimInput::post(const InputEvent& event) {
     deliver(synthetic);
 }
 
+void SimInput::deliverPending() {
+    while (!pending_.empty()) {
+        InputEvent event = std::move(pending_.front());
+        pending_.pop_front();
+        inject(std::move(event));
+    }
+}
+
 bool SimInput::inject(InputEvent event) {
     event.timestamp = Clock::shared().now();
     settleHeldRight(event);

@@ -2,6 +2,7 @@
 
 #include "Platform/InputSource.h"
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -28,10 +29,15 @@ public:
         return rightButtonClaims_ > 0 && !rightButtonHeldElsewhere_;
     }
     void post(const InputEvent& event) override;
+    void deliverPending() override;
 
     // User input. True when the program swallowed the event; otherwise it reached the
     // focused application (recorded in reachedApplication()).
     bool inject(InputEvent event);
+    // User input the desktop has made but the program has not read yet: delivered at the next
+    // deliverPending(), as the real desktop's events wait in the connection until they are read.
+    void injectLater(InputEvent event) { pending_.push_back(std::move(event)); }
+    std::size_t pendingCount() const { return pending_.size(); }
     bool key(EventType type, std::uint16_t keyCode, std::uint64_t flags = 0);
     bool keyDown(std::uint16_t keyCode, std::uint64_t flags = 0);
     bool keyUp(std::uint16_t keyCode, std::uint64_t flags = 0);
@@ -97,6 +103,7 @@ private:
     int rightButtonClaims_ = 0;
     std::vector<InputEvent> posted_;
     std::vector<InputEvent> reachedApplication_;
+    std::deque<InputEvent> pending_;
 };
 
 } // namespace vl::sim

@@ -114,6 +114,15 @@ bool X11InputSource::changeMask(EventMask mask) {
     return true;
 }
 
+void X11InputSource::deliverPending() {
+    if (!running_) return;
+    xcb_connection_t* c = connection_->get();
+    // The server sends each event before the reply to any later request: once this reply is
+    // in, every event it made before now sits in the connection, ready to be handed out.
+    XcbPtr<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    connection_->dispatchPending();
+}
+
 bool X11InputSource::isEnabled() const {
     return running_ && !xcb_connection_has_error(connection_->get());
 }

@@ -33,6 +33,7 @@ public:
     void stop() override;
     bool changeMask(EventMask mask) override;
     bool isEnabled() const override;
+    void deliverPending() override;
     bool claimKey(KeyCombination combination) override;
     void releaseKey(KeyCombination combination) override;
     bool isKeyAvailable(KeyCombination combination) const override;

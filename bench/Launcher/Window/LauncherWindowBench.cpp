@@ -1,10 +1,12 @@
 // Launcher window timings: from the toggle to the window's first paint with 20 panels, 1,000
 // links and 300 applications (median and p95 over the runs), a character typed into a freshly
 // opened search over 10,000 links and 300 applications while the model publishes, and entering
-// panel editing.
+// panel editing; and the first show after a start, with link targets and a background picture
+// still to be read.
 #include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
+#include "Launcher/Data/LauncherBackground.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/LauncherBenchStore.h"
 #include "Launcher/Window/LauncherSearchView.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -307,5 +310,64 @@ void BM_EnterPanelEditing(benchmark::State& state) {
     win.useModel(nullptr, nullptr);
 }
 BENCHMARK(BM_EnterPanelEditing)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The first show after the program starts: the window and all its views are built anew in every
+// round (the kept window is closed between rounds), the 333 file links' files and 333 folders
+// exist, and a 3,840 x 2,160 background picture is stored and not read yet. Timed from the
+// toggle to the window's first paint, 20 panels, 1,000 links, 300 applications. The picture and
+// the link targets may still be on their way then: what this times is how long the user waits
+// for the window. Leaves out the program's start itself.
+void BM_FirstShowToFirstPaint(benchmark::State& state) {
+    useDesktopScreens();
+    World world(20, 1000);
+    for (const LinkData& link : world.model->linkData()) {
+        if (link.linkType == LinkType::folder) QDir().mkpath(link.path);
+        if (link.linkType != LinkType::file) continue;
+        QDir().mkpath(QFileInfo(link.path).absolutePath());
+        QFile file(link.path);
+        if (file.open(QIODevice::WriteOnly)) file.write("text");
+    }
+    const QString picture = world.dir.filePath("background.png");
+    {
+        QImage image(3840, 2160, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (y * 3) & 0xff, (x ^ y) & 0xff));
+        image.save(picture, "PNG");
+    }
+    auto& win = LauncherWin::shared();
+    win.useModel(world.model.get(), world.store.get());
+    bool painted = false;
+    QObject context; // the connection ends with this benchmark
+    QObject::connect(&win, &LauncherWin::firstPainted, &context, [&] { painted = true; });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        closeLauncher();
+        // A stored picture nobody has read yet, as after a start.
+        removeLauncherBackgroundImage();
+        QFile::copy(picture, launcherBackgroundImagePath());
+        idleFor(50);
+        painted = false;
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        win.toggle(LauncherMode::launcher, false);
+        World::spin([&] { return painted; });
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ms / 1000.0);
+        samples.push_back(ms);
+        state.PauseTiming();
+        World::spin([&] { return win.isShown(); });
+        idleFor(300); // the picture and the link targets land before the window goes
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+    closeLauncher();
+    removeLauncherBackgroundImage();
+    win.useModel(nullptr, nullptr);
+}
+BENCHMARK(BM_FirstShowToFirstPaint)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -398,10 +398,42 @@ TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
     source->post(k);
     k.type = EventType::KeyUp;
     source->post(k);
+    // The posted pair travels on the source's own connection, the typed key on the injector's:
+    // the server may take them in either order, and a press of a key it holds down already
+    // reaches the application as no second press. The pair has come back before the key is typed.
+    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_RELEASE, kXKeyK) == 1; }));
     injector.tap(kXKeyK);
     ASSERT_TRUE(pumpUntil([&] { return synthetic.size() == 2; }));
     EXPECT_EQ(synthetic, (std::vector<bool>{true, false}));
     EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_KEY_PRESS, kXKeyK) == 2; }));
+}
+
+// A window opened by a click adds its listener while that click may still be unread: the
+// listener must not hear it (it would count as a click outside the new window).
+TEST_F(X11InputTest, AListenerAddedAfterAClickDoesNotHearThatClick) {
+    recordKeys(std::nullopt); // the tap is running before the click
+    ASSERT_TRUE(manager->isActive());
+    const auto [x, y] = client->centre();
+    injector.moveTo(x, y);
+    // Made (each XTest event is waited for) but not read: the loop does not run until the
+    // listener is in.
+    injector.button(1, true);
+    injector.button(1, false);
+
+    int presses = 0;
+    auto listener = std::make_shared<MouseListener>(std::vector{MouseEventType::leftDown},
+                                                    [&](MouseEventType, const InputEvent& e) {
+                                                        ++presses;
+                                                        return &e;
+                                                    });
+    manager->addMouseListener(listener);
+    // A click made now is heard, and the earlier one, read by now, was not.
+    injector.button(1, true);
+    injector.button(1, false);
+    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return presses >= 1; }));
+    pumpFor(50);
+    EXPECT_EQ(presses, 1);
 }
 
 TEST_F(X11InputTest, TapStopsAndStartsWithItsListeners) {

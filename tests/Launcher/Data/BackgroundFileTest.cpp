@@ -1,4 +1,7 @@
+#include "Launcher/Data/BlockingWork.h"
+#include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LauncherBackground.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,14 @@ protected:
         EXPECT_TRUE(image.save(path, "PNG"));
         return path;
     }
+    // What a load hands back once its worker (if any) has answered.
+    static BackgroundPicture loaded() {
+        QObject context;
+        std::optional<BackgroundPicture> answer;
+        loadLauncherBackgroundImage(&context, [&](const BackgroundPicture& picture) { answer = picture; });
+        EXPECT_TRUE(test::waitUntil([&] { return answer.has_value(); }));
+        return answer.value_or(BackgroundPicture{});
+    }
     QTemporaryDir dir;
 };
 
@@ -30,15 +41,15 @@ protected:
 
 TEST_F(BackgroundFile, SavingCopiesThePictureAndLoadingServesTheCache) {
     EXPECT_FALSE(launcherBackgroundImageExists());
-    EXPECT_TRUE(loadLauncherBackgroundImage().isNull());
+    EXPECT_TRUE(loaded().image.isNull());
     EXPECT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
     EXPECT_TRUE(launcherBackgroundImageExists());
-    EXPECT_EQ(QColor(loadLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
+    EXPECT_EQ(QColor(loaded().image.pixel(1, 1)), QColor(Qt::red));
     QFile::remove(launcherBackgroundImagePath());
-    EXPECT_FALSE(loadLauncherBackgroundImage().isNull()); // cached: the file is not read again
+    EXPECT_FALSE(loaded().image.isNull()); // cached: the file is not read again
 
     EXPECT_EQ(saveLauncherBackgroundImage(picture("green.png", Qt::green)), std::nullopt);
-    EXPECT_EQ(QColor(loadLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::green));
+    EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::green));
 }
 
 TEST_F(BackgroundFile, ANonImageIsRefusedAndTheStoredPictureStays) {
@@ -68,6 +79,94 @@ TEST_F(BackgroundFile, RemovingAMissingFileFailsAndChangesNothing) {
     ASSERT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
     EXPECT_EQ(removeLauncherBackgroundImage(), std::nullopt);
     EXPECT_FALSE(launcherBackgroundImageExists());
-    EXPECT_TRUE(loadLauncherBackgroundImage().isNull());
+    EXPECT_TRUE(loaded().image.isNull());
     EXPECT_TRUE(removeLauncherBackgroundImage().has_value());
+}
+
+// The stored file as a later run finds it: read and decoded on a worker, under the limits.
+TEST_F(BackgroundFile, TheStoredFileIsReadOnAWorkerAndRefusedPastTheLimits) {
+    const QString stored = launcherBackgroundImagePath();
+    auto writePicture = [&](QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        ASSERT_TRUE(image.save(stored, "PNG"));
+    };
+    auto writeBytes = [&](const QByteArray& bytes) {
+        QFile file(stored);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool picture;
+        bool refused; // too large: the user is told
+    };
+    const Case cases[] = {
+        {"a normal picture",
+         [&] {
+             writePicture({640, 400});
+         },
+         true, false},
+        {"a file over 64 MB",
+         [&] {
+             writePicture({8, 8});
+             QFile file(stored); // sparse: the size counts, nothing is written
+             ASSERT_TRUE(file.resize(cappedimage::kMaxFileBytes + 1));
+         },
+         false, true},
+        {"16,385 px on a side",
+         [&] {
+             writePicture({cappedimage::kMaxSide + 1, 1});
+         },
+         false, true},
+        {"16,384 px on a side",
+         [&] {
+             writePicture({cappedimage::kMaxSide, 1});
+         },
+         true, false},
+        {"a corrupt file", [&] { writeBytes(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(600, 'x')); }, false,
+         false},
+        {"a missing file", [&] { QFile::remove(stored); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeLauncherBackgroundImage(); // forget the cache
+        c.write();
+        const int onMainBefore = blockingwork::countOnMainThread();
+        const BackgroundPicture picture = loaded();
+        EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "read on the interface thread";
+        EXPECT_EQ(!picture.image.isNull(), c.picture);
+        EXPECT_EQ(!picture.refusal.isEmpty(), c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(picture.refusal.contains("64 MB")) << picture.refusal.toStdString();
+        }
+        // Later loads come from the cache, without reading the file or repeating the message.
+        const BackgroundPicture again = loaded();
+        EXPECT_EQ(again.image.cacheKey(), picture.image.cacheKey());
+        EXPECT_TRUE(again.refusal.isEmpty());
+    }
+}
+
+TEST_F(BackgroundFile, AChosenPictureOverTheLimitsIsRefusedAndTheStoredOneStays) {
+    ASSERT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
+    QImage wide(cappedimage::kMaxSide + 1, 2, QImage::Format_ARGB32);
+    wide.fill(Qt::green);
+    const QString widePath = dir.filePath("wide.png");
+    ASSERT_TRUE(wide.save(widePath, "PNG"));
+    const QString hugePath = picture("huge.png", Qt::green);
+    {
+        QFile huge(hugePath);
+        ASSERT_TRUE(huge.resize(cappedimage::kMaxFileBytes + 1));
+    }
+    for (const QString& chosen : {widePath, hugePath}) {
+        const auto error = saveLauncherBackgroundImage(chosen);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->domain, "ImageBackground");
+        EXPECT_EQ(error->code, 3);
+        EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
+    }
+    QFile stored(launcherBackgroundImagePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QColor(QImage::fromData(stored.readAll()).pixel(1, 1)), QColor(Qt::red));
 }

@@ -212,6 +212,32 @@ TEST_F(ModelAndLoading, AppsListKeepsLinkedRecordsAndDropsOthersNotScanned) {
     EXPECT_TRUE(model->link(linked).has_value());
 }
 
+// The apps list is rescanned on a worker from a copy of the model taken when it starts; links
+// removed, added or renamed while it runs must keep that change when its result comes in.
+TEST_F(ModelAndLoading, ChangesMadeWhileTheAppsListIsRescannedAreKept) {
+    const qint64 panel = addPanel("Work");
+    const QString removed = makeFolder("Removed");
+    const QString renamed = makeFolder("Renamed");
+    model->addFolderLink(removed, panel);
+    model->addFolderLink(renamed, panel);
+    settleAll();
+    loadModel();
+    const QString scanned =
+        writeEntry("scanned", "[Desktop Entry]\nType=Application\nName=Scanned\nExec=s\n");
+
+    model->updateAppsList({scanned});
+    const QString added = makeFolder("Added");
+    model->removeLink(removed);
+    model->addFolderLink(added, panel);
+    model->updateLinkTitle(renamed, QString("Named"));
+    settleAll();
+
+    EXPECT_FALSE(model->link(removed).has_value()) << "a removed link came back";
+    EXPECT_TRUE(model->link(added).has_value()) << "an added link was lost";
+    EXPECT_EQ(record(renamed).displayName(), "Named");
+    EXPECT_EQ(record(scanned).panelId, -1);
+}
+
 TEST_F(ModelAndLoading, IconsLoadInBatchesAndStopWhenCancelled) {
     QStringList paths;
     for (int i = 0; i < 25; ++i)

@@ -2,6 +2,8 @@
 
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
+#include "Launcher/Data/BlockingWork.h"
+#include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LinkTextContent.h"
 
@@ -161,7 +163,8 @@ TEST_F(LinkButtonTest, IconEdgeAndPaddingFollowModeAndSetting) {
     png.save(&buffer, "PNG");
     web.iconData = bytes;
     tile.setLink(web);
-    EXPECT_FALSE(tile.showsPlaceholder()) << "a web link's icon data is drawn when the model has no image";
+    EXPECT_TRUE(tile.showsPlaceholder())
+        << "icon bytes are decoded by the model's workers, never by the tile";
 }
 
 TEST_F(LinkButtonTest, MenuActionsReachTheModelAndTheHooks) {
@@ -230,4 +233,94 @@ TEST_F(LinkButtonTest, RemovingAnApplicationInPanelEditingReturnsItToTheAppsList
     LinkButton(*env, record(entry), LinkButton::Options::panelTile()).trigger(LinkMenuEntry::Action::remove);
     settleAll();
     EXPECT_TRUE(!model->link(entry) || record(entry).panelId != panel);
+}
+
+TEST_F(LinkButtonTest, TheTileLearnsItsIconAndTargetFromWorkersAndDropsAnswersForALinkItLeft) {
+    const QString kept = makeFile("kept.txt");
+    const QString gone = makeFile("gone.txt");
+    const QString later = makeFile("later.txt");
+    for (const QString& path : {kept, gone, later})
+        model->addFileLink(path, panel);
+    settleAll();
+    QFile::remove(gone);
+    model->thumbnailsConfigChanged(); // file pictures dropped: each tile has to wait for one
+    settleAll();
+    ASSERT_TRUE(record(kept).icon.isNull());
+    const int onMainBefore = blockingwork::countOnMainThread();
+
+    // What is learnt about "gone" first, through a tile of its own.
+    LinkButton goneTile(*env, record(gone), LinkButton::Options::panelTile());
+    ASSERT_TRUE(waitUntil([&] { return goneTile.targetExists().has_value(); }));
+    EXPECT_EQ(goneTile.targetExists(), false);
+
+    // A tile re-bound before the answer about its first link came: that answer is dropped.
+    LinkButton tile(*env, record(kept), LinkButton::Options::panelTile());
+    EXPECT_TRUE(tile.showsPlaceholder());
+    EXPECT_FALSE(tile.targetExists().has_value());
+    tile.setLink(record(gone));
+    EXPECT_EQ(tile.targetExists(), false); // known already
+    const qint64 goneIcon = tile.iconImage().cacheKey();
+    ASSERT_TRUE(waitUntil([&] { return model->targetExists(kept).has_value(); }));
+    settleAll();
+    EXPECT_EQ(model->targetExists(kept), true);
+    EXPECT_FALSE(model->iconForPath(kept).isNull());
+    EXPECT_EQ(tile.targetExists(), false);
+    EXPECT_EQ(tile.iconImage().cacheKey(), goneIcon);
+    EXPECT_NE(tile.iconImage().cacheKey(), model->iconForPath(kept).cacheKey());
+
+    // A fresh tile shows the placeholder until the worker's answer brings its picture.
+    LinkButton fresh(*env, record(later), LinkButton::Options::panelTile());
+    EXPECT_TRUE(fresh.showsPlaceholder());
+    ASSERT_TRUE(waitUntil([&] { return fresh.targetExists().has_value(); }));
+    EXPECT_EQ(fresh.targetExists(), true);
+    EXPECT_FALSE(fresh.showsPlaceholder());
+    EXPECT_EQ(fresh.iconImage().cacheKey(), model->iconForPath(later).cacheKey());
+    fresh.grab(); // painted from what it holds
+
+    // A link removed and added again is another link: what was learnt before no longer holds.
+    model->removeLink(later);
+    settleAll();
+    model->addFileLink(later, panel);
+    EXPECT_FALSE(model->targetExists(later).has_value());
+    settleAll();
+
+    EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore)
+        << "disk or decode work on the interface thread";
+}
+
+TEST_F(LinkButtonTest, WebIconsAreDecodedOnWorkersAndACorruptOrHugeOneLeavesTheSymbol) {
+    auto png = [](QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    struct Case {
+        const char* url;
+        QByteArray icon;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"https://fine.example/", png({32, 32}), true},
+        {"https://corrupt.example/", QByteArray("\x89PNG\r\n\x1a\nnot really", 18), false},
+        {"https://huge.example/", png({cappedimage::kMaxSide + 1, 1}), false},
+    };
+    const int onMainBefore = blockingwork::countOnMainThread();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        bool added = false;
+        model->addWebLink(c.url, "Site", panel, false, false, c.icon, [&] { added = true; });
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            return added && model->link(c.url);
+        }));
+        EXPECT_TRUE(fetched.isEmpty()) << "an icon given is stored without a fetch";
+        LinkButton tile(*env, record(c.url), LinkButton::Options::panelTile());
+        EXPECT_EQ(!tile.showsPlaceholder(), c.shown);
+        tile.grab();
+    }
+    EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "an icon decoded on the interface thread";
 }

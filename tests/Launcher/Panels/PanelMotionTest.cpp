@@ -205,6 +205,7 @@ TEST_F(PanelMotionTest, AnIconCastsAFaintShadowJustOutsideItsEdge) {
     square.save(&buffer, "PNG");
     LinkData web = linkRecord("https://example.org", LinkType::web);
     web.iconData = bytes;
+    web.icon = square; // as the model holds it: the bytes decoded on a worker
     LinkButton tile(*env, web, LinkButton::Options::panelTile());
     tile.resize(230, tile.heightForWidth(230));
     ASSERT_FALSE(tile.showsPlaceholder());

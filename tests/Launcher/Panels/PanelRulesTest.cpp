@@ -63,6 +63,24 @@ TEST(PanelRules, EmptyMainPanelHintOpacity) {
     EXPECT_DOUBLE_EQ(mainPanelHintOpacity(0), 0);
 }
 
+TEST(PanelRules, RowsOverlappingARange) {
+    // Rows [0, 50), [50, 50) (empty), [50, 80), [80, 200).
+    const QList<int> tops{0, 50, 50, 80, 200};
+    struct Row {
+        int top, bottom;
+        std::pair<int, int> rows;
+    };
+    const Row rows[] = {
+        {0, 10, {0, 0}},     {0, 49, {0, 0}},    {0, 50, {0, 2}},    {49, 50, {0, 2}},
+        {50, 79, {2, 2}},    {60, 120, {2, 3}},  {-30, 500, {0, 3}}, {199, 199, {3, 3}},
+        {200, 300, {0, -1}}, {-30, -1, {0, -1}}, {20, 10, {0, -1}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(rowsOverlapping(tops, row.top, row.bottom), row.rows) << row.top << ".." << row.bottom;
+    EXPECT_EQ(rowsOverlapping({0}, 0, 100), std::make_pair(0, -1)) << "no rows";
+    EXPECT_EQ(rowsOverlapping({}, 0, 100), std::make_pair(0, -1));
+}
+
 TEST(PanelRules, AppsColumnSearchFoldsCaseAndKeepsBlanks) {
     auto app = [](const QString& name, std::optional<QString> title = {}) {
         LinkData link;

@@ -1,6 +1,10 @@
 #include "LauncherWindowFixture.h"
 
 #include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Launcher/Data/BlockingWork.h"
+#include "Launcher/Data/CappedImage.h"
+#include "Launcher/Data/LauncherBackground.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherWinRules.h"
 #include "Launcher/Window/SearchFieldState.h"
@@ -366,6 +370,41 @@ TEST_F(LauncherWinTest, CornersAreCutWithoutCompositor) {
     ASSERT_FALSE(mask.isEmpty());
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));
     EXPECT_TRUE(mask.contains(QPoint(frame().width() / 2, 1)));
+}
+
+TEST_F(LauncherWinTest, TheBackgroundPictureIsReadOnAWorkerAndAnOversizedOneIsRefusedWithANotice) {
+    const QString stored = launcherBackgroundImagePath();
+    struct Case {
+        const char* name;
+        QSize size;
+        bool shown;
+    };
+    for (const Case& c : {Case{"a picture", {300, 200}, true},
+                          Case{"16,385 px wide", {cappedimage::kMaxSide + 1, 1}, false}}) {
+        SCOPED_TRACE(c.name);
+        removeLauncherBackgroundImage();
+        QImage image(c.size, QImage::Format_ARGB32);
+        image.fill(Qt::darkMagenta);
+        ASSERT_TRUE(image.save(stored, "PNG"));
+        notices.clear();
+        const int onMainBefore = blockingwork::countOnMainThread();
+        NotificationCenter::shared().post("LauncherImageChanged");
+        showUp(LauncherMode::launcher);
+        LauncherView* view = win().rootView();
+        ASSERT_NE(view, nullptr);
+        if (c.shown) {
+            EXPECT_TRUE(waitUntil([&] { return view->hasBackgroundImage(); }));
+            EXPECT_TRUE(notices.isEmpty());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }));
+            EXPECT_EQ(notices, QStringList{localized("launcher.background.too_large")});
+            EXPECT_FALSE(view->hasBackgroundImage()) << "the plain background stays";
+        }
+        EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "read on the interface thread";
+        win().hide(false);
+        pump();
+    }
+    removeLauncherBackgroundImage();
 }
 
 } // namespace
