@@ -2,7 +2,6 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Components/DropShadow.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -201,23 +200,23 @@ QSize LinkButton::minimumSizeHint() const {
     return {tileMinimumWidth(env_, options_), int(std::ceil(iconEdge() + 2 * padding_))};
 }
 
-const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
+const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
     const double device = edge * ratio;
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
+        const int blur = int(std::ceil(kIconShadowRadius * ratio));
         // Shared by the tiles that show the same picture at the same size: the search grid hands
         // its tiles other links on every typed character.
         const QString shared =
             QStringLiteral("vl.tile-icon.%1.%2.%3").arg(iconImage_.cacheKey()).arg(device).arg(ratio);
-        if (!QPixmapCache::find(shared, &scaledIcon_)) {
-            QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
-                                              Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            // The soft shadow widens the picture evenly on every side: drawn centred, the icon
-            // keeps its place and size.
-            scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
-                                    QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
-            scaledIcon_ = QPixmap::fromImage(scaled);
-            scaledIcon_.setDevicePixelRatio(ratio);
-            QPixmapCache::insert(shared, scaledIcon_);
+        QPixmap composite;
+        if (QPixmapCache::find(shared, &composite)) {
+            scaledIcon_ = ShadowedPicture(composite, blur);
+        } else {
+            const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            scaledIcon_ = ShadowedPicture(scaled, blur,
+                                          QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
+            QPixmapCache::insert(shared, scaledIcon_.composite());
         }
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;
@@ -250,9 +249,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     // it copies only when not asked to smooth).
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!iconImage_.isNull()) {
-        const QPixmap& pixmap = scaledIcon(edge * linkIconScale(link_.linkType), ratio);
-        painter.drawPixmap(alignedTileIconCorner(iconBox.center(), pixmap.deviceIndependentSize(), ratio),
-                           pixmap);
+        scaledIcon(edge * linkIconScale(link_.linkType), ratio).drawCentred(painter, iconBox.center());
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
