@@ -44,7 +44,7 @@ LinkData appsListRecord(const QString& path) {
 // A stored web icon; a corrupt or oversized one is refused and the tile keeps its symbol.
 QImage imageFromData(const std::optional<QByteArray>& data) {
     if (!data || data->isEmpty()) return {};
-    return cappedimage::decodeBytes(*data).image;
+    return cappedimage::decodeBytes(*data, cappedimage::kIconAllocationLimitMB).image;
 }
 
 // Runs body(0..count-1) on up to four threads and returns when all are done.
