@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Components/WindowLevel.h"
 #include "Platform/InstalledApps.h"
+#include "Services/ThemeIcons.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
@@ -59,10 +60,18 @@ public:
         layout->addWidget(list_, 1);
         layout->addWidget(buttons);
         resize(420, 480);
+        const qreal ratio = devicePixelRatioF();
         for (const auto& app : apps) {
-            auto* item = new QListWidgetItem(app.icon, app.name, list_);
+            auto* item = new QListWidgetItem(app.name, list_);
             item->setData(Qt::UserRole, app.desktopFilePath);
             item->setToolTip(app.desktopFilePath);
+            // Icons are looked up off the interface thread and arrive while the list shows.
+            if (!app.iconName.isEmpty())
+                themeicons::request(app.iconName, int(24 * ratio), this, [item, ratio](QImage image) {
+                    if (image.isNull()) return;
+                    image.setDevicePixelRatio(ratio);
+                    item->setIcon(QIcon(QPixmap::fromImage(image)));
+                });
         }
         if (list_->count() > 0) list_->setCurrentRow(0);
         connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) { applyFilter(text); });
@@ -142,9 +151,7 @@ Dialog::ApplicationProvider Dialog::providerFor(std::shared_ptr<const InstalledA
         std::vector<InstalledApplication> list;
         if (!apps) return list;
         for (const InstalledApp& app : apps->applications()) {
-            const QIcon icon =
-                QFileInfo(app.iconName).isAbsolute() ? QIcon(app.iconName) : QIcon::fromTheme(app.iconName);
-            list.push_back({app.name, app.desktopPath, icon});
+            list.push_back({app.name, app.desktopPath, app.iconName});
         }
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
             return QString::compare(a.name, b.name, Qt::CaseInsensitive) < 0;

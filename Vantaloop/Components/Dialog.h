@@ -22,7 +22,7 @@ public:
     struct InstalledApplication {
         QString name;            // shown as plain text
         QString desktopFilePath; // the application's identity: its .desktop file
-        QIcon icon;
+        QString iconName;        // theme name or absolute path; looked up when the chooser shows
     };
     using ApplicationProvider = std::function<std::vector<InstalledApplication>()>;
 

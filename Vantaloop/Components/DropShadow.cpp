@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 #include <vector>
 
 namespace vl {
@@ -62,6 +65,31 @@ QImage withDropShadow(const QImage& picture, int blurPixels, const QColor& colou
     painter.drawImage(QPointF(margin / picture.devicePixelRatio(), margin / picture.devicePixelRatio()),
                       source);
     return out;
+}
+
+ShadowedPicture::ShadowedPicture(const QImage& picture, int blurPixels, const QColor& colour, qreal ratio) {
+    if (picture.isNull()) return;
+    QImage source = picture;
+    source.setDevicePixelRatio(1);
+    size_ = QSizeF(source.size()) / ratio;
+    composite_ = QPixmap::fromImage(withDropShadow(source, blurPixels, colour));
+    composite_.setDevicePixelRatio(ratio);
+}
+
+ShadowedPicture::ShadowedPicture(const QPixmap& composite, int blurPixels) : composite_(composite) {
+    const int margin = std::max(0, blurPixels);
+    size_ = QSizeF(composite.width() - 2 * margin, composite.height() - 2 * margin) /
+            composite.devicePixelRatio();
+}
+
+void ShadowedPicture::drawCentred(QPainter& painter, const QPointF& centre) const {
+    if (isNull()) return;
+    const QSizeF all = composite_.deviceIndependentSize();
+    // On whole device pixels, so that the copy is never resampled.
+    const qreal ratio = composite_.devicePixelRatio();
+    const QPointF topLeft(std::round((centre.x() - all.width() / 2) * ratio) / ratio,
+                          std::round((centre.y() - all.height() / 2) * ratio) / ratio);
+    painter.drawPixmap(topLeft, composite_);
 }
 
 } // namespace vl

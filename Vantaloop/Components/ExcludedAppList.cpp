@@ -4,16 +4,15 @@
 #include "Components/KitStyle.h"
 #include "Components/SelectAddButton.h"
 #include "Components/SettingsCard.h"
+#include "Services/ThemeIcons.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -23,17 +22,6 @@ namespace {
 
 constexpr int scrollFrom = 5;
 constexpr int scrollHeight = 140;
-
-QIcon iconFor(const QString& bundleId) {
-    const QString path =
-        QStandardPaths::locate(QStandardPaths::ApplicationsLocation, bundleId + QStringLiteral(".desktop"));
-    if (!path.isEmpty()) {
-        const QString icon = readDesktopEntry(path).icon;
-        if (QFileInfo(icon).isAbsolute() && QFileInfo::exists(icon)) return QIcon(icon);
-        if (!icon.isEmpty() && QIcon::hasThemeIcon(icon)) return QIcon::fromTheme(icon);
-    }
-    return {};
-}
 
 // The generic application symbol, tinted with the secondary colour.
 QPixmap genericIcon(const QWidget* widget, int size) {
@@ -164,8 +152,14 @@ void ExcludedAppList::setEntries(const QList<ExcludedAppEntry>& apps) {
         line->setSpacing(5);
         auto* icon = new QLabel(row);
         icon->setFixedSize(20, 20);
-        const QIcon appIcon = iconFor(app.bundleId);
-        icon->setPixmap(appIcon.isNull() ? genericIcon(this, 16) : appIcon.pixmap(20, 20));
+        icon->setPixmap(genericIcon(this, 16));
+        // The entry's icon is looked up off the interface thread; the generic one shows until then.
+        const qreal ratio = devicePixelRatioF();
+        themeicons::requestAppIcon(app.bundleId, int(20 * ratio), icon, [icon, ratio](QImage image) {
+            if (image.isNull()) return;
+            image.setDevicePixelRatio(ratio);
+            icon->setPixmap(QPixmap::fromImage(image));
+        });
         icon->setAlignment(Qt::AlignCenter);
         auto* name = new QLabel(app.title, row);
         name->setTextFormat(Qt::PlainText);

@@ -5,6 +5,7 @@
 #include "Components/GrainGradient.h"
 #include "Components/KitStyle.h"
 #include "Focus/Focus.h"
+#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusStill.h"
 
 #include <QLinearGradient>
@@ -83,15 +84,33 @@ void FocusOverlayView::rebuild(bool keepUnchanged) {
                                                      QRandomGenerator::global()->generateDouble());
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
     if (look_.blur > 0 && blurredStill_.isNull()) requestBlur();
-    const bool moved = phase_ != 0;
     phase_ = 0;
     dynamicTimer_.reset();
-    if (running_ && look_.color == FocusColor::dynamicGradient && Focus::isEnabled())
+    const bool layered = layers_ && look_.color == FocusColor::dynamicGradient;
+    if (layered) {
+        layers_->show({range, look_.topTransparent, look_.topTransparentDistance});
+        layers_->setPhase(phase_);
+    } else if (layers_) {
+        layers_->clear();
+    }
+    if (running_ && movesByLayers() && Focus::isEnabled())
         dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
     applyBehindBlur();
-    // Solid fills and textures look the same with new opacities: the last drawing still holds.
-    const bool same = look_ == before && look_.color != FocusColor::staticGradient && !moved;
+    // Solid fills and textures look the same with new opacities, and the moving gradient's motion
+    // is not in the drawing: the last drawing still holds.
+    const bool same = look_ == before && look_.color != FocusColor::staticGradient;
     if (!(keepUnchanged && same && !frame_.isNull())) invalidate();
+}
+
+void FocusOverlayView::setGradientLayers(FocusGradientLayers* layers) {
+    if (layers_ == layers) return;
+    if (layers_ && !layers) layers_->clear();
+    layers_ = layers;
+    if (layers_) rebuild();
+}
+
+bool FocusOverlayView::movesByLayers() const {
+    return layers_ && layers_->isShown();
 }
 
 void FocusOverlayView::applyBehindBlur() {
@@ -113,7 +132,7 @@ void FocusOverlayView::stepDynamic() {
         return;
     }
     phase_ += dynamicStep;
-    invalidate();
+    if (layers_) layers_->setPhase(phase_);
 }
 
 void FocusOverlayView::setStill(QImage still) {
@@ -163,11 +182,15 @@ void FocusOverlayView::paintLayers(QPainter& painter, const QSize& size) const {
             colors[i].setAlphaF(float(staticOpacities_[i]));
         painter.fillRect(area, diagonal(size, colors));
         break;
-    case FocusColor::dynamicGradient:
+    case FocusColor::dynamicGradient: {
+        // With layers only the still base is drawn here: every colour at the range's lower end.
+        const bool layered = movesByLayers();
         for (std::size_t i = 0; i < colors.size(); ++i)
-            colors[i].setAlphaF(float(dynamicGradientAlpha(range, phase_, int(i), int(colors.size()))));
+            colors[i].setAlphaF(float(
+                layered ? range.lower : dynamicGradientAlpha(range, phase_, int(i), int(colors.size()))));
         painter.fillRect(area, diagonal(size, colors));
         break;
+    }
     case FocusColor::solid:
         painter.fillRect(area, QColor::fromRgbF(0, 0, 0, float(clampUnit(look_.opacity))));
         break;

@@ -13,6 +13,8 @@
 
 namespace vl {
 
+class FocusGradientLayers;
+
 // The Focus settings that shape the overlay, read in one go.
 struct FocusLook {
     FocusStyle style = FocusStyle::dot;
@@ -32,6 +34,9 @@ struct FocusLook {
 // or a moving diagonal gradient), and the texture (dots or grain); with the clear band on, the
 // whole fades out towards the top edge. Without a compositor the view is opaque: it draws the
 // still of the screen beneath everything, so the band shows the screen as it is.
+// The moving gradient is never drawn again as it moves: over a translucent overlay the view
+// draws its still part and the window's gradient layers carry the motion, whose opacities the
+// compositor applies. Without those layers (no compositor) it shows as it stands at phase 0.
 // Every "FocusConfigChanged" rebuilds it from the settings.
 class FocusOverlayView final : public QWidget {
     Q_OBJECT
@@ -49,6 +54,8 @@ public:
     void restart();
     // Stops the moving gradient while the window waits hidden for its next use.
     void pause();
+    // The windows that carry the moving gradient over a translucent overlay (null: none).
+    void setGradientLayers(FocusGradientLayers* layers);
 
     // The screen's pixels under the overlay (no compositor); a null image draws none.
     void setStill(QImage still);
@@ -73,6 +80,7 @@ protected:
 private:
     void rebuild(bool keepUnchanged = false);
     void stepDynamic();
+    bool movesByLayers() const;
     void paintLayers(QPainter& painter, const QSize& size) const;
     void invalidate();
     void requestBlur();
@@ -85,6 +93,7 @@ private:
     std::vector<double> staticOpacities_;
     double phase_ = 0;
     bool running_ = true;
+    FocusGradientLayers* layers_ = nullptr;
     QImage still_;
     QImage blurredStill_;
     int stillGeneration_ = 0;

@@ -5,6 +5,7 @@
 #include "Components/Compositor.h"
 #include "Components/WindowFade.h"
 #include "Focus/Focus.h"
+#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
@@ -26,7 +27,9 @@ struct FocusOverlayWin::Overlay {
     ClockAnimation fade;
     WindowData front;
     ScreenRect screen;
-    QImage still; // the undimmed screen under an opaque overlay; null when translucent
+    QImage still;              // the undimmed screen under an opaque overlay; null when translucent
+    bool stillPending = false; // an opaque overlay's first picture is being read
+    int stillRequest = 0;      // counts the reads asked for, so a late one is dropped
 };
 
 FocusOverlayWin::FocusOverlayWin() = default;
@@ -68,6 +71,11 @@ bool FocusOverlayWin::showsStill() const {
     return shown && !shown->window->isTranslucent();
 }
 
+bool FocusOverlayWin::awaitsPicture() const {
+    const Overlay* shown = next_ ? next_.get() : current_.get();
+    return shown && shown->stillPending;
+}
+
 bool FocusOverlayWin::isOwnWindow(WindowNumber number, const std::optional<QString>& title) const {
     for (const Overlay* overlay : {current_.get(), next_.get()}) {
         if (!overlay) continue;
@@ -90,8 +98,13 @@ bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData
         next_->fade.stop();
         retire(std::move(next_));
     }
-    if (current_) return makeWindow(front, frontToBack, true);
+    if (current_) {
+        const bool placed = makeWindow(front, frontToBack, true);
+        updateContentWatch();
+        return placed;
+    }
     const bool placed = makeWindow(front, frontToBack, false);
+    updateContentWatch();
     FadeTiming t = timing();
     t.compositor = current_->window->isTranslucent();
     // Once it stands, a window for the first cross-fade is built while nothing else happens (and
@@ -122,6 +135,7 @@ void FocusOverlayWin::hide() {
         t.compositor = current_->window->isTranslucent();
         release(std::move(current_), t.showHide(), false);
     }
+    updateContentWatch();
 }
 
 void FocusOverlayWin::closeAll() {
@@ -138,6 +152,8 @@ void FocusOverlayWin::hideAtOnce() {
     // Fades under way end out of sight and let their windows go as usual.
     for (auto& overlay : fading_)
         overlay->window->park();
+    // Content stays watched: an overlay comes back on the new workspace in a moment, and windows
+    // are not set up anew each time.
 }
 
 void FocusOverlayWin::setAnchor(WindowNumber front, WindowNumber anchor) {
@@ -157,7 +173,11 @@ bool FocusOverlayWin::isOverlayWindow(WindowNumber number) const {
 }
 
 void FocusOverlayWin::screenChanged(const ScreenChange& change) {
-    if (change.workspace || !current_ || current_->still.isNull() || next_) return;
+    if (change.content) {
+        contentChanged(change.window);
+        return;
+    }
+    if (change.workspace || !current_ || current_->window->isTranslucent() || next_) return;
     if (isOverlayWindow(change.window)) return;
     // The covered window's own moves are followed by the monitor (the cut-out moves with it).
     if (change.window != 0 && change.window == coveredTopLevel_) return;
@@ -168,8 +188,99 @@ void FocusOverlayWin::screenChanged(const ScreenChange& change) {
     stillTimer_ = Clock::shared().singleShot(stillSettleDelay, [this] { refreshStill(); });
 }
 
+void FocusOverlayWin::contentChanged(WindowNumber window) {
+    if (!current_ || current_->window->isTranslucent() || next_ || isOverlayWindow(window)) return;
+    // The window the overlay stands behind shows itself through the cut-out.
+    if (window == 0 || window == coveredTopLevel_) return;
+    pendingContent_.insert(window);
+    scheduleContentRead();
+}
+
+void FocusOverlayWin::scheduleContentRead() {
+    if (contentScheduled_ || pendingContent_.empty()) return;
+    contentScheduled_ = true;
+    const double wait = std::max(contentSettle, nextContentRead_ - Clock::shared().now());
+    contentTimer_ = Clock::shared().singleShot(wait, [this] {
+        contentScheduled_ = false;
+        readContent();
+    });
+}
+
+void FocusOverlayWin::readContent() {
+    if (!current_ || current_->window->isTranslucent() || next_) {
+        pendingContent_.clear();
+        return;
+    }
+    if (current_->stillPending) return; // asked again once the first picture is in
+    nextContentRead_ = Clock::shared().now() + contentInterval;
+    const auto windows = std::exchange(pendingContent_, {});
+    auto stacking = OverlayStacking::shared();
+    const std::vector<WindowNumber> ignore = ownWindowNumbers();
+    Overlay* raw = current_.get();
+    const int request = raw->stillRequest;
+    const QRect screen = raw->screen.frame.toAlignedRect();
+    const QRegion hole(raw->front.bounds.toAlignedRect());
+    for (WindowNumber window : windows) {
+        WindowContent content = stacking->windowContent(window, ignore);
+        if (content.isNull()) continue;
+        QRegion visible;
+        for (const QRect& r : content.visible)
+            visible += r;
+        visible = visible.intersected(screen) - hole;
+        if (visible.isEmpty()) continue;
+        // Read and put into the picture on the worker; only a picture replaced meanwhile takes the
+        // window's pixels on the main thread.
+        const QPoint at = content.rect.topLeft() - screen.topLeft();
+        const QRegion part = visible.translated(-screen.topLeft());
+        auto pixels = std::make_shared<QImage>();
+        FocusStillWork::run(
+            [read = content.read, earlier = raw->still, at, part, pixels] {
+                *pixels = toImage(read());
+                return composeStill(*pixels, at, earlier, part);
+            },
+            this,
+            [this, raw, request, generation = stillGeneration_, at, part, pixels](QImage composed) {
+                // Only onto the picture of the same use of the overlay.
+                if (raw != current_.get() || raw->stillRequest != request || raw->still.isNull()) return;
+                if (generation != stillGeneration_) composed = composeStill(*pixels, at, raw->still, part);
+                setStill(*raw, std::move(composed));
+                ++contentReads_;
+            });
+    }
+}
+
+void FocusOverlayWin::updateContentWatch() {
+    const bool on = isShowing_ && current_ && !current_->window->isTranslucent();
+    if (on == contentWatched_) return;
+    contentWatched_ = on;
+    OverlayStacking::shared()->watchContent(on);
+    if (!on) {
+        pendingContent_.clear();
+        contentTimer_.reset();
+        contentScheduled_ = false;
+    }
+}
+
+std::vector<WindowNumber> FocusOverlayWin::ownWindowNumbers() const {
+    std::vector<WindowNumber> numbers;
+    const auto add = [&numbers](const Overlay* overlay) {
+        if (!overlay) return;
+        numbers.push_back(overlay->window->number());
+        if (auto* layers = overlay->window->gradientLayers())
+            for (WindowNumber layer : layers->numbers())
+                numbers.push_back(layer);
+    };
+    add(current_.get());
+    add(next_.get());
+    for (const auto* overlays : {&fading_, &spare_})
+        for (const auto& overlay : *overlays)
+            add(overlay.get());
+    return numbers;
+}
+
 void FocusOverlayWin::refreshStill() {
-    if (refreshing_) return; // the read under way asks again when it ends
+    if (refreshing_) return;                        // the read under way asks again when it ends
+    if (current_ && current_->stillPending) return; // read once the first picture is in
     if (!current_ || current_->still.isNull() || next_ || !current_->window->isOnScreen()) {
         dirty_ = QRegion();
         return;
@@ -223,14 +334,14 @@ void FocusOverlayWin::setStill(Overlay& overlay, QImage still) {
 
 void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowData>& frontToBack) {
     if (!current_ || next_ || current_->front.wid != front.wid) return;
-    OverlayStacking::shared()->placeBelow(current_->window->number(), anchorOf(front));
+    current_->window->placeBelow(anchorOf(front));
     if (current_->front.bounds == front.bounds) return;
     const auto screen = screenForWindow(WindowSystem::shared()->screens(), front.bounds);
     if (screen && !(*screen == current_->screen)) {
         show(front, frontToBack); // moved to another screen: a new overlay there
         return;
     }
-    if (!current_->still.isNull()) {
+    if (!current_->still.isNull() && !current_->stillPending) {
         // Taken while the cut-out still stands at the old place, which shows real pixels now.
         setStill(*current_, stillFor(current_->screen, frontToBack));
     }
@@ -254,21 +365,22 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     const QString title = AppIdentity::appName() + (isNext ? "FocusOverlayNext" : "FocusOverlayCurrent");
     auto overlay = takeOverlay(screen, translucent, title);
     overlay->front = front;
+    // An opaque overlay shows at once with a plain dim, never an earlier picture; the screen is
+    // copied before it shows and read off the main thread.
     if (!translucent) {
-        setStill(*overlay, stillFor(screen, frontToBack));
+        takeWholeStill(*overlay);
         cutOut(*overlay);
     }
     overlay->window->setWindowOpacity(translucent ? 0.0 : 1.0);
     // Stacked before it is mapped, so it never covers the front window, and again after, in
     // case mapping raised it.
-    auto stacking = OverlayStacking::shared();
     const WindowNumber anchor = anchorOf(front);
-    stacking->placeBelow(overlay->window->number(), anchor);
+    overlay->window->placeBelow(anchor);
     // The overlay it replaces goes below the same window first, so while it fades it never
     // stands over the new front window (after a workspace switch it may have).
-    if (isNext && current_) stacking->placeBelow(current_->window->number(), anchor);
+    if (isNext && current_) current_->window->placeBelow(anchor);
     overlay->window->present();
-    const bool placed = stacking->placeBelow(overlay->window->number(), anchor);
+    const bool placed = overlay->window->placeBelow(anchor);
     if (isNext) {
         next_ = std::move(overlay);
         crossfade();
@@ -300,13 +412,13 @@ FocusOverlayWin::takeOverlay(const ScreenRect& screen, bool translucent, const Q
 bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
                                const std::vector<WindowData>& frontToBack) {
     overlay.window->view()->restart();
-    if (!overlay.still.isNull()) {
-        // Read while this overlay still stands behind the earlier window.
+    // Read while this overlay still stands behind the earlier window (a first picture still on
+    // its way was copied before the overlay showed, so it holds).
+    if (!overlay.still.isNull() && !overlay.stillPending)
         setStill(overlay, stillFor(overlay.screen, frontToBack));
-    }
     overlay.front = front;
     cutOut(overlay);
-    return OverlayStacking::shared()->placeBelow(overlay.window->number(), anchorOf(front));
+    return overlay.window->placeBelow(anchorOf(front));
 }
 
 void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
@@ -403,8 +515,35 @@ QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<Win
                         current_->still, live);
 }
 
+void FocusOverlayWin::takeWholeStill(Overlay& overlay) {
+    overlay.still = QImage();
+    overlay.window->view()->setStill({});
+    overlay.stillPending = true;
+    const int request = ++wholeStillRequests_;
+    overlay.stillRequest = request;
+    Overlay* raw = &overlay;
+    auto snapshot = OverlayStacking::shared()->snapshotScreen(overlay.screen.frame.toAlignedRect());
+    FocusStillWork::run([snapshot] { return toImage(snapshot()); }, this,
+                        [this, raw, request](QImage image) {
+                            // Never inside the call that asked: the overlay is held only once that has
+                            // returned.
+                            MainQueue::async(this, [this, raw, request, image = std::move(image)] {
+                                // Dropped when the overlay went away or was taken for another use meanwhile
+                                // (request numbers are never reused, so another overlay at the same place
+                                // never matches).
+                                if (raw != current_.get() && raw != next_.get()) return;
+                                if (raw->stillRequest != request) return;
+                                raw->stillPending = false;
+                                setStill(*raw, image);
+                                cutOut(*raw);
+                                if (!dirty_.isEmpty()) refreshStill(); // changes heard while it was read
+                                scheduleContentRead();
+                            });
+                        });
+}
+
 void FocusOverlayWin::cutOut(Overlay& overlay) {
-    if (overlay.still.isNull()) return;
+    if (overlay.window->isTranslucent()) return;
     coveredTopLevel_ = OverlayStacking::shared()->topLevelOf(overlay.front.wid);
     const ScreenRect& s = overlay.screen;
     const QRectF holeInPoints = s.toPoints(overlay.front.bounds);

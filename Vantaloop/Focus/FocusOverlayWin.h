@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vl {
@@ -51,6 +52,13 @@ public:
     static constexpr double stillSettleDelay = 0.15;
     // How long the windows below an opened area get to draw themselves before it is read.
     static constexpr double exposeDelay = 0.1;
+    // What background windows draw is read into the opaque overlay's picture from the copy the
+    // window system keeps of them (nothing on screen opens): first a moment after a change, then
+    // at most once per interval however busy they are (a video behind the overlay).
+    static constexpr double contentSettle = 0.1;
+    static constexpr double contentInterval = 1.0;
+    // Background windows' contents read into the picture since the start (tests wait on it).
+    int contentReads() const { return contentReads_; }
     // The front window moved or the windows were restacked: stay directly below it, and for an
     // opaque overlay take the screen again and move the cut-out.
     void follow(const WindowData& front, const std::vector<WindowData>& frontToBack);
@@ -65,6 +73,8 @@ public:
     WindowNumber overlayWindowNumber() const;
     // Whether the overlay on screen is an opaque still (no compositor when it was built).
     bool showsStill() const;
+    // The opaque overlay on screen still waits for its first picture (it shows a plain dim).
+    bool awaitsPicture() const;
 
     int fadingOutWindowsCount() const { return fadingOutCount_; }
     // Hidden windows kept for the next front-window change.
@@ -92,11 +102,20 @@ private:
     // Fades the overlay to 0, then takes it off screen and lets it go.
     void release(std::unique_ptr<Overlay> overlay, double duration, bool counted);
     QImage stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const;
+    // Copies the whole screen now (before the overlay shows) and reads it on the worker; the
+    // overlay shows a plain dim until the picture is in.
+    void takeWholeStill(Overlay& overlay);
     void cutOut(Overlay& overlay);
     void setStill(Overlay& overlay, QImage still);
     bool isOverlayWindow(WindowNumber number) const;
     WindowNumber anchorOf(const WindowData& front) const;
     void refreshStill();
+    void contentChanged(WindowNumber window);
+    void scheduleContentRead();
+    void readContent();
+    // Content is watched while an opaque overlay shows.
+    void updateContentWatch();
+    std::vector<WindowNumber> ownWindowNumbers() const;
     void readOpenedArea(const QRegion& area);
     static FadeTiming timing();
 
@@ -114,7 +133,16 @@ private:
     bool refreshing_ = false;
     int stillGeneration_ = 0; // counts every new picture, so a late read of an old one is dropped
     int stillRefreshes_ = 0;
+    int wholeStillRequests_ = 0; // never reused, so a late picture never lands on another use
     WindowNumber coveredTopLevel_ = 0;
+
+    // Background windows whose content changed, waiting to be read.
+    std::set<WindowNumber> pendingContent_;
+    TimerHandle contentTimer_;
+    bool contentScheduled_ = false;
+    double nextContentRead_ = 0;
+    int contentReads_ = 0;
+    bool contentWatched_ = false;
     std::pair<WindowNumber, WindowNumber> anchor_; // front window, the window to stand below
 };
 

@@ -21,6 +21,11 @@ std::shared_ptr<OverlayStacking>& installed() {
 
 } // namespace
 
+std::function<ScreenPixels()> OverlayStacking::snapshotScreen(const QRect& area) {
+    auto pixels = std::make_shared<ScreenPixels>(grabScreen(area));
+    return [pixels] { return *pixels; };
+}
+
 std::shared_ptr<OverlayStacking> OverlayStacking::shared() {
     std::lock_guard lock(mutex);
     return installed();

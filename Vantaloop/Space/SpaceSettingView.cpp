@@ -249,7 +249,8 @@ void SpaceSettingView::rebuildList() {
         rowLayout->setSpacing(5);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(plainLabel(snapshot.name, fz, row, false, QFont::Medium));
+        texts->addWidget(
+            SpaceWidgets::elidedLabel(snapshot.name, fz, row, Qt::ElideRight, false, QFont::Medium));
         texts->addWidget(
             plainLabel(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot), fz - 2,
                        row, true));

@@ -2,10 +2,13 @@
 
 #include "Base/Localization.h"
 #include "Components/KitStyle.h"
+#include "Services/ThemeIcons.h"
+#include "Space/SpaceWidgets.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +16,17 @@
 namespace vl {
 
 namespace {
+constexpr int kIconSide = 20;
+
+// The generic application picture in the secondary colour, for rows without an icon of their own.
+QPixmap genericIcon(const QWidget* row) {
+    QPixmap pixmap = QIcon(QStringLiteral(":/Symbols/app.badge.svg")).pixmap(kIconSide, kIconSide);
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), kit::secondary(row));
+    return pixmap;
+}
+
 QToolButton* smallButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(text);
@@ -23,12 +37,6 @@ QToolButton* smallButton(const QString& text, const QString& tip, QWidget* paren
 }
 } // namespace
 
-QIcon WindowSnapshotRow::appIcon(const QString& bundleIdentifier) {
-    const QIcon themed = QIcon::fromTheme(bundleIdentifier);
-    if (!themed.isNull()) return themed;
-    return QIcon(QStringLiteral(":/Symbols/app.badge.svg"));
-}
-
 WindowSnapshotRow::WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWidget* parent)
     : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -37,25 +45,29 @@ WindowSnapshotRow::WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWi
     const Qt::Alignment alignment = window.projectPaths.isEmpty() ? Qt::AlignVCenter : Qt::AlignTop;
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(appIcon(window.bundleIdentifier).pixmap(20, 20));
-    icon->setFixedSize(20, 20);
+    icon->setObjectName(QStringLiteral("appIcon"));
+    icon->setPixmap(genericIcon(this));
+    icon->setFixedSize(kIconSide, kIconSide);
+    // The entry's icon is looked up off the interface thread; the generic one shows until then.
+    const qreal ratio = devicePixelRatioF();
+    themeicons::requestAppIcon(window.bundleIdentifier, int(kIconSide * ratio), icon,
+                               [icon, ratio](QImage image) {
+                                   if (image.isNull()) return;
+                                   image.setDevicePixelRatio(ratio);
+                                   icon->setPixmap(QPixmap::fromImage(image));
+                               });
     row->addWidget(icon, 0, alignment);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(window.appName.isEmpty() ? window.bundleIdentifier : window.appName, this);
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(kit::systemFont(fz));
+    auto* name = SpaceWidgets::elidedLabel(
+        window.appName.isEmpty() ? window.bundleIdentifier : window.appName, fz, this, Qt::ElideRight);
     texts->addWidget(name);
     for (int i = 0; i < window.projectPaths.size(); ++i) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
-        auto* path = new QLabel(this);
-        path->setTextFormat(Qt::PlainText);
-        path->setFont(kit::systemFont(fz - 2));
-        path->setText(path->fontMetrics().elidedText(window.projectPaths[i], Qt::ElideMiddle, 300));
-        // A path is outside text: escaped, so a tooltip never reads it as markup.
-        path->setToolTip(Qt::convertFromPlainText(window.projectPaths[i], Qt::WhiteSpaceNoWrap));
+        auto* path = SpaceWidgets::elidedLabel(window.projectPaths[i], fz - 2, this, Qt::ElideMiddle);
+        path->setAlwaysTipped(true);
         QPalette palette = path->palette();
         palette.setColor(QPalette::WindowText, kit::secondary(this));
         path->setPalette(palette);

@@ -6,15 +6,12 @@
 
 namespace vl {
 
-// One window of the snapshot dialog: the application's icon and name, the files and folders
-// it reopens with (each with a remove button), and buttons to add files or a folder.
+// One window of the snapshot dialog: the application's icon (its entry's Icon=) and name, the files and
+// folders it reopens with (each with a remove button), and buttons to add files or a folder.
 class WindowSnapshotRow final : public QWidget {
     Q_OBJECT
 public:
     WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWidget* parent = nullptr);
-
-    // The application's icon from the icon theme; a generic one when it has none.
-    static QIcon appIcon(const QString& bundleIdentifier);
 
 signals:
     void addFilesRequested();

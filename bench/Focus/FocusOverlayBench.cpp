@@ -1,7 +1,7 @@
 // Focus on the real desktop: the time from a front-window change to the overlay standing behind
 // the new front window (with a compositor and without, where the screen is read once per
 // change), the reads Focus makes per minute while nothing changes, and this process's CPU while
-// the moving gradient shows.
+// the moving gradient shows, and while a background window is busy drawing behind an opaque overlay.
 // Skipped without an X display; run through scripts/with-desktop.sh.
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
@@ -19,11 +19,17 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +110,7 @@ public:
         }
     }
     bool ok() const { return ok_; }
+    qint64 compositorPid() const { return compositor_.processId(); }
     WindowNumber window(int i) const { return windows_[std::size_t(i)]; }
     WindowSystem& system() { return *system_; }
     static WindowNumber covered() {
@@ -219,9 +226,36 @@ double processCpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// CPU seconds another process has used so far (0 when it cannot be read).
+double otherCpuSeconds(qint64 pid) {
+    if (pid <= 0) return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which ends at the last ')': utime and stime are 14 and 15.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The X server's process, as the kernel tells for our socket to it.
+qint64 xServerPid() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    qint64 pid = 0;
+    if (c && !xcb_connection_has_error(c)) {
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (getsockopt(xcb_get_file_descriptor(c), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0)
+            pid = peer.pid;
+    }
+    if (c) xcb_disconnect(c);
+    return pid;
+}
+
 // This process's CPU while the overlay shows the moving gradient for a minute, with the event
-// loop running as in the app (the overlay's own painting and flushing included). Left out: the
-// X server's and the compositor's share of the work.
+// loop running as in the app (the overlay's own painting and flushing included). The X server's
+// and the compositor's CPU over the same minute are reported beside it, as they carry the work
+// of showing the motion; they include what the two xterms and the desktop's own panels cost.
 void BM_MovingGradientCpu(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display");
@@ -236,15 +270,28 @@ void BM_MovingGradientCpu(benchmark::State& state) {
     NotificationCenter::shared().post("FocusConfigChanged");
     waitFor([] { return Desktop::covered() != 0; }, 5000);
     waitFor([] { return false; }, 1500); // fades in
+    const qint64 server = xServerPid();
     double percent = 0;
+    double serverPercent = 0;
+    double compositorPercent = 0;
     for (auto _ : state) {
         const double before = processCpuSeconds();
+        const double serverBefore = otherCpuSeconds(server);
+        const double compositorBefore = otherCpuSeconds(desktop.compositorPid());
         const auto start = std::chrono::steady_clock::now();
-        waitFor([] { return false; }, 60000);
+        // The app's own event loop, which sleeps while nothing is due (a polling wait would
+        // count its own spinning).
+        QEventLoop loop;
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         percent = 100.0 * (processCpuSeconds() - before) / wall;
+        serverPercent = 100.0 * (otherCpuSeconds(server) - serverBefore) / wall;
+        compositorPercent = 100.0 * (otherCpuSeconds(desktop.compositorPid()) - compositorBefore) / wall;
     }
     state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["x_server_cpu_percent"] = serverPercent;
+    state.counters["compositor_cpu_percent"] = compositorPercent;
 }
 BENCHMARK(BM_MovingGradientCpu)
     ->ArgName("compositor")
@@ -252,5 +299,62 @@ BENCHMARK(BM_MovingGradientCpu)
     ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Without a compositor, a background xterm printing without pause (as busy as a video) behind
+// the opaque overlay for half a minute: this process's CPU and the X server's, and how often the
+// picture took the window's content. Left out: the first seconds, while the overlay comes.
+void BM_BusyBackgroundWindowCpu(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Desktop desktop(false);
+    if (!desktop.ok()) {
+        state.SkipWithError("no desktop with two xterms");
+        return;
+    }
+    QProcess busy;
+    busy.start("xterm", {"-T", "focus-bench-busy", "-geometry", "80x24+700+500", "-e", "sh", "-c",
+                         "while :; do date; done"});
+    busy.waitForStarted(5000);
+    waitFor(
+        [] {
+            for (const auto& d : WindowFind::allWindows(false, true))
+                if (d.title == "focus-bench-busy") return true;
+            return false;
+        },
+        5000);
+    // It came in front: one of the quiet xterms goes in front again, the busy one behind the overlay.
+    waitFor([] { return false; }, 500);
+    desktop.system().raiseWindow(desktop.window(0));
+    waitFor(
+        [&] { return Desktop::covered() == desktop.window(0) && !FocusOverlayWin::shared().awaitsPicture(); },
+        5000);
+    waitFor([] { return false; }, 2000);
+    const qint64 server = xServerPid();
+    double percent = 0;
+    double serverPercent = 0;
+    int reads = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        const double serverBefore = otherCpuSeconds(server);
+        const int readsBefore = FocusOverlayWin::shared().contentReads();
+        const auto start = std::chrono::steady_clock::now();
+        QEventLoop loop;
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        percent = 100.0 * (processCpuSeconds() - before) / wall;
+        serverPercent = 100.0 * (otherCpuSeconds(server) - serverBefore) / wall;
+        reads = FocusOverlayWin::shared().contentReads() - readsBefore;
+    }
+    busy.kill();
+    busy.waitForFinished(2000);
+    state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["x_server_cpu_percent"] = serverPercent;
+    state.counters["content_reads_per_30s"] = reads;
+    if (Desktop::covered() != desktop.window(0)) state.SkipWithError("the busy xterm came in front");
+}
+BENCHMARK(BM_BusyBackgroundWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -23,6 +23,10 @@ namespace vl::bench {
 inline QStringList writeBenchApps(const QString& dataDir, int count) {
     QDir().mkpath(dataDir + "/applications");
     QDir().mkpath(dataDir + "/icons/hicolor/48x48/apps");
+    QFile index(dataDir + "/icons/hicolor/index.theme");
+    index.open(QIODevice::WriteOnly);
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    index.close();
     QStringList apps;
     for (int a = 0; a < count; ++a) {
         const QString icon = QString("bench-app-%1").arg(a);

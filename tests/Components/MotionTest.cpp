@@ -210,5 +210,41 @@ TEST(DropShadow, ASoftShadowOfTheShapeAroundAnUnchangedPicture) {
     EXPECT_TRUE(withDropShadow(QImage(), 1, Qt::black).isNull());
 }
 
+TEST(DropShadow, AShadowedPictureDrawsItsPictureAndTheShadowAroundIt) {
+    QImage opaque(20, 20, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(QColor(255, 0, 0));
+    QImage round(20, 20, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    {
+        QPainter painter(&round);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(255, 0, 0));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(0, 0, 20, 20));
+    }
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QImage& picture : {opaque, round}) {
+            SCOPED_TRACE(picture.pixelColor(0, 0).alpha() == 255 ? "opaque" : "round");
+            SCOPED_TRACE(ratio);
+            const ShadowedPicture shadowed(picture, 2, QColor(0, 0, 0, 128), ratio);
+            EXPECT_EQ(shadowed.size(), QSizeF(20, 20) / ratio);
+            EXPECT_EQ(ShadowedPicture(shadowed.composite(), 2).size(), shadowed.size()) << "a cached copy";
+            QImage canvas(int(80 * ratio), int(80 * ratio), QImage::Format_ARGB32);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            shadowed.drawCentred(painter, QPointF(40, 40));
+            painter.end();
+            // The picture covers 20 device pixels around the centre.
+            const int centre = int(40 * ratio);
+            EXPECT_EQ(canvas.pixelColor(centre, centre), QColor(255, 0, 0)) << "the picture";
+            const QColor outside = canvas.pixelColor(centre, centre - 11); // just above its top edge
+            EXPECT_LT(outside.lightness(), 250) << "its shadow";
+            EXPECT_EQ(outside.red(), outside.blue()) << "a grey shadow, not the picture's colour";
+            EXPECT_EQ(canvas.pixelColor(centre, centre - 16), QColor(Qt::white)) << "beyond the shadow";
+        }
+    }
+}
+
 } // namespace
 } // namespace vl

@@ -1,8 +1,13 @@
 // What an overlay shows: its layers from the settings, the clear band, rebuilding on every
 // configuration change and the moving gradient on the manual clock.
 #include "Focus/FocusOverlayView.h"
+#include "Focus/FocusGradientLayers.h"
+#include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,26 +112,105 @@ TEST_F(FocusOverlayViewTest, EveryConfigurationChangeRebuildsWithFreshGradients)
     }
 }
 
-TEST_F(FocusOverlayViewTest, MovingGradientStepsEveryTenthOfASecondUntilFocusGoesOffOrTheModeChanges) {
+// Over a translucent overlay the moving gradient is carried by one window per colour: the overlay
+// draws only its still base, and each step changes nothing but the layers' opacities.
+TEST_F(FocusOverlayViewTest, TheMovingGradientMovesByItsLayersOpacitiesWithoutDrawing) {
     plainLook();
     set("focusColor", "DynamicGradient");
-    FocusOverlayView view(QSize(50, 50));
-    ASSERT_TRUE(view.isAnimating());
-    const QColor before = view.renderContent().pixelColor(0, 0);
+    FocusOverlayWindow window("overlay", QRect(0, 0, 120, 80), true);
+    auto* view = window.view();
+    auto* layers = window.gradientLayers();
+    ASSERT_TRUE(layers);
+    ASSERT_TRUE(layers->isShown());
+    ASSERT_EQ(layers->numbers().size(), FocusOverlayView::palette().size());
+    ASSERT_TRUE(view->isAnimating());
+    const QImage drawn = view->renderContent();
+    const OpacityRange range = gradientOpacityRange(0.5);
+    // An opacity is held back only while it would change the layer by less than a colour step.
+    const double step = 1.0 / (255 * (range.upper - range.lower) / (1 - range.lower));
     advance(1.0);
-    EXPECT_NEAR(view.phase(), 1.0, 1e-9);
-    EXPECT_NE(view.renderContent().pixelColor(0, 0), before);
+    EXPECT_NEAR(view->phase(), 1.0, 1e-9);
+    EXPECT_EQ(view->renderContent().constBits(), drawn.constBits());
+    auto opacities = layers->opacities();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(opacities[std::size_t(i)], movingLayerOpacity(range, 1.0, i, 3), step) << i;
+
+    // The layers fade with the overlay window.
+    window.setWindowOpacity(0.5);
+    opacities = layers->opacities();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(opacities[std::size_t(i)], 0.5 * movingLayerOpacity(range, 1.0, i, 3), 1e-6) << i;
 
     NotificationCenter::shared().post("FocusConfigChanged"); // starts again at phase 0
-    EXPECT_EQ(view.phase(), 0.0);
+    EXPECT_EQ(view->phase(), 0.0);
     set("focusColor", "Solid");
     NotificationCenter::shared().post("FocusConfigChanged");
-    EXPECT_FALSE(view.isAnimating());
+    EXPECT_FALSE(view->isAnimating());
+    EXPECT_FALSE(layers->isShown());
 
     set("focusColor", "DynamicGradient");
     NotificationCenter::shared().post("FocusConfigChanged");
-    ASSERT_TRUE(view.isAnimating());
+    ASSERT_TRUE(view->isAnimating());
+    EXPECT_TRUE(layers->isShown());
     set("focus", false); // noticed by the next step, without a notification
     advance(0.1);
+    EXPECT_FALSE(view->isAnimating());
+}
+
+// Without layers (an opaque overlay, no compositor to fade them) the moving gradient stands
+// still as it is at phase 0, and nothing runs to move it.
+TEST_F(FocusOverlayViewTest, WithoutLayersTheMovingGradientStandsStill) {
+    plainLook();
+    set("focusColor", "DynamicGradient");
+    FocusOverlayView view(QSize(60, 60));
     EXPECT_FALSE(view.isAnimating());
+    const QImage drawn = view.renderContent();
+    advance(2.0);
+    EXPECT_EQ(view.renderContent().constBits(), drawn.constBits());
+    const OpacityRange range = gradientOpacityRange(0.5);
+    EXPECT_NEAR(drawn.pixelColor(0, 0).alphaF(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
+}
+
+// The base and its layers, each at the opacity it was given, show what the one gradient would,
+// over any background and with the clear band. Where two colours meet, the upper layer covers a
+// little of the lower one: a few levels of 255 up to the middle opacities, more towards the
+// strongest setting, where the layers themselves grow nearly opaque.
+TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
+    plainLook();
+    set("focusColor", "DynamicGradient");
+    set("focusTopTransparent", true);
+    const QSize size(90, 300);
+    const std::pair<double, int> cases[] = {{0.1, 5}, {0.3, 6}, {0.5, 7}, {0.7, 12}, {0.9, 40}};
+    for (const auto& [opacity, bound] : cases) {
+        set("focusOpacity", opacity);
+        FocusOverlayView single(size);
+        FocusOverlayWindow window("overlay", QRect(QPoint(0, 0), size), true);
+        const MovingGradientLook look{gradientOpacityRange(opacity), true, 60};
+        const auto opacities = window.gradientLayers()->opacities();
+        for (const QColor background : {QColor(128, 128, 128), QColor(250, 240, 20), QColor(0, 0, 0)}) {
+            QImage expected(size, QImage::Format_RGB32);
+            expected.fill(background);
+            QPainter(&expected).drawImage(0, 0, single.renderContent());
+            QImage layered(size, QImage::Format_RGB32);
+            layered.fill(background);
+            {
+                QPainter painter(&layered);
+                painter.drawImage(0, 0, window.view()->renderContent());
+                for (std::size_t i = 0; i < opacities.size(); ++i) {
+                    painter.setOpacity(opacities[i]);
+                    painter.drawImage(
+                        0, 0, movingGradientLayerImage(size, FocusOverlayView::palette(), int(i), look));
+                }
+            }
+            int worst = 0;
+            for (int y = 0; y < size.height(); y += 3)
+                for (int x = 0; x < size.width(); x += 3) {
+                    const QColor a = expected.pixelColor(x, y);
+                    const QColor b = layered.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue())});
+                }
+            EXPECT_LE(worst, bound) << "opacity " << opacity << " over " << background.name().toStdString();
+        }
+    }
 }

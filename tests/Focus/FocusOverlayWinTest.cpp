@@ -1,9 +1,15 @@
 // The overlay windows: fades and cross-fades on the manual clock, ownership, and the opaque
 // still with its cut-out when no compositor runs.
 #include "Base/OwnWindowRegistry.h"
+#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
 
 using namespace vl;
 using namespace vl::test;
@@ -158,10 +164,11 @@ TEST_F(FocusOverlayWinTest, WithoutCompositorTheOverlayIsAnOpaqueStillWithTheFro
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->isTranslucent());
     EXPECT_EQ(alpha(a), 1.0);
-    EXPECT_FALSE(a->view()->still().isNull());
     EXPECT_FALSE(a->mask().contains(QPoint(150, 150)));
     EXPECT_TRUE(a->mask().contains(QPoint(50, 50)));
     EXPECT_EQ(stacking->grabs(), 1);
+    drainQueue(); // the picture comes back from the worker
+    EXPECT_FALSE(a->view()->still().isNull());
 
     // A new front window swaps at once: the same window moves below it and is cut anew; the
     // still is taken once per change.
@@ -189,6 +196,7 @@ TEST_F(FocusOverlayWinTest, AStillTakenAgainReadsOnlyWhereTheScreenShowsRealPixe
     auto& o = overlay();
     stacking->screenColor = 0xff808080;
     o.show(first, {first});
+    drainQueue(); // the first picture comes back from the worker
     const QRgb grey = o.currentWindow()->view()->still().pixel(1000, 800);
     // The screen changes colour; what the overlay hides keeps its earlier picture, while the new
     // front window and the earlier one's cut-out are read again.
@@ -267,4 +275,155 @@ TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
     EXPECT_TRUE(view->isAnimating());
     view->pause();
     EXPECT_FALSE(view->isAnimating());
+}
+
+// The moving gradient's layer windows stand with their overlay: below the same front window (so
+// above the overlay), known as our own windows, and out of sight when the overlay is.
+TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) {
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    auto& o = overlay();
+    o.show(first, {first});
+    advance(0.5);
+    auto* window = o.currentWindow();
+    ASSERT_TRUE(window && window->gradientLayers());
+    const auto layers = window->gradientLayers()->numbers();
+    ASSERT_EQ(layers.size(), 3u);
+    const QStringList& log = stacking->log();
+    const auto lastPlaced = [&](WindowNumber own) {
+        for (int i = int(log.size()) - 1; i >= 0; --i)
+            if (log[i].startsWith(QString("below %1 ").arg(own))) return i;
+        return -1;
+    };
+    for (WindowNumber layer : layers) {
+        EXPECT_EQ(stacking->below(layer), first.wid);
+        EXPECT_GT(lastPlaced(layer), lastPlaced(window->number())); // placed after: above it
+        EXPECT_TRUE(OwnWindowRegistry::contains(layer));
+    }
+    const auto shown = [&] {
+        int count = 0;
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (std::find(layers.begin(), layers.end(), WindowNumber(w->winId())) != layers.end() &&
+                w->isVisible() && w->geometry().intersects(QRect(0, 0, 1440, 900)))
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(shown(), 3);
+
+    // The overlay follows a new front window: so do its layers. Hidden, none stays on screen.
+    o.follow(first, {first});
+    o.hide();
+    advance(1);
+    EXPECT_EQ(shown(), 0);
+}
+
+// The first picture of an opaque overlay is copied before the overlay shows and read off the main
+// thread: until it is in, the overlay shows a plain dim (never a picture of an earlier use), with
+// the front window already cut out; what it brings is the screen as it was when the overlay came.
+TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimShows) {
+    compositor = false;
+    std::vector<std::function<void()>> held;
+    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    const auto runHeld = [&] {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& job : jobs)
+            job();
+        drainQueue();
+    };
+    auto& o = overlay();
+    stacking->screenColor = 0xff204060;
+    o.show(first, {first});
+    auto* a = o.currentWindow();
+    ASSERT_TRUE(a && a->isOnScreen());
+    EXPECT_EQ(stacking->grabs(), 1);
+    EXPECT_TRUE(a->view()->still().isNull());
+    EXPECT_FALSE(a->mask().contains(QPoint(150, 150)));
+    // The front window moves while the picture is on its way: the cut-out follows, and nothing is
+    // read while the overlay covers the screen with its dim.
+    WindowData moved = first;
+    moved.bounds = {700, 300, 600, 400};
+    o.follow(moved, {moved});
+    EXPECT_EQ(stacking->grabs(), 1);
+    stacking->screenColor = 0xffff0000; // the screen as the overlay covers it now
+    runHeld();
+    ASSERT_FALSE(a->view()->still().isNull());
+    EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0x20, 0x40, 0x60));
+    EXPECT_FALSE(a->mask().contains(QPoint(750, 350)));
+
+    // Taken for the other screen and back: the window waiting for this screen shows no earlier
+    // picture while the new one is read.
+    const WindowData elsewhere = front(addWindow(100, "Four", {1600, 100, 400, 300}));
+    o.show(elsewhere, {elsewhere, moved});
+    drainQueue();
+    ASSERT_NE(o.currentWindow(), a);
+    ASSERT_EQ(o.spareWindowsCount(), 1u);
+    stacking->screenColor = 0xff00ff00;
+    o.show(second, {second, elsewhere});
+    ASSERT_EQ(o.currentWindow(), a);
+    EXPECT_TRUE(a->view()->still().isNull());
+    // A picture asked for by an earlier use never lands on a later one.
+    o.show(elsewhere, {elsewhere, second});
+    drainQueue();
+    stacking->screenColor = 0xff0000ff;
+    o.show(third, {third, elsewhere});
+    ASSERT_EQ(o.currentWindow(), a);
+    // Every read but the one just asked for ends first, this screen's earlier one among them.
+    ASSERT_GE(held.size(), 2u);
+    for (std::size_t i = 0; i + 1 < held.size(); ++i)
+        held[i]();
+    held.erase(held.begin(), held.end() - 1);
+    drainQueue();
+    EXPECT_TRUE(a->view()->still().isNull());
+    runHeld();
+    EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0, 0, 255));
+}
+
+// Without a compositor, what a background window draws reaches the overlay's picture from the
+// copy the window system keeps of it: a moment after it draws, where no other window stands in
+// front of it, then at most once per interval however often it draws, its last drawing included.
+TEST_F(FocusOverlayWinTest, WhatABackgroundWindowDrawsReachesThePictureAtAModestRate) {
+    compositor = false;
+    auto& o = overlay();
+    stacking->screenColor = 0xff808080;
+    // As the monitor does while it runs.
+    const Observation changes =
+        stacking->observeScreenChanges([&o](const ScreenChange& c) { o.screenChanged(c); });
+    // `second` (300,200 600x400) stands behind `third` (500,300 400x300); `first` is in front.
+    o.show(first, {first, third, second});
+    drainQueue();
+    EXPECT_TRUE(stacking->contentWatched());
+    const auto still = [&] { return o.currentWindow()->view()->still(); };
+    const QPoint shown(850, 250);      // of `second`, in front of everything else there
+    const QPoint underThird(800, 550); // of `second`, under `third`
+    stacking->drawIn(second.wid, 0xffff0000);
+    drainQueue();
+    advance(FocusOverlayWin::contentSettle);
+    EXPECT_EQ(o.contentReads(), 1);
+    EXPECT_EQ(still().pixel(shown), qRgb(255, 0, 0));
+    EXPECT_EQ(still().pixel(underThird), qRgb(128, 128, 128));
+    // The front window draws through its cut-out: nothing to read.
+    stacking->drawIn(first.wid, 0xff00ff00);
+    drainQueue();
+    advance(FocusOverlayWin::contentInterval);
+    EXPECT_EQ(o.contentReads(), 1);
+
+    // Drawing twenty times a second for three seconds: about one read a second, and the last
+    // colour shows once it stops.
+    const int before = o.contentReads();
+    for (int i = 0; i < 60; ++i) {
+        stacking->drawIn(second.wid, 0xff000000u | std::uint32_t(i + 1));
+        drainQueue();
+        advance(0.05);
+    }
+    advance(FocusOverlayWin::contentInterval);
+    EXPECT_LE(o.contentReads() - before, 4);
+    EXPECT_GE(o.contentReads() - before, 2);
+    EXPECT_EQ(still().pixel(shown), qRgb(0, 0, 60));
+
+    // Nothing is watched without an opaque overlay.
+    o.hide();
+    EXPECT_FALSE(stacking->contentWatched());
+    compositor = true;
+    o.show(first, {first});
+    EXPECT_FALSE(stacking->contentWatched());
 }

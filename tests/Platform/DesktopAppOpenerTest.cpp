@@ -116,6 +116,18 @@ TEST_F(OpenerFixture, DocumentsArriveAsOneArgumentEachOncePerDocumentForSingleFi
     }
 }
 
+// A program for the terminal runs inside the terminal emulator, once per document as its code asks.
+TEST_F(OpenerFixture, ATerminalProgramRunsInsideTheTerminalEmulator) {
+    auto launcher = std::make_shared<RecordingLauncher>();
+    ProcessLauncher::setShared(launcher);
+    writeEntry("org.example.Vim", "Exec=vim %f\nTerminal=true");
+    DesktopAppOpener opener(apps());
+    EXPECT_TRUE(opener.launch("org.example.Vim", {"/tmp/a.txt", "/tmp/b c.txt"}));
+    EXPECT_EQ(launcher->started, (QList<QStringList>{{"x-terminal-emulator", "-e", "vim", "/tmp/a.txt"},
+                                                     {"x-terminal-emulator", "-e", "vim", "/tmp/b c.txt"}}));
+    ProcessLauncher::setShared(nullptr);
+}
+
 TEST(SessionBusActivationPath, TheObjectPathComesFromTheDesktopFileId) {
     using linuxdesktop::SessionBusActivation;
     EXPECT_EQ(SessionBusActivation::objectPathFor("org.example.App"), "/org/example/App");

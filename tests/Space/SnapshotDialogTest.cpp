@@ -3,8 +3,11 @@
 
 #include "Base/Clock.h"
 #include "Components/ModeButtonLabel.h"
+#include "Platform/Linux/InstalledApps.h"
+#include "Services/ThemeIcons.h"
 #include "Space/SnapshotDialog.h"
 #include "Space/WindowSnapshotRow.h"
+#include "support/Wait.h"
 
 #include <QLabel>
 #include <QTextDocument>
@@ -154,6 +157,8 @@ TEST(WindowSnapshotRowTip, APathsTooltipShowsItsTextAsItIs) {
     window.bundleIdentifier = "org.example.Editor";
     window.projectPaths = {"/tmp/<b>bold</b> & more"};
     WindowSnapshotRow row(window, 12);
+    row.resize(450, row.sizeHint().height());
+    row.show();
     QStringList tips;
     for (const QLabel* label : row.findChildren<QLabel*>())
         if (!label->toolTip().isEmpty()) {
@@ -162,4 +167,41 @@ TEST(WindowSnapshotRowTip, APathsTooltipShowsItsTextAsItIs) {
             tips << shown.toPlainText();
         }
     EXPECT_EQ(tips, QStringList{"/tmp/<b>bold</b> & more"});
+}
+
+// A row shows the icon its application's entry names (Icon=), looked up off the interface
+// thread; an application without an entry keeps the generic picture.
+TEST_F(SnapshotDialogTest, RowsShowTheIconTheirApplicationsEntryNames) {
+    QTemporaryDir data;
+    auto write = [&](const QString& relative, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(data.filePath(relative)).absolutePath());
+        QFile file(data.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("icons/hicolor/index.theme",
+          "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
+    write("applications/org.example.Editor.desktop",
+          "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nIcon=editor-icon\n");
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(230, 120, 40));
+    QDir().mkpath(data.filePath("icons/hicolor/48x48/apps"));
+    ASSERT_TRUE(picture.save(data.filePath("icons/hicolor/48x48/apps/editor-icon.png")));
+    themeicons::setDesktop(
+        std::make_shared<LinuxInstalledApps>(LinuxInstalledApps::Locations{{data.path()}, {}, {}, "en"}),
+        {data.path()});
+
+    allWindows = {window("org.example.Editor"), window("wmclass:xterm")};
+    auto d = dialog(SnapshotDialogMode::newSnapshot);
+    answer(0);
+    const auto rows = d->findChildren<WindowSnapshotRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    auto centreOf = [](WindowSnapshotRow* row) {
+        const QImage image = row->findChild<QLabel*>("appIcon")->pixmap().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    const QColor generic = centreOf(rows[1]);
+    ASSERT_TRUE(vl::test::waitUntil([&] { return centreOf(rows[0]) == QColor(230, 120, 40); }, 10000));
+    EXPECT_EQ(centreOf(rows[1]), generic);
+    themeicons::setDesktop(nullptr, {});
 }

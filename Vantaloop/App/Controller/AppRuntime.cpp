@@ -46,6 +46,7 @@
 #include "Services/PermissionManager.h"
 #include "Services/ShareManager.h"
 #include "Services/StartupManager.h"
+#include "Services/ThemeIcons.h"
 #include "Services/ThemeManager.h"
 #include "Settings/AppSettingWin.h"
 #include "Settings/OnboardingWin.h"
@@ -126,6 +127,9 @@ void AppRuntime::useDesktop(Desktop desktop) {
     AppOpener::setShared(desktop_.appOpener);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
+    themeicons::useDesktopTheme();
+    themeicons::setDesktop(desktop_.installedApps,
+                           desktop_.desktopEntries ? desktop_.desktopEntries->dataDirs() : QStringList());
     LaunchManager::Environment launching;
     launching.apps = desktop_.installedApps;
     launching.entries = desktop_.desktopEntries;

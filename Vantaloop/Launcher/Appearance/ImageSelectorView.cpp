@@ -75,18 +75,23 @@ void ImageSelectorView::setMessage(const QString& message) {
 }
 
 void ImageSelectorView::takePickedFile(const std::optional<QUrl>& file) {
-    if (!file) return;
-    const auto error = saveLauncherBackgroundImage(file->toLocalFile());
-    if (error) {
-        // A refused or failed pick keeps the picture there was and tells the user why.
-        const bool refused =
-            error->domain == QLatin1String("ImageBackground") && (error->code == 2 || error->code == 3);
-        setMessage(refused ? error->message : localized("launcher.settings.background.image_failed"));
-        return;
-    }
-    setMessage({});
-    showImage(cachedLauncherBackgroundImage());
-    NotificationCenter::shared().post("LauncherImageChanged");
+    if (!file || saving_) return;
+    saving_ = true;
+    // Read, checked and copied on a worker: a large file never holds up the settings.
+    saveLauncherBackgroundImage(
+        file->toLocalFile(), this, [this](const std::optional<BackgroundError>& error) {
+            saving_ = false;
+            if (error) {
+                // A refused or failed pick keeps the picture there was and tells the user why.
+                const bool refused = error->domain == QLatin1String("ImageBackground") &&
+                                     (error->code == 2 || error->code == 3);
+                setMessage(refused ? error->message : localized("launcher.settings.background.image_failed"));
+                return;
+            }
+            setMessage({});
+            showImage(cachedLauncherBackgroundImage());
+            NotificationCenter::shared().post("LauncherImageChanged");
+        });
 }
 
 void ImageSelectorView::removeImage() {

@@ -26,8 +26,10 @@ public:
     QPushButton* removeButton() const { return removeButton_; }
     QRectF tileRect() const;
 
-    // The chooser's answer: nothing when it was cancelled.
+    // The chooser's answer: nothing when it was cancelled. The file is checked and copied on a
+    // worker; a pick while one is being saved is ignored.
     void takePickedFile(const std::optional<QUrl>& file);
+    bool isSaving() const { return saving_; }
     void removeImage();
 
     static constexpr int tileSize = 100;
@@ -58,6 +60,7 @@ private:
     QImage selectedImage_;
     QPixmap scaled_; // the picture filling the tile, made once per picture and size
     bool pressed_ = false;
+    bool saving_ = false;
     QString message_;
     QPushButton* removeButton_;
 };

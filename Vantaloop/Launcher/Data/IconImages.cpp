@@ -1,17 +1,14 @@
 #include "Launcher/Data/IconImages.h"
 
-#include <QDir>
+#include "Services/ThemeIcons.h"
+
 #include <QFileInfo>
-#include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <QHash>
-
 #include <algorithm>
-#include <mutex>
 
 namespace vl::iconimages {
 
@@ -19,53 +16,6 @@ namespace {
 
 int pixels(double size) {
     return std::max(1, int(size));
-}
-
-// The file in one theme folder that fits best: scalable first, else the largest fixed size.
-QString findInTheme(const QString& themeDir, const QString& name) {
-    const QDir root(themeDir);
-    if (!root.exists()) return {};
-    QString best;
-    int bestSize = -1;
-    for (const QString& sizeDir : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int size =
-            sizeDir == QLatin1String("scalable") ? 100000 : sizeDir.section(QLatin1Char('x'), 0, 0).toInt();
-        if (size <= bestSize) continue;
-        const QDir sizeRoot(root.filePath(sizeDir));
-        for (const QString& context : sizeRoot.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            for (const char* ext : {".svg", ".png", ".xpm"}) {
-                const QString candidate =
-                    sizeRoot.filePath(context + QLatin1Char('/') + name + QLatin1String(ext));
-                if (QFileInfo::exists(candidate)) {
-                    best = candidate;
-                    bestSize = size;
-                    break;
-                }
-            }
-            if (bestSize == size) break;
-        }
-    }
-    return best;
-}
-
-QString findIconFile(const QString& name, const QStringList& dataDirs) {
-    QStringList themes;
-    const QString current = QIcon::themeName();
-    if (!current.isEmpty()) themes << current;
-    themes << QStringLiteral("hicolor");
-    for (const QString& theme : themes)
-        for (const QString& dir : dataDirs)
-            if (QString found = findInTheme(dir + QStringLiteral("/icons/") + theme, name); !found.isEmpty())
-                return found;
-    QStringList pixmapDirs;
-    for (const QString& dir : dataDirs)
-        pixmapDirs << dir + QStringLiteral("/pixmaps");
-    for (const QString& dir : pixmapDirs)
-        for (const char* ext : {".png", ".svg", ".xpm"})
-            if (QString candidate = dir + QLatin1Char('/') + name + QLatin1String(ext);
-                QFileInfo::exists(candidate))
-                return candidate;
-    return {};
 }
 
 QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
@@ -110,23 +60,7 @@ QImage loadScaled(const QString& path, double size) {
 QImage themeIcon(const QString& nameOrPath, double size, const QStringList& dataDirs) {
     if (nameOrPath.isEmpty()) return {};
     if (QFileInfo(nameOrPath).isAbsolute()) return loadScaled(nameOrPath, size);
-    if (nameOrPath.contains(QLatin1Char('/'))) return {};
-    // Theme pictures are shared by many entries and types: decoded once per name and size.
-    // Never destroyed: workers may still read it while the process exits.
-    static auto& mutex = *new std::mutex;
-    static auto& cache = *new QHash<QString, QImage>;
-    const QString key = nameOrPath + QLatin1Char('|') + QString::number(size) + QLatin1Char('|') +
-                        dataDirs.join(QLatin1Char(':'));
-    {
-        std::lock_guard lock(mutex);
-        if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-    }
-    const QString file = findIconFile(nameOrPath, dataDirs);
-    QImage image = file.isEmpty() ? QImage() : loadScaled(file, size);
-    std::lock_guard lock(mutex);
-    if (cache.size() > 2048) cache.clear();
-    cache.insert(key, image);
-    return image;
+    return themeicons::load(nameOrPath, pixels(size), dataDirs);
 }
 
 QImage mimeIcon(const QString& path, double size, const QStringList& dataDirs) {

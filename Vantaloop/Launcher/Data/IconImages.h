@@ -16,7 +16,8 @@ inline constexpr int kAllocationLimitMB = 64;
 QImage loadScaled(const QString& path, double size);
 
 // A freedesktop theme icon by name (or an absolute path), found under `dataDirs`/icons in
-// the current theme, then hicolor, then the pixmaps folders; null when there is none.
+// the current theme and the themes it inherits, then hicolor, then the pixmaps folders; null
+// when there is none. The theme lookup runs on the icon worker: call it from other workers.
 QImage themeIcon(const QString& nameOrPath, double size, const QStringList& dataDirs);
 
 // The icon of a file or folder's MIME type from the theme; a painted generic picture when

@@ -107,28 +107,57 @@ QImage cachedLauncherBackgroundImage() {
     return backgroundCache().image;
 }
 
-std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosenFile) {
+namespace {
+
+// What saving found: an error, or the picture now stored.
+struct StoredBackground {
+    std::optional<BackgroundError> error;
+    QImage image;
+};
+
+// The file work of a save, any thread.
+StoredBackground storeBackgroundFile(const QString& chosenFile) {
     const QString path = launcherBackgroundImagePath();
-    if (path.isEmpty()) return noPlace();
+    if (path.isEmpty()) return {noPlace(), {}};
     const BackgroundError tooLarge{QStringLiteral("ImageBackground"), 3, tooLargeMessage()};
     QFile source(chosenFile);
-    if (!source.open(QIODevice::ReadOnly)) return fileError(source.errorString());
-    if (source.size() > cappedimage::kMaxFileBytes) return tooLarge;
+    if (!source.open(QIODevice::ReadOnly)) return {fileError(source.errorString()), {}};
+    if (source.size() > cappedimage::kMaxFileBytes) return {tooLarge, {}};
     const QByteArray bytes = source.readAll();
     source.close();
-    const cappedimage::Result decoded = cappedimage::decodeBytes(bytes);
-    if (decoded.outcome == cappedimage::Outcome::tooLarge) return tooLarge;
+    cappedimage::Result decoded = cappedimage::decodeBytes(bytes);
+    if (decoded.outcome == cappedimage::Outcome::tooLarge) return {tooLarge, {}};
     if (decoded.image.isNull())
-        return BackgroundError{QStringLiteral("ImageBackground"), 2,
-                               localized("launcher.background.not_image")};
+        return {
+            BackgroundError{QStringLiteral("ImageBackground"), 2, localized("launcher.background.not_image")},
+            {}};
     // The stored file chosen again: it already is the background.
     if (QFileInfo(chosenFile).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
         QSaveFile target(path);
         if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
-            return fileError(target.errorString());
+            return {fileError(target.errorString()), {}};
     }
-    adoptBackground(decoded.image);
-    return std::nullopt;
+    return {std::nullopt, std::move(decoded.image)};
+}
+
+} // namespace
+
+std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosenFile) {
+    StoredBackground stored = storeBackgroundFile(chosenFile);
+    if (!stored.error) adoptBackground(stored.image);
+    return stored.error;
+}
+
+void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
+                                 std::function<void(const std::optional<BackgroundError>&)> done) {
+    QPointer<QObject> owner(context);
+    QThreadPool::globalInstance()->start([chosenFile, owner, done = std::move(done)] {
+        StoredBackground stored = storeBackgroundFile(chosenFile);
+        MainQueue::async([owner, done, stored = std::move(stored)] {
+            if (!stored.error) adoptBackground(stored.image);
+            if (owner) done(stored.error);
+        });
+    });
 }
 
 std::optional<BackgroundError> removeLauncherBackgroundImage() {

@@ -36,8 +36,12 @@ QImage cachedLauncherBackgroundImage();
 BackgroundPicture readLauncherBackgroundFile(const QString& path);
 // Refuses a file that is no picture, or too large; writes a temporary file and renames it over
 // the stored one, so a failure keeps the previous background. Choosing the stored file itself
-// keeps it.
+// keeps it. Blocking: reads and decodes the chosen file here.
 std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosenFile);
+// The same with the reading, decoding and copying on a worker; `done` follows on the main
+// thread, the cache already set when it worked. Skipped when `context` is gone by then.
+void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
+                                 std::function<void(const std::optional<BackgroundError>&)> done);
 std::optional<BackgroundError> removeLauncherBackgroundImage();
 bool launcherBackgroundImageExists();
 

@@ -5,11 +5,11 @@
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/AppsTileList.h"
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Panels/PanelSymbolButton.h"
-#include "Launcher/Panels/PanelWidgetOrder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +38,7 @@ AppsPanelView::AppsPanelView(PanelEnvironment& env, double maxPanelHeight, QWidg
       search_(new QLineEdit(searchRow_)),
       clear_(new PanelSymbolButton(QStringLiteral("xmark.circle.fill"), searchRow_)),
       separator_(new QWidget(this)), message_(new QLabel(this)), scroll_(new QScrollArea(this)),
-      list_(new QWidget()), listLayout_(new QVBoxLayout(list_)), drop_(env) {
+      list_(new AppsTileList(env, *scroll_)), drop_(env) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -70,9 +70,6 @@ AppsPanelView::AppsPanelView(PanelEnvironment& env, double maxPanelHeight, QWidg
     message_->setWordWrap(true);
     column->addWidget(message_, 1);
 
-    listLayout_->setContentsMargins(0, 0, 0, 0);
-    listLayout_->setSpacing(0);
-    listLayout_->addStretch(1);
     list_->setAutoFillBackground(false);
     scroll_->setWidget(list_);
     scroll_->setWidgetResizable(true);
@@ -166,40 +163,13 @@ void AppsPanelView::sync() {
                                                              : QStringLiteral("launcher.search.not_found")));
     message_->setVisible(content_ != Content::list);
     scroll_->setVisible(content_ == Content::list);
-    syncTiles(apps);
+    list_->setApps(apps);
     // A list that replaces another state starts at its top.
     if (content_ == Content::list && before != Content::list) scroll_->verticalScrollBar()->setValue(0);
 }
 
-void AppsPanelView::syncTiles(const QList<LinkData>& apps) {
-    QHash<QString, LinkButton*> kept;
-    QList<LinkButton*> ordered;
-    for (int index = 0; index < apps.size(); ++index) {
-        const LinkData& app = apps.at(index);
-        LinkButton* tile = tilesByPath_.take(app.path);
-        if (tile)
-            tile->setLink(app);
-        else
-            tile = new LinkButton(env_, app, LinkButton::Options::appsTile(), list_);
-        DropSpot spot;
-        spot.kind = DropSpot::Kind::appsTile;
-        spot.panelId = DataManager::APPS_PANEL_ID;
-        spot.targetIndex = index;
-        spot.targetOrderIndex = 0;
-        spot.acceptsFiles = false;
-        spot.onReorder = [](int, int) {}; // the list keeps its own order
-        PanelEnvironment* env = &env_;
-        spot.onMoveToPanel = [env](const QString& path, qint64) {
-            env->dataManager().moveLink(path, DataManager::APPS_PANEL_ID, 0, true);
-            env->updateLayout(false);
-        };
-        tile->setDropSpot(std::move(spot));
-        kept.insert(app.path, tile);
-        ordered.append(tile);
-    }
-    retireWidgets(*listLayout_, tilesByPath_);
-    tilesByPath_ = std::move(kept);
-    placeInOrder(*listLayout_, ordered_, std::move(ordered), 0);
+QList<LinkButton*> AppsPanelView::tiles() const {
+    return list_->tiles();
 }
 
 void AppsPanelView::paintEvent(QPaintEvent*) {

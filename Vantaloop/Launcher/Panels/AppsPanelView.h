@@ -3,25 +3,24 @@
 #include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/PanelDropForwarder.h"
 
-#include <QHash>
 #include <QList>
 #include <QWidget>
 
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace vl {
 
+class AppsTileList;
 class LinkButton;
 class PanelEnvironment;
 class PanelSymbolButton;
 
 // The column of installed applications that sit in no panel, shown in panel editing to the
 // left of the panels: a title, a search box of its own that filters by name, then a loading
-// text, a not-found text or the list of mini tiles. Applications dragged from a panel onto
-// it return to the list.
+// text, a not-found text or the list of mini tiles (built as they scroll into view).
+// Applications dragged from a panel onto it return to the list.
 class AppsPanelView final : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +36,9 @@ public:
     void setSearchText(const QString& text);
     QLineEdit* searchField() const { return search_; }
     PanelSymbolButton* clearButton() const { return clear_; }
-    QList<LinkButton*> tiles() const { return ordered_; }
+    // The tiles built so far, in the list's order.
+    QList<LinkButton*> tiles() const;
+    AppsTileList* list() const { return list_; }
     QString messageText() const;
 
     // Rebuilds from the model (also done on its changes).
@@ -52,7 +53,6 @@ protected:
 
 private:
     void applyTheme();
-    void syncTiles(const QList<LinkData>& apps);
 
     PanelEnvironment& env_;
     double maxPanelHeight_;
@@ -66,10 +66,7 @@ private:
     QWidget* separator_;
     QLabel* message_;
     QScrollArea* scroll_;
-    QWidget* list_;
-    QVBoxLayout* listLayout_;
-    QHash<QString, LinkButton*> tilesByPath_;
-    QList<LinkButton*> ordered_;
+    AppsTileList* list_;
     PanelDropForwarder drop_;
     bool syncQueued_ = false;
 };

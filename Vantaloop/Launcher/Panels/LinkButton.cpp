@@ -2,7 +2,6 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Components/DropShadow.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -19,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 
 #include <algorithm>
@@ -33,6 +33,12 @@ constexpr int kHandleSide = 11; // the drag hint symbol, caption size
 constexpr double kMarkFadeSeconds = 0.2;
 constexpr double kIconShadowRadius = 1;
 constexpr double kIconShadowOpacity = 0.1;
+
+// The top left corner of a picture of `size` centred on `centre`, on whole device pixels.
+QPointF alignedTileIconCorner(QPointF centre, QSizeF size, qreal ratio) {
+    return {std::round((centre.x() - size.width() / 2) * ratio) / ratio,
+            std::round((centre.y() - size.height() / 2) * ratio) / ratio};
+}
 
 bool panelEditing(const PanelEnvironment& env) {
     return env.dataManager().launcherMode() == LauncherMode::settings;
@@ -194,17 +200,24 @@ QSize LinkButton::minimumSizeHint() const {
     return {tileMinimumWidth(env_, options_), int(std::ceil(iconEdge() + 2 * padding_))};
 }
 
-const QPixmap& LinkButton::scaledIcon(double edge, qreal ratio) const {
+const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
     const double device = edge * ratio;
     if (scaledKey_ != iconImage_.cacheKey() || scaledEdge_ != device) {
-        QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
-                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // The soft shadow widens the picture evenly on every side: drawn centred, the icon
-        // keeps its place and size.
-        scaled = withDropShadow(scaled, int(std::ceil(kIconShadowRadius * ratio)),
-                                QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))));
-        scaledIcon_ = QPixmap::fromImage(scaled);
-        scaledIcon_.setDevicePixelRatio(ratio);
+        const int blur = int(std::ceil(kIconShadowRadius * ratio));
+        // Shared by the tiles that show the same picture at the same size: the search grid hands
+        // its tiles other links on every typed character.
+        const QString shared =
+            QStringLiteral("vl.tile-icon.%1.%2.%3").arg(iconImage_.cacheKey()).arg(device).arg(ratio);
+        QPixmap composite;
+        if (QPixmapCache::find(shared, &composite)) {
+            scaledIcon_ = ShadowedPicture(composite, blur);
+        } else {
+            const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
+                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            scaledIcon_ = ShadowedPicture(scaled, blur,
+                                          QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
+            QPixmapCache::insert(shared, scaledIcon_.composite());
+        }
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;
     }
@@ -231,20 +244,20 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const double edge = iconEdge();
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
     const qreal ratio = devicePixelRatioF();
+    // Pictures are made at the size they are drawn and placed on whole device pixels: the
+    // painter then copies them instead of transforming them, which costs many times more (and
+    // it copies only when not asked to smooth).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!iconImage_.isNull()) {
-        const double scale = linkIconScale(link_.linkType);
-        const QPixmap& pixmap = scaledIcon(edge, ratio);
-        const QSizeF drawn = pixmap.deviceIndependentSize() * scale;
-        painter.drawPixmap(QRectF(iconBox.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn),
-                           pixmap, QRectF(QPointF(0, 0), pixmap.size()));
+        scaledIcon(edge * linkIconScale(link_.linkType), ratio).drawCentred(painter, iconBox.center());
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
         const QPixmap symbol = symbolPixmap(linkPlaceholderSymbol(link_.linkType), side, colour, ratio);
-        const QSizeF drawn(side, side);
-        painter.drawPixmap(QRectF(iconBox.center() - QPointF(side / 2.0, side / 2.0), drawn), symbol,
-                           QRectF(QPointF(0, 0), symbol.size()));
+        painter.drawPixmap(alignedTileIconCorner(iconBox.center(), symbol.deviceIndependentSize(), ratio),
+                           symbol);
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     const double textLeft = padding_ + edge + kRowSpacing;
     const QRectF textRect(textLeft, padding_, tileTextWidth(env_, options_, width()),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/DropShadow.h"
 #include "Components/EasedValue.h"
 #include "Launcher/Data/LinkData.h"
 #include "Launcher/Panels/LinkContextMenu.h"
@@ -112,7 +113,7 @@ private:
     void openShortcutDialog();
     void editCustomName();
     void remove();
-    const QPixmap& scaledIcon(double edge, qreal ratio) const;
+    const ShadowedPicture& scaledIcon(double edge, qreal ratio) const;
 
     PanelEnvironment& env_;
     LinkData link_;
@@ -126,7 +127,7 @@ private:
     QPointF pressPos_;
     QImage iconImage_;
     std::optional<bool> targetExists_;
-    mutable QPixmap scaledIcon_;
+    mutable ShadowedPicture scaledIcon_; // the icon at the size it is drawn, over its soft shadow
     mutable qint64 scaledKey_ = 0;
     mutable double scaledEdge_ = 0;
     mutable int cachedWidth_ = -1;

@@ -46,4 +46,15 @@ QList<LinkData> filterApps(const QList<LinkData>& apps, const QString& query) {
     return kept;
 }
 
+std::pair<int, int> rowsOverlapping(const QList<int>& tops, int top, int bottom) {
+    const int rows = int(tops.size()) - 1;
+    if (rows <= 0 || bottom < top || bottom < tops.first() || top >= tops.last()) return {0, -1};
+    // Row i covers [tops[i], tops[i + 1]); empty rows never overlap anything.
+    int first = int(std::upper_bound(tops.begin() + 1, tops.end(), top) - (tops.begin() + 1));
+    int last = int(std::upper_bound(tops.begin(), tops.end() - 1, bottom) - tops.begin()) - 1;
+    first = std::clamp(first, 0, rows - 1);
+    last = std::clamp(last, 0, rows - 1);
+    return first <= last ? std::pair{first, last} : std::pair{0, -1};
+}
+
 } // namespace vl::panelgeometry

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace vl::panelgeometry {
 
 // The default panel width when the stored one is unusable.
@@ -38,5 +40,10 @@ double mainPanelHintOpacity(double storedPanelOpacity);
 // The applications of the apps column whose name contains the query, case folded; an empty
 // query keeps all. Blanks are part of the query; the custom title is not searched.
 QList<LinkData> filterApps(const QList<LinkData>& apps, const QString& query);
+
+// The first and last row that overlap the range [top, bottom], from the rows' tops (one more
+// entry than rows: the bottom of the last). {0, -1} when there are no rows or the range
+// misses them all.
+std::pair<int, int> rowsOverlapping(const QList<int>& tops, int top, int bottom);
 
 } // namespace vl::panelgeometry

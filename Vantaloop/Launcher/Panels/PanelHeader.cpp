@@ -90,11 +90,10 @@ void PanelHeader::refresh() {
             button->setVisible(editing);
             continue;
         }
-        auto& transition = WidgetTransition::of(button, motion::Transition::fadeScale, kControlsSeconds);
         if (editing) {
-            transition.enter();
+            WidgetTransition::of(button, motion::Transition::fadeScale, kControlsSeconds).enter();
         } else if (!button->isHidden()) {
-            transition.leave([this] {
+            WidgetTransition::of(button, motion::Transition::fadeScale, kControlsSeconds).leave([this] {
                 // Gone: the title takes the room back.
                 placeControls();
                 update();

@@ -43,7 +43,11 @@ bool DesktopAppOpener::launch(const QString& appId, const QStringList& paths) {
     if (!app) return false;
     const auto entry = DesktopEntry::fromFile(app->desktopPath, {});
     if (!entry) return false;
-    const auto commands = entry->execCommands(paths, app->desktopPath).value_or(QList<QStringList>());
+    auto commands = entry->execCommands(paths, app->desktopPath).value_or(QList<QStringList>());
+    // A program for the terminal runs inside the desktop's terminal emulator, as the launcher starts it.
+    if (entry->boolean(QStringLiteral("Terminal")))
+        for (QStringList& command : commands)
+            command = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + command;
     // A program that takes one file at a time runs once per path; the launch counts when any ran.
     auto startAll = [commands] {
         bool started = false;

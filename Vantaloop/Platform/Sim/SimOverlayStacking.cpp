@@ -3,6 +3,7 @@
 #include "Base/MainQueue.h"
 #include "Platform/Sim/SimDesktop.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vl::sim {
@@ -70,9 +71,73 @@ Observation SimOverlayStacking::observeScreenChanges(std::function<void(const Sc
             (*report)(change);
     });
     Observation workspace = workspaceObservers_.add([report] { (*report)({0, {}, {}, true}); });
-    auto both =
-        std::make_shared<std::pair<Observation, Observation>>(std::move(windows), std::move(workspace));
-    return Observation([both] { both->first.reset(), both->second.reset(); });
+    Observation content = contentObservers_.add([this, report] {
+        for (const auto& change : contentChanges_)
+            (*report)(change);
+    });
+    auto all = std::make_shared<std::vector<Observation>>();
+    all->push_back(std::move(windows));
+    all->push_back(std::move(workspace));
+    all->push_back(std::move(content));
+    return Observation([all] {
+        for (auto& observation : *all)
+            observation.reset();
+    });
+}
+
+void SimOverlayStacking::drawIn(WindowNumber window, std::uint32_t colour) {
+    windowColours_[window] = colour;
+    const SimWindow* shown = desktop_.find(window);
+    if (!contentWatched_ || !shown) return;
+    ScreenChange change{window, shown->frame.toAlignedRect(), shown->frame.toAlignedRect(), false};
+    change.content = true;
+    MainQueue::async([this, change, notify = contentObservers_.notifier()] {
+        contentChanges_ = {change};
+        notify();
+        contentChanges_.clear();
+    });
+}
+
+WindowContent SimOverlayStacking::windowContent(WindowNumber window,
+                                                const std::vector<WindowNumber>& ignore) {
+    const SimWindow* shown = desktop_.find(window);
+    const auto list = desktop_.windowList(WindowSystem::ListScope::OnScreen);
+    if (!shown || !list) return {};
+    WindowContent content;
+    content.rect = shown->frame.toAlignedRect();
+    // Cut by every window in front of it, as rectangles.
+    std::vector<QRect> visible{content.rect};
+    for (const auto& w : *list) {
+        if (w.number == window) break;
+        if (std::find(ignore.begin(), ignore.end(), w.number) != ignore.end()) continue;
+        const QRect cover = w.bounds.toAlignedRect();
+        std::vector<QRect> left;
+        for (const QRect& r : visible) {
+            if (!r.intersects(cover)) {
+                left.push_back(r);
+                continue;
+            }
+            const QRect i = r.intersected(cover);
+            const QRect parts[] = {QRect(r.left(), r.top(), r.width(), i.top() - r.top()),
+                                   QRect(r.left(), i.bottom() + 1, r.width(), r.bottom() - i.bottom()),
+                                   QRect(r.left(), i.top(), i.left() - r.left(), i.height()),
+                                   QRect(i.right() + 1, i.top(), r.right() - i.right(), i.height())};
+            for (const QRect& part : parts)
+                if (!part.isEmpty()) left.push_back(part);
+        }
+        visible = std::move(left);
+    }
+    content.visible = visible;
+    const auto found = windowColours_.find(window);
+    const std::uint32_t colour = found == windowColours_.end() ? screenColor : found->second;
+    content.read = [size = content.rect.size(), colour] {
+        ScreenPixels pixels{size, QByteArray(qsizetype(size.width()) * size.height() * 4, Qt::Uninitialized)};
+        auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
+        for (qsizetype i = 0; i < pixels.data.size() / 4; ++i)
+            words[i] = colour;
+        return pixels;
+    };
+    return content;
 }
 
 void SimOverlayStacking::switchWorkspace() {

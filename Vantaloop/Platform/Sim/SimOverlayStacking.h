@@ -13,7 +13,7 @@ class SimDesktop;
 // Overlay stacking on the simulated desktop: remembers which window each overlay stands below
 // (logged as "below <own> <target>"), tells frame observers when the desktop reports the
 // window's frame changed, reports screen changes from the desktop's change reports, and grabs a
-// screen of one colour.
+// screen of one colour; windows hold a colour of their own for content reads.
 class SimOverlayStacking final : public OverlayStacking {
 public:
     explicit SimOverlayStacking(SimDesktop& desktop);
@@ -26,6 +26,13 @@ public:
     Observation observeScreenChanges(std::function<void(const ScreenChange&)> handler) override;
     // The user switches workspaces (told on the main queue, as an X event arrives later).
     void switchWorkspace();
+    void watchContent(bool on) override { contentWatched_ = on; }
+    // The window's pixels, all of one colour, where no window in front of it stands.
+    WindowContent windowContent(WindowNumber window, const std::vector<WindowNumber>& ignore) override;
+    bool contentWatched() const { return contentWatched_; }
+    // The window draws itself anew in that colour (0xffRRGGBB): told on the main queue as a
+    // content change while content is watched, as a Damage report arrives later.
+    void drawIn(WindowNumber window, std::uint32_t colour);
 
     // The window our window was last placed below; 0 when never.
     WindowNumber below(WindowNumber own) const;
@@ -39,6 +46,10 @@ private:
     QStringList log_;
     int grabs_ = 0;
     ChangeObservers workspaceObservers_;
+    ChangeObservers contentObservers_;
+    std::vector<ScreenChange> contentChanges_; // told to the content observers, then dropped
+    std::map<WindowNumber, std::uint32_t> windowColours_;
+    bool contentWatched_ = false;
 };
 
 } // namespace vl::sim

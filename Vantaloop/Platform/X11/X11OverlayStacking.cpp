@@ -3,9 +3,38 @@
 #include "Platform/X11/X11ScreenChanges.h"
 #include "Platform/X11/XConnection.h"
 
+#include <QRegion>
+
+#include <algorithm>
 #include <cstring>
 
 namespace vl::x11 {
+
+namespace {
+
+// The pixels of a drawable's rectangle; empty when they cannot be read.
+ScreenPixels readPixels(xcb_connection_t* c, xcb_drawable_t drawable, const QRect& area) {
+    if (area.isEmpty()) return {};
+    auto cookie =
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, std::int16_t(area.x()), std::int16_t(area.y()),
+                      std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
+    XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
+    if (!reply) return {};
+    // 24- and 32-bit visuals come as 32 bits per pixel, 0x00RRGGBB in the host's byte order.
+    if (reply->depth != 24 && reply->depth != 32) return {};
+    const int length = xcb_get_image_data_length(reply.get());
+    const qsizetype needed = qsizetype(area.width()) * area.height() * 4;
+    if (length < needed) return {};
+    ScreenPixels pixels{area.size(),
+                        QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply.get())), needed)};
+    // The unused top byte becomes opaque alpha.
+    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
+    for (qsizetype i = 0; i < needed / 4; ++i)
+        words[i] |= 0xff000000u;
+    return pixels;
+}
+
+} // namespace
 
 std::shared_ptr<X11OverlayStacking> X11OverlayStacking::open(const QByteArray& displayName) {
     auto requests = XConnection::open(displayName);
@@ -111,26 +140,89 @@ Observation X11OverlayStacking::observeScreenChanges(std::function<void(const Sc
     });
 }
 
-ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
-    if (area.isEmpty()) return {};
+void X11OverlayStacking::watchContent(bool on) {
+    if (screenChanges_) screenChanges_->watchContent(on);
+}
+
+WindowContent X11OverlayStacking::windowContent(WindowNumber window,
+                                                const std::vector<WindowNumber>& ignore) {
     xcb_connection_t* c = requests_->get();
-    auto cookie =
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, requests_->root(), std::int16_t(area.x()),
-                      std::int16_t(area.y()), std::uint16_t(area.width()), std::uint16_t(area.height()), ~0u);
-    XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(c, cookie, nullptr));
-    if (!reply) return {};
-    // 24- and 32-bit visuals come as 32 bits per pixel, 0x00RRGGBB in the host's byte order.
-    if (reply->depth != 24 && reply->depth != 32) return {};
-    const int length = xcb_get_image_data_length(reply.get());
-    const qsizetype needed = qsizetype(area.width()) * area.height() * 4;
-    if (length < needed) return {};
-    ScreenPixels pixels{area.size(),
-                        QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply.get())), needed)};
-    // The unused top byte becomes opaque alpha.
-    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
-    for (qsizetype i = 0; i < needed / 4; ++i)
-        words[i] |= 0xff000000u;
-    return pixels;
+    XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, requests_->root()), nullptr));
+    if (!tree) return {};
+    // Bottom to top: the windows after this one stand over it.
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto at = std::find(children, children + count, xcb_window_t(window));
+    if (at == children + count) return {};
+    std::vector<xcb_get_geometry_cookie_t> geometries;
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    for (const xcb_window_t* w = at; w != children + count; ++w) {
+        geometries.push_back(xcb_get_geometry(c, *w));
+        attributes.push_back(xcb_get_window_attributes(c, *w));
+    }
+    WindowContent content;
+    QRegion visible;
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+        XcbPtr<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, geometries[i], nullptr));
+        XcbPtr<xcb_get_window_attributes_reply_t> a(
+            xcb_get_window_attributes_reply(c, attributes[i], nullptr));
+        if (!g || !a) {
+            if (i == 0) return {}; // gone meanwhile
+            continue;
+        }
+        const QRect outer(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        if (i == 0) {
+            if (a->map_state != XCB_MAP_STATE_VIEWABLE) return {};
+            content.rect = QRect(g->x + g->border_width, g->y + g->border_width, g->width, g->height);
+            visible = QRegion(content.rect);
+            continue;
+        }
+        const xcb_window_t above = at[i];
+        if (a->map_state != XCB_MAP_STATE_VIEWABLE ||
+            std::find(ignore.begin(), ignore.end(), WindowNumber(above)) != ignore.end())
+            continue;
+        visible -= QRegion(outer);
+    }
+    for (const QRect& r : visible)
+        content.visible.push_back(r);
+    content.read = [connection = requests_, drawable = xcb_window_t(window), size = content.rect.size()] {
+        return readPixels(connection->get(), drawable, QRect(QPoint(0, 0), size));
+    };
+    return content;
+}
+
+ScreenPixels X11OverlayStacking::grabScreen(const QRect& area) {
+    return readPixels(requests_->get(), requests_->root(), area);
+}
+
+std::function<ScreenPixels()> X11OverlayStacking::snapshotScreen(const QRect& area) {
+    if (area.isEmpty()) return [] { return ScreenPixels{}; };
+    xcb_connection_t* c = requests_->get();
+    const xcb_window_t root = requests_->root();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    auto created = xcb_create_pixmap_checked(c, requests_->screen()->root_depth, pixmap, root,
+                                             std::uint16_t(area.width()), std::uint16_t(area.height()));
+    XcbPtr<xcb_generic_error_t> refused(xcb_request_check(c, created));
+    if (refused) return OverlayStacking::snapshotScreen(area); // no room for a copy: read it now
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t mode = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_create_gc(c, gc, pixmap, XCB_GC_SUBWINDOW_MODE, &mode);
+    xcb_copy_area(c, root, pixmap, gc, std::int16_t(area.x()), std::int16_t(area.y()), 0, 0,
+                  std::uint16_t(area.width()), std::uint16_t(area.height()));
+    xcb_free_gc(c, gc);
+    // Once this round trip is back the server has made the copy: what is mapped after it is not in it.
+    XcbPtr<xcb_get_input_focus_reply_t> done(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // The pixmap is freed when the last copy of the reader goes, read or not.
+    auto held = std::shared_ptr<const xcb_pixmap_t>(new xcb_pixmap_t(pixmap),
+                                                    [connection = requests_](const xcb_pixmap_t* p) {
+                                                        xcb_free_pixmap(connection->get(), *p);
+                                                        xcb_flush(connection->get());
+                                                        delete p;
+                                                    });
+    return [connection = requests_, held, size = area.size()] {
+        return readPixels(connection->get(), *held, QRect(QPoint(0, 0), size));
+    };
 }
 
 } // namespace vl::x11

@@ -18,7 +18,8 @@ class X11ScreenChanges;
 // so they are restacked with a plain ConfigureWindow against the target's top-level frame,
 // without the window manager. Moves are heard as ConfigureNotify on that frame, on a second
 // connection read by the Qt event loop; the screen is read with GetImage on the root window.
-// Changes of every top-level window are heard on the same connection.
+// Changes of every top-level window are heard on the same connection. Snapshots of the screen
+// are copies in a server pixmap, made with IncludeInferiors so every window's pixels are in it.
 class X11OverlayStacking final : public OverlayStacking {
 public:
     // nullptr without an X display.
@@ -28,7 +29,12 @@ public:
     bool placeBelow(WindowNumber own, WindowNumber target) override;
     Observation observeFrame(WindowNumber target, std::function<void()> handler) override;
     ScreenPixels grabScreen(const QRect& area) override;
+    // Copied into a pixmap of the server's at once (one round trip); the reader fetches that.
+    std::function<ScreenPixels()> snapshotScreen(const QRect& area) override;
     Observation observeScreenChanges(std::function<void(const ScreenChange&)> handler) override;
+    // Heard through the screen-change observers' connection (nothing while there are none).
+    void watchContent(bool on) override;
+    WindowContent windowContent(WindowNumber window, const std::vector<WindowNumber>& ignore) override;
 
     // The child of the root that holds the window (the window itself when unframed); 0 when gone.
     WindowNumber topLevelOf(WindowNumber window) override;
@@ -41,7 +47,7 @@ private:
         xcb_window_t frame = 0;
         std::function<void()> handler;
     };
-    std::unique_ptr<XConnection> requests_;
+    std::shared_ptr<XConnection> requests_; // shared with snapshots still to be read
     std::unique_ptr<XConnection> events_;
     std::shared_ptr<std::map<int, Watch>> watches_;
     int nextWatch_ = 1;

@@ -4,9 +4,11 @@
 #include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
+#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayMath.h"
+#include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
@@ -21,6 +23,7 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -128,14 +131,16 @@ protected:
         sync();
     }
 
-    // Waits until the overlay stands behind the window, fully faded in.
+    // Waits until the overlay stands behind the window, fully faded in (without a compositor, with
+    // its picture in).
     bool coveredBehind(const WindowData& window) {
         return test::waitUntil(
             [&] {
                 const auto above = FocusMonitor::shared().state().lastAboveWindow;
                 auto* shown = FocusOverlayWin::shared().currentWindow();
                 return above && above->wid == window.wid && shown &&
-                       !FocusOverlayWin::shared().nextWindow() && shown->windowOpacity() == 1.0;
+                       !FocusOverlayWin::shared().nextWindow() && shown->windowOpacity() == 1.0 &&
+                       !FocusOverlayWin::shared().awaitsPicture();
             },
             8000);
     }
@@ -446,6 +451,116 @@ TEST_P(FocusDesktop, TheOverlayAsksTheCompositorForBlurBelowTheClearBand) {
                                                  std::uint32_t(area.width()), std::uint32_t(area.height())}));
     EXPECT_GT(area.y(), 28);
     EXPECT_EQ(area.bottom(), size.height() - 1);
+}
+
+// The moving gradient with a compositor: the overlay is never drawn again while its colour layers'
+// window opacities change on the server and the screen shows the motion. Without a compositor
+// it stands still and nothing runs to move it.
+TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    SettingsStore::shared().setValue("focusOpacity", 0.5);
+    const WindowData front = open("focus-moving-front", 80, 150);
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+    auto* overlay = FocusOverlayWin::shared().currentWindow();
+    const QImage drawn = overlay->view()->renderContent();
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const QRectF desktop(1300, 650, 400, 300); // never holds a window
+    const QImage first = toImage(stacking_->grabScreen(area));
+    if (!GetParam()) {
+        EXPECT_FALSE(overlay->view()->isAnimating());
+        EXPECT_EQ(overlay->gradientLayers(), nullptr);
+        return;
+    }
+    ASSERT_TRUE(overlay->gradientLayers());
+    const auto layers = overlay->gradientLayers()->numbers();
+    ASSERT_EQ(layers.size(), 3u);
+    ChangeWaiter x;
+    const xcb_atom_t opacityAtom = atom(x, "_NET_WM_WINDOW_OPACITY");
+    const auto opacities = [&] {
+        std::vector<std::uint32_t> values;
+        for (WindowNumber layer : layers) {
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+                xcb_get_property_reply(
+                    x.get(), xcb_get_property(x.get(), 0, layer, opacityAtom, XCB_ATOM_CARDINAL, 0, 1),
+                    nullptr),
+                &std::free);
+            values.push_back(reply && xcb_get_property_value_length(reply.get()) == 4
+                                 ? *static_cast<std::uint32_t*>(xcb_get_property_value(reply.get()))
+                                 : 0u);
+        }
+        return values;
+    };
+    const auto before = opacities();
+    QImage later;
+    EXPECT_TRUE(test::waitUntil([&] { return opacities() != before; }, 5000));
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            later = toImage(stacking_->grabScreen(area));
+            return std::abs(brightness(later, desktop) - brightness(first, desktop)) >= 1.0 ||
+                   later.pixel(desktop.center().toPoint()) != first.pixel(desktop.center().toPoint());
+        },
+        8000))
+        << "the compositor shows the motion";
+    EXPECT_EQ(overlay->view()->renderContent().constBits(), drawn.constBits()) << "drawn once";
+    later.save(test::screenshotDir() + "/focus-desktop-moving-gradient.png");
+}
+
+// Without a compositor: the first picture is the screen as it was before the overlay came (never
+// the overlay's own dim), and new text a background xterm prints reaches the picture from the
+// copy the server keeps of the covered window, within a few reads.
+TEST_P(FocusDesktop, ABackgroundXtermsNewTextReachesThePicture) {
+    if (GetParam()) GTEST_SKIP() << "with a compositor the overlay shows the windows themselves";
+    const WindowData front = open("focus-print-front", 80, 150);
+    const QString trigger = dir_.filePath("print");
+    QProcess printer;
+    printer.start("xterm",
+                  {"-T", "focus-printer", "-geometry", "60x16+760+480", "-e", "sh", "-c",
+                   QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; printf '\\033[7m'; "
+                                  "for i in $(seq 40); do echo XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; "
+                                  "done; sleep 600")
+                       .arg(trigger)});
+    ASSERT_TRUE(printer.waitForStarted(5000));
+    std::optional<WindowData> printing;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto& d : WindowFind::allWindows(false, true))
+            if (d.title == "focus-printer") printing = d;
+        return printing.has_value();
+    }));
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    QImage screen;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = toImage(stacking_->grabScreen(area));
+        return brightness(screen, printing->bounds) > 0;
+    }));
+    const double undimmed = brightness(screen, printing->bounds);
+
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+    auto& overlay = FocusOverlayWin::shared();
+    const double pictured = brightness(overlay.currentWindow()->view()->still(), printing->bounds);
+    EXPECT_NEAR(pictured, undimmed, 6) << "the first picture is the screen before the overlay came";
+
+    const int reads = overlay.contentReads();
+    QFile(trigger).open(QIODevice::WriteOnly);
+    double now = pictured;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            now = brightness(overlay.currentWindow()->view()->still(), printing->bounds);
+            return std::abs(now - pictured) > 40;
+        },
+        8000))
+        << now << " vs " << pictured;
+    EXPECT_GE(overlay.contentReads(), reads + 1);
+    EXPECT_LE(overlay.contentReads(), reads + 8) << "a few reads, not one per line";
+    screen = toImage(stacking_->grabScreen(area));
+    screen.save(test::screenshotDir() + "/focus-desktop-plain-printed.png");
+    printer.kill();
+    printer.waitForFinished(2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {

@@ -1,4 +1,5 @@
 #include "AppearanceFixture.h"
+#include "Base/Localization.h"
 #include "Components/ColorPresetView.h"
 #include "Launcher/Appearance/ColorWell.h"
 #include "Launcher/Appearance/HexColorField.h"
@@ -6,6 +7,7 @@
 #include "Launcher/Appearance/LauncherBackgoundSeciton.h"
 #include "Launcher/Appearance/LauncherBlurSupport.h"
 #include "Launcher/Data/LauncherBackground.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,6 +49,13 @@ protected:
     }
     QString storedColour() { return store().value("launcherBackgroundColor").toString(); }
     HexColorField& hex() { return *section->controls().hex; }
+    // A picked file, once its worker has checked and copied it.
+    static void pick(ImageSelectorView& tile, const QString& path) {
+        tile.takePickedFile(QUrl::fromLocalFile(path));
+        EXPECT_TRUE(tile.isSaving()) << "read on a worker, not here";
+        EXPECT_TRUE(vl::test::waitUntil([&] { return !tile.isSaving(); }));
+        QCoreApplication::processEvents();
+    }
     void clickHex() {
         mouse(&hex(), QEvent::MouseButtonPress, {5, 5});
         mouse(&hex(), QEvent::MouseButtonRelease, {5, 5});
@@ -158,7 +167,7 @@ TEST_F(BackgroundSection, APictureIsCheckedCopiedAndAnnouncedOnlyWhenSaved) {
     tile.takePickedFile(std::nullopt); // cancelled
     EXPECT_TRUE(posted.isEmpty());
 
-    tile.takePickedFile(QUrl::fromLocalFile(picture("red.png", Qt::red)));
+    pick(tile, picture("red.png", Qt::red));
     EXPECT_EQ(posted, QStringList{"LauncherImageChanged"});
     EXPECT_TRUE(tile.hasImage());
     EXPECT_TRUE(c.imageOpacity.slider->isEnabled()) << "at once, without reopening";
@@ -166,14 +175,23 @@ TEST_F(BackgroundSection, APictureIsCheckedCopiedAndAnnouncedOnlyWhenSaved) {
 
     // A file that is no picture is refused with a message; the red picture stays.
     posted.clear();
-    tile.takePickedFile(QUrl::fromLocalFile(file("notes.png", "not a picture")));
+    pick(tile, file("notes.png", "not a picture"));
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(tile.message(), "The chosen file is not a picture.");
     EXPECT_FALSE(c.imageMessage->isHidden());
     EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
 
+    // So is one too large to use (here 16,385 px wide).
+    QImage wide(16385, 2, QImage::Format_ARGB32);
+    wide.fill(Qt::green);
+    ASSERT_TRUE(wide.save(dir.filePath("wide.png"), "PNG"));
+    pick(tile, dir.filePath("wide.png"));
+    EXPECT_TRUE(posted.isEmpty());
+    EXPECT_EQ(tile.message(), localized("launcher.background.too_large"));
+    EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
+
     // A copy that fails (the chosen file cannot be read) keeps the old picture too.
-    tile.takePickedFile(QUrl::fromLocalFile(dir.path()));
+    pick(tile, dir.path());
     EXPECT_TRUE(posted.isEmpty());
     EXPECT_EQ(tile.message(), "The picture could not be saved; the previous one is kept.");
     EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));

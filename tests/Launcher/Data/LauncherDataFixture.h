@@ -30,6 +30,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QDir().mkpath(dataDir() + "/applications");
         QDir().mkpath(dataDir() + "/icons/hicolor/48x48/apps");
+        // hicolor as every desktop installs it: an index that names its folders.
+        writeFile(
+            dataDir() + "/icons/hicolor/index.theme",
+            "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n");
         SettingsStore::useFile(dir.filePath("settings/defaults.json"));
         Clock::setShared(clock);
         store = &storeFixture.open();

@@ -63,6 +63,24 @@ TEST(PanelRules, EmptyMainPanelHintOpacity) {
     EXPECT_DOUBLE_EQ(mainPanelHintOpacity(0), 0);
 }
 
+TEST(PanelRules, RowsOverlappingARange) {
+    // Rows [0, 50), [50, 50) (empty), [50, 80), [80, 200).
+    const QList<int> tops{0, 50, 50, 80, 200};
+    struct Row {
+        int top, bottom;
+        std::pair<int, int> rows;
+    };
+    const Row rows[] = {
+        {0, 10, {0, 0}},     {0, 49, {0, 0}},    {0, 50, {0, 2}},    {49, 50, {0, 2}},
+        {50, 79, {2, 2}},    {60, 120, {2, 3}},  {-30, 500, {0, 3}}, {199, 199, {3, 3}},
+        {200, 300, {0, -1}}, {-30, -1, {0, -1}}, {20, 10, {0, -1}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(rowsOverlapping(tops, row.top, row.bottom), row.rows) << row.top << ".." << row.bottom;
+    EXPECT_EQ(rowsOverlapping({0}, 0, 100), std::make_pair(0, -1)) << "no rows";
+    EXPECT_EQ(rowsOverlapping({}, 0, 100), std::make_pair(0, -1));
+}
+
 TEST(PanelRules, AppsColumnSearchFoldsCaseAndKeepsBlanks) {
     auto app = [](const QString& name, std::optional<QString> title = {}) {
         LinkData link;
@@ -108,6 +126,31 @@ TEST(PanelRules, TileLookTakesTheFirstStateThatApplies) {
     }
     // Opacities above 1 act as 1.
     EXPECT_DOUBLE_EQ(LinkTileLook::resolve(true, false, false, false, 0.8).borderOpacity, 1.0);
+}
+
+TEST(PanelRules, TheNewlyAddedBorderFadesOverTheLookBeneathIt) {
+    using S = LinkTileLook::State;
+    struct Case {
+        const char* what;
+        bool selected, added, hovered;
+        double mark;
+        S state;
+        double fill, border, width;
+    };
+    const double o = 0.2; // the border at full is 0.4
+    for (const Case& c : {
+             Case{"fading in", false, true, false, 0.5, S::newlyAdded, 0, 0.2, 2},
+             Case{"fading out over the plain look", false, false, false, 0.25, S::plain, 0, 0.1, 2},
+             Case{"fading out over the hover fill", false, false, true, 0.5, S::hovered, 0.2, 0.2, 2},
+             Case{"faded", false, false, true, 0, S::hovered, 0.2, 0, 0},
+             Case{"the selection hides it", true, true, false, 0.5, S::selected, 0.1, 0.4, 4},
+         }) {
+        const LinkTileLook look = LinkTileLook::resolve(c.selected, c.added, c.hovered, false, o, c.mark);
+        EXPECT_EQ(look.state, c.state) << c.what;
+        EXPECT_DOUBLE_EQ(look.fillOpacity, c.fill) << c.what;
+        EXPECT_DOUBLE_EQ(look.borderOpacity, c.border) << c.what;
+        EXPECT_DOUBLE_EQ(look.borderWidth, c.width) << c.what;
+    }
 }
 
 TEST(PanelRules, IconScalesAndPlaceholdersPerLinkType) {

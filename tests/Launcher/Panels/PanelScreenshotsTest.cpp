@@ -110,6 +110,7 @@ TEST_F(PanelScreenshots, PanelColumnInEveryTileLook) {
     NotificationCenter::shared().post("LauncherThemeChanged");
     const bool saved = saveScreenshots("launcher-panel-column", [&]() -> std::unique_ptr<QWidget> {
         model->setLauncherMode(LauncherMode::launcher);
+        model->markLinkNewlyAdded(file); // in the column too, from its first frame
         auto page = sheet(themeForPalette());
         auto* row = new QHBoxLayout(page.get());
         row->setContentsMargins(20, 20, 20, 20);

@@ -2,6 +2,7 @@
 
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/AppsPanelView.h"
+#include "Launcher/Panels/AppsTileList.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/MainPanelView.h"
@@ -13,6 +14,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
@@ -323,6 +325,8 @@ TEST_F(PanelViewsTest, AppsColumnShowsLoadingThenTheFilteredApplications) {
     writeEntry("org.example.Mail", "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail\n");
     model->setUpdateAppsListCompleted(false);
     AppsPanelView column(*env, 420);
+    column.setAttribute(Qt::WA_DontShowOnScreen);
+    column.show(); // tiles are built for what is in view
     settleViews();
     EXPECT_EQ(column.content(), AppsPanelView::Content::loading);
     column.setSearchText("zzz");
@@ -366,6 +370,62 @@ TEST_F(PanelViewsTest, AppsColumnShowsLoadingThenTheFilteredApplications) {
     settleViews();
     for (LinkButton* tile : column.tiles())
         EXPECT_NE(tile->link().path, safari);
+}
+
+// With many applications the column builds the tiles of the rows in or near its viewport
+// only; the others come as they scroll into view, by the keyboard as by the scroll bar.
+TEST_F(PanelViewsTest, AppsColumnBuildsOnlyTheTilesInView) {
+    for (int i = 0; i < 120; ++i) {
+        const QString number = QString("%1").arg(i, 3, 10, QChar('0'));
+        writeEntry("org.example.App" + number,
+                   "[Desktop Entry]\nType=Application\nName=App " + number.toUtf8() + "\nExec=app\n");
+    }
+    enterEditing();
+    AppsPanelView column(*env, 420);
+    column.setAttribute(Qt::WA_DontShowOnScreen);
+    column.show();
+    settleViews();
+    ASSERT_EQ(column.content(), AppsPanelView::Content::list);
+    const QList<LinkData> apps = model->linksInPanel(DataManager::APPS_PANEL_ID);
+    AppsTileList& list = *column.list();
+    ASSERT_EQ(list.rowCount(), apps.size());
+    ASSERT_GE(list.rowCount(), 120);
+    const int built = int(column.tiles().size());
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 30) << "about a screenful of tiles";
+    EXPECT_EQ(column.tiles().first()->link().path, apps.first().path);
+    int rowsHeight = 0;
+    for (const LinkData& app : apps)
+        rowsHeight += LinkButton::tileHeight(*env, app, LinkButton::Options::appsTile(), list.width());
+    EXPECT_EQ(list.height(), rowsHeight) << "measured without building the tiles";
+
+    auto* scroll = column.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (int i = 0; i < 100 && scroll->verticalScrollBar()->value() < scroll->verticalScrollBar()->maximum();
+         ++i) {
+        QKeyEvent pageDown(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(scroll, &pageDown);
+    }
+    settleViews();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+    LinkButton* last = column.tiles().last();
+    EXPECT_EQ(last->link().path, apps.last().path);
+    EXPECT_EQ(last->geometry().bottom() + 1, list.height());
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_TRUE(last->acceptDrops()) << "a tile built late takes drops as the first ones do";
+    for (LinkButton* tile : column.tiles())
+        EXPECT_EQ(tile->height(), tile->heightForWidth(tile->width())) << tile->link().path.toStdString();
+
+    // Filtering keeps the tiles already built and builds the one it finds.
+    column.setSearchText(apps.last().name);
+    settleViews();
+    ASSERT_EQ(column.tiles().size(), 1);
+    EXPECT_EQ(column.tiles().first(), last);
+    column.setSearchText(apps.at(apps.size() / 2).name);
+    settleViews();
+    ASSERT_EQ(column.tiles().size(), 1);
+    EXPECT_EQ(column.tiles().first()->link().path, apps.at(apps.size() / 2).path);
+    EXPECT_TRUE(column.tiles().first()->isVisible());
 }
 
 TEST_F(PanelViewsTest, AppsColumnWithNoApplicationsLeftSaysNotFound) {

@@ -1,6 +1,9 @@
 #include "EditingFixture.h"
 
+#include "Base/Localization.h"
 #include "Components/LoadingAlert.h"
+#include "Launcher/Data/BlockingWork.h"
+#include "Launcher/Data/CappedImage.h"
 #include "Launcher/Panels/IconFileReader.h"
 #include "Launcher/Panels/WebDialog.h"
 #include "Launcher/Panels/WebLinkAddress.h"
@@ -236,6 +239,49 @@ TEST_F(WebDialogSave, SuggestionsProxyButtonAndMenuBarSwitch) {
     EXPECT_TRUE(fromBrowser.menuBarRow()->isHidden());
     fromBrowser.proxyButton()->click();
     EXPECT_EQ(proxySheets, 1);
+}
+
+TEST_F(WebDialogSave, AChosenIconFileIsReadOnAWorkerAndAHugeOrBrokenOneRefused) {
+    save(*dialog(), "Site", "https://icon.test");
+    auto edit = dialog(record("https://icon.test"));
+    auto write = [&](const QString& name, QSize size) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::darkYellow);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a picture", write("icon.png", {512, 512}), true},
+        {"16,385 px wide", write("wide.png", {cappedimage::kMaxSide + 1, 1}), false},
+        {"not a picture", makeFile("icon.txt", "text"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        const auto before = edit->iconData();
+        const int onMainBefore = blockingwork::countOnMainThread();
+        bool done = false;
+        edit->iconFileChosen(c.path, [&] { done = true; });
+        EXPECT_FALSE(done) << "read on a worker, not here";
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+        EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore);
+        if (c.taken) {
+            ASSERT_TRUE(edit->iconData().has_value());
+            QImage stored;
+            ASSERT_TRUE(stored.loadFromData(*edit->iconData(), "PNG"));
+            EXPECT_EQ(stored.size(), QSize(256, 256));
+            EXPECT_TRUE(errors.isEmpty());
+        } else {
+            EXPECT_EQ(edit->iconData(), before) << "the icon there was stays";
+            EXPECT_EQ(errors, QStringList{localized("launcher.add.web.icon_not_image")});
+        }
+    }
 }
 
 } // namespace

@@ -122,5 +122,19 @@ TEST_F(LauncherScreenshots, PanelEditingHalfWayIn) {
     settleAll();
 }
 
+// Half-way through the drop-in of the content when the launcher's data has finished loading.
+TEST_F(LauncherScreenshots, ContentDroppingInHalfWay) {
+    EXPECT_TRUE(saveScreenshots("launcher-drop-in-half-way", [&] {
+        auto host = hosted(LauncherMode::launcher);
+        model->loadData();
+        settleAll();
+        clock->advance(0.05);
+        QCoreApplication::processEvents();
+        return host;
+    }));
+    clock->advance(1);
+    settleAll();
+}
+
 } // namespace
 } // namespace vl::test

@@ -1,6 +1,7 @@
 // The real executable on the shared test desktop: the launcher opens from the tray menu and
 // from a second launch, takes typed text into its search, starts the chosen application on
 // Enter, and gives way to a click outside it.
+#include "Launcher/Window/LauncherWinRules.h"
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
@@ -34,6 +35,9 @@ namespace {
 using test::appWindows;
 using test::FoundWindow;
 using test::spinUntil;
+
+// The app ignores a reopen this soon after the launcher hid.
+constexpr int kReopenGuardMs = int(kLauncherDebounceSeconds * 1000);
 
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kDown = 116, kReturn = 36, kZ = 52, kE = 26, kP = 33;
@@ -197,11 +201,14 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
     press(*x, kReturn);
     EXPECT_TRUE(spinUntil([&] { return QFile::exists(marker); }, 8000)) << output.toStdString();
     EXPECT_FALSE(QFile::exists(wrongMarker)) << "a typed key was lost";
-    EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << output.toStdString();
+    QElapsedTimer sinceGone;
+    sinceGone.start();
 
-    // A second launch opens it again and ends at once (after the 0.2 s in which a reopen
-    // following a hide is ignored).
-    settleFor(300);
+    // A second launch opens it again and ends at once. A reopen within the guard after a hide
+    // is ignored; the hide came before the window was seen gone, so the guard counted from
+    // that moment has run out in the app too.
+    spinUntil([&] { return sinceGone.elapsed() > kReopenGuardMs; }, 2 * kReopenGuardMs);
     QProcess again;
     QString againOutput;
     startLauncherApp(again, home.path(), againOutput);

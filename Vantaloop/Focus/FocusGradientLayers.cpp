@@ -1,0 +1,236 @@
+#include "Focus/FocusGradientLayers.h"
+
+#include "Base/AppIdentity.h"
+#include "Base/OwnWindowRegistry.h"
+#include "Platform/OverlayStacking.h"
+
+#include <QBackingStore>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vl {
+
+namespace {
+
+constexpr const char* layerRole = "FocusOverlayLayer";
+
+} // namespace
+
+QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
+                                const MovingGradientLook& look) {
+    if (size.isEmpty() || index < 0 || index >= int(palette.size())) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const double width = std::max(0.0, look.range.upper - look.range.lower);
+    const QColor colour = palette[std::size_t(index)];
+    const int count = int(palette.size());
+    // Position along the diagonal from the top-left to the bottom-right corner, as a linear
+    // gradient between those corners has it.
+    const double w = size.width();
+    const double h = size.height();
+    const double length2 = w * w + h * h;
+    for (int y = 0; y < size.height(); ++y) {
+        const double band = bandAlpha(y + 0.5, h, look.topTransparent, look.topTransparentDistance);
+        // Over a base of alpha b, a layer of alpha a/(1 - b) adds what the same colour would add to
+        // the base's alpha within one gradient.
+        const double base = look.range.lower * band;
+        const double strength = base < 1 ? width * band / (1 - base) : 0;
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double t = ((x + 0.5) * w + (y + 0.5) * h) / length2;
+            const double alpha = std::clamp(strength * gradientShare(t, index, count), 0.0, 1.0);
+            const int a = int(std::lround(alpha * 255));
+            row[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
+        }
+    }
+    return image;
+}
+
+namespace {
+
+// Overlays of the same screen and look draw the same layers: one copy of each is kept for all.
+QImage sharedLayerImage(QSize size, const std::vector<QColor>& palette, int index,
+                        const MovingGradientLook& look) {
+    struct Entry {
+        QSize size;
+        QRgb colour;
+        int index;
+        MovingGradientLook look;
+        QImage image;
+    };
+    static std::vector<Entry> kept;
+    const QRgb colour = palette[std::size_t(index)].rgba();
+    for (const Entry& e : kept)
+        if (e.size == size && e.colour == colour && e.index == index && e.look == look) return e.image;
+    QImage image = movingGradientLayerImage(size, palette, index, look);
+    kept.insert(kept.begin(), {size, colour, index, look, image});
+    if (kept.size() > palette.size() * 2) kept.pop_back(); // this look and the one before
+    return image;
+}
+
+} // namespace
+
+// One layer: a click-through window outside the window manager's stacking, like the overlay.
+// It draws only when the window system asks (once after it maps): the compositor keeps what was
+// drawn, so no copy of the screen-sized pixels is held for it between times.
+class FocusGradientLayers::Layer final : public QWindow {
+public:
+    explicit Layer(const QRect& screen) {
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                 Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+        setSurfaceType(QSurface::RasterSurface);
+        QSurfaceFormat translucent = format();
+        translucent.setAlphaBufferSize(8);
+        setFormat(translucent);
+        const QString title = AppIdentity::appName() + "FocusOverlayLayer";
+        setTitle(title);
+        setGeometry(screen);
+        create();
+        number = WindowNumber(winId());
+        setOpacity(0.0);
+        OwnWindowRegistry::add(number, layerRole, title);
+    }
+    ~Layer() override { OwnWindowRegistry::remove(number); }
+
+    void setImage(QImage content) {
+        image = std::move(content);
+        if (isExposed()) paint();
+    }
+
+    WindowNumber number = 0;
+    double sent = -1;
+    QImage image; // shared with every layer of the same look
+
+protected:
+    void exposeEvent(QExposeEvent*) override {
+        if (isExposed()) paint();
+    }
+
+private:
+    void paint() {
+        // Only while drawing: the window keeps what it shows.
+        QBackingStore store(this);
+        const QRect all(QPoint(0, 0), size());
+        store.resize(all.size());
+        store.beginPaint(all);
+        {
+            QPainter painter(store.paintDevice());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            if (image.isNull())
+                painter.fillRect(all, Qt::transparent);
+            else
+                painter.drawImage(0, 0, image);
+        }
+        store.endPaint();
+        store.flush(all);
+    }
+};
+
+FocusGradientLayers::FocusGradientLayers(const QRect& screen, std::vector<QColor> palette)
+    : screen_(screen), palette_(std::move(palette)), hostPosition_(screen.topLeft()) {}
+
+FocusGradientLayers::~FocusGradientLayers() = default;
+
+void FocusGradientLayers::show(const MovingGradientLook& look) {
+    if (!(look.range.upper > look.range.lower)) {
+        clear(); // a range without width does not move: the base shows it all
+        return;
+    }
+    shown_ = true;
+    if (layers_.empty()) {
+        for (std::size_t i = 0; i < palette_.size(); ++i)
+            layers_.push_back(std::make_unique<Layer>(QRect(hostPosition_, screen_.size())));
+    }
+    if (!drawn_ || !(look == look_)) {
+        look_ = look;
+        drawn_ = true;
+        for (std::size_t i = 0; i < layers_.size(); ++i)
+            layers_[i]->setImage(sharedLayerImage(screen_.size(), palette_, int(i), look_));
+    }
+    sendOpacities(true);
+    updateVisibility();
+}
+
+void FocusGradientLayers::clear() {
+    if (!shown_) return;
+    shown_ = false;
+    updateVisibility();
+}
+
+void FocusGradientLayers::setPhase(double phase) {
+    phase_ = phase;
+    sendOpacities(false);
+}
+
+void FocusGradientLayers::setOverallOpacity(double opacity) {
+    if (opacity == overall_) return;
+    overall_ = opacity;
+    sendOpacities(true);
+}
+
+void FocusGradientLayers::sendOpacities(bool always) {
+    if (!shown_) return;
+    // Below this the layer's pixels change by less than one step of 255.
+    const double width = look_.range.upper - look_.range.lower;
+    const double strongest = look_.range.lower < 1 ? width / (1 - look_.range.lower) : 1;
+    const double smallest = strongest > 0 ? 1.0 / (255 * strongest) : 1;
+    const int count = int(layers_.size());
+    for (int i = 0; i < count; ++i) {
+        Layer& layer = *layers_[std::size_t(i)];
+        const double opacity = overall_ * movingLayerOpacity(look_.range, phase_, i, count);
+        if (!always && layer.sent >= 0 && std::abs(opacity - layer.sent) < smallest) continue;
+        if (always && opacity == layer.sent) continue;
+        layer.sent = opacity;
+        layer.setOpacity(opacity);
+        ++opacityWrites_;
+    }
+}
+
+void FocusGradientLayers::follow(bool visible, QPoint topLeft) {
+    hostVisible_ = visible;
+    if (topLeft != hostPosition_) {
+        hostPosition_ = topLeft;
+        for (auto& layer : layers_)
+            layer->setPosition(topLeft);
+    }
+    updateVisibility();
+}
+
+void FocusGradientLayers::updateVisibility() {
+    const bool visible = shown_ && hostVisible_;
+    bool mapped = false;
+    for (auto& layer : layers_) {
+        if (layer->isVisible() == visible) continue;
+        // Stacked before it shows, so it never covers the front window, and again after.
+        if (visible && anchor_ != 0) OverlayStacking::shared()->placeBelow(layer->number, anchor_);
+        layer->setVisible(visible);
+        mapped = mapped || visible;
+    }
+    if (mapped && anchor_ != 0) placeBelow(anchor_);
+}
+
+void FocusGradientLayers::placeBelow(WindowNumber anchor) {
+    anchor_ = anchor;
+    auto stacking = OverlayStacking::shared();
+    for (auto& layer : layers_)
+        stacking->placeBelow(layer->number, anchor);
+}
+
+std::vector<WindowNumber> FocusGradientLayers::numbers() const {
+    std::vector<WindowNumber> result;
+    for (const auto& layer : layers_)
+        result.push_back(layer->number);
+    return result;
+}
+
+std::vector<double> FocusGradientLayers::opacities() const {
+    std::vector<double> result;
+    for (const auto& layer : layers_)
+        result.push_back(layer->opacity());
+    return result;
+}
+
+} // namespace vl

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Focus/FocusOverlayMath.h"
+#include "Platform/WindowSystem.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+namespace vl {
+
+// The look of the moving gradient's layers.
+struct MovingGradientLook {
+    OpacityRange range;
+    bool topTransparent = true;
+    double topTransparentDistance = 60;
+    bool operator==(const MovingGradientLook& other) const {
+        return range.lower == other.range.lower && range.upper == other.range.upper &&
+               topTransparent == other.topTransparent &&
+               topTransparentDistance == other.topTransparentDistance;
+    }
+};
+
+// The layer of colour `index` of `palette` for a screen of that size: the colour's share of the
+// diagonal at the range's width, under the clear band. It stands over an overlay that already
+// shows every colour at the range's lower end, so where that base covers more it is drawn a
+// little stronger: the two together then show what one gradient would.
+QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
+                                const MovingGradientLook& look);
+
+// The moving gradient of a translucent overlay: one window per palette colour, standing right
+// above the overlay window, each drawn once. The motion is only their window opacities, which
+// the compositor applies without any drawing here. An opacity is sent only once it changes what
+// the layer shows by at least one colour step, so the compositor repaints no more than needed.
+// Main thread.
+class FocusGradientLayers {
+public:
+    // `screen` in the points our windows are placed in.
+    FocusGradientLayers(const QRect& screen, std::vector<QColor> palette);
+    ~FocusGradientLayers();
+    FocusGradientLayers(const FocusGradientLayers&) = delete;
+    FocusGradientLayers& operator=(const FocusGradientLayers&) = delete;
+
+    // The layers of that look, drawn again only when it changed.
+    void show(const MovingGradientLook& look);
+    // No moving gradient: the layers go away.
+    void clear();
+    bool isShown() const { return shown_; }
+
+    void setPhase(double phase);
+    // The overlay window's own opacity while it fades.
+    void setOverallOpacity(double opacity);
+    // The overlay window is on screen at that place, or not.
+    void follow(bool visible, QPoint topLeft);
+    // Each layer directly below `anchor`, which the overlay window was just placed below.
+    void placeBelow(WindowNumber anchor);
+
+    std::vector<WindowNumber> numbers() const;
+    // The opacity each layer window was last given.
+    std::vector<double> opacities() const;
+    // Opacities sent to the window system since the start.
+    int opacityWrites() const { return opacityWrites_; }
+
+private:
+    class Layer;
+    void sendOpacities(bool always);
+    void updateVisibility();
+
+    QRect screen_;
+    std::vector<QColor> palette_;
+    std::vector<std::unique_ptr<Layer>> layers_;
+    MovingGradientLook look_;
+    bool drawn_ = false;
+    bool shown_ = false;
+    bool hostVisible_ = false;
+    QPoint hostPosition_;
+    double phase_ = 0;
+    double overall_ = 1;
+    WindowNumber anchor_ = 0;
+    int opacityWrites_ = 0;
+};
+
+} // namespace vl

@@ -1,0 +1,257 @@
+#include "Services/ThemeIcons.h"
+
+#include "Base/MainQueue.h"
+#include "Platform/InstalledApps.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPointer>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace vl::themeicons {
+
+namespace {
+
+constexpr int kLargestDecodeMB = 64;
+constexpr qint64 kAppListFreshMs = 5000; // a dialog's rows share one read of the installed apps
+
+// What the worker's lookups depend on, set from other threads.
+struct Settings {
+    std::mutex mutex;
+    QString themeName = QStringLiteral("hicolor");
+    std::shared_ptr<const InstalledApps> apps;
+    QStringList dataDirs;
+};
+
+Settings& settings() {
+    static auto& instance = *new Settings; // never destroyed: read until the worker stops
+    return instance;
+}
+
+QImage fitInto(QImage image, int size) {
+    if (image.isNull() || (image.width() == size && image.height() == size)) return image;
+    if (std::max(image.width(), image.height()) == size) return image;
+    return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage loadFile(const QString& path, int size) {
+    QImageReader reader(path);
+    reader.setAllocationLimit(kLargestDecodeMB);
+    const QSize original = reader.size();
+    if (original.isValid() && !original.isEmpty())
+        reader.setScaledSize(original.scaled(size, size, Qt::KeepAspectRatio));
+    return fitInto(reader.read(), size);
+}
+
+// Points Qt's theme lookup at the data folders and the theme, changing only what differs: the
+// app does it once on the main thread at start, so the worker then only reads these settings.
+void applyToQt(const QStringList& dataDirs, const QString& themeName) {
+    QStringList themeDirs;
+    QStringList pixmapDirs;
+    for (const QString& dir : dataDirs) {
+        themeDirs << dir + QStringLiteral("/icons");
+        pixmapDirs << dir + QStringLiteral("/pixmaps");
+    }
+    if (QIcon::themeSearchPaths() != themeDirs) QIcon::setThemeSearchPaths(themeDirs);
+    if (QIcon::fallbackSearchPaths() != pixmapDirs) QIcon::setFallbackSearchPaths(pixmapDirs);
+    if (QIcon::themeName() != themeName) QIcon::setThemeName(themeName);
+    if (QIcon::fallbackThemeName() != QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+}
+
+// The one thread that owns Qt's theme lookups; it lives until the application quits.
+class IconWorker {
+public:
+    static IconWorker& shared() {
+        static auto& worker = *new IconWorker; // never destroyed: other workers may still call
+        return worker;
+    }
+
+    // Runs the task on the worker; false when the worker has stopped (the task never runs).
+    bool post(std::function<void()> task) {
+        std::unique_lock lock(mutex_);
+        if (stopped_) return false;
+        if (!thread_.joinable()) start();
+        tasks_.push_back(std::move(task));
+        wake_.notify_one();
+        return true;
+    }
+
+    // Ends the thread before the application object goes; later calls find no icon.
+    void stop() {
+        std::unique_lock lock(mutex_);
+        stopped_ = true;
+        tasks_.clear();
+        wake_.notify_one();
+        if (!thread_.joinable()) return;
+        lock.unlock();
+        thread_.join();
+    }
+
+    // Worker thread only.
+    QImage lookUp(const QString& name, int size, const QStringList& dataDirs);
+    QString iconNameOf(const QString& desktopId);
+
+private:
+    IconWorker() = default;
+
+    void start() {
+        thread_ = std::thread([this] { run(); });
+        // Qt's icon state must not be used once the application object is being destroyed.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { shared().stop(); });
+        qAddPostRoutine([] { shared().stop(); });
+    }
+
+    void run() {
+        // Qt makes pixmaps on other threads only where the platform allows it; it refuses here
+        // otherwise, and the worker then finds no icons rather than risk it.
+        pixmapsAllowed_ = !QPixmap(1, 1).isNull();
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopped_ || !tasks_.empty(); });
+                if (stopped_) return;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+    }
+
+    void configure(const QStringList& dataDirs, const QString& themeName);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopped_ = false;
+    std::thread thread_;
+
+    // Worker thread only.
+    bool pixmapsAllowed_ = false;
+    QStringList configuredDirs_;
+    QString configuredTheme_;
+    bool configured_ = false;
+    QHash<QString, QImage> cache_;
+    QHash<QString, QString> appIcons_; // desktop-file id -> Icon=
+    QElapsedTimer appIconsAge_;
+};
+
+void IconWorker::configure(const QStringList& dataDirs, const QString& themeName) {
+    if (configured_ && dataDirs == configuredDirs_ && themeName == configuredTheme_) return;
+    applyToQt(dataDirs, themeName);
+    configuredDirs_ = dataDirs;
+    configuredTheme_ = themeName;
+    configured_ = true;
+    cache_.clear();
+}
+
+QImage IconWorker::lookUp(const QString& name, int size, const QStringList& dataDirs) {
+    if (name.isEmpty() || size <= 0) return {};
+    if (QFileInfo(name).isAbsolute()) return loadFile(name, size);
+    if (name.contains(QLatin1Char('/')) || !pixmapsAllowed_) return {};
+    QString themeName;
+    {
+        std::lock_guard lock(settings().mutex);
+        themeName = settings().themeName;
+    }
+    configure(dataDirs, themeName);
+    const QString key = name + QLatin1Char('|') + QString::number(size);
+    if (auto it = cache_.constFind(key); it != cache_.constEnd()) return *it;
+    const QIcon icon = QIcon::fromTheme(name);
+    QImage image = icon.isNull() ? QImage() : fitInto(icon.pixmap(QSize(size, size), 1.0).toImage(), size);
+    if (cache_.size() > 2048) cache_.clear();
+    cache_.insert(key, image);
+    return image;
+}
+
+QString IconWorker::iconNameOf(const QString& desktopId) {
+    std::shared_ptr<const InstalledApps> apps;
+    {
+        std::lock_guard lock(settings().mutex);
+        apps = settings().apps;
+    }
+    if (!apps) return {};
+    if (!appIconsAge_.isValid() || appIconsAge_.elapsed() > kAppListFreshMs) {
+        appIcons_.clear();
+        for (const InstalledApp& app : apps->applications())
+            appIcons_.insert(app.id, app.iconName);
+        appIconsAge_.start();
+    }
+    return appIcons_.value(desktopId);
+}
+
+} // namespace
+
+void useDesktopTheme() {
+    const QString name = QIcon::themeName();
+    if (!name.isEmpty()) setThemeName(name);
+}
+
+void setThemeName(const QString& name) {
+    std::lock_guard lock(settings().mutex);
+    settings().themeName = name.isEmpty() ? QStringLiteral("hicolor") : name;
+}
+
+void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs) {
+    std::lock_guard lock(settings().mutex);
+    settings().apps = std::move(apps);
+    settings().dataDirs = std::move(dataDirs);
+    if (MainQueue::isMainThread() && !settings().dataDirs.isEmpty())
+        applyToQt(settings().dataDirs, settings().themeName);
+}
+
+QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {
+    auto promise = std::make_shared<std::promise<QImage>>();
+    auto answer = promise->get_future();
+    const bool posted = IconWorker::shared().post([promise, nameOrPath, size, dataDirs] {
+        promise->set_value(IconWorker::shared().lookUp(nameOrPath, size, dataDirs));
+    });
+    if (!posted) return {};
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        return {}; // the worker stopped before it came to this one
+    }
+}
+
+void request(const QString& nameOrPath, int size, QObject* context, std::function<void(QImage)> done) {
+    QStringList dataDirs;
+    {
+        std::lock_guard lock(settings().mutex);
+        dataDirs = settings().dataDirs;
+    }
+    IconWorker::shared().post(
+        [nameOrPath, size, dataDirs, context = QPointer<QObject>(context), done = std::move(done)] {
+            QImage image = IconWorker::shared().lookUp(nameOrPath, size, dataDirs);
+            MainQueue::async(context, [done, image = std::move(image)] { done(image); });
+        });
+}
+
+void requestAppIcon(const QString& desktopId, int size, QObject* context, std::function<void(QImage)> done) {
+    QStringList dataDirs;
+    {
+        std::lock_guard lock(settings().mutex);
+        dataDirs = settings().dataDirs;
+    }
+    IconWorker::shared().post(
+        [desktopId, size, dataDirs, context = QPointer<QObject>(context), done = std::move(done)] {
+            IconWorker& worker = IconWorker::shared();
+            QImage image = worker.lookUp(worker.iconNameOf(desktopId), size, dataDirs);
+            MainQueue::async(context, [done, image = std::move(image)] { done(image); });
+        });
+}
+
+} // namespace vl::themeicons
