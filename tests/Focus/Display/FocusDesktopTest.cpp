@@ -266,8 +266,14 @@ TEST_P(FocusDesktop, AClosedBackgroundWindowLeavesNoGhost) {
 
     const QRect area = system_->screens().front().frame.toAlignedRect();
     const QRectF desktop(1300, 650, 400, 300); // never holds a window
-    QImage screen = toImage(stacking_->grabScreen(area));
-    ASSERT_GT(std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)), 25)
+    QImage screen;
+    // Without a compositor the overlay dims evenly until its picture of the windows below is in.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            screen = toImage(stacking_->grabScreen(area));
+            return std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)) > 25;
+        },
+        8000))
         << "the window to close must look different from the desktop";
 
     const int refreshes = FocusOverlayWin::shared().stillRefreshes();
