@@ -193,6 +193,15 @@ void BrowserWindowController::windowWillClose() {
     registry_.controllerClosed(url_); // releases this controller later
 }
 
+void BrowserWindowController::windowNumberChanged() {
+    if (!window_ || !window_->internalWinId()) return;
+    const auto current = WindowNumber(window_->internalWinId());
+    if (current == number_) return;
+    registry_.forgetWindowNumber(number_);
+    number_ = current;
+    registry_.rememberWindowNumber(number_);
+}
+
 void BrowserWindowController::applyFrame(const QRectF& frame) {
     if (!window_) return;
     applyingFrame_ = true;
@@ -294,6 +303,11 @@ bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Move:
         case QEvent::Resize:
             frameChanged();
+            break;
+        case QEvent::WinIdChange:
+            // Qt makes the native window anew when the engine's page view comes into a window
+            // that was shown without it (the first window, shown while the engine started).
+            windowNumberChanged();
             break;
         case QEvent::Close:
             // The window manager's close: hide as the close button does. The app's own close

@@ -79,6 +79,7 @@ private:
     void installEventMonitors();
     void removeEventMonitors();
     void windowWillClose();
+    void windowNumberChanged();
     void applyFrame(const QRectF& frame);
     void frameChanged();
     void observeScreens();

@@ -90,14 +90,17 @@ void LauncherBrowserView::startEngineOncePainted() {
     // main thread.
     QPointer<LauncherBrowserView> self(this);
     MainQueue::async(this, [self] {
-        WebViewModel::whenEngineStarted(self, [self] {
+        // Waits for the engine until the page is made or the window closes (dismantle).
+        self->engineWait_ = new QObject(self);
+        WebViewModel::whenEngineStarted(self->engineWait_, [self] {
             if (self) self->engineStarted();
         });
     });
 }
 
 void LauncherBrowserView::engineStarted() {
-    if (!loadingView_) return;
+    if (!loadingView_ || !engineWait_) return;
+    delete engineWait_;
     delete loadingView_;
     makePage(); // nothing when the engine failed: the window stays empty
     refreshToolbar();
@@ -348,6 +351,8 @@ void LauncherBrowserView::copyURL() {
 }
 
 void LauncherBrowserView::dismantle() {
+    // A closing window no longer waits for the engine: a start nobody else waits for stops.
+    delete engineWait_;
     if (moreMenu_) moreMenu_->close();
     model_->dismantle();
 }

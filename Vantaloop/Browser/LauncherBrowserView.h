@@ -108,6 +108,7 @@ private:
     bool shown_ = false;
     bool painted_ = false;
     bool engineAsked_ = false;
+    QPointer<QObject> engineWait_;
     ResizeHandle* grip_ = nullptr;
     std::map<QString, BrowserToolbarButton*> buttons_;
     BrowserToolbarButton* moreButton_ = nullptr;

@@ -4,9 +4,9 @@
 #include "Base/OwnWindowRegistry.h"
 #include "Platform/OverlayStacking.h"
 
-#include <QPaintEvent>
+#include <QBackingStore>
 #include <QPainter>
-#include <QWidget>
+#include <QSurfaceFormat>
 #include <QWindow>
 
 #include <algorithm>
@@ -49,44 +49,83 @@ QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, 
     return image;
 }
 
+namespace {
+
+// Overlays of the same screen and look draw the same layers: one copy of each is kept for all.
+QImage sharedLayerImage(QSize size, const std::vector<QColor>& palette, int index,
+                        const MovingGradientLook& look) {
+    struct Entry {
+        QSize size;
+        QRgb colour;
+        int index;
+        MovingGradientLook look;
+        QImage image;
+    };
+    static std::vector<Entry> kept;
+    const QRgb colour = palette[std::size_t(index)].rgba();
+    for (const Entry& e : kept)
+        if (e.size == size && e.colour == colour && e.index == index && e.look == look) return e.image;
+    QImage image = movingGradientLayerImage(size, palette, index, look);
+    kept.insert(kept.begin(), {size, colour, index, look, image});
+    if (kept.size() > palette.size() * 2) kept.pop_back(); // this look and the one before
+    return image;
+}
+
+} // namespace
+
 // One layer: a click-through window outside the window manager's stacking, like the overlay.
-class FocusGradientLayers::Layer final : public QWidget {
+// It draws only when the window system asks (once after it maps): the compositor keeps what was
+// drawn, so no copy of the screen-sized pixels is held for it between times.
+class FocusGradientLayers::Layer final : public QWindow {
 public:
-    explicit Layer(const QRect& screen)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
-                               Qt::NoDropShadowWindowHint) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
+    explicit Layer(const QRect& screen) {
+        setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                 Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+        setSurfaceType(QSurface::RasterSurface);
+        QSurfaceFormat translucent = format();
+        translucent.setAlphaBufferSize(8);
+        setFormat(translucent);
         const QString title = AppIdentity::appName() + "FocusOverlayLayer";
-        setWindowTitle(title);
+        setTitle(title);
         setGeometry(screen);
+        create();
         number = WindowNumber(winId());
-        setWindowOpacity(0.0);
+        setOpacity(0.0);
         OwnWindowRegistry::add(number, layerRole, title);
     }
     ~Layer() override { OwnWindowRegistry::remove(number); }
 
     void setImage(QImage content) {
         image = std::move(content);
-        update();
+        if (isExposed()) paint();
     }
-    // The exact opacity last given (the widget's own getter rounds it to 1/255).
-    double opacity() const { return windowHandle() ? windowHandle()->opacity() : 0.0; }
 
     WindowNumber number = 0;
     double sent = -1;
-    QImage image;
+    QImage image; // shared with every layer of the same look
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (image.isNull())
-            painter.fillRect(event->rect(), Qt::transparent);
-        else
-            painter.drawImage(event->rect(), image, event->rect());
+    void exposeEvent(QExposeEvent*) override {
+        if (isExposed()) paint();
+    }
+
+private:
+    void paint() {
+        // Only while drawing: the window keeps what it shows.
+        QBackingStore store(this);
+        const QRect all(QPoint(0, 0), size());
+        store.resize(all.size());
+        store.beginPaint(all);
+        {
+            QPainter painter(store.paintDevice());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            if (image.isNull())
+                painter.fillRect(all, Qt::transparent);
+            else
+                painter.drawImage(0, 0, image);
+        }
+        store.endPaint();
+        store.flush(all);
     }
 };
 
@@ -109,7 +148,7 @@ void FocusGradientLayers::show(const MovingGradientLook& look) {
         look_ = look;
         drawn_ = true;
         for (std::size_t i = 0; i < layers_.size(); ++i)
-            layers_[i]->setImage(movingGradientLayerImage(screen_.size(), palette_, int(i), look_));
+            layers_[i]->setImage(sharedLayerImage(screen_.size(), palette_, int(i), look_));
     }
     sendOpacities(true);
     updateVisibility();
@@ -145,7 +184,7 @@ void FocusGradientLayers::sendOpacities(bool always) {
         if (!always && layer.sent >= 0 && std::abs(opacity - layer.sent) < smallest) continue;
         if (always && opacity == layer.sent) continue;
         layer.sent = opacity;
-        layer.setWindowOpacity(opacity);
+        layer.setOpacity(opacity);
         ++opacityWrites_;
     }
 }
@@ -155,7 +194,7 @@ void FocusGradientLayers::follow(bool visible, QPoint topLeft) {
     if (topLeft != hostPosition_) {
         hostPosition_ = topLeft;
         for (auto& layer : layers_)
-            layer->move(topLeft);
+            layer->setPosition(topLeft);
     }
     updateVisibility();
 }

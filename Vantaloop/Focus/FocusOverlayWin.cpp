@@ -152,7 +152,8 @@ void FocusOverlayWin::hideAtOnce() {
     // Fades under way end out of sight and let their windows go as usual.
     for (auto& overlay : fading_)
         overlay->window->park();
-    updateContentWatch();
+    // Content stays watched: an overlay comes back on the new workspace in a moment, and windows
+    // are not set up anew each time.
 }
 
 void FocusOverlayWin::setAnchor(WindowNumber front, WindowNumber anchor) {
@@ -227,13 +228,22 @@ void FocusOverlayWin::readContent() {
             visible += r;
         visible = visible.intersected(screen) - hole;
         if (visible.isEmpty()) continue;
+        // Read and put into the picture on the worker; only a picture replaced meanwhile takes the
+        // window's pixels on the main thread.
+        const QPoint at = content.rect.topLeft() - screen.topLeft();
+        const QRegion part = visible.translated(-screen.topLeft());
+        auto pixels = std::make_shared<QImage>();
         FocusStillWork::run(
-            [read = content.read] { return toImage(read()); }, this,
-            [this, raw, request, at = content.rect.topLeft(), visible](QImage image) {
+            [read = content.read, earlier = raw->still, at, part, pixels] {
+                *pixels = toImage(read());
+                return composeStill(*pixels, at, earlier, part);
+            },
+            this,
+            [this, raw, request, generation = stillGeneration_, at, part, pixels](QImage composed) {
                 // Only onto the picture of the same use of the overlay.
                 if (raw != current_.get() || raw->stillRequest != request || raw->still.isNull()) return;
-                const QPoint origin = raw->screen.frame.toAlignedRect().topLeft();
-                setStill(*raw, composeStill(image, at - origin, raw->still, visible.translated(-origin)));
+                if (generation != stillGeneration_) composed = composeStill(*pixels, at, raw->still, part);
+                setStill(*raw, std::move(composed));
                 ++contentReads_;
             });
     }

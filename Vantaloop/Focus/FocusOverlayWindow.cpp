@@ -46,7 +46,9 @@ bool FocusOverlayWindow::placeBelow(WindowNumber anchor) {
 }
 
 void FocusOverlayWindow::moved() {
-    if (layers_) layers_->follow(isVisible(), parked_ ? parkedPosition : screen_.topLeft());
+    // Layers are mapped only over the screen: a parked window's would hold the window system's
+    // memory for nothing, and they draw again quickly from pixels kept for all overlays.
+    if (layers_) layers_->follow(isOnScreen(), screen_.topLeft());
 }
 
 void FocusOverlayWindow::setTitle(const QString& title) {

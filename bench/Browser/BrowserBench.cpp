@@ -1,11 +1,12 @@
 // The browser's cost with the real executable on an X desktop (run through
 // scripts/with-desktop.sh): the idle app never maps the page engine; the first browser window
-// (opened by its link's hotkey) takes so long to show on screen and to paint a local page,
-// holds the app's main thread (tray and hotkeys) so long while the engine starts, and costs
-// so much memory in the app and the engine's helper processes. What a user sees is read back
-// from the screen (the desktop is painted magenta first, so the window shows wherever it
-// covers it); how long the main thread is held is the app's own figure from its log.
-// Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
+// (opened by its link's hotkey) takes so long to show on screen, for the engine to be up and
+// to paint a local page; the engine's start holds the app's main thread (tray and hotkeys) so
+// long at a time; the app and the engine's helper processes cost so much memory, with a
+// window and after the last window has closed. What a user sees is read back from the screen
+// (the desktop is painted magenta first, so the window shows wherever it covers it); how long
+// the main thread is held, and the engine's start pieces, are the app's own figures from its
+// log. Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 
@@ -28,13 +29,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 
 using namespace vl;
 
 namespace {
 
-constexpr quint16 kVirtualB = 11;
-constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56;
+constexpr quint16 kVirtualB = 11, kVirtualE = 14;
+constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56, kE = 26;
 
 // A local page server (answers every request with one small page).
 class Pages : public QObject {
@@ -61,7 +63,7 @@ public:
 
 struct AppHome {
     QTemporaryDir dir;
-    explicit AppHome(const QString& url) {
+    explicit AppHome(const QString& url, bool keepAlive = true) {
         const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
         QDir().mkpath(config);
         QFile file(config + "/defaults.json");
@@ -80,7 +82,17 @@ struct AppHome {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         store.updateLinkWindowState(url, QStringLiteral("100.0,100.0,800.0,600.0"));
         store.setLinkShortcut(url, id, kVirtualB, quint64(0x40000 | 0x80000), LinkType::web);
-        store.updateLinkKeepAlive(url, true);
+        store.updateLinkKeepAlive(url, keepAlive);
+        // A second link (Control+Alt+E) with its window in the same place, for a later window.
+        const QString second = url + QStringLiteral("?second");
+        qint64 secondId = 0;
+        store.insertWebLink(second, panel, 2, "Second", false, false, std::nullopt,
+                            [&](qint64 row) { secondId = row; });
+        while (secondId == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        store.updateLinkWindowState(second, QStringLiteral("100.0,100.0,800.0,600.0"));
+        store.setLinkShortcut(second, secondId, kVirtualE, quint64(0x40000 | 0x80000), LinkType::web);
+        store.updateLinkKeepAlive(second, keepAlive);
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -132,15 +144,62 @@ double rssMB(qint64 pid, bool children) {
     return kb / 1024.0;
 }
 
+// The processes below `pid` (children, their children...), each with its resident memory in
+// MB and its kind (the engine's helper processes say theirs with --type=...).
+struct Helper {
+    qint64 pid = 0;
+    QString kind;
+    double rssMB = 0;
+    double privateMB = 0; // its own pages, shared with no other process
+};
+
+double privateMB(qint64 pid) {
+    QFile rollup(QString("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly)) return 0;
+    double kb = 0;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            kb += line.mid(14).trimmed().split(' ').first().toDouble();
+    return kb / 1024.0;
+}
+std::vector<Helper> helpers(qint64 pid) {
+    std::map<qint64, qint64> parents;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!entry.toLongLong() || !stat.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+        parents[entry.toLongLong()] = fields.value(1).toLongLong();
+    }
+    auto below = [&](qint64 p) {
+        for (qint64 up = parents.count(p) ? parents[p] : 0; up > 1; up = parents.count(up) ? parents[up] : 0)
+            if (up == pid) return true;
+        return false;
+    };
+    std::vector<Helper> found;
+    for (const auto& [p, parent] : parents) {
+        if (!below(p)) continue;
+        QFile cmdline(QString("/proc/%1/cmdline").arg(p));
+        QString kind = QStringLiteral("other");
+        // The engine's helpers may rewrite their command line into one text: read it as words.
+        if (cmdline.open(QIODevice::ReadOnly))
+            for (const QByteArray& arg : cmdline.readAll().replace('\0', ' ').split(' ')) {
+                if (arg.startsWith("--type=")) kind = QString::fromUtf8(arg.mid(7));
+                if (arg.startsWith("--utility-sub-type=")) kind += "/" + QString::fromUtf8(arg.mid(19));
+            }
+        found.push_back({p, kind, rssMB(p, false), privateMB(p)});
+    }
+    return found;
+}
+
 bool engineMapped(qint64 pid) {
     QFile maps(QString("/proc/%1/maps").arg(pid));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
 }
 
-void pressHotkey(x11::XConnection& x) {
-    for (uint8_t key : {kControlL, kAltL, kB})
+void pressHotkey(x11::XConnection& x, uint8_t letter = kB) {
+    for (uint8_t key : {kControlL, kAltL, letter})
         xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (uint8_t key : {kB, kAltL, kControlL})
+    for (uint8_t key : {letter, kAltL, kControlL})
         xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
 }
@@ -168,13 +227,25 @@ QImage grab(x11::XConnection& x, const QRect& rect) {
 }
 
 // The longest stretch the app's main thread was held while the engine started, as the app
-// logs it: a timer of the main thread ticks through the start and its longest gap is logged.
-// (An app that starts the engine in one call logs only the length of that call.)
+// logs it: a timer of the main thread ticks through the start until the first page has drawn,
+// and its longest gap is logged. (An app that starts the engine in one call logs only the
+// length of that call.)
 double longestHold(const QString& output) {
     const qsizetype held = output.indexOf("main thread held at most ");
     if (held >= 0) return output.mid(held + 25).section(' ', 0, 0).toDouble();
     const qsizetype started = output.indexOf("page engine started in ");
     return started >= 0 ? output.mid(started + 23).section(' ', 0, 0).toDouble() : -1;
+}
+
+// The longest of the engine's start pieces, as the app logs them ("pieces of 20, 50, 60 ms");
+// an app that starts the engine in one call has one piece.
+double longestPiece(const QString& output) {
+    const qsizetype pieces = output.indexOf("(pieces of ");
+    if (pieces < 0) return longestHold(output);
+    double longest = 0;
+    for (const QString& piece : output.mid(pieces + 11).section(" ms)", 0, 0).split(", "))
+        longest = std::max(longest, piece.toDouble());
+    return longest;
 }
 
 // Whether most of `now` differs from `before` (a window has been painted over the desktop).
@@ -219,7 +290,8 @@ BENCHMARK(BM_IdleWithoutBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisec
 
 // Five runs, each a fresh app: the hotkey press to the window painted on screen (its frame,
 // before the page), to the engine up, and to the page painted; the longest stretch the main
-// thread was held from the press until the page is painted.
+// thread was held while the engine started. Then a later window (another link's, the engine
+// up): its hotkey press to the window and to its page painted.
 void BM_FirstBrowserWindow(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
     auto x = x11::XConnection::open();
@@ -228,7 +300,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
     // The window's stored frame is (100,100) 800x600: its toolbar strip and the middle of its content.
     const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
-    std::vector<double> shown, opened, painted, blocked, appMB, allMB;
+    std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted;
     // A desktop of a colour no window of the app has, so its window shows wherever it covers it.
     const uint32_t magenta = 0xff00ff;
     xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
@@ -285,20 +357,110 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             shown.push_back(shownAt);
             opened.push_back(openedAt);
             blocked.push_back(longestHold(output));
+            pieces.push_back(longestPiece(output));
             QThread::msleep(1000);
             appMB.push_back(rssMB(app.processId(), false));
             allMB.push_back(rssMB(app.processId(), true));
+
+            // A later window, the engine up: the first window hidden (kept alive), then the
+            // second link's window in its place.
+            if (!wait(
+                    [&] {
+                        if (!mostlyChanged(toolbarBefore, grab(*x, toolbarStrip))) return true;
+                        pressHotkey(*x);
+                        return wait([&] { return !mostlyChanged(toolbarBefore, grab(*x, toolbarStrip)); },
+                                    1000);
+                    },
+                    10000))
+                return state.SkipWithError("the first window did not hide");
+            QThread::msleep(300);
+            timer.start();
+            pressHotkey(*x, kE);
+            if (!wait(
+                    [&] {
+                        return mostlyChanged(toolbarBefore, grab(*x, toolbarStrip)) &&
+                               mostlyChanged(contentBefore, grab(*x, contentMiddle));
+                    },
+                    8000))
+                return state.SkipWithError("no second window");
+            laterShown.push_back(double(timer.elapsed()));
+            if (!wait([&] { return pagePainted(*x); }, 20000)) return state.SkipWithError("no second page");
+            laterPainted.push_back(double(timer.elapsed()));
             stop(app);
         }
     }
+    state.counters["later_window_painted_median_ms"] = median(laterShown);
+    state.counters["later_page_painted_median_ms"] = median(laterPainted);
     state.counters["window_painted_median_ms"] = median(shown);
     state.counters["engine_up_median_ms"] = median(opened);
     state.counters["page_painted_median_ms"] = median(painted);
     state.counters["longest_main_thread_hold_median_ms"] = median(blocked);
     state.counters["longest_main_thread_hold_max_ms"] = *std::max_element(blocked.begin(), blocked.end());
+    state.counters["longest_engine_piece_median_ms"] = median(pieces);
     state.counters["app_rss_one_window_MB"] = median(appMB);
     state.counters["with_engine_processes_MB"] = median(allMB);
 }
 BENCHMARK(BM_FirstBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What stays of the engine once the last browser window (not kept alive) has closed: a fresh
+// app opens its link's window by the hotkey, waits for the page, closes the window by the
+// hotkey, and 5 s later counts the processes it started and their memory.
+void BM_AfterTheLastWindowCloses(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
+    auto x = x11::XConnection::open();
+    if (!x) return state.SkipWithError("no X connection");
+    Pages pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
+    const uint32_t magenta = 0xff00ff;
+    xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
+    xcb_clear_area(x->get(), 0, x->root(), 0, 0, 0, 0);
+    x->flush();
+    const QRect toolbarStrip(120, 104, 760, 30);
+    for (auto _ : state) {
+        AppHome home(url, false);
+        QProcess app;
+        QString output;
+        if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
+        const QImage desktop = grab(*x, toolbarStrip);
+        auto shown = [&] { return mostlyChanged(desktop, grab(*x, toolbarStrip)); };
+        bool opened = false;
+        for (int attempt = 0; attempt < 10 && !opened; ++attempt) {
+            pressHotkey(*x);
+            opened = wait(shown, 8000);
+        }
+        if (!opened || !wait([&] { return pagePainted(*x); }, 20000))
+            return state.SkipWithError("no page painted");
+        QThread::msleep(1000);
+        const auto withWindow = helpers(app.processId());
+        const double appWithWindow = rssMB(app.processId(), false);
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+            pressHotkey(*x);
+            closed = wait([&] { return !shown(); }, 3000);
+        }
+        if (!closed) return state.SkipWithError("the window did not close");
+        QThread::msleep(5000);
+        const auto afterClose = helpers(app.processId());
+        double helpersMB = 0, helpersPrivateMB = 0, helpersWithWindowMB = 0;
+        for (const Helper& helper : withWindow)
+            helpersWithWindowMB += helper.rssMB;
+        for (const Helper& helper : afterClose) {
+            helpersMB += helper.rssMB;
+            helpersPrivateMB += helper.privateMB;
+            if (qEnvironmentVariableIsSet("VL_BENCH_SHOW_LOG"))
+                fprintf(stderr, "after close: %s %.1f MB resident, %.1f MB of its own\n",
+                        qPrintable(helper.kind), helper.rssMB, helper.privateMB);
+        }
+        state.counters["helpers_with_window"] = double(withWindow.size());
+        state.counters["helpers_with_window_MB"] = helpersWithWindowMB;
+        state.counters["app_with_window_MB"] = appWithWindow;
+        state.counters["helpers_after_close"] = double(afterClose.size());
+        state.counters["helpers_after_close_MB"] = helpersMB;
+        state.counters["helpers_after_close_private_MB"] = helpersPrivateMB;
+        state.counters["app_after_close_MB"] = rssMB(app.processId(), false);
+        stop(app);
+    }
+}
+BENCHMARK(BM_AfterTheLastWindowCloses)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Focus on the real desktop: the time from a front-window change to the overlay standing behind
 // the new front window (with a compositor and without, where the screen is read once per
 // change), the reads Focus makes per minute while nothing changes, and this process's CPU while
-// the moving gradient shows.
+// the moving gradient shows, and while a background window is busy drawing behind an opaque overlay.
 // Skipped without an X display; run through scripts/with-desktop.sh.
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
@@ -299,5 +299,62 @@ BENCHMARK(BM_MovingGradientCpu)
     ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// Without a compositor, a background xterm printing without pause (as busy as a video) behind
+// the opaque overlay for half a minute: this process's CPU and the X server's, and how often the
+// picture took the window's content. Left out: the first seconds, while the overlay comes.
+void BM_BusyBackgroundWindowCpu(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    Desktop desktop(false);
+    if (!desktop.ok()) {
+        state.SkipWithError("no desktop with two xterms");
+        return;
+    }
+    QProcess busy;
+    busy.start("xterm", {"-T", "focus-bench-busy", "-geometry", "80x24+700+500", "-e", "sh", "-c",
+                         "while :; do date; done"});
+    busy.waitForStarted(5000);
+    waitFor(
+        [] {
+            for (const auto& d : WindowFind::allWindows(false, true))
+                if (d.title == "focus-bench-busy") return true;
+            return false;
+        },
+        5000);
+    // It came in front: one of the quiet xterms goes in front again, the busy one behind the overlay.
+    waitFor([] { return false; }, 500);
+    desktop.system().raiseWindow(desktop.window(0));
+    waitFor(
+        [&] { return Desktop::covered() == desktop.window(0) && !FocusOverlayWin::shared().awaitsPicture(); },
+        5000);
+    waitFor([] { return false; }, 2000);
+    const qint64 server = xServerPid();
+    double percent = 0;
+    double serverPercent = 0;
+    int reads = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        const double serverBefore = otherCpuSeconds(server);
+        const int readsBefore = FocusOverlayWin::shared().contentReads();
+        const auto start = std::chrono::steady_clock::now();
+        QEventLoop loop;
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        percent = 100.0 * (processCpuSeconds() - before) / wall;
+        serverPercent = 100.0 * (otherCpuSeconds(server) - serverBefore) / wall;
+        reads = FocusOverlayWin::shared().contentReads() - readsBefore;
+    }
+    busy.kill();
+    busy.waitForFinished(2000);
+    state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["x_server_cpu_percent"] = serverPercent;
+    state.counters["content_reads_per_30s"] = reads;
+    if (Desktop::covered() != desktop.window(0)) state.SkipWithError("the busy xterm came in front");
+}
+BENCHMARK(BM_BusyBackgroundWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -6,7 +6,8 @@
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
 
-#include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -300,7 +301,7 @@ TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) 
     }
     const auto shown = [&] {
         int count = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
+        for (QWindow* w : QGuiApplication::topLevelWindows())
             if (std::find(layers.begin(), layers.end(), WindowNumber(w->winId())) != layers.end() &&
                 w->isVisible() && w->geometry().intersects(QRect(0, 0, 1440, 900)))
                 ++count;

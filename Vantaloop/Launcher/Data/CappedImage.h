@@ -13,6 +13,8 @@ inline constexpr int kMaxSide = 16384;
 // Memory one decoded picture may take: an 8,192 px square at 32 bits. A picture within the
 // side limit that needs more is refused as too large too.
 inline constexpr int kAllocationLimitMB = 256;
+// Web icons are shown at a few dozen pixels: they get a quarter of that.
+inline constexpr int kIconAllocationLimitMB = 64;
 
 enum class Outcome { decoded, missing, tooLarge, notAnImage };
 
@@ -25,6 +27,6 @@ struct Result {
 // decoding. Blocking: for workers.
 Result decodeFile(const QString& path);
 // The same for bytes already in memory (a fetched or stored icon).
-Result decodeBytes(const QByteArray& bytes);
+Result decodeBytes(const QByteArray& bytes, int allocationLimitMB = kAllocationLimitMB);
 
 } // namespace vl::cappedimage

@@ -44,7 +44,7 @@ LinkData appsListRecord(const QString& path) {
 // A stored web icon; a corrupt or oversized one is refused and the tile keeps its symbol.
 QImage imageFromData(const std::optional<QByteArray>& data) {
     if (!data || data->isEmpty()) return {};
-    return cappedimage::decodeBytes(*data).image;
+    return cappedimage::decodeBytes(*data, cappedimage::kIconAllocationLimitMB).image;
 }
 
 // Runs body(0..count-1) on up to four threads and returns when all are done.
@@ -230,9 +230,12 @@ void DataManager::loadData(std::function<void()> completion) {
                 QList<LinkData> applications, others;
                 collectPanelLinks(panel.id, input.links, rows->panels, applications, others);
                 store_.deletePanel(panel.id);
-                MainQueue::async(this, [this, generation = input.generation, applications, others] {
-                    if (generation == generation_) finishPanelRemoval(applications, others);
-                });
+                const QSet<QString> installed = installedOf(applications);
+                MainQueue::async(this,
+                                 [this, generation = input.generation, applications, others, installed] {
+                                     if (generation == generation_)
+                                         finishPanelRemoval(applications, others, installed);
+                                 });
             }
         }
 

@@ -184,7 +184,11 @@ private:
     bool changeRecord(const QString& path, const std::function<void(LinkData&)>& change);
     void notify(const QString& message);
 
-    void finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others);
+    // `installed`: the applications among them still there, looked at on a worker.
+    void finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others,
+                            const QSet<QString>& installed);
+    // Of these applications, the paths still there. Blocking: for workers.
+    static QSet<QString> installedOf(const QList<LinkData>& applications);
     void publishAdded(LinkData record, bool requestThumbnail);
     void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                       std::optional<QString> title, LinkType type);

@@ -14,7 +14,7 @@ namespace {
 // Web icon bytes, decoded on a worker; a corrupt or oversized icon gives none.
 QImage webIconImage(const std::optional<QByteArray>& data) {
     if (!data || data->isEmpty()) return {};
-    return cappedimage::decodeBytes(*data).image;
+    return cappedimage::decodeBytes(*data, cappedimage::kIconAllocationLimitMB).image;
 }
 
 } // namespace

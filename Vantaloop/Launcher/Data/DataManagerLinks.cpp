@@ -9,8 +9,6 @@
 #include "Launcher/Data/ShortcutRules.h"
 #include "Store/DatabaseManager.h"
 
-#include <QFileInfo>
-
 namespace vl {
 
 void DataManager::mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew) {
@@ -247,9 +245,17 @@ void DataManager::collectPanelLinks(qint64 panelId, const LinkMap& links, const 
         collectPanelLinks(child.id, links, panels, applications, others);
 }
 
-void DataManager::finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others) {
+QSet<QString> DataManager::installedOf(const QList<LinkData>& applications) {
+    QSet<QString> installed;
+    for (const LinkData& app : applications)
+        if (linktarget::look(app.path).exists) installed.insert(app.path);
+    return installed;
+}
+
+void DataManager::finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others,
+                                     const QSet<QString>& installed) {
     for (const LinkData& app : applications) {
-        if (QFileInfo::exists(app.path))
+        if (installed.contains(app.path))
             changeRecord(app.path, [](LinkData& record) {
                 record.panelId = APPS_PANEL_ID;
                 record.orderIndex = 0;
@@ -274,7 +280,13 @@ void DataManager::removePanel(qint64 panelId) {
     QList<LinkData> applications, others;
     collectPanelLinks(panelId, linkData_, store_.panels(), applications, others);
     store_.deletePanel(panelId);
-    post([this, applications, others] { finishPanelRemoval(applications, others); });
+    // Whether each application is still installed is learnt on a worker.
+    runWorker([this, applications, others, generation = generation_] {
+        const QSet<QString> installed = installedOf(applications);
+        MainQueue::async(this, [this, applications, others, installed, generation] {
+            if (generation == generation_) finishPanelRemoval(applications, others, installed);
+        });
+    });
     if (hooks_.updateLayout) hooks_.updateLayout(true);
 }
 

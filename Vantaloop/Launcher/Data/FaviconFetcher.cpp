@@ -95,7 +95,7 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProx
 
 std::optional<QByteArray> FaviconFetcher::normalizedPng(const QByteArray& bytes, int maxSide) {
     // A corrupt or oversized icon is refused like a background picture.
-    QImage image = cappedimage::decodeBytes(bytes).image;
+    QImage image = cappedimage::decodeBytes(bytes, cappedimage::kIconAllocationLimitMB).image;
     if (image.isNull()) return std::nullopt;
     if (image.width() > maxSide || image.height() > maxSide)
         image = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -34,6 +34,12 @@ constexpr double kMarkFadeSeconds = 0.2;
 constexpr double kIconShadowRadius = 1;
 constexpr double kIconShadowOpacity = 0.1;
 
+// The top left corner of a picture of `size` centred on `centre`, on whole device pixels.
+QPointF alignedTileIconCorner(QPointF centre, QSizeF size, qreal ratio) {
+    return {std::round((centre.x() - size.width() / 2) * ratio) / ratio,
+            std::round((centre.y() - size.height() / 2) * ratio) / ratio};
+}
+
 bool panelEditing(const PanelEnvironment& env) {
     return env.dataManager().launcherMode() == LauncherMode::settings;
 }
@@ -238,16 +244,20 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const double edge = iconEdge();
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);
     const qreal ratio = devicePixelRatioF();
+    // Pictures are made at the size they are drawn and placed on whole device pixels: the
+    // painter then copies them instead of transforming them, which costs many times more (and
+    // it copies only when not asked to smooth).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!iconImage_.isNull()) {
         scaledIcon(edge * linkIconScale(link_.linkType), ratio).drawCentred(painter, iconBox.center());
     } else {
         const int side = int(std::round(edge * linkPlaceholderScale(link_.linkType)));
         const QColor colour = kit::secondary(this, linkPlaceholderOpacity(link_.linkType));
         const QPixmap symbol = symbolPixmap(linkPlaceholderSymbol(link_.linkType), side, colour, ratio);
-        const QSizeF drawn(side, side);
-        painter.drawPixmap(QRectF(iconBox.center() - QPointF(side / 2.0, side / 2.0), drawn), symbol,
-                           QRectF(QPointF(0, 0), symbol.size()));
+        painter.drawPixmap(alignedTileIconCorner(iconBox.center(), symbol.deviceIndependentSize(), ratio),
+                           symbol);
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
     const double textLeft = padding_ + edge + kRowSpacing;
     const QRectF textRect(textLeft, padding_, tileTextWidth(env_, options_, width()),

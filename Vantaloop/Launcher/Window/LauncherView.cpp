@@ -91,7 +91,10 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
             });
         }
         wasInitializing_ = model_.isInitializing();
-        if (model_.launcherMode() != LauncherMode::search) LauncherWin::shared().updateLayout(true, false);
+        // The search repaints its own results; a repaint of the whole window there would land
+        // on the typed characters for every burst of changes.
+        if (model_.launcherMode() == LauncherMode::search) return;
+        LauncherWin::shared().updateLayout(true, false);
         update();
     });
     auto storeChanged = [this] {
@@ -341,27 +344,46 @@ const QPixmap& LauncherView::blurredBackground() {
     return blurred_;
 }
 
-void LauncherView::paintEvent(QPaintEvent*) {
+// Large translucent fills cost the painter a lot (it splits them over threads and waits for
+// them); copying a picture made once does not.
+const QPixmap& LauncherView::backgroundPicture() {
     const LauncherTheme& theme = env_->theme();
-    QPainter painter(this);
+    const double blur = theme.drawnBackgroundBlur();
+    // The frosted material: no behind-window blur here, a veil of the window colour instead.
+    QColor veil = palette().color(QPalette::Window);
+    veil.setAlphaF(blur > 0 ? float(0.55 * blur) : 0.0f);
+    QColor colour = theme.backgroundColor;
+    colour.setAlphaF(float(theme.drawnBackgroundOpacity()));
+    const bool withImage = model_.launcherMode() != LauncherMode::search && !backgroundImage_.isNull();
+    const BackgroundLook look{size(),
+                              devicePixelRatioF(),
+                              veil.rgba(),
+                              colour.rgba(),
+                              withImage ? backgroundImage_.cacheKey() : 0,
+                              withImage ? drawnBackgroundImageOpacity() : 0};
+    if (look == backgroundLook_ && !background_.isNull()) return background_;
+    backgroundLook_ = look;
+    background_ = QPixmap(size() * look.ratio);
+    background_.setDevicePixelRatio(look.ratio);
+    background_.fill(Qt::transparent);
+    QPainter painter(&background_);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), kViewCornerRadius, kViewCornerRadius);
     painter.setClipPath(clip);
-    // The frosted material: no behind-window blur here, a veil of the window colour instead.
-    if (const double blur = theme.drawnBackgroundBlur(); blur > 0) {
-        QColor veil = palette().color(QPalette::Window);
-        veil.setAlphaF(float(0.55 * blur));
-        painter.fillRect(rect(), veil);
-    }
-    QColor colour = theme.backgroundColor;
-    colour.setAlphaF(float(theme.drawnBackgroundOpacity()));
+    if (veil.alpha() > 0) painter.fillRect(rect(), veil);
     painter.fillRect(rect(), colour);
-    if (model_.launcherMode() != LauncherMode::search && !backgroundImage_.isNull()) {
-        painter.setOpacity(drawnBackgroundImageOpacity());
+    if (withImage) {
+        painter.setOpacity(look.imageOpacity);
         painter.drawPixmap(0, 0, blurredBackground());
-        painter.setOpacity(1);
     }
+    return background_;
+}
+
+void LauncherView::paintEvent(QPaintEvent*) {
+    if (size().isEmpty()) return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, backgroundPicture());
 }
 
 } // namespace vl

@@ -80,6 +80,8 @@ private:
     bool focusRuleValue() const;
     void searchEscapePressed();
     const QPixmap& blurredBackground();
+    // The whole background as one picture, made again when its size or look changes.
+    const QPixmap& backgroundPicture();
 
     DataManager& model_;
     DatabaseManager& store_;
@@ -96,6 +98,18 @@ private:
     QImage backgroundImage_;
     QPixmap blurred_;
     QSize blurredFor_;
+    // What the background picture was made for.
+    struct BackgroundLook {
+        QSize size;
+        qreal ratio = 0;
+        QRgb veil = 0;
+        QRgb colour = 0;
+        qint64 image = 0; // the picture's cache key, 0 without one
+        double imageOpacity = 0;
+        bool operator==(const BackgroundLook&) const = default;
+    };
+    BackgroundLook backgroundLook_;
+    QPixmap background_;
     bool wasInitializing_ = false;
     std::vector<Observation> observations_;
 };

@@ -58,10 +58,11 @@ struct SeededLink {
     bool keepAlive = false;
     bool useProxy = false;
     quint16 key = kVirtualB; // with Control+Alt
+    QString frame = QStringLiteral("200.0,120.0,900.0,640.0");
 };
 
 // The app's per-user folders: onboarding done, no update check (and `extraSettings`),
-// downloads in <home>/dl, and one panel with the web links, each at (200,120) 900x640.
+// downloads in <home>/dl, and one panel with the web links, each at its frame.
 void seedHome(const QString& home, const std::vector<SeededLink>& links,
               const QJsonObject& extraSettings = {}) {
     const QString dataHome = home + "/data";
@@ -94,7 +95,7 @@ void seedHome(const QString& home, const std::vector<SeededLink>& links,
                             [&](qint64 rowId) { id = rowId; });
         ASSERT_TRUE(test::waitUntil([&] { return id > 0; }));
         store.updateLinkKeepAlive(link.url, link.keepAlive);
-        store.updateLinkWindowState(link.url, QStringLiteral("200.0,120.0,900.0,640.0"));
+        store.updateLinkWindowState(link.url, link.frame);
         store.setLinkShortcut(link.url, id, link.key, quint64(0x40000 | 0x80000), LinkType::web);
     }
     test::settle(store);
@@ -359,11 +360,12 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
     };
 
     ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
-    const bool engineWasUp = output.contains("page engine started");
     ASSERT_TRUE(toggleUntil(false)) << output.toStdString();
-    std::cout << "closed " << (engineWasUp ? "after" : "before") << " the engine was up\n";
     test::spinUntil([] { return false; }, 1000); // the window's deferred deletion has run
     ASSERT_TRUE(app.running()) << output.toStdString();
+    // Whether the close came while the engine started (likely, not certain on a fast machine).
+    std::cout << (output.contains("no window needs it now") ? "closed while the engine started\n"
+                                                            : "closed once the engine was up\n");
 
     ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
     EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/Start") > 0; }, 20000)) << output.toStdString();
@@ -375,6 +377,49 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
         20000))
         << output.toStdString();
     EXPECT_TRUE(output.contains("page engine started")) << output.toStdString();
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// The first window shows before the engine is up; when its page comes in, Qt makes its native
+// window anew. The app still knows it as a browser window by its new number: a click into it
+// hides another browser window (not pinned) as a click into any browser window does.
+TEST(BrowserApp, TheFirstWindowIsStillKnownAsABrowserWindowOnceItsPageHasComeIn) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString first = QStringLiteral("http://127.0.0.1:%1/First").arg(pages.port());
+    const QString second = QStringLiteral("http://127.0.0.1:%1/Second").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{first, true, false, kVirtualB, QStringLiteral("100.0,100.0,600.0,500.0")},
+                          {second, true, false, kVirtualE, QStringLiteral("900.0,150.0,600.0,500.0")}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    const QRect firstRect(100, 100, 600, 500), secondRect(900, 150, 600, 500);
+    auto shown = [&](const QRect& rect) {
+        for (const auto& window : test::appWindows(*x, x->root()))
+            if (window.rect == rect) return true;
+        return false;
+    };
+    auto painted = [&](const QRect& rect) {
+        const QImage shot = grab(*x, rect);
+        return !shot.isNull() && colourCount(shot, QRect(20, 80, 300, 80)) > 4;
+    };
+    auto openUntilPainted = [&](uint8_t key, const QRect& rect) {
+        return test::spinUntil(
+            [&] {
+                if (!shown(rect)) pressHotkey(*x, key);
+                return test::spinUntil([&] { return painted(rect); }, 8000);
+            },
+            40000);
+    };
+    ASSERT_TRUE(openUntilPainted(kB, firstRect)) << output.toStdString();
+    ASSERT_TRUE(openUntilPainted(kE, secondRect)) << output.toStdString();
+
+    click(*x, firstRect.topLeft() + QPoint(300, 300));
+    EXPECT_TRUE(test::spinUntil([&] { return !shown(secondRect); }, 5000)) << output.toStdString();
+    EXPECT_TRUE(shown(firstRect));
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 

@@ -307,6 +307,8 @@ TEST_F(LinkButtonTest, WebIconsAreDecodedOnWorkersAndACorruptOrHugeOneLeavesTheS
         {"https://fine.example/", png({32, 32}), true},
         {"https://corrupt.example/", QByteArray("\x89PNG\r\n\x1a\nnot really", 18), false},
         {"https://huge.example/", png({cappedimage::kMaxSide + 1, 1}), false},
+        // Within the side limit, but more memory decoded than an icon may take.
+        {"https://heavy.example/", png({4200, 4200}), false},
     };
     const int onMainBefore = blockingwork::countOnMainThread();
     for (const Case& c : cases) {
