@@ -91,7 +91,10 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
             });
         }
         wasInitializing_ = model_.isInitializing();
-        if (model_.launcherMode() != LauncherMode::search) LauncherWin::shared().updateLayout(true, false);
+        // The search repaints its own results; a repaint of the whole window there would land
+        // on the typed characters for every burst of changes.
+        if (model_.launcherMode() == LauncherMode::search) return;
+        LauncherWin::shared().updateLayout(true, false);
         update();
     });
     auto storeChanged = [this] {
