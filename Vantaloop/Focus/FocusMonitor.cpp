@@ -206,6 +206,12 @@ void FocusMonitor::refresh() {
 
 void FocusMonitor::handleRead(const Read& read) {
     run_->reading = false;
+    // Read before a workspace switch was heard: it may show the old workspace's windows. The
+    // read when the switch has settled takes its place.
+    if (run_->settlingWorkspace) {
+        run_->readAgain = false;
+        return;
+    }
     ++completedReads_;
     if (read.ok) {
         handleActiveApplication(read);

@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -133,7 +134,7 @@ protected:
     // Waits until the overlay stands behind the window, fully faded in (without a compositor, with
     // its picture in).
     bool coveredBehind(const WindowData& window) {
-        return test::waitUntil(
+        const bool covered = test::waitUntil(
             [&] {
                 const auto above = FocusMonitor::shared().state().lastAboveWindow;
                 auto* shown = FocusOverlayWin::shared().currentWindow();
@@ -142,6 +143,12 @@ protected:
                        !FocusOverlayWin::shared().awaitsPicture();
             },
             8000);
+        // The picture that came in is drawn on screen, not only held.
+        if (covered) {
+            FocusOverlayWin::shared().currentWindow()->repaint();
+            QGuiApplication::sync();
+        }
+        return covered;
     }
 
     std::string describe(const WindowData& wanted) {
@@ -329,7 +336,8 @@ TEST_P(FocusDesktop, AWorkspaceSwitchLeavesNoOldPicture) {
             return !shown || !shown->isOnScreen();
         },
         3000))
-        << "the overlay of the other workspace stayed up";
+        << "the overlay of the other workspace stayed up; " << describe(other) << " showing "
+        << FocusOverlayWin::shared().isShowing() << " awaits " << FocusOverlayWin::shared().awaitsPicture();
     EXPECT_EQ(FocusMonitor::shared().completedReads(), shows);
     ASSERT_TRUE(test::waitUntil([&] { return FocusMonitor::shared().completedReads() > shows; }, 8000));
     const QString mode = GetParam() ? "compositor" : "plain";
