@@ -99,6 +99,12 @@ void BrowserEngineHost::whenStarted(QObject* owner, std::function<void()> ready)
         if (ready) ready();
         return;
     }
+    if (!quitWatched_) {
+        // From the first window on: quitting closes the windows and the engine in order,
+        // also while the engine still starts.
+        quitWatched_ = true;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
+    }
     starters_.push_back({owner, std::move(ready)});
     if (!watch_) watchMainThread();
     queueNextPiece();
@@ -168,9 +174,7 @@ bool BrowserEngineHost::loadModule() {
     config.storagePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                              .filePath(QStringLiteral("Browser"));
     engine_.reset(create(&config));
-    if (!engine_) return false;
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
-    return true;
+    return engine_ != nullptr;
 }
 
 void BrowserEngineHost::finishStart() {

@@ -83,6 +83,7 @@ private:
     bool failed_ = false;
     bool pieceQueued_ = false;
     bool shutDown_ = false;
+    bool quitWatched_ = false;
     std::vector<Starter> starters_;
     // How long the start held the main thread: its pieces' total, and the longest gap between
     // the ticks of a timer that runs through the start until a while after the waiting windows

@@ -35,8 +35,8 @@ using namespace vl;
 
 namespace {
 
-constexpr quint16 kVirtualB = 11;
-constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56;
+constexpr quint16 kVirtualB = 11, kVirtualE = 14;
+constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56, kE = 26;
 
 // A local page server (answers every request with one small page).
 class Pages : public QObject {
@@ -83,6 +83,16 @@ struct AppHome {
         store.updateLinkWindowState(url, QStringLiteral("100.0,100.0,800.0,600.0"));
         store.setLinkShortcut(url, id, kVirtualB, quint64(0x40000 | 0x80000), LinkType::web);
         store.updateLinkKeepAlive(url, keepAlive);
+        // A second link (Control+Alt+E) with its window in the same place, for a later window.
+        const QString second = url + QStringLiteral("?second");
+        qint64 secondId = 0;
+        store.insertWebLink(second, panel, 2, "Second", false, false, std::nullopt,
+                            [&](qint64 row) { secondId = row; });
+        while (secondId == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        store.updateLinkWindowState(second, QStringLiteral("100.0,100.0,800.0,600.0"));
+        store.setLinkShortcut(second, secondId, kVirtualE, quint64(0x40000 | 0x80000), LinkType::web);
+        store.updateLinkKeepAlive(second, keepAlive);
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
@@ -186,10 +196,10 @@ bool engineMapped(qint64 pid) {
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
 }
 
-void pressHotkey(x11::XConnection& x) {
-    for (uint8_t key : {kControlL, kAltL, kB})
+void pressHotkey(x11::XConnection& x, uint8_t letter = kB) {
+    for (uint8_t key : {kControlL, kAltL, letter})
         xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (uint8_t key : {kB, kAltL, kControlL})
+    for (uint8_t key : {letter, kAltL, kControlL})
         xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
 }
@@ -280,7 +290,8 @@ BENCHMARK(BM_IdleWithoutBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisec
 
 // Five runs, each a fresh app: the hotkey press to the window painted on screen (its frame,
 // before the page), to the engine up, and to the page painted; the longest stretch the main
-// thread was held from the press until the page is painted.
+// thread was held while the engine started. Then a later window (another link's, the engine
+// up): its hotkey press to the window and to its page painted.
 void BM_FirstBrowserWindow(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
     auto x = x11::XConnection::open();
@@ -289,7 +300,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
     // The window's stored frame is (100,100) 800x600: its toolbar strip and the middle of its content.
     const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
-    std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB;
+    std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted;
     // A desktop of a colour no window of the app has, so its window shows wherever it covers it.
     const uint32_t magenta = 0xff00ff;
     xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
@@ -350,9 +361,36 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             QThread::msleep(1000);
             appMB.push_back(rssMB(app.processId(), false));
             allMB.push_back(rssMB(app.processId(), true));
+
+            // A later window, the engine up: the first window hidden (kept alive), then the
+            // second link's window in its place.
+            if (!wait(
+                    [&] {
+                        if (!mostlyChanged(toolbarBefore, grab(*x, toolbarStrip))) return true;
+                        pressHotkey(*x);
+                        return wait([&] { return !mostlyChanged(toolbarBefore, grab(*x, toolbarStrip)); },
+                                    1000);
+                    },
+                    10000))
+                return state.SkipWithError("the first window did not hide");
+            QThread::msleep(300);
+            timer.start();
+            pressHotkey(*x, kE);
+            if (!wait(
+                    [&] {
+                        return mostlyChanged(toolbarBefore, grab(*x, toolbarStrip)) &&
+                               mostlyChanged(contentBefore, grab(*x, contentMiddle));
+                    },
+                    8000))
+                return state.SkipWithError("no second window");
+            laterShown.push_back(double(timer.elapsed()));
+            if (!wait([&] { return pagePainted(*x); }, 20000)) return state.SkipWithError("no second page");
+            laterPainted.push_back(double(timer.elapsed()));
             stop(app);
         }
     }
+    state.counters["later_window_painted_median_ms"] = median(laterShown);
+    state.counters["later_page_painted_median_ms"] = median(laterPainted);
     state.counters["window_painted_median_ms"] = median(shown);
     state.counters["engine_up_median_ms"] = median(opened);
     state.counters["page_painted_median_ms"] = median(painted);

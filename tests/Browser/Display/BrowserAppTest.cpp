@@ -380,6 +380,34 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
+// Quitting right after the first window has shown, most likely while the engine still starts,
+// closes the window and ends the app cleanly.
+TEST(BrowserApp, QuittingWhileTheEngineStartsEndsTheAppCleanly) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Quit").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, false}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const QRect windowRect(200, 120, 900, 640);
+    auto windowShown = [&] {
+        for (const auto& window : test::appWindows(*x, x->root()))
+            if (window.rect == windowRect) return true;
+        return false;
+    };
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!windowShown()) pressHotkey(*x);
+            return test::spinUntil(windowShown, 3000);
+        },
+        40000))
+        << output.toStdString();
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
 // The first window shows before the engine is up; when its page comes in, Qt makes its native
 // window anew. The app still knows it as a browser window by its new number: a click into it
 // hides another browser window (not pinned) as a click into any browser window does.

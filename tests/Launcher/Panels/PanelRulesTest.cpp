@@ -128,6 +128,31 @@ TEST(PanelRules, TileLookTakesTheFirstStateThatApplies) {
     EXPECT_DOUBLE_EQ(LinkTileLook::resolve(true, false, false, false, 0.8).borderOpacity, 1.0);
 }
 
+TEST(PanelRules, TheNewlyAddedBorderFadesOverTheLookBeneathIt) {
+    using S = LinkTileLook::State;
+    struct Case {
+        const char* what;
+        bool selected, added, hovered;
+        double mark;
+        S state;
+        double fill, border, width;
+    };
+    const double o = 0.2; // the border at full is 0.4
+    for (const Case& c : {
+             Case{"fading in", false, true, false, 0.5, S::newlyAdded, 0, 0.2, 2},
+             Case{"fading out over the plain look", false, false, false, 0.25, S::plain, 0, 0.1, 2},
+             Case{"fading out over the hover fill", false, false, true, 0.5, S::hovered, 0.2, 0.2, 2},
+             Case{"faded", false, false, true, 0, S::hovered, 0.2, 0, 0},
+             Case{"the selection hides it", true, true, false, 0.5, S::selected, 0.1, 0.4, 4},
+         }) {
+        const LinkTileLook look = LinkTileLook::resolve(c.selected, c.added, c.hovered, false, o, c.mark);
+        EXPECT_EQ(look.state, c.state) << c.what;
+        EXPECT_DOUBLE_EQ(look.fillOpacity, c.fill) << c.what;
+        EXPECT_DOUBLE_EQ(look.borderOpacity, c.border) << c.what;
+        EXPECT_DOUBLE_EQ(look.borderWidth, c.width) << c.what;
+    }
+}
+
 TEST(PanelRules, IconScalesAndPlaceholdersPerLinkType) {
     EXPECT_DOUBLE_EQ(linkIconScale(LinkType::application), 1.0);
     EXPECT_DOUBLE_EQ(linkIconScale(LinkType::folder), 0.86);
