@@ -1,5 +1,6 @@
 #include "App/Controller/AppRuntime.h"
 #include "BuildInfo.h"
+#include "Components/ThemeIconGuard.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Services/Handover.h"
@@ -10,7 +11,7 @@
 int main(int argc, char* argv[]) {
     // No shared OpenGL context: it would map a GL driver at every start. The browser's page
     // engine, loaded when the first browser window opens, draws in software without one.
-    QApplication app(argc, argv);
+    vl::kit::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(VL_BUILD_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(VL_BUILD_APP_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral(VL_BUILD_BUNDLE_ID));

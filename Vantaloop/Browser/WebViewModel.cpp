@@ -9,6 +9,7 @@
 #include "Browser/BrowserRules.h"
 #include "Browser/ProxySettings.h"
 #include "Browser/SiteDataMatch.h"
+#include "Components/ThemeIconGuard.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -36,9 +37,12 @@ std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events
 QPointer<QFileDialog> askSavePath(const QString& name, QWidget* parent,
                                   std::function<void(const QString&)> choose) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    auto* dialog = new QFileDialog(parent, QString(), QDir(folder).filePath(name));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    auto* dialog = kit::newFileDialog(
+        [](QFileDialog& made) {
+            made.setAcceptMode(QFileDialog::AcceptSave);
+            made.setFileMode(QFileDialog::AnyFile);
+        },
+        parent, QString(), QDir(folder).filePath(name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto answer = std::make_shared<std::function<void(const QString&)>>(std::move(choose));
     auto reply = [answer](const QString& path) {

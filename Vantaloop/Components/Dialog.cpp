@@ -1,6 +1,7 @@
 #include "Components/Dialog.h"
 
 #include "Base/Localization.h"
+#include "Components/ThemeIconGuard.h"
 #include "Components/WindowLevel.h"
 #include "Platform/InstalledApps.h"
 #include "Services/ThemeIcons.h"
@@ -199,10 +200,11 @@ QStringList Dialog::nameFilters(const QStringList& allowedTypes) {
 
 void Dialog::chooseFile(const QStringList& allowedTypes, int level,
                         std::function<void(std::optional<QUrl>)> completion) {
-    auto* dialog = new QFileDialog();
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setDirectory(QDir::homePath()); // not the working folder the app was started from
+    auto* dialog = kit::newFileDialog([](QFileDialog& made) {
+        made.setOption(QFileDialog::DontUseNativeDialog);
+        made.setFileMode(QFileDialog::ExistingFile);
+        made.setDirectory(QDir::homePath()); // not the working folder the app was started from
+    });
     if (const QStringList filters = nameFilters(allowedTypes); !filters.isEmpty())
         dialog->setNameFilters(filters);
     prepare(*dialog, level);
@@ -216,7 +218,7 @@ void Dialog::chooseFile(const QStringList& allowedTypes, int level,
 }
 
 void Dialog::chooseFilesOrFolders(int level, std::function<void(QList<QUrl>)> completion) {
-    auto* dialog = new FilesOrFoldersChooser();
+    auto* dialog = kit::newFileDialog<FilesOrFoldersChooser>([](FilesOrFoldersChooser&) {});
     prepare(*dialog, level);
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [dialog, completion = std::move(completion)](int result) {

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr int kLargestDecodeMB = 64;
 constexpr qint64 kAppListFreshMs = 5000; // a dialog's rows share one read of the installed apps
+
+std::atomic<void (*)()> lockWatcher{nullptr};
 
 // What the worker's lookups depend on, set from other threads.
 struct Settings {
@@ -56,7 +59,11 @@ QImage loadFile(const QString& path, int size) {
 
 // Points Qt's theme lookup at the data folders and the theme, changing only what differs: the
 // app does it once on the main thread at start, so the worker then only reads these settings.
-void applyToQt(const QStringList& dataDirs, const QString& themeName) {
+// `fixTheme` sets the theme name even where Qt already has it: Qt then treats it as the
+// application's choice and no longer replaces it (and drops every loaded icon) when the platform
+// reports a theme change on the interface thread, outside our lock.
+void applyToQt(const QStringList& dataDirs, const QString& themeName, bool fixTheme) {
+    const auto lock = qtIconLock();
     QStringList themeDirs;
     QStringList pixmapDirs;
     for (const QString& dir : dataDirs) {
@@ -65,7 +72,7 @@ void applyToQt(const QStringList& dataDirs, const QString& themeName) {
     }
     if (QIcon::themeSearchPaths() != themeDirs) QIcon::setThemeSearchPaths(themeDirs);
     if (QIcon::fallbackSearchPaths() != pixmapDirs) QIcon::setFallbackSearchPaths(pixmapDirs);
-    if (QIcon::themeName() != themeName) QIcon::setThemeName(themeName);
+    if (fixTheme || QIcon::themeName() != themeName) QIcon::setThemeName(themeName);
     if (QIcon::fallbackThemeName() != QLatin1String("hicolor"))
         QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
 }
@@ -151,7 +158,7 @@ private:
 
 void IconWorker::configure(const QStringList& dataDirs, const QString& themeName) {
     if (configured_ && dataDirs == configuredDirs_ && themeName == configuredTheme_) return;
-    applyToQt(dataDirs, themeName);
+    applyToQt(dataDirs, themeName, false);
     configuredDirs_ = dataDirs;
     configuredTheme_ = themeName;
     configured_ = true;
@@ -170,8 +177,16 @@ QImage IconWorker::lookUp(const QString& name, int size, const QStringList& data
     configure(dataDirs, themeName);
     const QString key = name + QLatin1Char('|') + QString::number(size);
     if (auto it = cache_.constFind(key); it != cache_.constEnd()) return *it;
-    const QIcon icon = QIcon::fromTheme(name);
-    QImage image = icon.isNull() ? QImage() : fitInto(icon.pixmap(QSize(size, size), 1.0).toImage(), size);
+    QImage image;
+    {
+        const auto lock = qtIconLock();
+        QIcon icon = QIcon::fromTheme(name);
+        // An engine of our own: the cached icon's engine is shared with the icons the interface
+        // thread paints, and painting fills in the engine's files outside the lock.
+        icon.detach();
+        if (!icon.isNull()) image = icon.pixmap(QSize(size, size), 1.0).toImage();
+    }
+    image = fitInto(std::move(image), size);
     if (cache_.size() > 2048) cache_.clear();
     cache_.insert(key, image);
     return image;
@@ -195,8 +210,23 @@ QString IconWorker::iconNameOf(const QString& desktopId) {
 
 } // namespace
 
+std::unique_lock<std::recursive_mutex> qtIconLock() {
+    static auto& mutex = *new std::recursive_mutex; // never destroyed: Qt's threads may outlive main
+    std::unique_lock lock(mutex);
+    if (auto* watcher = lockWatcher.load()) watcher();
+    return lock;
+}
+
+void setQtIconLockWatcher(void (*watcher)()) {
+    lockWatcher.store(watcher);
+}
+
 void useDesktopTheme() {
-    const QString name = QIcon::themeName();
+    QString name;
+    {
+        const auto lock = qtIconLock();
+        name = QIcon::themeName();
+    }
     if (!name.isEmpty()) setThemeName(name);
 }
 
@@ -210,7 +240,7 @@ void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs)
     settings().apps = std::move(apps);
     settings().dataDirs = std::move(dataDirs);
     if (MainQueue::isMainThread() && !settings().dataDirs.isEmpty())
-        applyToQt(settings().dataDirs, settings().themeName);
+        applyToQt(settings().dataDirs, settings().themeName, true);
 }
 
 QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {

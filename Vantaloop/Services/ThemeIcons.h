@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace vl {
 class InstalledApps;
@@ -18,13 +19,22 @@ class InstalledApps;
 // lookup of ours goes through that one thread; it hands back images, never pixmaps.
 namespace vl::themeicons {
 
+// Qt's icon-theme loader and its cache of theme icons are unguarded process-wide state, reached
+// by the icon worker and, on the interface thread, by Qt's style (standard icons) and file
+// dialogs: every call into them holds this lock. Recursive, as Qt's styles call into themselves.
+[[nodiscard]] std::unique_lock<std::recursive_mutex> qtIconLock();
+// Called on each taking of qtIconLock, on the taking thread; nullptr for none. Lets tests see
+// which paths take it.
+void setQtIconLockWatcher(void (*watcher)());
+
 // Lookups start from the desktop's theme, as Qt's platform theme names it. Main thread, at start.
 void useDesktopTheme();
 // The theme lookups start from; "hicolor" until one is set.
 void setThemeName(const QString& name);
 // The installed applications requestAppIcon reads Icon= from, and the data folders it searches
 // (icons/ and pixmaps/ below each). Called on the main thread (at start, after useDesktopTheme),
-// it also points Qt's theme settings there, so the worker need not change them.
+// it also points Qt's theme settings there, so the worker need not change them, and fixes Qt's
+// theme name, so a theme change from the platform no longer rewrites the loader unguarded.
 void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs);
 
 // The icon by theme name or absolute path, aspect-fit into size × size; null when there is

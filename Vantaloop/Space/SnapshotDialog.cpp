@@ -5,6 +5,7 @@
 #include "Components/Backgrounds.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
+#include "Components/ThemeIconGuard.h"
 #include "Space/SpaceRestore.h"
 #include "Space/SpaceWidgets.h"
 #include "Space/WindowSnapshotRow.h"
@@ -170,10 +171,13 @@ void SnapshotDialog::confirm() {
 }
 
 void SnapshotDialog::chooseProjectPaths(int windowIndex, bool folders) {
-    auto* chooser = new QFileDialog(this);
+    auto* chooser = kit::newFileDialog(
+        [folders](QFileDialog& made) {
+            made.setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+            if (folders) made.setOption(QFileDialog::ShowDirsOnly);
+        },
+        this);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFiles);
-    if (folders) chooser->setOption(QFileDialog::ShowDirsOnly);
     QPointer<SnapshotDialog> self(this);
     connect(chooser, &QFileDialog::filesSelected, this, [self, windowIndex](const QStringList& chosen) {
         if (self) self->addProjectPaths(chosen, windowIndex);

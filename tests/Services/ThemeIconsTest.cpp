@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,24 @@ TEST_F(ThemeFixture, IconsComeFromTheThemeItsInheritedThemesHicolorAndThePixmaps
     }
     const QString absolute = data() + "/pixmaps/legacy.png";
     EXPECT_EQ(centre(loadOnAWorker(absolute, 20)), QColor(Qt::red));
+}
+
+namespace {
+std::atomic_int workerTakes = 0;
+void countWorkerTakes() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++workerTakes;
+}
+} // namespace
+
+// Qt's loader is shared with the interface thread, which looks icons up under the same lock.
+TEST_F(ThemeFixture, TheWorkerLooksIconsUpUnderQtsIconLock) {
+    ASSERT_FALSE(loadOnAWorker("own", 48).isNull()); // points Qt at the fixture first
+    workerTakes = 0;
+    themeicons::setQtIconLockWatcher(&countWorkerTakes);
+    const QImage inherited = loadOnAWorker("inherited", 48);
+    themeicons::setQtIconLockWatcher(nullptr);
+    EXPECT_EQ(centre(inherited), QColor(Qt::green));
+    EXPECT_GE(workerTakes.load(), 1);
 }
 
 // The interface thread only asks: the answer comes later, from the entry's Icon=.

@@ -15,6 +15,7 @@
 #include "Components/KitPrompts.h"
 #include "Components/OkAlert.h"
 #include "Components/ShortcutRecorder.h"
+#include "Components/ThemeIconGuard.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusSettingWin.h"
 #include "Gestures/SwiftKeyboard.h"
@@ -127,6 +128,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     AppOpener::setShared(desktop_.appOpener);
     Compositor::setProbe(desktop_.compositorRunning);
     Dialog::setApplicationProvider(Dialog::providerFor(desktop_.installedApps));
+    kit::guardStyleIcons();
     themeicons::useDesktopTheme();
     themeicons::setDesktop(desktop_.installedApps,
                            desktop_.desktopEntries ? desktop_.desktopEntries->dataDirs() : QStringList());

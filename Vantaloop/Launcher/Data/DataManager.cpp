@@ -303,53 +303,58 @@ void DataManager::loadData(std::function<void()> completion) {
 }
 
 void DataManager::updateAppsList(const QStringList& paths, std::function<void()> completion) {
-    runWorker(
-        [this, snapshot = linkData_, paths, generation = generation_, completion = std::move(completion)] {
-            const auto rows = store_.readLauncherRows();
-            QSet<QString> rowPaths;
-            if (rows)
-                for (const LinkTable& row : rows->links)
-                    rowPaths.insert(row.path);
-            LinkMap kept;
-            for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-                // After a failed read the panel links stay; only the old apps list is replaced.
-                const bool keep = rows ? rowPaths.contains(it.key()) : it->panelId != APPS_PANEL_ID;
-                if (keep) kept.insert(it.key(), *it);
-            }
-            QStringList newPaths;
-            for (const QString& path : paths)
-                if (!kept.contains(path)) newPaths << path;
-            QStringList missingIcons;
-            for (const LinkData& record : std::as_const(kept))
-                if (record.panelId == APPS_PANEL_ID && record.linkType == LinkType::application &&
-                    record.icon.isNull())
-                    missingIcons << record.path;
-            const auto shortcuts = store_.getAllLinkShortcuts();
-            LinkMap merged = kept;
-            for (const QString& path : std::as_const(newPaths)) {
-                LinkData record = appsListRecord(path);
-                const auto previous = snapshot.constFind(path);
-                record.name = previous != snapshot.constEnd() ? previous->name : launch_.displayName(path);
-                if (previous != snapshot.constEnd()) record.icon = previous->icon;
-                if (shortcuts.contains(path)) record.shortcut = shortcuts.value(path);
-                merged.insert(path, std::move(record));
-            }
-            QStringList iconList = newPaths + missingIcons;
-            MainQueue::async(this, [this, generation, snapshot, merged = std::move(merged),
-                                    built = QSet<QString>(newPaths.begin(), newPaths.end()), iconList,
-                                    completion] {
-                if (generation != generation_) return;
-                linkData_ = appslist::withChangesMadeMeanwhile(merged, snapshot, linkData_, built);
-                updateAppsListCompleted_ = true;
-                publish();
-                if (completion) completion();
-                QStringList withoutIcon;
-                for (const QString& path : iconList)
-                    if (auto it = linkData_.constFind(path); it != linkData_.constEnd() && it->icon.isNull())
-                        withoutIcon << path;
-                if (!withoutIcon.isEmpty()) loadIcons(withoutIcon);
-            });
+    runWorker([this, snapshot = linkData_, paths, generation = generation_,
+               completion = std::move(completion)] {
+        const auto rows = store_.readLauncherRows();
+        QSet<QString> rowPaths;
+        if (rows)
+            for (const LinkTable& row : rows->links)
+                rowPaths.insert(row.path);
+        LinkMap kept;
+        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+            // After a failed read the panel links stay; only the old apps list is replaced.
+            const bool keep = rows ? rowPaths.contains(it.key()) : it->panelId != APPS_PANEL_ID;
+            if (keep) kept.insert(it.key(), *it);
+        }
+        QStringList newPaths;
+        for (const QString& path : paths)
+            if (!kept.contains(path)) newPaths << path;
+        QStringList missingIcons;
+        for (const LinkData& record : std::as_const(kept))
+            if (record.panelId == APPS_PANEL_ID && record.linkType == LinkType::application &&
+                record.icon.isNull())
+                missingIcons << record.path;
+        const auto shortcuts = store_.getAllLinkShortcuts();
+        LinkMap merged = kept;
+        for (const QString& path : std::as_const(newPaths)) {
+            LinkData record = appsListRecord(path);
+            const auto previous = snapshot.constFind(path);
+            record.name = previous != snapshot.constEnd() ? previous->name : launch_.displayName(path);
+            if (previous != snapshot.constEnd()) record.icon = previous->icon;
+            if (shortcuts.contains(path)) record.shortcut = shortcuts.value(path);
+            merged.insert(path, std::move(record));
+        }
+        QStringList iconList = newPaths + missingIcons;
+        MainQueue::async(this, [this, generation, snapshot, merged = std::move(merged),
+                                built = QSet<QString>(newPaths.begin(), newPaths.end()), iconList,
+                                completion]() mutable {
+            if (generation != generation_) return;
+            // Moved in, so the merge changes the only copy instead of copying every record;
+            // the replaced model is freed on a worker. Both would cost the interface thread
+            // milliseconds with thousands of links.
+            LinkMap replaced = std::exchange(
+                linkData_, appslist::withChangesMadeMeanwhile(std::move(merged), snapshot, linkData_, built));
+            runWorker([replaced = std::move(replaced)] {});
+            updateAppsListCompleted_ = true;
+            publish();
+            if (completion) completion();
+            QStringList withoutIcon;
+            for (const QString& path : iconList)
+                if (auto it = linkData_.constFind(path); it != linkData_.constEnd() && it->icon.isNull())
+                    withoutIcon << path;
+            if (!withoutIcon.isEmpty()) loadIcons(withoutIcon);
         });
+    });
 }
 
 void DataManager::loadIcons(const QStringList& paths) {

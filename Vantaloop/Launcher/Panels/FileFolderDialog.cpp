@@ -2,6 +2,7 @@
 
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Components/ThemeIconGuard.h"
 #include "Launcher/Panels/EditingPrompts.h"
 
 #include <QDir>
@@ -24,10 +25,13 @@ bool isFolder(FileFolderDialogMode mode) {
 
 void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
                         std::function<void(FileFolderDialog::PickResult)> done) {
-    auto* chooser = new QFileDialog(parent);
+    auto* chooser = kit::newFileDialog(
+        [mode](QFileDialog& made) {
+            made.setFileMode(isFolder(mode) ? QFileDialog::Directory : QFileDialog::ExistingFile);
+            if (isFolder(mode)) made.setOption(QFileDialog::ShowDirsOnly);
+        },
+        parent);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
-    chooser->setFileMode(isFolder(mode) ? QFileDialog::Directory : QFileDialog::ExistingFile);
-    if (isFolder(mode)) chooser->setOption(QFileDialog::ShowDirsOnly);
     // Not the working folder the app was started from.
     chooser->setDirectory(QDir::homePath());
     auto answered = std::make_shared<bool>(false);

@@ -34,6 +34,16 @@ constexpr double kMarkFadeSeconds = 0.2;
 constexpr double kIconShadowRadius = 1;
 constexpr double kIconShadowOpacity = 0.1;
 
+// The picture's pixels, size and format as one number.
+QString tilePictureDigest(const QImage& image) {
+    const QByteArrayView pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+    return QStringLiteral("%1.%2x%3.%4")
+        .arg(qHash(pixels))
+        .arg(image.width())
+        .arg(image.height())
+        .arg(int(image.format()));
+}
+
 // The top left corner of a picture of `size` centred on `centre`, on whole device pixels.
 QPointF alignedTileIconCorner(QPointF centre, QSizeF size, qreal ratio) {
     return {std::round((centre.x() - size.width() / 2) * ratio) / ratio,
@@ -209,14 +219,27 @@ const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
         const QString shared =
             QStringLiteral("vl.tile-icon.%1.%2.%3").arg(iconImage_.cacheKey()).arg(device).arg(ratio);
         QPixmap composite;
+        QString pixelsKey;
+        // Links of one kind often hold equal pictures made apart (a file type's icon): those
+        // share by their pixels too, looked at once per picture.
+        const auto samePixels = [&] {
+            return QStringLiteral("vl.tile-icon-pixels.%1.%2.%3")
+                .arg(tilePictureDigest(iconImage_))
+                .arg(device)
+                .arg(ratio);
+        };
         if (QPixmapCache::find(shared, &composite)) {
             scaledIcon_ = ShadowedPicture(composite, blur);
+        } else if (QPixmapCache::find(pixelsKey = samePixels(), &composite)) {
+            scaledIcon_ = ShadowedPicture(composite, blur);
+            QPixmapCache::insert(shared, composite);
         } else {
             const QImage scaled = iconImage_.scaled(QSize(int(std::round(device)), int(std::round(device))),
                                                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
             scaledIcon_ = ShadowedPicture(scaled, blur,
                                           QColor(0, 0, 0, int(std::round(kIconShadowOpacity * 255))), ratio);
             QPixmapCache::insert(shared, scaledIcon_.composite());
+            QPixmapCache::insert(pixelsKey, scaledIcon_.composite());
         }
         scaledKey_ = iconImage_.cacheKey();
         scaledEdge_ = device;

@@ -65,6 +65,10 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
       isSpaceEnabled_(spaceEnabled()), backgroundImage_(cachedLauncherBackgroundImage()),
       wasInitializing_(model.isInitializing()) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // In a window that cannot be see-through (no compositor) the view paints the window's own
+    // colour under its background too: the window then skips filling itself first.
+    if (parent && !parent->window()->testAttribute(Qt::WA_TranslucentBackground))
+        setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     auto& hooks = env_->hooks();
     hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
@@ -355,8 +359,12 @@ const QPixmap& LauncherView::backgroundPicture() {
     QColor colour = theme.backgroundColor;
     colour.setAlphaF(float(theme.drawnBackgroundOpacity()));
     const bool withImage = model_.launcherMode() != LauncherMode::search && !backgroundImage_.isNull();
+    const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    const QColor base =
+        opaque ? window()->palette().color(window()->backgroundRole()) : QColor(Qt::transparent);
     const BackgroundLook look{size(),
                               devicePixelRatioF(),
+                              base.rgba(),
                               veil.rgba(),
                               colour.rgba(),
                               withImage ? backgroundImage_.cacheKey() : 0,
@@ -365,7 +373,7 @@ const QPixmap& LauncherView::backgroundPicture() {
     backgroundLook_ = look;
     background_ = QPixmap(size() * look.ratio);
     background_.setDevicePixelRatio(look.ratio);
-    background_.fill(Qt::transparent);
+    background_.fill(base);
     QPainter painter(&background_);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;

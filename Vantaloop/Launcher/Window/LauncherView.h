@@ -102,6 +102,7 @@ private:
     struct BackgroundLook {
         QSize size;
         qreal ratio = 0;
+        QRgb base = 0; // the window's colour beneath, when it cannot be see-through
         QRgb veil = 0;
         QRgb colour = 0;
         qint64 image = 0; // the picture's cache key, 0 without one

@@ -6,9 +6,15 @@
 #include "Platform/Sim/SimDesktopBundle.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"
+#include "Services/ThemeIcons.h"
 #include "support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStyle>
+
+#include <atomic>
 
 using namespace vl;
 
@@ -40,6 +46,24 @@ struct CheckingLauncher final : ProcessLauncher {
 };
 
 } // namespace
+
+namespace {
+std::atomic_int iconLockTakes = 0;
+void countIconLockTakes() {
+    ++iconLockTakes;
+}
+} // namespace
+
+// From the start, Qt's style looks its standard icons up under the icon worker's lock.
+TEST(AppRuntimeDesktop, TheStyleLooksItsIconsUpUnderTheIconLock) {
+    sim::SimDesktopBundle bundle;
+    AppRuntime runtime;
+    runtime.useDesktop(bundle.desktop());
+    themeicons::setQtIconLockWatcher(&countIconLockTakes);
+    QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
+    themeicons::setQtIconLockWatcher(nullptr);
+    EXPECT_GE(iconLockTakes.load(), 1);
+}
 
 // The copy a relaunch starts grabs the same keys and button: this one lets go first.
 TEST(AppRuntimeDesktop, ARelaunchDropsTheInputBeforeTheNewCopyStarts) {
