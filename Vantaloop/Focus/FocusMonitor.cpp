@@ -30,6 +30,7 @@ struct FocusMonitor::Run {
     TimerHandle settle;
     TimerHandle workspaceSettle;
     bool settlingWorkspace = false; // reads wait while the new workspace draws itself
+    int workspaceSwitches = 0;      // a read begun before the latest switch shows the old workspace
     bool reading = false;
     std::vector<QMetaObject::Connection> screenSignals;
     bool readAgain = false;
@@ -54,6 +55,7 @@ struct FocusMonitor::Read {
     std::optional<std::int32_t> activePid;
     std::optional<QString> activeBundleId;
     std::vector<ScreenRect> screens;
+    int workspaceSwitches = 0; // as counted when the read began
 };
 
 namespace {
@@ -132,6 +134,7 @@ void FocusMonitor::handleScreenChange(const ScreenChange& change) {
     // Nothing of the old workspace may stand over the new front window, not for one frame: the
     // overlay goes at once and comes back behind the new front window, over a fresh picture.
     FocusOverlayWin::shared().hideAtOnce();
+    ++run_->workspaceSwitches;
     state_.lastAboveWindow.reset();
     state_.lastWids.reset();
     run_->frontFrame.reset();
@@ -178,8 +181,10 @@ void FocusMonitor::refresh() {
     };
 
     QPointer<QObject> target(&run_->context);
-    executor_([this, system, context = std::move(context), target, weakRun] {
+    const int switches = run_->workspaceSwitches;
+    executor_([this, system, context = std::move(context), target, weakRun, switches] {
         auto read = std::make_shared<Read>();
+        read->workspaceSwitches = switches;
         const auto list = system->windowList(WindowSystem::ListScope::OnScreen);
         read->ok = list.has_value();
         if (list) {
@@ -206,6 +211,11 @@ void FocusMonitor::refresh() {
 
 void FocusMonitor::handleRead(const Read& read) {
     run_->reading = false;
+    if (read.workspaceSwitches != run_->workspaceSwitches) {
+        // Read on the workspace left since: it would bring that workspace's overlay back.
+        if (std::exchange(run_->readAgain, false)) refresh();
+        return;
+    }
     ++completedReads_;
     if (read.ok) {
         handleActiveApplication(read);

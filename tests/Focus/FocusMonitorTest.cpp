@@ -306,3 +306,30 @@ TEST_F(FocusMonitorTest, AWorkspaceSwitchTakesTheOverlayDownAtOnceAndReadsOnceSe
         advance(2.0);
     }
 }
+
+// A read under way when the workspace switches shows the workspace left: when it comes back it
+// is dropped, and the overlay stays down until the new workspace is read.
+TEST_F(FocusMonitorTest, AReadBegunBeforeAWorkspaceSwitchIsDropped) {
+    const WindowNumber viewer = addWindow(200, "Picture", {700, 100, 500, 400});
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 500, 400});
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+    advance(1.0);
+    std::vector<std::function<void()>> held;
+    FocusMonitor::shared().setExecutor([&](std::function<void()> work) { held.push_back(std::move(work)); });
+    desktop->focus(viewer); // a change report: a read begins and is held
+    drainQueue();
+    ASSERT_EQ(held.size(), 1u);
+    stacking->switchWorkspace();
+    drainQueue();
+    ASSERT_FALSE(overlay().isShowing());
+    const int reads = FocusMonitor::shared().completedReads();
+    FocusMonitor::shared().setExecutor([](std::function<void()> work) { work(); });
+    held.front()();
+    drainQueue();
+    EXPECT_EQ(FocusMonitor::shared().completedReads(), reads);
+    EXPECT_FALSE(overlay().isShowing()) << "the old workspace's read brought the overlay back";
+    advance(FocusMonitor::workspaceSettleDelay);
+    EXPECT_GT(FocusMonitor::shared().completedReads(), reads);
+    EXPECT_TRUE(overlay().isShowing());
+}

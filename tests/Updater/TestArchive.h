@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -41,6 +42,23 @@ inline void writeArchive(const QString& file, const QList<Entry>& entries, bool 
     }
     archive_write_close(out);
     archive_write_free(out);
+}
+
+// The bytes of an archive of the entries, as a server serves it.
+inline QByteArray archiveBytes(const QList<Entry>& entries) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.tar.xz";
+    writeArchive(path, entries);
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// A release of the app: one top folder app-<version> whose bin/vantaloop runs `script`.
+inline QList<Entry> releaseEntries(const QString& version, const QByteArray& script = "#!/bin/sh\n") {
+    return {{"app-" + version, AE_IFDIR, 0755},
+            {"app-" + version + "/bin", AE_IFDIR, 0755},
+            {"app-" + version + "/bin/vantaloop", AE_IFREG, 0755, script}};
 }
 
 // The files and folders under `folder` (an installed tree holds no links), named as under one top folder

@@ -22,21 +22,6 @@ struct TrustedByCacheNet {
     ~TrustedByCacheNet() { CacheNet::shared().setSslConfiguration(std::nullopt); }
 };
 
-QList<test::Entry> release(const QString& version, const QByteArray& script = "#!/bin/sh\n") {
-    return {{"app-" + version, AE_IFDIR, 0755},
-            {"app-" + version + "/bin", AE_IFDIR, 0755},
-            {"app-" + version + "/bin/vantaloop", AE_IFREG, 0755, script}};
-}
-
-QByteArray archiveBytes(const QList<test::Entry>& entries) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/a.tar.xz";
-    test::writeArchive(path, entries);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 // An install root with versions 0.8 (still running), 0.9 (previous) and 1.0 (current), and a
 // release of 2.0 served over https with its own certificate.
 struct InstallFlow : ::testing::Test {
@@ -51,10 +36,10 @@ struct InstallFlow : ::testing::Test {
         ASSERT_TRUE(certificate.isValid());
         const QString archive = sandbox.path() + "/seed.tar.xz";
         for (const char* version : {"0.8", "0.9", "1.0"}) {
-            test::writeArchive(archive, release(version));
+            test::writeArchive(archive, test::releaseEntries(version));
             ASSERT_EQ(update::installArchive(archive, version, layout), std::nullopt) << version;
         }
-        served.archive = archiveBytes(release("2.0"));
+        served.archive = test::archiveBytes(test::releaseEntries("2.0"));
         served.serve("2.0");
     }
     UpdateManager::Environment environment() {
@@ -106,9 +91,9 @@ TEST_F(InstallFlow, OverHttpsAVerifiedReleaseIsInstalledAndOldVersionsGo) {
 
 TEST_F(InstallFlow, AFailedInstallationKeepsTheInstalledVersionsAndSaysSo) {
     TrustedByCacheNet trusted(certificate);
-    QList<test::Entry> hostile = release("2.0");
+    QList<test::Entry> hostile = test::releaseEntries("2.0");
     hostile.append({"app-2.0/../../escaped", AE_IFREG, 0644, "x"});
-    served.archive = archiveBytes(hostile);
+    served.archive = test::archiveBytes(hostile);
     served.serve("2.0");
     UpdateManager manager(environment());
     ASSERT_TRUE(test::ServedRelease::checked(manager));

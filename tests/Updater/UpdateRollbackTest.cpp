@@ -18,21 +18,6 @@ using namespace vl;
 
 namespace {
 
-QList<test::Entry> release(const QString& version, const QByteArray& script) {
-    return {{"app-" + version, AE_IFDIR, 0755},
-            {"app-" + version + "/bin", AE_IFDIR, 0755},
-            {"app-" + version + "/bin/vantaloop", AE_IFREG, 0755, script}};
-}
-
-QByteArray archiveBytes(const QList<test::Entry>& entries) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/a.tar.xz";
-    test::writeArchive(path, entries);
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 struct Case {
     const char* name;
     QByteArray script; // what the new version's executable does
@@ -47,9 +32,9 @@ protected:
         AppManager::setBeforeRelaunch([this] { events << "released"; });
         AppManager::setTerminateHandler([this] { events << "terminate"; });
         const QString seed = sandbox.path() + "/seed.tar.xz";
-        test::writeArchive(seed, release("1.0", "#!/bin/sh\n"));
+        test::writeArchive(seed, test::releaseEntries("1.0"));
         ASSERT_EQ(update::installArchive(seed, "1.0", layout), std::nullopt);
-        served.archive = archiveBytes(release("2.0", GetParam().script));
+        served.archive = test::archiveBytes(test::releaseEntries("2.0", GetParam().script));
         served.serve("2.0");
     }
     void TearDown() override {
@@ -113,7 +98,7 @@ TEST(RollBackAfterRelease, StartsThisCopyAgainToTakeTheDesktopBack) {
     const update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
     const QString seed = sandbox.path() + "/seed.tar.xz";
     for (const char* version : {"1.0", "2.0"}) {
-        test::writeArchive(seed, release(version, "#!/bin/sh\n"));
+        test::writeArchive(seed, test::releaseEntries(version));
         ASSERT_EQ(update::installArchive(seed, version, layout), std::nullopt);
     }
     QStringList events;

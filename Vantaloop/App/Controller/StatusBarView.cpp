@@ -77,10 +77,20 @@ void StatusBarView::addObservers() {
 }
 
 void StatusBarView::rebuildMenu() {
-    MainQueue::async(this, [this] { buildMenu(); });
+    MainQueue::async(this, [this] {
+        // The menu the user has open is not taken away: its rows are rebuilt once it closes.
+        if (menu_ && menu_->isVisible()) {
+            if (!std::exchange(rebuildWhenClosed_, true))
+                connect(menu_.get(), &QMenu::aboutToHide, this, &StatusBarView::rebuildMenu,
+                        Qt::SingleShotConnection);
+            return;
+        }
+        buildMenu();
+    });
 }
 
 void StatusBarView::buildMenu() {
+    rebuildWhenClosed_ = false;
     rows_ = buildStatusMenu(state_ ? state_() : StatusMenuState{});
     auto fresh = std::make_unique<QMenu>();
     // The tray menu keeps the desktop's look, never the app theme.

@@ -28,7 +28,8 @@ public:
     // Builds the menu now; the previous one is deleted later, so this may run from one of
     // its rows. Callers reacting to a menu row use rebuildMenu().
     void buildMenu();
-    // Queues a rebuild on the main queue (several notifications give several rebuilds).
+    // Queues a rebuild on the main queue (several notifications give several rebuilds); while
+    // the menu is open, one rebuild waits until it closes.
     void rebuildMenu();
 
     QMenu* menu() const { return menu_.get(); }
@@ -48,6 +49,7 @@ private:
     std::vector<StatusMenuRow> rows_;
     std::vector<Observation> observations_;
     int buildCount_ = 0;
+    bool rebuildWhenClosed_ = false;
 };
 
 } // namespace vl

@@ -119,6 +119,33 @@ TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {
     EXPECT_EQ(triggered[0], std::make_pair(A::RestoreSnapshot, qint64(42)));
 }
 
+// A change while the user has the menu open does not take it away: the rows are rebuilt once it
+// closes (soon after the app starts, its loaded data announces itself this way).
+TEST(StatusBarView, AnOpenMenuStaysUpAndIsRebuiltWhenItCloses) {
+    StatusMenuState state;
+    StatusBarView view([&] { return state; }, nullptr);
+    QPointer<QMenu> open = view.menu();
+    open->popup(QPoint(200, 200));
+    ASSERT_TRUE(open->isVisible());
+    const int before = view.buildCount();
+
+    state.snapshots = {{7, "Desk"}};
+    NotificationCenter::shared().post("SpaceDataChanged");
+    NotificationCenter::shared().post("FocusConfigChanged");
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(open.isNull()) << "the open menu was deleted";
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_EQ(view.buildCount(), before);
+
+    open->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.buildCount(), before + 1) << "once, for both changes";
+    EXPECT_NE(view.menu(), open.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+}
+
 TEST(StatusBarView, QueuedRebuildAfterDestructionDoesNothing) {
     auto builds = std::make_shared<int>(0);
     auto view = std::make_unique<StatusBarView>(

@@ -80,6 +80,7 @@ protected:
     }
     void TearDown() override {
         FocusMonitor::shared().stop();
+        FocusMonitor::shared().setExecutor({}); // a test may have held reads
         test::waitUntil([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 3000);
         QCoreApplication::processEvents();
         clients_.clear();
@@ -265,8 +266,14 @@ TEST_P(FocusDesktop, AClosedBackgroundWindowLeavesNoGhost) {
 
     const QRect area = system_->screens().front().frame.toAlignedRect();
     const QRectF desktop(1300, 650, 400, 300); // never holds a window
-    QImage screen = toImage(stacking_->grabScreen(area));
-    ASSERT_GT(std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)), 25)
+    QImage screen;
+    // Without a compositor the overlay dims evenly until its picture of the windows below is in.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            screen = toImage(stacking_->grabScreen(area));
+            return std::abs(brightness(screen, goneBounds) - brightness(screen, desktop)) > 25;
+        },
+        8000))
         << "the window to close must look different from the desktop";
 
     const int refreshes = FocusOverlayWin::shared().stillRefreshes();
@@ -320,17 +327,22 @@ TEST_P(FocusDesktop, AWorkspaceSwitchLeavesNoOldPicture) {
     EXPECT_GT(brightness(screen, other.bounds), brightness(screen, desktop) + 60);
 
     // Back to the first workspace: the front window there is not left under an overlay.
-    // It goes when the switch is heard, before any window list is read.
-    const int shows = FocusMonitor::shared().completedReads();
+    // It goes when the switch is heard, before any window list is read: reads are held until then.
+    std::vector<std::function<void()>> heldReads;
+    FocusMonitor::shared().setExecutor(
+        [&heldReads](std::function<void()> work) { heldReads.push_back(std::move(work)); });
     ASSERT_TRUE(switchDesktop(0));
-    EXPECT_TRUE(test::waitUntil(
+    const bool overlayWent = test::waitUntil(
         [] {
             auto* shown = FocusOverlayWin::shared().currentWindow();
             return !shown || !shown->isOnScreen();
         },
-        3000))
-        << "the overlay of the other workspace stayed up";
-    EXPECT_EQ(FocusMonitor::shared().completedReads(), shows);
+        3000);
+    const int shows = FocusMonitor::shared().completedReads();
+    FocusMonitor::shared().setExecutor({});
+    for (const auto& work : std::exchange(heldReads, {}))
+        work();
+    EXPECT_TRUE(overlayWent) << "the overlay of the other workspace stayed up";
     ASSERT_TRUE(test::waitUntil([&] { return FocusMonitor::shared().completedReads() > shows; }, 8000));
     const QString mode = GetParam() ? "compositor" : "plain";
     ASSERT_TRUE(test::waitUntil([] { return FocusOverlayWin::shared().isShowing(); }, 8000));

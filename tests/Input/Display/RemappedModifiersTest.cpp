@@ -1,10 +1,7 @@
 // Modifier keys as the keyboard maps them on the test desktop: remapped with setxkbmap while the
 // input source runs, and put back after each test.
-#include "Input/InputEventManager.h"
 #include "KeymapOption.h"
-#include "Platform/X11/X11InputSource.h"
-#include "X11TestDesktop.h"
-#include "support/Display.h"
+#include "X11SourceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +12,11 @@ namespace {
 
 constexpr std::uint16_t kKeyK = 40;
 
-class RemappedModifiers : public ::testing::Test {
+class RemappedModifiers : public X11SourceFixture {
 protected:
     void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        source = x11::X11InputSource::create();
-        ASSERT_TRUE(source);
-        manager = std::make_unique<InputEventManager>(source);
-        client = std::make_unique<TestClient>();
+        X11SourceFixture::SetUp();
+        if (setUpStopped()) return;
         ASSERT_TRUE(client->isFocused());
         listener = manager->addKeyboardListener(
             {KeyboardEventType::all}, [this](EventType type, const InputEvent& e) -> const InputEvent* {
@@ -34,14 +28,7 @@ protected:
                 if (shortcut && type == EventType::KeyDown) ++shortcutsFired;
                 return shortcut ? nullptr : &e;
             });
-        claim = manager->claimKey({kKeyK, EventFlags::Control | EventFlags::Option});
-    }
-    void TearDown() override {
-        if (manager) manager->removeAllListeners();
-        claim.reset();
-        manager.reset();
-        source.reset();
-        pumpFor(50);
+        claims.push_back(manager->claimKey({kKeyK, EventFlags::Control | EventFlags::Option}));
     }
 
     // The flags of the last flags change, after waiting for `count` of them.
@@ -74,12 +61,7 @@ protected:
         });
     }
 
-    std::shared_ptr<x11::X11InputSource> source;
-    std::unique_ptr<InputEventManager> manager;
-    std::unique_ptr<TestClient> client;
     std::shared_ptr<KeyboardListener> listener;
-    InputClaim claim;
-    Injector injector;
     std::vector<Seen> events;
     int shortcutsFired = 0;
 };

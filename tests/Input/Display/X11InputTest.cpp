@@ -1,7 +1,4 @@
-#include "Input/InputEventManager.h"
-#include "Platform/X11/X11InputSource.h"
-#include "X11TestDesktop.h"
-#include "support/Display.h"
+#include "X11SourceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +12,12 @@ namespace {
 constexpr std::uint16_t kKeyJ = 38;
 constexpr std::uint16_t kKeyK = 40;
 
-class X11InputTest : public ::testing::Test {
+class X11InputTest : public X11SourceFixture {
 protected:
     void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        source = x11::X11InputSource::create();
-        ASSERT_TRUE(source) << "XInput 2.2 and XTest are needed";
-        manager = std::make_unique<InputEventManager>(source);
-        client = std::make_unique<TestClient>();
+        X11SourceFixture::SetUp();
+        if (setUpStopped()) return;
         ASSERT_TRUE(client->isFocused());
-    }
-    void TearDown() override {
-        if (manager) manager->removeAllListeners();
-        claims.clear();
-        manager.reset();
-        source.reset();
-        pumpFor(50);
     }
 
     // Records key events; swallows keyDown/keyUp of `swallowKey` when set.
@@ -65,11 +52,6 @@ protected:
         std::uint16_t keyCode;
         std::uint64_t flags;
     };
-    std::shared_ptr<x11::X11InputSource> source;
-    std::unique_ptr<InputEventManager> manager;
-    std::unique_ptr<TestClient> client;
-    Injector injector;
-    std::vector<InputClaim> claims;
     std::vector<Key> keys;
 };
 

@@ -1,9 +1,6 @@
 // The right button for mouse gestures on the test desktop: what the claim costs while the
 // button is up, and a button that another program holds.
-#include "Input/InputEventManager.h"
-#include "Platform/X11/X11InputSource.h"
-#include "X11TestDesktop.h"
-#include "support/Display.h"
+#include "X11SourceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +9,11 @@ using namespace vl::test;
 
 namespace {
 
-class X11RightButton : public ::testing::Test {
+class X11RightButton : public X11SourceFixture {
 protected:
     void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        source = x11::X11InputSource::create();
-        ASSERT_TRUE(source);
-        manager = std::make_unique<InputEventManager>(source);
-        client = std::make_unique<TestClient>();
+        X11SourceFixture::SetUp();
+        if (setUpStopped()) return;
         // As mouse gestures listen: presses, drags and releases of the right button.
         listener = std::make_shared<MouseListener>(
             std::vector{MouseEventType::rightDown, MouseEventType::rightDragged, MouseEventType::rightUp},
@@ -31,27 +25,18 @@ protected:
     }
     void TearDown() override {
         injector.button(3, false);
-        if (manager) manager->removeAllListeners();
-        claim.reset();
-        manager.reset();
-        source.reset();
-        pumpFor(50);
+        X11SourceFixture::TearDown();
     }
 
-    std::shared_ptr<x11::X11InputSource> source;
-    std::unique_ptr<InputEventManager> manager;
-    std::unique_ptr<TestClient> client;
     std::shared_ptr<MouseListener> listener;
-    InputClaim claim;
-    Injector injector;
     int drags = 0;
 };
 
 } // namespace
 
 TEST_F(X11RightButton, PointerMotionIsAskedForOnlyWhileTheButtonIsHeld) {
-    claim = manager->claimRightButton();
-    ASSERT_TRUE(claim.isAvailable());
+    claims.push_back(manager->claimRightButton());
+    ASSERT_TRUE(claims.back().isAvailable());
     const auto [x, y] = client->centre();
     injector.moveTo(x, y);
     pumpFor(30);
@@ -73,13 +58,13 @@ TEST_F(X11RightButton, AButtonAnotherProgramHoldsIsReportedUnavailable) {
     std::free(xcb_request_check(other, xcb_grab_button_checked(other, 0, root, XCB_EVENT_MASK_BUTTON_PRESS,
                                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                                                                XCB_NONE, XCB_NONE, 3, XCB_MOD_MASK_ANY)));
-    claim = manager->claimRightButton();
-    EXPECT_FALSE(claim.isAvailable());
+    claims.push_back(manager->claimRightButton());
+    EXPECT_FALSE(claims.back().isAvailable());
     EXPECT_FALSE(source->isRightButtonAvailable());
     xcb_disconnect(other);
 
     // Claimed again once it is free.
-    claim.reset();
-    claim = manager->claimRightButton();
-    EXPECT_TRUE(claim.isAvailable());
+    claims.clear();
+    claims.push_back(manager->claimRightButton());
+    EXPECT_TRUE(claims.back().isAvailable());
 }
