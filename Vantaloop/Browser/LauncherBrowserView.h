@@ -18,6 +18,7 @@ class QHBoxLayout;
 namespace vl {
 
 class BrowserToolbarButton;
+class BrowserWindowStandIn;
 class DraggableArea;
 class ResizeHandle;
 class WebViewModel;
@@ -67,10 +68,14 @@ public:
     void windowShown();
     // The loading state, while it is shown.
     BrowserLoadingView* loadingView() const { return loadingView_; }
+    // The picture over the window while the page comes in, while it is shown.
+    QWidget* standIn() const;
 
     static constexpr int toolbarHeight = 42;
     static constexpr int titleMinimumWidth = 500;
     static constexpr qreal cornerRadius = 20;
+    // The longest a picture stands in for the window while its native window is made anew (s).
+    static constexpr double standInLimit = 2.0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -82,6 +87,7 @@ private:
     void makePage();
     void startEngineOncePainted();
     void engineStarted();
+    void showPage();
     void refreshToolbar();
     void refreshTitle();
     void toggle(bool& state, const std::function<void(bool)>& callback);
@@ -109,6 +115,8 @@ private:
     bool painted_ = false;
     bool engineAsked_ = false;
     QPointer<QObject> engineWait_;
+    QPointer<BrowserWindowStandIn> standIn_;
+    bool removeStandInOnPaint_ = false;
     ResizeHandle* grip_ = nullptr;
     std::map<QString, BrowserToolbarButton*> buttons_;
     BrowserToolbarButton* moreButton_ = nullptr;

@@ -12,6 +12,7 @@
 #include "Platform/OverlayStacking.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -522,6 +523,9 @@ void FocusOverlayWin::takeWholeStill(Overlay& overlay) {
     const int request = ++wholeStillRequests_;
     overlay.stillRequest = request;
     Overlay* raw = &overlay;
+    // An overlay taken down just now (a compositor that went, another screen) leaves the screen
+    // before the copy is made: our own window requests are processed first.
+    QGuiApplication::sync();
     auto snapshot = OverlayStacking::shared()->snapshotScreen(overlay.screen.frame.toAlignedRect());
     FocusStillWork::run([snapshot] { return toImage(snapshot()); }, this,
                         [this, raw, request](QImage image) {

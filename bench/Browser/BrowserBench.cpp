@@ -289,8 +289,9 @@ void BM_IdleWithoutBrowserWindow(benchmark::State& state) {
 BENCHMARK(BM_IdleWithoutBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Five runs, each a fresh app: the hotkey press to the window painted on screen (its frame,
-// before the page), to the engine up, and to the page painted; the longest stretch the main
-// thread was held while the engine started. Then a later window (another link's, the engine
+// before the page), to the engine up, and to the page painted; the longest time the window
+// vanished again on the way (sampled every few ms); the longest stretch the main thread was
+// held while the engine started. Then a later window (another link's, the engine
 // up): its hotkey press to the window and to its page painted.
 void BM_FirstBrowserWindow(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
@@ -300,7 +301,8 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
     // The window's stored frame is (100,100) 800x600: its toolbar strip and the middle of its content.
     const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
-    std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted;
+    std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted,
+        vanishes;
     // A desktop of a colour no window of the app has, so its window shows wherever it covers it.
     const uint32_t magenta = 0xff00ff;
     xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
@@ -334,9 +336,18 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             }
             if (!seen) return state.SkipWithError("no browser window");
             shownAt = double(timer.elapsed());
+            QElapsedTimer vanished;
+            double longestVanish = 0;
             const bool done = wait(
                 [&] {
                     readOutput();
+                    // The window must not vanish on the way from its loading state to its page.
+                    const bool covered = mostlyChanged(toolbarBefore, grab(*x, toolbarStrip));
+                    if (!covered && !vanished.isValid()) vanished.start();
+                    if (covered && vanished.isValid()) {
+                        longestVanish = std::max(longestVanish, double(vanished.elapsed()));
+                        vanished.invalidate();
+                    }
                     if (openedAt < 0 && output.contains("Browser: page engine started"))
                         openedAt = double(timer.elapsed());
                     return openedAt >= 0 && pagePainted(*x);
@@ -355,6 +366,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
                 for (const QString& line : output.split('\n'))
                     if (line.contains("Browser:")) fprintf(stderr, "%s\n", qPrintable(line));
             shown.push_back(shownAt);
+            vanishes.push_back(longestVanish);
             opened.push_back(openedAt);
             blocked.push_back(longestHold(output));
             pieces.push_back(longestPiece(output));
@@ -392,6 +404,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     state.counters["later_window_painted_median_ms"] = median(laterShown);
     state.counters["later_page_painted_median_ms"] = median(laterPainted);
     state.counters["window_painted_median_ms"] = median(shown);
+    state.counters["window_vanished_max_ms"] = *std::max_element(vanishes.begin(), vanishes.end());
     state.counters["engine_up_median_ms"] = median(opened);
     state.counters["page_painted_median_ms"] = median(painted);
     state.counters["longest_main_thread_hold_median_ms"] = median(blocked);

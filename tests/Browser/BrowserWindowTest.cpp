@@ -182,11 +182,20 @@ TEST_F(BrowserWindowTest, TheFirstWindowShowsItsLoadingStateUntilTheEngineIsUpTh
     // A switch to mobile while loading reaches the page once it exists.
     view.button("iphone")->click();
     engine.start();
-    ASSERT_EQ(fake_.pages.size(), 1u);
+    // The engine's view would make the window's native window anew: a picture of the window
+    // covers it first, at its place, and goes once the window has drawn with its page.
+    ASSERT_NE(view.standIn(), nullptr);
+    EXPECT_EQ(view.standIn()->geometry(), controller->window()->geometry());
+    EXPECT_TRUE(fake_.pages.empty());
+    ASSERT_TRUE(test::waitUntil([&] { return !fake_.pages.empty(); }));
     EXPECT_EQ(view.loadingView(), nullptr);
     EXPECT_TRUE(page().widget()->isVisible());
     EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
     EXPECT_TRUE(page().userAgent.contains("Mobile"));
+    EXPECT_TRUE(test::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.standIn() == nullptr;
+    }));
 
     // A later window, the engine up: its page at once, no loading state, no start asked.
     const QString other = QStringLiteral("https://other.test/");

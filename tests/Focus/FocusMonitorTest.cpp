@@ -279,6 +279,34 @@ TEST_F(FocusMonitorTest, WithoutCompositorThePictureIsReadAgainWhereABackgroundW
     EXPECT_EQ(overlay().stillRefreshes(), 1);
 }
 
+// A window-list read that was under way when the switch was heard is dropped: it may still show
+// the old workspace's windows, and the overlay stays down until the read once it settles.
+TEST_F(FocusMonitorTest, AReadUnderWayWhenTheWorkspaceSwitchesIsDropped) {
+    compositor = false;
+    const WindowNumber other = addWindow(100, "Notes", {800, 100, 400, 300});
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+    std::vector<std::function<void()>> held;
+    FocusMonitor::shared().setExecutor(
+        [&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    desktop->focus(other); // a change report: a read starts
+    drainQueue();
+    ASSERT_EQ(held.size(), 1u);
+    stacking->switchWorkspace();
+    drainQueue();
+    const int reads = FocusMonitor::shared().completedReads();
+    for (auto& work : std::exchange(held, {}))
+        work();
+    drainQueue();
+    EXPECT_EQ(FocusMonitor::shared().completedReads(), reads);
+    auto* shown = overlay().currentWindow();
+    EXPECT_FALSE(shown && shown->isOnScreen()) << "the old read put the overlay back";
+    FocusMonitor::shared().setExecutor([](std::function<void()> work) { work(); });
+    advance(FocusMonitor::workspaceSettleDelay);
+    EXPECT_EQ(covered(), other);
+}
+
 // A workspace switch takes the overlay down when it is heard, reads nothing while the new
 // workspace draws itself, then puts the overlay behind the front window there.
 TEST_F(FocusMonitorTest, AWorkspaceSwitchTakesTheOverlayDownAtOnceAndReadsOnceSettled) {

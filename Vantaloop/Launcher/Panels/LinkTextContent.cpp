@@ -113,10 +113,15 @@ void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkDat
     const QSizeF total = size(link, theme, rect.width());
     double y = rect.top() + std::max(0.0, (rect.height() - total.height()) / 2);
     if (multiLineNames_) {
-        QTextLayout layout(nameText(link), nameFont(theme));
-        const QSizeF used = layoutName(layout, rect.width());
-        layout.draw(&painter, QPointF(rect.left(), y));
-        y += used.height();
+        const QString text = nameText(link);
+        const QFont font = nameFont(theme);
+        if (!laidOut_.layout || laidOut_.text != text || laidOut_.font != font ||
+            laidOut_.width != rect.width()) {
+            laidOut_ = {text, font, rect.width(), std::make_shared<QTextLayout>(text, font), 0};
+            laidOut_.height = layoutName(*laidOut_.layout, rect.width()).height();
+        }
+        laidOut_.layout->draw(&painter, QPointF(rect.left(), y));
+        y += laidOut_.height;
     } else {
         const QFontMetricsF metrics(nameFont(theme));
         painter.drawText(QRectF(rect.left(), y, rect.width(), metrics.height()),

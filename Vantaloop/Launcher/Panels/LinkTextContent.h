@@ -7,10 +7,12 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
 class QRectF;
+class QTextLayout;
 
 namespace vl {
 
@@ -42,7 +44,18 @@ public:
                bool shortcutHeld = false) const;
 
 private:
+    // The multi-line name as last laid out: a tile is painted far more often than its name or
+    // width change.
+    struct LaidOutName {
+        QString text;
+        QFont font;
+        double width = 0;
+        std::shared_ptr<QTextLayout> layout;
+        double height = 0;
+    };
+
     bool multiLineNames_;
+    mutable LaidOutName laidOut_;
 };
 
 } // namespace vl

@@ -103,6 +103,7 @@ void X11ScreenChanges::watch(xcb_window_t window, Child& child) {
         xcb_change_window_attributes(c, window, XCB_CW_BACKING_STORE, &keep);
     child.damage = xcb_generate_id(c);
     xcb_damage_create(c, child.damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    events_.flush(); // a window that maps later is watched at once, not at the next request
 }
 
 void X11ScreenChanges::unwatch(xcb_window_t window, Child& child, bool alive) {

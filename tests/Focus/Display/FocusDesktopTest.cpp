@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -134,7 +135,7 @@ protected:
     // Waits until the overlay stands behind the window, fully faded in (without a compositor, with
     // its picture in).
     bool coveredBehind(const WindowData& window) {
-        return test::waitUntil(
+        const bool covered = test::waitUntil(
             [&] {
                 const auto above = FocusMonitor::shared().state().lastAboveWindow;
                 auto* shown = FocusOverlayWin::shared().currentWindow();
@@ -143,6 +144,12 @@ protected:
                        !FocusOverlayWin::shared().awaitsPicture();
             },
             8000);
+        // The picture that came in is drawn on screen, not only held.
+        if (covered) {
+            FocusOverlayWin::shared().currentWindow()->repaint();
+            QGuiApplication::sync();
+        }
+        return covered;
     }
 
     std::string describe(const WindowData& wanted) {
@@ -516,57 +523,85 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
 
 // Without a compositor: the first picture is the screen as it was before the overlay came (never
 // the overlay's own dim), and new text a background xterm prints reaches the picture from the
-// copy the server keeps of the covered window, within a few reads.
+// copy the server keeps of the covered window, within a few reads; so does that of an xterm that
+// opened while the overlay was up.
 TEST_P(FocusDesktop, ABackgroundXtermsNewTextReachesThePicture) {
     if (GetParam()) GTEST_SKIP() << "with a compositor the overlay shows the windows themselves";
     const WindowData front = open("focus-print-front", 80, 150);
-    const QString trigger = dir_.filePath("print");
-    QProcess printer;
-    printer.start("xterm",
-                  {"-T", "focus-printer", "-geometry", "60x16+760+480", "-e", "sh", "-c",
-                   QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; printf '\\033[7m'; "
-                                  "for i in $(seq 40); do echo XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; "
-                                  "done; sleep 600")
-                       .arg(trigger)});
-    ASSERT_TRUE(printer.waitForStarted(5000));
-    std::optional<WindowData> printing;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto& d : WindowFind::allWindows(false, true))
-            if (d.title == "focus-printer") printing = d;
-        return printing.has_value();
-    }));
+    // An xterm that prints a screenful of inverted text once its trigger file exists.
+    std::vector<std::unique_ptr<QProcess>> printers;
+    const auto startPrinter = [&](const QString& title, const QString& geometry, const QString& trigger) {
+        auto printer = std::make_unique<QProcess>();
+        printer->start(
+            "xterm",
+            {"-T", title, "-geometry", geometry, "-e", "sh", "-c",
+             QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; printf '\\033[7m'; "
+                            "for i in $(seq 40); do echo XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; "
+                            "done; sleep 600")
+                 .arg(trigger)});
+        EXPECT_TRUE(printer->waitForStarted(5000));
+        printers.push_back(std::move(printer));
+        std::optional<WindowData> found;
+        EXPECT_TRUE(test::waitUntil([&] {
+            for (auto& d : WindowFind::allWindows(false, true))
+                if (d.title == title) found = d;
+            return found.has_value();
+        }));
+        return found.value_or(WindowData{});
+    };
+    auto& overlay = FocusOverlayWin::shared();
+    // Waits until the picture shows the printed text where the window stands.
+    const auto printedInPicture = [&](const WindowData& printing, const QString& trigger) {
+        const double before = brightness(overlay.currentWindow()->view()->still(), printing.bounds);
+        const int reads = overlay.contentReads();
+        QFile(trigger).open(QIODevice::WriteOnly);
+        double now = before;
+        // Read from the window's kept content (a read of the screen for some other change may
+        // bring the text first, but the window's own read follows).
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                now = brightness(overlay.currentWindow()->view()->still(), printing.bounds);
+                return std::abs(now - before) > 40 && overlay.contentReads() > reads;
+            },
+            8000))
+            << now << " vs " << before << ", reads " << overlay.contentReads() - reads;
+        EXPECT_LE(overlay.contentReads(), reads + 8) << "a few reads, not one per line";
+    };
+
+    const WindowData printing = startPrinter("focus-printer", "60x16+760+480", dir_.filePath("print"));
     click(front);
     ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
     const QRect area = system_->screens().front().frame.toAlignedRect();
     QImage screen;
     ASSERT_TRUE(test::waitUntil([&] {
         screen = toImage(stacking_->grabScreen(area));
-        return brightness(screen, printing->bounds) > 0;
+        return brightness(screen, printing.bounds) > 0;
     }));
-    const double undimmed = brightness(screen, printing->bounds);
+    const double undimmed = brightness(screen, printing.bounds);
 
     FocusMonitor::shared().start();
     ASSERT_TRUE(coveredBehind(front)) << describe(front);
-    auto& overlay = FocusOverlayWin::shared();
-    const double pictured = brightness(overlay.currentWindow()->view()->still(), printing->bounds);
+    const double pictured = brightness(overlay.currentWindow()->view()->still(), printing.bounds);
     EXPECT_NEAR(pictured, undimmed, 6) << "the first picture is the screen before the overlay came";
-
-    const int reads = overlay.contentReads();
-    QFile(trigger).open(QIODevice::WriteOnly);
-    double now = pictured;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            now = brightness(overlay.currentWindow()->view()->still(), printing->bounds);
-            return std::abs(now - pictured) > 40;
-        },
-        8000))
-        << now << " vs " << pictured;
-    EXPECT_GE(overlay.contentReads(), reads + 1);
-    EXPECT_LE(overlay.contentReads(), reads + 8) << "a few reads, not one per line";
+    printedInPicture(printing, dir_.filePath("print"));
     screen = toImage(stacking_->grabScreen(area));
     screen.save(test::screenshotDir() + "/focus-desktop-plain-printed.png");
-    printer.kill();
-    printer.waitForFinished(2000);
+
+    // Opened while the overlay is up (it comes in front), then left behind it again.
+    const WindowData late = startPrinter("focus-late-printer", "60x16+760+150", dir_.filePath("late"));
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == late.wid; }));
+    ASSERT_TRUE(coveredBehind(late)) << describe(late);
+    const double lateUndimmed = brightness(toImage(stacking_->grabScreen(area)), late.bounds);
+    click(front);
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+    // Once the picture holds the window as it stands, it prints.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return std::abs(brightness(overlay.currentWindow()->view()->still(), late.bounds) -
+                            lateUndimmed) < 6;
+        },
+        8000));
+    printedInPicture(late, dir_.filePath("late"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, FocusDesktop, ::testing::Values(true, false), [](const auto& instance) {
