@@ -135,9 +135,10 @@ public:
     void insertApplicationLink(const QString& path, qint64 panelId, int orderIndex,
                                std::optional<QString> title = {});
     // Dropped items placed after a tile: consecutive order indexes from `orderIndex`, written
-    // in one store transaction and then mirrored in the model. False (and a notice) when the
-    // store refused; the model is then unchanged.
-    bool insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
+    // in one store transaction and then mirrored in the model. Applications the model does not
+    // know yet have their names read on a worker first. When the store refuses, a notice says
+    // so and the model is unchanged.
+    void insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
     void addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
                     bool showInMenuBar, std::optional<QByteArray> iconData,
                     std::function<void()> completion = {});
@@ -192,6 +193,12 @@ private:
     void publishAdded(LinkData record, bool requestThumbnail);
     void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                       std::optional<QString> title, LinkType type);
+    // `name`: an application's name read on a worker, for a path the model did not know.
+    void placeLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
+                        std::optional<QString> title, LinkType type, std::optional<QString> name);
+    // `names`: applications' names read on a worker, by path.
+    void placeDroppedLinks(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
+                           const QHash<QString, QString>& names);
     // `previous`: the record of a link added again, put back when the store refuses.
     void insertStored(const LinkData& record, std::optional<QString> title,
                       std::optional<LinkData> previous = std::nullopt);

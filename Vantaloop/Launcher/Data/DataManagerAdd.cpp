@@ -72,6 +72,23 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
         MainQueue::async(this, [=, this] { addLocalLink(path, panelId, orderIndex, title, type); });
         return;
     }
+    if (type == LinkType::application && !linkData_.contains(path)) {
+        // The name comes from the desktop entry, read on a worker; the link goes in (and takes
+        // its order index) when the name is back.
+        runWorker([this, path, panelId, orderIndex, title, generation = generation_] {
+            QString name = launch_.displayName(path);
+            MainQueue::async(this, [=, this, name = std::move(name)] {
+                if (generation == generation_)
+                    placeLocalLink(path, panelId, orderIndex, title, LinkType::application, name);
+            });
+        });
+        return;
+    }
+    placeLocalLink(path, panelId, orderIndex, std::move(title), type, std::nullopt);
+}
+
+void DataManager::placeLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
+                                 std::optional<QString> title, LinkType type, std::optional<QString> name) {
     const int order = orderIndex.value_or(store_.nextLinkOrderIndex(panelId));
     const auto existing = linkData_.constFind(path);
     if (existing != linkData_.constEnd() && existing->panelId != APPS_PANEL_ID) {
@@ -94,7 +111,9 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
     record.linkType = type;
     record.title = title;
     if (type == LinkType::application) {
-        record.name = existing != linkData_.constEnd() ? existing->name : launch_.displayName(path);
+        // A path the model learned while its name was being read keeps the known name.
+        record.name =
+            existing != linkData_.constEnd() ? existing->name : name.value_or(nameFromPath(path, type));
         record.icon = existing != linkData_.constEnd() ? existing->icon : QImage();
         if (existing != linkData_.constEnd()) record.shortcut = existing->shortcut;
     } else {

@@ -3,19 +3,39 @@
 
 #include "Base/Localization.h"
 #include "Launcher/Data/LaunchManager.h"
+
 #include "Store/DatabaseManager.h"
+#include <QHash>
 
 namespace vl {
 
-bool DataManager::insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex) {
-    if (rows.isEmpty()) return true;
+void DataManager::insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex) {
+    if (rows.isEmpty()) return;
+    QStringList unnamed;
+    for (const NewLinkRow& row : rows)
+        if (row.linkType == LinkType::application && !linkData_.contains(row.path)) unnamed.append(row.path);
+    if (unnamed.isEmpty()) return placeDroppedLinks(rows, panelId, orderIndex, {});
+    // New applications are named from their desktop entries, read on a worker; the rows go
+    // in when the names are back.
+    runWorker([this, rows, panelId, orderIndex, unnamed] {
+        QHash<QString, QString> names;
+        for (const QString& path : unnamed)
+            names.insert(path, launch_.displayName(path));
+        post([this, rows, panelId, orderIndex, names] {
+            placeDroppedLinks(rows, panelId, orderIndex, names);
+        });
+    });
+}
+
+void DataManager::placeDroppedLinks(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
+                                    const QHash<QString, QString>& names) {
     const QList<qint64> ids = store_.placeLinksAt(rows, panelId, orderIndex);
     if (ids.size() != rows.size()) {
-        QStringList names;
+        QStringList shown;
         for (const NewLinkRow& row : rows)
-            names.append(nameFromPath(row.path, row.linkType));
-        notify(localized("launcher.add.failed").arg(names.join(QStringLiteral(", "))));
-        return false;
+            shown.append(nameFromPath(row.path, row.linkType));
+        notify(localized("launcher.add.failed").arg(shown.join(QStringLiteral(", "))));
+        return;
     }
     QSet<QString> placed;
     for (const NewLinkRow& row : rows)
@@ -42,8 +62,7 @@ bool DataManager::insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, i
         record.orderIndex = orderIndex + i;
         record.linkType = row.linkType;
         record.id = ids[i];
-        record.name = row.linkType == LinkType::application ? launch_.displayName(row.path)
-                                                            : nameFromPath(row.path, row.linkType);
+        record.name = names.value(row.path, nameFromPath(row.path, row.linkType));
         linkData_.insert(row.path, record);
         newPaths.append(row.path);
         if (row.linkType == LinkType::folder) requestFolderThumbnail(row.path);
@@ -53,7 +72,6 @@ bool DataManager::insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, i
     for (const QString& path : newPaths)
         markLinkNewlyAdded(path);
     store_.fetchLinks([this](QList<LinkTable> links) { store_.setLinks(std::move(links)); });
-    return true;
 }
 
 } // namespace vl

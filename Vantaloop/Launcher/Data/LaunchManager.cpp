@@ -86,6 +86,7 @@ void LaunchManager::findApplications(QObject* context, std::function<void(QStrin
 }
 
 QString LaunchManager::displayName(const QString& desktopPath) const {
+    blockingwork::note();
     if (const auto entry = env_.entries ? env_.entries->read(desktopPath) : std::nullopt;
         entry && !entry->name.isEmpty())
         return entry->name;

@@ -61,7 +61,8 @@ public:
     // `context` is gone by then.
     void findApplications(QObject* context, std::function<void(QStringList)> completion) const;
 
-    // The entry's localized Name; the file name without ".desktop" when it has none.
+    // The entry's localized Name; the file name without ".desktop" when it has none. Reads the
+    // entry: for workers.
     QString displayName(const QString& desktopPath) const;
     // Cached by (path, kind, size, modification time) for the life of the process.
     // Application: its theme icon (generic when none); folder and file: the MIME icon, a

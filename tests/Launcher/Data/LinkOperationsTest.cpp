@@ -1,6 +1,8 @@
 #include "LauncherDataFixture.h"
 
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/LinkOrdering.h"
+#include "Store/DatabaseManager.h"
 
 #include <QBuffer>
 
@@ -98,6 +100,72 @@ TEST_F(LinkOperations, AFailedInsertLeavesNoRecordAndIsReported) {
         return !notices.isEmpty();
     }));
     EXPECT_FALSE(model->link(path).has_value());
+}
+
+TEST_F(LinkOperations, ANewApplicationIsNamedOnAWorkerAndInsertedWhenTheNameIsBack) {
+    struct Case {
+        const char* label;
+        QByteArray entry;
+        bool dropped;    // through a drop on a tile, else added
+        bool knownFirst; // already in the apps list, under an older name
+        bool storeRefuses;
+        QString name; // expected; empty when refused
+    };
+    const QByteArray named = "[Desktop Entry]\nType=Application\nName=Editor\nExec=e\n";
+    const QByteArray unnamed = "[Desktop Entry]\nType=Application\nExec=e\n";
+    const QList<Case> cases{
+        {"added", named, false, false, false, "Editor"},
+        {"added, no Name", unnamed, false, false, false, "app1"},
+        {"added from the apps list", named, false, true, false, "Listed"},
+        {"added, store refuses", named, false, false, true, {}},
+        {"dropped", named, true, false, false, "Editor"},
+        {"dropped, no Name", unnamed, true, false, false, "app5"},
+        {"dropped, store refuses", named, true, false, true, {}},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const qint64 target = addPanel(QString("Case %1").arg(i));
+        const QString id = QString("app%1").arg(i); // the entry's file name, so also its name without Name
+        const QString app =
+            writeEntry(id, c.knownFirst ? QByteArray(named).replace("Editor", "Listed") : c.entry);
+        if (c.knownFirst) {
+            model->updateAppsList({app});
+            settleAll();
+            ASSERT_EQ(record(app).name, "Listed");
+            writeEntry(id, c.entry); // renamed since; the listed name stays
+        }
+        if (c.storeRefuses)
+            RawDb(storeFixture.path())
+                .exec(
+                    "CREATE TRIGGER refuse BEFORE INSERT ON links BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        notices.clear();
+        const int onMainBefore = blockingwork::countOnMainThread();
+        if (c.dropped)
+            model->insertLinksAt({NewLinkRow{app, LinkType::application}}, target, 1);
+        else
+            model->insertApplicationLink(app, target, 1);
+        // Nothing is read here: an application the model did not know waits for its name.
+        EXPECT_EQ(model->link(app).has_value(), c.knownFirst);
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            return !notices.isEmpty() ||
+                   (model->link(app) && model->link(app)->id > 0 && model->link(app)->panelId == target);
+        }));
+        EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "an entry read on the interface thread";
+        if (c.storeRefuses) {
+            RawDb(storeFixture.path()).exec("DROP TRIGGER refuse");
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].contains(c.dropped ? id : QString("Editor"))) << notices[0].toStdString();
+            EXPECT_FALSE(model->link(app).has_value());
+            continue;
+        }
+        EXPECT_EQ(record(app).name, c.name);
+        EXPECT_EQ(record(app).orderIndex, 1);
+        EXPECT_EQ(storedOrder(app), 1);
+        EXPECT_TRUE(model->newlyAddedLinks().contains(app));
+        EXPECT_EQ(notices.size(), 0);
+    }
 }
 
 TEST_F(LinkOperations, InsertingShiftsTheFollowingLinksInModelAndStore) {
