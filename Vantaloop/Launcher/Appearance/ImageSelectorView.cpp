@@ -95,10 +95,16 @@ void ImageSelectorView::takePickedFile(const std::optional<QUrl>& file) {
 }
 
 void ImageSelectorView::removeImage() {
-    if (removeLauncherBackgroundImage()) return;
-    setMessage({});
-    showImage({});
-    NotificationCenter::shared().post("LauncherImageChanged");
+    // On a worker too; a save or removal under way finishes first.
+    if (saving_) return;
+    saving_ = true;
+    removeLauncherBackgroundImage(this, [this](const std::optional<BackgroundError>& error) {
+        saving_ = false;
+        if (error) return;
+        setMessage({});
+        showImage({});
+        NotificationCenter::shared().post("LauncherImageChanged");
+    });
 }
 
 void ImageSelectorView::openChooser() {

@@ -27,9 +27,11 @@ public:
     QRectF tileRect() const;
 
     // The chooser's answer: nothing when it was cancelled. The file is checked and copied on a
-    // worker; a pick while one is being saved is ignored.
+    // worker; a pick while one is being saved or removed is ignored.
     void takePickedFile(const std::optional<QUrl>& file);
+    // True while a worker saves or removes the picture.
     bool isSaving() const { return saving_; }
+    // The stored picture is deleted on a worker; the tile empties when that worked.
     void removeImage();
 
     static constexpr int tileSize = 100;

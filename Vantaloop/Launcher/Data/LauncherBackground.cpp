@@ -3,6 +3,7 @@
 #include "Base/AppIdentity.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/CappedImage.h"
 
 #include <QDir>
@@ -80,9 +81,9 @@ void startBackgroundLoad() {
 } // namespace
 
 QString launcherBackgroundImagePath() {
+    // Only the name: the folder is made where the picture is written, on a worker.
     const QString folder = AppIdentity::dataFolder();
     if (folder.isEmpty()) return {};
-    QDir().mkpath(folder);
     return folder + QStringLiteral("/Launcher.bg");
 }
 
@@ -133,6 +134,7 @@ StoredBackground storeBackgroundFile(const QString& chosenFile) {
             {}};
     // The stored file chosen again: it already is the background.
     if (QFileInfo(chosenFile).canonicalFilePath() != QFileInfo(path).canonicalFilePath()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile target(path);
         if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
             return {fileError(target.errorString()), {}};
@@ -160,16 +162,43 @@ void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
     });
 }
 
-std::optional<BackgroundError> removeLauncherBackgroundImage() {
+namespace {
+
+// The file work of a removal, any thread.
+std::optional<BackgroundError> removeBackgroundFile() {
+    blockingwork::note();
     const QString path = launcherBackgroundImagePath();
     if (path.isEmpty()) return noPlace();
     QFile file(path);
     if (!file.remove()) return fileError(file.errorString());
+    return std::nullopt;
+}
+
+void forgetBackground() {
     BackgroundCache& cache = backgroundCache();
     cache.image = QImage();
     cache.read = false;
     ++cache.generation;
-    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<BackgroundError> removeLauncherBackgroundImage() {
+    std::optional<BackgroundError> error = removeBackgroundFile();
+    if (!error) forgetBackground();
+    return error;
+}
+
+void removeLauncherBackgroundImage(QObject* context,
+                                   std::function<void(const std::optional<BackgroundError>&)> done) {
+    QPointer<QObject> owner(context);
+    QThreadPool::globalInstance()->start([owner, done = std::move(done)] {
+        std::optional<BackgroundError> error = removeBackgroundFile();
+        MainQueue::async([owner, done, error = std::move(error)] {
+            if (!error) forgetBackground();
+            if (owner) done(error);
+        });
+    });
 }
 
 bool launcherBackgroundImageExists() {

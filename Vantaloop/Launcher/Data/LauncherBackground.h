@@ -25,7 +25,8 @@ struct BackgroundPicture {
 // The program's copy of the chosen background picture: "Launcher.bg" in the program's data
 // folder, holding the picture file's bytes unchanged. A one-picture cache serves the loads.
 // Main thread only.
-QString launcherBackgroundImagePath(); // empty when the data folder cannot be found
+// Empty when the data folder cannot be found. Touches no file.
+QString launcherBackgroundImagePath();
 // Hands `done` the picture on the main thread: at once from the cache, else once a worker has
 // read and decoded the stored file under the size limits (over 64 MB, or over 16,384 px on a
 // side, is refused with a message). Skipped when `context` is gone by then.
@@ -42,7 +43,12 @@ std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosen
 // thread, the cache already set when it worked. Skipped when `context` is gone by then.
 void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
                                  std::function<void(const std::optional<BackgroundError>&)> done);
+// Deletes the stored file and forgets the cached picture. Blocking.
 std::optional<BackgroundError> removeLauncherBackgroundImage();
+// The same with the deletion on a worker; `done` follows on the main thread, the cache already
+// forgotten when it worked. Skipped when `context` is gone by then.
+void removeLauncherBackgroundImage(QObject* context,
+                                   std::function<void(const std::optional<BackgroundError>&)> done);
 bool launcherBackgroundImageExists();
 
 } // namespace vl

@@ -352,6 +352,7 @@ void BM_FirstShowToFirstPaint(benchmark::State& state) {
         closeLauncher();
         // A stored picture nobody has read yet, as after a start.
         removeLauncherBackgroundImage();
+        QDir().mkpath(QFileInfo(launcherBackgroundImagePath()).absolutePath());
         QFile::copy(picture, launcherBackgroundImagePath());
         idleFor(50);
         painted = false;

@@ -196,7 +196,11 @@ TEST_F(BackgroundSection, APictureIsCheckedCopiedAndAnnouncedOnlyWhenSaved) {
     EXPECT_EQ(tile.message(), "The picture could not be saved; the previous one is kept.");
     EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::red));
 
+    // Removed on a worker: the tile empties once that worked.
     tile.removeButton()->click();
+    EXPECT_TRUE(tile.isSaving()) << "removed here, not on a worker";
+    EXPECT_TRUE(posted.isEmpty());
+    ASSERT_TRUE(vl::test::waitUntil([&] { return !tile.isSaving(); }));
     EXPECT_EQ(posted, QStringList{"LauncherImageChanged"});
     EXPECT_FALSE(tile.hasImage());
     EXPECT_FALSE(c.imageOpacity.slider->isEnabled());

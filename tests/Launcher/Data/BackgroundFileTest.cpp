@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -83,9 +84,42 @@ TEST_F(BackgroundFile, RemovingAMissingFileFailsAndChangesNothing) {
     EXPECT_TRUE(removeLauncherBackgroundImage().has_value());
 }
 
+// The settings' removal runs on a worker; naming the stored file makes no folder, the write does.
+TEST_F(BackgroundFile, TheFolderIsMadeByTheWriteAndARemovalRunsOnAWorker) {
+    const QString folder = QFileInfo(launcherBackgroundImagePath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively()); // the test's own home
+    EXPECT_FALSE(launcherBackgroundImagePath().isEmpty());
+    EXPECT_FALSE(QDir(folder).exists()) << "the path alone made the folder";
+
+    QObject context;
+    std::optional<std::optional<BackgroundError>> saved;
+    saveLauncherBackgroundImage(picture("red.png", Qt::red), &context,
+                                [&](const std::optional<BackgroundError>& error) { saved = error; });
+    ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
+    EXPECT_EQ(*saved, std::nullopt);
+    EXPECT_TRUE(launcherBackgroundImageExists());
+
+    const int onMainBefore = blockingwork::countOnMainThread();
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "stored file" : "nothing stored");
+        std::optional<std::optional<BackgroundError>> removed;
+        removeLauncherBackgroundImage(&context,
+                                      [&](const std::optional<BackgroundError>& error) { removed = error; });
+        EXPECT_FALSE(removed.has_value()) << "removed here, not on a worker";
+        ASSERT_TRUE(test::waitUntil([&] { return removed.has_value(); }));
+        // As before: a missing file is a failure the settings keep quiet about.
+        EXPECT_EQ(removed->has_value(), !fileThere);
+        EXPECT_FALSE(launcherBackgroundImageExists());
+        EXPECT_TRUE(cachedLauncherBackgroundImage().isNull());
+    }
+    EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "a file removed on the interface thread";
+    EXPECT_TRUE(loaded().image.isNull());
+}
+
 // The stored file as a later run finds it: read and decoded on a worker, under the limits.
 TEST_F(BackgroundFile, TheStoredFileIsReadOnAWorkerAndRefusedPastTheLimits) {
     const QString stored = launcherBackgroundImagePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(stored).absolutePath())); // as a save left it
     auto writePicture = [&](QSize size) {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(Qt::blue);

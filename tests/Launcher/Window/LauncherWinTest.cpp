@@ -11,6 +11,8 @@
 #include "support/AppTestSupport.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 
@@ -374,6 +376,7 @@ TEST_F(LauncherWinTest, CornersAreCutWithoutCompositor) {
 
 TEST_F(LauncherWinTest, TheBackgroundPictureIsReadOnAWorkerAndAnOversizedOneIsRefusedWithANotice) {
     const QString stored = launcherBackgroundImagePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(stored).absolutePath())); // as a save left it
     struct Case {
         const char* name;
         QSize size;
