@@ -1,6 +1,5 @@
 #include "Launcher/Panels/LauncherDragPayload.h"
 
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 #include <QUuid>
@@ -97,21 +96,20 @@ bool isForgedPayload(const QMimeData* data, const QObject* source) {
     return data && data->hasFormat(QString::fromLatin1(kMimeType)) && !isOwnSource(source);
 }
 
-QStringList droppedLocalPaths(const QMimeData* data) {
+QStringList offeredLocalPaths(const QMimeData* data) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
         // Only file: URLs; an http address whose path happens to exist here is not a file.
         if (!url.isLocalFile()) continue;
         const QString path = url.toLocalFile();
-        if (path.isEmpty() || !QFileInfo::exists(path)) continue;
-        paths.append(path);
+        if (!path.isEmpty()) paths.append(path);
     }
     return paths;
 }
 
 bool isAcceptable(const QMimeData* data) {
-    return ownPayload(data).has_value() || !droppedLocalPaths(data).isEmpty();
+    return ownPayload(data).has_value() || !offeredLocalPaths(data).isEmpty();
 }
 
 } // namespace vl::dragpayload

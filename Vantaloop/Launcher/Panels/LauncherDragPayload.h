@@ -50,10 +50,11 @@ bool isOwnSource(const QObject* source);
 std::optional<QString> ownPayload(const QMimeData* data, const QObject* source);
 // A drag that carries our private type without coming from us: refused as a whole.
 bool isForgedPayload(const QMimeData* data, const QObject* source);
-// The existing local files and folders of a drop, in order; other URLs (web addresses, other
-// schemes, paths that do not exist) are left out.
-QStringList droppedLocalPaths(const QMimeData* data);
-// Whether the drop offers anything a launcher target can take.
+// The local paths a drop offers, in order, from its file: URLs alone; other URLs (web
+// addresses, other schemes) are left out. Touches no file: whether each exists, and what it
+// is, is learned on a worker after the drop (droptargets::lookAtDroppedPaths).
+QStringList offeredLocalPaths(const QMimeData* data);
+// Whether the drop offers anything a launcher target can take, from the drag data alone.
 bool isAcceptable(const QMimeData* data);
 
 } // namespace dragpayload

@@ -1,8 +1,12 @@
 #include "Launcher/Panels/LauncherDropHandler.h"
 
+#include "Base/MainQueue.h"
+#include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 
 #include <QMimeData>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace vl {
 
@@ -13,27 +17,45 @@ public:
     SpotDropHandler(DropServices services, DropSpot spot)
         : services_(std::move(services)), spot_(std::move(spot)) {}
 
+    // Asked while the drag moves: decided from the drag data, never from the files.
     bool canAccept(const QMimeData& data) const override {
         if (dragpayload::ownPayload(&data)) return true;
-        return spot_.acceptsFiles && !dragpayload::droppedLocalPaths(&data).isEmpty();
+        return spot_.acceptsFiles && !dragpayload::offeredLocalPaths(&data).isEmpty();
     }
 
     bool perform(const QMimeData& data) override {
-        DropInput input = dropInputOf(data);
-        if (!spot_.acceptsFiles) input.paths.clear();
-        switch (spot_.kind) {
+        std::optional<QString> payload = dragpayload::ownPayload(&data);
+        const QStringList offered =
+            spot_.acceptsFiles ? dragpayload::offeredLocalPaths(&data) : QStringList();
+        if (offered.isEmpty()) return place(services_, spot_, {std::move(payload), {}});
+        // Which paths exist, and what each is, is learned on a worker; the drop is placed when
+        // the answer comes. A path gone by then is left out, as a missing one always was.
+        // This handler ends with the drop: the answer holds on to copies and to the model.
+        QPointer<QObject> model(&services_.model);
+        QThreadPool::globalInstance()->start([services = services_, spot = spot_, payload, offered, model] {
+            QList<DroppedPath> found = droptargets::lookAtDroppedPaths(offered);
+            MainQueue::async([services, spot, payload, model, found = std::move(found)] {
+                if (model) place(services, spot, {payload, found});
+            });
+        });
+        return true;
+    }
+
+private:
+    static bool place(const DropServices& services, const DropSpot& spot, const DropInput& input) {
+        switch (spot.kind) {
         case DropSpot::Kind::appsColumn:
-            return droptargets::dropOnAppsColumn(services_, input);
+            return droptargets::dropOnAppsColumn(services, input);
         case DropSpot::Kind::linkTile:
         case DropSpot::Kind::appsTile:
             return droptargets::dropOnLinkTile(
-                services_, {spot_.panelId, spot_.targetIndex, int(spot_.targetOrderIndex)}, input);
+                services, {spot.panelId, spot.targetIndex, int(spot.targetOrderIndex)}, input);
         case DropSpot::Kind::mainPanelHeader:
         case DropSpot::Kind::mainPanelHint:
-            return droptargets::dropOnMainPanel(services_, spot_.panelId, input);
+            return droptargets::dropOnMainPanel(services, spot.panelId, input);
         case DropSpot::Kind::subPanelHeader:
         case DropSpot::Kind::subPanelHint:
-            return droptargets::dropOnSubPanel(services_, spot_.panelId, input);
+            return droptargets::dropOnSubPanel(services, spot.panelId, input);
         }
         return false;
     }
@@ -44,10 +66,6 @@ private:
 };
 
 } // namespace
-
-DropInput dropInputOf(const QMimeData& data) {
-    return {dragpayload::ownPayload(&data), dragpayload::droppedLocalPaths(&data)};
-}
 
 std::unique_ptr<DropHandler> makeLauncherDropHandler(const DropServices& services, const DropSpot& spot) {
     return std::make_unique<SpotDropHandler>(services, spot);

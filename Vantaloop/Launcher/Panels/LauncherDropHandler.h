@@ -8,10 +8,8 @@
 namespace vl {
 
 // The drop target of one spot of the panel views: reads our own payload and the dropped local
-// paths, and hands them to the matching target of LauncherDropTargets.
+// paths, and hands them to the matching target of LauncherDropTargets. Dropped paths are
+// looked at on a worker first; such a drop is taken at once and placed when the answer comes.
 std::unique_ptr<DropHandler> makeLauncherDropHandler(const DropServices& services, const DropSpot& spot);
-
-// What a drop offers, read from the drag data.
-DropInput dropInputOf(const QMimeData& data);
 
 } // namespace vl

@@ -1,5 +1,6 @@
 #include "Launcher/Panels/LauncherDropTargets.h"
 
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Store/DatabaseManager.h"
@@ -32,22 +33,31 @@ bool moveToPanelEnd(const DropServices& services, qint64 panelId, const dragpayl
 // Files and folders dropped on a panel's free area are appended; nothing readable is a refusal.
 bool appendPaths(const DropServices& services, qint64 panelId, const DropInput& input) {
     if (input.paths.isEmpty()) return false;
-    for (const QString& path : input.paths) {
-        if (QFileInfo(path).isDir())
-            services.model.addFolderLink(path, panelId);
+    for (const DroppedPath& dropped : input.paths) {
+        if (dropped.kind == LinkType::folder)
+            services.model.addFolderLink(dropped.path, panelId);
         else
-            services.model.addFileLink(path, panelId);
+            services.model.addFileLink(dropped.path, panelId);
     }
     return true;
 }
 
 } // namespace
 
-LinkType kindOfDroppedPath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir()) return LinkType::folder;
-    if (path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive)) return LinkType::application;
-    return LinkType::file;
+QList<DroppedPath> lookAtDroppedPaths(const QStringList& offered) {
+    QList<DroppedPath> found;
+    for (const QString& path : offered) {
+        blockingwork::note();
+        const QFileInfo info(path);
+        if (!info.exists()) continue;
+        LinkType kind = LinkType::file;
+        if (info.isDir())
+            kind = LinkType::folder;
+        else if (path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
+            kind = LinkType::application;
+        found.append({path, kind});
+    }
+    return found;
 }
 
 bool dropOnAppsColumn(const DropServices& services, const DropInput& input) {
@@ -83,8 +93,7 @@ bool dropOnLinkTile(const DropServices& services, const LinkTileTarget& target, 
     }
     if (input.paths.isEmpty()) return true;
     QList<NewLinkRow> rows;
-    for (const QString& path : input.paths) {
-        const LinkType kind = kindOfDroppedPath(path);
+    for (const auto& [path, kind] : input.paths) {
         if (target.panelId != kApps) {
             rows.append({path, kind});
             continue;

@@ -2,6 +2,7 @@
 
 #include "Store/LinkType.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,11 +14,18 @@ namespace vl {
 class DataManager;
 class DatabaseManager;
 
+// A dropped local path that exists, and what it becomes on a tile: a .desktop file is an
+// application, a directory a folder, anything else a file.
+struct DroppedPath {
+    QString path;
+    LinkType kind = LinkType::file;
+};
+
 // What one drop brings: our own payload text (only from our own widgets) and the existing
 // local paths dropped from anywhere.
 struct DropInput {
     std::optional<QString> payload;
-    QStringList paths;
+    QList<DroppedPath> paths;
 };
 
 // What the drop targets act on.
@@ -38,9 +46,8 @@ struct LinkTileTarget {
 
 namespace droptargets {
 
-// What a dropped path becomes on a tile: a .desktop file is an application, a directory a
-// folder, anything else a file.
-LinkType kindOfDroppedPath(const QString& path);
+// The offered paths that exist, in order, each with its kind. Blocking: for workers.
+QList<DroppedPath> lookAtDroppedPaths(const QStringList& offered);
 
 // Each returns whether the drop was taken (false: refused).
 bool dropOnAppsColumn(const DropServices& services, const DropInput& input);

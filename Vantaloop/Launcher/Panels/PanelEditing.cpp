@@ -52,8 +52,11 @@ PanelEditing* PanelEditing::install(PanelEnvironment& env) {
     };
     PanelEnvironment* environment = &env;
     hooks.makeDropHandler = [environment](const DropSpot& spot) {
+        // Dropped files are placed after a worker's answer, when this environment may be gone.
         DropServices services{environment->dataManager(), environment->store(),
-                              [environment] { environment->updateLayout(false); }};
+                              [weak = QPointer<PanelEnvironment>(environment)] {
+                                  if (weak) weak->updateLayout(false);
+                              }};
         return makeLauncherDropHandler(services, spot);
     };
     return editing;

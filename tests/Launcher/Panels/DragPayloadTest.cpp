@@ -1,4 +1,6 @@
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/LauncherDropTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +79,24 @@ TEST(DragPayload, OnlyExistingLocalFilesAreTakenFromOtherPrograms) {
     QFile(file).open(QIODevice::WriteOnly);
     const QString folder = dir.filePath("folder");
     QDir().mkpath(folder);
+    const QString entry = dir.filePath("tool.desktop");
+    QFile(entry).open(QIODevice::WriteOnly);
+    const QString gone = dir.filePath("gone.txt");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file), QUrl("http://example.test" + file), QUrl::fromLocalFile(folder),
-                  QUrl::fromLocalFile(dir.filePath("gone.txt")), QUrl("sftp://host" + folder)});
-    EXPECT_EQ(droppedLocalPaths(&data), (QStringList{file, folder}));
+                  QUrl::fromLocalFile(gone), QUrl("sftp://host" + folder), QUrl::fromLocalFile(entry)});
+    // While the drag moves only the URLs count; the files are looked at after the drop.
+    const int onMainBefore = blockingwork::countOnMainThread();
+    const QStringList offered = offeredLocalPaths(&data);
+    EXPECT_EQ(offered, (QStringList{file, folder, gone, entry}));
     EXPECT_TRUE(isAcceptable(&data));
+    EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore);
+    QStringList found;
+    for (const DroppedPath& dropped : droptargets::lookAtDroppedPaths(offered))
+        found << dropped.path + "=" + QString::number(int(dropped.kind));
+    EXPECT_EQ(found, (QStringList{file + "=" + QString::number(int(LinkType::file)),
+                                  folder + "=" + QString::number(int(LinkType::folder)),
+                                  entry + "=" + QString::number(int(LinkType::application))}));
     QMimeData web;
     web.setUrls({QUrl("https://example.test/")});
     EXPECT_FALSE(isAcceptable(&web));

@@ -1,9 +1,12 @@
 #include "EditingFixture.h"
 
+#include "Launcher/Data/BlockingWork.h"
+
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/LauncherDropHandler.h"
 
 #include <QMimeData>
+#include <QThreadPool>
 #include <QUrl>
 
 namespace vl::test {
@@ -14,7 +17,8 @@ using namespace droptargets;
 class DropTargets : public EditingFixture {
 protected:
     DropInput payload(const QString& text) { return {text, {}}; }
-    DropInput files(const QStringList& paths) { return {std::nullopt, paths}; }
+    // Dropped paths as the handler's worker hands them on.
+    DropInput files(const QStringList& paths) { return {std::nullopt, lookAtDroppedPaths(paths)}; }
     int rowsWithPanel(qint64 panelId) {
         settleAll();
         return int(storeFixture.raw().number(
@@ -176,23 +180,75 @@ TEST_F(DropTargets, ForeignTextLookingLikeAPayloadChangesNothing) {
     EXPECT_EQ(record(link).panelId, b);
 }
 
-TEST_F(DropTargets, ExternalFileDropThroughTheHandlerOfATile) {
-    const qint64 panel = addPanel("P");
-    const QString first = placeFolder("first", panel, 1);
-    loadModel();
-    const QString file = makeFile("dropped.txt");
-    DropSpot spot;
-    spot.kind = DropSpot::Kind::linkTile;
-    spot.panelId = panel;
-    spot.targetIndex = 0;
-    spot.targetOrderIndex = 1;
-    auto handler = makeLauncherDropHandler(services(), spot);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file)});
-    ASSERT_TRUE(handler->canAccept(data));
-    EXPECT_TRUE(handler->perform(data));
-    EXPECT_EQ(storedLinks(panel), (QStringList{first + "@1", file + "@2"}));
-    EXPECT_EQ(modelLinks(panel), storedLinks(panel));
+// Files from other programs through the handler of a spot: taken from the drag data alone,
+// looked at on a worker, placed when the answer comes; missing ones are left out.
+TEST_F(DropTargets, ExternalFilesThroughAHandlerAreLookedAtOnAWorkerThenPlaced) {
+    // Dropped items by letter: f a file, d a folder, g a missing file, a a new application.
+    struct Case {
+        const char* label;
+        DropSpot::Kind kind;
+        bool acceptsFiles;
+        QString dropped;
+        QString placed; // in order after the link "first@1" already in the panel
+    };
+    const QList<Case> cases{
+        {"a file on a tile", DropSpot::Kind::linkTile, true, "f", "f"},
+        {"a missing file on a tile", DropSpot::Kind::linkTile, true, "g", ""},
+        {"a missing file and a folder on a tile", DropSpot::Kind::linkTile, true, "gd", "d"},
+        {"a new application on a tile", DropSpot::Kind::linkTile, true, "a", "a"},
+        {"files on the free area", DropSpot::Kind::mainPanelHeader, true, "dgf", "df"},
+        {"a missing file on the free area", DropSpot::Kind::mainPanelHeader, true, "g", ""},
+        {"a spot that takes no files", DropSpot::Kind::linkTile, false, "f", ""},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const QString n = QString::number(i);
+        const QHash<QChar, QString> paths{
+            {'f', makeFile("dropped " + n + ".txt")},
+            {'d', makeFolder("dropped folder " + n)},
+            {'g', dir.filePath("files/gone " + n + ".txt")},
+            {'a', writeEntry("maker" + n, "[Desktop Entry]\nType=Application\nName=Maker\nExec=maker\n")},
+        };
+        const qint64 panel = addPanel("P" + n);
+        QStringList expected{placeFolder("first " + n, panel, 1) + "@1"};
+        for (const QChar item : c.placed)
+            expected << paths[item] + "@" + QString::number(expected.size() + 1);
+        loadModel();
+        notices.clear();
+        DropSpot spot;
+        spot.kind = c.kind;
+        spot.panelId = panel;
+        spot.acceptsFiles = c.acceptsFiles;
+        spot.targetIndex = 0;
+        spot.targetOrderIndex = 1;
+        auto handler = makeLauncherDropHandler(services(), spot);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QChar item : c.dropped)
+            urls << QUrl::fromLocalFile(paths[item]);
+        data.setUrls(urls);
+        const int onMainBefore = blockingwork::countOnMainThread();
+        EXPECT_EQ(handler->canAccept(data), c.acceptsFiles);
+        if (c.acceptsFiles) {
+            EXPECT_TRUE(handler->perform(data));
+            handler.reset(); // ends with the drop, as the forwarder's does
+            for (const QChar item : c.dropped)
+                EXPECT_FALSE(model->link(paths[item]).has_value()) << "placed before the worker answered";
+            QThreadPool::globalInstance()->waitForDone();
+        }
+        EXPECT_EQ(storedLinks(panel), expected);
+        EXPECT_EQ(modelLinks(panel), expected);
+        EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore)
+            << "a file looked at on the interface thread";
+        if (c.placed.contains('a')) {
+            EXPECT_EQ(record(paths['a']).name, "Maker");
+        }
+        if (c.placed.contains('d')) {
+            EXPECT_EQ(record(paths['d']).linkType, LinkType::folder);
+        }
+        EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
+    }
 }
 
 } // namespace
