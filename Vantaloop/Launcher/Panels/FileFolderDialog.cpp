@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Components/ThemeIconGuard.h"
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Panels/EditingPrompts.h"
 
 #include <QDir>
@@ -83,6 +84,7 @@ FileFolderDialog::FileFolderDialog(FileFolderDialogMode mode, std::function<void
 }
 
 std::optional<QString> FileFolderDialog::checkPath(FileFolderDialogMode mode, const QString& path) {
+    blockingwork::note();
     const QFileInfo info(path);
     if (!info.exists()) return QStringLiteral("launcher.error.path_not_exists");
     if (isFolder(mode) && !info.isDir()) return QStringLiteral("launcher.error.path_not_folder");
@@ -120,19 +122,26 @@ void FileFolderDialog::confirm() {
     if (selectedPath_.isEmpty() || isProcessing_) return;
     isProcessing_ = true;
     refresh();
-    if (const auto problem = checkPath(mode_, selectedPath_)) {
-        isProcessing_ = false;
-        refresh();
-        editingprompts::showError(localized(*problem));
-        return;
-    }
+    // The path is checked off the main thread too; Add stays off until the answer comes.
     QPointer<FileFolderDialog> self(this);
-    background_([self, onAdd = onAdd_, path = selectedPath_] {
+    background_([self, mode = mode_, onAdd = onAdd_, path = selectedPath_] {
+        if (const auto problem = checkPath(mode, path)) {
+            MainQueue::async([self, problem = *problem] {
+                if (self) self->pathRefused(problem);
+            });
+            return;
+        }
         if (onAdd) onAdd(path);
         MainQueue::async([self] {
             if (self) self->accept();
         });
     });
+}
+
+void FileFolderDialog::pathRefused(const QString& problem) {
+    isProcessing_ = false;
+    refresh();
+    editingprompts::showError(localized(problem));
 }
 
 void FileFolderDialog::refresh() {

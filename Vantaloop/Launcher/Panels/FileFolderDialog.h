@@ -12,7 +12,7 @@ namespace vl {
 enum class FileFolderDialogMode { file, folder };
 
 // The sheet that adds one file or folder link: the path comes from the chooser only, is checked
-// on confirm and handed to onAdd off the main thread; the sheet closes after onAdd returns.
+// on confirm and handed to onAdd, both off the main thread; the sheet closes after onAdd returns.
 class FileFolderDialog final : public LauncherSheet {
     Q_OBJECT
 public:
@@ -23,13 +23,14 @@ public:
     };
     using Picker =
         std::function<void(FileFolderDialogMode, QWidget* parent, std::function<void(PickResult)>)>;
-    // Runs onAdd off the main thread (a pool thread unless tests run it in place).
+    // Runs the check and onAdd off the main thread (a pool thread unless tests run it in place).
     using Background = std::function<void(std::function<void()>)>;
 
     FileFolderDialog(FileFolderDialogMode mode, std::function<void(const QString& path)> onAdd,
                      QWidget* parent = nullptr, Picker picker = {}, Background background = {});
 
-    // The message key of a path that cannot be added in this mode, or nothing.
+    // The message key of a path that cannot be added in this mode, or nothing. Looks at the
+    // file: for workers.
     static std::optional<QString> checkPath(FileFolderDialogMode mode, const QString& path);
 
     FileFolderDialogMode mode() const { return mode_; }
@@ -46,6 +47,8 @@ public:
 
 private:
     void refresh();
+    // The worker's check refused the path: told, and Add is on again.
+    void pathRefused(const QString& problem);
 
     FileFolderDialogMode mode_;
     std::function<void(const QString&)> onAdd_;

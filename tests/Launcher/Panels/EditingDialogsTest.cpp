@@ -1,6 +1,7 @@
 #include "EditingFixture.h"
 
 #include "Base/Localization.h"
+#include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Panels/AddEditDialog.h"
 #include "Launcher/Panels/FileFolderDialog.h"
 #include "Launcher/Panels/PanelActions.h"
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+
+#include <atomic>
+#include <vector>
 
 namespace vl::test {
 namespace {
@@ -66,12 +70,18 @@ class EditingDialogs : public EditingFixture {};
 TEST_F(EditingDialogs, FileFolderDialogChecksThePathAndAddsOnce) {
     QStringList added;
     std::function<void(FileFolderDialog::PickResult)> answer;
+    std::vector<std::function<void()>> background; // the worker, run when the test says
+    auto runBackground = [&] {
+        for (auto& work : std::exchange(background, {}))
+            work();
+        settleAll();
+    };
     FileFolderDialog dialog(
         FileFolderDialogMode::file, [&](const QString& path) { added << path; }, nullptr,
         [&](FileFolderDialogMode, QWidget*, std::function<void(FileFolderDialog::PickResult)> done) {
             answer = std::move(done);
         },
-        [](std::function<void()> work) { work(); });
+        [&](std::function<void()> work) { background.push_back(std::move(work)); });
     EXPECT_FALSE(dialog.addButton()->isEnabled());
     dialog.chooseButton()->click();
     answer({std::nullopt, std::nullopt}); // cancelled
@@ -91,7 +101,12 @@ TEST_F(EditingDialogs, FileFolderDialogChecksThePathAndAddsOnce) {
     EXPECT_EQ(dialog.pathField()->text(), file);
     ASSERT_TRUE(dialog.addButton()->isEnabled());
     QFile::remove(file);
+    const qsizetype errorsBefore = errors.size();
     dialog.addButton()->click();
+    // Checked on the worker: Add waits for the answer, nothing is said before it.
+    EXPECT_FALSE(dialog.addButton()->isEnabled());
+    EXPECT_EQ(errors.size(), errorsBefore);
+    runBackground();
     EXPECT_EQ(errors.last(), localized("launcher.error.path_not_exists"));
     EXPECT_EQ(dialog.selectedPath(), file);
     EXPECT_TRUE(dialog.addButton()->isEnabled());
@@ -101,9 +116,51 @@ TEST_F(EditingDialogs, FileFolderDialogChecksThePathAndAddsOnce) {
     dialog.confirm();
     EXPECT_FALSE(dialog.addButton()->isEnabled()); // one add at a time
     dialog.confirm();
-    settleAll();
+    runBackground();
     EXPECT_EQ(added, QStringList{file});
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// On the pool, as the sheet runs: the main thread never looks at the file.
+TEST_F(EditingDialogs, FileFolderDialogLooksAtThePathOnAWorker) {
+    const QString folder = makeFolder("Picked");
+    const QString file = makeFile("picked.txt");
+    struct Case {
+        FileFolderDialogMode mode;
+        QString path;
+        const char* refusal; // a message key, or null when added
+    };
+    const Case cases[] = {
+        {FileFolderDialogMode::file, file, nullptr},
+        {FileFolderDialogMode::folder, folder, nullptr},
+        {FileFolderDialogMode::file, folder, "launcher.error.path_not_file"},
+        {FileFolderDialogMode::folder, file, "launcher.error.path_not_folder"},
+        {FileFolderDialogMode::file, file + ".missing", "launcher.error.path_not_exists"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        errors.clear();
+        std::atomic<int> added{0};
+        FileFolderDialog dialog(
+            c.mode, [&](const QString&) { ++added; }, nullptr,
+            [&](FileFolderDialogMode, QWidget*, std::function<void(FileFolderDialog::PickResult)> done) {
+                done({c.path, std::nullopt});
+            });
+        dialog.choose();
+        settleAll();
+        const int onMainBefore = blockingwork::countOnMainThread();
+        dialog.confirm();
+        ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty() || dialog.result() == QDialog::Accepted; }));
+        EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "the path looked at on the main thread";
+        if (c.refusal) {
+            EXPECT_EQ(errors, QStringList{localized(c.refusal)});
+            EXPECT_EQ(added, 0);
+            EXPECT_TRUE(dialog.addButton()->isEnabled());
+        } else {
+            EXPECT_TRUE(errors.isEmpty());
+            EXPECT_EQ(added, 1);
+        }
+    }
 }
 
 TEST_F(EditingDialogs, FileFolderPathFieldIsReadOnlyAndThePickerStartsAtHome) {
