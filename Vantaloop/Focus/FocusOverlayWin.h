@@ -54,9 +54,10 @@ public:
     static constexpr double exposeDelay = 0.1;
     // What background windows draw is read into the opaque overlay's picture from the copy the
     // window system keeps of them (nothing on screen opens): first a moment after a change, then
-    // at most once per interval however busy they are (a video behind the overlay).
+    // at most once per interval however busy they are (a video behind the overlay): each read
+    // draws the whole overlay anew, so the interval is what a busy window costs.
     static constexpr double contentSettle = 0.1;
-    static constexpr double contentInterval = 1.0;
+    static constexpr double contentInterval = 2.0;
     // Background windows' contents read into the picture since the start (tests wait on it).
     int contentReads() const { return contentReads_; }
     // The front window moved or the windows were restacked: stay directly below it, and for an

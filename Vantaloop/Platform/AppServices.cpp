@@ -1,24 +1,59 @@
 #include "Platform/AppServices.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <cerrno>
 #include <mutex>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace vl {
 
 namespace {
 
-class QtProcessLauncher final : public ProcessLauncher {
+// posix_spawn runs nothing in the child but the exec. A fork of this many-threaded program can
+// stop for good in the child before its exec (on a lock another thread held at the fork), and a
+// fork-based detached start then waits for that child forever, on a launcher worker. setsid
+// --fork puts the program in a session of its own with init as its parent, as a detached start
+// does; the program is looked up first, so a missing one still reports failure.
+bool spawnDetached(const QString& program, const QStringList& arguments) {
+    const QString resolved = QStandardPaths::findExecutable(program);
+    const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
+    if (resolved.isEmpty()) return false;
+    if (setsid.isEmpty()) return QProcess::startDetached(resolved, arguments);
+    std::vector<QByteArray> args{QFile::encodeName(setsid), QByteArrayLiteral("--fork"),
+                                 QFile::encodeName(resolved)};
+    for (const QString& argument : arguments)
+        args.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : args)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class SpawnProcessLauncher final : public ProcessLauncher {
 public:
     bool startDetached(const QString& program, const QStringList& arguments) override {
-        return QProcess::startDetached(program, arguments);
+        return spawnDetached(program, arguments);
     }
 };
 
 std::mutex servicesMutex;
 
 std::shared_ptr<ProcessLauncher>& launcherSlot() {
-    static std::shared_ptr<ProcessLauncher> launcher = std::make_shared<QtProcessLauncher>();
+    static std::shared_ptr<ProcessLauncher> launcher = std::make_shared<SpawnProcessLauncher>();
     return launcher;
 }
 
@@ -36,7 +71,7 @@ ProcessLauncher& ProcessLauncher::shared() {
 
 void ProcessLauncher::setShared(std::shared_ptr<ProcessLauncher> launcher) {
     std::lock_guard lock(servicesMutex);
-    launcherSlot() = launcher ? std::move(launcher) : std::make_shared<QtProcessLauncher>();
+    launcherSlot() = launcher ? std::move(launcher) : std::make_shared<SpawnProcessLauncher>();
 }
 
 LoginItemService* LoginItemService::shared() {

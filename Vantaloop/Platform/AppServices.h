@@ -16,7 +16,7 @@ public:
     // Starts the program detached from us; false when it could not be started.
     virtual bool startDetached(const QString& program, const QStringList& arguments) = 0;
 
-    // The process-wide launcher (QProcess-based unless replaced).
+    // The process-wide launcher (spawning the program unless replaced).
     static ProcessLauncher& shared();
     // Replaces it (tests); nullptr restores the default.
     static void setShared(std::shared_ptr<ProcessLauncher> launcher);

@@ -308,28 +308,25 @@ void BM_BusyBackgroundWindowCpu(benchmark::State& state) {
         state.SkipWithError("no X display");
         return;
     }
-    Desktop desktop(false);
-    if (!desktop.ok()) {
-        state.SkipWithError("no desktop with two xterms");
-        return;
-    }
+    // Opened first, so the desktop's two xterms stand in front of it.
     QProcess busy;
     busy.start("xterm", {"-T", "focus-bench-busy", "-geometry", "80x24+700+500", "-e", "sh", "-c",
                          "while :; do date; done"});
     busy.waitForStarted(5000);
+    Desktop desktop(false);
+    WindowNumber busyWindow = 0;
     waitFor(
-        [] {
+        [&] {
             for (const auto& d : WindowFind::allWindows(false, true))
-                if (d.title == "focus-bench-busy") return true;
-            return false;
+                if (d.title == "focus-bench-busy") busyWindow = d.wid;
+            return busyWindow != 0;
         },
         5000);
-    // It came in front: one of the quiet xterms goes in front again, the busy one behind the overlay.
-    waitFor([] { return false; }, 500);
-    desktop.system().raiseWindow(desktop.window(0));
-    waitFor(
-        [&] { return Desktop::covered() == desktop.window(0) && !FocusOverlayWin::shared().awaitsPicture(); },
-        5000);
+    if (!desktop.ok() || busyWindow == 0) {
+        state.SkipWithError("no desktop with a busy xterm behind two others");
+        return;
+    }
+    waitFor([] { return Desktop::covered() != 0 && !FocusOverlayWin::shared().awaitsPicture(); }, 5000);
     waitFor([] { return false; }, 2000);
     const qint64 server = xServerPid();
     double percent = 0;
@@ -353,7 +350,7 @@ void BM_BusyBackgroundWindowCpu(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = percent;
     state.counters["x_server_cpu_percent"] = serverPercent;
     state.counters["content_reads_per_30s"] = reads;
-    if (Desktop::covered() != desktop.window(0)) state.SkipWithError("the busy xterm came in front");
+    if (Desktop::covered() == busyWindow) state.SkipWithError("the busy xterm came in front");
 }
 BENCHMARK(BM_BusyBackgroundWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
 

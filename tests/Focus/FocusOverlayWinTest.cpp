@@ -407,7 +407,7 @@ TEST_F(FocusOverlayWinTest, WhatABackgroundWindowDrawsReachesThePictureAtAModest
     advance(FocusOverlayWin::contentInterval);
     EXPECT_EQ(o.contentReads(), 1);
 
-    // Drawing twenty times a second for three seconds: about one read a second, and the last
+    // Drawing twenty times a second for three seconds: one read per interval, and the last
     // colour shows once it stops.
     const int before = o.contentReads();
     for (int i = 0; i < 60; ++i) {
