@@ -79,13 +79,9 @@ void AppsTileList::setApps(const QList<LinkData>& apps) {
 const QList<int>& AppsTileList::rowTops(int width) const {
     if (width == measuredWidth_ && tops_.size() == apps_.size() + 1) return tops_;
     const LinkButton::Options options = LinkButton::Options::appsTile();
-    tops_.resize(apps_.size() + 1);
-    int y = 0;
-    for (int i = 0; i < apps_.size(); ++i) {
-        tops_[i] = y;
-        y += LinkButton::tileHeight(env_, apps_.at(i), options, width);
-    }
-    tops_[apps_.size()] = y;
+    tops_ = panelgeometry::stackedRowTops(int(apps_.size()), [&](int row) {
+        return LinkButton::tileHeight(env_, apps_.at(row), options, width);
+    });
     measuredWidth_ = width;
     return tops_;
 }

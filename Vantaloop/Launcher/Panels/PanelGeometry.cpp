@@ -57,4 +57,16 @@ std::pair<int, int> rowsOverlapping(const QList<int>& tops, int top, int bottom)
     return first <= last ? std::pair{first, last} : std::pair{0, -1};
 }
 
+QList<int> stackedRowTops(int rows, const std::function<int(int row)>& heightOf) {
+    QList<int> tops;
+    tops.reserve(std::max(rows, 0) + 1);
+    int y = 0;
+    for (int row = 0; row < rows; ++row) {
+        tops.append(y);
+        y += heightOf(row);
+    }
+    tops.append(y);
+    return tops;
+}
+
 } // namespace vl::panelgeometry

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 namespace vl::panelgeometry {
@@ -45,5 +46,8 @@ QList<LinkData> filterApps(const QList<LinkData>& apps, const QString& query);
 // entry than rows: the bottom of the last). {0, -1} when there are no rows or the range
 // misses them all.
 std::pair<int, int> rowsOverlapping(const QList<int>& tops, int top, int bottom);
+
+// Each row's top, stacked from 0, and then the bottom of the last: one more entry than rows.
+QList<int> stackedRowTops(int rows, const std::function<int(int row)>& heightOf);
 
 } // namespace vl::panelgeometry

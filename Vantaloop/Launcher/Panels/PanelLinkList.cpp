@@ -160,13 +160,9 @@ void PanelLinkList::sync() {
 const QList<int>& PanelLinkList::rowTops(int width) const {
     if (width == measuredWidth_ && tops_.size() == rows_.size() + 1) return tops_;
     const LinkButton::Options options = LinkButton::Options::panelTile();
-    tops_.resize(rows_.size() + 1);
-    int y = 0;
-    for (int i = 0; i < rows_.size(); ++i) {
-        tops_[i] = y;
-        y += LinkButton::tileHeight(env_, rows_.at(i).link, options, width);
-    }
-    tops_[rows_.size()] = y;
+    tops_ = panelgeometry::stackedRowTops(int(rows_.size()), [&](int row) {
+        return LinkButton::tileHeight(env_, rows_.at(row).link, options, width);
+    });
     measuredWidth_ = width;
     return tops_;
 }

@@ -136,6 +136,18 @@ void idleFor(double ms) {
     }
 }
 
+// Toggles the launcher and times it until its first paint: the round's time, and one sample.
+void timeToggleToFirstPaint(LauncherWin& win, const bool& painted, benchmark::State& state,
+                            std::vector<double>& samples) {
+    const auto start = std::chrono::steady_clock::now();
+    win.toggle(LauncherMode::launcher, false);
+    World::spin([&] { return painted; });
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    samples.push_back(ms);
+}
+
 void BM_ToggleToFirstPaint(benchmark::State& state) {
     useDesktopScreens();
     World world(20, 1000);
@@ -147,13 +159,7 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
     std::vector<double> samples;
     for (auto _ : state) {
         painted = false;
-        const auto start = std::chrono::steady_clock::now();
-        win.toggle(LauncherMode::launcher, false);
-        World::spin([&] { return painted; });
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
+        timeToggleToFirstPaint(win, painted, state, samples);
         state.PauseTiming();
         // Hidden the way a user hides it (the window is kept for the next toggle), and past the
         // 0.2 s in which a reopen after a hide is ignored.
@@ -350,13 +356,7 @@ void BM_FirstShowToFirstPaint(benchmark::State& state) {
         idleFor(50);
         painted = false;
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        win.toggle(LauncherMode::launcher, false);
-        World::spin([&] { return painted; });
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
+        timeToggleToFirstPaint(win, painted, state, samples);
         state.PauseTiming();
         World::spin([&] { return win.isShown(); });
         idleFor(300); // the picture and the link targets land before the window goes

@@ -66,6 +66,9 @@ TEST(PanelRules, EmptyMainPanelHintOpacity) {
 TEST(PanelRules, RowsOverlappingARange) {
     // Rows [0, 50), [50, 50) (empty), [50, 80), [80, 200).
     const QList<int> tops{0, 50, 50, 80, 200};
+    const int heights[] = {50, 0, 30, 120};
+    EXPECT_EQ(stackedRowTops(4, [&](int row) { return heights[row]; }), tops);
+    EXPECT_EQ(stackedRowTops(0, [](int) { return 10; }), QList<int>{0});
     struct Row {
         int top, bottom;
         std::pair<int, int> rows;
