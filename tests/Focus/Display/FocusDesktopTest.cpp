@@ -106,6 +106,11 @@ protected:
 
     WindowData open(const QString& title, int x, int y) {
         clients_.push_back(std::make_unique<XtermClient>(title, x, y));
+        return waitForWindow(title);
+    }
+
+    // The window with this title once it is listed; an empty one when it never is.
+    static WindowData waitForWindow(const QString& title) {
         std::optional<WindowData> found;
         EXPECT_TRUE(test::waitUntil([&] {
             for (auto& d : WindowFind::allWindows(false, true))
@@ -541,13 +546,7 @@ TEST_P(FocusDesktop, ABackgroundXtermsNewTextReachesThePicture) {
                  .arg(trigger)});
         EXPECT_TRUE(printer->waitForStarted(5000));
         printers.push_back(std::move(printer));
-        std::optional<WindowData> found;
-        EXPECT_TRUE(test::waitUntil([&] {
-            for (auto& d : WindowFind::allWindows(false, true))
-                if (d.title == title) found = d;
-            return found.has_value();
-        }));
-        return found.value_or(WindowData{});
+        return waitForWindow(title);
     };
     auto& overlay = FocusOverlayWin::shared();
     // Waits until the picture shows the printed text where the window stands.
