@@ -1,14 +1,24 @@
 #include "App/Controller/AppRuntime.h"
+#include "Base/ExitDeadline.h"
+#include "Base/SettingsStore.h"
 #include "BuildInfo.h"
 #include "Components/ThemeIconGuard.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Services/Handover.h"
+#include "Store/DatabaseManager.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[]) {
+    // Made before the application object, so it goes after it: the engine's teardown, part of
+    // the application object's end, is bounded by a deadline the browser starts when it quits.
+    // A deadline that passes writes what settings and store still hold before the process ends.
+    const vl::ExitDeadline exitDeadline([] {
+        vl::SettingsStore::shared().sync();
+        vl::DatabaseManager::shared().onQueue([] {});
+    });
     // No shared OpenGL context: it would map a GL driver at every start. The browser's page
     // engine, loaded when the first browser window opens, draws in software without one.
     vl::kit::GuardedApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "Browser/BrowserEngineHost.h"
 
 #include "Base/Debug.h"
+#include "Base/ExitDeadline.h"
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Browser/ProxyPasswordStore.h"
@@ -70,6 +71,15 @@ void BrowserEngineHost::shutdown() {
     stopWatching();
     starters_.clear();
     if (beforeShutdown_) std::exchange(beforeShutdown_, nullptr)();
+    // The windows have closed and saved their state. What follows is mostly the engine's own
+    // teardown (its profiles now, its threads and helper processes when the application object
+    // goes), which now and then never returns; the app must end all the same.
+    if (engine_)
+        ExitDeadline::start(
+            engineTeardownBound,
+            QStringLiteral("Browser: the page engine did not finish its teardown within %1 s; "
+                           "the app ends without waiting for it")
+                .arg(engineTeardownBound.count() / 1000));
     engine_.reset();
     up_ = false;
     proxy_.reset();

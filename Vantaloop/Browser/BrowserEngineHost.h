@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -57,7 +58,10 @@ public:
     void whenPasswordRead(std::function<void()> ready);
     // Run when the app quits, before the engine goes (the windows close their pages there).
     void setBeforeShutdown(std::function<void()> hook) { beforeShutdown_ = std::move(hook); }
+    // Closes the windows, then lets the engine go; once the engine has been loaded the process
+    // ends within engineTeardownBound from then on (see ExitDeadline).
     void shutdown();
+    static constexpr std::chrono::milliseconds engineTeardownBound{3000};
 
 private:
     struct Starter {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+namespace vl {
+
+// Bounds the last stretch of the app's end, which runs code that is not ours (the page
+// engine's teardown, partly from the application object's destructor) and which must not keep
+// the process alive for ever once everything of ours is done. main() holds one for the life of
+// its application object. A deadline started while it is held ends the process with exit code
+// 0 when it passes before the holder goes: it first runs the holder's `beforeEnding` (what is
+// still queued for the disk goes out) and logs the message. Without a holder (a copy that
+// never started, tests) starting does nothing.
+class ExitDeadline {
+public:
+    explicit ExitDeadline(std::function<void()> beforeEnding = {});
+    // The end went through in time: a running deadline stops at once.
+    ~ExitDeadline();
+    ExitDeadline(const ExitDeadline&) = delete;
+    ExitDeadline& operator=(const ExitDeadline&) = delete;
+
+    // Starts the deadline unless one runs already or nothing holds one.
+    static void start(std::chrono::milliseconds bound, const QString& message);
+    // What ends the process when a deadline passes (tests); by default it ends at once.
+    static void setEnding(std::function<void()> ending);
+};
+
+} // namespace vl
