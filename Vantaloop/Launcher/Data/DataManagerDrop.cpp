@@ -3,8 +3,8 @@
 
 #include "Base/Localization.h"
 #include "Launcher/Data/LaunchManager.h"
-
 #include "Store/DatabaseManager.h"
+
 #include <QHash>
 
 namespace vl {

@@ -32,7 +32,12 @@ public:
         // the answer comes. A path gone by then is left out, as a missing one always was.
         // This handler ends with the drop: the answer holds on to copies and to the model.
         QPointer<QObject> model(&services_.model);
-        QThreadPool::globalInstance()->start([services = services_, spot = spot_, payload, offered, model] {
+        DropSpot spot; // where it goes, without the view's closures
+        spot.kind = spot_.kind;
+        spot.panelId = spot_.panelId;
+        spot.targetIndex = spot_.targetIndex;
+        spot.targetOrderIndex = spot_.targetOrderIndex;
+        QThreadPool::globalInstance()->start([services = services_, spot, payload, offered, model] {
             QList<DroppedPath> found = droptargets::lookAtDroppedPaths(offered);
             MainQueue::async([services, spot, payload, model, found = std::move(found)] {
                 if (model) place(services, spot, {payload, found});
