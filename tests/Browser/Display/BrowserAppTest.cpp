@@ -63,6 +63,13 @@ struct SeededLink {
 
 // The app's per-user folders: onboarding done, no update check (and `extraSettings`),
 // downloads in <home>/dl, and one panel with the web links, each at its frame.
+// Whether one of the app's windows stands at exactly this frame.
+bool appWindowShown(x11::XConnection& x, const QRect& rect) {
+    for (const auto& window : test::appWindows(x, x.root()))
+        if (window.rect == rect) return true;
+    return false;
+}
+
 void seedHome(const QString& home, const std::vector<SeededLink>& links,
               const QJsonObject& extraSettings = {}) {
     const QString dataHome = home + "/data";
@@ -277,11 +284,7 @@ TEST(BrowserApp, ClosingAWindowUnderItsSaveDialogCancelsTheDownloadAndASavedOneA
     ASSERT_NE(x, nullptr);
 
     const QRect windowRect(200, 120, 900, 640);
-    auto windowShown = [&] {
-        for (const auto& window : test::appWindows(*x, x->root()))
-            if (window.rect == windowRect) return true;
-        return false;
-    };
+    auto windowShown = [&] { return appWindowShown(*x, windowRect); };
     // The save dialog: any other sizeable window of the app.
     auto dialogShown = [&] {
         for (const auto& window : test::appWindows(*x, x->root()))
@@ -309,13 +312,12 @@ TEST(BrowserApp, ClosingAWindowUnderItsSaveDialogCancelsTheDownloadAndASavedOneA
         },
         15000))
         << output.toStdString();
-    test::spinUntil([] { return false; }, 1000); // the window's deferred deletion has run
     ASSERT_TRUE(app.running()) << output.toStdString();
     EXPECT_FALSE(QFile::exists(saved));
 
-    // Opened again: Return in the dialog saves the file where it proposed, in the downloads folder.
+    // Opened again, so the app has come through the closed window's deferred deletion: Return in
+    // the dialog saves the file where it proposed, in the downloads folder.
     ASSERT_TRUE(openUntilTheDialogShows()) << output.toStdString();
-    test::spinUntil([] { return false; }, 500); // the dialog has the keyboard
     EXPECT_TRUE(test::spinUntil(
         [&] {
             if (dialogShown()) pressKey(*x, kReturn);
@@ -345,11 +347,7 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
     ASSERT_NE(x, nullptr);
 
     const QRect windowRect(200, 120, 900, 640);
-    auto windowShown = [&] {
-        for (const auto& window : test::appWindows(*x, x->root()))
-            if (window.rect == windowRect) return true;
-        return false;
-    };
+    auto windowShown = [&] { return appWindowShown(*x, windowRect); };
     auto toggleUntil = [&](bool shown) {
         return test::spinUntil(
             [&] {
@@ -361,12 +359,12 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
 
     ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
     ASSERT_TRUE(toggleUntil(false)) << output.toStdString();
-    test::spinUntil([] { return false; }, 1000); // the window's deferred deletion has run
     ASSERT_TRUE(app.running()) << output.toStdString();
     // Whether the close came while the engine started (likely, not certain on a fast machine).
     std::cout << (output.contains("no window needs it now") ? "closed while the engine started\n"
                                                             : "closed once the engine was up\n");
 
+    // Opened again once the closed window's deferred deletion has run.
     ASSERT_TRUE(toggleUntil(true)) << output.toStdString();
     EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/Start") > 0; }, 20000)) << output.toStdString();
     EXPECT_TRUE(test::spinUntil(
@@ -393,11 +391,7 @@ TEST(BrowserApp, QuittingWhileTheEngineStartsEndsTheAppCleanly) {
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
     const QRect windowRect(200, 120, 900, 640);
-    auto windowShown = [&] {
-        for (const auto& window : test::appWindows(*x, x->root()))
-            if (window.rect == windowRect) return true;
-        return false;
-    };
+    auto windowShown = [&] { return appWindowShown(*x, windowRect); };
     ASSERT_TRUE(test::spinUntil(
         [&] {
             if (!windowShown()) pressHotkey(*x);
@@ -425,11 +419,7 @@ TEST(BrowserApp, TheFirstWindowIsStillKnownAsABrowserWindowOnceItsPageHasComeIn)
     ASSERT_NE(x, nullptr);
 
     const QRect firstRect(100, 100, 600, 500), secondRect(900, 150, 600, 500);
-    auto shown = [&](const QRect& rect) {
-        for (const auto& window : test::appWindows(*x, x->root()))
-            if (window.rect == rect) return true;
-        return false;
-    };
+    auto shown = [&](const QRect& rect) { return appWindowShown(*x, rect); };
     auto painted = [&](const QRect& rect) {
         const QImage shot = grab(*x, rect);
         return !shot.isNull() && colourCount(shot, QRect(20, 80, 300, 80)) > 4;
