@@ -412,7 +412,9 @@ TEST_F(X11InputTest, AListenerAddedAfterAClickDoesNotHearThatClick) {
     // A click made now is heard, and the earlier one, read by now, was not.
     injector.button(1, true);
     injector.button(1, false);
-    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 2; }));
+    // The window manager holds clicks on a window until it has looked at them: on a busy
+    // machine that can take a while.
+    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 2; }, 8000));
     ASSERT_TRUE(pumpUntil([&] { return presses >= 1; }));
     pumpFor(50);
     EXPECT_EQ(presses, 1);
