@@ -392,6 +392,8 @@ void LauncherView::paintEvent(QPaintEvent*) {
     if (size().isEmpty()) return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, backgroundPicture());
+    painter.end();
+    emit painted();
 }
 
 } // namespace vl

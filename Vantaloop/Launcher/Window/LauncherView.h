@@ -65,6 +65,10 @@ public:
     // `background` runs the sheet's captures (a thread of its own unless given).
     SnapshotDialog* startAddSnapshot(std::function<void(std::function<void()>)> background = {});
 
+signals:
+    // The view has painted its background (each time it paints).
+    void painted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

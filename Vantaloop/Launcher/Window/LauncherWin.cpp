@@ -46,14 +46,19 @@ public:
 
     // The next paint is the first of a new showing.
     void armFirstPaint() { armed_ = true; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        BorderlessKeyWindow::paintEvent(event);
+    // The window or the view that covers it has painted. Without a compositor the view is
+    // opaque and paints alone: the window's own paint never runs then.
+    void notePainted() {
         if (armed_ && painted_) {
             armed_ = false;
             painted_();
         }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        BorderlessKeyWindow::paintEvent(event);
+        notePainted();
     }
 
 private:
@@ -246,6 +251,7 @@ bool LauncherWin::createWindow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint); // the holder sizes the window, not the layout
     auto* root = new LauncherView(model(), store(), window);
+    connect(root, &LauncherView::painted, window, [window] { window->notePainted(); });
     layout->addWidget(root);
     const QString title = windowTitle();
     if (!title.isEmpty()) window->setWindowTitle(title);

@@ -4,6 +4,7 @@
 // panel editing; and the first show after a start, with link targets and a background picture
 // still to be read.
 #include "Base/SettingsStore.h"
+#include "Components/Compositor.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherBackground.h"
@@ -104,6 +105,8 @@ void useDesktopScreens() {
     static Desktop desktop = x11::makeDesktop();
     if (desktop.windows) {
         WindowSystem::setShared(desktop.windows);
+        // As the app does: whether the window can be see-through decides how it is made and drawn.
+        Compositor::setProbe(desktop.compositorRunning);
         return;
     }
     auto sim = std::make_shared<sim::SimDesktop>();

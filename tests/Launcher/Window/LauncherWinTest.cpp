@@ -180,6 +180,27 @@ TEST_F(LauncherWinTest, ToggleShowsHidesSwitchesAndDebouncesTheReopen) {
     EXPECT_FALSE(win().isHiding());
 }
 
+// Without a compositor the view is opaque and paints the whole window by itself. The first
+// paint of each showing is still announced: the settings window places itself beside the
+// launcher on it.
+TEST_F(LauncherWinTest, EachShowingAnnouncesItsFirstPaint) {
+    int announced = 0;
+    QObject context;
+    QObject::connect(&win(), &LauncherWin::firstPainted, &context, [&] { ++announced; });
+    win().toggle(LauncherMode::launcher, false);
+    EXPECT_TRUE(test::waitUntil([&] { return announced == 1; }));
+    ASSERT_TRUE(win().rootView()->testAttribute(Qt::WA_OpaquePaintEvent));
+    win().window()->update();
+    pump();
+    EXPECT_EQ(announced, 1) << "later paints of the same showing are not announced";
+
+    win().toggle(LauncherMode::launcher, false);
+    pump();
+    ASSERT_FALSE(win().isShown());
+    win().toggle(LauncherMode::launcher, false);
+    EXPECT_TRUE(test::waitUntil([&] { return announced == 2; }));
+}
+
 TEST_F(LauncherWinTest, AShownLauncherKeepsItsColumnsWhileNothingChanges) {
     addPanel("Work");
     addPanel("Tools");
