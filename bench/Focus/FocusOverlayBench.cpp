@@ -152,16 +152,25 @@ void reportSteadySpread(benchmark::State& state, const std::vector<double>& samp
         *std::max_element(samples.begin(), samples.begin() + std::ptrdiff_t(skip));
 }
 
-void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
+// The desktop with two xterms and Focus on, with or without a compositor; none (the benchmark
+// skipped) without a display or when it cannot be set up.
+std::unique_ptr<Desktop> openDesktop(benchmark::State& state, bool compositor) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display");
-        return;
+        return nullptr;
     }
-    Desktop desktop(state.range(0) != 0);
-    if (!desktop.ok()) {
+    auto desktop = std::make_unique<Desktop>(compositor);
+    if (!desktop->ok()) {
         state.SkipWithError("no desktop with two xterms");
-        return;
+        return nullptr;
     }
+    return desktop;
+}
+
+void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
+    const auto opened = openDesktop(state, state.range(0) != 0);
+    if (!opened) return;
+    Desktop& desktop = *opened;
     // Focus has just started: the first overlay fades in and the windows for the cross-fades
     // are made ready while nothing changes, as when a user turns Focus on and then works.
     waitFor([] { return Desktop::covered() != 0; }, 5000);
@@ -198,15 +207,8 @@ BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->Iterations(40);
 
 void BM_IdleReadsPerMinute(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    Desktop desktop(false);
-    if (!desktop.ok()) {
-        state.SkipWithError("no desktop with two xterms");
-        return;
-    }
+    const auto opened = openDesktop(state, false);
+    if (!opened) return;
     waitFor([] { return Desktop::covered() != 0; }, 3000);
     waitFor([] { return false; }, 500); // settle
     double perMinute = 0;
@@ -257,15 +259,9 @@ qint64 xServerPid() {
 // and the compositor's CPU over the same minute are reported beside it, as they carry the work
 // of showing the motion; they include what the two xterms and the desktop's own panels cost.
 void BM_MovingGradientCpu(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    Desktop desktop(state.range(0) != 0);
-    if (!desktop.ok()) {
-        state.SkipWithError("no desktop with two xterms");
-        return;
-    }
+    const auto opened = openDesktop(state, state.range(0) != 0);
+    if (!opened) return;
+    Desktop& desktop = *opened;
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     NotificationCenter::shared().post("FocusConfigChanged");
     waitFor([] { return Desktop::covered() != 0; }, 5000);

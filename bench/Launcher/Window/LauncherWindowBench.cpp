@@ -129,6 +129,21 @@ double percentile(std::vector<double> samples, double p) {
     return samples[index];
 }
 
+// One round's time since `start`: the iteration's time and a sample.
+void recordSample(benchmark::State& state, std::vector<double>& samples,
+                  std::chrono::steady_clock::time_point start) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(ms / 1000.0);
+    samples.push_back(ms);
+}
+
+// The median and 95th percentile of the samples, as the benchmark's figures.
+void reportFigures(benchmark::State& state, const std::vector<double>& samples) {
+    state.counters["median_ms"] = percentile(samples, 0.5);
+    state.counters["p95_ms"] = percentile(samples, 0.95);
+}
+
 // Runs the event loop for `ms` milliseconds: worker results and the model's publishes land.
 void idleFor(double ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
@@ -145,10 +160,7 @@ void timeToggleToFirstPaint(LauncherWin& win, const bool& painted, benchmark::St
     const auto start = std::chrono::steady_clock::now();
     win.toggle(LauncherMode::launcher, false);
     World::spin([&] { return painted; });
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(ms / 1000.0);
-    samples.push_back(ms);
+    recordSample(state, samples, start);
 }
 
 void BM_ToggleToFirstPaint(benchmark::State& state) {
@@ -172,8 +184,7 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
         idleFor(50);
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = percentile(samples, 0.5);
-    state.counters["p95_ms"] = percentile(samples, 0.95);
+    reportFigures(state, samples);
     closeLauncher();
     win.useModel(nullptr, nullptr);
 }
@@ -202,17 +213,13 @@ void BM_EmptyWindowFirstPaint(benchmark::State& state) {
         surface->setGeometry(frame);
         surface->show();
         World::spin([&] { return surface->painted; });
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
+        recordSample(state, samples, start);
         state.PauseTiming();
         surface.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = percentile(samples, 0.5);
-    state.counters["p95_ms"] = percentile(samples, 0.95);
+    reportFigures(state, samples);
 }
 BENCHMARK(BM_EmptyWindowFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
@@ -279,8 +286,7 @@ void BM_SearchTypedCharacter(benchmark::State& state) {
         idleFor(20);
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = percentile(samples, 0.5);
-    state.counters["p95_ms"] = percentile(samples, 0.95);
+    reportFigures(state, samples);
     closeLauncher();
     win.useModel(nullptr, nullptr);
 }
@@ -303,18 +309,14 @@ void BM_EnterPanelEditing(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         world.model->setLauncherMode(LauncherMode::settings);
         World::spin([&] { return watch.painted; });
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(ms / 1000.0);
-        samples.push_back(ms);
+        recordSample(state, samples, start);
         state.PauseTiming();
         idleFor(150);
         world.model->setLauncherMode(LauncherMode::launcher);
         idleFor(150);
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = percentile(samples, 0.5);
-    state.counters["p95_ms"] = percentile(samples, 0.95);
+    reportFigures(state, samples);
     closeLauncher();
     win.useModel(nullptr, nullptr);
 }
@@ -366,8 +368,7 @@ void BM_FirstShowToFirstPaint(benchmark::State& state) {
         idleFor(300); // the picture and the link targets land before the window goes
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = percentile(samples, 0.5);
-    state.counters["p95_ms"] = percentile(samples, 0.95);
+    reportFigures(state, samples);
     closeLauncher();
     removeLauncherBackgroundImage();
     win.useModel(nullptr, nullptr);
