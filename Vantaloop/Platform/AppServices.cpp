@@ -1,17 +1,14 @@
 #include "Platform/AppServices.h"
 
-#include <QFile>
+#include "Platform/WatchedProcess.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <mutex>
-#include <vector>
 
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace vl {
 
@@ -27,16 +24,8 @@ bool spawnDetached(const QString& program, const QStringList& arguments) {
     const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
     if (resolved.isEmpty()) return false;
     if (setsid.isEmpty()) return QProcess::startDetached(resolved, arguments);
-    std::vector<QByteArray> args{QFile::encodeName(setsid), QByteArrayLiteral("--fork"),
-                                 QFile::encodeName(resolved)};
-    for (const QString& argument : arguments)
-        args.push_back(argument.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& argument : args)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    const pid_t pid = spawnChild(setsid, QStringList{QStringLiteral("--fork"), resolved} + arguments);
+    if (pid == 0) return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return false;

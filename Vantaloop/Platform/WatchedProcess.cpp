@@ -74,8 +74,7 @@ private:
 
 } // namespace
 
-bool startWatchedProcess(const QString& program, const QStringList& arguments,
-                         std::function<void(int exitCode)> exited) {
+pid_t spawnChild(const QString& program, const QStringList& arguments) {
     std::vector<QByteArray> storage;
     storage.push_back(program.toLocal8Bit());
     for (const QString& argument : arguments)
@@ -87,8 +86,6 @@ bool startWatchedProcess(const QString& program, const QStringList& arguments,
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // The child starts with default signal handling and its own process group, so a signal
-    // meant for us (Ctrl+C in our terminal) does not reach it.
     sigset_t none;
     sigemptyset(&none);
     sigset_t all;
@@ -101,7 +98,13 @@ bool startWatchedProcess(const QString& program, const QStringList& arguments,
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    if (error != 0) return false;
+    return error == 0 ? pid : 0;
+}
+
+bool startWatchedProcess(const QString& program, const QStringList& arguments,
+                         std::function<void(int exitCode)> exited) {
+    const pid_t pid = spawnChild(program, arguments);
+    if (pid == 0) return false;
     new ChildWatch(pid, std::move(exited));
     return true;
 }

@@ -5,7 +5,14 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 namespace vl {
+
+// Starts a program (looked up in PATH) as a child with default signal handling and a process
+// group of its own, so a signal meant for us (Ctrl+C in our terminal) does not reach it. No
+// shell: each argument is one argv entry. Its pid, or 0 when it could not be started.
+pid_t spawnChild(const QString& program, const QStringList& arguments);
 
 // Starts a program as a child that nobody waits for and nothing ever kills: it keeps our
 // standard output and error (no pipe to cut), and runs on after we exit. When it ends first,
