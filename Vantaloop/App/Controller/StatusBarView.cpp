@@ -6,6 +6,7 @@
 #include "Services/ThemeManager.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -65,6 +66,10 @@ void StatusBarView::setupStatusItem() {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         Debug::log("The system tray is unavailable; the tray icon will appear when a tray host starts");
     buildMenu();
+    // A left click opens the same menu as a right click: a user clicks a status icon to use it.
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && menu_ && !menu_->isVisible()) menu_->popup(QCursor::pos());
+    });
     tray_->show();
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 using namespace vl;
 using Kind = StatusMenuRow::Kind;
@@ -144,6 +145,18 @@ TEST(StatusBarView, AnOpenMenuStaysUpAndIsRebuiltWhenItCloses) {
     EXPECT_NE(view.menu(), open.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
+}
+
+// A left click on the icon opens the menu a right click opens; a second one leaves it as it is.
+TEST(StatusBarView, ALeftClickOnTheIconOpensTheMenu) {
+    StatusBarView view([] { return StatusMenuState{}; }, nullptr);
+    ASSERT_NE(view.trayIcon(), nullptr);
+    ASSERT_FALSE(view.menu()->isVisible());
+    emit view.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(view.menu()->isVisible());
+    emit view.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(view.menu()->isVisible());
+    view.menu()->hide();
 }
 
 TEST(StatusBarView, QueuedRebuildAfterDestructionDoesNothing) {
