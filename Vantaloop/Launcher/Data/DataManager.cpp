@@ -157,6 +157,7 @@ void DataManager::reset() {
     targetLooks_.clear();
     targetLooksPending_.clear();
     targetLookQueue_.clear();
+    pendingDrops_.clear();
     contentOpacity_ = 1.0;
     if (modeChanged) emit launcherModeChanged(launcherMode_);
     publish();
