@@ -23,6 +23,7 @@ void DataManager::storeFailed(const QString& path, const QString& name,
                               const std::optional<LinkData>& previous) {
     // A link that was not stored never stays in the model under a made-up id; one that was
     // already stored keeps its row, so its record goes back to what it was.
+    newlyAddedLinks_.remove(path);
     if (previous) {
         linkData_.insert(path, *previous);
         publish();
