@@ -103,6 +103,10 @@ public:
     // changes. A file's picture that is missing or older than the file is rebuilt with it.
     // `targetsLooked` follows on the main thread with the paths answered.
     void lookAtTarget(const QString& path);
+    // Has workers look again at the targets of the file and folder links already looked at (the
+    // tiles built): a file changed, gone or back meanwhile shows so, with a new picture when the
+    // file is newer than the one held. The last answers hold until then. For a show and reloads.
+    void lookAgainAtTargets();
 
     // --- Moving, ordering, removing ---
     void moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append);
@@ -226,6 +230,7 @@ private:
                              bool showInMenuBar, const std::optional<QByteArray>& data, const QImage& icon);
     void mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew);
     void buildIconInBackground(const QString& path, LinkType type);
+    void queueTargetLook(const QString& path);
     void startTargetLooks();
     // What one worker learnt for one asked link.
     struct TargetAnswer {
