@@ -157,6 +157,7 @@ void DataManager::reset() {
     targetLooks_.clear();
     targetLooksPending_.clear();
     targetLookQueue_.clear();
+    pendingDrops_.clear();
     contentOpacity_ = 1.0;
     if (modeChanged) emit launcherModeChanged(launcherMode_);
     publish();
@@ -189,6 +190,7 @@ void DataManager::thumbnailsConfigChanged() {
         for (LinkData& record : linkData_)
             if (record.linkType == LinkType::file) record.icon = QImage();
         publish();
+        lookAgainAtTargets(); // the tiles asked already: their pictures are built again
     });
 }
 
@@ -297,6 +299,7 @@ void DataManager::loadData(std::function<void()> completion) {
                              publish();
                              for (const LinkData& record : std::as_const(linkData_))
                                  if (record.linkType == LinkType::folder) requestFolderThumbnail(record.path);
+                             lookAgainAtTargets();
                              if (completion) completion();
                          });
     });
@@ -414,6 +417,18 @@ void DataManager::lookAtTarget(const QString& path) {
     const auto record = linkData_.constFind(path);
     if (record == linkData_.constEnd() || record->linkType == LinkType::web) return;
     if (targetLooksPending_.contains(path) || targetExists(path)) return;
+    queueTargetLook(path);
+}
+
+void DataManager::lookAgainAtTargets() {
+    for (auto it = targetLooks_.cbegin(); it != targetLooks_.cend(); ++it) {
+        if (it->type != LinkType::file && it->type != LinkType::folder) continue;
+        if (targetLooksPending_.contains(it.key()) || !targetExists(it.key())) continue;
+        queueTargetLook(it.key());
+    }
+}
+
+void DataManager::queueTargetLook(const QString& path) {
     targetLooksPending_.insert(path);
     if (targetLookQueue_.isEmpty()) post([this] { startTargetLooks(); });
     targetLookQueue_ << path;
