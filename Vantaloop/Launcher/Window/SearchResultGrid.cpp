@@ -11,6 +11,9 @@ namespace vl {
 
 SearchResultGrid::SearchResultGrid(PanelEnvironment& env, QWidget* parent) : QWidget(parent), env_(env) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The tiles stand from the top: a change of height (the result count) repaints only what it
+    // uncovers or covers, not every tile in sight.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 // Hidden at once: a tile past the results must not show in the frame painted before the delete.
