@@ -64,6 +64,8 @@ public:
     // --- Published state ---
     const LinkMap& linkData() const { return linkData_; }
     std::optional<LinkData> link(const QString& path) const;
+    // Goes up with every change of the records: while it holds, a record read earlier is current.
+    quint64 contentVersion() const { return contentVersion_; }
     LauncherMode launcherMode() const { return launcherMode_; }
     bool isDialogShowing() const { return isDialogShowing_; }
     void setDialogShowing(bool showing);
