@@ -89,6 +89,8 @@ public:
     const QList<LinkTable>& links() const { return links_; }
     const QList<SpaceTable>& spaces() const { return spaces_; }
 
+    using IdCompletion = std::function<void(qint64 id)>;
+
     // --- Panels ---
     void loadPanels();
     void fetchPanels(std::function<void(QList<PanelTable>)> completion);
@@ -98,19 +100,26 @@ public:
     int nextPanelOrderIndex(std::optional<qint64> parentId);
     qint64 insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
                        std::optional<double> width);
+    // These two wait for the queue (seeding, tests) and return the new row's id, 0 on failure.
     qint64 addPanel(const QString& name);
     qint64 addSubPanel(const QString& name, qint64 parentId);
-    // These three wait for the queue and say whether the row was written.
-    bool updatePanelName(qint64 panelId, const QString& name);
-    bool updatePanelWidth(qint64 panelId, std::optional<double> width);
-    bool updatePanelVisibility(qint64 panelId, bool visible);
+    // Queued: a main panel, or a sub-panel of `parentId`, after the last one there. The
+    // completion gets the new row's id, 0 on failure.
+    void addPanel(const QString& name, std::optional<qint64> parentId, IdCompletion completion);
+    // Queued; the completions, when given, learn on the main thread whether the row was written.
+    void updatePanelName(qint64 panelId, const QString& name,
+                         std::function<void(bool stored)> completion = {});
+    void updatePanelWidth(qint64 panelId, std::optional<double> width,
+                          std::function<void(bool stored)> completion = {});
+    void updatePanelVisibility(qint64 panelId, bool visible,
+                               std::function<void(bool stored)> completion = {});
+    // Queued, as are the moves below.
     void swapPanelOrder(qint64 firstId, qint64 secondId, const QList<PanelTable>& panels);
     void moveSubPanel(qint64 subPanelId, qint64 newParentId, const QList<PanelTable>& panels);
     void moveSubPanelBelow(qint64 movedId, qint64 targetId);
     void deletePanel(qint64 panelId);
 
     // --- Links ---
-    using IdCompletion = std::function<void(qint64 id)>;
     // Where a queued write put a link: its row id (0 when the store refused it) and its order index.
     struct PlacedLink {
         qint64 id = 0;
@@ -233,6 +242,8 @@ private:
     qint64 insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
                               std::optional<double> width);
     int nextPanelOrderIndexOnQueue(std::optional<qint64> parentId);
+    void updatePanel(const char* statement, std::function<void(sql::Statement&)> bind,
+                     std::function<void(bool)> completion);
     // Both return whether every statement ran; the caller's transaction rolls back otherwise.
     bool deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut);
     bool deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path);
