@@ -1,10 +1,13 @@
 #include "Platform/WatchedProcess.h"
 
+#include "Base/MainQueue.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -74,7 +77,7 @@ private:
 
 } // namespace
 
-pid_t spawnChild(const QString& program, const QStringList& arguments) {
+pid_t spawnChild(const QString& program, const QStringList& arguments, ChildGrouping grouping) {
     std::vector<QByteArray> storage;
     storage.push_back(program.toLocal8Bit());
     for (const QString& argument : arguments)
@@ -92,13 +95,24 @@ pid_t spawnChild(const QString& program, const QStringList& arguments) {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (grouping == ChildGrouping::ownSession) {
+        flags |= POSIX_SPAWN_SETSID; // a new session is a new process group too
+    } else {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, flags);
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : 0;
+    if (error == 0) return pid;
+    errno = error;
+    return 0;
+}
+
+void reapWhenEnded(pid_t pid) {
+    MainQueue::runOnMain([pid] { new ChildWatch(pid, {}); });
 }
 
 bool startWatchedProcess(const QString& program, const QStringList& arguments,
