@@ -13,19 +13,21 @@ namespace {
 
 // posix_spawn runs nothing in the child but the exec. A fork of this many-threaded program can
 // stop for good in the child before its exec (on a lock another thread held at the fork), and a
-// fork-based detached start then waits for that child forever, on a launcher worker. The
-// program is spawned itself, in a session of its own, with no helper that forks it again: on a
-// loaded machine such a helper's child was seen to sit unscheduled for seconds after the start
-// had been reported, and an exec failing in it went unseen. The program stays our child while
-// we run, so we reap it; it runs on after we exit.
+// fork-based detached start then waits for that child forever, on a launcher worker.
+//
+// The program is spawned itself, with no helper that forks it again (a failed exec is then
+// reported), in a process group of its own but in our session. A session of its own is also a
+// scheduling group of its own where the kernel groups by session (autogroup), and on a loaded
+// machine a new group's first process was seen to wait seconds before it first ran. Our
+// terminal's job control (Ctrl+C, its hang-up) reaches only our own process group. The program
+// stays our child while we run, so we reap it; it runs on after we exit.
 bool spawnDetached(const QString& program, const QStringList& arguments) {
     const QString resolved = QStandardPaths::findExecutable(program);
     if (resolved.isEmpty()) return false;
-    pid_t pid = spawnChild(resolved, arguments, ChildGrouping::ownSession);
+    pid_t pid = spawnChild(resolved, arguments);
     // A script without a #! line runs under sh, as execvp would run it.
     if (pid == 0 && errno == ENOEXEC)
-        pid = spawnChild(QStringLiteral("/bin/sh"), QStringList{resolved} + arguments,
-                         ChildGrouping::ownSession);
+        pid = spawnChild(QStringLiteral("/bin/sh"), QStringList{resolved} + arguments);
     if (pid == 0) return false;
     reapWhenEnded(pid);
     return true;

@@ -77,7 +77,7 @@ private:
 
 } // namespace
 
-pid_t spawnChild(const QString& program, const QStringList& arguments, ChildGrouping grouping) {
+pid_t spawnChild(const QString& program, const QStringList& arguments) {
     std::vector<QByteArray> storage;
     storage.push_back(program.toLocal8Bit());
     for (const QString& argument : arguments)
@@ -95,14 +95,9 @@ pid_t spawnChild(const QString& program, const QStringList& arguments, ChildGrou
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (grouping == ChildGrouping::ownSession) {
-        flags |= POSIX_SPAWN_SETSID; // a new session is a new process group too
-    } else {
-        posix_spawnattr_setpgroup(&attributes, 0);
-        flags |= POSIX_SPAWN_SETPGROUP;
-    }
-    posix_spawnattr_setflags(&attributes, flags);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);

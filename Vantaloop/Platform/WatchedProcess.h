@@ -9,19 +9,12 @@
 
 namespace vl {
 
-// Where a started program stands apart from us. Either way a signal meant for us (Ctrl+C in
-// our terminal) does not reach it.
-enum class ChildGrouping {
-    ownGroup,   // a process group of its own, in our session
-    ownSession, // a session of its own, as a detached program: no terminal, nothing of ours
-};
-
-// Starts a program (looked up in PATH) as a child with default signal handling. No shell: each
-// argument is one argv entry. Nothing runs in the child but the exec, so a failed exec (a
-// missing interpreter, a file that is no program) is reported here. Its pid, or 0 with errno
-// set when it could not be started.
-pid_t spawnChild(const QString& program, const QStringList& arguments,
-                 ChildGrouping grouping = ChildGrouping::ownGroup);
+// Starts a program (looked up in PATH) as a child with default signal handling and a process
+// group of its own, so a signal meant for us (Ctrl+C in our terminal) does not reach it. No
+// shell: each argument is one argv entry. Nothing runs in the child but the exec, so a failed
+// exec (a missing interpreter, a file that is no program) is reported here. Its pid, or 0 with
+// errno set when it could not be started.
+pid_t spawnChild(const QString& program, const QStringList& arguments);
 
 // Reaps a child of ours once it has ended, so it leaves no zombie behind. Any thread; the
 // watch lives on the main thread and holds one file descriptor until the child ends.

@@ -12,14 +12,14 @@ using namespace vl;
 
 namespace {
 
-// The program gets its arguments as given (no shell reads them), leads a session of its own,
-// and leaves no zombie once it has ended.
+// The program gets its arguments as given (no shell reads them), leads a process group of its
+// own (a Ctrl+C meant for us does not reach it), and leaves no zombie once it has ended.
 TEST(ProcessLauncher, StartsTheProgramDetachedWithItsArgumentsAsGiven) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString written = dir.filePath("a b'c $(x).txt");
     ASSERT_TRUE(ProcessLauncher::shared().startDetached(
-        "sh", {"-c", "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh",
+        "sh", {"-c", "echo $$ $(cut -d' ' -f5 /proc/$$/stat) > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh",
                written}));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(written); }, 10000));
     QFile file(written);
@@ -28,8 +28,8 @@ TEST(ProcessLauncher, StartsTheProgramDetachedWithItsArgumentsAsGiven) {
     ASSERT_EQ(ids.size(), 2);
     const pid_t pid = pid_t(ids[0].toLongLong());
     ASSERT_GT(pid, 0);
-    EXPECT_EQ(ids[1].toLongLong(), qint64(pid)) << "not in a session of its own";
-    EXPECT_NE(::getsid(0), pid);
+    EXPECT_EQ(ids[1].toLongLong(), qint64(pid)) << "not in a process group of its own";
+    EXPECT_NE(::getpgrp(), pid);
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000))
         << "the ended program was not reaped";
 }
