@@ -89,6 +89,8 @@ public:
     const QList<LinkTable>& links() const { return links_; }
     const QList<SpaceTable>& spaces() const { return spaces_; }
 
+    using IdCompletion = std::function<void(qint64 id)>;
+
     // --- Panels ---
     void loadPanels();
     void fetchPanels(std::function<void(QList<PanelTable>)> completion);
@@ -98,19 +100,32 @@ public:
     int nextPanelOrderIndex(std::optional<qint64> parentId);
     qint64 insertPanel(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
                        std::optional<double> width);
+    // These two wait for the queue (seeding, tests) and return the new row's id, 0 on failure.
     qint64 addPanel(const QString& name);
     qint64 addSubPanel(const QString& name, qint64 parentId);
-    // These three wait for the queue and say whether the row was written.
-    bool updatePanelName(qint64 panelId, const QString& name);
-    bool updatePanelWidth(qint64 panelId, std::optional<double> width);
-    bool updatePanelVisibility(qint64 panelId, bool visible);
+    // Queued: a main panel, or a sub-panel of `parentId`, after the last one there. The
+    // completion gets the new row's id, 0 on failure.
+    void addPanel(const QString& name, std::optional<qint64> parentId, IdCompletion completion);
+    // Queued; the completions, when given, learn on the main thread whether the row was written.
+    void updatePanelName(qint64 panelId, const QString& name,
+                         std::function<void(bool stored)> completion = {});
+    void updatePanelWidth(qint64 panelId, std::optional<double> width,
+                          std::function<void(bool stored)> completion = {});
+    void updatePanelVisibility(qint64 panelId, bool visible,
+                               std::function<void(bool stored)> completion = {});
+    // Queued, as are the moves below.
     void swapPanelOrder(qint64 firstId, qint64 secondId, const QList<PanelTable>& panels);
     void moveSubPanel(qint64 subPanelId, qint64 newParentId, const QList<PanelTable>& panels);
     void moveSubPanelBelow(qint64 movedId, qint64 targetId);
     void deletePanel(qint64 panelId);
 
     // --- Links ---
-    using IdCompletion = std::function<void(qint64 id)>;
+    // Where a queued write put a link: its row id (0 when the store refused it) and its order index.
+    struct PlacedLink {
+        qint64 id = 0;
+        int orderIndex = 0;
+    };
+    using PlacedCompletion = std::function<void(PlacedLink placed)>;
     void loadLinks();
     void fetchLinks(std::function<void(QList<LinkTable>)> completion);
     void setLinks(QList<LinkTable> links);
@@ -124,13 +139,21 @@ public:
     void insertWebLink(const QString& address, qint64 panelId, int orderIndex, const QString& title,
                        bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
                        IdCompletion completion = {});
+    // Both put the link at the panel's end. The order index (the largest plus 1, 1 when empty)
+    // is taken on the queue as the row goes in, so every write queued before it counts.
+    void appendLocalLink(const QString& path, qint64 panelId, LinkType type, std::optional<QString> title,
+                         PlacedCompletion completion);
+    void appendWebLink(const QString& address, qint64 panelId, const QString& title, bool useProxy,
+                       bool showInMenuBar, std::optional<QByteArray> icon, PlacedCompletion completion);
     // The completion, when given, learns on the main thread whether the edit was stored.
     void updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title,
                        bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
                        std::function<void(bool stored)> completion = {});
     void updateLinkOrder(const QString& path, qint64 panelId, int orderIndex);
-    // Many order changes in one transaction (a drag that reorders a whole panel).
-    void updateLinkOrders(const QList<LinkOrderChange>& changes);
+    // Many order changes in one transaction (a drag that reorders a whole panel). The
+    // completion, when given, learns on the main thread whether all were stored.
+    void updateLinkOrders(const QList<LinkOrderChange>& changes,
+                          std::function<void(bool stored)> completion = {});
     void updateLinkVisibility(const QString& path, bool visible);
     void updateLinkTitle(const QString& path, std::optional<QString> title);
     void updateLinkWindowState(const QString& path, std::optional<QString> windowState);
@@ -156,18 +179,20 @@ public:
     std::optional<QByteArray> getLinkIcon(qint64 linkId);
     void postLinkShortcutsChanged();
 
-    // --- Launcher model support (waited for on the queue) ---
-    // None when either read failed, so a caller never mistakes a failure for "no rows".
+    // --- Launcher model support ---
+    // Waited for on the queue (the model loads on a worker). None when either read failed, so a
+    // caller never mistakes a failure for "no rows".
     std::optional<LauncherRows> readLauncherRows();
-    // The order index for a link appended to a panel: the largest plus 1 (1 when empty).
-    int nextLinkOrderIndex(qint64 panelId);
-    // In one transaction: the panel's links at or after `orderIndex` move up by one and the
-    // path takes that place (its row is updated in place, or inserted). The row id, 0 on failure.
-    qint64 placeLinkAt(const QString& path, qint64 panelId, int orderIndex);
-    // In one transaction: the panel's other links at or after `orderIndex` move up by the number
-    // of rows, and the rows take `orderIndex`, `orderIndex` + 1, ... (inserted, or their existing
-    // rows updated in place). The row ids in the order given; empty (nothing written) on failure.
-    QList<qint64> placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
+    // Queued. In one transaction: the panel's links at or after `orderIndex` move up by one and
+    // the path takes that place (its row is updated in place, or inserted). The completion gets
+    // the row id, 0 on failure.
+    void placeLinkAt(const QString& path, qint64 panelId, int orderIndex, IdCompletion completion = {});
+    // Queued. In one transaction: the panel's other links at or after `orderIndex` move up by
+    // the number of rows, and the rows take `orderIndex`, `orderIndex` + 1, ... (inserted, or
+    // their existing rows updated in place). The completion gets the row ids in the order
+    // given; empty (nothing written) on failure.
+    void placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
+                      std::function<void(QList<qint64> ids)> completion = {});
     // Finds and deletes in one transaction the rows left dangling: links of panels that are
     // gone, and the shortcuts, icons and gesture bindings of links that are gone (a local
     // link's shortcut also when `targetIsMissing` says its file is). A link added meanwhile
@@ -217,6 +242,8 @@ private:
     qint64 insertPanelOnQueue(const QString& name, bool isSub, std::optional<qint64> parentId, int orderIndex,
                               std::optional<double> width);
     int nextPanelOrderIndexOnQueue(std::optional<qint64> parentId);
+    void updatePanel(const char* statement, std::function<void(sql::Statement&)> bind,
+                     std::function<void(bool)> completion);
     // Both return whether every statement ran; the caller's transaction rolls back otherwise.
     bool deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut);
     bool deleteLinkRowsOnQueue(qint64 linkId, std::optional<QString> path);
@@ -231,11 +258,19 @@ private:
     // Runs a write on the queue, handing `failure` to the log when it does not complete.
     void queueWrite(const char* statement, const char* failure, std::function<void(sql::Statement&)> bind);
 
-    void insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex, LinkType type,
-                    std::optional<QString> title, IdCompletion completion);
+    // No order index: the panel's next, taken on the queue.
+    void insertLink(const char* failure, const QString& path, qint64 panelId, std::optional<int> orderIndex,
+                    LinkType type, std::optional<QString> title, PlacedCompletion completion);
+    void writeWebLink(const QString& address, qint64 panelId, std::optional<int> orderIndex,
+                      const QString& title, bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon,
+                      PlacedCompletion completion);
+    int nextLinkOrderIndexOnQueue(qint64 panelId);
+    qint64 placeLinkOnQueue(const QString& path, qint64 panelId, int orderIndex);
+    QList<qint64> placeLinksOnQueue(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
     void updateLinkSetting(const char* sql, const char* failure, const QString& path,
                            const std::function<void(sql::Statement&)>& bindValue, bool reload);
-    void reloadLinksOnMain(IdCompletion completion, qint64 id);
+    // On the queue: publishes the links again, then answers on the main thread.
+    void reloadLinksThenAnswer(PlacedCompletion completion, PlacedLink placed);
 
     QString dbPath_;
     std::unique_ptr<DatabaseQueue> queue_;

@@ -21,76 +21,79 @@ std::optional<LauncherRows> DatabaseManager::readLauncherRows() {
     });
 }
 
-int DatabaseManager::nextLinkOrderIndex(qint64 panelId) {
-    return queue_->sync([this, panelId] {
-        sql::Statement max(db(), "SELECT MAX(order_index) FROM links WHERE panel_id = ?");
-        max.bind(1, panelId);
-        if (!max.next()) return 1;
-        return max.isNull(0) ? 1 : max.int32(0) + 1;
+qint64 DatabaseManager::placeLinkOnQueue(const QString& path, qint64 panelId, int orderIndex) {
+    sql::Transaction transaction(db());
+    sql::Statement shift(db(), "UPDATE links SET order_index = order_index + 1 "
+                               "WHERE panel_id = ? AND order_index >= ? AND path <> ?");
+    bool ok = transaction.active() && shift.bind(1, panelId).bindInt(2, orderIndex).bind(3, path).run();
+    qint64 id = 0;
+    if (ok) {
+        sql::Statement place(db(), "INSERT INTO links (path, panel_id, order_index) VALUES (?, ?, ?) "
+                                   "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
+                                   "order_index = excluded.order_index RETURNING id");
+        place.bind(1, path).bind(2, panelId).bindInt(3, orderIndex);
+        if (place.next()) id = place.int64(0);
+        ok = id > 0 && place.run();
+    }
+    if (!ok || !transaction.commit()) {
+        StoreLog::failure("Error moving link", db());
+        return 0;
+    }
+    return id;
+}
+
+void DatabaseManager::placeLinkAt(const QString& path, qint64 panelId, int orderIndex,
+                                  IdCompletion completion) {
+    queue_->async([this, path, panelId, orderIndex, completion = std::move(completion)] {
+        const qint64 id = placeLinkOnQueue(path, panelId, orderIndex);
+        if (completion) MainQueue::async(this, [completion, id] { completion(id); });
     });
 }
 
-qint64 DatabaseManager::placeLinkAt(const QString& path, qint64 panelId, int orderIndex) {
-    return queue_->sync([&]() -> qint64 {
-        sql::Transaction transaction(db());
-        sql::Statement shift(db(), "UPDATE links SET order_index = order_index + 1 "
-                                   "WHERE panel_id = ? AND order_index >= ? AND path <> ?");
-        bool ok = shift.bind(1, panelId).bindInt(2, orderIndex).bind(3, path).run();
-        qint64 id = 0;
-        if (ok) {
-            sql::Statement place(db(), "INSERT INTO links (path, panel_id, order_index) VALUES (?, ?, ?) "
-                                       "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
-                                       "order_index = excluded.order_index RETURNING id");
-            place.bind(1, path).bind(2, panelId).bindInt(3, orderIndex);
-            if (place.next()) id = place.int64(0);
-            ok = id > 0 && place.run();
-        }
-        if (!ok || !transaction.commit()) {
-            StoreLog::failure("Error moving link", db());
-            return 0;
-        }
-        return id;
-    });
-}
-
-QList<qint64> DatabaseManager::placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex) {
-    if (rows.isEmpty()) return {};
-    return queue_->sync([&]() -> QList<qint64> {
-        sql::Transaction transaction(db());
-        bool ok = transaction.active();
-        // The placed paths are left out of the shift: a link dropped again keeps its own row.
-        QString shiftSql = QStringLiteral("UPDATE links SET order_index = order_index + ? "
-                                          "WHERE panel_id = ? AND order_index >= ? AND path NOT IN (");
+QList<qint64> DatabaseManager::placeLinksOnQueue(const QList<NewLinkRow>& rows, qint64 panelId,
+                                                 int orderIndex) {
+    sql::Transaction transaction(db());
+    bool ok = transaction.active();
+    // The placed paths are left out of the shift: a link dropped again keeps its own row.
+    QString shiftSql = QStringLiteral("UPDATE links SET order_index = order_index + ? "
+                                      "WHERE panel_id = ? AND order_index >= ? AND path NOT IN (");
+    for (int i = 0; i < rows.size(); ++i)
+        shiftSql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    shiftSql += QLatin1Char(')');
+    const QByteArray shiftText = shiftSql.toUtf8();
+    if (ok) {
+        sql::Statement shift(db(), shiftText.constData());
+        shift.bindInt(1, int(rows.size())).bind(2, panelId).bindInt(3, orderIndex);
         for (int i = 0; i < rows.size(); ++i)
-            shiftSql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-        shiftSql += QLatin1Char(')');
-        const QByteArray shiftText = shiftSql.toUtf8();
-        if (ok) {
-            sql::Statement shift(db(), shiftText.constData());
-            shift.bindInt(1, int(rows.size())).bind(2, panelId).bindInt(3, orderIndex);
-            for (int i = 0; i < rows.size(); ++i)
-                shift.bind(4 + i, rows[i].path);
-            ok = shift.run();
-        }
-        QList<qint64> ids;
-        for (int i = 0; ok && i < rows.size(); ++i) {
-            sql::Statement place(
-                db(), "INSERT INTO links (path, panel_id, order_index, link_type) VALUES (?, ?, ?, ?) "
-                      "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
-                      "order_index = excluded.order_index RETURNING id");
-            place.bind(1, rows[i].path)
-                .bind(2, panelId)
-                .bindInt(3, orderIndex + i)
-                .bindInt(4, rawValue(rows[i].linkType));
-            const qint64 id = place.next() ? place.int64(0) : 0;
-            ok = id > 0 && place.run();
-            ids.append(id);
-        }
-        if (!ok || !transaction.commit()) {
-            StoreLog::failure("Error placing dropped links", db());
-            return {};
-        }
-        return ids;
+            shift.bind(4 + i, rows[i].path);
+        ok = shift.run();
+    }
+    QList<qint64> ids;
+    for (int i = 0; ok && i < rows.size(); ++i) {
+        sql::Statement place(db(),
+                             "INSERT INTO links (path, panel_id, order_index, link_type) VALUES (?, ?, ?, ?) "
+                             "ON CONFLICT(path) DO UPDATE SET panel_id = excluded.panel_id, "
+                             "order_index = excluded.order_index RETURNING id");
+        place.bind(1, rows[i].path)
+            .bind(2, panelId)
+            .bindInt(3, orderIndex + i)
+            .bindInt(4, rawValue(rows[i].linkType));
+        const qint64 id = place.next() ? place.int64(0) : 0;
+        ok = id > 0 && place.run();
+        ids.append(id);
+    }
+    if (!ok || !transaction.commit()) {
+        StoreLog::failure("Error placing dropped links", db());
+        return {};
+    }
+    return ids;
+}
+
+void DatabaseManager::placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
+                                   std::function<void(QList<qint64> ids)> completion) {
+    queue_->async([this, rows, panelId, orderIndex, completion = std::move(completion)] {
+        QList<qint64> ids = rows.isEmpty() ? QList<qint64>() : placeLinksOnQueue(rows, panelId, orderIndex);
+        if (completion) MainQueue::async(this, [completion, ids = std::move(ids)] { completion(ids); });
     });
 }
 

@@ -108,57 +108,107 @@ void DatabaseManager::addLink(const QString& path, qint64 panelId) {
     });
 }
 
-void DatabaseManager::reloadLinksOnMain(IdCompletion completion, qint64 id) {
-    MainQueue::async(this, [this, completion = std::move(completion), id] {
-        loadLinks();
-        if (completion) completion(id);
+int DatabaseManager::nextLinkOrderIndexOnQueue(qint64 panelId) {
+    sql::Statement max(db(), "SELECT MAX(order_index) FROM links WHERE panel_id = ?");
+    max.bind(1, panelId);
+    if (!max.next()) return 1;
+    return max.isNull(0) ? 1 : max.int32(0) + 1;
+}
+
+void DatabaseManager::reloadLinksThenAnswer(PlacedCompletion completion, PlacedLink placed) {
+    // Queued after the new list, so the completion sees it published.
+    loadLinksOnQueue();
+    MainQueue::async(this, [completion = std::move(completion), placed] {
+        if (completion) completion(placed);
     });
 }
 
-void DatabaseManager::insertLink(const char* failure, const QString& path, qint64 panelId, int orderIndex,
-                                 LinkType type, std::optional<QString> title, IdCompletion completion) {
+void DatabaseManager::insertLink(const char* failure, const QString& path, qint64 panelId,
+                                 std::optional<int> orderIndex, LinkType type, std::optional<QString> title,
+                                 PlacedCompletion completion) {
     queue_->async([=, this, completion = std::move(completion)] {
+        const int order = orderIndex.value_or(nextLinkOrderIndexOnQueue(panelId));
         sql::Statement upsert(db(), kUpsertLink);
-        upsert.bind(1, path)
-            .bind(2, panelId)
-            .bindInt(3, orderIndex)
-            .bindInt(4, rawValue(type))
-            .bind(5, title);
+        upsert.bind(1, path).bind(2, panelId).bindInt(3, order).bindInt(4, rawValue(type)).bind(5, title);
         const qint64 id = returnedId(upsert);
         if (id == 0) StoreLog::failure(failure, db());
-        reloadLinksOnMain(completion, id);
+        reloadLinksThenAnswer(completion, {id, order});
     });
 }
+
+namespace {
+
+DatabaseManager::PlacedCompletion answeringId(DatabaseManager::IdCompletion completion) {
+    if (!completion) return {};
+    return
+        [completion = std::move(completion)](DatabaseManager::PlacedLink placed) { completion(placed.id); };
+}
+
+const char* insertFailure(LinkType type) {
+    switch (type) {
+    case LinkType::application:
+        return "Error inserting app link";
+    case LinkType::folder:
+        return "Error inserting folder link";
+    case LinkType::file:
+    case LinkType::web:
+        break;
+    }
+    return "Error inserting file link";
+}
+
+} // namespace
 
 void DatabaseManager::insertAppLink(const QString& path, qint64 panelId, int orderIndex,
                                     std::optional<QString> title, IdCompletion completion) {
-    insertLink("Error inserting app link", path, panelId, orderIndex, LinkType::application, std::move(title),
-               std::move(completion));
+    insertLink(insertFailure(LinkType::application), path, panelId, orderIndex, LinkType::application,
+               std::move(title), answeringId(std::move(completion)));
 }
 
 void DatabaseManager::insertFolderLink(const QString& path, qint64 panelId, int orderIndex,
                                        std::optional<QString> title, IdCompletion completion) {
-    insertLink("Error inserting folder link", path, panelId, orderIndex, LinkType::folder, std::move(title),
-               std::move(completion));
+    insertLink(insertFailure(LinkType::folder), path, panelId, orderIndex, LinkType::folder, std::move(title),
+               answeringId(std::move(completion)));
 }
 
 void DatabaseManager::insertFileLink(const QString& path, qint64 panelId, int orderIndex,
                                      std::optional<QString> title, IdCompletion completion) {
-    insertLink("Error inserting file link", path, panelId, orderIndex, LinkType::file, std::move(title),
+    insertLink(insertFailure(LinkType::file), path, panelId, orderIndex, LinkType::file, std::move(title),
+               answeringId(std::move(completion)));
+}
+
+void DatabaseManager::appendLocalLink(const QString& path, qint64 panelId, LinkType type,
+                                      std::optional<QString> title, PlacedCompletion completion) {
+    insertLink(insertFailure(type), path, panelId, std::nullopt, type, std::move(title),
                std::move(completion));
 }
 
 void DatabaseManager::insertWebLink(const QString& address, qint64 panelId, int orderIndex,
                                     const QString& title, bool useProxy, bool showInMenuBar,
                                     std::optional<QByteArray> icon, IdCompletion completion) {
+    writeWebLink(address, panelId, orderIndex, title, useProxy, showInMenuBar, std::move(icon),
+                 answeringId(std::move(completion)));
+}
+
+void DatabaseManager::appendWebLink(const QString& address, qint64 panelId, const QString& title,
+                                    bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon,
+                                    PlacedCompletion completion) {
+    writeWebLink(address, panelId, std::nullopt, title, useProxy, showInMenuBar, std::move(icon),
+                 std::move(completion));
+}
+
+void DatabaseManager::writeWebLink(const QString& address, qint64 panelId, std::optional<int> orderIndex,
+                                   const QString& title, bool useProxy, bool showInMenuBar,
+                                   std::optional<QByteArray> icon, PlacedCompletion completion) {
     queue_->async([=, this, completion = std::move(completion)] {
         qint64 id = 0;
+        const int order = orderIndex.value_or(nextLinkOrderIndexOnQueue(panelId));
         {
             sql::Transaction transaction(db());
             sql::Statement upsert(db(), kUpsertWebLink);
             upsert.bind(1, address)
                 .bind(2, panelId)
-                .bindInt(3, orderIndex)
+                .bindInt(3, order)
                 .bindInt(4, rawValue(LinkType::web))
                 .bind(5, title);
             upsert.bindBool(6, useProxy).bindBool(7, showInMenuBar);
@@ -174,7 +224,7 @@ void DatabaseManager::insertWebLink(const QString& address, qint64 panelId, int 
                 id = 0;
             }
         }
-        reloadLinksOnMain(completion, id);
+        reloadLinksThenAnswer(completion, {id, order});
     });
 }
 
@@ -248,11 +298,12 @@ void DatabaseManager::updateLinkOrder(const QString& path, qint64 panelId, int o
     });
 }
 
-void DatabaseManager::updateLinkOrders(const QList<LinkOrderChange>& changes) {
-    queue_->sync([&] {
+void DatabaseManager::updateLinkOrders(const QList<LinkOrderChange>& changes,
+                                       std::function<void(bool stored)> completion) {
+    queue_->async([this, changes, completion = std::move(completion)] {
         sql::Transaction transaction(db());
         sql::Statement update(db(), "UPDATE links SET order_index = ? WHERE path = ? AND panel_id = ?");
-        bool ok = true;
+        bool ok = transaction.active();
         for (const LinkOrderChange& change : changes) {
             ok = update.bindInt(1, static_cast<int>(change.orderIndex))
                      .bind(2, change.path)
@@ -261,15 +312,18 @@ void DatabaseManager::updateLinkOrders(const QList<LinkOrderChange>& changes) {
                  ok;
             update.reset();
         }
-        if (!ok || !transaction.commit()) StoreLog::failure("Error reordering links", db());
+        if (!ok || !transaction.commit()) {
+            StoreLog::failure("Error reordering links", db());
+            ok = false;
+        }
+        if (completion) MainQueue::async(this, [completion, ok] { completion(ok); });
     });
 }
 
 void DatabaseManager::updateLinkVisibility(const QString& path, bool visible) {
-    queue_->sync([&] {
-        sql::Statement update(db(), "UPDATE links SET is_visible = ? WHERE path = ?");
-        update.bindBool(1, visible).bind(2, path).run();
-    });
+    updateLinkSetting(
+        "UPDATE links SET is_visible = ? WHERE path = ?", "Error updating link visibility", path,
+        [visible](sql::Statement& s) { s.bindBool(1, visible); }, false);
 }
 
 void DatabaseManager::updateLinkSetting(const char* statement, const char* failure, const QString& path,
@@ -279,7 +333,7 @@ void DatabaseManager::updateLinkSetting(const char* statement, const char* failu
         bindValue(update);
         update.bind(2, path);
         if (!update.run() && failure) StoreLog::failure(failure, db());
-        if (reload) MainQueue::async(this, [this] { loadLinks(); });
+        if (reload) loadLinksOnQueue(); // publishes on the main thread
     });
 }
 

@@ -137,34 +137,55 @@ qint64 DatabaseManager::insertPanel(const QString& name, bool isSub, std::option
 }
 
 qint64 DatabaseManager::addPanel(const QString& name) {
-    const int order = nextPanelOrderIndex(std::nullopt);
-    return insertPanel(name, false, std::nullopt, order, std::nullopt);
+    return queue_->sync([&] {
+        return insertPanelOnQueue(name, false, std::nullopt, nextPanelOrderIndexOnQueue(std::nullopt), {});
+    });
 }
 
 qint64 DatabaseManager::addSubPanel(const QString& name, qint64 parentId) {
-    const int order = nextPanelOrderIndex(parentId);
-    return insertPanel(name, true, parentId, order, std::nullopt);
+    return queue_->sync(
+        [&] { return insertPanelOnQueue(name, true, parentId, nextPanelOrderIndexOnQueue(parentId), {}); });
 }
 
-bool DatabaseManager::updatePanelName(qint64 panelId, const QString& name) {
-    return queue_->sync([&] {
-        sql::Statement update(db(), "UPDATE panels SET name = ? WHERE id = ?");
-        return update.bind(1, name).bind(2, panelId).run();
+void DatabaseManager::addPanel(const QString& name, std::optional<qint64> parentId, IdCompletion completion) {
+    queue_->async([this, name, parentId, completion = std::move(completion)] {
+        // The order index is taken here, with the row: panels added just before count.
+        const qint64 id = insertPanelOnQueue(name, parentId.has_value(), parentId,
+                                             nextPanelOrderIndexOnQueue(parentId), {});
+        if (completion) MainQueue::async(this, [completion, id] { completion(id); });
     });
 }
 
-bool DatabaseManager::updatePanelWidth(qint64 panelId, std::optional<double> width) {
-    return queue_->sync([&] {
-        sql::Statement update(db(), "UPDATE panels SET panel_width = ? WHERE id = ?");
-        return update.bind(1, width).bind(2, panelId).run();
+void DatabaseManager::updatePanel(const char* statement, std::function<void(sql::Statement&)> bind,
+                                  std::function<void(bool)> completion) {
+    queue_->async([this, statement, bind = std::move(bind), completion = std::move(completion)] {
+        sql::Statement update(db(), statement);
+        bind(update);
+        const bool stored = update.run();
+        if (!stored) StoreLog::failure("Error updating panel", db());
+        if (completion) MainQueue::async(this, [completion, stored] { completion(stored); });
     });
 }
 
-bool DatabaseManager::updatePanelVisibility(qint64 panelId, bool visible) {
-    return queue_->sync([&] {
-        sql::Statement update(db(), "UPDATE panels SET is_visible = ? WHERE id = ?");
-        return update.bindBool(1, visible).bind(2, panelId).run();
-    });
+void DatabaseManager::updatePanelName(qint64 panelId, const QString& name,
+                                      std::function<void(bool)> completion) {
+    updatePanel(
+        "UPDATE panels SET name = ? WHERE id = ?",
+        [=](sql::Statement& s) { s.bind(1, name).bind(2, panelId); }, std::move(completion));
+}
+
+void DatabaseManager::updatePanelWidth(qint64 panelId, std::optional<double> width,
+                                       std::function<void(bool)> completion) {
+    updatePanel(
+        "UPDATE panels SET panel_width = ? WHERE id = ?",
+        [=](sql::Statement& s) { s.bind(1, width).bind(2, panelId); }, std::move(completion));
+}
+
+void DatabaseManager::updatePanelVisibility(qint64 panelId, bool visible,
+                                            std::function<void(bool)> completion) {
+    updatePanel(
+        "UPDATE panels SET is_visible = ? WHERE id = ?",
+        [=](sql::Statement& s) { s.bindBool(1, visible).bind(2, panelId); }, std::move(completion));
 }
 
 void DatabaseManager::swapPanelOrder(qint64 firstId, qint64 secondId, const QList<PanelTable>& panels) {
@@ -174,14 +195,24 @@ void DatabaseManager::swapPanelOrder(qint64 firstId, qint64 secondId, const QLis
         StoreLog::failure("Panel doesn't exist");
         return;
     }
-    const int firstOrder = static_cast<int>(first->orderIndex);
-    const int secondOrder = static_cast<int>(second->orderIndex);
-    queue_->sync([&] {
+    queue_->async([this, firstId, secondId] {
+        // Read here, not from the published list: a swap queued just before may have changed them.
+        auto orderOf = [this](qint64 id) -> std::optional<int> {
+            sql::Statement query(db(), "SELECT order_index FROM panels WHERE id = ?");
+            query.bind(1, id);
+            return query.next() ? std::optional<int>(query.int32(0)) : std::nullopt;
+        };
+        const std::optional<int> firstOrder = orderOf(firstId);
+        const std::optional<int> secondOrder = orderOf(secondId);
+        if (!firstOrder || !secondOrder) {
+            StoreLog::failure("Panel doesn't exist");
+            return;
+        }
         sql::Transaction transaction(db());
         sql::Statement update(db(), "UPDATE panels SET order_index = ? WHERE id = ?");
-        bool ok = update.bindInt(1, secondOrder).bind(2, firstId).run();
+        bool ok = update.bindInt(1, *secondOrder).bind(2, firstId).run();
         update.reset();
-        ok = update.bindInt(1, firstOrder).bind(2, secondId).run() && ok;
+        ok = update.bindInt(1, *firstOrder).bind(2, secondId).run() && ok;
         if (!ok || !transaction.commit()) StoreLog::failure("Error swapping panel order", db());
     });
 }
@@ -193,19 +224,19 @@ void DatabaseManager::moveSubPanel(qint64 subPanelId, qint64 newParentId, const 
         StoreLog::failure("Invalid sub-panel or parent panel");
         return;
     }
-    const int order = nextPanelOrderIndex(newParentId);
-    queue_->sync([&] {
+    queue_->async([this, subPanelId, newParentId] {
         if (isSelfOrAncestor(db(), subPanelId, newParentId)) {
             StoreLog::failure("Refused to move a panel below itself");
             return;
         }
+        const int order = nextPanelOrderIndexOnQueue(newParentId);
         sql::Statement update(db(), "UPDATE panels SET parent_id = ?, order_index = ? WHERE id = ?");
         update.bind(1, newParentId).bindInt(2, order).bind(3, subPanelId).run();
     });
 }
 
 void DatabaseManager::moveSubPanelBelow(qint64 movedId, qint64 targetId) {
-    queue_->sync([&] {
+    queue_->async([this, movedId, targetId] {
         qint64 parentId = 0;
         int targetOrder = 0;
         {

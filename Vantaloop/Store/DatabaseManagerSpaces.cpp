@@ -78,8 +78,10 @@ void DatabaseManager::writeSpaceOnQueue(const SpaceTable& space) {
 }
 
 void DatabaseManager::saveSpace(const SpaceTable& space) {
-    queue_->sync([&] { writeSpaceOnQueue(space); });
-    loadSpaces();
+    queue_->async([this, space] {
+        writeSpaceOnQueue(space);
+        loadSpacesOnQueue(); // publishes on the main thread
+    });
 }
 
 void DatabaseManager::reorderSpaces(const QList<SpaceTable>& spaces) {
@@ -104,11 +106,11 @@ void DatabaseManager::reorderSpaces(const QList<SpaceTable>& spaces) {
 }
 
 void DatabaseManager::deleteSpace(qint64 spaceId) {
-    queue_->sync([&] {
+    queue_->async([this, spaceId] {
         sql::Statement remove(db(), "DELETE FROM spaces WHERE id = ?");
         if (!remove.bind(1, spaceId).run()) StoreLog::failure("Error deleting space", db());
+        loadSpacesOnQueue(); // publishes on the main thread
     });
-    loadSpaces();
 }
 
 } // namespace vl

@@ -10,8 +10,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace vl::test {
 
@@ -64,6 +68,49 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// Keeps the store's queue busy until released (or until a deadline, so that a caller that
+// waits on the queue shows up as a failed check rather than a hung test).
+class QueueHold {
+public:
+    explicit QueueHold(DatabaseManager& store)
+        : thread_([this, &store] {
+              store.onQueue([this] {
+                  std::unique_lock lock(mutex_);
+                  held_ = true;
+                  changed_.notify_all();
+                  if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; }))
+                      timedOut_ = true;
+              });
+          }) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+    ~QueueHold() {
+        release();
+        thread_.join();
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    // Whether the hold ran out before release: something waited on the queue meanwhile.
+    bool timedOut() {
+        std::lock_guard lock(mutex_);
+        return timedOut_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+    bool timedOut_ = false;
+    std::thread thread_;
 };
 
 // A store on a fresh file in a temporary folder.

@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,8 @@ public:
     // --- Published state ---
     const LinkMap& linkData() const { return linkData_; }
     std::optional<LinkData> link(const QString& path) const;
+    // Goes up with every change of the records: while it holds, a record read earlier is current.
+    quint64 contentVersion() const { return contentVersion_; }
     LauncherMode launcherMode() const { return launcherMode_; }
     bool isDialogShowing() const { return isDialogShowing_; }
     void setDialogShowing(bool showing);
@@ -102,6 +105,10 @@ public:
     // changes. A file's picture that is missing or older than the file is rebuilt with it.
     // `targetsLooked` follows on the main thread with the paths answered.
     void lookAtTarget(const QString& path);
+    // Has workers look again at the targets of the file and folder links already looked at (the
+    // tiles built): a file changed, gone or back meanwhile shows so, with a new picture when the
+    // file is newer than the one held. The last answers hold until then. For a show and reloads.
+    void lookAgainAtTargets();
 
     // --- Moving, ordering, removing ---
     void moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append);
@@ -134,11 +141,14 @@ public:
                         std::optional<QString> title = {});
     void insertApplicationLink(const QString& path, qint64 panelId, int orderIndex,
                                std::optional<QString> title = {});
-    // Dropped items placed after a tile: consecutive order indexes from `orderIndex`, written
-    // in one store transaction and then mirrored in the model. Applications the model does not
-    // know yet have their names read on a worker first. When the store refuses, a notice says
-    // so and the model is unchanged.
-    void insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex);
+    // Dropped items placed after a tile: consecutive order indexes from `orderIndex`, or right
+    // after the link at `afterPath` where it stands when they are placed (it may have moved
+    // since the drop). The model shows them at once; the store writes them in one transaction
+    // queued behind every earlier write. Applications the model does not know yet have their
+    // names read on a worker first, and later drops wait for them. When the store refuses, a
+    // notice says so and the records go back where the store has them.
+    void insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
+                       const QString& afterPath = {});
     void addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
                     bool showInMenuBar, std::optional<QByteArray> iconData,
                     std::function<void()> completion = {});
@@ -196,11 +206,24 @@ private:
     // `name`: an application's name read on a worker, for a path the model did not know.
     void placeLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                         std::optional<QString> title, LinkType type, std::optional<QString> name);
+    // Places the drops at the head of the line whose names are known, in the order dropped.
+    void placeReadyDrops();
     // `names`: applications' names read on a worker, by path.
     void placeDroppedLinks(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
                            const QHash<QString, QString>& names);
+    // After a refused write: the records as they were before it (none: not there before), then
+    // every record at the place the store holds.
+    void putBackRefused(const QHash<QString, std::optional<LinkData>>& before);
+    // Gives the records the panels and order indexes of their stored rows, read once every
+    // write queued before has run.
+    void mirrorStoredPlaces();
+    // Counts a write that places or orders links, queued from now on.
+    void noteOrderWrite() { ++orderWrites_; }
+    // The order index after the last link of a panel in the model (1 when empty).
+    int nextOrderIndexIn(qint64 panelId) const;
+    // `append`: the store takes the order index on its queue and the record follows it.
     // `previous`: the record of a link added again, put back when the store refuses.
-    void insertStored(const LinkData& record, std::optional<QString> title,
+    void insertStored(const LinkData& record, std::optional<QString> title, bool append,
                       std::optional<LinkData> previous = std::nullopt);
     void storeFailed(const QString& path, const QString& name, const std::optional<LinkData>& previous);
     void publishWebLink(LinkData record, std::function<void()> completion);
@@ -209,6 +232,7 @@ private:
                              bool showInMenuBar, const std::optional<QByteArray>& data, const QImage& icon);
     void mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew);
     void buildIconInBackground(const QString& path, LinkType type);
+    void queueTargetLook(const QString& path);
     void startTargetLooks();
     // What one worker learnt for one asked link.
     struct TargetAnswer {
@@ -246,6 +270,19 @@ private:
     QSet<QString> targetLooksPending_; // asked and not answered yet
     QStringList targetLookQueue_;      // asked this turn, handed to workers at its end
     Generation generation_ = 0;
+    // Drops waiting for their place, oldest first: one with new applications waits for their names.
+    struct PendingDrop {
+        quint64 id = 0;
+        QList<NewLinkRow> rows;
+        qint64 panelId = 0;
+        int orderIndex = 0;
+        QString afterPath;
+        QHash<QString, QString> names;
+        bool named = false;
+    };
+    std::deque<PendingDrop> pendingDrops_;
+    quint64 nextDropId_ = 1;
+    quint64 orderWrites_ = 0; // writes that place or order links, queued so far
     std::map<quint64, TimerHandle> newlyAddedTimers_;
     quint64 nextTimerId_ = 1;
     Observation thumbnailsObservation_;

@@ -23,6 +23,7 @@ void DataManager::storeFailed(const QString& path, const QString& name,
                               const std::optional<LinkData>& previous) {
     // A link that was not stored never stays in the model under a made-up id; one that was
     // already stored keeps its row, so its record goes back to what it was.
+    newlyAddedLinks_.remove(path);
     if (previous) {
         linkData_.insert(path, *previous);
         publish();
@@ -40,10 +41,35 @@ void DataManager::publishAdded(LinkData record, bool requestThumbnail) {
     if (requestThumbnail) requestFolderThumbnail(path);
 }
 
-void DataManager::insertStored(const LinkData& record, std::optional<QString> title,
+int DataManager::nextOrderIndexIn(qint64 panelId) const {
+    std::optional<qint64> largest;
+    for (const LinkData& record : linkData_)
+        if (record.panelId == panelId && (!largest || record.orderIndex > *largest))
+            largest = record.orderIndex;
+    return largest ? int(*largest) + 1 : 1;
+}
+
+void DataManager::insertStored(const LinkData& record, std::optional<QString> title, bool append,
                                std::optional<LinkData> previous) {
     const QString path = record.path;
     const QString name = record.displayName();
+    noteOrderWrite();
+    if (append) {
+        // The store takes the order index as the row goes in; the model's guess is the same
+        // unless the two differ, and then the stored one wins.
+        store_.appendLocalLink(path, record.panelId, record.linkType, title,
+                               [this, generation = generation_, path, name,
+                                previous = std::move(previous)](DatabaseManager::PlacedLink placed) {
+                                   if (generation != generation_) return;
+                                   if (placed.id <= 0) return storeFailed(path, name, previous);
+                                   if (changeRecord(path, [placed](LinkData& r) {
+                                           r.id = placed.id;
+                                           r.orderIndex = placed.orderIndex;
+                                       }))
+                                       publish();
+                               });
+        return;
+    }
     auto completion = [this, generation = generation_, path, name,
                        previous = std::move(previous)](qint64 id) {
         if (generation != generation_) return;
@@ -89,7 +115,9 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
 
 void DataManager::placeLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                                  std::optional<QString> title, LinkType type, std::optional<QString> name) {
-    const int order = orderIndex.value_or(store_.nextLinkOrderIndex(panelId));
+    // Appended: the model shows it at the end at once; the store takes the index on its queue.
+    const int order = orderIndex.value_or(nextOrderIndexIn(panelId));
+    const bool append = !orderIndex.has_value();
     const auto existing = linkData_.constFind(path);
     if (existing != linkData_.constEnd() && existing->panelId != APPS_PANEL_ID) {
         // Already a link: the store updates that row in place; the record keeps its settings.
@@ -101,7 +129,7 @@ void DataManager::placeLocalLink(const QString& path, qint64 panelId, std::optio
         linkData_.insert(path, record);
         publish();
         notify(localized("launcher.add.exists").arg(record.displayName()));
-        insertStored(record, title, previous);
+        insertStored(record, title, append, previous);
         return;
     }
     LinkData record;
@@ -119,7 +147,7 @@ void DataManager::placeLocalLink(const QString& path, qint64 panelId, std::optio
     } else {
         record.name = nameFromPath(path, type);
     }
-    insertStored(record, title);
+    insertStored(record, title, append);
     publishAdded(record, type == LinkType::folder);
     if (record.icon.isNull()) buildIconInBackground(path, type);
 }
@@ -150,9 +178,10 @@ void DataManager::insertApplicationLink(const QString& path, qint64 panelId, int
 void DataManager::publishWebLink(LinkData record, std::function<void()> completion) {
     const QString url = record.path;
     const QString name = record.displayName();
-    // Taken now, when the row goes in, not before a favicon fetch of many seconds: two links
-    // added meanwhile never share an index.
-    record.orderIndex = store_.nextLinkOrderIndex(record.panelId);
+    // Taken when the row goes in, not before a favicon fetch of many seconds: two links added
+    // meanwhile never share an index. The store takes it on its queue; the model shows its
+    // own guess at once, the same unless the two differ, and then the stored one wins.
+    record.orderIndex = nextOrderIndexIn(record.panelId);
     const auto found = linkData_.constFind(url);
     const std::optional<LinkData> previous =
         found != linkData_.constEnd() ? std::optional<LinkData>(*found) : std::nullopt;
@@ -169,14 +198,20 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
         record.zoom = old.zoom;
         record.isVisible = old.isVisible;
     }
-    store_.insertWebLink(url, record.panelId, int(record.orderIndex), record.title.value_or(QString()),
-                         record.useProxy, record.showInMenuBar, record.iconData,
-                         [this, generation = generation_, url, name, previous](qint64 id) {
-                             if (generation != generation_) return;
-                             if (id <= 0) return storeFailed(url, name, previous);
-                             if (changeRecord(url, [id](LinkData& r) { r.id = id; })) publish();
-                             if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
-                         });
+    noteOrderWrite();
+    store_.appendWebLink(
+        url, record.panelId, record.title.value_or(QString()), record.useProxy, record.showInMenuBar,
+        record.iconData,
+        [this, generation = generation_, url, name, previous](DatabaseManager::PlacedLink placed) {
+            if (generation != generation_) return;
+            if (placed.id <= 0) return storeFailed(url, name, previous);
+            if (changeRecord(url, [placed](LinkData& r) {
+                    r.id = placed.id;
+                    r.orderIndex = placed.orderIndex;
+                }))
+                publish();
+            if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+        });
     publishAdded(std::move(record), false);
     if (existed) notify(localized("launcher.add.exists").arg(name));
     if (completion) completion();

@@ -12,25 +12,30 @@
 namespace vl {
 
 void DataManager::mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew) {
-    store_.fetchLinks([this, generation = generation_, panelId, movedPath, markNew](QList<LinkTable> rows) {
-        if (generation != generation_) return;
-        for (const LinkTable& row : rows) {
-            if (row.panelId != panelId) continue;
-            changeRecord(row.path, [&](LinkData& record) {
-                record.panelId = row.panelId;
-                record.orderIndex = row.orderIndex;
-                record.id = row.id;
-            });
-        }
-        publish();
-        if (markNew) markLinkNewlyAdded(movedPath);
-    });
+    const quint64 asked = orderWrites_;
+    store_.fetchLinks(
+        [this, generation = generation_, panelId, movedPath, markNew, asked](QList<LinkTable> rows) {
+            if (generation != generation_) return;
+            // Read before a later write ran, the rows would undo it in the model: read again after it.
+            if (asked != orderWrites_) return mirrorPanelRows(panelId, movedPath, markNew);
+            for (const LinkTable& row : rows) {
+                if (row.panelId != panelId) continue;
+                changeRecord(row.path, [&](LinkData& record) {
+                    record.panelId = row.panelId;
+                    record.orderIndex = row.orderIndex;
+                    record.id = row.id;
+                });
+            }
+            publish();
+            if (markNew) markLinkNewlyAdded(movedPath);
+        });
 }
 
 void DataManager::moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append) {
     const auto it = linkData_.constFind(path);
     if (it == linkData_.constEnd()) return;
-    const qint64 previousPanel = it->panelId;
+    const LinkData previous = *it;
+    noteOrderWrite();
     if (targetPanelId == APPS_PANEL_ID) {
         store_.deleteLinkByPath(path);
         post([this, path] {
@@ -45,42 +50,39 @@ void DataManager::moveLink(const QString& path, qint64 targetPanelId, int target
     }
     if (append) {
         store_.addLink(path, targetPanelId);
-        mirrorPanelRows(targetPanelId, path, previousPanel == APPS_PANEL_ID);
+        mirrorPanelRows(targetPanelId, path, previous.panelId == APPS_PANEL_ID);
         return;
     }
-    // Insert: the model moves at once; the store shifts and places in one transaction.
-    // What the move changes is kept, so that a failed store puts the model back.
-    QList<PlacedRecord> before;
+    // Insert: the model moves at once; the store shifts and places in one transaction, queued
+    // behind every write made before, so quick moves and reorders end in the order made.
     for (LinkData& record : linkData_)
-        if (record.path == path ||
-            (record.panelId == targetPanelId && record.orderIndex >= targetOrderIndex)) {
-            before.append({record.path, record.panelId, record.orderIndex, record.id});
-            if (record.path != path) ++record.orderIndex;
-        }
+        if (record.path != path && record.panelId == targetPanelId && record.orderIndex >= targetOrderIndex)
+            ++record.orderIndex;
     changeRecord(path, [&](LinkData& record) {
         record.panelId = targetPanelId;
         record.orderIndex = targetOrderIndex;
     });
     publish();
-    if (previousPanel == APPS_PANEL_ID) markLinkNewlyAdded(path);
-    runWorker(
-        [this, path, targetPanelId, targetOrderIndex, before = std::move(before), generation = generation_] {
-            const bool placed = store_.placeLinkAt(path, targetPanelId, targetOrderIndex) > 0;
-            MainQueue::async(this, [this, path, targetPanelId, placed, before, generation] {
-                if (generation != generation_) return;
-                if (placed) return mirrorPanelRows(targetPanelId, path, false);
-                for (const PlacedRecord& old : before)
-                    changeRecord(old.path, [&old](LinkData& record) {
-                        record.panelId = old.panelId;
-                        record.orderIndex = old.orderIndex;
-                        record.id = old.id;
-                    });
-                publish();
-                const auto moved = linkData_.constFind(path);
-                notify(localized("launcher.edit.failed")
-                           .arg(moved != linkData_.constEnd() ? moved->displayName() : path));
-            });
-        });
+    if (previous.panelId == APPS_PANEL_ID) markLinkNewlyAdded(path);
+    store_.placeLinkAt(path, targetPanelId, targetOrderIndex,
+                       [this, path, previous, generation = generation_](qint64 id) {
+                           if (generation != generation_) return;
+                           if (id > 0) {
+                               if (changeRecord(path, [id](LinkData& record) { record.id = id; })) publish();
+                               return;
+                           }
+                           // The link goes back where it was; the others take their stored places.
+                           QHash<QString, std::optional<LinkData>> before;
+                           if (const auto now = linkData_.constFind(path); now != linkData_.constEnd()) {
+                               LinkData restored = *now;
+                               restored.panelId = previous.panelId;
+                               restored.orderIndex = previous.orderIndex;
+                               restored.id = previous.id;
+                               before.insert(path, restored);
+                           }
+                           putBackRefused(before);
+                           notify(localized("launcher.edit.failed").arg(previous.displayName()));
+                       });
 }
 
 void DataManager::reorderLink(qint64 panelId, int from, int to) {
@@ -91,10 +93,17 @@ void DataManager::reorderLink(qint64 panelId, int from, int to) {
     QList<LinkOrderChange> changes;
     for (int i = 0; i < links.size(); ++i)
         changes.append({links[i].path, panelId, i});
-    store_.updateLinkOrders(changes); // one transaction, waited for
     for (int i = 0; i < links.size(); ++i)
         changeRecord(links[i].path, [i](LinkData& record) { record.orderIndex = i; });
     publish();
+    noteOrderWrite();
+    // One transaction, queued; a refusal puts the panel back in its stored order.
+    store_.updateLinkOrders(changes,
+                            [this, generation = generation_, name = links[to].displayName()](bool stored) {
+                                if (generation != generation_ || stored) return;
+                                mirrorStoredPlaces();
+                                notify(localized("launcher.edit.failed").arg(name));
+                            });
 }
 
 void DataManager::removeMissingLink(const QString& path) {

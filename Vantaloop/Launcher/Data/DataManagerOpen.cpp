@@ -137,7 +137,7 @@ void DataManager::updateLinkZoom(const QString& path, double zoom) {
 }
 
 void DataManager::updateLinkVisibility(const QString& path, bool visible) {
-    store_.updateLinkVisibility(path, visible); // waited for
+    store_.updateLinkVisibility(path, visible);
     if (changeRecord(path, [&](LinkData& record) { record.isVisible = visible; })) publish();
 }
 

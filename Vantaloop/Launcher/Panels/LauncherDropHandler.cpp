@@ -37,6 +37,7 @@ public:
         spot.panelId = spot_.panelId;
         spot.targetIndex = spot_.targetIndex;
         spot.targetOrderIndex = spot_.targetOrderIndex;
+        spot.targetPath = spot_.targetPath;
         QThreadPool::globalInstance()->start([services = services_, spot, payload, offered, model] {
             QList<DroppedPath> found = droptargets::lookAtDroppedPaths(offered);
             MainQueue::async([services, spot, payload, model, found = std::move(found)] {
@@ -54,7 +55,8 @@ private:
         case DropSpot::Kind::linkTile:
         case DropSpot::Kind::appsTile:
             return droptargets::dropOnLinkTile(
-                services, {spot.panelId, spot.targetIndex, int(spot.targetOrderIndex)}, input);
+                services, {spot.panelId, spot.targetIndex, int(spot.targetOrderIndex), spot.targetPath},
+                input);
         case DropSpot::Kind::mainPanelHeader:
         case DropSpot::Kind::mainPanelHint:
             return droptargets::dropOnMainPanel(services, spot.panelId, input);

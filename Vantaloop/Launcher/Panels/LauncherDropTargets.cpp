@@ -104,7 +104,7 @@ bool dropOnLinkTile(const DropServices& services, const LinkTileTarget& target, 
         if (kind == LinkType::application && record && record->panelId != kApps)
             model.moveLink(path, kApps, 0, true);
     }
-    if (!rows.isEmpty()) model.insertLinksAt(rows, target.panelId, target.orderIndex + 1);
+    if (!rows.isEmpty()) model.insertLinksAt(rows, target.panelId, target.orderIndex + 1, target.path);
     updateLayout(services);
     return true;
 }

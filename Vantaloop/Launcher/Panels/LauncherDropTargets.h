@@ -37,11 +37,12 @@ struct DropServices {
 };
 
 // A link tile under the pointer: its panel (-1 in the apps column), its position in the
-// panel's list and its link's order index.
+// panel's list, its link's order index and path.
 struct LinkTileTarget {
     qint64 panelId = -1;
     int index = 0;
     int orderIndex = 0;
+    QString path;
 };
 
 namespace droptargets {

@@ -21,31 +21,38 @@ void PanelActions::republishPanels() {
     store_.fetchPanels([store](QList<PanelTable> panels) { store->setPanels(std::move(panels)); });
 }
 
+// The writes below are queued; their answers come back after these actions may be gone, so
+// they hold only the store (which outlives every view) and copies.
 void PanelActions::toggleVisibility(const PanelTable& panel) {
-    if (!store_.updatePanelVisibility(panel.id, !panel.isVisible))
-        reportFailure("launcher.panel.error.visibility_failed", panel.name);
-    store_.loadPanels();
+    store_.updatePanelVisibility(panel.id, !panel.isVisible, [name = panel.name](bool stored) {
+        if (!stored) reportFailure("launcher.panel.error.visibility_failed", name);
+    });
+    republishPanels();
 }
 
 void PanelActions::confirmRename(const PanelTable& panel, const QString& name) {
     if (name.isEmpty()) return;
-    if (!store_.updatePanelName(panel.id, name))
-        reportFailure("launcher.panel.error.rename_failed", panel.name);
+    store_.updatePanelName(panel.id, name, [name = panel.name](bool stored) {
+        if (!stored) reportFailure("launcher.panel.error.rename_failed", name);
+    });
     republishPanels();
 }
 
 void PanelActions::confirmAddSubPanel(const PanelTable& parent, const QString& name) {
-    if (store_.addSubPanel(name, parent.id) <= 0) {
-        reportFailure("launcher.panel.error.add_sub_panel_failed", name);
-        return;
-    }
     QPointer<DataManager> model(&model_);
     DatabaseManager* store = &store_;
-    store_.fetchPanels([store, model](QList<PanelTable> panels) {
-        if (!model) return;
-        store->setPanels(std::move(panels));
+    auto updateLayout = updateLayout_;
+    store_.addPanel(name, parent.id, [store, model, name, updateLayout](qint64 id) {
+        if (id <= 0) {
+            reportFailure("launcher.panel.error.add_sub_panel_failed", name);
+            return;
+        }
+        store->fetchPanels([store, model, updateLayout](QList<PanelTable> panels) {
+            if (!model) return;
+            store->setPanels(std::move(panels));
+            if (updateLayout) updateLayout(true);
+        });
     });
-    if (updateLayout_) updateLayout_(true);
 }
 
 void PanelActions::addPathLink(FileFolderDialogMode mode, const QString& path, qint64 panelId) {

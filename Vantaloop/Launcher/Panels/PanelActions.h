@@ -30,7 +30,7 @@ public:
 
 private:
     static void removePanel(DataManager& model, DatabaseManager& store, const PanelTable& panel);
-    void reportFailure(const char* key, const QString& panelName);
+    static void reportFailure(const char* key, const QString& panelName);
     void republishPanels();
 
     DataManager& model_;

@@ -26,6 +26,7 @@ struct DropSpot {
     qint64 panelId = -1;         // the panel or sub-panel dropped on; -1 for the apps column
     int targetIndex = 0;         // tiles: position in the panel's list, hidden links counted
     qint64 targetOrderIndex = 0; // tiles: the link's order index (0 in the apps column)
+    QString targetPath;          // tiles: the link's path
     bool acceptsFiles = true;    // file URLs besides text (the apps column takes text only)
     // Tiles: a link of the same panel moved from one position to another.
     std::function<void(int from, int to)> onReorder;

@@ -24,7 +24,10 @@ QWidget* sheetParent(QWidget* host) {
 
 PanelEditing::PanelEditing(PanelEnvironment& env)
     : QObject(&env), env_(env),
-      actions_(env.dataManager(), env.store(), [&env](bool delayed) { env.updateLayout(delayed); }) {}
+      // Weak: a queued write's answer may re-measure after the environment is gone.
+      actions_(env.dataManager(), env.store(), [weak = QPointer<PanelEnvironment>(&env)](bool delayed) {
+          if (weak) weak->updateLayout(delayed);
+      }) {}
 
 PanelEditing* PanelEditing::install(PanelEnvironment& env) {
     auto* editing = new PanelEditing(env);

@@ -120,6 +120,7 @@ DropSpot PanelLinkList::dropSpot(const Row& row) const {
     spot.panelId = panelId_;
     spot.targetIndex = row.index; // hidden links count
     spot.targetOrderIndex = row.link.orderIndex;
+    spot.targetPath = row.link.path;
     PanelEnvironment* env = &env_;
     const qint64 panel = panelId_;
     spot.onReorder = [env, panel](int from, int to) { env->dataManager().reorderLink(panel, from, to); };

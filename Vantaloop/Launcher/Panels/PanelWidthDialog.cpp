@@ -85,14 +85,17 @@ void PanelWidthDialog::useDefault() {
 void PanelWidthDialog::save() {
     const std::optional<double> width =
         panelWidth_ == defaultWidth() ? std::nullopt : std::optional<double>(panelWidth_);
-    if (!store_.updatePanelWidth(panelId_, width)) {
-        editingprompts::showError(localized("launcher.panel.error.width_failed").arg(panelName_));
-    } else {
-        DatabaseManager* store = &store_;
-        store_.fetchPanels([store](QList<PanelTable> panels) { store->setPanels(std::move(panels)); });
+    // Queued; the answer comes after this sheet has closed, so it holds only copies and the store.
+    DatabaseManager* store = &store_;
+    store_.updatePanelWidth(panelId_, width, [store, panelId = panelId_, name = panelName_](bool stored) {
+        if (!stored) {
+            editingprompts::showError(localized("launcher.panel.error.width_failed").arg(name));
+            return;
+        }
+        store->fetchPanels([store](QList<PanelTable> panels) { store->setPanels(std::move(panels)); });
         NotificationCenter::shared().post(QStringLiteral("PanelWidthChanged"),
-                                          {{QStringLiteral("panelId"), panelId_}});
-    }
+                                          {{QStringLiteral("panelId"), panelId}});
+    });
     accept();
 }
 

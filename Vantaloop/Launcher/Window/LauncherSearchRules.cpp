@@ -27,9 +27,10 @@ SearchIndex::SearchIndex(QList<LinkData> candidates) : candidates_(std::move(can
     entries_.reserve(std::size_t(candidates_.size()));
     positions_.reserve(candidates_.size());
     for (int i = 0; i < int(candidates_.size()); ++i) {
-        entries_.push_back(entryFor(candidates_[i]));
-        positions_.insert(candidates_[i].path, i);
+        entries_.push_back(entryFor(candidates_.at(i)));
+        positions_.insert(candidates_.at(i).path, i);
     }
+    sortByKey();
 }
 
 void SearchIndex::update(QList<LinkData> candidates) {
@@ -41,7 +42,7 @@ void SearchIndex::update(QList<LinkData> candidates) {
         positions_.insert(link.path, int(entries.size()));
         const auto it = previous.constFind(link.path);
         if (it != previous.constEnd()) {
-            const LinkData& old = candidates_[*it];
+            const LinkData& old = candidates_.at(*it);
             if (old.name == link.name && old.title == link.title) {
                 entries.push_back(std::move(entries_[std::size_t(*it)]));
                 continue;
@@ -51,6 +52,22 @@ void SearchIndex::update(QList<LinkData> candidates) {
     }
     candidates_ = std::move(candidates);
     entries_ = std::move(entries);
+    sortByKey();
+}
+
+// Key order by Unicode scalar values: the same for every query, so a typed character only
+// filters this order.
+void SearchIndex::sortByKey() {
+    byKey_.resize(entries_.size());
+    std::iota(byKey_.begin(), byKey_.end(), 0);
+    std::stable_sort(byKey_.begin(), byKey_.end(), [this](int a, int b) {
+        const auto& ka = entries_[std::size_t(a)].keyScalars;
+        const auto& kb = entries_[std::size_t(b)].keyScalars;
+        return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
+    });
+    // Positions changed: the last query's matches no longer narrow the next one.
+    lastQuery_.clear();
+    lastMatches_.clear();
 }
 
 bool SearchIndex::holdsTextsOf(const QHash<QString, LinkData>& records, SearchScope scope) const {
@@ -59,7 +76,7 @@ bool SearchIndex::holdsTextsOf(const QHash<QString, LinkData>& records, SearchSc
         if (!DataManager::inSearchScope(record, scope)) continue;
         const auto it = positions_.constFind(record.path);
         if (it == positions_.constEnd()) return false;
-        const LinkData& known = candidates_[*it];
+        const LinkData& known = candidates_.at(*it);
         if (known.name != record.name || known.title != record.title || known.linkType != record.linkType)
             return false;
         ++inScope;
@@ -67,39 +84,40 @@ bool SearchIndex::holdsTextsOf(const QHash<QString, LinkData>& records, SearchSc
     return inScope == candidates_.size();
 }
 
-std::vector<int> SearchIndex::matches(const QString& query) const {
-    std::vector<int> passing;
+std::vector<int> SearchIndex::matches(const QString& query) {
     if (query.isEmpty()) {
-        passing.resize(entries_.size());
-        std::iota(passing.begin(), passing.end(), 0);
-        return passing;
+        lastQuery_.clear();
+        lastMatches_.clear();
+        std::vector<int> all(entries_.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
     }
     const QString q = foldForSearch(query);
-    std::vector<char> prefix(entries_.size(), 0);
-    for (int i = 0; i < int(entries_.size()); ++i) {
+    // Whatever contains the longer query contains the shorter one it starts with.
+    const bool narrows = !lastQuery_.isEmpty() && q.size() > lastQuery_.size() && q.startsWith(lastQuery_);
+    std::vector<int> passing;
+    std::vector<int> prefixed;
+    std::vector<int> others;
+    for (int i : narrows ? lastMatches_ : byKey_) {
         const Entry& entry = entries_[std::size_t(i)];
         if (entry.name.contains(q) || (entry.title && entry.title->contains(q))) {
             passing.push_back(i);
-            prefix[std::size_t(i)] = entry.key.startsWith(q);
+            (entry.key.startsWith(q) ? prefixed : others).push_back(i);
         }
     }
-    std::stable_sort(passing.begin(), passing.end(), [&](int a, int b) {
-        if (prefix[std::size_t(a)] != prefix[std::size_t(b)])
-            return prefix[std::size_t(a)] > prefix[std::size_t(b)];
-        const auto& ka = entries_[std::size_t(a)].keyScalars;
-        const auto& kb = entries_[std::size_t(b)].keyScalars;
-        return std::lexicographical_compare(ka.begin(), ka.end(), kb.begin(), kb.end());
-    });
-    return passing;
+    lastQuery_ = q;
+    lastMatches_ = std::move(passing);
+    prefixed.insert(prefixed.end(), others.begin(), others.end());
+    return prefixed;
 }
 
-QList<LinkData> SearchIndex::results(const QString& query) const {
+QList<LinkData> SearchIndex::results(const QString& query) {
     if (query.isEmpty()) return candidates_;
     QList<LinkData> out;
     const std::vector<int> order = matches(query);
     out.reserve(qsizetype(order.size()));
     for (int i : order)
-        out.append(candidates_[i]);
+        out.append(candidates_.at(i));
     return out;
 }
 

@@ -16,8 +16,8 @@ namespace vl {
 // as one character or as E plus the combining accent finds the same link.
 QString foldForSearch(const QString& text);
 
-// The candidates of one search scope with their folded texts, made once per candidate list so
-// that a typed character only filters and sorts.
+// The candidates of one search scope with their folded texts and their order by key, made once
+// per candidate list so that a typed character only filters.
 class SearchIndex {
 public:
     SearchIndex() = default;
@@ -35,9 +35,11 @@ public:
     // An empty query gives every candidate in the list's own order; otherwise the links whose
     // name or title contains the query, those whose key (title, else name) starts with it
     // first, then by key, equal keys in list order.
-    QList<LinkData> results(const QString& query) const;
-    // The same as positions in candidates(), without copying a record.
-    std::vector<int> matches(const QString& query) const;
+    QList<LinkData> results(const QString& query);
+    // The same as positions in candidates(), without copying a record. A query that extends the
+    // one asked last is looked for only among that one's matches, unless the candidates were
+    // updated in between.
+    std::vector<int> matches(const QString& query);
 
 private:
     struct Entry {
@@ -47,10 +49,15 @@ private:
         std::vector<char32_t> keyScalars;
     };
     static Entry entryFor(const LinkData& link);
+    void sortByKey();
 
     QList<LinkData> candidates_;
     QHash<QString, int> positions_; // by path
     std::vector<Entry> entries_;
+    std::vector<int> byKey_; // positions by key, equal keys in list order
+    // The last query asked (folded) and its matches by key, for the next one to narrow.
+    QString lastQuery_;
+    std::vector<int> lastMatches_;
 };
 
 // Padding above and beside the result grid (also taken twice from the width for the columns),

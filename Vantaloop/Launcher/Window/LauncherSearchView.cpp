@@ -261,7 +261,7 @@ void LauncherSearchView::submitSelection() {
     // Recomputed first: Enter acts on what the query finds now, not on a stale list.
     recomputeFromModel();
     if (const auto chosen = submittedIndex(isSearchMode_, selectedIndex_, int(order_.size()))) {
-        openResult(candidates_[order_[std::size_t(*chosen)]]);
+        openResult(candidates_.at(order_[std::size_t(*chosen)]));
         return;
     }
     LauncherWin::shared().hide(true);

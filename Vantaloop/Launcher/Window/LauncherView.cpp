@@ -308,7 +308,7 @@ void LauncherView::startAddPanel() {
 }
 
 void LauncherView::addMainPanel(const QString& name) {
-    store_.addPanel(name);
+    store_.addPanel(name, std::nullopt, {}); // queued; the list read next follows it
     QPointer<DataManager> model(&model_);
     QPointer<DatabaseManager> store(&store_);
     store_.fetchPanels([model, store](QList<PanelTable> panels) {

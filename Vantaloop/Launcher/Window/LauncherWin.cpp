@@ -166,6 +166,8 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
         const bool kept = !window_.isNull();
         if (!kept && !createWindow()) return;
         open_ = true;
+        // Files may have changed while the launcher was hidden.
+        model().lookAgainAtTargets();
         // A kept window's views start the showing as new ones would.
         if (kept) {
             static_cast<LauncherSurface*>(window_.data())->armFirstPaint();

@@ -11,12 +11,31 @@ namespace vl {
 
 SearchResultGrid::SearchResultGrid(PanelEnvironment& env, QWidget* parent) : QWidget(parent), env_(env) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The tiles stand from the top: a change of height (the result count) repaints only what it
+    // uncovers or covers, not every tile in sight.
+    setAttribute(Qt::WA_StaticContents);
+}
+
+// Hidden at once: a tile past the results must not show in the frame painted before the delete.
+void SearchResultGrid::dispose(QWidget* tile) {
+    tile->hide();
+    tile->deleteLater();
 }
 
 void SearchResultGrid::clearTiles() {
-    for (QWidget* tile : tiles_)
-        tile->deleteLater();
+    for (const Tile& tile : std::as_const(tiles_))
+        dispose(tile.widget);
     tiles_.clear();
+}
+
+void SearchResultGrid::bind(Tile& tile, int index) {
+    const quint64 version = env_.dataManager().contentVersion();
+    const QString& path = candidates_.at(order_[std::size_t(index)]).path;
+    // While typing, most tiles in sight keep their record: they are not redrawn for it.
+    if (tile.path == path && tile.version == version) return;
+    LauncherPanelFactory::shared().setTileLink(tile.widget, recordAt(index));
+    tile.path = path;
+    tile.version = version;
 }
 
 void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected) {
@@ -27,20 +46,26 @@ void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector
     auto& factory = LauncherPanelFactory::shared();
     for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
         if (it.key() >= int(order_.size())) continue;
-        factory.setTileLink(it.value(), recordAt(it.key()));
-        factory.setTileSelected(it.value(), it.key() == selected_);
+        bind(it.value(), it.key());
+        factory.setTileSelected(it.value().widget, it.key() == selected_);
     }
     relayout();
 }
 
 void SearchResultGrid::refreshRecords() {
     auto& factory = LauncherPanelFactory::shared();
-    for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
-        if (it.key() < int(order_.size())) factory.setTileLink(it.value(), recordAt(it.key()));
+    const quint64 version = env_.dataManager().contentVersion();
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
+        if (it.key() >= int(order_.size())) continue;
+        // Always given again: a record that stayed the same may still have gained or lost its mark.
+        factory.setTileLink(it.value().widget, recordAt(it.key()));
+        it.value().path = candidates_.at(order_[std::size_t(it.key())]).path;
+        it.value().version = version;
+    }
 }
 
 LinkData SearchResultGrid::recordAt(int index) const {
-    const LinkData& candidate = candidates_[order_[std::size_t(index)]];
+    const LinkData& candidate = candidates_.at(order_[std::size_t(index)]);
     // The candidates are taken in with the model's changes a little later; the tiles show
     // the records as they are now.
     if (auto record = env_.dataManager().link(candidate.path)) return std::move(*record);
@@ -50,9 +75,9 @@ LinkData SearchResultGrid::recordAt(int index) const {
 void SearchResultGrid::setSelected(int selected) {
     if (selected == selected_) return;
     auto& factory = LauncherPanelFactory::shared();
-    if (QWidget* old = tiles_.value(selected_)) factory.setTileSelected(old, false);
+    if (QWidget* old = tileAt(selected_)) factory.setTileSelected(old, false);
     selected_ = selected;
-    if (QWidget* now = tiles_.value(selected_)) factory.setTileSelected(now, true);
+    if (QWidget* now = tileAt(selected_)) factory.setTileSelected(now, true);
 }
 
 void SearchResultGrid::setColumns(int columns) {
@@ -80,7 +105,7 @@ int SearchResultGrid::rowHeight() {
     if (!order_.empty() && cellWidth > 0) {
         // One tile measured off screen gives the row height for this width.
         QWidget* probe =
-            LauncherPanelFactory::shared().searchTile(env_, candidates_[order_.front()], false, nullptr);
+            LauncherPanelFactory::shared().searchTile(env_, candidates_.at(order_.front()), false, nullptr);
         rowHeight_ =
             probe->hasHeightForWidth() ? probe->heightForWidth(cellWidth) : probe->sizeHint().height();
         rowHeight_ = std::max(rowHeight_, 20);
@@ -114,21 +139,22 @@ void SearchResultGrid::relayout() {
     const int last = std::min(count - 1, (lastRow + 1) * columns_ - 1);
     for (auto it = tiles_.begin(); it != tiles_.end();) {
         if (it.key() < first || it.key() > last) {
-            it.value()->deleteLater();
+            dispose(it.value().widget);
             it = tiles_.erase(it);
         } else {
             ++it;
         }
     }
     auto& factory = LauncherPanelFactory::shared();
+    const quint64 version = env_.dataManager().contentVersion();
     for (int i = first; i <= last; ++i) {
-        QWidget* tile = tiles_.value(i);
-        if (!tile) {
-            tile = factory.searchTile(env_, recordAt(i), i == selected_, this);
-            tiles_.insert(i, tile);
+        auto it = tiles_.find(i);
+        if (it == tiles_.end()) {
+            QWidget* widget = factory.searchTile(env_, recordAt(i), i == selected_, this);
+            it = tiles_.insert(i, {widget, candidates_.at(order_[std::size_t(i)]).path, version});
         }
-        tile->setGeometry(cellRect(i, height));
-        tile->show();
+        it->widget->setGeometry(cellRect(i, height));
+        it->widget->show();
     }
 }
 

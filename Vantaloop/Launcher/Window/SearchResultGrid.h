@@ -34,7 +34,7 @@ public:
     void setVisibleArea(const QRect& area);
     int columns() const { return columns_; }
     // The tile at a result index, when it is built.
-    QWidget* tileAt(int index) const { return tiles_.value(index); }
+    QWidget* tileAt(int index) const { return tiles_.value(index).widget; }
     int builtTileCount() const { return int(tiles_.size()); }
 
 signals:
@@ -46,8 +46,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A built tile, and the record it shows: its path and the model's version when it was given.
+    struct Tile {
+        QWidget* widget = nullptr;
+        QString path;
+        quint64 version = 0;
+    };
     void relayout();
     void clearTiles();
+    // Gives a tile the record of the result at `index`, unless it shows that record already.
+    void bind(Tile& tile, int index);
+    static void dispose(QWidget* tile);
     int rowHeight();
     QRect cellRect(int index, int rowHeight) const;
 
@@ -59,7 +68,7 @@ private:
     QRect visible_;
     int rowHeight_ = 0;
     int rowHeightWidth_ = -1;
-    QMap<int, QWidget*> tiles_;
+    QMap<int, Tile> tiles_;
 };
 
 } // namespace vl

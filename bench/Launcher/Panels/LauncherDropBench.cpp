@@ -74,7 +74,8 @@ void BM_PlaceDroppedFilesInOneTransaction(benchmark::State& state) {
     Panel panel;
     const QList<NewLinkRow> rows = Panel::rows();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(panel.store->placeLinksAt(rows, 1, 500));
+        panel.store->placeLinksAt(rows, 1, 500);
+        panel.store->onQueue([] {}); // the transaction has run
         state.PauseTiming();
         panel.removeDropped();
         state.ResumeTiming();
@@ -87,7 +88,8 @@ void BM_PlaceDroppedFilesOneByOne(benchmark::State& state) {
     const QList<NewLinkRow> rows = Panel::rows();
     for (auto _ : state) {
         for (int i = 0; i < rows.size(); ++i)
-            benchmark::DoNotOptimize(panel.store->placeLinkAt(rows[i].path, 1, 500 + i));
+            panel.store->placeLinkAt(rows[i].path, 1, 500 + i);
+        panel.store->onQueue([] {}); // every transaction has run
         state.PauseTiming();
         panel.removeDropped();
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 // Launcher window timings: from the toggle to the window's first paint with 20 panels, 1,000
 // links and 300 applications (median and p95 over the runs), a character typed into a freshly
-// opened search over 10,000 links and 300 applications while the model publishes, and entering
+// opened search over 10,000 links and 300 applications while the model publishes (after the
+// search has painted, and ahead of its first paint), and entering
 // panel editing; and the first show after a start, with link targets and a background picture
 // still to be read.
 #include "Base/SettingsStore.h"
@@ -242,55 +243,152 @@ private:
     QPointer<QWidget> widget_;
 };
 
-// Typing into a search opened fresh in every round: the search is shown (which rescans the
-// installed applications and loads missing icons, so the model publishes while the user types),
-// then three characters are typed 40 ms apart as key events to the focused box. A sample runs
-// from posting the key, behind whatever the event queue holds at that moment, until the grid
-// holds the new query's results. 10,000 links over 50 panels and 300 applications. Leaves out
-// the paint of the grid and the window system's key delivery.
-void BM_SearchTypedCharacter(benchmark::State& state) {
-    useDesktopScreens();
-    World world(50, 10000);
-    auto& win = LauncherWin::shared();
-    win.useModel(world.model.get(), world.store.get());
-    const char* words[] = {"doc", "fol", "app", "123", "ent"};
-    std::vector<double> samples;
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+// Notes the first paint in a search view's window once the view holds the results of `query`.
+// Qt paints all of a window's changes of one turn in one frame, so that frame shows the refilled
+// grid (or the not-found text) with the typed text: the frame the user sees.
+class ResultPaintWatch final : public QObject {
+public:
+    explicit ResultPaintWatch(LauncherSearchView* view) : view_(view) { qApp->installEventFilter(this); }
+    ~ResultPaintWatch() override { qApp->removeEventFilter(this); }
+    QString query;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || painted || !view_ || view_->shownQuery() != query) return false;
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == view_->window())
+            painted = true;
+        return false;
+    }
+
+private:
+    QPointer<LauncherSearchView> view_;
+};
+
+// The typing benchmarks' desktop: 10,000 links over 50 panels and 300 applications, in a
+// launcher kept between rounds.
+struct TypingRig {
+    bool screens = (useDesktopScreens(), true); // before the model, as the benchmarks above
+    World world{50, 10000};
+    LauncherWin& win = LauncherWin::shared();
+    bool painted = false;
+    QObject context; // the connection ends with the rig
+
+    TypingRig() {
+        win.useModel(world.model.get(), world.store.get());
+        QObject::connect(&win, &LauncherWin::firstPainted, &context, [this] { painted = true; });
+    }
+    ~TypingRig() {
+        closeLauncher();
+        win.useModel(nullptr, nullptr);
+    }
+    // Opens the search fresh; the show rescans the installed applications and loads missing
+    // icons, so the model publishes while the user types.
+    LauncherSearchView* open() {
+        painted = false;
         win.show(LauncherMode::search, false);
         World::spin([&] { return win.isShown() && win.rootView() && win.rootView()->searchView(); });
-        QPointer<LauncherSearchView> view = win.rootView()->searchView();
-        SearchFieldState& field = win.rootView()->searchState();
-        const QString word = QString::fromLatin1(words[round++ % 5]);
-        double slowest = 0;
-        for (int c = 0; c < word.size(); ++c) {
-            const QString typed = word.left(c + 1);
-            const auto start = std::chrono::steady_clock::now();
-            QCoreApplication::postEvent(view->searchBox(),
-                                        new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, word.mid(c, 1)));
-            World::spin([&] { return !view || (field.text() == typed && view->shownQuery() == typed); });
-            if (!view) {
-                state.SkipWithError("the search view went away while typing");
-                break;
-            }
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            samples.push_back(ms);
-            slowest = std::max(slowest, ms);
-            idleFor(40);
-        }
-        state.SetIterationTime(std::max(slowest, 0.001) / 1000.0);
+        return win.rootView()->searchView();
+    }
+    void close() {
         win.hide(false);
         World::spin([&] { return !win.isShown() && !win.isHiding(); });
         idleFor(20);
-        state.ResumeTiming();
+    }
+};
+
+// The time from posting a key (behind whatever the event queue holds) until the window has painted
+// the new query's results, and until the view first held them.
+struct KeyTiming {
+    double painted_ms = -1;
+    double held_ms = -1;
+};
+
+KeyTiming typeKey(LauncherSearchView* view, const QString& before, QChar key) {
+    QPointer<LauncherSearchView> guarded(view);
+    ResultPaintWatch watch(view);
+    watch.query = before + key;
+    KeyTiming timing;
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    QCoreApplication::postEvent(view->searchBox(), new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, key));
+    World::spin([&] {
+        if (!guarded) return true;
+        if (timing.held_ms < 0 && guarded->shownQuery() == watch.query) timing.held_ms = since();
+        return watch.painted;
+    });
+    if (guarded && watch.painted) timing.painted_ms = since();
+    return timing;
+}
+
+const char* const kTypedWords[] = {"doc", "fol", "app", "123", "ent"};
+
+// A user opening the search and typing: the search is opened fresh in every round and, once its
+// window has painted, three characters are typed 40 ms apart as key events to the focused box,
+// with the events of those 40 ms processed (the rescan's and icon batches' publishes land between
+// and behind the keys). A sample runs from posting the key until the window has painted the frame
+// that shows the new query's results in the grid (or the not-found text), the frame the user
+// sees; the production matcher and grid do the work. median_ms and p95_ms are these samples;
+// held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass in which the view
+// first holds the results (in most samples the same pass paints them). 10,000 links over 50
+// panels and 300 applications. Leaves out the window system's key delivery, and the X server's
+// and a compositor's work after Qt has handed the frame over.
+void BM_SearchTypedCharacter(benchmark::State& state) {
+    TypingRig rig;
+    std::vector<double> samples, held;
+    int round = 0;
+    for (auto _ : state) {
+        LauncherSearchView* view = rig.open();
+        World::spin([&] { return rig.painted; });
+        const QString word = QString::fromLatin1(kTypedWords[round++ % 5]);
+        double slowest = 0;
+        for (int c = 0; c < word.size(); ++c) {
+            const KeyTiming timing = typeKey(view, word.left(c), word[c]);
+            if (timing.painted_ms < 0) {
+                state.SkipWithError("the search view went away while typing");
+                break;
+            }
+            samples.push_back(timing.painted_ms);
+            held.push_back(timing.held_ms);
+            slowest = std::max(slowest, timing.painted_ms);
+            idleFor(40);
+        }
+        state.SetIterationTime(std::max(slowest, 0.001) / 1000.0);
+        rig.close();
     }
     reportFigures(state, samples);
-    closeLauncher();
-    win.useModel(nullptr, nullptr);
+    state.counters["held_median_ms"] = percentile(held, 0.5);
+    state.counters["held_p95_ms"] = percentile(held, 0.95);
 }
 BENCHMARK(BM_SearchTypedCharacter)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// A key typed ahead of the search's first paint: the search is opened fresh in every round, and
+// one character is posted as soon as the launcher counts as shown, before its window has mapped
+// and painted. A sample runs until the window has painted that character's results, so it holds
+// the map, the window system's expose and the window's whole first paint. Same model as above;
+// leaves out the same as above.
+void BM_SearchTypeaheadCharacter(benchmark::State& state) {
+    TypingRig rig;
+    std::vector<double> samples;
+    int round = 0;
+    for (auto _ : state) {
+        LauncherSearchView* view = rig.open();
+        const QString word = QString::fromLatin1(kTypedWords[round++ % 5]);
+        const KeyTiming timing = typeKey(view, QString(), word[0]);
+        if (timing.painted_ms < 0) {
+            state.SkipWithError("the search view went away while typing");
+            break;
+        }
+        samples.push_back(timing.painted_ms);
+        state.SetIterationTime(std::max(timing.painted_ms, 0.001) / 1000.0);
+        idleFor(40);
+        rig.close();
+    }
+    reportFigures(state, samples);
+}
+BENCHMARK(BM_SearchTypeaheadCharacter)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Entering panel editing from the shown launcher (the editing button) until the window paints
 // with the apps column and the hidden panels: 20 panels, 1,000 links, 300 applications. Leaving

@@ -206,6 +206,7 @@ TEST_F(LinkOperations, ReorderRenumbersThePanelAndIgnoresBadPositions) {
     model->reorderLink(panel, 0, 2);
     EXPECT_EQ(record(paths[0]).orderIndex, 2);
     EXPECT_EQ(record(paths[1]).orderIndex, 0);
+    settle(*store);
     EXPECT_EQ(storedOrder(paths[0]), 2);
     EXPECT_EQ(storedOrder(paths[2]), 1);
     model->reorderLink(panel, 0, 5);
@@ -354,8 +355,9 @@ TEST_F(LinkOperations, AttributeUpdatesWriteTheRowAndMirrorTheRecord) {
     model->updateLinkTitle(path, QString("Custom"));
     EXPECT_EQ(record(path).displayName(), "Custom");
     model->updateLinkVisibility(path, false);
-    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT is_visible FROM links"), 0); // written first
-    EXPECT_FALSE(record(path).isVisible);
+    EXPECT_FALSE(record(path).isVisible); // at once
+    settle(*store);
+    EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT is_visible FROM links"), 0);
     model->updateLinkZoom("/not/a/link", 2.0);
     model->updateLinkZoom(path, 1.5);
     settleAll();

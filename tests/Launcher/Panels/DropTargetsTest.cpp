@@ -36,12 +36,12 @@ TEST_F(DropTargets, TileDropsReorderInsideAPanelAndPlaceAfterTheTileFromAnother)
     loadModel();
 
     // "three" dropped on the first tile of its own panel.
-    EXPECT_TRUE(dropOnLinkTile(services(), {a, 0, 1}, payload(dragpayload::appDragPayload(a, three))));
+    EXPECT_TRUE(dropOnLinkTile(services(), {a, 0, 1, one}, payload(dragpayload::appDragPayload(a, three))));
     EXPECT_EQ(modelLinks(a), (QStringList{three + "@0", one + "@1", two + "@2"}));
     EXPECT_EQ(storedLinks(a), modelLinks(a));
 
     // "other" from panel B dropped on the tile "one" (order index 1): it goes after it.
-    EXPECT_TRUE(dropOnLinkTile(services(), {a, 1, 1}, payload(dragpayload::appDragPayload(b, other))));
+    EXPECT_TRUE(dropOnLinkTile(services(), {a, 1, 1, one}, payload(dragpayload::appDragPayload(b, other))));
     EXPECT_EQ(modelLinks(a), (QStringList{three + "@0", one + "@1", other + "@2", two + "@3"}));
     EXPECT_EQ(storedLinks(a), modelLinks(a));
     EXPECT_TRUE(storedLinks(b).isEmpty());
@@ -57,7 +57,7 @@ TEST_F(DropTargets, SeveralFilesOnOneTileGetConsecutiveIndexesInStoreAndModel) {
     const QString folder = makeFolder("dropped folder");
     const QString file = makeFile("notes:1.txt");
 
-    EXPECT_TRUE(dropOnLinkTile(services(), {panel, 0, 4}, files({folder, file})));
+    EXPECT_TRUE(dropOnLinkTile(services(), {panel, 0, 4, four}, files({folder, file})));
     const QStringList expected{four + "@4", folder + "@5", file + "@6", five + "@7", six + "@8"};
     EXPECT_EQ(storedLinks(panel), expected);
     EXPECT_EQ(modelLinks(panel), expected);
@@ -76,10 +76,11 @@ TEST_F(DropTargets, TheAppsColumnTakesApplicationsOnlyAndKeepsNoRowsOfItsOwn) {
     loadModel();
 
     EXPECT_FALSE(dropOnAppsColumn(services(), payload(dragpayload::appDragPayload(panel, folder))));
-    EXPECT_FALSE(dropOnLinkTile(services(), {-1, 0, 0}, payload(dragpayload::appDragPayload(panel, folder))));
+    EXPECT_FALSE(
+        dropOnLinkTile(services(), {-1, 0, 0, {}}, payload(dragpayload::appDragPayload(panel, folder))));
     EXPECT_EQ(record(folder).panelId, panel);
 
-    EXPECT_TRUE(dropOnLinkTile(services(), {-1, 0, 0}, payload(dragpayload::appDragPayload(panel, app))));
+    EXPECT_TRUE(dropOnLinkTile(services(), {-1, 0, 0, {}}, payload(dragpayload::appDragPayload(panel, app))));
     settleAll();
     EXPECT_EQ(record(app).panelId, DataManager::APPS_PANEL_ID);
     EXPECT_EQ(rowsWithPanel(-1), 0);
@@ -94,7 +95,7 @@ TEST_F(DropTargets, FilesDroppedOnAnAppsTileOnlyMoveApplicationsBack) {
     loadModel();
     const QString folder = makeFolder("loose");
 
-    EXPECT_TRUE(dropOnLinkTile(services(), {-1, 0, 0}, files({folder, app})));
+    EXPECT_TRUE(dropOnLinkTile(services(), {-1, 0, 0, {}}, files({folder, app})));
     settleAll();
     EXPECT_FALSE(model->link(folder).has_value());
     EXPECT_EQ(record(app).panelId, DataManager::APPS_PANEL_ID);

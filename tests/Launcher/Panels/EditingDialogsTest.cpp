@@ -302,16 +302,31 @@ TEST_F(EditingDialogs, PanelStoreFailuresAreShown) {
     const PanelTable panel = store->mainPanels().value(0);
     ASSERT_TRUE(storeFixture.raw().exec(
         "CREATE TRIGGER refuse BEFORE UPDATE ON panels BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    ASSERT_TRUE(storeFixture.raw().exec(
+        "CREATE TRIGGER refuseNew BEFORE INSERT ON panels BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     PanelActions actions(*model, *store);
-    actions.confirmRename(panel, "Other");
-    actions.toggleVisibility(panel);
-    PanelWidthDialog width(*store, panel.id, panel.name, std::nullopt);
-    width.setPanelWidth(150);
-    width.save();
-    settleAll();
+    {
+        // The writes are queued: nothing waits for the busy store, and the answers come later.
+        QueueHold hold(*store);
+        actions.confirmRename(panel, "Other");
+        actions.toggleVisibility(panel);
+        PanelWidthDialog width(*store, panel.id, panel.name, std::nullopt);
+        width.setPanelWidth(150);
+        width.save();
+        actions.confirmAddSubPanel(panel, "Sub");
+        EXPECT_FALSE(hold.timedOut()) << "the interface thread waited for the store";
+        EXPECT_TRUE(errors.isEmpty());
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return errors.size() == 4;
+    }));
     EXPECT_EQ(errors, (QStringList{localized("launcher.panel.error.rename_failed").arg("Locked"),
                                    localized("launcher.panel.error.visibility_failed").arg("Locked"),
-                                   localized("launcher.panel.error.width_failed").arg("Locked")}));
+                                   localized("launcher.panel.error.width_failed").arg("Locked"),
+                                   localized("launcher.panel.error.add_sub_panel_failed").arg("Sub")}));
+    EXPECT_EQ(store->mainPanels().value(0).name, "Locked");
+    EXPECT_TRUE(store->subPanels(panel.id).isEmpty());
 }
 
 } // namespace

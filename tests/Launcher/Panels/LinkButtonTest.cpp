@@ -288,6 +288,25 @@ TEST_F(LinkButtonTest, TheTileLearnsItsIconAndTargetFromWorkersAndDropsAnswersFo
         << "disk or decode work on the interface thread";
 }
 
+TEST_F(LinkButtonTest, AThumbnailSettingChangeBuildsTheShownFilePicturesAgain) {
+    const QString path = makeFile("notes.txt");
+    model->addFileLink(path, panel);
+    settleAll();
+    LinkButton tile(*env, record(path), LinkButton::Options::panelTile());
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return tile.targetExists() == true && !tile.showsPlaceholder();
+    }));
+    const int onMainBefore = blockingwork::countOnMainThread();
+    model->thumbnailsConfigChanged();
+    // Dropped, then built again on a worker for the tile that shows it; not left empty.
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !record(path).icon.isNull() && !tile.showsPlaceholder();
+    }));
+    EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "built on the interface thread";
+}
+
 TEST_F(LinkButtonTest, WebIconsAreDecodedOnWorkersAndACorruptOrHugeOneLeavesTheSymbol) {
     auto png = [](QSize size) {
         QImage image(size, QImage::Format_ARGB32);

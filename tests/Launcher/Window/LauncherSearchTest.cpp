@@ -32,9 +32,8 @@ QStringList names(const QList<LinkData>& links) {
 }
 
 TEST(LauncherSearchRules, OrderingTable) {
-    const SearchIndex index({made("Notes"), made("Quillon", QString("Terminal")), made("Text Edit"),
-                             made("Teams"), made("Docs", QString("Team Docs")), made("Sandal"), made("Brisa"),
-                             made("te")});
+    SearchIndex index({made("Notes"), made("Quillon", QString("Terminal")), made("Text Edit"), made("Teams"),
+                       made("Docs", QString("Team Docs")), made("Sandal"), made("Brisa"), made("te")});
     struct Row {
         const char* query;
         QStringList expected;
@@ -59,11 +58,57 @@ TEST(LauncherSearchRules, OrderingTable) {
 TEST(LauncherSearchRules, MatchingFoldsCaseAndComposition) {
     const QString composed = QString::fromUtf8("\xC3\x89tude");    // É as one character
     const QString decomposed = QString::fromUtf8("E\xCC\x81tude"); // E + combining acute
-    const SearchIndex index({made(composed), made(QString::fromUtf8("R\xC3\xA9sum\xC3\xA9"))});
+    SearchIndex index({made(composed), made(QString::fromUtf8("R\xC3\xA9sum\xC3\xA9"))});
     EXPECT_EQ(index.results(decomposed).size(), 1);
     EXPECT_EQ(index.results(QString::fromUtf8("\xC3\xA9tu")).size(), 1);
     EXPECT_EQ(index.results(QString::fromUtf8("e\xCC\x81tu")).size(), 1);
     EXPECT_EQ(index.results(QString::fromUtf8("RE\xCC\x81SUM")).size(), 1);
+}
+
+// A query that extends the last one is looked for among that one's matches only; whatever was
+// typed, deleted or changed in between, the results are those a fresh index gives.
+TEST(LauncherSearchRules, NarrowedQueriesFindWhatAFullFilterFinds) {
+    const QString etude = QString::fromUtf8("\xC3\x89tude");
+    const QList<LinkData> first = {
+        made("Text Edit"), made("Tessel"), made("Notes"), made("Tamber"), made("Docs", QString("Team Docs")),
+        made(etude),       made("Ebony")};
+    QList<LinkData> renamed = first; // one renamed, one added: a refresh of the index
+    renamed[1].name = "Textbook";
+    renamed << made("Texture");
+    const QList<LinkData> otherScope = {made("Notes"), made("Tessel")};
+    struct Step {
+        const char* query;
+        const QList<LinkData>* updateTo = nullptr; // the index is refreshed before this query
+    };
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Row rows[] = {
+        {"typed on", {{"t"}, {"te"}, {"tex"}, {"text"}}},
+        {"characters deleted", {{"text"}, {"tex"}, {"te"}, {"t"}}},
+        {"the last character replaced", {{"te"}, {"tes"}, {"tex"}}},
+        {"an empty query in between", {{"te"}, {""}, {"tex"}}},
+        {"a longer query that does not extend the last", {{"no"}, {"tes"}}},
+        {"renamed and added between", {{"te"}, {"tex", &renamed}, {"text"}}},
+        {"another scope between", {{"t"}, {"te", &otherScope}, {"tes"}}},
+        {"renamed after the last key", {{"te"}, {"tex"}, {"text", &renamed}}},
+        {"an accent composed onto the last letter", {{"e"}, {"e\xCC\x81"}, {"e\xCC\x81t"}}},
+    };
+    for (const Row& row : rows) {
+        SearchIndex index(first);
+        QList<LinkData> current = first;
+        for (const Step& step : row.steps) {
+            if (step.updateTo) {
+                current = *step.updateTo;
+                index.update(current);
+            }
+            const QString query = QString::fromUtf8(step.query);
+            SearchIndex fresh(current);
+            EXPECT_EQ(names(index.results(query)), names(fresh.results(query)))
+                << row.what << ": " << step.query;
+        }
+    }
 }
 
 TEST(LauncherSearchRules, SelectionAtTheEdges) {
@@ -195,6 +240,24 @@ TEST_F(LauncherSearchViewTest, ABurstOfChangesWhileTypingIsTakenInOnce) {
 
     field().setText("ti");
     EXPECT_TRUE(view()->results().isEmpty()) << "Tide went with the burst";
+}
+
+TEST_F(LauncherSearchViewTest, ATileThatKeepsItsResultShowsTheRecordAsItIsNow) {
+    showUp(LauncherMode::search);
+    SearchInputView* box = view()->searchBox();
+    type(box, "t");
+    auto* first = qobject_cast<LinkButton*>(view()->grid()->tileAt(0));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->link().displayName(), "Tamber");
+    const int refreshes = view()->modelRefreshCount();
+
+    model->updateLinkTitle(makeFolder("Tamber"), QString("Tamber drums"));
+    settleAll();
+    type(box, "a");
+    ASSERT_EQ(view()->shownQuery(), "ta");
+    ASSERT_EQ(view()->modelRefreshCount(), refreshes) << "the change is not taken in yet";
+    EXPECT_EQ(view()->grid()->tileAt(0), first) << "the tile is kept for the same result";
+    EXPECT_EQ(first->link().displayName(), "Tamber drums") << "and shows the record as it is now";
 }
 
 TEST_F(LauncherSearchViewTest, EnterWithAStaleSelectionOpensNothing) {

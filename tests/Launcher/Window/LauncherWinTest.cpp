@@ -5,6 +5,7 @@
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LauncherBackground.h"
+#include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherWinRules.h"
 #include "Launcher/Window/SearchFieldState.h"
@@ -429,6 +430,73 @@ TEST_F(LauncherWinTest, TheBackgroundPictureIsReadOnAWorkerAndAnOversizedOneIsRe
         pump();
     }
     removeLauncherBackgroundImage();
+}
+
+TEST_F(LauncherWinTest, FilesChangedWhileHiddenShowTheirNewStateAfterTheNextShow) {
+    const qint64 panel = addPanel("Files");
+    struct Case {
+        const char* name;
+        bool rewritten; // a new picture with a later time
+        bool removed;
+    };
+    const QList<Case> cases{{"changed", true, false}, {"removed", false, true}, {"untouched", false, false}};
+    QStringList paths;
+    for (const Case& c : cases) {
+        paths << dir.filePath(QString("files/%1.png").arg(c.name));
+        writeImage(paths.last(), {24, 24}, Qt::red);
+        model->addFileLink(paths.last(), panel);
+    }
+    settleAll();
+    auto tileOf = [&](const QString& path) -> LinkButton* {
+        for (LinkButton* tile : win().window()->findChildren<LinkButton*>())
+            if (tile->link().path == path && tile->isVisible()) return tile;
+        return nullptr;
+    };
+    auto centre = [](const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); };
+    showUp(LauncherMode::launcher);
+    QList<qint64> firstPictures;
+    for (const QString& path : paths) {
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            LinkButton* tile = tileOf(path);
+            return tile && tile->targetExists() == true && centre(tile->iconImage()) == Qt::red;
+        })) << path.toStdString();
+        firstPictures << tileOf(path)->iconImage().cacheKey();
+    }
+    win().hide(false);
+    pump();
+    ASSERT_FALSE(win().isShown());
+
+    for (int i = 0; i < cases.size(); ++i) {
+        if (cases[i].removed) {
+            ASSERT_TRUE(QFile::remove(paths[i]));
+        }
+        if (!cases[i].rewritten) continue;
+        writeImage(paths[i], {24, 24}, Qt::blue);
+        QFile file(paths[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
+    settleAll();
+    const int onMainBefore = blockingwork::countOnMainThread();
+    showUp(LauncherMode::launcher);
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(waitUntil([&] {
+            settleAll();
+            LinkButton* tile = tileOf(paths[i]);
+            if (!tile) return false;
+            if (cases[i].removed) return tile->targetExists() == false;
+            return tile->targetExists() == true &&
+                   centre(tile->iconImage()) == (cases[i].rewritten ? Qt::blue : Qt::red);
+        }));
+        if (!cases[i].rewritten && !cases[i].removed) {
+            EXPECT_EQ(tileOf(paths[i])->iconImage().cacheKey(), firstPictures[i])
+                << "an unchanged file keeps its picture";
+        }
+    }
+    EXPECT_EQ(blockingwork::countOnMainThread(), onMainBefore) << "a file looked at on the interface thread";
 }
 
 } // namespace
