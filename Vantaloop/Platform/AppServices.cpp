@@ -2,13 +2,10 @@
 
 #include "Platform/WatchedProcess.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <mutex>
-
-#include <sys/wait.h>
 
 namespace vl {
 
@@ -16,20 +13,24 @@ namespace {
 
 // posix_spawn runs nothing in the child but the exec. A fork of this many-threaded program can
 // stop for good in the child before its exec (on a lock another thread held at the fork), and a
-// fork-based detached start then waits for that child forever, on a launcher worker. setsid
-// --fork puts the program in a session of its own with init as its parent, as a detached start
-// does; the program is looked up first, so a missing one still reports failure.
+// fork-based detached start then waits for that child forever, on a launcher worker.
+//
+// The program is spawned itself, with no helper that forks it again (a failed exec is then
+// reported), in a process group of its own but in our session. A session of its own is also a
+// scheduling group of its own where the kernel groups by session (autogroup), and on a loaded
+// machine a new group's first process was seen to wait seconds before it first ran. Our
+// terminal's job control (Ctrl+C, its hang-up) reaches only our own process group. The program
+// stays our child while we run, so we reap it; it runs on after we exit.
 bool spawnDetached(const QString& program, const QStringList& arguments) {
     const QString resolved = QStandardPaths::findExecutable(program);
-    const QString setsid = QStandardPaths::findExecutable(QStringLiteral("setsid"));
     if (resolved.isEmpty()) return false;
-    if (setsid.isEmpty()) return QProcess::startDetached(resolved, arguments);
-    const pid_t pid = spawnChild(setsid, QStringList{QStringLiteral("--fork"), resolved} + arguments);
+    pid_t pid = spawnChild(resolved, arguments);
+    // A script without a #! line runs under sh, as execvp would run it.
+    if (pid == 0 && errno == ENOEXEC)
+        pid = spawnChild(QStringLiteral("/bin/sh"), QStringList{resolved} + arguments);
     if (pid == 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    reapWhenEnded(pid);
+    return true;
 }
 
 class SpawnProcessLauncher final : public ProcessLauncher {

@@ -1,10 +1,13 @@
 #include "Platform/WatchedProcess.h"
 
+#include "Base/MainQueue.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -98,7 +101,13 @@ pid_t spawnChild(const QString& program, const QStringList& arguments) {
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : 0;
+    if (error == 0) return pid;
+    errno = error;
+    return 0;
+}
+
+void reapWhenEnded(pid_t pid) {
+    MainQueue::runOnMain([pid] { new ChildWatch(pid, {}); });
 }
 
 bool startWatchedProcess(const QString& program, const QStringList& arguments,

@@ -12,21 +12,55 @@ using namespace vl;
 
 namespace {
 
-// The program gets its arguments as given (no shell reads them) and is not our child.
+// The program gets its arguments as given (no shell reads them), leads a process group of its
+// own (a Ctrl+C meant for us does not reach it), and leaves no zombie once it has ended.
 TEST(ProcessLauncher, StartsTheProgramDetachedWithItsArgumentsAsGiven) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString written = dir.filePath("a b'c $(x).txt");
     ASSERT_TRUE(ProcessLauncher::shared().startDetached(
-        "sh", {"-c", "echo $PPID > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh", written}));
+        "sh", {"-c", "echo $$ $(cut -d' ' -f5 /proc/$$/stat) > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh",
+               written}));
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(written); }, 10000));
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const qint64 parent = file.readAll().trimmed().toLongLong();
-    EXPECT_GT(parent, 0);
-    EXPECT_NE(parent, qint64(::getpid()));
+    const QList<QByteArray> ids = file.readAll().trimmed().split(' ');
+    ASSERT_EQ(ids.size(), 2);
+    const pid_t pid = pid_t(ids[0].toLongLong());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(ids[1].toLongLong(), qint64(pid)) << "not in a process group of its own";
+    EXPECT_NE(::getpgrp(), pid);
+    EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000))
+        << "the ended program was not reaped";
+}
 
-    EXPECT_FALSE(ProcessLauncher::shared().startDetached("no-such-program-vl", {}));
+// A start that cannot run the program says so; a script without a #! line runs under sh.
+TEST(ProcessLauncher, ReportsAProgramThatCannotRun) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString marker = dir.filePath("ran");
+    const auto script = [&](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file.fileName();
+    };
+    const struct {
+        const char* what;
+        QString program;
+        bool starts;
+    } cases[] = {
+        {"not on the path", QStringLiteral("no-such-program-vl"), false},
+        {"its interpreter missing", script("bad", "#!/no/such/interpreter-vl\n"), false},
+        {"a script without #!", script("plain", "touch \"$(dirname \"$0\")/ran\"\n"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ProcessLauncher::shared().startDetached(c.program, {}), c.starts);
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(marker); }, 10000));
 }
 
 } // namespace

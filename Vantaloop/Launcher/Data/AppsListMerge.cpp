@@ -1,29 +1,45 @@
 #include "Launcher/Data/AppsListMerge.h"
 
+#include <utility>
+
 namespace vl::appslist {
 
-QHash<QString, LinkData> withChangesMadeMeanwhile(QHash<QString, LinkData> scanned,
-                                                  const QHash<QString, LinkData>& before,
-                                                  const QHash<QString, LinkData>& now,
-                                                  const QSet<QString>& built) {
-    for (auto it = scanned.begin(); it != scanned.end();) {
-        const QString& path = it.key();
-        const auto current = now.constFind(path);
-        const bool addedMeanwhile = current != now.constEnd() && !before.contains(path);
-        if (built.contains(path) && !addedMeanwhile) {
-            // A record the rescan made; an icon loaded for it meanwhile is kept.
-            if (it->icon.isNull() && current != now.constEnd()) it->icon = current->icon;
-            ++it;
-        } else if (current == now.constEnd()) {
-            it = scanned.erase(it); // removed meanwhile
+RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash<QString, LinkData>& before,
+                            const QSet<QString>& built) {
+    RescanOutcome outcome;
+    for (const QString& path : built) {
+        const auto record = scanned.constFind(path);
+        if (record == scanned.constEnd()) continue;
+        outcome.built.insert(path, *record);
+        if (before.contains(path)) outcome.builtWereKnown.insert(path);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!scanned.contains(it.key())) outcome.dropped.insert(it.key());
+    return outcome;
+}
+
+void applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome) {
+    for (const QString& path : std::as_const(outcome.dropped))
+        model.remove(path);
+    for (auto it = outcome.built.begin(); it != outcome.built.end(); ++it) {
+        const auto current = model.find(it.key());
+        const bool exists = current != model.end();
+        if (exists && !outcome.builtWereKnown.contains(it.key())) continue; // added meanwhile
+        LinkData record = std::move(*it);
+        if (exists) {
+            if (record.icon.isNull()) record.icon = current->icon;
+            *current = std::move(record);
         } else {
-            *it = *current; // kept by the rescan as it was: the model's record is newer
-            ++it;
+            model.insert(it.key(), std::move(record));
         }
     }
-    for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-        if (!before.contains(it.key())) scanned.insert(it.key(), *it);
-    return scanned;
+}
+
+QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,
+                                                  const QHash<QString, LinkData>& before,
+                                                  QHash<QString, LinkData> now, const QSet<QString>& built) {
+    applyRescan(now, rescanOutcome(scanned, before, built));
+    return now;
 }
 
 } // namespace vl::appslist

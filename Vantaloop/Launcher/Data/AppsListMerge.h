@@ -8,14 +8,28 @@
 
 namespace vl::appslist {
 
-// A rescan of the apps list works on a copy of the model taken when it starts (`before`) and
-// yields the whole new model (`scanned`), where `built` holds the paths of the apps-list records
-// it made afresh (they keep an icon the model has loaded for them meanwhile). Applied to the model as it is
-// by then (`now`), changes made meanwhile win: a link removed stays removed, one added stays, and a record
-// changed (renamed, an icon loaded) keeps its change.
-QHash<QString, LinkData> withChangesMadeMeanwhile(QHash<QString, LinkData> scanned,
+// What a rescan of the apps list changed, against the copy of the model it started from: the
+// apps-list records it made afresh, which of them that copy held already, and the paths of the
+// copy it left out. Made on the worker, so that applying it touches only these records.
+struct RescanOutcome {
+    QHash<QString, LinkData> built;
+    QSet<QString> builtWereKnown;
+    QSet<QString> dropped;
+};
+
+// A rescan works on a copy of the model taken when it starts (`before`) and yields the whole new
+// model (`scanned`), where `built` holds the paths of the apps-list records it made afresh.
+RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash<QString, LinkData>& before,
+                            const QSet<QString>& built);
+
+// Applies a rescan to the model as it is by then (`model`, in place). Changes made meanwhile win:
+// a link removed stays removed, one added stays, and a record changed (renamed, an icon loaded)
+// keeps its change; a record made afresh keeps an icon the model has loaded for it meanwhile.
+void applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome);
+
+// The same as a new model: `now` with the rescan applied.
+QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,
                                                   const QHash<QString, LinkData>& before,
-                                                  const QHash<QString, LinkData>& now,
-                                                  const QSet<QString>& built);
+                                                  QHash<QString, LinkData> now, const QSet<QString>& built);
 
 } // namespace vl::appslist

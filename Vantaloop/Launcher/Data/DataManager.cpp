@@ -307,7 +307,7 @@ void DataManager::loadData(std::function<void()> completion) {
 
 void DataManager::updateAppsList(const QStringList& paths, std::function<void()> completion) {
     runWorker([this, snapshot = linkData_, paths, generation = generation_,
-               completion = std::move(completion)] {
+               completion = std::move(completion)]() mutable {
         const auto rows = store_.readLauncherRows();
         QSet<QString> rowPaths;
         if (rows)
@@ -338,25 +338,26 @@ void DataManager::updateAppsList(const QStringList& paths, std::function<void()>
             merged.insert(path, std::move(record));
         }
         QStringList iconList = newPaths + missingIcons;
-        MainQueue::async(this, [this, generation, snapshot, merged = std::move(merged),
-                                built = QSet<QString>(newPaths.begin(), newPaths.end()), iconList,
-                                completion]() mutable {
-            if (generation != generation_) return;
-            // Moved in, so the merge changes the only copy instead of copying every record;
-            // the replaced model is freed on a worker. Both would cost the interface thread
-            // milliseconds with thousands of links.
-            LinkMap replaced = std::exchange(
-                linkData_, appslist::withChangesMadeMeanwhile(std::move(merged), snapshot, linkData_, built));
-            runWorker([replaced = std::move(replaced)] {});
-            updateAppsListCompleted_ = true;
-            publish();
-            if (completion) completion();
-            QStringList withoutIcon;
-            for (const QString& path : iconList)
-                if (auto it = linkData_.constFind(path); it != linkData_.constEnd() && it->icon.isNull())
-                    withoutIcon << path;
-            if (!withoutIcon.isEmpty()) loadIcons(withoutIcon);
-        });
+        auto outcome =
+            appslist::rescanOutcome(merged, snapshot, QSet<QString>(newPaths.begin(), newPaths.end()));
+        // Let go here: were the copy still shared with the model when the outcome is applied,
+        // the model would be copied whole on the interface thread.
+        snapshot = LinkMap();
+        MainQueue::async(
+            this, [this, generation, outcome = std::move(outcome), iconList, completion]() mutable {
+                if (generation != generation_) return;
+                // Only the records the rescan made or dropped are touched: the interface thread
+                // never walks or copies the thousands of panel links.
+                appslist::applyRescan(linkData_, std::move(outcome));
+                updateAppsListCompleted_ = true;
+                publish();
+                if (completion) completion();
+                QStringList withoutIcon;
+                for (const QString& path : iconList)
+                    if (auto it = linkData_.constFind(path); it != linkData_.constEnd() && it->icon.isNull())
+                        withoutIcon << path;
+                if (!withoutIcon.isEmpty()) loadIcons(withoutIcon);
+            });
     });
 }
 

@@ -4,6 +4,16 @@
 
 namespace vl {
 
+bool sameRecord(const LinkData& a, const LinkData& b) {
+    return a.id == b.id && a.path == b.path && a.panelId == b.panelId && a.orderIndex == b.orderIndex &&
+           a.name == b.name && a.icon.cacheKey() == b.icon.cacheKey() && a.shortcut == b.shortcut &&
+           a.linkType == b.linkType && a.fileModificationDate == b.fileModificationDate &&
+           a.title == b.title && a.iconData == b.iconData && a.windowState == b.windowState &&
+           a.keepAlive == b.keepAlive && a.isMobileMode == b.isMobileMode &&
+           a.showInMenuBar == b.showInMenuBar && a.isPinned == b.isPinned && a.useProxy == b.useProxy &&
+           a.zoom == b.zoom && a.isVisible == b.isVisible;
+}
+
 QString nameFromPath(const QString& path, LinkType type) {
     switch (type) {
     case LinkType::web:

@@ -40,6 +40,10 @@ struct LinkData {
     QString displayName() const { return title && !title->isEmpty() ? *title : name; }
 };
 
+// Whether two records hold the same in every field, pictures compared by identity (a picture
+// loaded again counts as changed). A field added to LinkData belongs here too.
+bool sameRecord(const LinkData& a, const LinkData& b);
+
 // The name a link of this kind takes from its path: a folder's last component, a file's
 // last component without its extension, a web link's address.
 QString nameFromPath(const QString& path, LinkType type);

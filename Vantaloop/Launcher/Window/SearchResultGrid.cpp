@@ -11,6 +11,9 @@ namespace vl {
 
 SearchResultGrid::SearchResultGrid(PanelEnvironment& env, QWidget* parent) : QWidget(parent), env_(env) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The tiles stand from the top: a change of height (the result count) repaints only what it
+    // uncovers or covers, not every tile in sight.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 // Hidden at once: a tile past the results must not show in the frame painted before the delete.
@@ -25,14 +28,22 @@ void SearchResultGrid::clearTiles() {
     tiles_.clear();
 }
 
+bool SearchResultGrid::isMarked(const QString& path) const {
+    return env_.dataManager().newlyAddedLinks().contains(path);
+}
+
 void SearchResultGrid::bind(Tile& tile, int index) {
     const quint64 version = env_.dataManager().contentVersion();
-    const QString& path = candidates_.at(order_[std::size_t(index)]).path;
-    // While typing, most tiles in sight keep their record: they are not redrawn for it.
-    if (tile.path == path && tile.version == version) return;
-    LauncherPanelFactory::shared().setTileLink(tile.widget, recordAt(index));
-    tile.path = path;
+    // While typing, most tiles in sight keep their result, and the model has not changed since.
+    if (tile.version == version && tile.shown.path == candidates_.at(order_[std::size_t(index)]).path) return;
     tile.version = version;
+    LinkData record = recordAt(index);
+    const bool marked = isMarked(record.path);
+    // Most bursts of changes (icon batches for other links, flags) leave a tile's record as it was.
+    if (sameRecord(record, tile.shown) && marked == tile.marked) return;
+    tile.marked = marked;
+    LauncherPanelFactory::shared().setTileLink(tile.widget, record);
+    tile.shown = std::move(record);
 }
 
 void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected) {
@@ -50,15 +61,8 @@ void SearchResultGrid::setResults(const QList<LinkData>& candidates, std::vector
 }
 
 void SearchResultGrid::refreshRecords() {
-    auto& factory = LauncherPanelFactory::shared();
-    const quint64 version = env_.dataManager().contentVersion();
-    for (auto it = tiles_.begin(); it != tiles_.end(); ++it) {
-        if (it.key() >= int(order_.size())) continue;
-        // Always given again: a record that stayed the same may still have gained or lost its mark.
-        factory.setTileLink(it.value().widget, recordAt(it.key()));
-        it.value().path = candidates_.at(order_[std::size_t(it.key())]).path;
-        it.value().version = version;
-    }
+    for (auto it = tiles_.begin(); it != tiles_.end(); ++it)
+        if (it.key() < int(order_.size())) bind(it.value(), it.key());
 }
 
 LinkData SearchResultGrid::recordAt(int index) const {
@@ -143,12 +147,13 @@ void SearchResultGrid::relayout() {
         }
     }
     auto& factory = LauncherPanelFactory::shared();
-    const quint64 version = env_.dataManager().contentVersion();
     for (int i = first; i <= last; ++i) {
         auto it = tiles_.find(i);
         if (it == tiles_.end()) {
-            QWidget* widget = factory.searchTile(env_, recordAt(i), i == selected_, this);
-            it = tiles_.insert(i, {widget, candidates_.at(order_[std::size_t(i)]).path, version});
+            LinkData record = recordAt(i);
+            QWidget* widget = factory.searchTile(env_, record, i == selected_, this);
+            const bool marked = isMarked(record.path);
+            it = tiles_.insert(i, {widget, std::move(record), marked, env_.dataManager().contentVersion()});
         }
         it->widget->setGeometry(cellRect(i, height));
         it->widget->show();

@@ -24,7 +24,8 @@ public:
     // The results are positions in `candidates`, in the order shown.
     void setResults(const QList<LinkData>& candidates, std::vector<int> order, int selected);
     void setSelected(int selected);
-    // The tiles in sight take their records from the model again (icons or flags changed).
+    // The tiles in sight take their records from the model again (icons or flags changed); only
+    // those whose record or newly-added mark changed are redrawn.
     void refreshRecords();
     // The model's record of the result at `index`, or the candidate's when the model no longer
     // has it.
@@ -46,16 +47,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A built tile, and the record it shows: its path and the model's version when it was given.
+    // A built tile, and what it shows: the record, whether it is marked newly added, and the
+    // model's version when it was given them.
     struct Tile {
         QWidget* widget = nullptr;
-        QString path;
+        LinkData shown;
+        bool marked = false;
         quint64 version = 0;
     };
     void relayout();
     void clearTiles();
-    // Gives a tile the record of the result at `index`, unless it shows that record already.
+    // Gives a tile the record of the result at `index`, unless it shows that record (and its
+    // mark) already: then it is not redrawn.
     void bind(Tile& tile, int index);
+    bool isMarked(const QString& path) const;
     static void dispose(QWidget* tile);
     int rowHeight();
     QRect cellRect(int index, int rowHeight) const;

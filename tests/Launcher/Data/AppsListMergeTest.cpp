@@ -51,6 +51,30 @@ TEST(AppsListMerge, ChangesMadeWhileTheRescanRanWinOverItsCopy) {
     EXPECT_EQ(merged["/new.desktop"].name, "New app");
 }
 
+TEST(AppsListMerge, AppliedInPlaceTheModelIsChangedOnlyWhereTheRescanMadeOrDroppedRecords) {
+    QHash<QString, LinkData> before{{"/panel", link("/panel", "Panel link")},
+                                    {"/a.desktop", link("/a.desktop", "A", -1)},
+                                    {"/gone.desktop", link("/gone.desktop", "Gone", -1)}};
+    QHash<QString, LinkData> scanned{{"/panel", before["/panel"]},
+                                     {"/a.desktop", link("/a.desktop", "A again", -1)},
+                                     {"/b.desktop", link("/b.desktop", "B", -1)}};
+    const auto outcome = appslist::rescanOutcome(scanned, before, {"/a.desktop", "/b.desktop"});
+    EXPECT_EQ(QSet<QString>(outcome.built.keyBegin(), outcome.built.keyEnd()),
+              QSet<QString>({"/a.desktop", "/b.desktop"}));
+    EXPECT_EQ(outcome.builtWereKnown, QSet<QString>({"/a.desktop"}));
+    EXPECT_EQ(outcome.dropped, QSet<QString>({"/gone.desktop"}));
+
+    QHash<QString, LinkData> model = before;
+    model["/panel"].name = "Renamed meanwhile";
+    model["/a.desktop"].icon = anIcon();
+    appslist::applyRescan(model, outcome);
+    EXPECT_EQ(QSet<QString>(model.keyBegin(), model.keyEnd()),
+              QSet<QString>({"/panel", "/a.desktop", "/b.desktop"}));
+    EXPECT_EQ(model["/panel"].name, "Renamed meanwhile");
+    EXPECT_EQ(model["/a.desktop"].name, "A again");
+    EXPECT_FALSE(model["/a.desktop"].icon.isNull()) << "the icon loaded meanwhile stays";
+}
+
 TEST(AppsListMerge, AnAppLinkedMeanwhileKeepsItsPanelOverTheRescansRecord) {
     const QHash<QString, LinkData> before;
     const QHash<QString, LinkData> scanned{{"/app.desktop", link("/app.desktop", "App", -1)}};

@@ -260,6 +260,51 @@ TEST_F(LauncherSearchViewTest, ATileThatKeepsItsResultShowsTheRecordAsItIsNow) {
     EXPECT_EQ(first->link().displayName(), "Tamber drums") << "and shows the record as it is now";
 }
 
+// Counts the paints of one widget.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(LauncherSearchViewTest, ABurstOfChangesRedrawsOnlyTheTilesWhoseRecordChanged) {
+    showUp(LauncherMode::search);
+    type(view()->searchBox(), "t");
+    pump();
+    auto* tamber = qobject_cast<LinkButton*>(view()->grid()->tileAt(0));
+    auto* tessel = qobject_cast<LinkButton*>(view()->grid()->tileAt(1));
+    ASSERT_TRUE(tamber && tessel);
+    ASSERT_EQ(tessel->link().displayName(), "Tessel");
+    PaintCount tamberPaints(tamber);
+    PaintCount tesselPaints(tessel);
+
+    model->setDialogShowing(true); // published, and no record changes
+    model->setDialogShowing(false);
+    model->updateLinkVisibility(makeFolder("Tessel"), false);
+    settleAll();
+    const int refreshes = view()->modelRefreshCount();
+    clock->advance(0.06);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(view()->modelRefreshCount(), refreshes + 1);
+    pump();
+    EXPECT_FALSE(tessel->link().isVisible) << "the changed record is shown";
+    EXPECT_GT(tesselPaints.paints, 0);
+    EXPECT_EQ(tamber->link().displayName(), "Tamber");
+    EXPECT_EQ(tamberPaints.paints, 0) << "a tile whose record stayed the same is not redrawn";
+
+    model->markLinkNewlyAdded(makeFolder("Tamber")); // the record stays, the mark comes
+    clock->advance(0.06);
+    QCoreApplication::sendPostedEvents();
+    pump();
+    EXPECT_GT(tamberPaints.paints, 0) << "the mark shows";
+}
+
 TEST_F(LauncherSearchViewTest, EnterWithAStaleSelectionOpensNothing) {
     showUp(LauncherMode::search);
     field().setText("t");
