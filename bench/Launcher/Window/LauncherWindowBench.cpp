@@ -326,17 +326,16 @@ KeyTiming typeKey(LauncherSearchView* view, const QString& before, QChar key) {
 const char* const kTypedWords[] = {"doc", "fol", "app", "123", "ent"};
 
 // A user opening the search and typing: the search is opened fresh in every round and, once its
-// window has painted, three characters are typed 40 ms apart as key events to the focused box,
-// with the events of those 40 ms processed (the rescan's and icon batches' publishes land between
-// and behind the keys). A sample runs from posting the key until the window has painted the frame
-// that shows the new query's results in the grid (or the not-found text), the frame the user
-// sees; the production matcher and grid do the work. median_ms and p95_ms are these samples;
-// held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass in which the view
-// first holds the results (in most samples the same pass paints them). 10,000 links over 50
+// window has painted and the window system has taken that frame (the user sees the search), three
+// characters are typed 40 ms apart as key events to the focused box, with the events of those
+// 40 ms processed (the rescan's and icon batches' publishes land between and behind the keys). A sample runs
+// from posting the key until the window has painted the frame that shows the new query's results in the grid
+// (or the not-found text), the frame the user sees; the production matcher and grid do the work. median_ms
+// and p95_ms are these samples; held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass
+// in which the view first holds the results (in most samples the same pass paints them). 10,000 links over 50
 // panels and 300 applications. Holds Qt's wait for the X server before it paints over a frame
-// the server may still be reading (so the first key pays for the search's first frame when the
-// server is slow). Leaves out the window system's key delivery, and the X server's and a
-// compositor's work after Qt has handed the frame over.
+// the server may still be reading. Leaves out the window system's key delivery, and the X
+// server's and a compositor's work after Qt has handed the frame over.
 void BM_SearchTypedCharacter(benchmark::State& state) {
     TypingRig rig;
     std::vector<double> samples, held;
@@ -344,6 +343,8 @@ void BM_SearchTypedCharacter(benchmark::State& state) {
     for (auto _ : state) {
         LauncherSearchView* view = rig.open();
         World::spin([&] { return rig.painted; });
+        // Seen: the window system has taken the search's first frame (one round trip).
+        QGuiApplication::sync();
         const QString word = QString::fromLatin1(kTypedWords[round++ % 5]);
         double slowest = 0;
         for (int c = 0; c < word.size(); ++c) {
