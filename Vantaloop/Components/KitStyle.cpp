@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QWidget>
 
 #include <algorithm>
@@ -58,6 +59,32 @@ void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const
         painter.drawPath(roundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
     }
     painter.restore();
+}
+
+void paintRoundedRectPicture(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill,
+                             const QColor& stroke, qreal strokeWidth) {
+    if (rect.isEmpty()) return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("vl.kit.rounded-rect.%1.%2.%3.%4.%5.%6.%7")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(radius)
+                            .arg(fill.rgba())
+                            .arg(stroke.rgba())
+                            .arg(strokeWidth)
+                            .arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap((QSizeF(rect.size()) * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter shape(&picture);
+        paintRoundedRect(shape, QRectF(QPointF(0, 0), QSizeF(rect.size())), radius, fill, stroke,
+                         strokeWidth);
+        shape.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(rect.topLeft(), picture);
 }
 
 QFont systemFont(qreal size, QFont::Weight weight) {

@@ -25,6 +25,11 @@ QPainterPath roundedRect(const QRectF& rect, qreal radius);
 // Fills and/or strokes a rounded rectangle with a line of the given width drawn inside it.
 void paintRoundedRect(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill,
                       const QColor& stroke = Qt::transparent, qreal strokeWidth = 1.0);
+// The same for a shape painted often at a whole-pixel place (tiles, boxes): drawn once per size
+// and colours into a shared picture, then copied. An antialiased fill of more than a few dozen
+// lines goes through the painter's worker threads, which costs more than the copy.
+void paintRoundedRectPicture(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill,
+                             const QColor& stroke = Qt::transparent, qreal strokeWidth = 1.0);
 
 // The system font at a size in points of the kit's drawings (one point = one logical pixel).
 QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);

@@ -12,6 +12,17 @@ namespace vl {
 
 namespace {
 
+// One look at a time, so the answers, and the drops with them, come in the order dropped.
+// Never destroyed: a look may still run while the process exits.
+QThreadPool& dropLooks() {
+    static QThreadPool* const pool = [] {
+        auto* serial = new QThreadPool;
+        serial->setMaxThreadCount(1);
+        return serial;
+    }();
+    return *pool;
+}
+
 class SpotDropHandler final : public DropHandler {
 public:
     SpotDropHandler(DropServices services, DropSpot spot)
@@ -38,7 +49,7 @@ public:
         spot.targetIndex = spot_.targetIndex;
         spot.targetOrderIndex = spot_.targetOrderIndex;
         spot.targetPath = spot_.targetPath;
-        QThreadPool::globalInstance()->start([services = services_, spot, payload, offered, model] {
+        dropLooks().start([services = services_, spot, payload, offered, model] {
             QList<DroppedPath> found = droptargets::lookAtDroppedPaths(offered);
             MainQueue::async([services, spot, payload, model, found = std::move(found)] {
                 if (model) place(services, spot, {payload, found});
@@ -76,6 +87,10 @@ private:
 
 std::unique_ptr<DropHandler> makeLauncherDropHandler(const DropServices& services, const DropSpot& spot) {
     return std::make_unique<SpotDropHandler>(services, spot);
+}
+
+bool waitForDropLooks(int msecs) {
+    return dropLooks().waitForDone(msecs);
 }
 
 } // namespace vl

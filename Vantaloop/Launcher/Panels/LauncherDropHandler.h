@@ -12,4 +12,7 @@ namespace vl {
 // looked at on a worker first; such a drop is taken at once and placed when the answer comes.
 std::unique_ptr<DropHandler> makeLauncherDropHandler(const DropServices& services, const DropSpot& spot);
 
+// Waits until the looks at dropped paths have answered (tests); false when some still run.
+bool waitForDropLooks(int msecs = -1);
+
 } // namespace vl

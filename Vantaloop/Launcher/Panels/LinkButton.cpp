@@ -254,15 +254,14 @@ void LinkButton::paintEvent(QPaintEvent*) {
     if (!link_.isVisible) painter.setOpacity(std::clamp(options_.hideOpacity, 0.0, 1.0));
 
     const LauncherTheme& theme = env_.theme();
-    const QRectF bounds(0, 0, width(), height());
     const LinkTileLook tile = look();
     if (tile.fillOpacity > 0)
-        kit::paintRoundedRect(painter, bounds, kCornerRadius,
-                              kit::withOpacity(theme.linkBackgroundColor, tile.fillOpacity));
+        kit::paintRoundedRectPicture(painter, rect(), kCornerRadius,
+                                     kit::withOpacity(theme.linkBackgroundColor, tile.fillOpacity));
     if (tile.borderWidth > 0)
-        kit::paintRoundedRect(painter, bounds, kCornerRadius, Qt::transparent,
-                              kit::withOpacity(theme.linkBackgroundColor, tile.borderOpacity),
-                              tile.borderWidth);
+        kit::paintRoundedRectPicture(painter, rect(), kCornerRadius, Qt::transparent,
+                                     kit::withOpacity(theme.linkBackgroundColor, tile.borderOpacity),
+                                     tile.borderWidth);
 
     const double edge = iconEdge();
     const QRectF iconBox(padding_, (height() - edge) / 2, edge, edge);

@@ -388,10 +388,18 @@ const QPixmap& LauncherView::backgroundPicture() {
     return background_;
 }
 
-void LauncherView::paintEvent(QPaintEvent*) {
+void LauncherView::paintEvent(QPaintEvent* event) {
     if (size().isEmpty()) return;
+    const QPixmap& picture = backgroundPicture();
+    const qreal ratio = picture.devicePixelRatio();
     QPainter painter(this);
-    painter.drawPixmap(0, 0, backgroundPicture());
+    // Copied rect by rect: under a clip of many rects (the tiles a typed character redrew) the
+    // painter hands the copy to worker threads and waits for them, dearer than the copy itself.
+    for (const QRect& rect : event->region()) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(QRectF(rect), picture,
+                           QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    }
     painter.end();
     emit painted();
 }

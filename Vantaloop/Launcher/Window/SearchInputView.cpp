@@ -1,6 +1,7 @@
 #include "Launcher/Window/SearchInputView.h"
 
 #include "Base/MainQueue.h"
+#include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Window/SearchFieldState.h"
 #include "Platform/InputEvent.h"
@@ -10,7 +11,6 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextBoundaryFinder>
 
 namespace vl {
@@ -221,10 +221,7 @@ void SearchInputView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QColor fill = theme_.panelBackgroundColor;
     fill.setAlphaF(float(qBound(0.0, theme_.panelBackgroundOpacity + look_.opacityAdd, 1.0)));
-    QPainterPath shape;
-    const qreal radius = qMin(look_.cornerRadius, height() / 2.0);
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(shape, fill);
+    kit::paintRoundedRectPicture(painter, rect(), qMin(look_.cornerRadius, height() / 2.0), fill);
 
     const int symbolSide = qRound(look_.fontSize - 2);
     QColor symbolColor = theme_.panelTextColor;

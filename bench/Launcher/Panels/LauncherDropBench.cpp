@@ -1,12 +1,19 @@
 // What a drop costs: reading our own payload text, and placing 20 dropped files after a tile of
-// a panel that holds 1,000 links, in one transaction against one transaction per file.
+// a panel that holds 1,000 links, in one transaction against one transaction per file, and
+// through the launcher's model: what the interface thread spends, and until the store answers.
+#include "Base/SettingsStore.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LaunchManager.h"
+#include "Launcher/LauncherBenchStore.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Store/DatabaseManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -96,5 +103,63 @@ void BM_PlaceDroppedFilesOneByOne(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlaceDroppedFilesOneByOne)->Unit(benchmark::kMillisecond);
+
+void runEventsUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QThread::usleep(50);
+    }
+}
+
+// The 20 files dropped after the tile at order index 500, through the model as the drop target
+// hands them on. Arg 0 times the call on the interface thread (the model shows the tiles and
+// queues the write); arg 1 runs on until the store's answer has reached the model, events
+// processed meanwhile. Before the write was queued, the call itself waited for the transaction
+// that PlaceDroppedFilesInOneTransaction times. Leaves out the drag, the worker's look at the
+// dropped paths, and painting.
+void BM_DropThroughTheModel(benchmark::State& state) {
+    Panel panel;
+    SettingsStore::useFile(panel.dir.filePath("defaults.json"));
+    const std::unique_ptr<LaunchManager> launch = bench::benchLaunch(panel.dir.filePath("data"));
+    DataManager model(*panel.store, *launch);
+    bool loaded = false;
+    model.loadData([&] { loaded = true; });
+    runEventsUntil([&] { return loaded; });
+    const QList<NewLinkRow> rows = Panel::rows();
+    const QString anchor = QStringLiteral("/files/link500");
+    auto stored = [&] {
+        for (const NewLinkRow& row : rows)
+            if (const auto link = model.link(row.path); !link || link->id <= 0) return false;
+        return true;
+    };
+    const bool untilStored = state.range(0) == 1;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        model.insertLinksAt(rows, 1, int(model.link(anchor)->orderIndex) + 1, anchor);
+        if (untilStored) runEventsUntil(stored);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        runEventsUntil(stored);
+        for (const NewLinkRow& row : rows)
+            model.removeLink(row.path);
+        runEventsUntil([&] { return !model.link(rows.first().path) && !model.link(rows.last().path); });
+        model.waitForWorkers();
+        panel.store->onQueue([] {});
+        QCoreApplication::sendPostedEvents();
+    }
+    model.waitForWorkers();
+    SettingsStore::useFile({});
+}
+BENCHMARK(BM_DropThroughTheModel)
+    ->Name("DropThroughTheModel/call")
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DropThroughTheModel)
+    ->Name("DropThroughTheModel/untilStored")
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

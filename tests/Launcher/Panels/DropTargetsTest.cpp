@@ -236,7 +236,7 @@ TEST_F(DropTargets, ExternalFilesThroughAHandlerAreLookedAtOnAWorkerThenPlaced) 
             handler.reset(); // ends with the drop, as the forwarder's does
             for (const QChar item : c.dropped)
                 EXPECT_FALSE(model->link(paths[item]).has_value()) << "placed before the worker answered";
-            QThreadPool::globalInstance()->waitForDone();
+            waitForDropLooks();
         }
         EXPECT_EQ(storedLinks(panel), expected);
         EXPECT_EQ(modelLinks(panel), expected);
@@ -250,6 +250,44 @@ TEST_F(DropTargets, ExternalFilesThroughAHandlerAreLookedAtOnAWorkerThenPlaced) 
         }
         EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
     }
+}
+
+TEST_F(DropTargets, FileDropsOnOneTileArePlacedInTheOrderTheyWereMade) {
+    const qint64 panel = addPanel("P");
+    const QString a = placeFolder("a", panel, 1);
+    const QString b = placeFolder("b", panel, 2);
+    loadModel();
+    DropSpot spot;
+    spot.kind = DropSpot::Kind::linkTile;
+    spot.panelId = panel;
+    spot.targetOrderIndex = 1;
+    spot.targetPath = a;
+    // The first drop brings many files, so its look takes longer than the second's.
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many << makeFile(QString("many %1.txt").arg(i, 3, 10, QChar('0')));
+    const QString last = makeFile("last.txt");
+    for (const QStringList& dropped : {many, QStringList{last}}) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : dropped)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        EXPECT_TRUE(makeLauncherDropHandler(services(), spot)->perform(data));
+    }
+    waitForDropLooks();
+    // Each drop goes right after the tile: the later one ends up first.
+    QStringList expected{a, last};
+    expected << many << b;
+    settleAll();
+    QStringList shown;
+    for (const LinkData& link : model->linksInPanel(panel))
+        shown << link.path;
+    EXPECT_EQ(shown, expected);
+    QStringList stored;
+    for (const QString& row : storedLinks(panel))
+        stored << row.section('@', 0, 0);
+    EXPECT_EQ(stored, expected);
 }
 
 } // namespace
