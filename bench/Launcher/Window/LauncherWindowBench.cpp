@@ -333,8 +333,10 @@ const char* const kTypedWords[] = {"doc", "fol", "app", "123", "ent"};
 // sees; the production matcher and grid do the work. median_ms and p95_ms are these samples;
 // held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass in which the view
 // first holds the results (in most samples the same pass paints them). 10,000 links over 50
-// panels and 300 applications. Leaves out the window system's key delivery, and the X server's
-// and a compositor's work after Qt has handed the frame over.
+// panels and 300 applications. Holds Qt's wait for the X server before it paints over a frame
+// the server may still be reading (so the first key pays for the search's first frame when the
+// server is slow). Leaves out the window system's key delivery, and the X server's and a
+// compositor's work after Qt has handed the frame over.
 void BM_SearchTypedCharacter(benchmark::State& state) {
     TypingRig rig;
     std::vector<double> samples, held;
