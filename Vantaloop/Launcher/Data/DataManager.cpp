@@ -476,13 +476,18 @@ void DataManager::applyTargetAnswers(const QList<TargetAnswer>& answers) {
         const auto record = linkData_.find(answer.path);
         // Removed, or another link at that path meanwhile: the answer was about something else.
         if (record == linkData_.end() || record->id != answer.id || record->linkType != answer.type) continue;
+        // A look again that found the same (the usual answer after a show) tells no tile anything.
+        const auto before = targetLooks_.constFind(answer.path);
+        const bool same = before != targetLooks_.constEnd() && before->id == answer.id &&
+                          before->type == answer.type && before->exists == answer.exists &&
+                          answer.icon.isNull();
         targetLooks_.insert(answer.path, {answer.exists, answer.id, answer.type});
         if (!answer.icon.isNull()) {
             record->icon = answer.icon;
             record->fileModificationDate = answer.modified;
             picturesChanged = true;
         }
-        answered.insert(answer.path);
+        if (!same) answered.insert(answer.path);
     }
     if (picturesChanged) publish();
     if (!answered.isEmpty()) emit targetsLooked(answered);

@@ -80,8 +80,12 @@ LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QW
     askAboutTarget();
     connect(&env_.dataManager(), &DataManager::targetsLooked, this, [this](const QSet<QString>& paths) {
         if (!paths.contains(link_.path)) return; // about a link this tile does not show (now)
-        targetExists_ = env_.dataManager().targetExists(link_.path);
+        const std::optional<bool> exists = env_.dataManager().targetExists(link_.path);
+        const qint64 shown = iconImage_.cacheKey();
         refreshIcon();
+        // A look again after a show mostly finds nothing new: no repaint then.
+        if (exists == targetExists_ && iconImage_.cacheKey() == shown) return;
+        targetExists_ = exists;
         update();
     });
     markFade_.jumpTo(isMarkedNew() ? 1 : 0); // a tile built with the mark shows it at once

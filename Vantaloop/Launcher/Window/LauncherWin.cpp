@@ -79,6 +79,11 @@ LauncherWin& LauncherWin::shared() {
 }
 
 LauncherWin::LauncherWin() {
+    // Files may have changed while the launcher was hidden: looked at again once the showing
+    // has painted, so the first paint does not share the interface thread with the answers.
+    connect(this, &LauncherWin::firstPainted, this, [this] {
+        if (open_) model().lookAgainAtTargets();
+    });
     functionExecuted_ = NotificationCenter::shared().observe(
         QStringLiteral("FunctionExecuted"),
         [this](const QVariantMap& info) { handleFunctionExecuted(info); });
@@ -166,8 +171,6 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
         const bool kept = !window_.isNull();
         if (!kept && !createWindow()) return;
         open_ = true;
-        // Files may have changed while the launcher was hidden.
-        model().lookAgainAtTargets();
         // A kept window's views start the showing as new ones would.
         if (kept) {
             static_cast<LauncherSurface*>(window_.data())->armFirstPaint();

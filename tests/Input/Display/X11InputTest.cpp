@@ -395,8 +395,10 @@ TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
 TEST_F(X11InputTest, AListenerAddedAfterAClickDoesNotHearThatClick) {
     recordKeys(std::nullopt); // the tap is running before the click
     ASSERT_TRUE(manager->isActive());
-    const auto [x, y] = client->centre();
-    injector.moveTo(x, y);
+    // On the bare desktop, away from the test window: the window manager holds each click on a
+    // window it manages until it has looked at it, and of two quick clicks of one button it
+    // sometimes passes only one on when the machine is busy.
+    injector.moveTo(5, 5);
     // Made (each XTest event is waited for) but not read: the loop does not run until the
     // listener is in.
     injector.button(1, true);
@@ -409,14 +411,12 @@ TEST_F(X11InputTest, AListenerAddedAfterAClickDoesNotHearThatClick) {
                                                         return &e;
                                                     });
     manager->addMouseListener(listener);
-    // A click made now is heard, and the earlier one, read by now, was not.
+    // A click made now is heard, and the earlier one, read by now, was not. The key typed after
+    // it marks how far the source has read: it reads keys and buttons in the order they were made.
     injector.button(1, true);
     injector.button(1, false);
-    // The window manager holds clicks on a window until it has looked at them: on a busy
-    // machine that can take a while.
-    ASSERT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_RELEASE, 1) == 2; }, 8000));
-    ASSERT_TRUE(pumpUntil([&] { return presses >= 1; }));
-    pumpFor(50);
+    injector.tap(kXKeyJ);
+    ASSERT_TRUE(pumpUntil([&] { return seen(EventType::KeyUp, kKeyJ) == 1; }, 8000));
     EXPECT_EQ(presses, 1);
 }
 
