@@ -9,11 +9,11 @@
 
 namespace vl {
 
-// Starts a program (looked up in PATH) as a child with default signal handling and a process
-// group of its own, so a signal meant for us (Ctrl+C in our terminal) does not reach it. No
-// shell: each argument is one argv entry. Nothing runs in the child but the exec, so a failed
-// exec (a missing interpreter, a file that is no program) is reported here. Its pid, or 0 with
-// errno set when it could not be started.
+// Starts a program (looked up in PATH) as a child with default signal handling, standard input
+// from /dev/null and a process group of its own, so a signal meant for us (Ctrl+C in our
+// terminal) does not reach it. No shell: each argument is one argv entry. Nothing runs in the
+// child but the exec, so a failed exec (a missing interpreter, a file that is no program) is
+// reported here. Its pid, or 0 with errno set when it could not be started.
 pid_t spawnChild(const QString& program, const QStringList& arguments);
 
 // Reaps a child of ours once it has ended, so it leaves no zombie behind. Any thread; the

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace vl;
@@ -13,23 +14,38 @@ using namespace vl;
 namespace {
 
 // The program gets its arguments as given (no shell reads them), leads a process group of its
-// own (a Ctrl+C meant for us does not reach it), and leaves no zombie once it has ended.
+// own (a Ctrl+C meant for us does not reach it), reads /dev/null rather than our terminal, and
+// leaves no zombie once it has ended.
 TEST(ProcessLauncher, StartsTheProgramDetachedWithItsArgumentsAsGiven) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString written = dir.filePath("a b'c $(x).txt");
-    ASSERT_TRUE(ProcessLauncher::shared().startDetached(
-        "sh", {"-c", "echo $$ $(cut -d' ' -f5 /proc/$$/stat) > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh",
-               written}));
+    // Our own standard input is a pipe while the program starts (under ctest it is /dev/null
+    // already).
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    const int ownInput = ::dup(STDIN_FILENO);
+    ::dup2(pipeEnds[0], STDIN_FILENO);
+    const bool started = ProcessLauncher::shared().startDetached(
+        "sh",
+        {"-c",
+         "echo $$ $(cut -d' ' -f5 /proc/$$/stat) $(readlink /proc/self/fd/0) > \"$1.part\" && mv \"$1.part\" "
+         "\"$1\"",
+         "sh", written});
+    ::dup2(ownInput, STDIN_FILENO);
+    for (const int fd : {ownInput, pipeEnds[0], pipeEnds[1]})
+        ::close(fd);
+    ASSERT_TRUE(started);
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(written); }, 10000));
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> ids = file.readAll().trimmed().split(' ');
-    ASSERT_EQ(ids.size(), 2);
+    ASSERT_EQ(ids.size(), 3);
     const pid_t pid = pid_t(ids[0].toLongLong());
     ASSERT_GT(pid, 0);
     EXPECT_EQ(ids[1].toLongLong(), qint64(pid)) << "not in a process group of its own";
     EXPECT_NE(::getpgrp(), pid);
+    EXPECT_EQ(QString::fromUtf8(ids[2]), "/dev/null");
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000))
         << "the ended program was not reaped";
 }
