@@ -1,10 +1,11 @@
 #include "Services/Handover.h"
 
+#include "Platform/WatchedProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -42,9 +43,12 @@ bool handoverProcessAlive(qint64 pid) {
 HandoverServer::Process HandoverServer::systemProcess() {
     Process process;
     process.start = [](const QString& program, const QStringList& arguments) -> std::optional<qint64> {
-        qint64 pid = 0;
-        if (!QProcess::startDetached(program, arguments, {}, &pid) || pid <= 0) return std::nullopt;
-        return pid;
+        // Started as every program of ours is: no new session, which a busy machine can leave
+        // unscheduled for seconds, and reaped once it ends.
+        const pid_t pid = spawnChild(program, arguments);
+        if (pid <= 0) return std::nullopt;
+        reapWhenEnded(pid);
+        return qint64(pid);
     };
     process.isAlive = handoverProcessAlive;
     process.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
