@@ -68,8 +68,13 @@ bool Launcher::setup() {
 }
 
 void Launcher::registerShortcuts() {
-    LauncherMonitor::shared().setLinkShortcuts(DatabaseManager::shared().getAllLinkShortcuts());
-    LauncherMonitor::shared().registerListener();
+    // Read on the store's queue. Only the answer to the newest read counts, and none after a stop.
+    const quint64 read = ++shortcutReads_;
+    DatabaseManager::shared().fetchLinkShortcuts([this, read](QHash<QString, LinkShortcut> shortcuts) {
+        if (read != shortcutReads_ || !isRunning_) return;
+        LauncherMonitor::shared().setLinkShortcuts(shortcuts);
+        LauncherMonitor::shared().registerListener();
+    });
 }
 
 bool Launcher::start() {
@@ -77,6 +82,8 @@ bool Launcher::start() {
     isRunning_ = true;
     auto& model = DataManager::shared();
     model.loadData([&model] { model.rescanApplications(); });
+    // Listening from now on; the hotkeys follow when the store answers.
+    LauncherMonitor::shared().registerListener();
     registerShortcuts();
     return true;
 }
@@ -84,6 +91,7 @@ bool Launcher::start() {
 bool Launcher::stop() {
     if (!isRunning_) return false;
     isRunning_ = false;
+    ++shortcutReads_; // a read still under way registers nothing
     LauncherMonitor::shared().removeKeyboardListener();
     LauncherWin::shared().close();
     MenuBarLinkManager::shared().removeAll();

@@ -3,6 +3,8 @@
 #include "Base/NotificationCenter.h"
 #include "Launcher/Data/LauncherSettings.h"
 
+#include <QtGlobal>
+
 namespace vl {
 
 // The Launcher feature object: registers the launcher's defaults, loads the model, runs the
@@ -21,7 +23,8 @@ public:
     bool stop();
     // At exit, after stop: waits at most one second in all for the model's workers.
     void finishAtExit();
-    // "LinkShortcutsChanged": reloads and re-registers the per-link shortcuts.
+    // "LinkShortcutsChanged": reloads and re-registers the per-link shortcuts. The read runs on
+    // the store's queue; the monitor takes its answer on the main thread.
     void reloadLinkShortcuts();
     // "LauncherConfigChanged": starts or stops to follow the setting.
     void handleConfigChanged();
@@ -33,6 +36,7 @@ private:
 
     bool isRunning_ = false;
     bool wired_ = false;
+    quint64 shortcutReads_ = 0; // hotkey reads asked so far; only the newest answer is taken
     Observation shortcutsObservation_;
     Observation configObservation_;
 };

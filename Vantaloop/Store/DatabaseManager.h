@@ -166,10 +166,15 @@ public:
     void deleteLinkByPath(const QString& path);
 
     // --- Link shortcuts and icons ---
-    // An absent key code or flags value clears the link's hotkey.
+    // Queued. An absent key code or flags value clears the link's hotkey. The completion, when
+    // given, learns on the main thread whether the write was stored.
     void setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId,
-                         std::optional<quint16> keyCode, std::optional<quint64> flags, LinkType linkType);
+                         std::optional<quint16> keyCode, std::optional<quint64> flags, LinkType linkType,
+                         std::function<void(bool stored)> completion = {});
+    // Waited for on the queue: workers and tests only.
     QHash<QString, LinkShortcut> getAllLinkShortcuts();
+    // Queued read of every link's hotkey; the answer comes on the main thread.
+    void fetchLinkShortcuts(std::function<void(QHash<QString, LinkShortcut>)> completion);
     std::optional<LinkShortcut> getLinkShortcut(const QString& linkPath);
     QList<RawShortcut> getRawShortcuts();
     // Pairs of (icon row id, link id).
@@ -250,6 +255,7 @@ private:
     void writeLinkShortcutOnQueue(const QString& linkPath, std::optional<qint64> linkId,
                                   std::optional<quint16> keyCode, std::optional<quint64> flags,
                                   LinkType linkType, bool& committed);
+    QHash<QString, LinkShortcut> readLinkShortcutsOnQueue();
     void writeSpaceOnQueue(const SpaceTable& space);
     QHash<qint64, QString> readLinkIdTextMap(const char* sql);
     std::optional<LauncherOrphans>

@@ -94,30 +94,43 @@ void DatabaseManager::writeLinkShortcutOnQueue(const QString& linkPath, std::opt
 
 void DatabaseManager::setLinkShortcut(const QString& linkPath, std::optional<qint64> linkId,
                                       std::optional<quint16> keyCode, std::optional<quint64> flags,
-                                      LinkType linkType) {
-    queue_->async([=, this] {
+                                      LinkType linkType, std::function<void(bool stored)> completion) {
+    queue_->async([=, this, completion = std::move(completion)] {
         const int before = sqlite3_total_changes(db());
         bool committed = false;
         writeLinkShortcutOnQueue(linkPath, linkId, keyCode, flags, linkType, committed);
-        // Listeners re-register their hotkeys only after a write that took place.
-        if (committed && sqlite3_total_changes(db()) > before)
-            MainQueue::async(this, [this] { postLinkShortcutsChanged(); });
+        const bool changed = committed && sqlite3_total_changes(db()) > before;
+        MainQueue::async(this, [this, committed, changed, completion] {
+            if (completion) completion(committed);
+            // Listeners re-register their hotkeys only after a write that took place.
+            if (changed) postLinkShortcutsChanged();
+        });
     });
 }
 
+QHash<QString, LinkShortcut> DatabaseManager::readLinkShortcutsOnQueue() {
+    QHash<QString, LinkShortcut> shortcuts;
+    sql::Statement query(db(), "SELECT CASE WHEN ls.link_type = 3 THEN l.path ELSE ls.link_path END, "
+                               "ls.key_code, ls.flags, ls.link_type "
+                               "FROM link_shortcuts ls LEFT JOIN links l ON ls.link_id = l.id "
+                               "WHERE ls.key_code IS NOT NULL AND ls.flags IS NOT NULL");
+    while (query.next()) {
+        const auto path = query.text(0);
+        if (!path || path->isEmpty()) continue;
+        if (auto shortcut = shortcutFrom(query, 1)) shortcuts.insert(*path, *shortcut);
+    }
+    return shortcuts;
+}
+
 QHash<QString, LinkShortcut> DatabaseManager::getAllLinkShortcuts() {
-    return queue_->sync([this] {
-        QHash<QString, LinkShortcut> shortcuts;
-        sql::Statement query(db(), "SELECT CASE WHEN ls.link_type = 3 THEN l.path ELSE ls.link_path END, "
-                                   "ls.key_code, ls.flags, ls.link_type "
-                                   "FROM link_shortcuts ls LEFT JOIN links l ON ls.link_id = l.id "
-                                   "WHERE ls.key_code IS NOT NULL AND ls.flags IS NOT NULL");
-        while (query.next()) {
-            const auto path = query.text(0);
-            if (!path || path->isEmpty()) continue;
-            if (auto shortcut = shortcutFrom(query, 1)) shortcuts.insert(*path, *shortcut);
-        }
-        return shortcuts;
+    return queue_->sync([this] { return readLinkShortcutsOnQueue(); });
+}
+
+void DatabaseManager::fetchLinkShortcuts(std::function<void(QHash<QString, LinkShortcut>)> completion) {
+    queue_->async([this, completion = std::move(completion)] {
+        MainQueue::async(this, [completion, shortcuts = readLinkShortcutsOnQueue()] {
+            if (completion) completion(shortcuts);
+        });
     });
 }
 

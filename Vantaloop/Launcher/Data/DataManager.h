@@ -115,6 +115,8 @@ public:
     void reorderLink(qint64 panelId, int from, int to);
     void removeMissingLink(const QString& path);
     void removeLink(const QString& path);
+    // The record shows the new hotkey at once; when the store refuses it, the user is told and
+    // the record takes the stored one again.
     void updateLinkShortcut(const QString& path, std::optional<qint64> linkId, std::optional<quint16> keyCode,
                             std::optional<quint64> flags, LinkType type);
     QList<LinkData> linksInPanel(qint64 panelId) const;
@@ -226,6 +228,9 @@ private:
     void insertStored(const LinkData& record, std::optional<QString> title, bool append,
                       std::optional<LinkData> previous = std::nullopt);
     void storeFailed(const QString& path, const QString& name, const std::optional<LinkData>& previous);
+    // After a refused hotkey write: the record takes the stored hotkey, unless a newer write was
+    // queued meanwhile (its own answer settles the record).
+    void mirrorStoredShortcut(const QString& path);
     void publishWebLink(LinkData record, std::function<void()> completion);
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
@@ -282,7 +287,8 @@ private:
     };
     std::deque<PendingDrop> pendingDrops_;
     quint64 nextDropId_ = 1;
-    quint64 orderWrites_ = 0; // writes that place or order links, queued so far
+    quint64 orderWrites_ = 0;    // writes that place or order links, queued so far
+    quint64 shortcutWrites_ = 0; // hotkey writes queued so far
     std::map<quint64, TimerHandle> newlyAddedTimers_;
     quint64 nextTimerId_ = 1;
     Observation thumbnailsObservation_;

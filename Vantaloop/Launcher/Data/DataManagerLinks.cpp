@@ -175,11 +175,29 @@ void DataManager::updateLinkShortcut(const QString& path, std::optional<qint64> 
     }
     std::optional<LinkShortcut> shortcut;
     if (keyCode && flags) shortcut = LinkShortcut{*keyCode, *flags & kShortcutModifierMask, type};
+    ++shortcutWrites_;
+    const auto current = link(path);
+    const QString name = current ? current->displayName() : path;
     store_.setLinkShortcut(path, linkId, shortcut ? std::optional<quint16>(shortcut->keyCode) : std::nullopt,
-                           shortcut ? std::optional<quint64>(shortcut->flags) : std::nullopt, type);
+                           shortcut ? std::optional<quint64>(shortcut->flags) : std::nullopt, type,
+                           [this, generation = generation_, path, name](bool stored) {
+                               if (stored || generation != generation_) return;
+                               notify(localized("launcher.edit.failed").arg(name));
+                               mirrorStoredShortcut(path);
+                           });
     post([this, path, shortcut] {
         if (changeRecord(path, [&](LinkData& record) { record.shortcut = shortcut; })) publish();
     });
+}
+
+void DataManager::mirrorStoredShortcut(const QString& path) {
+    store_.fetchLinkShortcuts(
+        [this, generation = generation_, asked = shortcutWrites_, path](QHash<QString, LinkShortcut> stored) {
+            if (generation != generation_ || asked != shortcutWrites_) return;
+            std::optional<LinkShortcut> shortcut;
+            if (const auto it = stored.constFind(path); it != stored.constEnd()) shortcut = *it;
+            if (changeRecord(path, [&](LinkData& record) { record.shortcut = shortcut; })) publish();
+        });
 }
 
 QList<LinkData> DataManager::linksInPanel(qint64 panelId) const {
