@@ -226,6 +226,10 @@ private:
     void insertStored(const LinkData& record, std::optional<QString> title, bool append,
                       std::optional<LinkData> previous = std::nullopt);
     void storeFailed(const QString& path, const QString& name, const std::optional<LinkData>& previous);
+    // An appended link's answer from the store: the record takes its row id and stored order
+    // index, or is put back as `storeFailed` does (an id of 0). Whether the store took it.
+    bool followStoredPlace(const QString& path, const QString& name, const std::optional<LinkData>& previous,
+                           qint64 id, int orderIndex);
     void publishWebLink(LinkData record, std::function<void()> completion);
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
