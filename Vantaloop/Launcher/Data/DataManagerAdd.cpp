@@ -33,6 +33,20 @@ void DataManager::storeFailed(const QString& path, const QString& name,
     notify(localized("launcher.add.failed").arg(name));
 }
 
+bool DataManager::followStoredPlace(const QString& path, const QString& name,
+                                    const std::optional<LinkData>& previous, qint64 id, int orderIndex) {
+    if (id <= 0) {
+        storeFailed(path, name, previous);
+        return false;
+    }
+    if (changeRecord(path, [id, orderIndex](LinkData& r) {
+            r.id = id;
+            r.orderIndex = orderIndex;
+        }))
+        publish();
+    return true;
+}
+
 void DataManager::publishAdded(LinkData record, bool requestThumbnail) {
     const QString path = record.path;
     linkData_.insert(path, std::move(record));
@@ -60,13 +74,8 @@ void DataManager::insertStored(const LinkData& record, std::optional<QString> ti
         store_.appendLocalLink(path, record.panelId, record.linkType, title,
                                [this, generation = generation_, path, name,
                                 previous = std::move(previous)](DatabaseManager::PlacedLink placed) {
-                                   if (generation != generation_) return;
-                                   if (placed.id <= 0) return storeFailed(path, name, previous);
-                                   if (changeRecord(path, [placed](LinkData& r) {
-                                           r.id = placed.id;
-                                           r.orderIndex = placed.orderIndex;
-                                       }))
-                                       publish();
+                                   if (generation == generation_)
+                                       followStoredPlace(path, name, previous, placed.id, placed.orderIndex);
                                });
         return;
     }
@@ -203,13 +212,9 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
         url, record.panelId, record.title.value_or(QString()), record.useProxy, record.showInMenuBar,
         record.iconData,
         [this, generation = generation_, url, name, previous](DatabaseManager::PlacedLink placed) {
-            if (generation != generation_) return;
-            if (placed.id <= 0) return storeFailed(url, name, previous);
-            if (changeRecord(url, [placed](LinkData& r) {
-                    r.id = placed.id;
-                    r.orderIndex = placed.orderIndex;
-                }))
-                publish();
+            if (generation != generation_ ||
+                !followStoredPlace(url, name, previous, placed.id, placed.orderIndex))
+                return;
             if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
         });
     publishAdded(std::move(record), false);
