@@ -18,9 +18,10 @@ RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash
     return outcome;
 }
 
-void applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome) {
+bool applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome) {
+    bool textsChanged = false;
     for (const QString& path : std::as_const(outcome.dropped))
-        model.remove(path);
+        textsChanged |= model.remove(path) > 0;
     for (auto it = outcome.built.begin(); it != outcome.built.end(); ++it) {
         const auto current = model.find(it.key());
         const bool exists = current != model.end();
@@ -28,11 +29,15 @@ void applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome) {
         LinkData record = std::move(*it);
         if (exists) {
             if (record.icon.isNull()) record.icon = current->icon;
+            textsChanged |= record.name != current->name || record.title != current->title ||
+                            record.linkType != current->linkType || record.panelId != current->panelId;
             *current = std::move(record);
         } else {
             model.insert(it.key(), std::move(record));
+            textsChanged = true;
         }
     }
+    return textsChanged;
 }
 
 QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,

@@ -25,7 +25,8 @@ RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash
 // Applies a rescan to the model as it is by then (`model`, in place). Changes made meanwhile win:
 // a link removed stays removed, one added stays, and a record changed (renamed, an icon loaded)
 // keeps its change; a record made afresh keeps an icon the model has loaded for it meanwhile.
-void applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome);
+// True when a record came or went or changed its name, title, kind or panel.
+bool applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome);
 
 // The same as a new model: `now` with the rescan applied.
 QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <atomic>
 #include <thread>
 
 namespace vl {
@@ -30,6 +31,18 @@ bool targetIsMissing(const QString& path) {
     const QFileInfo info(path);
     if (info.exists()) return false;
     return QFileInfo(info.absolutePath()).isDir();
+}
+
+// Drawn from one counter for every model, so a value never stands for another model's texts.
+quint64 nextTextsVersion() {
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
+// What search matches a record by and which scopes hold it.
+bool sameSearchTexts(const LinkData& a, const LinkData& b) {
+    return a.path == b.path && a.name == b.name && a.title == b.title && a.linkType == b.linkType &&
+           a.panelId == b.panelId;
 }
 
 LinkData appsListRecord(const QString& path) {
@@ -76,7 +89,7 @@ DataManager& DataManager::shared() {
 }
 
 DataManager::DataManager(DatabaseManager& store, LaunchManager& launch, QObject* parent)
-    : QObject(parent), store_(store), launch_(launch) {
+    : QObject(parent), store_(store), launch_(launch), textsVersion_(nextTextsVersion()) {
     pool_.setMaxThreadCount(4);
     thumbnailsObservation_ = NotificationCenter::shared().observe(
         "LauncherThumbnailsChanged", [this](const QVariantMap&) { thumbnailsConfigChanged(); });
@@ -97,28 +110,34 @@ std::optional<LinkData> DataManager::link(const QString& path) const {
 void DataManager::setDialogShowing(bool showing) {
     if (isDialogShowing_ == showing) return;
     isDialogShowing_ = showing;
-    publish();
+    publishKeepingTexts();
 }
 
 void DataManager::setUpdateAppsListCompleted(bool completed) {
     if (updateAppsListCompleted_ == completed) return;
     updateAppsListCompleted_ = completed;
-    publish();
+    publishKeepingTexts();
 }
 
 void DataManager::setIconCacheInvalidated(bool invalidated) {
     if (iconCacheInvalidated_ == invalidated) return;
     iconCacheInvalidated_ = invalidated;
-    publish();
+    publishKeepingTexts();
 }
 
 void DataManager::setContentOpacity(double opacity) {
     if (contentOpacity_ == opacity) return;
     contentOpacity_ = opacity;
-    publish();
+    publishKeepingTexts();
 }
 
 void DataManager::publish() {
+    // Unless the caller knows better, any change may have touched the texts.
+    textsVersion_ = nextTextsVersion();
+    publishKeepingTexts();
+}
+
+void DataManager::publishKeepingTexts() {
     ++contentVersion_;
     emit changed();
 }
@@ -136,7 +155,9 @@ void DataManager::runWorker(std::function<void()> work) {
 bool DataManager::changeRecord(const QString& path, const std::function<void(LinkData&)>& change) {
     auto it = linkData_.find(path);
     if (it == linkData_.end()) return false;
+    const LinkData before = *it; // shares its data: the compare below copies nothing
     change(*it);
+    if (!sameSearchTexts(before, *it)) textsVersion_ = nextTextsVersion();
     ++contentVersion_; // the cached lists no longer hold, even before the change is published
     return true;
 }
@@ -178,7 +199,7 @@ void DataManager::setLauncherMode(LauncherMode mode) {
 void DataManager::rescanApplications(std::function<void()> completion) {
     updateAppsListCompleted_ = false;
     iconLoadingCancelled_->store(false);
-    publish();
+    publishKeepingTexts();
     launch_.findApplications(
         this, [this, generation = generation_, completion = std::move(completion)](QStringList paths) {
             if (generation == generation_) updateAppsList(paths, completion);
@@ -348,9 +369,9 @@ void DataManager::updateAppsList(const QStringList& paths, std::function<void()>
                 if (generation != generation_) return;
                 // Only the records the rescan made or dropped are touched: the interface thread
                 // never walks or copies the thousands of panel links.
-                appslist::applyRescan(linkData_, std::move(outcome));
+                if (appslist::applyRescan(linkData_, std::move(outcome))) textsVersion_ = nextTextsVersion();
                 updateAppsListCompleted_ = true;
-                publish();
+                publishKeepingTexts();
                 if (completion) completion();
                 QStringList withoutIcon;
                 for (const QString& path : iconList)
@@ -370,7 +391,7 @@ void DataManager::loadIcons(const QStringList& paths) {
                 if (generation != generation_ || cancelled->load()) return;
                 for (const auto& [path, image] : pairs)
                     changeRecord(path, [&](LinkData& record) { record.icon = image; });
-                publish();
+                publishKeepingTexts();
             });
         };
         for (const QString& path : paths) {
@@ -524,7 +545,7 @@ void DataManager::clearIconCache() {
         }
         if (dropped > 0) {
             iconCacheInvalidated_ = true;
-            publish();
+            publishKeepingTexts();
         }
     });
 }

@@ -66,6 +66,9 @@ public:
     std::optional<LinkData> link(const QString& path) const;
     // Goes up with every change of the records: while it holds, a record read earlier is current.
     quint64 contentVersion() const { return contentVersion_; }
+    // Changes whenever a record comes or goes or changes what search matches and scopes by (name,
+    // title, kind, panel); pictures and flags leave it. No two models share a value.
+    quint64 textsVersion() const { return textsVersion_; }
     LauncherMode launcherMode() const { return launcherMode_; }
     bool isDialogShowing() const { return isDialogShowing_; }
     void setDialogShowing(bool showing);
@@ -188,6 +191,8 @@ private:
 
     // Emits `changed` and retires the cached search lists.
     void publish();
+    // The same, for changes that leave every record's texts as they were (pictures, flags).
+    void publishKeepingTexts();
     // The scope's records by name; `previous` is the list made before the last change.
     QList<LinkData> sortedForScope(SearchScope scope, const QList<LinkData>& previous) const;
     // Runs `step` on the main thread later unless the model was reset meanwhile.
@@ -297,6 +302,7 @@ private:
     quint64 nextTimerId_ = 1;
     Observation thumbnailsObservation_;
     quint64 contentVersion_ = 0;
+    quint64 textsVersion_;
     // The last search list per scope, valid while the content version holds.
     struct ScopeCache {
         quint64 version = ~quint64(0);

@@ -132,7 +132,11 @@ bool LauncherSearchView::takeModelChanges() {
     ++modelRefreshCount_;
     auto& model = env_.dataManager();
     // Most bursts (the apps rescan, icon batches) leave every name alone: the index then holds,
-    // and only the tiles in sight take their records again.
+    // and only the tiles in sight take their records again. The model's texts version says so
+    // without a walk over every record; a change it cannot rule out is checked record by record.
+    const std::pair texts{model.textsVersion(), scope_};
+    if (indexedTexts_ == texts) return false;
+    indexedTexts_ = texts;
     if (index_.holdsTextsOf(model.linkData(), scope_)) return false;
     index_.update(model.linksForSearchScope(scope_));
     return true;

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QScrollArea;
@@ -82,6 +83,9 @@ private:
     SearchFieldState& search_;
     SearchScope scope_;
     SearchIndex index_;
+    // The model's texts version and the scope the index was last checked against: while both
+    // hold, a burst of changes cannot have touched the index.
+    std::optional<std::pair<quint64, SearchScope>> indexedTexts_;
     bool modelStale_ = true;
     bool refreshPending_ = false;
     int modelRefreshCount_ = 0;

@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <functional>
+#include <vector>
+
 namespace vl {
 namespace {
 
@@ -73,6 +76,67 @@ TEST(AppsListMerge, AppliedInPlaceTheModelIsChangedOnlyWhereTheRescanMadeOrDropp
     EXPECT_EQ(model["/panel"].name, "Renamed meanwhile");
     EXPECT_EQ(model["/a.desktop"].name, "A again");
     EXPECT_FALSE(model["/a.desktop"].icon.isNull()) << "the icon loaded meanwhile stays";
+}
+
+// The model's texts version moves on this answer: a wrong "no" leaves search with old names.
+TEST(AppsListMerge, ApplyingSaysWhetherARecordCameWentOrChangedItsTexts) {
+    const QHash<QString, LinkData> before{{"/panel", link("/panel", "Panel link")},
+                                          {"/a.desktop", link("/a.desktop", "A", -1)}};
+    LinkData otherKind = link("/a.desktop", "A", -1);
+    otherKind.linkType = LinkType::file;
+    struct Case {
+        const char* what;
+        QHash<QString, LinkData> scanned;
+        QSet<QString> built;
+        std::function<void(QHash<QString, LinkData>&)> meanwhile;
+        bool textsChanged;
+    };
+    LinkData sameA = before["/a.desktop"];
+    sameA.icon = anIcon();
+    const std::vector<Case> cases{
+        {"the same application found again",
+         {{"/panel", before["/panel"]}, {"/a.desktop", sameA}},
+         {"/a.desktop"},
+         {},
+         false},
+        {"an application renamed",
+         {{"/panel", before["/panel"]}, {"/a.desktop", link("/a.desktop", "A2", -1)}},
+         {"/a.desktop"},
+         {},
+         true},
+        {"an application of another kind",
+         {{"/panel", before["/panel"]}, {"/a.desktop", otherKind}},
+         {"/a.desktop"},
+         {},
+         true},
+        {"an application found",
+         {{"/panel", before["/panel"]},
+          {"/a.desktop", before["/a.desktop"]},
+          {"/b.desktop", link("/b.desktop", "B", -1)}},
+         {"/a.desktop", "/b.desktop"},
+         {},
+         true},
+        {"an application gone", {{"/panel", before["/panel"]}}, {}, {}, true},
+        {"an application gone that was removed meanwhile",
+         {{"/panel", before["/panel"]}},
+         {},
+         [](QHash<QString, LinkData>& model) { model.remove("/a.desktop"); },
+         false},
+        {"an application found that was linked meanwhile",
+         {{"/panel", before["/panel"]},
+          {"/a.desktop", before["/a.desktop"]},
+          {"/c.desktop", link("/c.desktop", "C", -1)}},
+         {"/a.desktop", "/c.desktop"},
+         [](QHash<QString, LinkData>& model) { model.insert("/c.desktop", link("/c.desktop", "C", 3)); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QHash<QString, LinkData> model = before;
+        if (c.meanwhile) c.meanwhile(model);
+        EXPECT_EQ(appslist::applyRescan(model, appslist::rescanOutcome(c.scanned, before, c.built)),
+                  c.textsChanged);
+    }
 }
 
 TEST(AppsListMerge, AnAppLinkedMeanwhileKeepsItsPanelOverTheRescansRecord) {
