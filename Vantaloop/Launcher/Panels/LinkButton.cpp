@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -42,6 +43,15 @@ QString tilePictureDigest(const QImage& image) {
         .arg(image.width())
         .arg(image.height())
         .arg(int(image.format()));
+}
+
+// The same, kept per picture: a cache key always stands for the same pixels, and a tile the search
+// grid hands another link would otherwise hash them again on its next paint.
+QString keptTilePictureDigest(const QImage& image) {
+    static QHash<qint64, QString> digests; // tiles paint on the GUI thread only
+    if (const auto it = digests.constFind(image.cacheKey()); it != digests.constEnd()) return *it;
+    if (digests.size() >= 20000) digests.clear(); // bounded
+    return digests.insert(image.cacheKey(), tilePictureDigest(image)).value();
 }
 
 // The top left corner of a picture of `size` centred on `centre`, on whole device pixels.
@@ -228,7 +238,7 @@ const ShadowedPicture& LinkButton::scaledIcon(double edge, qreal ratio) const {
         // share by their pixels too, looked at once per picture.
         const auto samePixels = [&] {
             return QStringLiteral("vl.tile-icon-pixels.%1.%2.%3")
-                .arg(tilePictureDigest(iconImage_))
+                .arg(keptTilePictureDigest(iconImage_))
                 .arg(device)
                 .arg(ratio);
         };
