@@ -72,8 +72,11 @@ void Launcher::registerShortcuts() {
     const quint64 read = ++shortcutReads_;
     DatabaseManager::shared().fetchLinkShortcuts([this, read](QHash<QString, LinkShortcut> shortcuts) {
         if (read != shortcutReads_ || !isRunning_) return;
-        LauncherMonitor::shared().setLinkShortcuts(shortcuts);
-        LauncherMonitor::shared().registerListener();
+        // Off while the list changes, so the keys are claimed once, by the new registration.
+        LauncherMonitor& monitor = LauncherMonitor::shared();
+        monitor.removeKeyboardListener();
+        monitor.setLinkShortcuts(shortcuts);
+        monitor.registerListener();
     });
 }
 

@@ -213,8 +213,10 @@ private:
     // `name`: an application's name read on a worker, for a path the model did not know.
     void placeLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                         std::optional<QString> title, LinkType type, std::optional<QString> name);
-    // Places the drops at the head of the line whose names are known, in the order dropped.
+    // Places the drops and adds at the head of the line whose names are known, in the order made.
     void placeReadyDrops();
+    // Has a worker read the names of new applications; the line entry `id` takes them.
+    void nameForLine(quint64 id, const QStringList& unnamed);
     // `names`: applications' names read on a worker, by path.
     void placeDroppedLinks(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
                            const QHash<QString, QString>& names);
@@ -284,7 +286,13 @@ private:
     QSet<QString> targetLooksPending_; // asked and not answered yet
     QStringList targetLookQueue_;      // asked this turn, handed to workers at its end
     Generation generation_ = 0;
-    // Drops waiting for their place, oldest first: one with new applications waits for their names.
+    // One link added from a sheet or a panel's free area (not dropped on a tile).
+    struct LocalAdd {
+        std::optional<int> orderIndex; // none: at the panel's end
+        std::optional<QString> title;
+    };
+    // Drops and adds waiting for their place, oldest first: one with new applications waits for
+    // their names, and every later one waits behind it.
     struct PendingDrop {
         quint64 id = 0;
         QList<NewLinkRow> rows;
@@ -293,6 +301,7 @@ private:
         QString afterPath;
         QHash<QString, QString> names;
         bool named = false;
+        std::optional<LocalAdd> add; // set for an add: its one row is placed as such
     };
     std::deque<PendingDrop> pendingDrops_;
     quint64 nextDropId_ = 1;

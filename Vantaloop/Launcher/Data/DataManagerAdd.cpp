@@ -107,19 +107,27 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
         MainQueue::async(this, [=, this] { addLocalLink(path, panelId, orderIndex, title, type); });
         return;
     }
-    if (type == LinkType::application && !linkData_.contains(path)) {
-        // The name comes from the desktop entry, read on a worker; the link goes in (and takes
-        // its order index) when the name is back.
-        runWorker([this, path, panelId, orderIndex, title, generation = generation_] {
-            QString name = launch_.displayName(path);
-            MainQueue::async(this, [=, this, name = std::move(name)] {
-                if (generation == generation_)
-                    placeLocalLink(path, panelId, orderIndex, title, LinkType::application, name);
-            });
-        });
+    const bool unnamed = type == LinkType::application && !linkData_.contains(path);
+    if (!unnamed && pendingDrops_.empty()) {
+        placeLocalLink(path, panelId, orderIndex, std::move(title), type, std::nullopt);
         return;
     }
-    placeLocalLink(path, panelId, orderIndex, std::move(title), type, std::nullopt);
+    // In line with the drops: an application's name comes from its desktop entry, read on a
+    // worker, and the link goes in (and takes its order index) when the name is back; an add
+    // made while a drop or add still waits goes in after it.
+    const quint64 id = nextDropId_++;
+    pendingDrops_.push_back({id,
+                             {{path, type}},
+                             panelId,
+                             orderIndex.value_or(0),
+                             {},
+                             {},
+                             !unnamed,
+                             LocalAdd{orderIndex, std::move(title)}});
+    if (unnamed)
+        nameForLine(id, {path});
+    else
+        placeReadyDrops();
 }
 
 void DataManager::placeLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,

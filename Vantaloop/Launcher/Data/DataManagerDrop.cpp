@@ -17,10 +17,14 @@ void DataManager::insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, i
     for (const NewLinkRow& row : rows)
         if (row.linkType == LinkType::application && !linkData_.contains(row.path)) unnamed.append(row.path);
     const quint64 id = nextDropId_++;
-    pendingDrops_.push_back({id, rows, panelId, orderIndex, afterPath, {}, unnamed.isEmpty()});
+    pendingDrops_.push_back({id, rows, panelId, orderIndex, afterPath, {}, unnamed.isEmpty(), std::nullopt});
     if (unnamed.isEmpty()) return placeReadyDrops();
+    nameForLine(id, unnamed);
+}
+
+void DataManager::nameForLine(quint64 id, const QStringList& unnamed) {
     // New applications are named from their desktop entries, read on a worker; the rows go
-    // in when the names are back, and no later drop goes in before them.
+    // in when the names are back, and no later drop or add goes in before them.
     runWorker([this, id, unnamed] {
         QHash<QString, QString> names;
         for (const QString& path : unnamed)
@@ -40,6 +44,13 @@ void DataManager::placeReadyDrops() {
     while (!pendingDrops_.empty() && pendingDrops_.front().named) {
         const PendingDrop drop = std::move(pendingDrops_.front());
         pendingDrops_.pop_front();
+        if (drop.add) {
+            const NewLinkRow& row = drop.rows.front();
+            const auto name = drop.names.constFind(row.path);
+            placeLocalLink(row.path, drop.panelId, drop.add->orderIndex, drop.add->title, row.linkType,
+                           name != drop.names.constEnd() ? std::optional<QString>(*name) : std::nullopt);
+            continue;
+        }
         // The tile dropped after may have moved since the drop: the rows follow it.
         int orderIndex = drop.orderIndex;
         if (const auto after = linkData_.constFind(drop.afterPath);

@@ -36,19 +36,21 @@ void LauncherMonitor::setLinkShortcuts(const QHash<QString, LinkShortcut>& short
         refused.insert(path);
         if (!toldRefused_.contains(path) && hooks_.notify) hooks_.notify(message);
     };
+    const auto nameOf = [this](const QString& path) {
+        return hooks_.linkName ? hooks_.linkName(path) : path;
+    };
     for (const QString& path : paths) {
         LinkShortcut shortcut = shortcuts.value(path);
         shortcut.flags &= kShortcutModifierMask;
-        const QString name = hooks_.linkName ? hooks_.linkName(path) : path;
-        const QString keys = Keyboard::shortcutText(shortcut.keyCode, shortcut.flags);
+        // The texts are made only for a refusal: most lists have none.
+        const auto keys = [&shortcut] { return Keyboard::shortcutText(shortcut.keyCode, shortcut.flags); };
         if (!shortcutrules::isUsable(shortcut.keyCode, shortcut.flags)) {
-            tell(path, localized("launcher.shortcut.refused_bare").arg(keys, name));
+            tell(path, localized("launcher.shortcut.refused_bare").arg(keys(), nameOf(path)));
             continue;
         }
         const auto key = std::make_pair(shortcut.keyCode, shortcut.flags);
         if (auto owner = owners.find(key); owner != owners.end()) {
-            const QString ownerName = hooks_.linkName ? hooks_.linkName(owner->second) : owner->second;
-            tell(path, localized("launcher.shortcut.taken").arg(keys, name, ownerName));
+            tell(path, localized("launcher.shortcut.taken").arg(keys(), nameOf(path), nameOf(owner->second)));
             continue;
         }
         owners.emplace(key, path);

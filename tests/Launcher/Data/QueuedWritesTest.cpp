@@ -66,6 +66,13 @@ protected:
         model->insertLinksAt(rows, panel, int(record(path(after)).orderIndex) + 1, path(after));
     }
     int indexShown(const QString& name) { return int(shown(panel).indexOf(name)); }
+    // The order index after the panel's last link, as a sheet's add at the end asks for it.
+    int nextIndex() {
+        int next = 1;
+        for (const LinkData& link : model->linksInPanel(panel))
+            next = std::max(next, int(link.orderIndex) + 1);
+        return next;
+    }
 
     QString prefix;
     qint64 panel = 0;
@@ -133,6 +140,26 @@ TEST_F(QueuedWrites, QuickSuccessiveChangesShowAtOnceAndAreStoredInTheOrderMade)
          },
          {},
          {"A", "X", "Editor", "B", "C"},
+         {"M"}},
+        {"an add of a new application at the end, then at once a drop on a tile",
+         [this] {
+             const QString app =
+                 writeEntry("Viewer", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=v\n");
+             model->insertApplicationLink(app, panel, nextIndex());
+             dropFiles({"X"}, "A");
+         },
+         {},
+         {"A", "X", "B", "C", "Viewer"},
+         {"M"}},
+        {"a drop naming a new application, then at once an added folder at the end",
+         [this] {
+             const QString app =
+                 writeEntry("Player", "[Desktop Entry]\nType=Application\nName=Player\nExec=p\n");
+             model->insertLinksAt({{app, LinkType::application}}, panel, 2, path("A"));
+             model->addFolderLink(makeFolder(prefix + "P"), panel);
+         },
+         {},
+         {"A", "Player", "B", "C", "P"},
          {"M"}},
     };
     for (int i = 0; i < cases.size(); ++i) {
