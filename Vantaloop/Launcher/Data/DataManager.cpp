@@ -510,7 +510,7 @@ void DataManager::applyTargetAnswers(const QList<TargetAnswer>& answers) {
         }
         if (!same) answered.insert(answer.path);
     }
-    if (picturesChanged) publish();
+    if (picturesChanged) publishKeepingTexts();
     if (!answered.isEmpty()) emit targetsLooked(answered);
 }
 
@@ -528,7 +528,7 @@ void DataManager::buildIconInBackground(const QString& path, LinkType type) {
                 record.icon = image;
                 if (record.linkType == LinkType::file) record.fileModificationDate = modified;
             });
-            if (found) publish();
+            if (found) publishKeepingTexts();
         });
     });
 }

@@ -160,7 +160,7 @@ void DataManager::requestFolderThumbnail(const QString& path) {
             if (generation != generation_) return;
             folderIconLoadingPaths_.remove(path);
             if (!image.isNull() && changeRecord(path, [&](LinkData& record) { record.icon = image; }))
-                publish();
+                publishKeepingTexts();
         });
     });
 }

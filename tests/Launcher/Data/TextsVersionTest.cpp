@@ -45,6 +45,13 @@ TEST_F(TextsVersion, MovesWithEveryTextChangeAndNotWithPicturesOrFlags) {
     model->addFolderLink(spare, work);
     settleAll();
     loadModel();
+    const QString picture = dir.filePath("files/picture.png");
+    writeImage(picture, {20, 20}, Qt::red);
+    model->addFileLink(picture, work);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !model->iconForPath(picture).isNull();
+    }));
     const QString editor = app("editor", "Editor");
     const QString viewer = app("viewer", "Viewer");
     scan({editor, viewer});
@@ -85,6 +92,18 @@ TEST_F(TextsVersion, MovesWithEveryTextChangeAndNotWithPicturesOrFlags) {
              ASSERT_TRUE(waitUntil([&] {
                  settleAll();
                  return allIconsLoaded({editor, viewer});
+             }));
+         },
+         false},
+        {"a file's picture built again after the file changed",
+         [&] {
+             writeImage(picture, {20, 20}, Qt::green);
+             QFile(picture).setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                        QFileDevice::FileModificationTime);
+             model->lookAgainAtTargets();
+             ASSERT_TRUE(waitUntil([&] {
+                 settleAll();
+                 return QColor(model->iconForPath(picture).pixel(5, 5)) == QColor(Qt::green);
              }));
          },
          false},
