@@ -41,6 +41,16 @@ QList<SpaceTable> readSpaces(sqlite3* db) {
     return spaces;
 }
 
+// A new row's index comes from the list its caller last saw, which does not hold rows still
+// waiting on this queue; a taken index goes after every stored row instead.
+qint64 freeOrderIndex(sqlite3* db, qint64 wanted) {
+    sql::Statement taken(db, "SELECT EXISTS (SELECT 1 FROM spaces WHERE order_index = ?), "
+                             "COALESCE(MAX(order_index) + 1, 0) FROM spaces");
+    taken.bind(1, wanted);
+    if (!taken.next() || taken.int32(0) == 0) return wanted;
+    return taken.int64(1);
+}
+
 } // namespace
 
 void DatabaseManager::loadSpacesOnQueue() {
@@ -67,9 +77,8 @@ void DatabaseManager::writeSpaceOnQueue(const SpaceTable& space) {
                                                "screens, windows) VALUES (?, ?, ?, ?, ?, ?)"
                                              : "UPDATE spaces SET name = ?, order_index = ?, focus = ?, "
                                                "version = ?, screens = ?, windows = ? WHERE id = ?");
-    write.bind(1, space.name)
-        .bindInt(2, static_cast<int>(space.orderIndex))
-        .bindInt(3, rawValue(space.focus));
+    const qint64 orderIndex = space.id == 0 ? freeOrderIndex(db(), space.orderIndex) : space.orderIndex;
+    write.bind(1, space.name).bindInt(2, static_cast<int>(orderIndex)).bindInt(3, rawValue(space.focus));
     write.bindInt(4, static_cast<int>(space.version))
         .bind(5, QString::fromUtf8(*screens))
         .bind(6, QString::fromUtf8(*windows));

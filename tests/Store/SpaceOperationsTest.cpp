@@ -76,6 +76,37 @@ TEST(StoreSpaces, ReorderStoresPositionsFromZeroInTheGivenOrder) {
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"C", "B"}));
 }
 
+// Saves queue their writes, so two snapshots made in a row both take their index from the list
+// as it was before either write ran.
+TEST(StoreSpaces, NewSnapshotsSavedBeforeTheListIsRepublishedGoAfterTheOthersInTheOrderMade) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    SpaceTable first = sampleSpace("First");
+    first.orderIndex = 5;
+    store.saveSpace(first);
+    settle(store);
+    SpaceTable second = sampleSpace("Second");
+    SpaceTable third = sampleSpace("Third");
+    second.orderIndex = third.orderIndex = 6;
+    store.saveSpace(second);
+    store.saveSpace(third);
+    SpaceTable gap = sampleSpace("Gap");
+    gap.orderIndex = 2;
+    store.saveSpace(gap);
+    settle(store);
+    EXPECT_EQ(namesOf(store.spaces()), (QStringList{"Gap", "First", "Second", "Third"}));
+    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces ORDER BY id"),
+              (QStringList{"5", "6", "7", "2"}));
+
+    // An update keeps the index it is given, even a taken one: that is how a reorder writes.
+    SpaceTable moved = store.spaces()[3];
+    moved.orderIndex = 5;
+    store.saveSpace(moved);
+    settle(store);
+    EXPECT_EQ(fixture.raw().column("SELECT order_index FROM spaces WHERE name = 'Third'"),
+              (QStringList{"5"}));
+}
+
 TEST(StoreSpaces, UnreadableRowsAreListedAsDamagedAndLegacyRowsLoadEmpty) {
     StoreFixture fixture;
     auto& store = fixture.open();
