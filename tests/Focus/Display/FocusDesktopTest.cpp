@@ -170,15 +170,18 @@ protected:
             .toStdString();
     }
 
-    // Waits until the screen shows `front` clearly brighter than `back`; the last picture is kept.
+    // Waits until the screen shows `front` clearly brighter than `back`; the last picture is kept,
+    // and saved when the wait runs out.
     bool frontIsBrighter(const WindowData& front, const WindowData& back, QImage& screen) {
         const QRect area = system_->screens().front().frame.toAlignedRect();
-        return test::waitUntil(
+        const bool brighter = test::waitUntil(
             [&] {
                 screen = toImage(stacking_->grabScreen(area));
                 return brightness(screen, front.bounds) > brightness(screen, back.bounds) + 60;
             },
             8000);
+        if (!brighter) screen.save(test::screenshotDir() + "/focus-desktop-not-brighter.png");
+        return brighter;
     }
 
     // Switches the window manager to that workspace and waits until the switch is heard.
@@ -240,14 +243,16 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
     ASSERT_TRUE(coveredBehind(left)) << describe(left);
     EXPECT_EQ(FocusOverlayWin::shared().currentWindow()->isTranslucent(), GetParam());
     ASSERT_TRUE(frontIsBrighter(left, right, screen))
-        << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
+        << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds) << "; "
+        << describe(left);
     const QString mode = GetParam() ? "compositor" : "plain";
     screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-left.png");
 
     click(right);
     ASSERT_TRUE(coveredBehind(right)) << describe(right);
     ASSERT_TRUE(frontIsBrighter(right, left, screen))
-        << brightness(screen, right.bounds) << " vs " << brightness(screen, left.bounds);
+        << brightness(screen, right.bounds) << " vs " << brightness(screen, left.bounds) << "; "
+        << describe(right);
     screen.save(test::screenshotDir() + "/focus-desktop-" + mode + "-right.png");
 
     // Back to the first xterm once the earlier overlay has faded out: the window taken again
@@ -256,7 +261,8 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
     click(left);
     ASSERT_TRUE(coveredBehind(left)) << describe(left);
     ASSERT_TRUE(frontIsBrighter(left, right, screen))
-        << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds);
+        << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds) << "; "
+        << describe(left);
 }
 
 // A background window that closes leaves the desktop behind it, not its own ghost: the area it
@@ -534,18 +540,14 @@ TEST_P(FocusDesktop, ABackgroundXtermsNewTextReachesThePicture) {
     if (GetParam()) GTEST_SKIP() << "with a compositor the overlay shows the windows themselves";
     const WindowData front = open("focus-print-front", 80, 150);
     // An xterm that prints a screenful of inverted text once its trigger file exists.
-    std::vector<std::unique_ptr<QProcess>> printers;
     const auto startPrinter = [&](const QString& title, const QString& geometry, const QString& trigger) {
-        auto printer = std::make_unique<QProcess>();
-        printer->start(
-            "xterm",
-            {"-T", title, "-geometry", geometry, "-e", "sh", "-c",
-             QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; printf '\\033[7m'; "
-                            "for i in $(seq 40); do echo XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; "
-                            "done; sleep 600")
-                 .arg(trigger)});
-        EXPECT_TRUE(printer->waitForStarted(5000));
-        printers.push_back(std::move(printer));
+        clients_.push_back(std::make_unique<XtermClient>(QStringList{
+            "-T", title, "-geometry", geometry, "-e", "sh", "-c",
+            QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; printf '\\033[7m'; "
+                           "for i in $(seq 40); do echo XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; "
+                           "done; sleep 600")
+                .arg(trigger)}));
+        EXPECT_TRUE(clients_.back()->started());
         return waitForWindow(title);
     };
     auto& overlay = FocusOverlayWin::shared();

@@ -4,6 +4,7 @@
 #include "Input/Windows/WindowList.h"
 #include "support/Display.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vl;
@@ -98,6 +99,22 @@ TEST_F(WindowControlDisplay, ListsClientWindowsWithTitlesPidsAndFrames) {
         sawA = true;
     }
     EXPECT_TRUE(sawA);
+}
+
+// An xterm a test ends is off the window manager's list by the time its end returns: the next
+// client started (the next test's) may get the same window numbers, and the window manager must
+// be done with the old windows before then, or it acts on the new ones.
+TEST_F(WindowControlDisplay, AnEndedXtermIsLetGoByTheWindowManager) {
+    const auto a = open("vl-ended", 100, 120);
+    ASSERT_NE(a.wid, 0u);
+    ManagedWindows managed;
+    const auto holds = [&managed](xcb_window_t window) {
+        const auto listed = managed.all();
+        return std::find(listed.begin(), listed.end(), window) != listed.end();
+    };
+    ASSERT_TRUE(holds(xcb_window_t(a.wid)));
+    clients.clear();
+    EXPECT_FALSE(holds(xcb_window_t(a.wid)));
 }
 
 TEST_F(WindowControlDisplay, FindsTheWindowUnderThePointer) {
