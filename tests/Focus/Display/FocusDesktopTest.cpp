@@ -23,9 +23,13 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include <QProcess>
@@ -47,6 +51,20 @@ double brightness(const QImage& screen, const QRectF& frame) {
         for (int x = inner.left(); x <= inner.right(); x += 4)
             sum += qGray(screen.pixel(x, y));
     return sum / ((inner.height() / 4 + 1) * (inner.width() / 4 + 1));
+}
+
+// Waits until the file exists, asleep in the event loop until its folder changes. A terminal's
+// program runs in a session of its own, and on a busy machine a wait that woke every millisecond
+// was seen to keep such a program from running at all until the wait ended.
+bool waitForFile(const QString& path, int timeoutMs) {
+    QFileSystemWatcher watcher({QFileInfo(path).absolutePath()});
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        if (QFile::exists(path)) loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!QFile::exists(path)) loop.exec();
+    return QFile::exists(path);
 }
 
 class FocusDesktop : public ::testing::TestWithParam<bool> {
@@ -539,13 +557,14 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
 TEST_P(FocusDesktop, ABackgroundXtermsNewTextReachesThePicture) {
     if (GetParam()) GTEST_SKIP() << "with a compositor the overlay shows the windows themselves";
     const WindowData front = open("focus-print-front", 80, 150);
-    // An xterm that prints a screenful of inverted text once its trigger file exists.
+    // An xterm that prints a screenful of inverted text once its trigger file exists, and then
+    // makes the trigger's ".printed" file.
     const auto startPrinter = [&](const QString& title, const QString& geometry, const QString& trigger) {
         clients_.push_back(std::make_unique<XtermClient>(QStringList{
             "-T", title, "-geometry", geometry, "-e", "sh", "-c",
             QStringLiteral("while [ ! -e '%1' ]; do sleep 0.05; done; printf '\\033[7m'; "
                            "for i in $(seq 40); do echo XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX; "
-                           "done; sleep 600")
+                           "done; touch '%1.printed'; sleep 600")
                 .arg(trigger)}));
         EXPECT_TRUE(clients_.back()->started());
         return waitForWindow(title);
@@ -556,6 +575,9 @@ TEST_P(FocusDesktop, ABackgroundXtermsNewTextReachesThePicture) {
         const double before = brightness(overlay.currentWindow()->view()->still(), printing.bounds);
         const int reads = overlay.contentReads();
         QFile(trigger).open(QIODevice::WriteOnly);
+        // The picture's time runs from the printing, not from the trigger: a busy machine may
+        // run the printer seconds later.
+        ASSERT_TRUE(waitForFile(trigger + ".printed", 30000)) << "the xterm's program never printed";
         double now = before;
         // Read from the window's kept content (a read of the screen for some other change may
         // bring the text first, but the window's own read follows).
