@@ -24,13 +24,11 @@ namespace {
 bool spawnDetached(const QString& program, const QStringList& arguments) {
     const QString resolved = QStandardPaths::findExecutable(program);
     if (resolved.isEmpty()) return false;
-    pid_t pid = spawnChild(resolved, arguments);
+    pid_t pid = startReapedChild(resolved, arguments);
     // A script without a #! line runs under sh, as execvp would run it.
     if (pid == 0 && errno == ENOEXEC)
-        pid = spawnChild(QStringLiteral("/bin/sh"), QStringList{resolved} + arguments);
-    if (pid == 0) return false;
-    reapWhenEnded(pid);
-    return true;
+        pid = startReapedChild(QStringLiteral("/bin/sh"), QStringList{resolved} + arguments);
+    return pid != 0;
 }
 
 class SpawnProcessLauncher final : public ProcessLauncher {

@@ -112,8 +112,10 @@ pid_t spawnChild(const QString& program, const QStringList& arguments) {
     return 0;
 }
 
-void reapWhenEnded(pid_t pid) {
-    MainQueue::runOnMain([pid] { new ChildWatch(pid, {}); });
+pid_t startReapedChild(const QString& program, const QStringList& arguments) {
+    const pid_t pid = spawnChild(program, arguments);
+    if (pid != 0) MainQueue::runOnMain([pid] { new ChildWatch(pid, {}); });
+    return pid;
 }
 
 bool startWatchedProcess(const QString& program, const QStringList& arguments,

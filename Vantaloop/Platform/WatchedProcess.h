@@ -16,9 +16,10 @@ namespace vl {
 // reported here. Its pid, or 0 with errno set when it could not be started.
 pid_t spawnChild(const QString& program, const QStringList& arguments);
 
-// Reaps a child of ours once it has ended, so it leaves no zombie behind. Any thread; the
-// watch lives on the main thread and holds one file descriptor until the child ends.
-void reapWhenEnded(pid_t pid);
+// The same, for a program nobody waits for: it is reaped once it has ended, so it leaves no
+// zombie behind. Any thread; the watch lives on the main thread and holds one file descriptor
+// until the child ends.
+pid_t startReapedChild(const QString& program, const QStringList& arguments);
 
 // Starts a program as a child that nobody waits for and nothing ever kills: it keeps our
 // standard output and error (no pipe to cut), and runs on after we exit. When it ends first,

@@ -45,9 +45,8 @@ HandoverServer::Process HandoverServer::systemProcess() {
     process.start = [](const QString& program, const QStringList& arguments) -> std::optional<qint64> {
         // Started as every program of ours is: no new session, which a busy machine can leave
         // unscheduled for seconds, and reaped once it ends.
-        const pid_t pid = spawnChild(program, arguments);
+        const pid_t pid = startReapedChild(program, arguments);
         if (pid <= 0) return std::nullopt;
-        reapWhenEnded(pid);
         return qint64(pid);
     };
     process.isAlive = handoverProcessAlive;

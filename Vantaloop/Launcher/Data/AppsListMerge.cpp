@@ -29,8 +29,7 @@ bool applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome) {
         LinkData record = std::move(*it);
         if (exists) {
             if (record.icon.isNull()) record.icon = current->icon;
-            textsChanged |= record.name != current->name || record.title != current->title ||
-                            record.linkType != current->linkType || record.panelId != current->panelId;
+            textsChanged |= !sameSearchTexts(record, *current);
             *current = std::move(record);
         } else {
             model.insert(it.key(), std::move(record));
@@ -38,13 +37,6 @@ bool applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome) {
         }
     }
     return textsChanged;
-}
-
-QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,
-                                                  const QHash<QString, LinkData>& before,
-                                                  QHash<QString, LinkData> now, const QSet<QString>& built) {
-    applyRescan(now, rescanOutcome(scanned, before, built));
-    return now;
 }
 
 } // namespace vl::appslist

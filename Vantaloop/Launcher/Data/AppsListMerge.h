@@ -28,9 +28,4 @@ RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash
 // True when a record came or went or changed its name, title, kind or panel.
 bool applyRescan(QHash<QString, LinkData>& model, RescanOutcome outcome);
 
-// The same as a new model: `now` with the rescan applied.
-QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,
-                                                  const QHash<QString, LinkData>& before,
-                                                  QHash<QString, LinkData> now, const QSet<QString>& built);
-
 } // namespace vl::appslist

@@ -39,12 +39,6 @@ quint64 nextTextsVersion() {
     return ++counter;
 }
 
-// What search matches a record by and which scopes hold it.
-bool sameSearchTexts(const LinkData& a, const LinkData& b) {
-    return a.path == b.path && a.name == b.name && a.title == b.title && a.linkType == b.linkType &&
-           a.panelId == b.panelId;
-}
-
 LinkData appsListRecord(const QString& path) {
     LinkData record;
     record.path = path;

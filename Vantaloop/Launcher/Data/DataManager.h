@@ -224,8 +224,8 @@ private:
     // every record at the place the store holds.
     void putBackRefused(const QHash<QString, std::optional<LinkData>>& before);
     // Gives the records the panels and order indexes of their stored rows, read once every
-    // write queued before has run.
-    void mirrorStoredPlaces();
+    // write queued before has run; `then` follows.
+    void mirrorStoredPlaces(std::function<void()> then = {});
     // Counts a write that places or orders links, queued from now on.
     void noteOrderWrite() { ++orderWrites_; }
     // The order index after the last link of a panel in the model (1 when empty).
@@ -246,7 +246,6 @@ private:
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
                              bool showInMenuBar, const std::optional<QByteArray>& data, const QImage& icon);
-    void mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew);
     void buildIconInBackground(const QString& path, LinkType type);
     void queueTargetLook(const QString& path);
     void startTargetLooks();

@@ -127,12 +127,12 @@ void DataManager::putBackRefused(const QHash<QString, std::optional<LinkData>>& 
     mirrorStoredPlaces();
 }
 
-void DataManager::mirrorStoredPlaces() {
+void DataManager::mirrorStoredPlaces(std::function<void()> then) {
     const quint64 asked = orderWrites_;
-    store_.fetchLinks([this, generation = generation_, asked](QList<LinkTable> rows) {
+    store_.fetchLinks([this, generation = generation_, asked, then = std::move(then)](QList<LinkTable> rows) {
         if (generation != generation_) return;
         // Read before a later write ran, the rows would undo it in the model: read again after it.
-        if (asked != orderWrites_) return mirrorStoredPlaces();
+        if (asked != orderWrites_) return mirrorStoredPlaces(then);
         bool moved = false;
         for (const LinkTable& row : rows) {
             const auto it = linkData_.constFind(row.path);
@@ -147,6 +147,7 @@ void DataManager::mirrorStoredPlaces() {
         }
         if (moved) publish();
         store_.setLinks(std::move(rows));
+        if (then) then();
     });
 }
 

@@ -11,26 +11,6 @@
 
 namespace vl {
 
-void DataManager::mirrorPanelRows(qint64 panelId, const QString& movedPath, bool markNew) {
-    const quint64 asked = orderWrites_;
-    store_.fetchLinks(
-        [this, generation = generation_, panelId, movedPath, markNew, asked](QList<LinkTable> rows) {
-            if (generation != generation_) return;
-            // Read before a later write ran, the rows would undo it in the model: read again after it.
-            if (asked != orderWrites_) return mirrorPanelRows(panelId, movedPath, markNew);
-            for (const LinkTable& row : rows) {
-                if (row.panelId != panelId) continue;
-                changeRecord(row.path, [&](LinkData& record) {
-                    record.panelId = row.panelId;
-                    record.orderIndex = row.orderIndex;
-                    record.id = row.id;
-                });
-            }
-            publish();
-            if (markNew) markLinkNewlyAdded(movedPath);
-        });
-}
-
 void DataManager::moveLink(const QString& path, qint64 targetPanelId, int targetOrderIndex, bool append) {
     const auto it = linkData_.constFind(path);
     if (it == linkData_.constEnd()) return;
@@ -50,7 +30,11 @@ void DataManager::moveLink(const QString& path, qint64 targetPanelId, int target
     }
     if (append) {
         store_.addLink(path, targetPanelId);
-        mirrorPanelRows(targetPanelId, path, previous.panelId == APPS_PANEL_ID);
+        // The store picks the place; the record follows it.
+        if (previous.panelId == APPS_PANEL_ID)
+            mirrorStoredPlaces([this, path] { markLinkNewlyAdded(path); });
+        else
+            mirrorStoredPlaces();
         return;
     }
     // Insert: the model moves at once; the store shifts and places in one transaction, queued

@@ -14,6 +14,11 @@ bool sameRecord(const LinkData& a, const LinkData& b) {
            a.zoom == b.zoom && a.isVisible == b.isVisible;
 }
 
+bool sameSearchTexts(const LinkData& a, const LinkData& b) {
+    return a.path == b.path && a.name == b.name && a.title == b.title && a.linkType == b.linkType &&
+           a.panelId == b.panelId;
+}
+
 QString nameFromPath(const QString& path, LinkType type) {
     switch (type) {
     case LinkType::web:

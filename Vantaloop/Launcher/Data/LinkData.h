@@ -44,6 +44,10 @@ struct LinkData {
 // loaded again counts as changed). A field added to LinkData belongs here too.
 bool sameRecord(const LinkData& a, const LinkData& b);
 
+// Whether two records are the same to search: the texts it matches (name, title), and the kind
+// and panel that place a record in a search scope.
+bool sameSearchTexts(const LinkData& a, const LinkData& b);
+
 // The name a link of this kind takes from its path: a folder's last component, a file's
 // last component without its extension, a web link's address.
 QString nameFromPath(const QString& path, LinkType type);

@@ -35,7 +35,10 @@ public:
     void setVisibleArea(const QRect& area);
     int columns() const { return columns_; }
     // The tile at a result index, when it is built.
-    QWidget* tileAt(int index) const { return tiles_.value(index).widget; }
+    QWidget* tileAt(int index) const {
+        const auto it = tiles_.constFind(index);
+        return it != tiles_.constEnd() ? it->widget : nullptr;
+    }
     int builtTileCount() const { return int(tiles_.size()); }
 
 signals:

@@ -18,6 +18,14 @@ LinkData link(const QString& path, const QString& name, qint64 panel = 1) {
     return record;
 }
 
+// The model as it is by then (`now`) with the rescan applied.
+QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,
+                                                  const QHash<QString, LinkData>& before,
+                                                  QHash<QString, LinkData> now, const QSet<QString>& built) {
+    appslist::applyRescan(now, appslist::rescanOutcome(scanned, before, built));
+    return now;
+}
+
 QImage anIcon() {
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
@@ -45,7 +53,7 @@ TEST(AppsListMerge, ChangesMadeWhileTheRescanRanWinOverItsCopy) {
     now["/added"] = link("/added", "Added");
     now["/old.desktop"].icon = anIcon();
 
-    const auto merged = appslist::withChangesMadeMeanwhile(scanned, before, now, built);
+    const auto merged = withChangesMadeMeanwhile(scanned, before, now, built);
     EXPECT_EQ(QSet<QString>(merged.keyBegin(), merged.keyEnd()),
               QSet<QString>({"/kept", "/renamed", "/added", "/old.desktop", "/new.desktop"}));
     EXPECT_EQ(merged["/renamed"].name, "New name");
@@ -143,7 +151,7 @@ TEST(AppsListMerge, AnAppLinkedMeanwhileKeepsItsPanelOverTheRescansRecord) {
     const QHash<QString, LinkData> before;
     const QHash<QString, LinkData> scanned{{"/app.desktop", link("/app.desktop", "App", -1)}};
     const QHash<QString, LinkData> now{{"/app.desktop", link("/app.desktop", "App", 7)}};
-    const auto merged = appslist::withChangesMadeMeanwhile(scanned, before, now, {"/app.desktop"});
+    const auto merged = withChangesMadeMeanwhile(scanned, before, now, {"/app.desktop"});
     EXPECT_EQ(merged["/app.desktop"].panelId, 7);
 }
 
