@@ -139,10 +139,12 @@ public:
     void insertWebLink(const QString& address, qint64 panelId, int orderIndex, const QString& title,
                        bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
                        IdCompletion completion = {});
-    // Both put the link at the panel's end. The order index (the largest plus 1, 1 when empty)
-    // is taken on the queue as the row goes in, so every write queued before it counts.
-    void appendLocalLink(const QString& path, qint64 panelId, LinkType type, std::optional<QString> title,
-                         PlacedCompletion completion);
+    // A file, folder or application link at `orderIndex`, or without one at the panel's end.
+    // The end's order index (the largest plus 1, 1 when empty) is taken on the queue as the row
+    // goes in, so every write queued before it counts.
+    void insertLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex, LinkType type,
+                         std::optional<QString> title, PlacedCompletion completion);
+    // A web link at the panel's end, its order index taken in the same way.
     void appendWebLink(const QString& address, qint64 panelId, const QString& title, bool useProxy,
                        bool showInMenuBar, std::optional<QByteArray> icon, PlacedCompletion completion);
     // The completion, when given, learns on the main thread whether the edit was stored.

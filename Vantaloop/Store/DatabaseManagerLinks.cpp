@@ -177,10 +177,10 @@ void DatabaseManager::insertFileLink(const QString& path, qint64 panelId, int or
                answeringId(std::move(completion)));
 }
 
-void DatabaseManager::appendLocalLink(const QString& path, qint64 panelId, LinkType type,
-                                      std::optional<QString> title, PlacedCompletion completion) {
-    insertLink(insertFailure(type), path, panelId, std::nullopt, type, std::move(title),
-               std::move(completion));
+void DatabaseManager::insertLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
+                                      LinkType type, std::optional<QString> title,
+                                      PlacedCompletion completion) {
+    insertLink(insertFailure(type), path, panelId, orderIndex, type, std::move(title), std::move(completion));
 }
 
 void DatabaseManager::insertWebLink(const QString& address, qint64 panelId, int orderIndex,

@@ -238,10 +238,11 @@ private:
     // After a refused hotkey write: the record takes the stored hotkey, unless a newer write was
     // queued meanwhile (its own answer settles the record).
     void mirrorStoredShortcut(const QString& path);
-    // An appended link's answer from the store: the record takes its row id and stored order
-    // index, or is put back as `storeFailed` does (an id of 0). Whether the store took it.
+    // A new link's answer from the store: the record takes its row id and stored order index,
+    // or is put back as `storeFailed` does (an id of 0). `asked`: the order writes queued up to
+    // this link's own. Whether the store took it.
     bool followStoredPlace(const QString& path, const QString& name, const std::optional<LinkData>& previous,
-                           qint64 id, int orderIndex);
+                           qint64 id, int orderIndex, quint64 asked);
     void publishWebLink(LinkData record, std::function<void()> completion);
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,

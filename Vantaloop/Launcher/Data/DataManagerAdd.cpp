@@ -34,16 +34,21 @@ void DataManager::storeFailed(const QString& path, const QString& name,
 }
 
 bool DataManager::followStoredPlace(const QString& path, const QString& name,
-                                    const std::optional<LinkData>& previous, qint64 id, int orderIndex) {
+                                    const std::optional<LinkData>& previous, qint64 id, int orderIndex,
+                                    quint64 asked) {
     if (id <= 0) {
         storeFailed(path, name, previous);
         return false;
     }
-    if (changeRecord(path, [id, orderIndex](LinkData& r) {
+    // A write queued after this one (a drop before the link shifts it) has moved the row on
+    // since: the model already holds that move, and its stored place is read once it has run.
+    const bool latest = asked == orderWrites_;
+    if (changeRecord(path, [id, orderIndex, latest](LinkData& r) {
             r.id = id;
-            r.orderIndex = orderIndex;
+            if (latest) r.orderIndex = orderIndex;
         }))
         publish();
+    if (!latest) mirrorStoredPlaces();
     return true;
 }
 
@@ -67,37 +72,19 @@ void DataManager::insertStored(const LinkData& record, std::optional<QString> ti
                                std::optional<LinkData> previous) {
     const QString path = record.path;
     const QString name = record.displayName();
+    if (record.linkType == LinkType::web) return; // stored with its flags and icon by publishWebLink
     noteOrderWrite();
-    if (append) {
-        // The store takes the order index as the row goes in; the model's guess is the same
-        // unless the two differ, and then the stored one wins.
-        store_.appendLocalLink(path, record.panelId, record.linkType, title,
-                               [this, generation = generation_, path, name,
-                                previous = std::move(previous)](DatabaseManager::PlacedLink placed) {
-                                   if (generation == generation_)
-                                       followStoredPlace(path, name, previous, placed.id, placed.orderIndex);
-                               });
-        return;
-    }
-    auto completion = [this, generation = generation_, path, name,
-                       previous = std::move(previous)](qint64 id) {
-        if (generation != generation_) return;
-        if (id <= 0) return storeFailed(path, name, previous);
-        if (changeRecord(path, [id](LinkData& r) { r.id = id; })) publish();
-    };
-    switch (record.linkType) {
-    case LinkType::folder:
-        store_.insertFolderLink(path, record.panelId, int(record.orderIndex), title, completion);
-        break;
-    case LinkType::file:
-        store_.insertFileLink(path, record.panelId, int(record.orderIndex), title, completion);
-        break;
-    case LinkType::application:
-        store_.insertAppLink(path, record.panelId, int(record.orderIndex), title, completion);
-        break;
-    case LinkType::web: // stored with their flags and icon by publishWebLink
-        break;
-    }
+    const quint64 asked = orderWrites_;
+    // Appended, the store takes the order index as the row goes in; the model's guess is the
+    // same unless the two differ, and then the stored one wins.
+    store_.insertLocalLink(
+        path, record.panelId, append ? std::nullopt : std::optional<int>(int(record.orderIndex)),
+        record.linkType, std::move(title),
+        [this, generation = generation_, path, name, previous = std::move(previous),
+         asked](DatabaseManager::PlacedLink placed) {
+            if (generation == generation_)
+                followStoredPlace(path, name, previous, placed.id, placed.orderIndex, asked);
+        });
 }
 
 void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
@@ -216,12 +203,13 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
         record.isVisible = old.isVisible;
     }
     noteOrderWrite();
+    const quint64 asked = orderWrites_;
     store_.appendWebLink(
         url, record.panelId, record.title.value_or(QString()), record.useProxy, record.showInMenuBar,
         record.iconData,
-        [this, generation = generation_, url, name, previous](DatabaseManager::PlacedLink placed) {
+        [this, generation = generation_, url, name, previous, asked](DatabaseManager::PlacedLink placed) {
             if (generation != generation_ ||
-                !followStoredPlace(url, name, previous, placed.id, placed.orderIndex))
+                !followStoredPlace(url, name, previous, placed.id, placed.orderIndex, asked))
                 return;
             if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
         });

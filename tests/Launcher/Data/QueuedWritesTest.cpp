@@ -114,6 +114,14 @@ TEST_F(QueuedWrites, QuickSuccessiveChangesShowAtOnceAndAreStoredInTheOrderMade)
          {"A", "B", "X", "C", "P"},
          {"A", "B", "X", "C", "P"},
          {"M"}},
+        {"an add at the end, then at once a drop on a tile: the added link moves with the rest",
+         [this] {
+             model->addFolderLink(makeFolder(prefix + "P"), panel);
+             dropFiles({"X"}, "A");
+         },
+         {"A", "X", "B", "C", "P"},
+         {"A", "X", "B", "C", "P"},
+         {"M"}},
         {"a move from another panel, then a drop after the moved tile",
          [this] {
              model->moveLink(path("M"), panel, int(record(path("A")).orderIndex) + 1, false);
