@@ -84,6 +84,18 @@ inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t par
     return found;
 }
 
+// What a mapped window shows, read from the server by its own id (32-bit see-through windows
+// included); before its first paint that is whatever lies beneath it.
+inline QImage windowPixels(x11::XConnection& x, const FoundWindow& window) {
+    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window.id, 0, 0,
+                                uint16_t(window.rect.width()), uint16_t(window.rect.height()), ~0u);
+    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->depth < 24) return {};
+    const QImage image(xcb_get_image_data(reply.get()), window.rect.width(), window.rect.height(),
+                       reply->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image.copy();
+}
+
 // The executable started with its own per-user folders and settings; stopped with SIGTERM.
 class RunningApp {
 public:

@@ -474,7 +474,9 @@ TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughThePr
         },
         40000))
         << output.toStdString();
-    const QRect content(140, 140, 600, 240); // the error's icon and text
+    // The left part of the error's icon and text: the loading state before it draws only in the
+    // middle, right of this.
+    const QRect content(140, 140, 240, 240);
     QImage shot;
     EXPECT_TRUE(test::spinUntil(
         [&] {

@@ -86,21 +86,21 @@ bool focusSetting(const QString& settingsPath) {
     return readSettings(settingsPath)["focus"].toObject()["value"].toBool();
 }
 
-// More than a flat fill: a window's contents are drawn there.
+// A window's contents are drawn: more than a flat fill, over most of it. Before its first paint
+// a window shows what lies beneath, here the black root and, for a menu, the tray icon it opened
+// from, which alone has several colours.
 bool hasDrawing(const QImage& image) {
     QSet<QRgb> colours;
+    int samples = 0;
+    int blank = 0;
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-            if (colours.size() > 4) return true;
+            const QRgb pixel = image.pixel(x, y);
+            colours.insert(pixel);
+            ++samples;
+            if (qRed(pixel) == 0 && qGreen(pixel) == 0 && qBlue(pixel) == 0) ++blank;
         }
-    return false;
-}
-
-bool isPainted(QRect area) {
-    auto* screen = QGuiApplication::primaryScreen();
-    return screen &&
-           hasDrawing(screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage());
+    return colours.size() > 4 && blank * 2 < samples;
 }
 
 // The tray icon once the tray host has embedded and mapped it: a small window of ours whose
@@ -141,7 +141,7 @@ std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& 
             },
             1500);
     }
-    if (menu && !spinUntil([&] { return isPainted(menu->rect); }, 3000)) return std::nullopt;
+    if (menu && !spinUntil([&] { return hasDrawing(windowPixels(x, *menu)); }, 3000)) return std::nullopt;
     return menu;
 }
 
@@ -182,11 +182,9 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     ASSERT_TRUE(icon) << "no tray icon";
     const auto menu = openTrayMenu(*x, *icon);
     ASSERT_TRUE(menu) << "the tray menu did not open";
-    if (auto* screen = QGuiApplication::primaryScreen()) {
-        const QImage shot = screen->grabWindow(0).toImage();
-        EXPECT_TRUE(hasDrawing(shot.copy(menu->rect))) << "the menu is not in the picture";
-        EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu-open.png"));
-    }
+    const QImage shot = windowPixels(*x, *menu);
+    EXPECT_TRUE(hasDrawing(shot)) << "the menu is not in the picture";
+    EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu-open.png"));
     press(*x, {kEscape});
     EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
 
@@ -279,7 +277,7 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
             ASSERT_TRUE(spinUntil(
                 [&] {
                     submenu = newAppWindow(*x, known, 10);
-                    return submenu && isPainted(submenu->rect);
+                    return submenu && hasDrawing(windowPixels(*x, *submenu));
                 },
                 3000))
                 << "the submenu did not open";
@@ -357,7 +355,7 @@ TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
     ASSERT_TRUE(spinUntil(
         [&] {
             onboarding = newAppWindow(*x, known, 500);
-            return onboarding && isMapped(*x, onboarding->id) && isPainted(onboarding->rect);
+            return onboarding && isMapped(*x, onboarding->id) && hasDrawing(windowPixels(*x, *onboarding));
         },
         10000))
         << "no onboarding window: " << app.output().toStdString();
