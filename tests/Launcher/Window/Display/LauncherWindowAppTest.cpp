@@ -235,3 +235,40 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
 }
+
+// On a scaled desktop (Qt's points are 1.5 or 2 of the desktop's pixels) a click on the
+// launcher's own blank space near its lower-right corner keeps it open; a click outside still
+// hides it.
+TEST(LauncherWindowApp, ClicksInsideAndOutsideAreToldApartOnAScaledDesktop) {
+    VL_REQUIRE_DISPLAY();
+    for (const char* scale : {"1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        test::RunningApp app;
+        app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        auto x = x11::XConnection::open();
+        ASSERT_NE(x, nullptr);
+        const QRect screen = rootRect(*x);
+        // A second launch opens the launcher.
+        ASSERT_TRUE(app.launchAgain()) << app.output().toStdString();
+        std::optional<FoundWindow> launcher;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                launcher = launcherWindow(*x);
+                return launcher.has_value();
+            },
+            5000))
+            << app.output().toStdString();
+        settleFor(300);
+
+        click(*x, launcher->rect.bottomRight() - QPoint(20, 20), 1);
+        settleFor(800);
+        EXPECT_TRUE(launcherWindow(*x)) << "a click inside hid the launcher";
+
+        const QPoint outside = launcher->rect.left() > 20 ? QPoint(5, screen.height() / 2)
+                                                          : QPoint(screen.width() - 5, screen.height() - 5);
+        click(*x, outside, 1);
+        EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << app.output().toStdString();
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
+}
