@@ -22,7 +22,8 @@ QRect screenFor(std::optional<QPointF> point) {
         for (QScreen* screen : QGuiApplication::screens())
             if (screen->geometry().contains(point->toPoint())) return screen->geometry();
     }
-    if (const auto under = ScreenManager::screenUnderMouse()) return under->toPoints(under->frame).toAlignedRect();
+    if (const auto under = ScreenManager::screenUnderMouse())
+        return under->toPoints(under->frame).toAlignedRect();
     if (QScreen* primary = QGuiApplication::primaryScreen()) return primary->geometry();
     return {};
 }

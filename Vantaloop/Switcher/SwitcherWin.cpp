@@ -1,5 +1,5 @@
-#include "Platform/ScreenPoints.h"
 #include "Switcher/SwitcherWin.h"
+#include "Platform/ScreenPoints.h"
 
 #include "Base/AppIdentity.h"
 #include "Base/Localization.h"

@@ -94,7 +94,9 @@ void wireGestureHooks() {
         SwitcherManager::shared().open(stroke);
     };
     // The stroke's points are in the desktop's pixels; the switcher is placed in Qt's points.
-    hooks.hoverSwitcherItem = [](const QPointF& point) { SwitcherManager::shared().hoverItem(toPoints(point)); };
+    hooks.hoverSwitcherItem = [](const QPointF& point) {
+        SwitcherManager::shared().hoverItem(toPoints(point));
+    };
     hooks.finishSwitcher = [](const QPointF& point) { SwitcherManager::shared().finish(toPoints(point)); };
 
     // Focus leaves slid windows alone.

@@ -371,12 +371,12 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
 // A warp makes no raw motion; the pointer's new place still arrives, moving and dragging.
 TEST_F(X11InputTest, WarpedPointerIsReportedWhereItIs) {
     std::vector<std::pair<MouseEventType, QPointF>> mouse;
-    auto listener = std::make_shared<MouseListener>(
-        std::vector{MouseEventType::moved, MouseEventType::dragged},
-        [&](MouseEventType type, const InputEvent& e) {
-            mouse.push_back({type, e.location});
-            return &e;
-        });
+    auto listener =
+        std::make_shared<MouseListener>(std::vector{MouseEventType::moved, MouseEventType::dragged},
+                                        [&](MouseEventType type, const InputEvent& e) {
+                                            mouse.push_back({type, e.location});
+                                            return &e;
+                                        });
     manager->moveDebounceInterval = 0;
     manager->addMouseListener(listener);
     const auto [cx, cy] = client->centre();
