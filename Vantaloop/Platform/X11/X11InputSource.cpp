@@ -325,7 +325,7 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
     // Each event comes once from the device that produced it and once more from its master.
     if (raw->deviceid != raw->sourceid) return;
 
-    RawEvent parsed{raw->event_type, raw->detail, raw->time, raw->flags};
+    RawEvent parsed{raw->event_type, raw->detail, raw->time, raw->flags, std::nullopt, std::nullopt};
     lastServerTime_ = raw->time;
     switch (raw->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:

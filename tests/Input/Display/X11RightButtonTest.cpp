@@ -89,9 +89,9 @@ TEST_F(X11RightButton, TravelIsMeasuredOnTheScreenForRelativeAndAbsoluteSteps) {
     const auto [x, y] = client->centre();
     for (const bool absolute : {false, true}) {
         SCOPED_TRACE(absolute ? "absolute steps" : "relative steps");
-        const auto step = [&](int step, int dx, int dy) {
+        const auto step = [&](int count, int dx, int dy) {
             if (absolute)
-                injector.moveTo(x + step * dx, y + step * dy);
+                injector.moveTo(x + count * dx, y + count * dy);
             else
                 injector.moveBy(dx, dy);
         };
