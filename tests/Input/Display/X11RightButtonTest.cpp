@@ -51,7 +51,7 @@ TEST_F(X11RightButton, PointerMotionIsAskedForOnlyWhileTheButtonIsHeld) {
     EXPECT_TRUE(pumpUntil([&] { return !source->selectsMotion(); }));
 }
 
-TEST_F(X11RightButton, AButtonAnotherProgramHoldsIsReportedUnavailable) {
+TEST_F(X11RightButton, AButtonAnotherProgramHoldsIsReportedUnavailableAndTakenOnceFree) {
     // Another client grabs the right button first, with any modifiers.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
@@ -101,6 +101,7 @@ TEST_F(X11RightButton, TravelIsMeasuredOnTheScreenForRelativeAndAbsoluteSteps) {
 
         // Held with a pixel of jitter: handed to the window before the release.
         injector.button(3, true);
+        pumpFor(30);
         step(1, 1, 0);
         step(0, -1, 0);
         EXPECT_TRUE(client->waitFor([&] { return client->count(XCB_BUTTON_PRESS, 3) == 1; }, 1500));
