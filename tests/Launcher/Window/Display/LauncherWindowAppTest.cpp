@@ -259,14 +259,25 @@ TEST(LauncherWindowApp, ClicksInsideAndOutsideAreToldApartOnAScaledDesktop) {
             },
             5000))
             << app.output().toStdString();
-        settleFor(300);
+        // Where it settles: it may still grow or move as its content lays out.
+        QRect placed;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                settleFor(200);
+                const auto now = launcherWindow(*x);
+                if (!now) return false;
+                const bool same = now->rect == placed;
+                placed = now->rect;
+                return same;
+            },
+            5000));
 
-        click(*x, launcher->rect.bottomRight() - QPoint(20, 20), 1);
+        click(*x, placed.bottomRight() - QPoint(20, 20), 1);
         settleFor(800);
         EXPECT_TRUE(launcherWindow(*x)) << "a click inside hid the launcher";
 
-        const QPoint outside = launcher->rect.left() > 20 ? QPoint(5, screen.height() / 2)
-                                                          : QPoint(screen.width() - 5, screen.height() - 5);
+        const QPoint outside = placed.left() > 20 ? QPoint(5, screen.height() / 2)
+                                                  : QPoint(screen.width() - 5, screen.height() - 5);
         click(*x, outside, 1);
         EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << app.output().toStdString();
         EXPECT_TRUE(app.stop()) << app.output().toStdString();
