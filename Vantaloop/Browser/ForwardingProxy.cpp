@@ -156,7 +156,8 @@ private:
             responseBuffer_.remove(0, end + 4);
             // The upstream proxy refused its credentials: the engine must not take that for
             // our own challenge (it would answer it with the route's token again and again).
-            if (plainViaHttpProxy_ && head.mid(head.indexOf(' ') + 1).startsWith("407")) return refusedLogin();
+            if (plainViaHttpProxy_ && head.mid(head.indexOf(' ') + 1).startsWith("407"))
+                return refusedLogin();
             client_->write(closingResponseHead(head) + "\r\n");
             // An interim (1xx) response is followed by the real one.
             if (!head.startsWith("HTTP/1.1 1") && !head.startsWith("HTTP/1.0 1")) {
@@ -194,8 +195,8 @@ private:
     void refusedLogin() {
         const QByteArray text = localized("vantaloop.browser.proxy.login_refused").toHtmlEscaped().toUtf8();
         reply("502 Bad Gateway", "Content-Type: text/html; charset=utf-8\r\n",
-              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + text + "</title></head><body><p>" +
-                  text + "</p></body></html>");
+              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + text +
+                  "</title></head><body><p>" + text + "</p></body></html>");
     }
 
     void reply(const QByteArray& status, const QByteArray& extraHeaders = {}, const QByteArray& body = {}) {

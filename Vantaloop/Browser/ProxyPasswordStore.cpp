@@ -110,7 +110,11 @@ void ProxyPasswordStore::run(JobType* job, std::function<Result(JobType&)> finis
     if (!sessionBusAvailable()) {
         delete job;
         QMetaObject::invokeMethod(
-            this, [unanswered, done = std::move(done)] { if (done) done(unanswered()); }, Qt::QueuedConnection);
+            this,
+            [unanswered, done = std::move(done)] {
+                if (done) done(unanswered());
+            },
+            Qt::QueuedConnection);
         return;
     }
     auto answered = std::make_shared<bool>(false);
@@ -143,42 +147,53 @@ void ProxyPasswordStore::readKeyring(Done done) {
             }
             return result;
         },
-        std::move(done), [this] { return Result{keyringStatus(), currentPassword(), noAnswer()}; });
+        std::move(done),
+        [this] {
+            return Result{keyringStatus(), currentPassword(), noAnswer()};
+        });
 }
 
 void ProxyPasswordStore::write(const QString& password, Done done) {
     auto* job = makeJob<QKeychain::WritePasswordJob>(service_, key_);
     job->setTextData(password);
-    run<QKeychain::WritePasswordJob>(job, [this, password](QKeychain::WritePasswordJob& job) {
-        Result result;
-        result.status = classify(job);
-        // A keyring that is missing or cannot save still leaves the password for this run.
-        remember(password, result.status != Status::ok);
-        if (result.status != Status::ok) result.detail = job.errorString();
-        return result;
-    }, std::move(done), [this, password] {
-        remember(password, true);
-        return Result{keyringStatus(), {}, noAnswer()};
-    });
+    run<QKeychain::WritePasswordJob>(
+        job,
+        [this, password](QKeychain::WritePasswordJob& job) {
+            Result result;
+            result.status = classify(job);
+            // A keyring that is missing or cannot save still leaves the password for this run.
+            remember(password, result.status != Status::ok);
+            if (result.status != Status::ok) result.detail = job.errorString();
+            return result;
+        },
+        std::move(done),
+        [this, password] {
+            remember(password, true);
+            return Result{keyringStatus(), {}, noAnswer()};
+        });
 }
 
 void ProxyPasswordStore::remove(Done done) {
     auto* job = makeJob<QKeychain::DeletePasswordJob>(service_, key_);
-    run<QKeychain::DeletePasswordJob>(job, [this](QKeychain::DeletePasswordJob& job) {
-        Result result;
-        result.status = classify(job);
-        if (result.status == Status::ok || result.status == Status::notFound) {
+    run<QKeychain::DeletePasswordJob>(
+        job,
+        [this](QKeychain::DeletePasswordJob& job) {
+            Result result;
+            result.status = classify(job);
+            if (result.status == Status::ok || result.status == Status::notFound) {
+                remember({}, false);
+                result.status = Status::ok;
+            } else {
+                result.detail = job.errorString();
+            }
+            return result;
+        },
+        std::move(done),
+        [this] {
+            // Nothing can be stored without a keyring: forgetting it for this run is all there is.
             remember({}, false);
-            result.status = Status::ok;
-        } else {
-            result.detail = job.errorString();
-        }
-        return result;
-    }, std::move(done), [this] {
-        // Nothing can be stored without a keyring: forgetting it for this run is all there is.
-        remember({}, false);
-        return Result{keyringStatus() == Status::noKeyring ? Status::ok : Status::failed, {}, noAnswer()};
-    });
+            return Result{keyringStatus() == Status::noKeyring ? Status::ok : Status::failed, {}, noAnswer()};
+        });
 }
 
 ProxyPasswordStore::Status ProxyPasswordStore::keyringStatus() {

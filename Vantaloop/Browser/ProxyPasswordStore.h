@@ -52,7 +52,8 @@ private:
     // job runs, and a keyring that does not answer in time is not waited for: `unanswered`
     // gives the result then.
     template <class JobType>
-    void run(JobType* job, std::function<Result(JobType&)> finished, Done done, std::function<Result()> unanswered);
+    void run(JobType* job, std::function<Result(JobType&)> finished, Done done,
+             std::function<Result()> unanswered);
     static Status keyringStatus(); // what a missing answer means
     static QString noAnswer();
 

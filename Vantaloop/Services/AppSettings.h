@@ -20,7 +20,7 @@ struct AppSettings {
     static AppTheme appTheme();       // system when absent or unknown
     // Writes the raw text, then posts "AppThemeChanged".
     static void setAppTheme(AppTheme theme);
-    static AppIcon appIcon();   // the default icon when absent or unknown
+    static AppIcon appIcon(); // the default icon when absent or unknown
     // The maker's web site ("https://host") as the build names it; empty when it names none.
     // Only the build decides: a value left in the settings file by an earlier version is ignored.
     static QString makerSite();

@@ -166,7 +166,8 @@ QWidget* UpdateDialogView::errorView(const UpdateCheckResult& result) {
                             16, QFont::DemiBold, kit::primary(this), view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    auto* message = textLabel(result.error.value_or(QString()), 12, QFont::Medium, kit::secondary(this), view);
+    auto* message =
+        textLabel(result.error.value_or(QString()), 12, QFont::Medium, kit::secondary(this), view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
@@ -197,12 +198,14 @@ QWidget* UpdateDialogView::restartPendingView() {
     auto* view = new QWidget(this);
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
-    auto* title = textLabel(localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingVersion()),
-                            16, QFont::DemiBold, kit::primary(this), view);
+    auto* title =
+        textLabel(localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingVersion()),
+                  16, QFont::DemiBold, kit::primary(this), view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    auto* message = textLabel(localized("vantaloop.update.dialog.restart_pending.message").arg(manager_.appVersion()),
-                              12, QFont::Medium, kit::secondary(this), view);
+    auto* message =
+        textLabel(localized("vantaloop.update.dialog.restart_pending.message").arg(manager_.appVersion()), 12,
+                  QFont::Medium, kit::secondary(this), view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);

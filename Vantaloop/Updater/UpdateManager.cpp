@@ -75,7 +75,9 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
                                  QFileInfo(running).fileName()};
     environment.runningExecutable = running;
     environment.installed = askToRestart;
-    environment.followInstall = [](const QString& stable) { StartupManager::shared().followInstalledCopy(stable); };
+    environment.followInstall = [](const QString& stable) {
+        StartupManager::shared().followInstalledCopy(stable);
+    };
     environment.relaunchSelf = [running](const QStringList& arguments) {
         AppManager::restartWith(running, 0.3, arguments);
     };
@@ -324,7 +326,8 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
                 return;
             }
             if (self->environment_.followInstall)
-                self->environment_.followInstall(layout.root + QStringLiteral("/current/bin/") + layout.executableName);
+                self->environment_.followInstall(layout.root + QStringLiteral("/current/bin/") +
+                                                 layout.executableName);
             self->pendingExecutable_ = executable;
             // A restart for any other reason (a new language) starts the installed version too.
             AppManager::setRestartExecutable(executable);
@@ -335,7 +338,8 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
 }
 
 QString UpdateManager::pendingVersion() const {
-    return pendingExecutable_.isEmpty() ? QString() : environment_.installLayout.versionHolding(pendingExecutable_);
+    return pendingExecutable_.isEmpty() ? QString()
+                                        : environment_.installLayout.versionHolding(pendingExecutable_);
 }
 
 QString UpdateManager::installedVersion() const {

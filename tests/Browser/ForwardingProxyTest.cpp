@@ -223,7 +223,8 @@ TEST_F(ForwardingProxyTest, WrongUpstreamPasswordFailsWithoutReachingTheSite) {
             fetch(forwarder->port(), proxied, "http://refused.test:" + QString::number(pages_.port()) + "/x");
         EXPECT_EQ(response.status(), 502);
         // The page says the proxy refused the login, not just "HTTP ERROR 502".
-        EXPECT_TRUE(QString::fromUtf8(response.body).contains(localized("vantaloop.browser.proxy.login_refused")))
+        EXPECT_TRUE(
+            QString::fromUtf8(response.body).contains(localized("vantaloop.browser.proxy.login_refused")))
             << response.head.toStdString();
     }
     EXPECT_EQ(httpUpstream.refusedLogins(), 1);

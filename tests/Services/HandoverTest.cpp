@@ -152,10 +152,12 @@ TEST(HandoverHungCopy, ARealCopyThatIgnoresTheRequestIsGoneWhenReported) {
     {
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\ntrap '' TERM\necho $$ > '%1'\nexec sleep 60\n").arg(pidFile).toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\ntrap '' TERM\necho $$ > '%1'\nexec sleep 60\n").arg(pidFile).toUtf8());
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    HandoverServer server(program, [] {}, HandoverServer::systemProcess(), 2.0);
+    HandoverServer server(
+        program, [] {}, HandoverServer::systemProcess(), 2.0);
     std::optional<HandoverServer::Outcome> outcome;
     QObject::connect(&server, &HandoverServer::finished, [&](HandoverServer::Outcome o) { outcome = o; });
     server.start();

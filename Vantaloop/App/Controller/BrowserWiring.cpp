@@ -53,7 +53,8 @@ void wireBrowserHooks() {
     };
     // A proxied link's icon goes through the proxy with the same login as its pages.
     launcher.fetchFavicon = [](const QString& url, bool useProxy) {
-        return FaviconFetcher::fetch(url, useProxy, useProxy ? ProxyPasswordStore::shared().currentPassword() : QString());
+        return FaviconFetcher::fetch(url, useProxy,
+                                     useProxy ? ProxyPasswordStore::shared().currentPassword() : QString());
     };
 
     SlideMonitor::BrowserHooks slide;

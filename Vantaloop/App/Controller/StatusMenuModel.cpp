@@ -79,7 +79,8 @@ std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state) {
         item(localized("vantaloop.statusbar.menu.about"), A::ShowAboutPage, {}, "info.circle"));
     // A build made without the maker's site or address leaves out the rows that need them.
     if (state.feedbackAvailable)
-        about.submenu.push_back(item(localized("vantaloop.about.feedback"), A::AboutFeedback, {}, "envelope"));
+        about.submenu.push_back(
+            item(localized("vantaloop.about.feedback"), A::AboutFeedback, {}, "envelope"));
     if (state.shareAvailable)
         about.submenu.push_back(
             item(localized("vantaloop.about.share_app"), A::ShareApp, {}, "square.and.arrow.up"));

@@ -90,7 +90,8 @@ FaviconFetcher::Options FaviconFetcher::defaultOptions() {
     return options;
 }
 
-std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProxy, const QString& proxyPassword) {
+std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProxy,
+                                                const QString& proxyPassword) {
     std::optional<QNetworkProxy> proxy;
     if (useProxy) {
         proxy = configuredProxy(proxyPassword);

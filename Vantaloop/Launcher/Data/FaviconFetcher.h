@@ -36,7 +36,8 @@ public:
     // The icon of `url` as PNG bytes, or none.
     // The icon of `url` as PNG bytes, or none; a proxied link goes through the proxy with its
     // login (the password as this run knows it).
-    static std::optional<QByteArray> fetch(const QString& url, bool useProxy, const QString& proxyPassword = {});
+    static std::optional<QByteArray> fetch(const QString& url, bool useProxy,
+                                           const QString& proxyPassword = {});
     static std::optional<QByteArray> fetch(const QString& url, std::optional<QNetworkProxy> proxy,
                                            const Options& options);
 
