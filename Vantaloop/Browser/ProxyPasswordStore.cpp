@@ -154,10 +154,10 @@ void ProxyPasswordStore::readKeyring(Done done) {
 }
 
 void ProxyPasswordStore::write(const QString& password, Done done) {
-    auto* job = makeJob<QKeychain::WritePasswordJob>(service_, key_);
-    job->setTextData(password);
+    auto* writeJob = makeJob<QKeychain::WritePasswordJob>(service_, key_);
+    writeJob->setTextData(password);
     run<QKeychain::WritePasswordJob>(
-        job,
+        writeJob,
         [this, password](QKeychain::WritePasswordJob& job) {
             Result result;
             result.status = classify(job);
@@ -174,9 +174,8 @@ void ProxyPasswordStore::write(const QString& password, Done done) {
 }
 
 void ProxyPasswordStore::remove(Done done) {
-    auto* job = makeJob<QKeychain::DeletePasswordJob>(service_, key_);
     run<QKeychain::DeletePasswordJob>(
-        job,
+        makeJob<QKeychain::DeletePasswordJob>(service_, key_),
         [this](QKeychain::DeletePasswordJob& job) {
             Result result;
             result.status = classify(job);
