@@ -104,7 +104,7 @@ void UpdateDialogView::rebuild() {
         body_->deleteLater();
     }
     content_ = updateDialogContent(manager_.state(), manager_.updateCheckResult(),
-                                   !manager_.pendingExecutable().isEmpty());
+                                   !manager_.pendingRestart().executable.isEmpty());
     QWidget* body = nullptr;
     int vertical = 20;
     switch (content_) {
@@ -198,9 +198,9 @@ QWidget* UpdateDialogView::restartPendingView() {
     auto* view = new QWidget(this);
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
-    auto* title =
-        textLabel(localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingVersion()),
-                  16, QFont::DemiBold, kit::primary(this), view);
+    auto* title = textLabel(
+        localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingRestart().version), 16,
+        QFont::DemiBold, kit::primary(this), view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* message =
@@ -213,7 +213,7 @@ QWidget* UpdateDialogView::restartPendingView() {
                                      ButtonStyle::primary, ButtonSize::normal, view);
     restart->setObjectName("restartButton");
     connect(restart, &QAbstractButton::clicked, this,
-            [this] { manager_.restartNow(manager_.pendingExecutable()); });
+            [this] { manager_.restartNow(manager_.pendingRestart().executable); });
     layout->addWidget(restart, 0, Qt::AlignHCenter);
     return view;
 }

@@ -319,7 +319,7 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
             failure = update::installArchive(archive, version, layout);
         if (!failure) update::removeOldVersions(layout, running);
         QFile::remove(archive); // our own download, installed or not
-        MainQueue::async([self, failure, layout, executable = layout.executable(version)] {
+        MainQueue::async([self, failure, layout, version, executable = layout.executable(version)] {
             if (!self) return;
             if (failure) {
                 self->installFinished(withDetail(failure->key, failure->detail));
@@ -328,18 +328,12 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
             if (self->environment_.followInstall)
                 self->environment_.followInstall(layout.root + QStringLiteral("/current/bin/") +
                                                  layout.executableName);
-            self->pendingExecutable_ = executable;
             // A restart for any other reason (a new language) starts the installed version too.
             AppManager::setRestartExecutable(executable);
-            self->installFinished({});
+            self->installFinished({}, {executable, version});
             if (self->environment_.installed) self->environment_.installed(executable);
         });
     });
-}
-
-QString UpdateManager::pendingVersion() const {
-    return pendingExecutable_.isEmpty() ? QString()
-                                        : environment_.installLayout.versionHolding(pendingExecutable_);
 }
 
 QString UpdateManager::installedVersion() const {
@@ -373,6 +367,9 @@ void UpdateManager::handoverFinished(HandoverServer::Outcome outcome, const QStr
     if (!failedVersion.isEmpty() && layout.currentVersion() == failedVersion)
         update::rollBack(layout, layout.versionHolding(environment_.runningExecutable));
     Debug::log("Version " + failedVersion + " did not start; " + environment_.appVersion + " keeps running");
+    // The failed version no longer waits for a restart, and no other restart starts it.
+    pendingRestart_ = {};
+    AppManager::setRestartExecutable({});
     if (outcome == HandoverServer::Outcome::failedAfterRelease && environment_.relaunchSelf) {
         // This copy gave up its grabs already: a fresh start of it takes them back.
         environment_.relaunchSelf({rolledBackArgument, failedVersion});
@@ -390,8 +387,9 @@ void UpdateManager::reportRolledBack(const QString& failedVersion) {
     if (environment_.showDialog) environment_.showDialog();
 }
 
-void UpdateManager::installFinished(const QString& errorText) {
+void UpdateManager::installFinished(const QString& errorText, const PendingRestart& installed) {
     if (errorText.isEmpty()) {
+        pendingRestart_ = installed;
         // The installed version is the newest now: the dialog no longer offers it (after
         // "restart later" its installation would only fail).
         updateCheckResult_ = UpdateCheckResult{};

@@ -79,8 +79,13 @@ public:
     // Clears what an interrupted run left: staging folders and partial downloads. At start.
     void removeLeftovers();
     void downloadUpdate(const update::UpdateManifest& manifest);
-    // The installer's report: an empty text is success.
-    void installFinished(const QString& errorText);
+    // A version installed by this copy that waits for a restart ("restart later").
+    struct PendingRestart {
+        QString executable; // empty when none
+        QString version;
+    };
+    // The installer's report: an empty text is success, with what was installed.
+    void installFinished(const QString& errorText, const PendingRestart& installed = {});
     // Starts the newly installed executable and quits once it is up. When it does not come
     // up, "current" goes back to the version before it, this copy keeps running and the
     // dialog says what happened.
@@ -96,10 +101,7 @@ public:
     const std::optional<UpdateCheckResult>& updateCheckResult() const { return updateCheckResult_; }
     const std::optional<update::UpdateManifest>& updateAvailable() const { return updateAvailable_; }
     const QString& appVersion() const { return environment_.appVersion; }
-    // The executable of a version installed by this copy that waits for a restart ("restart
-    // later"); empty when none.
-    const QString& pendingExecutable() const { return pendingExecutable_; }
-    QString pendingVersion() const;
+    const PendingRestart& pendingRestart() const { return pendingRestart_; }
 
     const std::optional<QString>& skipVersion() const { return skipVersion_; }
     void setSkipVersion(const std::optional<QString>& version);
@@ -133,7 +135,7 @@ private:
     std::optional<UpdateCheckResult> updateCheckResult_;
     std::optional<update::UpdateManifest> updateAvailable_;
     std::optional<QString> skipVersion_;
-    QString pendingExecutable_;
+    PendingRestart pendingRestart_;
     // The manifest and its signature as last fetched together and found to match; reused for
     // an hour, so a republished manifest is never paired with an older signature.
     struct SignedManifest {

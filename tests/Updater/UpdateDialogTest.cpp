@@ -215,4 +215,16 @@ TEST(UpdateDialog, Screenshots) {
     ASSERT_TRUE(test::waitUntil([&] { return !installing.installed.isEmpty(); }));
     EXPECT_TRUE(test::saveScreenshots("update-dialog-installing",
                                       [&] { return std::make_unique<UpdateDialogView>(installer); }));
+    // "Restart later": the installed version waits, and the dialog offers the restart.
+    installer.installFinished({}, {"/opt/app/versions/2.2/bin/vantaloop", "2.2"});
+    EXPECT_TRUE(test::saveScreenshots("update-dialog-restart-pending",
+                                      [&] { return std::make_unique<UpdateDialogView>(installer); }));
+
+    // A check that failed on the way offers to try again.
+    installing.server.answer("/vantaloop/update.json", {404, "gone"});
+    UpdateManager failing(installing.environment());
+    failing.checkForUpdates(false);
+    ASSERT_TRUE(test::waitUntil([&] { return failing.state() == UpdateManager::State::error; }));
+    EXPECT_TRUE(test::saveScreenshots("update-dialog-check-failed",
+                                      [&] { return std::make_unique<UpdateDialogView>(failing); }));
 }

@@ -86,7 +86,7 @@ TEST_F(InstallFlow, OverHttpsAVerifiedReleaseIsInstalledAndOldVersionsGo) {
     // "Restart later": 0.8 keeps running with 2.0 installed. Neither the dialog nor the next
     // check offers 2.0 again (installing it once more could only fail); the dialog says 2.0
     // waits for a restart, and any restart (a new language) starts 2.0.
-    EXPECT_EQ(manager.pendingVersion(), "2.0");
+    EXPECT_EQ(manager.pendingRestart().version, "2.0");
     EXPECT_EQ(AppManager::restartExecutable(), layout.executable("2.0"));
     AppManager::setRestartExecutable({});
     EXPECT_FALSE(manager.updateAvailable().has_value());
