@@ -265,8 +265,9 @@ QStringList currentDataDirs() {
 } // namespace
 
 QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {
-    return waitForWorker(
-        [nameOrPath, size, dataDirs](IconWorker& worker) { return worker.lookUp(nameOrPath, size, dataDirs); });
+    return waitForWorker([nameOrPath, size, dataDirs](IconWorker& worker) {
+        return worker.lookUp(nameOrPath, size, dataDirs);
+    });
 }
 
 QImage loadAppIcon(const QString& desktopId, int size) {
