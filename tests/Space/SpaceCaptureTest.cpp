@@ -80,6 +80,17 @@ TEST_F(SpaceCapture, AllScreensRecordsEveryApplicationWindowRelativeToItsScreen)
     }
 }
 
+// The window in front is marked, so a restore activates it alone.
+TEST_F(SpaceCapture, TheFrontWindowIsMarked) {
+    for (const auto& [raised, index] : {std::pair{left, 1}, std::pair{right, 2}}) {
+        desktop->focus(raised);
+        const SpaceTable space = capture(SpaceScreen::all, {10, 10});
+        ASSERT_EQ(space.windows.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(space.windows[i].isFront, i == index) << raised << " " << i;
+    }
+}
+
 TEST_F(SpaceCapture, CurrentScreenRecordsOnlyTheScreenUnderThePointerUnderItsOwnIndex) {
     // A window mostly on the right screen belongs to it even though it starts on the left one.
     const WindowNumber across = addWindow(editorPid, "wide", QRectF(1300, 300, 900, 400));
