@@ -311,17 +311,18 @@ TEST_F(FocusMonitorTest, NoPixelsAreReadOnTheInterfaceThread) {
 
     // It moves; a background window closes; another draws.
     stacking->screenColor = 0xff00ff00;
-    desktop->setFrame(viewer, {950, 150, 400, 300});
-    drainQueue();
-    advance(FocusMonitor::moveSettleDelay);
+    desktop->moveByUser(viewer, {950, 150, 400, 300});
+    advance(FocusMonitor::safetyNetInterval); // as X11, a move by the user changes no root property
     drainQueue();
     EXPECT_EQ(shown->view()->still().pixel(920, 120), qRgb(0, 255, 0)) << "where it stood";
+    const int refreshes = overlay().stillRefreshes();
     desktop->removeWindow(back);
     drainQueue();
     advance(FocusOverlayWin::stillSettleDelay);
     advance(FocusOverlayWin::exposeDelay);
     drainQueue();
-    EXPECT_EQ(overlay().stillRefreshes(), 1);
+    EXPECT_GT(overlay().stillRefreshes(), refreshes);
+    EXPECT_EQ(shown->view()->still().pixel(900, 600), qRgb(0, 255, 0)) << "where it closed";
     stacking->drawIn(editor, 0xff0000ff);
     drainQueue();
     advance(FocusOverlayWin::contentSettle);

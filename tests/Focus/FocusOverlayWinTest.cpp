@@ -380,7 +380,7 @@ TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimS
     o.show(first, {first});
     auto* a = o.currentWindow();
     ASSERT_TRUE(a && a->isOnScreen());
-    EXPECT_EQ(stacking->grabs(), 1);
+    EXPECT_EQ(stacking->grabs(), 0) << "copied here, read by the worker";
     EXPECT_TRUE(a->view()->still().isNull());
     EXPECT_FALSE(a->mask().contains(QPoint(150, 150)));
     // The front window moves while the picture is on its way: the cut-out follows, and nothing is
@@ -388,9 +388,9 @@ TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimS
     WindowData moved = first;
     moved.bounds = {700, 300, 600, 400};
     o.follow(moved, {moved});
-    EXPECT_EQ(stacking->grabs(), 1);
     stacking->screenColor = 0xffff0000; // the screen as the overlay covers it now
     runHeld();
+    EXPECT_EQ(stacking->grabs(), 1);
     ASSERT_FALSE(a->view()->still().isNull());
     EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0x20, 0x40, 0x60));
     EXPECT_FALSE(a->mask().contains(QPoint(750, 350)));

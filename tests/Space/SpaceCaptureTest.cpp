@@ -82,12 +82,13 @@ TEST_F(SpaceCapture, AllScreensRecordsEveryApplicationWindowRelativeToItsScreen)
 
 // The window in front is marked, so a restore activates it alone.
 TEST_F(SpaceCapture, TheFrontWindowIsMarked) {
-    for (const auto& [raised, index] : {std::pair{left, 1}, std::pair{right, 2}}) {
+    for (const auto& [raised, app] :
+         {std::pair{left, QString("org.example.Editor")}, std::pair{right, QString("org.example.Term")}}) {
         desktop->focus(raised);
         const SpaceTable space = capture(SpaceScreen::all, {10, 10});
         ASSERT_EQ(space.windows.size(), 3);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(space.windows[i].isFront, i == index) << raised << " " << i;
+        for (const auto& w : space.windows)
+            EXPECT_EQ(w.isFront, w.bundleIdentifier == app && !w.isMinimized) << raised;
     }
 }
 
