@@ -33,7 +33,22 @@ struct FocusOverlayWin::Overlay {
     int stillRequest = 0;      // counts the reads asked for, so a late one is dropped
 };
 
-FocusOverlayWin::FocusOverlayWin() = default;
+FocusOverlayWin::FocusOverlayWin() {
+    // The application object's end runs this before it takes the remaining widgets down, so the
+    // overlays still held then (shown, fading, kept for reuse) are freed while that is safe.
+    qAddPostRoutine([] { shared().dropWindows(); });
+}
+
+void FocusOverlayWin::dropWindows() {
+    isShowing_ = false;
+    stillTimer_.reset();
+    contentTimer_.reset();
+    current_.reset();
+    next_.reset();
+    fading_.clear();
+    spare_.clear();
+    fadingOutCount_ = 0;
+}
 
 FocusOverlayWin::~FocusOverlayWin() {
     // Past the application's end the windows can no longer be destroyed safely: leave them.

@@ -88,6 +88,8 @@ public:
 private:
     struct Overlay;
     FocusOverlayWin();
+    // Frees every overlay at once, with no fade and nothing told to the window system.
+    void dropWindows();
 
     bool makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
     // A hidden window kept for that screen and kind, else a new one.

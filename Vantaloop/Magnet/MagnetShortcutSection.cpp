@@ -61,7 +61,8 @@ void ShortcutInfoView::setShortcut(const QString& shortcut) {
     if (shortcut == key_->text()) return;
     // The key cap sizes itself from its text: a new one replaces it in place.
     auto* replacement = new ShortcutKeyLabel(shortcut, color_, 6, 2, fontSize_, this);
-    layout_->replaceWidget(key_, replacement);
+    // The layout hands back the old cap's item, which is ours to free.
+    delete layout_->replaceWidget(key_, replacement);
     key_->deleteLater();
     key_ = replacement;
 }
