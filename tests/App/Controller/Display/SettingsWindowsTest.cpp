@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <map>
@@ -371,7 +372,10 @@ TEST_F(SettingsWindows, WindowsFollowWhatTheirPagesGrowTo) {
         // A window to list in the new snapshot.
         QProcess xterm;
         xterm.start("xterm", {"-title", "snapshot row", "-e", "sleep 60"});
-        const bool haveXterm = xterm.waitForStarted(5000);
+        // Waits (by the window manager's events) until its window is mapped.
+        const bool haveXterm =
+            xterm.waitForStarted(5000) && QProcess::execute("xdotool", {"search", "--sync", "--onlyvisible",
+                                                                        "--name", "snapshot row"}) == 0;
         ASSERT_TRUE(clickRow(A::ShowSpaceSettings));
         QWidget* space = opened(A::ShowSpaceSettings);
         ASSERT_NE(space, nullptr);
@@ -380,7 +384,10 @@ TEST_F(SettingsWindows, WindowsFollowWhatTheirPagesGrowTo) {
         for (int i = 0; i < 3; ++i) {
             SnapshotDialog* dialog = page->addSnapshot();
             ASSERT_TRUE(spinUntil([&] { return dialog->findChild<QLineEdit*>() != nullptr; }, 10000));
-            if (haveXterm) spinUntil([&] { return !dialog->findChildren<QPushButton*>().isEmpty(); }, 5000);
+            // Its row offers "Files…" and "Folder…" for the window.
+            if (haveXterm)
+                EXPECT_TRUE(
+                    spinUntil([&] { return dialog->findChildren<QToolButton*>().size() >= 2; }, 10000));
             settle();
             if (i == 0) {
                 expectEverythingShown(dialog, "new snapshot " + theme);
