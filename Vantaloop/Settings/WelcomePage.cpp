@@ -112,14 +112,29 @@ void WelcomeGlow::prepareTurn(const QImage& wheel) {
     const double centre = side / 2.0;
     const int radii = int(std::ceil(centre * std::sqrt(2.0))) + 1;
     polar_.assign(size_t(radii) * turnSteps, 0);
+    // Read between pixel centres (bilinear), as each pixel of a frame stands at its centre.
+    const auto at = [&wheel](int x, int y) -> QRgb {
+        if (x < 0 || y < 0 || x >= wheel.width() || y >= wheel.height()) return 0;
+        return reinterpret_cast<const QRgb*>(wheel.constScanLine(y))[x];
+    };
     for (int r = 0; r < radii; ++r)
         for (int step = 0; step < turnSteps; ++step) {
             const double theta = 2 * M_PI * step / turnSteps;
-            const int x = int(std::floor(centre + r * std::cos(theta)));
-            const int y = int(std::floor(centre + r * std::sin(theta)));
-            if (x >= 0 && y >= 0 && x < wheel.width() && y < wheel.height())
-                polar_[size_t(r) * turnSteps + step] =
-                    reinterpret_cast<const QRgb*>(wheel.constScanLine(y))[x];
+            const double fx = centre + r * std::cos(theta) - 0.5, fy = centre + r * std::sin(theta) - 0.5;
+            const int x = int(std::floor(fx)), y = int(std::floor(fy));
+            const double wx = fx - x, wy = fy - y;
+            const QRgb corners[4] = {at(x, y), at(x + 1, y), at(x, y + 1), at(x + 1, y + 1)};
+            const double weights[4] = {(1 - wx) * (1 - wy), wx * (1 - wy), (1 - wx) * wy, wx * wy};
+            double channels[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                channels[0] += weights[k] * qAlpha(corners[k]);
+                channels[1] += weights[k] * qRed(corners[k]);
+                channels[2] += weights[k] * qGreen(corners[k]);
+                channels[3] += weights[k] * qBlue(corners[k]);
+            }
+            polar_[size_t(r) * turnSteps + step] =
+                qRgba(int(std::lround(channels[1])), int(std::lround(channels[2])),
+                      int(std::lround(channels[3])), int(std::lround(channels[0])));
         }
     // The outermost radius with any colour: pixels beyond it stay clear in every frame.
     int reach = 0;

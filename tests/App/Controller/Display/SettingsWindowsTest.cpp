@@ -385,9 +385,10 @@ TEST_F(SettingsWindows, WindowsFollowWhatTheirPagesGrowTo) {
             SnapshotDialog* dialog = page->addSnapshot();
             ASSERT_TRUE(spinUntil([&] { return dialog->findChild<QLineEdit*>() != nullptr; }, 10000));
             // Its row offers "Files…" and "Folder…" for the window.
-            if (haveXterm)
+            if (haveXterm) {
                 EXPECT_TRUE(
                     spinUntil([&] { return dialog->findChildren<QToolButton*>().size() >= 2; }, 10000));
+            }
             settle();
             if (i == 0) {
                 expectEverythingShown(dialog, "new snapshot " + theme);
