@@ -210,12 +210,12 @@ QWidget* UpdateDialogView::restartPendingView() {
     layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
     auto* title = textLabel(
         localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingRestart().version), 16,
-        QFont::DemiBold, kit::primary(this), view);
+        QFont::DemiBold, kit::TextTone::primary, view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* message =
         textLabel(localized("vantaloop.update.dialog.restart_pending.message").arg(manager_.appVersion()), 12,
-                  QFont::Medium, kit::secondary(this), view);
+                  QFont::Medium, kit::TextTone::secondary, view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
