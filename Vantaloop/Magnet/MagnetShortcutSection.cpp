@@ -5,6 +5,7 @@
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutKeyLabel.h"
+#include "Components/TextTone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,9 +51,7 @@ ShortcutInfoView::ShortcutInfoView(const QString& shortcut, const QString& descr
     auto* text = new QLabel(localized("magnet.settings.shortcut_info") + description, this);
     text->setTextFormat(Qt::PlainText);
     text->setFont(kit::systemFont(fontSize));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, kit::secondary(this));
-    text->setPalette(palette);
+    kit::setTextTone(text, kit::TextTone::secondary);
     layout_->addWidget(text);
     layout_->addStretch(1);
 }
