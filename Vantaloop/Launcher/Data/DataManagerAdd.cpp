@@ -279,14 +279,15 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
         store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
                              [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
                               data, icon, completion](bool stored) {
-                                 if (generation == generation_) {
+                                 const bool current = generation == generation_;
+                                 if (current) {
                                      if (stored)
                                          mirrorWebLinkUpdate(oldUrl, url, title, useProxy, showInMenuBar,
                                                              data, icon);
                                      else
                                          notify(localized("launcher.edit.failed").arg(title));
                                  }
-                                 if (completion) completion();
+                                 if (completion) completion(stored && current);
                              });
     };
     // The icon is decoded on the worker too, with or without a fetch.
@@ -302,7 +303,7 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
                 if (generation == generation_)
                     finish(data, icon);
                 else if (completion)
-                    completion();
+                    completion(false);
             });
     });
 }

@@ -483,11 +483,13 @@ const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyU
     context.mode = mode();
     context.tabKey = readTabKeyType();
     if (event.keyCode == kLauncherKeyEscape) {
-        // A tile's context menu closes on the key-down: that Escape is the menu's, up and down.
-        const bool menuOpen = QApplication::activePopupWidget() != nullptr;
-        if (!keyUp) escapeForMenu_ = menuOpen;
-        context.menuHasEscape = menuOpen || escapeForMenu_;
-        if (keyUp) escapeForMenu_ = false;
+        // A tile's context menu, a sheet or an alert closes on the key-down: that Escape is
+        // theirs, up and down, and the launcher beneath stays.
+        const bool taken = QApplication::activePopupWidget() != nullptr ||
+                           QApplication::activeModalWidget() != nullptr || model().isDialogShowing();
+        if (!keyUp) escapeTaken_ = taken;
+        context.menuHasEscape = taken || escapeTaken_;
+        if (keyUp) escapeTaken_ = false;
     }
     const KeyDecision decision = keyDecision(context, event.keyCode, event.flags, keyUp);
     switch (decision.action) {

@@ -123,8 +123,9 @@ private:
     Observation gestureStarted_;
     TimerHandle layoutTimer_;
     ClockAnimation frameAnimation_;
-    // Escape went down while one of our menus was open: its key-up closes nothing more.
-    bool escapeForMenu_ = false;
+    // Escape went down while one of our menus, sheets or alerts was open: its key-up closes
+    // nothing more.
+    bool escapeTaken_ = false;
 };
 
 } // namespace vl
