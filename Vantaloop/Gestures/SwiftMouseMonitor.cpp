@@ -6,6 +6,7 @@
 #include "Gestures/SwiftMouseManager.h"
 #include "Gestures/SwiftMouseOverlayWin.h"
 #include "Input/InputEventManager.h"
+#include "Input/Windows/OwnWindowAt.h"
 #include "Input/Windows/WindowFind.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ using namespace SwiftMouseDrag;
 // A press on a window of ours (or while one of our menus is open) belongs to that window: its
 // menus and sheets open on a right click, and nothing it shows gives way to a gesture.
 bool pressOnOwnWindow(const QPointF& location) {
-    return QApplication::activePopupWidget() != nullptr || WindowFind::isOwnWindowAt(location);
+    return QApplication::activePopupWidget() != nullptr || isOwnWindowAt(location);
 }
 
 bool switcherShownOutsideSelectMode() {

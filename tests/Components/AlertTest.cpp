@@ -9,7 +9,9 @@
 #include "Services/AppPrompts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <stdexcept>
@@ -167,6 +169,26 @@ TEST_F(AlertTest, LoadingAlertRaisesParentAndGivesItsLevelBack) {
     LoadingAlert::shared().hide([&] { ran = true; });
     test::drain();
     EXPECT_FALSE(ran);
+}
+
+// A quit closes every window first and stops when one refuses: the loading panel, which the
+// user cannot dismiss, never holds a quit back.
+TEST_F(AlertTest, TheLoadingPanelNeverHoldsAQuitBack) {
+    QWidget settings;
+    settings.show();
+    LoadingAlert::shared().show("Adding link");
+    test::drain();
+    QPointer<QMessageBox> box = LoadingAlert::shared().loadingAlert();
+    ASSERT_TRUE(box);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &escape);
+    test::drain();
+    EXPECT_TRUE(box && box->isVisible()) << "Escape dismissed the loading panel";
+
+    QApplication::closeAllWindows(); // what a quit does before it ends the loop
+    test::drain();
+    EXPECT_FALSE(box && box->isVisible()) << "the panel refused the quit's close";
+    EXPECT_FALSE(settings.isVisible());
 }
 
 TEST_F(AlertTest, LoadingScopeEndsTheAlertWhenTheWorkFails) {

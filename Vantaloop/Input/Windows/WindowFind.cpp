@@ -90,17 +90,6 @@ std::optional<WindowData> windowAt(const QPointF& point) {
     return std::nullopt;
 }
 
-bool isOwnWindowAt(const QPointF& point) {
-    auto system = WindowSystem::shared();
-    const auto list = system->windowList(WindowSystem::ListScope::OnScreen);
-    if (!list) return false;
-    // Front to back: the first window that shows at the point takes the press.
-    for (const auto& info : *list)
-        if (info.alpha > 0.0 && containsPoint(info.bounds, point))
-            return info.pid && *info.pid == system->ownPid();
-    return false;
-}
-
 std::optional<QRectF> currentBounds(const WindowData& window) {
     if (window.wid == 0) return std::nullopt;
     const auto info = WindowSystem::shared()->window(window.wid);

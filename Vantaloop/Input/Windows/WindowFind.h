@@ -14,9 +14,6 @@ namespace vl::WindowFind {
 std::optional<WindowData> windowUnderMouse();
 // The same for a point in global top-left coordinates.
 std::optional<WindowData> windowAt(const QPointF& point);
-// Whether the frontmost window at the point (global top-left coordinates) is one of ours: a
-// window of this process, whatever its role, with nothing of another program above it there.
-bool isOwnWindowAt(const QPointF& point);
 // Where the window is now; nothing when it is closed, minimized or on another desktop.
 std::optional<QRectF> currentBounds(const WindowData& window);
 

@@ -270,7 +270,7 @@ void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url,
 
 void DataManager::updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
                                 bool showInMenuBar, std::optional<QByteArray> iconData,
-                                std::function<void()> completion) {
+                                std::function<void(bool stored)> completion) {
     const QString oldUrl = link.path;
     const bool refetch = url != oldUrl && iconData == link.iconData;
     auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,

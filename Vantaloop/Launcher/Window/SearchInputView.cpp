@@ -57,14 +57,15 @@ SearchInputView::SearchInputView(SearchFieldState& state, LauncherTheme theme, L
     font.setPixelSize(qRound(look_.fontSize));
     font.setWeight(QFont::Medium);
     setFont(font);
-    setTextMargins(int(kSidePadding + symbolSideFor(look_.fontSize) + kInputSpacing), 0, int(kSidePadding), 0);
+    setTextMargins(int(kSidePadding + symbolSideFor(look_.fontSize) + kInputSpacing), 0, int(kSidePadding),
+                   0);
     applyLook();
     setText(state_.text());
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Text dropped or pasted by the mouse keeps to one line too.
         const QString clean = singleLine(text);
         if (clean != text) {
-            const int cursor = int(qMin(cursorPosition(), clean.size()));
+            const int cursor = int(qMin(qsizetype(cursorPosition()), clean.size()));
             setText(clean);
             setCursorPosition(cursor);
             return;

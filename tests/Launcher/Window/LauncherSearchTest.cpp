@@ -347,6 +347,29 @@ TEST_F(LauncherSearchViewTest, BackspaceAndInputMethodComposition) {
     EXPECT_EQ(field().text(), "no") << "Escape leaves the text to the window";
 }
 
+// Keys that reach the window go to the box; a key the box has no use for goes no further back
+// (it once bounced between the two until the stack ran out).
+TEST_F(LauncherSearchViewTest, EditingKeysReachTheBoxAndNeverBounceBack) {
+    showUp(LauncherMode::search);
+    SearchInputView* box = view()->searchBox();
+    type(box, "abc");
+    const auto send = [this](int code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::ControlModifier, text);
+        QCoreApplication::sendEvent(win().rootView(), &press);
+    };
+    send(Qt::Key_A, QStringLiteral("\x01"));
+    EXPECT_EQ(box->selectedText(), "abc") << "select all";
+    send(Qt::Key_G, QStringLiteral("\x07")); // no use in a line edit
+    box->end(false);
+    QKeyEvent wordBack(QEvent::KeyPress, Qt::Key_Backspace, Qt::ControlModifier);
+    type(box, " de");
+    QCoreApplication::sendEvent(box, &wordBack);
+    EXPECT_EQ(field().text(), "abc ");
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, QStringLiteral("\x1a"));
+    QCoreApplication::sendEvent(box, &undo);
+    EXPECT_EQ(field().text(), "abc de");
+}
+
 TEST_F(LauncherSearchViewTest, HeightRuleStoresAtLeast300) {
     SettingsStore::shared().remove("launcherMaxHeight");
     showUp(LauncherMode::launcher);

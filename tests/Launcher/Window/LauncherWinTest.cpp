@@ -322,6 +322,19 @@ TEST_F(LauncherWinTest, EscapeHidesOnKeyUpAndClearsTheSearchFirst) {
     pump();
     EXPECT_TRUE(win().isShown());
 
+    // A tile's sheet open (custom name, hotkey, web settings): Escape closes only the sheet.
+    auto* sheet = new QDialog(win().window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == sheet; }));
+    EXPECT_FALSE(input->keyDown(escape)) << "the sheet's";
+    sheet->reject(); // as the sheet does on the key-down
+    pump();
+    EXPECT_FALSE(input->keyUp(escape));
+    pump();
+    EXPECT_TRUE(win().isShown()) << "Escape in a sheet closed the launcher";
+
     // The snapshot sorting list hides on Escape; the snapshot list leaves it to its views.
     win().show(LauncherMode::spaceSorting, false);
     pump();
