@@ -92,9 +92,10 @@ void openAsSheet(QMessageBox& panel) {
 }
 
 void openAppModal(QMessageBox& panel) {
-    panel.setWindowFlag(Qt::WindowStaysOnTopHint);
     panel.setWindowModality(Qt::ApplicationModal);
     panel.show();
+    // Set on the shown window: the panel settles its own flags as it shows.
+    WindowLevel::set(&panel, WindowLevel::popUpMenu);
     takeKeyboard(panel);
 }
 

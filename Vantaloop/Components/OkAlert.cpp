@@ -23,7 +23,8 @@ void OkAlert::present(const QString& title, const QString& message, bool termina
     QMessageBox* panel = AlertSupport::makePanel(parent, title, true, message);
     AlertSupport::addButton(*panel, localized(QStringLiteral("quova.message.confirm")),
                             AlertSupport::firstButton);
-    QObject::connect(panel, &QDialog::finished, panel, [=] { handleResponse(terminate, restart, completion); });
+    QObject::connect(panel, &QDialog::finished, panel,
+                     [=] { handleResponse(terminate, restart, completion); });
     if (parent)
         AlertSupport::openAsSheet(*panel);
     else

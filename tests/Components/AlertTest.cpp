@@ -126,7 +126,7 @@ TEST_F(AlertTest, WithoutParentAlertsAreAppModalOnTopAndNeverBlockTheCaller) {
     auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(question->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(WindowLevel::of(question), WindowLevel::popUpMenu);
     EXPECT_FALSE(confirmed);
     clickResponse(question, AlertSupport::firstButton);
     EXPECT_TRUE(confirmed);
@@ -137,7 +137,7 @@ TEST_F(AlertTest, WithoutParentAlertsAreAppModalOnTopAndNeverBlockTheCaller) {
     EXPECT_FALSE(done) << "the caller was held until the notice was dismissed";
     auto* notice = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(WindowLevel::of(notice), WindowLevel::popUpMenu);
     clickResponse(notice, AlertSupport::firstButton);
     EXPECT_TRUE(done);
     EXPECT_EQ(restarts, std::vector<double>({0.3}));

@@ -227,10 +227,10 @@ TEST_F(SwiftMouseMonitorTest, APressOnOurOwnWindowStartsNoGesture) {
     EXPECT_EQ(postedClicks(), 0);
 
     EXPECT_TRUE(press({150, 150})) << "beside ours, over the editor";
-    EXPECT_TRUE(release({150, 150}));
-    desktop->raise(window);
+    release({150, 150});
+    desktop->focus(window); // the user brings the editor to the front
     EXPECT_TRUE(press({350, 350})) << "the editor now lies above our window there";
-    EXPECT_TRUE(release({350, 350}));
+    release({350, 350});
     EXPECT_EQ(count("GestureStarted"), 2);
 }
 

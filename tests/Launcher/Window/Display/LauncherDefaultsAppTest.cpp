@@ -340,6 +340,9 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     const auto launcher = launcherWindow(*x);
     ASSERT_TRUE(launcher);
 
+    if (auto* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).toImage().copy(launcher->rect).save(QStringLiteral(VL_TEST_OUTPUT_DIR) +
+                                                                  "/screenshots/launcher-one-web-tile.png");
     // Down the column below its header until the tile's menu opens.
     std::optional<FoundWindow> menu;
     for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {
