@@ -343,11 +343,11 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     if (auto* screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).toImage().copy(launcher->rect).save(QStringLiteral(VL_TEST_OUTPUT_DIR) +
                                                                   "/screenshots/launcher-one-web-tile.png");
-    // Down the column below its header until the tile's menu opens.
+    // Down the middle of the window, below the column's header, until the tile's menu opens.
     std::optional<FoundWindow> menu;
     for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {
         const QSet<xcb_window_t> known = shownWindows(*x);
-        click(*x, launcher->rect.topLeft() + QPoint(60, y), 3);
+        click(*x, launcher->rect.topLeft() + QPoint(launcher->rect.width() / 2, y), 3);
         spinUntil(
             [&] {
                 for (const auto& w : appWindows(*x, x->root()))
