@@ -21,6 +21,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -431,6 +432,7 @@ void LauncherWin::installListeners() {
             return self ? self->handleMouseEvent(event) : &event;
         });
     InputEventManager::shared().addMouseListener(mouseListener_);
+    qApp->installEventFilter(this);
     keyboardListener_ = InputEventManager::shared().addKeyboardListener(
         {KeyboardEventType::keyDown, KeyboardEventType::keyUp},
         [self](EventType type, const InputEvent& event) -> const InputEvent* {
@@ -438,7 +440,16 @@ void LauncherWin::installListeners() {
         });
 }
 
+bool LauncherWin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != window_.data())
+        escapeTaken_ = true;
+    return QObject::eventFilter(watched, event);
+}
+
 void LauncherWin::removeListeners() {
+    qApp->removeEventFilter(this);
+    escapeTaken_ = false;
     if (mouseListener_) InputEventManager::shared().removeMouseListener(mouseListener_);
     if (keyboardListener_) InputEventManager::shared().removeKeyboardListener(keyboardListener_);
     mouseListener_.reset();
@@ -487,7 +498,8 @@ const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyU
         // theirs, up and down, and the launcher beneath stays.
         const bool taken = QApplication::activePopupWidget() != nullptr ||
                            QApplication::activeModalWidget() != nullptr || model().isDialogShowing();
-        if (!keyUp) escapeTaken_ = taken;
+        // Qt may have given the key-down to the sheet (which closed) before this listener ran.
+        if (!keyUp) escapeTaken_ = escapeTaken_ || taken;
         context.menuHasEscape = taken || escapeTaken_;
         if (keyUp) escapeTaken_ = false;
     }

@@ -84,6 +84,11 @@ signals:
     // The window was put away or destroyed.
     void closed();
 
+protected:
+    // Notes an Escape that Qt hands to a sheet, an alert or a menu of ours before the window's
+    // key listener hears of it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LauncherWin();
     DataManager& model() const;

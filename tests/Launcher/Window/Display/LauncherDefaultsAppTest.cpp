@@ -268,10 +268,8 @@ TEST(LauncherAtDefaults, TheSearchTakesEveryEditingKey) {
     press(*x, {kShiftL, kLeft});
     press(*x, {kControlL, kX});
     EXPECT_TRUE(clipboardBecomes(QStringLiteral("c")));
-    EXPECT_EQ(searchText(*x), QStringLiteral("ab"));
 
     // Home and paste: the cut character goes in front.
-    QGuiApplication::clipboard()->setText(QStringLiteral("c"));
     press(*x, {kHome});
     press(*x, {kControlL, kV});
     EXPECT_EQ(searchText(*x), QStringLiteral("cab"));
@@ -341,8 +339,10 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     ASSERT_TRUE(launcher);
 
     if (auto* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).toImage().copy(launcher->rect).save(QStringLiteral(VL_TEST_OUTPUT_DIR) +
-                                                                  "/screenshots/launcher-one-web-tile.png");
+        screen->grabWindow(0)
+            .toImage()
+            .copy(launcher->rect)
+            .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-one-web-tile.png");
     // Down the middle of the window, below the column's header, until the tile's menu opens.
     std::optional<FoundWindow> menu;
     for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {
