@@ -1,10 +1,8 @@
 #include "Components/CancelAlert.h"
 
-#include "Base/MainQueue.h"
 #include "Components/AlertSupport.h"
 
 #include <QMessageBox>
-#include <QPointer>
 
 namespace vl {
 
@@ -15,7 +13,7 @@ void CancelAlert::show(const QString& title, const QString& message, const QStri
 }
 
 QWidget* CancelAlert::parentWindow() {
-    return AlertSupport::findParentWindow(true);
+    return AlertSupport::findParentWindow();
 }
 
 void CancelAlert::present(const QString& title, const QString& message, const QString& confirmTitle,
@@ -24,20 +22,14 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
     QMessageBox* panel = AlertSupport::makePanel(parent, title, !title.isEmpty(), message);
     AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
     AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
-    // The answer is read when the panel finishes: a modal run deletes the panel on return.
+    // The answer is read when the panel finishes, before it is deleted.
     QObject::connect(panel, &QDialog::finished, panel, [panel, options = std::move(options)] {
         handleResponse(AlertSupport::responseOf(*panel), options);
     });
-    if (parent) {
+    if (parent)
         AlertSupport::openAsSheet(*panel);
-        return;
-    }
-    QPointer<QMessageBox> guard(panel);
-    MainQueue::async([guard] {
-        if (!guard) return;
-        guard->setWindowModality(Qt::ApplicationModal);
-        guard->exec();
-    });
+    else
+        AlertSupport::openAppModal(*panel);
 }
 
 void CancelAlert::handleResponse(int response, const Options& options) {
