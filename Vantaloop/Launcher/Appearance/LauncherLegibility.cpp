@@ -8,6 +8,9 @@ namespace vl::legibility {
 
 namespace {
 
+// Aimed a little above the minimum: colours are painted in 8 bits a channel.
+constexpr double kTarget = kMinimumContrast + 0.1;
+
 double channel(double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
@@ -49,14 +52,14 @@ QColor blend(const QColor& under, const QColor& over, double opacity) {
 QColor readableOn(const QColor& text, double opacity, const QColor& backdrop) {
     const QColor under = opaque(backdrop);
     QColor shown = blend(under, opaque(text), opacity);
-    if (contrastRatio(shown, under) >= kMinimumContrast) return shown;
+    if (contrastRatio(shown, under) >= kTarget) return shown;
     // More opaque, in small steps, as far as it takes.
     for (double o = std::clamp(opacity, 0.0, 1.0); o <= 1.0; o += 0.02) {
         shown = blend(under, opaque(text), o);
-        if (contrastRatio(shown, under) >= kMinimumContrast) return shown;
+        if (contrastRatio(shown, under) >= kTarget) return shown;
     }
     const QColor text1 = opaque(text);
-    if (contrastRatio(text1, under) >= kMinimumContrast) return text1;
+    if (contrastRatio(text1, under) >= kTarget) return text1;
     return contrastRatio(Qt::black, under) >= contrastRatio(Qt::white, under) ? QColor(Qt::black)
                                                                               : QColor(Qt::white);
 }
@@ -78,11 +81,11 @@ Legibility resolve(const LauncherTheme& theme, const Layers& layers) {
     auto backdropAt = [&](double scrim) { return blend(backdrop, result.scrim, scrim); };
     // The least scrim that makes every surface readable; when no scrim does (a title background
     // nearly as opaque as its text), the one that makes the plain background readable.
-    const bool titlesReachable = leastContrast(result.text, surfaces(backdropAt(1))) >= kMinimumContrast;
+    const bool titlesReachable = leastContrast(result.text, surfaces(backdropAt(1))) >= kTarget;
     auto enough = [&](double scrim) {
         const QColor under = backdropAt(scrim);
-        return titlesReachable ? leastContrast(result.text, surfaces(under)) >= kMinimumContrast
-                               : contrastRatio(result.text, under) >= kMinimumContrast;
+        return titlesReachable ? leastContrast(result.text, surfaces(under)) >= kTarget
+                               : contrastRatio(result.text, under) >= kTarget;
     };
     double low = 0, high = 1;
     if (enough(0)) {

@@ -129,7 +129,10 @@ TEST(StatusBarView, LongSnapshotNamesEndInAnEllipsis) {
     StatusBarView view([&] { return state; }, [](A, qint64) {});
     QMenu* snapshots = nullptr;
     for (auto* action : view.menu()->actions())
-        if (action->menu()) snapshots = action->menu();
+        if (action->menu()) {
+            snapshots = action->menu(); // the first submenu: Space
+            break;
+        }
     ASSERT_NE(snapshots, nullptr);
     ASSERT_EQ(snapshots->actions().size(), 2);
     const QString shown = snapshots->actions()[0]->text();
