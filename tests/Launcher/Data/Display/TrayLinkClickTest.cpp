@@ -20,8 +20,9 @@ namespace {
 class PressCounter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress) ++presses;
-        if (event->type() == QEvent::MouseButtonDblClick) ++doubleClicks;
+        // Counted where the widget gets them (its window sees each of them first).
+        if (watched->isWidgetType() && event->type() == QEvent::MouseButtonPress) ++presses;
+        if (watched->isWidgetType() && event->type() == QEvent::MouseButtonDblClick) ++doubleClicks;
         return QObject::eventFilter(watched, event);
     }
     int presses = 0;
@@ -47,7 +48,10 @@ TEST(TrayLinkClicks, AClickAndADoubleClickOpenTheLinkOnceEach) {
     ASSERT_TRUE(pumpUntil([&] { return manager.statusItems().count(7) == 1; }));
     QSystemTrayIcon* icon = manager.statusItems().at(7);
     ASSERT_NE(icon, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return !icon->geometry().isEmpty(); }, 5000)) << "the icon was not embedded";
+    // Until the host has taken it in, the icon reports the place it was made at, the top-left
+    // corner (the test desktop's host sits at the top right).
+    ASSERT_TRUE(pumpUntil([&] { return !icon->geometry().isEmpty() && icon->geometry().x() > 0; }, 5000))
+        << "the icon was not embedded";
     const QPoint centre = icon->geometry().center();
 
     PressCounter counter;
@@ -61,7 +65,9 @@ TEST(TrayLinkClicks, AClickAndADoubleClickOpenTheLinkOnceEach) {
 
     click();
     // The icon opens from inside the press's own handling.
-    ASSERT_TRUE(pumpUntil([&] { return counter.presses == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return counter.presses == 1; }))
+        << "presses " << counter.presses << " at " << centre.x() << "," << centre.y() << " geometry "
+        << icon->geometry().width() << "x" << icon->geometry().height();
     EXPECT_EQ(opened.size(), 1) << "one click";
 
     // Past the double-click time, so that the next two clicks make a double click of their own.

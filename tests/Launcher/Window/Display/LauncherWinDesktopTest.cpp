@@ -181,7 +181,9 @@ TEST_F(LauncherWinDesktop, AnEmptyListTakesADropAnywhereDownItsColumn) {
     store->loadPanels();
     settle(*store);
     loadModel();
-    showAndWait(LauncherMode::launcher);
+    // Tiles are dragged in panel editing (files from other programs are dropped in any mode).
+    model->setLauncherMode(LauncherMode::settings);
+    showAndWait(LauncherMode::settings);
     settleWindow();
     EXPECT_TRUE(win().window()->grab().save(screenshotDir() + "/launcher-empty-lists-on-desktop.png"));
 
