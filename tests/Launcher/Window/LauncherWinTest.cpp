@@ -2,11 +2,11 @@
 
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
+#include "Launcher/Appearance/LauncherLegibility.h"
+#include "Launcher/Appearance/LauncherTheme.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LauncherBackground.h"
-#include "Launcher/Appearance/LauncherLegibility.h"
-#include "Launcher/Appearance/LauncherTheme.h"
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/PanelLinkList.h"
 #include "Launcher/Window/LauncherMainView.h"
@@ -17,9 +17,9 @@
 #include "support/AppTestSupport.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 
