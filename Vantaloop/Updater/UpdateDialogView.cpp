@@ -4,7 +4,9 @@
 #include "Base/Localization.h"
 #include "Components/CommonButton.h"
 #include "Components/KitStyle.h"
+#include "Components/SettingsWindowHolder.h"
 #include "Components/Symbol.h"
+#include "Components/TextTone.h"
 #include "Services/LanguageManager.h"
 
 #include <QHBoxLayout>
@@ -32,6 +34,14 @@ QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, const
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    return label;
+}
+
+// The same in a tone of the palette, which follows theme changes.
+QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, kit::TextTone tone,
+                  QWidget* parent) {
+    QLabel* label = textLabel(text, points, weight, QColor(), parent);
+    kit::setTextTone(label, tone);
     return label;
 }
 
@@ -70,12 +80,12 @@ QVBoxLayout* column(QWidget* widget, int spacing) {
 } // namespace
 
 UpdateDialogContent updateDialogContent(UpdateManager::State state,
-                                        const std::optional<UpdateCheckResult>& result) {
+                                        const std::optional<UpdateCheckResult>& result, bool restartPending) {
     if (state == UpdateManager::State::checking) return UpdateDialogContent::checking;
     if (!result) return UpdateDialogContent::none;
     if (result->error) return UpdateDialogContent::error;
     if (result->hasUpdate && result->updateData) return UpdateDialogContent::update;
-    return UpdateDialogContent::upToDate;
+    return restartPending ? UpdateDialogContent::restartPending : UpdateDialogContent::upToDate;
 }
 
 QString downloadProgressText(double progress) {
@@ -103,7 +113,8 @@ void UpdateDialogView::rebuild() {
         body_->setParent(nullptr);
         body_->deleteLater();
     }
-    content_ = updateDialogContent(manager_.state(), manager_.updateCheckResult());
+    content_ = updateDialogContent(manager_.state(), manager_.updateCheckResult(),
+                                   !manager_.pendingRestart().executable.isEmpty());
     QWidget* body = nullptr;
     int vertical = 20;
     switch (content_) {
@@ -112,11 +123,15 @@ void UpdateDialogView::rebuild() {
         vertical = 40;
         break;
     case UpdateDialogContent::error:
-        body = errorView(*manager_.updateCheckResult()->error);
+        body = errorView(*manager_.updateCheckResult());
         vertical = 40;
         break;
     case UpdateDialogContent::upToDate:
         body = noUpdateView();
+        vertical = 40;
+        break;
+    case UpdateDialogContent::restartPending:
+        body = restartPendingView();
         vertical = 40;
         break;
     case UpdateDialogContent::update:
@@ -134,7 +149,7 @@ void UpdateDialogView::rebuild() {
     body_ = body;
     layout()->activate();
     adjustSize();
-    if (window() != this) window()->adjustSize();
+    if (window() != this) fitToPage(window(), window()->screen());
 }
 
 QWidget* UpdateDialogView::checkingView() {
@@ -146,24 +161,30 @@ QWidget* UpdateDialogView::checkingView() {
     busy->setFixedWidth(120);
     layout->addWidget(busy, 0, Qt::AlignHCenter);
     layout->addWidget(textLabel(localized("vantaloop.update.dialog.checking"), 13, QFont::Medium,
-                                kit::secondary(this), view),
+                                kit::TextTone::secondary, view),
                       0, Qt::AlignHCenter);
     return view;
 }
 
-QWidget* UpdateDialogView::errorView(const QString& text) {
+QWidget* UpdateDialogView::errorView(const UpdateCheckResult& result) {
     auto* view = new QWidget(this);
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("exclamationmark.triangle", QColor(0xff, 0x95, 0x00), view));
-    layout->addWidget(textLabel(localized("vantaloop.update.dialog.error.title"), 16, QFont::DemiBold,
-                                kit::primary(this), view),
-                      0, Qt::AlignHCenter);
-    auto* message = textLabel(text, 12, QFont::Medium, kit::secondary(this), view);
+    // A build that cannot check at all says so once; there is nothing to try again.
+    auto* title = textLabel(localized(result.canRetry ? "vantaloop.update.dialog.error.title"
+                                                      : "vantaloop.update.dialog.unavailable.title"),
+                            16, QFont::DemiBold, kit::TextTone::primary, view);
+    title->setObjectName("title");
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* message =
+        textLabel(result.error.value_or(QString()), 12, QFont::Medium, kit::TextTone::secondary, view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
+    if (!result.canRetry) return view;
     auto* retry = new CommonButton(localized("vantaloop.update.dialog.retry"), ButtonStyle::primary,
                                    ButtonSize::normal, view);
+    retry->setObjectName("retryButton");
     connect(retry, &QAbstractButton::clicked, this, [this] { manager_.checkForUpdates(false); });
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     return view;
@@ -174,12 +195,36 @@ QWidget* UpdateDialogView::noUpdateView() {
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
     layout->addWidget(textLabel(localized("vantaloop.update.dialog.no_update.title"), 16, QFont::DemiBold,
-                                kit::primary(this), view),
+                                kit::TextTone::primary, view),
                       0, Qt::AlignHCenter);
     layout->addWidget(textLabel(localized("vantaloop.update.dialog.current_version") + QStringLiteral(": ") +
                                     manager_.appVersion(),
-                                12, QFont::Medium, kit::secondary(this), view),
+                                12, QFont::Medium, kit::TextTone::secondary, view),
                       0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* UpdateDialogView::restartPendingView() {
+    auto* view = new QWidget(this);
+    auto* layout = column(view, 20);
+    layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
+    auto* title = textLabel(
+        localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingRestart().version), 16,
+        QFont::DemiBold, kit::TextTone::primary, view);
+    title->setObjectName("title");
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* message =
+        textLabel(localized("vantaloop.update.dialog.restart_pending.message").arg(manager_.appVersion()), 12,
+                  QFont::Medium, kit::TextTone::secondary, view);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(message);
+    auto* restart = new CommonButton(localized("vantaloop.update.install.complete.restart_now"),
+                                     ButtonStyle::primary, ButtonSize::normal, view);
+    restart->setObjectName("restartButton");
+    connect(restart, &QAbstractButton::clicked, this,
+            [this] { manager_.restartNow(manager_.pendingRestart().executable); });
+    layout->addWidget(restart, 0, Qt::AlignHCenter);
     return view;
 }
 
@@ -194,8 +239,8 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
     currentColumn->addWidget(textLabel(localized("vantaloop.update.dialog.current_version"), 13,
                                        QFont::Medium, QColor(0x0a, 0x84, 0xff), current));
     auto* currentBox = new Box(current);
-    currentBox->column()->addWidget(
-        textLabel(appName + ' ' + manager_.appVersion(), 13, QFont::Medium, kit::primary(this), currentBox));
+    currentBox->column()->addWidget(textLabel(appName + ' ' + manager_.appVersion(), 13, QFont::Medium,
+                                              kit::TextTone::primary, currentBox));
     currentColumn->addWidget(currentBox);
     layout->addWidget(current);
 
@@ -205,21 +250,21 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
                                     QColor(0x30, 0xb0, 0x50), next));
     auto* nextBox = new Box(next);
     nextBox->column()->addWidget(
-        textLabel(appName + ' ' + manifest.version, 13, QFont::Medium, kit::primary(this), nextBox));
+        textLabel(appName + ' ' + manifest.version, 13, QFont::Medium, kit::TextTone::primary, nextBox));
     nextBox->column()->addWidget(
         textLabel(localized("vantaloop.update.dialog.release_date") + QStringLiteral(": ") + manifest.date,
-                  11, QFont::Medium, kit::secondary(this), nextBox));
+                  11, QFont::Medium, kit::TextTone::secondary, nextBox));
     const QString notes = LanguageManager::shared().pickLocalizedText(manifest.notes);
     if (!notes.isEmpty()) {
         nextBox->column()->addWidget(textLabel(localized("vantaloop.update.dialog.update_content") + ':', 11,
-                                               QFont::Medium, kit::secondary(this), nextBox));
+                                               QFont::Medium, kit::TextTone::secondary, nextBox));
         auto* scroll = new QScrollArea(nextBox);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(140);
-        auto* notesLabel = textLabel(notes, 12, QFont::Medium, kit::primary(this), scroll);
+        auto* notesLabel = textLabel(notes, 12, QFont::Medium, kit::TextTone::primary, scroll);
         notesLabel->setWordWrap(true);
         notesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         notesLabel->setObjectName("releaseNotes");
@@ -262,7 +307,7 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
         bar->setTextVisible(false);
         layout->addWidget(bar);
         layout->addWidget(textLabel(downloadProgressText(manager_.progress()), 12, QFont::Medium,
-                                    kit::secondary(this), view),
+                                    kit::TextTone::secondary, view),
                           0, Qt::AlignHCenter);
     } else if (state == UpdateManager::State::installing) {
         auto* row = new QHBoxLayout;
@@ -274,7 +319,7 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
         row->addStretch(1);
         row->addWidget(busyBar);
         row->addWidget(textLabel(localized("vantaloop.update.dialog.installing"), 12, QFont::Medium,
-                                 kit::accent(this), view));
+                                 kit::TextTone::accent, view));
         row->addStretch(1);
         layout->addLayout(row);
     } else if (state == UpdateManager::State::error) {

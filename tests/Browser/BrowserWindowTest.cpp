@@ -2,6 +2,7 @@
 // engine: toggles and their debounce, keep-alive, flags, the stored frame, outside clicks,
 // Escape and Ctrl+W, screen changes, and the page rules of the window's model.
 #include "Base/Clock.h"
+#include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Browser/BrowserMoreMenu.h"
 #include "Browser/BrowserToolbarControls.h"
@@ -13,12 +14,14 @@
 #include "Browser/WebViewModel.h"
 #include "BrowserTestSupport.h"
 #include "Input/InputEventManager.h"
+#include "Services/AppPrompts.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -265,6 +268,22 @@ TEST_F(BrowserWindowTest, KeepAliveHidesAndKeepsThePageWhileOtherwiseTheWindowCl
     EXPECT_EQ(registry_->controller(kUrl), nullptr);
 }
 
+// Closing every window (the app quits) destroys each window only after its controller has let go
+// of it: while it is destroyed it is a plain widget, and its last events must not reach a
+// controller that still takes it for a browser window.
+TEST_F(BrowserWindowTest, ClosingAllLetsGoOfEachWindowBeforeItIsDestroyed) {
+    BrowserWindowController& controller = open();
+    ASSERT_TRUE(controller.hasEventMonitors());
+    bool stillHeld = true;
+    // Destroyed with the window's children, in the middle of the window's own end.
+    auto* child = new QObject(controller.window());
+    QObject::connect(child, &QObject::destroyed,
+                     [&] { stillHeld = controller.window() || controller.view(); });
+    registry_->closeAll();
+    EXPECT_FALSE(stillHeld);
+    EXPECT_EQ(registry_->count(), 0u);
+}
+
 TEST_F(BrowserWindowTest, StoredFlagsOpenActiveAndTogglesReportEachPress) {
     BrowserLink& link = links_[kUrl];
     link.keepAlive = link.isMobileMode = link.showInMenuBar = link.isPinned = true;
@@ -379,6 +398,21 @@ TEST_F(BrowserWindowTest, AClickIntoAnotherBrowserWindowHidesButOtherOwnWindowsD
     first.handleLocalPress(second.view());
     EXPECT_TRUE(first.isHidden());
     EXPECT_FALSE(second.isHidden());
+
+    // The same through the application's events: a press on a plain object (not a widget) is
+    // passed by, a press into the first window hides the second.
+    QObject plain;
+    const auto press = [](QObject* target) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    press(&plain);
+    EXPECT_FALSE(second.isHidden());
+    clock_->advance(1);
+    BrowserWindowController& again = open();
+    press(again.view());
+    EXPECT_TRUE(second.isHidden());
 }
 
 TEST_F(BrowserWindowTest, EscapeAndCtrlWHideOnlyFromInsideTheWindow) {
@@ -547,6 +581,33 @@ TEST_F(BrowserWindowTest, ClearingSiteDataMatchesTheRegistrableDomain) {
     EXPECT_FALSE(page().cookieMatcher("co.uk"));
     EXPECT_FALSE(page().cookieMatcher("www.example.co.uk.evil.test"));
     EXPECT_TRUE(test::waitUntil([&] { return page().reloads == 1; }));
+}
+
+// Clearing every link's data asks first, and the question says what only goes at the next
+// start; nothing is cleared until the user says yes.
+TEST_F(BrowserWindowTest, ClearingAllWebsiteDataAsksFirst) {
+    int cleared = 0;
+    browserHooks().clearAllData = [&](std::function<void()> done) {
+        ++cleared;
+        done();
+    };
+    std::vector<CancelAlertRequest> questions;
+    AppPrompts::setCancelAlertPresenter([&](const CancelAlertRequest& r) { questions.push_back(r); });
+    BrowserWindowController& controller = open();
+    controller.view()->openMoreMenu();
+    QAbstractButton* entry = nullptr;
+    for (BrowserMenuButton* button : controller.view()->moreMenu()->entries())
+        if (button->objectName() == "launcher.browser.clear_all_data") entry = button;
+    ASSERT_NE(entry, nullptr);
+    entry->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(cleared, 0) << "cleared before the user said yes";
+    EXPECT_EQ(questions[0].message, localized("launcher.browser.clear_all_data.message"));
+    ASSERT_TRUE(questions[0].onConfirm);
+    questions[0].onConfirm();
+    EXPECT_EQ(cleared, 1);
+    AppPrompts::resetPresenters();
+    browserHooks().clearAllData = nullptr;
 }
 
 TEST_F(BrowserWindowTest, SetAsDefaultOntoAnotherLinksAddressIsRefusedAndTheWindowKeepsItsLink) {

@@ -154,6 +154,9 @@ public:
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
 
+    // An environment variable for the app (before start()), as QT_SCALE_FACTOR for a scaled desktop.
+    void setEnvironment(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
+
     const QString& output() const { return output_; }
     const QString& settingsPath() const { return settingsPath_; }
     // The per-user folders live under it (config/, data/, cache/): seed them before start().
@@ -176,6 +179,8 @@ private:
         env.insert("XDG_RUNTIME_DIR", home_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
+        for (const QString& name : extraEnvironment_.keys())
+            env.insert(name, extraEnvironment_.value(name));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList command = QProcess::splitCommand(appWrapper());
@@ -185,6 +190,7 @@ private:
     }
 
     QByteArray display_;
+    QProcessEnvironment extraEnvironment_;
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;

@@ -61,6 +61,7 @@
 #include "Switcher/Switcher.h"
 #include "Switcher/SwitcherSettingWin.h"
 #include "Switcher/SwitcherWin.h"
+#include "Switcher/SwitcherWindowUtil.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateManager.h"
 
@@ -132,6 +133,8 @@ void AppRuntime::useDesktop(Desktop desktop) {
     themeicons::useDesktopTheme();
     themeicons::setDesktop(desktop_.installedApps,
                            desktop_.desktopEntries ? desktop_.desktopEntries->dataDirs() : QStringList());
+    // The switcher loads its list on a worker, which may wait for the icon worker.
+    SwitcherWindowUtil::setAppIconLookup(&themeicons::loadAppIcon);
     LaunchManager::Environment launching;
     launching.apps = desktop_.installedApps;
     launching.entries = desktop_.desktopEntries;
@@ -303,6 +306,7 @@ StatusMenuState AppRuntime::menuState() const {
         state.snapshots.push_back({space.id, space.name});
     state.feedbackAvailable = makerLink(MakerLink::feedback).has_value();
     state.privacyAvailable = makerLink(MakerLink::privacy).has_value();
+    state.shareAvailable = AppSettings::hasUpdateSite();
     return state;
 }
 
