@@ -2,6 +2,7 @@
 
 #include "Base/MainQueue.h"
 #include "Platform/InstalledApps.h"
+#include "Services/ScaledDecode.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,9 +53,10 @@ QImage loadFile(const QString& path, int size) {
     QImageReader reader(path);
     reader.setAllocationLimit(kLargestDecodeMB);
     const QSize original = reader.size();
-    if (original.isValid() && !original.isEmpty())
-        reader.setScaledSize(original.scaled(size, size, Qt::KeepAspectRatio));
-    return fitInto(reader.read(), size);
+    const QSize scaled = original.isValid() && !original.isEmpty()
+                             ? original.scaled(size, size, Qt::KeepAspectRatio)
+                             : QSize();
+    return fitInto(scaleddecode::read(reader, scaled), size);
 }
 
 // Points Qt's theme lookup at the data folders and the theme, changing only what differs: the

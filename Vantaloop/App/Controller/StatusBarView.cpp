@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,9 @@
 namespace vl {
 
 namespace {
+
+// Snapshot names wider than this many average characters end in "…".
+constexpr int kLongestOutsideTitle = 48;
 
 // Our own line symbols (":/Symbols/<name>.svg"), tinted with the menu's text colour so they
 // read on light and dark menus alike.
@@ -126,9 +130,15 @@ void StatusBarView::fill(QMenu* menu, const std::vector<StatusMenuRow>& rows) {
             fill(sub, row.submenu);
             continue;
         }
-        // Outside text (snapshot names) may hold "&", which QMenu would read as a mnemonic.
-        auto* action =
-            menu->addAction(symbolIcon(row.symbol, symbolColor), QString(row.title).replace("&", "&&"));
+        // Outside text (snapshot names) may be of any length and hold "&", which QMenu would
+        // read as a mnemonic.
+        QString title = row.title;
+        if (row.action == StatusMenuAction::RestoreSnapshot) {
+            const QFontMetrics metrics(menu->font());
+            title =
+                metrics.elidedText(title, Qt::ElideRight, metrics.averageCharWidth() * kLongestOutsideTitle);
+        }
+        auto* action = menu->addAction(symbolIcon(row.symbol, symbolColor), title.replace("&", "&&"));
         action->setEnabled(row.enabled);
         if (!row.key.isEmpty()) action->setShortcut(QKeySequence("Ctrl+" + row.key.toUpper()));
         if (row.action != StatusMenuAction::None) {

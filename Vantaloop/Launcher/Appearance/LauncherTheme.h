@@ -21,6 +21,9 @@ struct LauncherTheme {
     QColor backgroundColor = Qt::black;
     double backgroundColorOpacity = -10; // as stored minus 10, not clamped
     double backgroundBlur = -10;         // as stored minus 10, not clamped
+    // The launcher's background as its texts see it, one opaque colour; invalid where unknown
+    // (set by the launcher window, which knows what it paints; see LauncherLegibility).
+    QColor labelBackdrop;
 
     // Built from the settings store now; no side effects.
     static LauncherTheme fromDefaults();

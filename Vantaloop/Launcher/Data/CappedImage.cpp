@@ -1,6 +1,7 @@
 #include "Launcher/Data/CappedImage.h"
 
 #include "Launcher/Data/BlockingWork.h"
+#include "Services/ScaledDecode.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -16,34 +17,40 @@ bool sizeRefused(const QSize& size, int allocationLimitMB) {
     return qint64(size.width()) * size.height() * 4 > qint64(allocationLimitMB) * 1024 * 1024;
 }
 
-Result decodeCapped(QIODevice& device, int allocationLimitMB) {
+Result decodeCapped(QIODevice& device, int allocationLimitMB, QSize cover) {
     QImageReader reader(&device);
     reader.setAllocationLimit(allocationLimitMB);
-    if (sizeRefused(reader.size(), allocationLimitMB)) return {{}, Outcome::tooLarge};
-    QImage image = reader.read();
+    const QSize size = reader.size();
+    if (sizeRefused(size, allocationLimitMB)) return {{}, Outcome::tooLarge};
+    QSize scaled;
+    if (size.isValid() && !size.isEmpty() && cover.isValid() && !cover.isEmpty()) {
+        const QSize covering = size.scaled(cover, Qt::KeepAspectRatioByExpanding);
+        if (covering.width() < size.width()) scaled = covering;
+    }
+    QImage image = scaleddecode::read(reader, scaled);
     if (image.isNull()) return {{}, Outcome::notAnImage};
     return {std::move(image), Outcome::decoded};
 }
 
 } // namespace
 
-Result decodeFile(const QString& path) {
+Result decodeFile(const QString& path, QSize cover) {
     blockingwork::note();
     QFile file(path);
     if (!file.exists()) return {{}, Outcome::missing};
     if (file.size() > kMaxFileBytes) return {{}, Outcome::tooLarge};
     if (!file.open(QIODevice::ReadOnly)) return {{}, Outcome::missing};
-    return decodeCapped(file, kAllocationLimitMB);
+    return decodeCapped(file, kAllocationLimitMB, cover);
 }
 
-Result decodeBytes(const QByteArray& bytes, int allocationLimitMB) {
+Result decodeBytes(const QByteArray& bytes, int allocationLimitMB, QSize cover) {
     blockingwork::note();
     if (bytes.isEmpty()) return {{}, Outcome::notAnImage};
     if (bytes.size() > kMaxFileBytes) return {{}, Outcome::tooLarge};
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return {{}, Outcome::notAnImage};
-    return decodeCapped(buffer, allocationLimitMB);
+    return decodeCapped(buffer, allocationLimitMB, cover);
 }
 
 } // namespace vl::cappedimage

@@ -24,9 +24,10 @@ struct Result {
 };
 
 // Reads and decodes a picture file under the limits, looking at the header's size before
-// decoding. Blocking: for workers.
-Result decodeFile(const QString& path);
+// decoding. A picture larger than needed to cover `cover` (when valid) is decoded at the size
+// that just covers it, aspect kept. Blocking: for workers.
+Result decodeFile(const QString& path, QSize cover = {});
 // The same for bytes already in memory (a fetched or stored icon).
-Result decodeBytes(const QByteArray& bytes, int allocationLimitMB = kAllocationLimitMB);
+Result decodeBytes(const QByteArray& bytes, int allocationLimitMB = kAllocationLimitMB, QSize cover = {});
 
 } // namespace vl::cappedimage

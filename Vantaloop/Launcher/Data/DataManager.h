@@ -199,6 +199,8 @@ private:
     // Runs `step` on the main thread later unless the model was reset meanwhile.
     void post(std::function<void()> step);
     void runWorker(std::function<void()> work);
+    // A link that did not open: removed when its target is gone, and the user told either way.
+    void openFailed(const LinkData& record, bool gone, const QString& reason);
     // Replaces one record (when present) through `change`; true when it was there.
     bool changeRecord(const QString& path, const std::function<void(LinkData&)>& change);
     void notify(const QString& message);

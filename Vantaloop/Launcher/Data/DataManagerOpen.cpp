@@ -65,8 +65,9 @@ void DataManager::openLink(const QString& path, std::function<void(bool)> comple
                              model->runWorker([model, record, completion, generation] {
                                  const bool gone = targetGone(record);
                                  MainQueue::async(model, [model, record, gone, completion, generation] {
-                                     if (gone && generation == model->generation_)
-                                         model->removeMissingLink(record.path);
+                                     if (generation == model->generation_)
+                                         model->openFailed(record, gone,
+                                                           localized("launcher.open.not_opened"));
                                      if (completion) completion(false);
                                  });
                              });
@@ -77,15 +78,20 @@ void DataManager::openLink(const QString& path, std::function<void(bool)> comple
         const LaunchResult result = launch_.launchApplication(record.path);
         const bool gone = !result.success && targetGone(record);
         MainQueue::async(this, [this, record, result, gone, completion, generation] {
-            if (generation == generation_) {
-                if (gone)
-                    removeMissingLink(record.path);
-                else if (!result.success && record.linkType == LinkType::application && result.message)
-                    notify(localized("launcher.open.failed").arg(record.displayName(), *result.message));
-            }
+            if (generation == generation_ && !result.success)
+                openFailed(record, gone, result.message.value_or(QString()));
             if (completion) completion(result.success);
         });
     });
+}
+
+void DataManager::openFailed(const LinkData& record, bool gone, const QString& reason) {
+    if (gone) {
+        removeMissingLink(record.path);
+        notify(localized("launcher.open.removed").arg(record.displayName(), record.path));
+    } else {
+        notify(localized("launcher.open.failed").arg(record.displayName(), reason));
+    }
 }
 
 void DataManager::updateLinkTitle(const QString& path, std::optional<QString> title) {

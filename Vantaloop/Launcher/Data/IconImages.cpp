@@ -1,5 +1,6 @@
 #include "Launcher/Data/IconImages.h"
 
+#include "Services/ScaledDecode.h"
 #include "Services/ThemeIcons.h"
 
 #include <QFileInfo>
@@ -45,12 +46,13 @@ QImage loadScaled(const QString& path, double size) {
     reader.setAllocationLimit(kAllocationLimitMB);
     reader.setAutoTransform(true);
     const QSize original = reader.size();
+    QSize scaled;
     if (original.isValid() && original.width() > 0 && original.height() > 0) {
         const double scale = std::min(size / original.width(), size / original.height());
-        reader.setScaledSize(QSize(std::max(1, int(original.width() * scale + 0.5)),
-                                   std::max(1, int(original.height() * scale + 0.5))));
+        scaled = QSize(std::max(1, int(original.width() * scale + 0.5)),
+                       std::max(1, int(original.height() * scale + 0.5)));
     }
-    QImage image = reader.read();
+    QImage image = scaleddecode::read(reader, scaled);
     if (image.isNull()) return {};
     if (!original.isValid()) // formats that do not know their size up front
         image = image.scaled(pixels(size), pixels(size), Qt::KeepAspectRatio, Qt::SmoothTransformation);

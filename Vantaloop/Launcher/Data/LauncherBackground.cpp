@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScreen>
 #include <QThreadPool>
 
 #include <vector>
@@ -58,24 +60,25 @@ void adoptBackground(const QImage& image) {
 
 void startBackgroundLoad() {
     backgroundCache().loading = true;
-    QThreadPool::globalInstance()->start([generation = backgroundCache().generation] {
-        BackgroundPicture read = readLauncherBackgroundFile(launcherBackgroundImagePath());
-        MainQueue::async([generation, read = std::move(read)] {
-            BackgroundCache& cache = backgroundCache();
-            cache.loading = false;
-            BackgroundPicture picture = read;
-            if (generation != cache.generation) {
-                // Saved or removed meanwhile: what was read is no longer the background.
-                if (!cache.read) return startBackgroundLoad();
-                picture = {cache.image, {}};
-            } else {
-                cache.image = picture.image;
-                cache.read = true;
-            }
-            for (BackgroundCache::Waiter& waiter : std::exchange(cache.waiters, {}))
-                if (waiter.context) waiter.done(picture);
+    QThreadPool::globalInstance()->start(
+        [generation = backgroundCache().generation, cover = launcherBackgroundDrawnSize()] {
+            BackgroundPicture read = readLauncherBackgroundFile(launcherBackgroundImagePath(), cover);
+            MainQueue::async([generation, read = std::move(read)] {
+                BackgroundCache& cache = backgroundCache();
+                cache.loading = false;
+                BackgroundPicture picture = read;
+                if (generation != cache.generation) {
+                    // Saved or removed meanwhile: what was read is no longer the background.
+                    if (!cache.read) return startBackgroundLoad();
+                    picture = {cache.image, {}};
+                } else {
+                    cache.image = picture.image;
+                    cache.read = true;
+                }
+                for (BackgroundCache::Waiter& waiter : std::exchange(cache.waiters, {}))
+                    if (waiter.context) waiter.done(picture);
+            });
         });
-    });
 }
 
 } // namespace
@@ -87,9 +90,16 @@ QString launcherBackgroundImagePath() {
     return folder + QStringLiteral("/Launcher.bg");
 }
 
-BackgroundPicture readLauncherBackgroundFile(const QString& path) {
+QSize launcherBackgroundDrawnSize() {
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->availableGeometry().size());
+    return largest;
+}
+
+BackgroundPicture readLauncherBackgroundFile(const QString& path, QSize cover) {
     if (path.isEmpty()) return {};
-    const cappedimage::Result result = cappedimage::decodeFile(path);
+    const cappedimage::Result result = cappedimage::decodeFile(path, cover);
     if (result.outcome == cappedimage::Outcome::tooLarge) return {{}, tooLargeMessage()};
     return {result.image, {}};
 }
@@ -116,8 +126,8 @@ struct StoredBackground {
     QImage image;
 };
 
-// The file work of a save, any thread.
-StoredBackground storeBackgroundFile(const QString& chosenFile) {
+// The file work of a save, any thread; the picture is kept at the size that covers `cover`.
+StoredBackground storeBackgroundFile(const QString& chosenFile, QSize cover) {
     const QString path = launcherBackgroundImagePath();
     if (path.isEmpty()) return {noPlace(), {}};
     const BackgroundError tooLarge{QStringLiteral("ImageBackground"), 3, tooLargeMessage()};
@@ -126,7 +136,7 @@ StoredBackground storeBackgroundFile(const QString& chosenFile) {
     if (source.size() > cappedimage::kMaxFileBytes) return {tooLarge, {}};
     const QByteArray bytes = source.readAll();
     source.close();
-    cappedimage::Result decoded = cappedimage::decodeBytes(bytes);
+    cappedimage::Result decoded = cappedimage::decodeBytes(bytes, cappedimage::kAllocationLimitMB, cover);
     if (decoded.outcome == cappedimage::Outcome::tooLarge) return {tooLarge, {}};
     if (decoded.image.isNull())
         return {
@@ -145,7 +155,7 @@ StoredBackground storeBackgroundFile(const QString& chosenFile) {
 } // namespace
 
 std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosenFile) {
-    StoredBackground stored = storeBackgroundFile(chosenFile);
+    StoredBackground stored = storeBackgroundFile(chosenFile, launcherBackgroundDrawnSize());
     if (!stored.error) adoptBackground(stored.image);
     return stored.error;
 }
@@ -153,28 +163,38 @@ std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosen
 void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
                                  std::function<void(const std::optional<BackgroundError>&)> done) {
     QPointer<QObject> owner(context);
-    QThreadPool::globalInstance()->start([chosenFile, owner, done = std::move(done)] {
-        StoredBackground stored = storeBackgroundFile(chosenFile);
-        MainQueue::async([owner, done, stored = std::move(stored)] {
-            if (!stored.error) adoptBackground(stored.image);
-            if (owner) done(stored.error);
+    QThreadPool::globalInstance()->start(
+        [chosenFile, owner, done = std::move(done), cover = launcherBackgroundDrawnSize()] {
+            StoredBackground stored = storeBackgroundFile(chosenFile, cover);
+            MainQueue::async([owner, done, stored = std::move(stored)] {
+                if (!stored.error) adoptBackground(stored.image);
+                if (owner) done(stored.error);
+            });
         });
-    });
 }
 
 namespace {
 
+// What a removal found: an error, and whether the file is gone (also when it was gone before
+// and the removal failed for want of it).
+struct RemovedBackground {
+    std::optional<BackgroundError> error;
+    bool gone = false;
+};
+
 // The file work of a removal, any thread.
-std::optional<BackgroundError> removeBackgroundFile() {
+RemovedBackground removeBackgroundFile() {
     blockingwork::note();
     const QString path = launcherBackgroundImagePath();
-    if (path.isEmpty()) return noPlace();
+    if (path.isEmpty()) return {noPlace(), false};
     QFile file(path);
-    if (!file.remove()) return fileError(file.errorString());
-    return std::nullopt;
+    if (!file.remove()) return {fileError(file.errorString()), !file.exists()};
+    return {std::nullopt, true};
 }
 
-void forgetBackground() {
+// A picture whose file is gone is no longer the background, whether or not the removal did it.
+void forgetBackgroundIfGone(const RemovedBackground& removed) {
+    if (!removed.gone) return;
     BackgroundCache& cache = backgroundCache();
     cache.image = QImage();
     cache.read = false;
@@ -184,19 +204,19 @@ void forgetBackground() {
 } // namespace
 
 std::optional<BackgroundError> removeLauncherBackgroundImage() {
-    std::optional<BackgroundError> error = removeBackgroundFile();
-    if (!error) forgetBackground();
-    return error;
+    const RemovedBackground removed = removeBackgroundFile();
+    forgetBackgroundIfGone(removed);
+    return removed.error;
 }
 
 void removeLauncherBackgroundImage(QObject* context,
                                    std::function<void(const std::optional<BackgroundError>&)> done) {
     QPointer<QObject> owner(context);
     QThreadPool::globalInstance()->start([owner, done = std::move(done)] {
-        std::optional<BackgroundError> error = removeBackgroundFile();
-        MainQueue::async([owner, done, error = std::move(error)] {
-            if (!error) forgetBackground();
-            if (owner) done(error);
+        RemovedBackground removed = removeBackgroundFile();
+        MainQueue::async([owner, done, removed = std::move(removed)] {
+            forgetBackgroundIfGone(removed);
+            if (owner) done(removed.error);
         });
     });
 }

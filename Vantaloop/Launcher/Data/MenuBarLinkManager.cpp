@@ -88,10 +88,11 @@ void MenuBarLinkManager::rebuild(const QHash<QString, LinkData>& links) {
             auto* item = new QSystemTrayIcon(this);
             item->setObjectName(autosaveName(link.id));
             const qint64 id = link.id;
+            // A double click arrives as a click (Trigger) and then DoubleClick: opening on
+            // both would open a browser window and close it again at once.
             connect(item, &QSystemTrayIcon::activated, this,
                     [this, id](QSystemTrayIcon::ActivationReason reason) {
-                        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
-                            reason == QSystemTrayIcon::DoubleClick)
+                        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
                             clicked(id);
                     });
             it = statusItems_.insert_or_assign(link.id, QPointer<QSystemTrayIcon>(item)).first;

@@ -12,7 +12,8 @@
 
 namespace vl {
 
-// One tray icon per link flagged "show in menu bar"; a left or right click opens the link.
+// One tray icon per link flagged "show in menu bar"; a left or right click opens the link, a
+// double click opens it once.
 // Without a tray host the icons wait until one appears. Main thread only.
 class MenuBarLinkManager : public QObject {
     Q_OBJECT

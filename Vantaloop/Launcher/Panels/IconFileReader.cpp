@@ -2,6 +2,7 @@
 
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/CappedImage.h"
+#include "Services/ScaledDecode.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -26,9 +27,9 @@ QImage iconImageFrom(const QByteArray& bytes) {
     if (size.isValid() && (size.width() > cappedimage::kMaxSide || size.height() > cappedimage::kMaxSide))
         return {};
     // A huge picture is decoded straight at the stored size where the format allows it.
-    if (size.isValid() && (size.width() > kMaxIconEdge || size.height() > kMaxIconEdge))
-        reader.setScaledSize(size.scaled(kMaxIconEdge, kMaxIconEdge, Qt::KeepAspectRatio));
-    QImage image = reader.read();
+    const bool huge = size.isValid() && (size.width() > kMaxIconEdge || size.height() > kMaxIconEdge);
+    QImage image = scaleddecode::read(
+        reader, huge ? size.scaled(kMaxIconEdge, kMaxIconEdge, Qt::KeepAspectRatio) : QSize());
     if (image.width() > kMaxIconEdge || image.height() > kMaxIconEdge)
         image = image.scaled(kMaxIconEdge, kMaxIconEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;

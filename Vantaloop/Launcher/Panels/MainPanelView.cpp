@@ -156,6 +156,19 @@ void MainPanelView::syncSubPanels() {
     subPanels_ = std::move(kept);
     // Below the header and the links, above the closing stretch.
     placeInOrder(*layout_, subOrder_, std::move(order), 3);
+    placeSlack();
+}
+
+void MainPanelView::placeSlack() {
+    SubPanelView* last = subOrder_.isEmpty() ? nullptr : subOrder_.last();
+    const bool lastSubEmpty = last && last->links()->showsHint();
+    for (SubPanelView* view : std::as_const(subOrder_))
+        layout_->setStretchFactor(view, view == last && lastSubEmpty ? 1 : 0);
+    layout_->setStretch(layout_->count() - 1, lastSubEmpty ? 0 : 1); // the closing stretch
+    const bool fills = lastSubEmpty || links_->showsHint();
+    if (fills == fillsRowHeight_) return;
+    fillsRowHeight_ = fills;
+    emit fillsRowHeightChanged();
 }
 
 void MainPanelView::setDragHovered(bool hovered) {

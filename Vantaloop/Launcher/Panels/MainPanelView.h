@@ -40,6 +40,10 @@ public:
     // Where the drag highlight's fade is: 1 while hovered, 0 once faded.
     double dragHighlight() const { return highlight_.value(); }
 
+    // Whether the column ends in an empty list (its own, or its last sub-panel's): it then
+    // reaches down to the end of the panel row, and a drop anywhere below lands in that list.
+    bool fillsRowHeight() const { return fillsRowHeight_; }
+
     PanelHeader* header() const { return header_; }
     PanelLinkList* links() const { return links_; }
     QList<SubPanelView*> subPanelViews() const { return subOrder_; }
@@ -54,6 +58,7 @@ public:
 
 signals:
     void reportedHeightChanged(int height);
+    void fillsRowHeightChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -70,6 +75,8 @@ private:
     void syncSubPanels();
     void applyGeometry();
     void reportHeight();
+    // Gives the height beyond the content to the empty list the column ends in.
+    void placeSlack();
 
     PanelEnvironment& env_;
     PanelTable panel_;
@@ -81,6 +88,7 @@ private:
     QList<SubPanelView*> subOrder_;
     PanelDropForwarder bodyDrop_;
     bool dragHovered_ = false;
+    bool fillsRowHeight_ = false;
     EasedValue highlight_;
     int reportedHeight_ = 0;
     bool syncQueued_ = false;

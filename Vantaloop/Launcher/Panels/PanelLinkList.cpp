@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Components/KitStyle.h"
+#include "Launcher/Appearance/LauncherLegibility.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/LinkButton.h"
@@ -36,12 +37,18 @@ QString PanelHintLabel::text() const {
 }
 
 QColor PanelHintLabel::textColor() const {
+    const LauncherTheme& theme = env_.theme();
+    double opacity = std::clamp(theme.panelBackgroundOpacity + 0.1, 0.0, 1.0);
     if (style_ == Style::mainPanel) {
         const double stored = SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelOpacity"), 0);
-        return kit::withOpacity(readLinkTextColor(), panelgeometry::mainPanelHintOpacity(stored));
+        opacity = panelgeometry::mainPanelHintOpacity(stored);
+        // Where the background is not known, the stored colour (it follows the background colour).
+        if (!theme.labelBackdrop.isValid()) return kit::withOpacity(readLinkTextColor(), opacity);
     }
-    const LauncherTheme& theme = env_.theme();
-    return kit::withOpacity(theme.linkTextColor, std::clamp(theme.panelBackgroundOpacity + 0.1, 0.0, 1.0));
+    // A faint text, but never fainter than reads on the background as drawn.
+    if (theme.labelBackdrop.isValid())
+        return legibility::readableOn(theme.linkTextColor, opacity, theme.labelBackdrop);
+    return kit::withOpacity(theme.linkTextColor, opacity);
 }
 
 QFont PanelHintLabel::textFont() const {

@@ -6,6 +6,7 @@
 #include "Launcher/Panels/PanelHeader.h"
 #include "Launcher/Panels/PanelLinkList.h"
 
+#include <QDragEnterEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -16,10 +17,11 @@ namespace vl {
 SubPanelView::SubPanelView(PanelEnvironment& env, PanelTable subPanel, bool parentVisible, QWidget* parent)
     : QWidget(parent), env_(env), subPanel_(std::move(subPanel)),
       header_(new PanelHeader(env, subPanel_, this)),
-      links_(new PanelLinkList(env, subPanel_.id, PanelHintLabel::Style::subPanel, this)) {
+      links_(new PanelLinkList(env, subPanel_.id, PanelHintLabel::Style::subPanel, this)), bodyDrop_(env) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(header_);
     layout->addWidget(links_);
+    layout->addStretch(1); // the height the column gives beyond the content, below it
     header_->setParentVisible(parentVisible);
 
     DropSpot spot;
@@ -30,6 +32,12 @@ SubPanelView::SubPanelView(PanelEnvironment& env, PanelTable subPanel, bool pare
     header_->setDropSpot(std::move(spot));
     highlight_.onChange([this] { update(); });
     links_->setHintHover([this](bool hovered) { setDragHovered(hovered); });
+    DropSpot body;
+    body.kind = DropSpot::Kind::subPanelHint;
+    body.panelId = subPanel_.id;
+    body.onHoverChanged = [this](bool hovered) { setDragHovered(hovered); };
+    bodyDrop_.setSpot(std::move(body));
+    setAcceptDrops(links_->showsHint());
     applySpacing();
     connect(&env_, &PanelEnvironment::themeChanged, this, [this] {
         applySpacing();
@@ -54,8 +62,25 @@ void SubPanelView::setSubPanel(PanelTable subPanel, bool parentVisible) {
 void SubPanelView::sync() {
     header_->refresh();
     links_->sync();
+    setAcceptDrops(links_->showsHint());
     layout()->invalidate();
     updateGeometry();
+}
+
+void SubPanelView::dragEnterEvent(QDragEnterEvent* event) {
+    if (links_->showsHint())
+        bodyDrop_.dragEnter(event);
+    else
+        event->ignore();
+}
+void SubPanelView::dragMoveEvent(QDragMoveEvent* event) {
+    bodyDrop_.dragMove(event);
+}
+void SubPanelView::dragLeaveEvent(QDragLeaveEvent* event) {
+    bodyDrop_.dragLeave(event);
+}
+void SubPanelView::dropEvent(QDropEvent* event) {
+    bodyDrop_.drop(event);
 }
 
 void SubPanelView::setDragHovered(bool hovered) {

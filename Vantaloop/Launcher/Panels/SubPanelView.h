@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/EasedValue.h"
+#include "Launcher/Panels/PanelDropForwarder.h"
 #include "Store/PanelTable.h"
 
 #include <QWidget>
@@ -12,7 +13,8 @@ class PanelHeader;
 class PanelLinkList;
 
 // One sub-panel inside a main panel column: its title row and its links (or the hint), below
-// a gap of the link spacing. It takes the width its main panel gives it.
+// a gap of the link spacing. It takes the width its main panel gives it. Empty, it takes drops
+// anywhere in its area, which reaches down to the column's end when it is the column's last.
 class SubPanelView final : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void applySpacing();
@@ -40,6 +46,7 @@ private:
     PanelTable subPanel_;
     PanelHeader* header_;
     PanelLinkList* links_;
+    PanelDropForwarder bodyDrop_;
     bool dragHovered_ = false;
     EasedValue highlight_;
 };

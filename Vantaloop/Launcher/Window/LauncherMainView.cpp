@@ -45,6 +45,13 @@ std::optional<QRectF> launcherWindowFrame() {
     return std::nullopt;
 }
 
+// A column that ends in an empty list reaches down to the row's end, so that a drop anywhere
+// below its hint lands in it; the others keep to their content's height.
+Qt::Alignment columnAlignment(QWidget* column) {
+    auto* panel = qobject_cast<MainPanelView*>(column);
+    return panel && panel->fillsRowHeight() ? Qt::Alignment() : Qt::AlignTop;
+}
+
 void attachTooltip(QWidget* target, const char* key, TooltipEdge edge, bool show) {
     TooltipOptions options;
     options.text = localized(QString::fromLatin1(key));
@@ -333,6 +340,9 @@ void LauncherMainView::rebuildRow() {
                 column = factory.mainPanel(env_, panel, row_);
                 if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
                     connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
+                if (auto* view = qobject_cast<MainPanelView*>(column))
+                    connect(view, &MainPanelView::fillsRowHeightChanged, this,
+                            [this, view] { rowLayout_->setAlignment(view, columnAlignment(view)); });
             }
             columns_ << column;
             columnsById_.insert(id, column);
@@ -351,7 +361,7 @@ void LauncherMainView::rebuildRow() {
         delete item;
     if (appsColumn_) rowLayout_->addWidget(appsColumn_, 0, Qt::AlignTop);
     for (QWidget* column : std::as_const(columns_)) {
-        rowLayout_->addWidget(column, 0, Qt::AlignTop);
+        rowLayout_->addWidget(column, 0, columnAlignment(column));
         // Shown now: a layout shows new children of a visible row only a turn later, and the
         // row would be measured without them.
         column->show();

@@ -2,6 +2,7 @@
 
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
+#include "Components/KitStyle.h"
 #include "Components/WidgetTransition.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Launcher/Data/DataManager.h"
@@ -77,11 +78,10 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    connect(&LauncherThemeManager::shared(), &LauncherThemeManager::themeChanged, this,
-            [this](const LauncherTheme& theme) {
-                env_->setTheme(theme);
-                update();
-            });
+    connect(&LauncherThemeManager::shared(), &LauncherThemeManager::themeChanged, this, [this] {
+        applyTheme();
+        update();
+    });
     connect(&model_, &DataManager::launcherModeChanged, this, [this] { modeChanged(); });
     connect(&model_, &DataManager::changed, this, [this] {
         if (content_) content_->setVisible(true);
@@ -131,9 +131,46 @@ LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* 
         isSpaceEnabled_ = spaceEnabled();
         if (main_) main_->setSpaceEnabled(isSpaceEnabled_);
     }));
+    applyTheme();
     showContent();
     updateSearchFocus();
     loadBackground();
+}
+
+QColor LauncherView::pictureMean() {
+    if (backgroundImage_.cacheKey() != pictureMeanKey_) {
+        pictureMeanKey_ = backgroundImage_.cacheKey();
+        pictureMean_ =
+            backgroundImage_.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
+    }
+    return pictureMean_;
+}
+
+void LauncherView::applyTheme() {
+    const LauncherTheme& theme = LauncherThemeManager::shared().currentTheme();
+    legibility::Layers layers;
+    // Without a compositor the window colour lies beneath; with one, the frosted material
+    // shows that colour over the desktop.
+    layers.base = window()->palette().color(QPalette::Window);
+    if (model_.launcherMode() != LauncherMode::search && !backgroundImage_.isNull()) {
+        layers.picture = pictureMean();
+        layers.pictureOpacity = drawnBackgroundImageOpacity();
+    }
+    layers.autoLinkText = SettingsStore::shared().boolOr(QStringLiteral("launcherAutoLinkTextColor"), false);
+    layers.autoLinkBackground = readAutoLinkBackgroundColor();
+    layers.autoPanelText = readAutoPanelTextColor();
+    layers.autoPanelBackground = readAutoPanelBackgroundColor();
+    legibility_ = legibility::resolve(theme, layers);
+    env_->setTheme(legibility::applied(theme, layers, legibility_));
+}
+
+void LauncherView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The light or dark look changed the window colour the background is made on.
+    if (event->type() == QEvent::PaletteChange) {
+        applyTheme();
+        update();
+    }
 }
 
 void LauncherView::loadBackground() {
@@ -142,6 +179,7 @@ void LauncherView::loadBackground() {
         if (picture.image.cacheKey() == backgroundImage_.cacheKey()) return;
         backgroundImage_ = picture.image;
         blurred_ = QPixmap();
+        applyTheme();
         update();
     });
 }
@@ -293,6 +331,7 @@ void LauncherView::updateSearchFocus() {
 }
 
 void LauncherView::modeChanged() {
+    applyTheme(); // search mode draws no picture
     showContent();
     search_->setFocused(focusRuleValue());
     if (model_.launcherMode() != LauncherMode::search) LauncherWin::shared().updateLayout(true, true);
@@ -375,7 +414,8 @@ const QPixmap& LauncherView::backgroundPicture() {
                               veil.rgba(),
                               colour.rgba(),
                               withImage ? backgroundImage_.cacheKey() : 0,
-                              withImage ? drawnBackgroundImageOpacity() : 0};
+                              withImage ? drawnBackgroundImageOpacity() : 0,
+                              kit::withOpacity(legibility_.scrim, legibility_.scrimOpacity).rgba()};
     if (look == backgroundLook_ && !background_.isNull()) return background_;
     backgroundLook_ = look;
     background_ = QPixmap(size() * look.ratio);
@@ -391,7 +431,9 @@ const QPixmap& LauncherView::backgroundPicture() {
     if (withImage) {
         painter.setOpacity(look.imageOpacity);
         painter.drawPixmap(0, 0, blurredBackground());
+        painter.setOpacity(1);
     }
+    if (qAlpha(look.scrim) > 0) painter.fillRect(rect(), QColor::fromRgba(look.scrim));
     return background_;
 }
 

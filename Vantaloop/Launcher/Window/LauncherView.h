@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Launcher/Appearance/LauncherLegibility.h"
 #include "Launcher/Data/LauncherTypes.h"
 
 #include <QImage>
@@ -72,6 +73,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Kind { none, main, search, space };
@@ -80,6 +82,10 @@ private:
     void showContent();
     // The background picture, read and decoded on a worker; the plain background shows meanwhile.
     void loadBackground();
+    // Hands the views the current theme with its automatic colours made readable on the
+    // background as this view paints it (light or dark look, picture, mode).
+    void applyTheme();
+    QColor pictureMean();
     void updateSearchFocus();
     bool focusRuleValue() const;
     void searchEscapePressed();
@@ -101,6 +107,9 @@ private:
     bool forwardingKey_ = false; // a key sent on to the search box is on its way
     bool isSpaceEnabled_;
     QImage backgroundImage_;
+    qint64 pictureMeanKey_ = 0; // the picture `pictureMean_` was taken of
+    QColor pictureMean_;
+    legibility::Legibility legibility_;
     QPixmap blurred_;
     QSize blurredFor_;
     // What the background picture was made for.
@@ -112,6 +121,7 @@ private:
         QRgb colour = 0;
         qint64 image = 0; // the picture's cache key, 0 without one
         double imageOpacity = 0;
+        QRgb scrim = 0; // what keeps the texts readable, laid over the rest
         bool operator==(const BackgroundLook&) const = default;
     };
     BackgroundLook backgroundLook_;

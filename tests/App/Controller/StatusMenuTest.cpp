@@ -132,6 +132,28 @@ TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {
     EXPECT_EQ(triggered[0], std::make_pair(A::RestoreSnapshot, qint64(42)));
 }
 
+// Snapshot names are the user's text, of any length: a long one ends in "…" instead of making
+// the menu wider than the screen.
+TEST(StatusBarView, LongSnapshotNamesEndInAnEllipsis) {
+    StatusMenuState state;
+    const QString longName = "Layout " + QString(10000, QChar('w'));
+    state.snapshots = {{1, longName}, {2, "Desk & chair"}};
+    StatusBarView view([&] { return state; }, [](A, qint64) {});
+    QMenu* snapshots = nullptr;
+    for (auto* action : view.menu()->actions())
+        if (action->menu()) {
+            snapshots = action->menu(); // the first submenu: Space
+            break;
+        }
+    ASSERT_NE(snapshots, nullptr);
+    ASSERT_EQ(snapshots->actions().size(), 2);
+    const QString shown = snapshots->actions()[0]->text();
+    EXPECT_TRUE(shown.startsWith("Layout w")) << shown.left(40).toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(10).toStdString();
+    EXPECT_LT(snapshots->sizeHint().width(), 800);
+    EXPECT_EQ(snapshots->actions()[1]->text(), "Desk && chair"); // short names stay whole
+}
+
 // A change while the user has the menu open does not take it away: the rows are rebuilt once it
 // closes (soon after the app starts, its loaded data announces itself this way).
 TEST(StatusBarView, AnOpenMenuStaysUpAndIsRebuiltWhenItCloses) {

@@ -145,7 +145,7 @@ TEST_F(BackgroundSection, SlidersStoreOffsetValuesAndTheBlurSaysWhenItCannotShow
     emit c.blur.slider->valueWritten(10.29 - 10);
     EXPECT_EQ(c.blur.label->text(), "Blur: 28");
     emit c.opacity.slider->valueWritten(10.29 - 10);
-    EXPECT_EQ(c.opacity.label->text(), "Colour transparency: 29%");
+    EXPECT_EQ(c.opacity.label->text(), "Colour opacity: 29%");
     emit c.imageBlur.slider->valueWritten(30);
     EXPECT_DOUBLE_EQ(store().value("launcherBackgroundImageBlur").toDouble(), 40);
     EXPECT_EQ(posted.count("LauncherThemeChanged"), 4);

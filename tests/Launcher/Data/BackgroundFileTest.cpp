@@ -53,6 +53,30 @@ TEST_F(BackgroundFile, SavingCopiesThePictureAndLoadingServesTheCache) {
     EXPECT_EQ(QColor(cachedLauncherBackgroundImage().pixel(1, 1)), QColor(Qt::green));
 }
 
+// A photo far larger than any screen is kept at the size that covers the largest screen, as
+// saved and as read again by a later run; the file keeps every pixel. A small one stays as it is.
+TEST_F(BackgroundFile, APictureIsKeptAtTheSizeTheLauncherDrawsIt) {
+    const QSize screen = launcherBackgroundDrawnSize();
+    ASSERT_FALSE(screen.isEmpty());
+    const QSize photo(screen.width() * 4, screen.height() * 3); // wider than the screen's shape
+    const QString path = dir.filePath("photo.png");
+    QImage big(photo, QImage::Format_RGB32);
+    big.fill(Qt::blue);
+    ASSERT_TRUE(big.save(path, "PNG"));
+    const QSize covering = photo.scaled(screen, Qt::KeepAspectRatioByExpanding);
+    ASSERT_LT(covering.width(), photo.width());
+
+    ASSERT_EQ(saveLauncherBackgroundImage(path), std::nullopt);
+    EXPECT_EQ(cachedLauncherBackgroundImage().size(), covering) << "as saved";
+    EXPECT_EQ(QImage(launcherBackgroundImagePath()).size(), photo) << "the stored file";
+    const BackgroundPicture read = readLauncherBackgroundFile(launcherBackgroundImagePath(), screen);
+    EXPECT_EQ(read.image.size(), covering) << "as read by a later run";
+    EXPECT_EQ(QColor(read.image.pixel(5, 5)), QColor(Qt::blue));
+
+    ASSERT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
+    EXPECT_EQ(cachedLauncherBackgroundImage().size(), QSize(4, 4));
+}
+
 TEST_F(BackgroundFile, ANonImageIsRefusedAndTheStoredPictureStays) {
     ASSERT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
     const QString text = dir.filePath("notes.txt");
@@ -76,12 +100,21 @@ TEST_F(BackgroundFile, ChoosingTheStoredFileItselfLosesNothing) {
     EXPECT_EQ(QColor(QImage::fromData(stored.readAll()).pixel(1, 1)), QColor(Qt::red));
 }
 
-TEST_F(BackgroundFile, RemovingAMissingFileFailsAndChangesNothing) {
+TEST_F(BackgroundFile, RemovingAMissingFileFailsAndForgetsThePicture) {
     ASSERT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
     EXPECT_EQ(removeLauncherBackgroundImage(), std::nullopt);
     EXPECT_FALSE(launcherBackgroundImageExists());
     EXPECT_TRUE(loaded().image.isNull());
     EXPECT_TRUE(removeLauncherBackgroundImage().has_value());
+
+    // Deleted behind our back: the removal fails, and the cached picture goes all the same (it
+    // was kept, and served to whatever loaded next, a later test's launcher among them).
+    ASSERT_EQ(saveLauncherBackgroundImage(picture("red.png", Qt::red)), std::nullopt);
+    ASSERT_TRUE(QFile::remove(launcherBackgroundImagePath()));
+    EXPECT_FALSE(cachedLauncherBackgroundImage().isNull());
+    EXPECT_TRUE(removeLauncherBackgroundImage().has_value());
+    EXPECT_TRUE(cachedLauncherBackgroundImage().isNull());
+    EXPECT_TRUE(loaded().image.isNull());
 }
 
 // The settings' removal runs on a worker; naming the stored file makes no folder, the write does.

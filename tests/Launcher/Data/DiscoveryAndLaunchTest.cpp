@@ -1,3 +1,5 @@
+#include "Base/Localization.h"
+#include "Launcher/Data/CappedImage.h"
 #include "LauncherDataFixture.h"
 #include "Platform/BusActivation.h"
 
@@ -35,6 +37,42 @@ TEST_F(DiscoveryAndLaunch, ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFol
     EXPECT_EQ(paths, (QStringList{editor, files}));
     EXPECT_EQ(launch->displayName(editor), "Bearbeiter");
     EXPECT_EQ(launch->displayName(dataDir() + "/applications/broken.desktop"), "broken");
+}
+
+// A 1-bit picture with a transparent colour (left half black, right half see-through), as
+// icon makers save them: Qt's PNG reader loses such a picture when asked for another size.
+static void writeOneBitPicture(const QString& path, int side) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage mono(side, side, QImage::Format_Mono);
+    mono.setColorTable({qRgba(0, 0, 0, 255), qRgba(255, 255, 255, 0)});
+    mono.fill(1);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side / 2; ++x)
+            mono.setPixel(x, y, 0);
+    ASSERT_TRUE(mono.save(path, "PNG"));
+}
+
+TEST_F(DiscoveryAndLaunch, OneBitPicturesShowAsDrawnInFileTilesAndAsIconPaths) {
+    const QString picture = dir.filePath("files/mono.png");
+    writeOneBitPicture(picture, 256);
+    const QString entry = writeEntry(
+        "mono", "[Desktop Entry]\nType=Application\nName=M\nExec=m\nIcon=" + picture.toUtf8() + "\n");
+    const struct {
+        const char* where;
+        QImage image;
+    } shown[] = {
+        {"a file tile", launch->iconForFile(picture, LinkType::file)},
+        {"an Icon= path", launch->iconForFile(entry, LinkType::application)},
+        {"a background", cappedimage::decodeFile(picture, QSize(64, 64)).image},
+    };
+    for (const auto& [where, image] : shown) {
+        SCOPED_TRACE(where);
+        ASSERT_FALSE(image.isNull());
+        ASSERT_LT(image.width(), 256) << "scaled";
+        const int w = image.width(), h = image.height();
+        EXPECT_EQ(QColor::fromRgba(image.pixel(w / 4, h / 2)), QColor(Qt::black));
+        EXPECT_EQ(qAlpha(image.pixel(3 * w / 4, h / 2)), 0) << "the see-through half";
+    }
 }
 
 TEST_F(DiscoveryAndLaunch, ApplicationIconComesFromTheThemeOrIsGeneric) {
@@ -220,4 +258,87 @@ TEST_F(DiscoveryAndLaunch, AnOpenerThatKeepsRunningIsLeftRunningAndItsExitIsLear
     ::kill(pid, SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return kept.has_value(); }));
     EXPECT_FALSE(kept->success);
+}
+
+// A link that does not open tells the user why; one whose target was moved or deleted is
+// removed, and the user is told that too.
+TEST_F(DiscoveryAndLaunch, ALinkThatDoesNotOpenSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        LinkType type;
+        bool moveAway;  // the target is renamed before the click
+        int openerCode; // files and folders
+        bool starts;    // applications
+        bool kept;
+        const char* notice; // the key the notice is made from, empty for none
+    };
+    const Case cases[] = {
+        {"a folder that opens", LinkType::folder, false, 0, true, true, ""},
+        {"a folder no program opens", LinkType::folder, false, 4, true, true, "launcher.open.failed"},
+        {"a moved folder", LinkType::folder, true, 4, true, false, "launcher.open.removed"},
+        {"a file no program opens", LinkType::file, false, 3, true, true, "launcher.open.failed"},
+        {"a moved file", LinkType::file, true, 2, true, false, "launcher.open.removed"},
+        {"an application that does not start", LinkType::application, false, 0, false, true,
+         "launcher.open.failed"},
+        {"a deleted application", LinkType::application, true, 0, true, false, "launcher.open.removed"},
+    };
+    const qint64 panel = store->addPanel("Work");
+    store->loadPanels();
+    settle(*store);
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Target %1").arg(++serial);
+        QString path;
+        switch (c.type) {
+        case LinkType::folder:
+            path = makeFolder(name);
+            model->addFolderLink(path, panel);
+            break;
+        case LinkType::file:
+            path = makeFile(name + ".txt");
+            model->addFileLink(path, panel);
+            break;
+        default:
+            path = writeEntry("app" + QString::number(serial),
+                              "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=tool\n");
+            model->insertApplicationLink(path, panel, serial);
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            return model->link(path) && model->link(path)->id > 0;
+        }));
+        const QString shownName = model->link(path)->displayName();
+        if (c.moveAway) {
+            ASSERT_TRUE(QFile::rename(path, path + ".moved"));
+        }
+        openerExitCode = c.openerCode;
+        startSucceeds = c.starts;
+        notices.clear();
+
+        std::optional<bool> answer;
+        model->openLink(path, [&](bool success) { answer = success; });
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            return answer.has_value();
+        }));
+        settleAll();
+        EXPECT_EQ(*answer, QString(c.notice).isEmpty());
+        EXPECT_EQ(model->link(path).has_value(), c.kept);
+        if (QString(c.notice).isEmpty()) {
+            EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(notices.size(), 1);
+        // The words between the name and the reason (or the place) tell which notice it is.
+        const QString format = localized(c.notice);
+        const int afterName = format.indexOf("%1") + 2;
+        EXPECT_TRUE(notices.first().contains(format.mid(afterName, format.indexOf("%2") - afterName)))
+            << notices.first().toStdString();
+        EXPECT_TRUE(notices.first().contains(shownName)) << notices.first().toStdString();
+        if (!c.kept) {
+            EXPECT_TRUE(notices.first().contains(path)) << "where it was";
+        }
+    }
 }

@@ -2,11 +2,16 @@
 
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
+#include "Launcher/Appearance/LauncherLegibility.h"
+#include "Launcher/Appearance/LauncherTheme.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LauncherBackground.h"
 #include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/PanelLinkList.h"
 #include "Launcher/Window/LauncherMainView.h"
+#include "Launcher/Window/LauncherSearchView.h"
+#include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWinRules.h"
 #include "Launcher/Window/SearchFieldState.h"
 #include "support/AppTestSupport.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 
@@ -419,6 +425,51 @@ TEST_F(LauncherWinTest, CornersAreCutWithoutCompositor) {
     ASSERT_FALSE(mask.isEmpty());
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));
     EXPECT_TRUE(mask.contains(QPoint(frame().width() / 2, 1)));
+}
+
+// The texts of the window read (4.5:1) on the background as it is painted, whatever the
+// colour's opacity: an empty panel's hint and the search's "No matches" included.
+TEST_F(LauncherWinTest, TextsReadOnTheBackgroundAsPaintedAtEveryColourOpacity) {
+    addPanel("Empty");
+    loadModel();
+    for (const double opacity : {0.0, 0.25, 0.55, 1.0}) {
+        SCOPED_TRACE(opacity);
+        writeOffsetSetting("launcherBackgroundColorOpacity", opacity);
+        NotificationCenter::shared().post("LauncherThemeChanged");
+        pump();
+        showUp(LauncherMode::launcher);
+        LauncherView* view = win().rootView();
+        ASSERT_NE(view, nullptr);
+        auto* hint = view->findChild<PanelHintLabel*>();
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->isVisible());
+        // The background beside the hint, as painted.
+        const QImage painted = view->grab().toImage();
+        const QPoint beside = hint->mapTo(view, QPoint(hint->width() / 2, -4));
+        const QColor background = painted.pixelColor(beside);
+        EXPECT_GE(legibility::contrastRatio(hint->textColor(), background), legibility::kMinimumContrast)
+            << background.name().toStdString() << " " << hint->textColor().name().toStdString();
+
+        model->setLauncherMode(LauncherMode::search);
+        win().show(LauncherMode::search, false);
+        pump();
+        auto* search = view->findChild<LauncherSearchView*>();
+        ASSERT_NE(search, nullptr);
+        view->searchState().setText("zzzqqq");
+        pump();
+        QLabel* none = nullptr;
+        for (QLabel* label : search->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == localized("launcher.search.not_found")) none = label;
+        ASSERT_NE(none, nullptr);
+        const QColor underNone =
+            view->grab().toImage().pixelColor(none->mapTo(view, QPoint(2, none->height() / 2)));
+        EXPECT_GE(legibility::contrastRatio(none->palette().color(QPalette::WindowText), underNone),
+                  legibility::kMinimumContrast)
+            << underNone.name().toStdString();
+        win().hide(false);
+        model->setLauncherMode(LauncherMode::launcher);
+        pump();
+    }
 }
 
 TEST_F(LauncherWinTest, TheBackgroundPictureIsReadOnAWorkerAndAnOversizedOneIsRefusedWithANotice) {

@@ -10,6 +10,8 @@
 #include "Launcher/Panels/EditingPrompts.h"
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/LinkShortcutDialog.h"
+#include "Launcher/Panels/MainPanelView.h"
+#include "Launcher/Panels/PanelLinkList.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Platform/X11/XConnection.h"
@@ -242,6 +244,76 @@ TEST_F(LauncherWinDesktop, AnAlertFromASheetStandsAboveItAndTakesTheKeyboard) {
     alert->done(0);
     if (sheet) sheet->reject();
     pumpFor(100);
+// An empty panel, or an empty sub-panel at a column's end, takes a drop anywhere in the column
+// down to the end of the panel row, as the launcher sizes it beside a taller panel: not only on
+// its header and hint.
+TEST_F(LauncherWinDesktop, AnEmptyListTakesADropAnywhereDownItsColumn) {
+    const qint64 full = addPanel("Full");
+    const qint64 empty = addPanel("Empty");
+    const qint64 withSub = addPanel("With a sub-panel");
+    QStringList tiles;
+    for (int i = 0; i < 6; ++i) {
+        tiles << makeFolder(QString("tile %1").arg(i));
+        store->insertFolderLink(tiles.last(), full, i + 1);
+    }
+    store->insertFolderLink(makeFolder("kept"), withSub, 1);
+    const qint64 sub = store->addSubPanel("Sub", withSub);
+    store->loadPanels();
+    settle(*store);
+    loadModel();
+    // Tiles are dragged in panel editing (files from other programs are dropped in any mode).
+    model->setLauncherMode(LauncherMode::settings);
+    showAndWait(LauncherMode::settings);
+    settleWindow();
+    EXPECT_TRUE(win().window()->grab().save(screenshotDir() + "/launcher-empty-lists-on-desktop.png"));
+
+    auto column = [&](qint64 id) -> MainPanelView* {
+        for (QWidget* widget : win().window()->findChild<LauncherMainView*>()->panelColumns())
+            if (auto* panel = qobject_cast<MainPanelView*>(widget); panel && panel->panel().id == id)
+                return panel;
+        return nullptr;
+    };
+    struct Case {
+        const char* where;
+        qint64 column;
+        qint64 lands;
+        QString tile;
+    };
+    const Case cases[] = {
+        {"below an empty panel's hint", empty, empty, tiles[5]},
+        {"below an empty sub-panel's hint", withSub, sub, tiles[4]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        MainPanelView* target = column(c.column);
+        MainPanelView* tallest = column(full);
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(tallest, nullptr);
+        // Near the end of the row, which the tallest column sets: far below every hint.
+        const int rowEnd = tallest->mapToGlobal(QPoint(0, tallest->height())).y();
+        const QPoint to(target->mapToGlobal(QPoint(target->width() / 2, 0)).x(), rowEnd - 15);
+        int contentEnd = 0;
+        for (PanelHintLabel* hint : target->findChildren<PanelHintLabel*>())
+            if (hint->isVisible())
+                contentEnd = std::max(contentEnd, hint->mapToGlobal(QPoint(0, hint->height())).y());
+        ASSERT_GT(to.y(), contentEnd + 100) << "the point lies below the hint";
+        LinkButton* tile = visibleTile(c.tile);
+        ASSERT_NE(tile, nullptr);
+
+        std::atomic<bool> done = false;
+        std::thread hand(dragWithXTest, tile->mapToGlobal(tile->rect().center()), to, std::ref(done));
+        const bool landed = waitUntil(
+            [&] {
+                settleAll();
+                pump(1);
+                return done && !panelwidgets::isDragRunning() && model->link(c.tile) &&
+                       model->link(c.tile)->panelId == c.lands;
+            },
+            15000);
+        hand.join();
+        EXPECT_TRUE(landed) << "in panel " << (model->link(c.tile) ? model->link(c.tile)->panelId : -1);
+        settleWindow();
+    }
 }
 
 } // namespace
