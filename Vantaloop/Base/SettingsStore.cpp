@@ -1,6 +1,8 @@
 #include "Base/SettingsStore.h"
 
 #include "Base/Clock.h"
+#include "Base/Debug.h"
+#include "Base/MainQueue.h"
 #include "BuildInfo.h"
 
 #include <QCoreApplication>
@@ -205,6 +207,21 @@ std::unique_ptr<SettingsStore>& sharedStoreSlot() {
     return store;
 }
 
+std::mutex writeFailureMutex;
+std::function<void(const QString&)>& writeFailureHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+void reportWriteFailure(const QString& path) {
+    Debug::log(QStringLiteral("Settings could not be written to %1; changes last only until the app ends")
+                   .arg(path));
+    std::lock_guard lock(writeFailureMutex);
+    if (!writeFailureHandler() || !QCoreApplication::instance()) return;
+    // Queued: the handler may read settings, and the store's lock is held here.
+    MainQueue::async([handler = writeFailureHandler(), path] { handler(path); });
+}
+
 bool isInteger(const QVariant& v) {
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Long;
 }
@@ -230,13 +247,22 @@ struct SettingsStore::State : std::enable_shared_from_this<State> {
     QMetaObject::Connection appGoneHook;
 
     // Called with the mutex held, as are changed() and watch().
+    bool writeFailed = false;
+
     void writeNow() {
         writeTimer.reset();
         if (!unwritten) return;
+        write();
+    }
+
+    // A failed write keeps its changes inside QSettings: the next write, or the last one at
+    // exit, tries them again.
+    void write() {
         settings->sync();
-        // A failed write keeps its changes inside QSettings: the next write, or the last one at
-        // exit, tries them again.
         unwritten = settings->status() != QSettings::NoError;
+        if (!unwritten || writeFailed) return;
+        writeFailed = true;
+        reportWriteFailure(settings->fileName());
     }
 
     void changed() {
@@ -344,8 +370,17 @@ void SettingsStore::setIfMissing(const QString& key, const QVariant& value) {
 void SettingsStore::sync() {
     std::lock_guard lock(state_->mutex);
     state_->writeTimer.reset();
-    state_->settings->sync();
-    state_->unwritten = false;
+    state_->write();
+}
+
+bool SettingsStore::writeFailed() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->writeFailed;
+}
+
+void SettingsStore::setWriteFailureHandler(std::function<void(const QString&)> handler) {
+    std::lock_guard lock(writeFailureMutex);
+    writeFailureHandler() = std::move(handler);
 }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {

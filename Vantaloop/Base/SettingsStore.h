@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,10 @@ public:
     static void useFile(const QString& path);
     // How long after a change the file is written, unless something writes it earlier.
     static constexpr double writeDelay = 0.5;
+    // Told on the main thread, once per store, when its file first cannot be written (a
+    // read-only folder, a full disk): changes then live only until the app ends. The failure
+    // is logged whether or not anyone listens.
+    static void setWriteFailureHandler(std::function<void(const QString& filePath)> handler);
 
     explicit SettingsStore(const QString& filePath);
     ~SettingsStore();
@@ -39,6 +44,8 @@ public:
     // The file held no readable settings when the store opened: the store began with
     // defaults, and the file was moved to damagedFileKeptAt() (empty when it could not be).
     bool foundDamagedFile() const { return foundDamaged_; }
+    // A write of the file has failed since the store opened.
+    bool writeFailed() const;
     const QString& damagedFileKeptAt() const { return keptAsidePath_; }
 
     bool contains(const QString& key) const;

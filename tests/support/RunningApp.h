@@ -18,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vl::test {
@@ -146,6 +147,11 @@ public:
 
     bool running() const { return process_.state() == QProcess::Running; }
 
+    // Sets (or with no value removes) a variable of the app's environment; before start().
+    void setEnvironment(const QString& name, std::optional<QString> value) {
+        environment_.emplace_back(name, std::move(value));
+    }
+
     // SIGTERM; true when the app then ended normally with code 0.
     bool stop() {
         ::kill(pid_t(process_.processId()), SIGTERM);
@@ -176,6 +182,12 @@ private:
         env.insert("XDG_RUNTIME_DIR", home_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
+        for (const auto& [name, value] : environment_) {
+            if (value)
+                env.insert(name, *value);
+            else
+                env.remove(name);
+        }
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList command = QProcess::splitCommand(appWrapper());
@@ -185,6 +197,7 @@ private:
     }
 
     QByteArray display_;
+    std::vector<std::pair<QString, std::optional<QString>>> environment_;
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;
