@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 namespace vl {
 
@@ -23,7 +24,8 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
     QWidget* parent = parentWindow();
     QMessageBox* panel = AlertSupport::makePanel(parent, title, !title.isEmpty(), message);
     AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
-    AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
+    QPushButton* cancel = AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
+    if (options.confirmDestroys) panel->setDefaultButton(cancel);
     // The answer is read when the panel finishes: a modal run deletes the panel on return.
     QObject::connect(panel, &QDialog::finished, panel, [panel, options = std::move(options)] {
         handleResponse(AlertSupport::responseOf(*panel), options);

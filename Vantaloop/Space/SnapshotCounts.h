@@ -14,6 +14,10 @@ struct SnapshotCountTexts {
 };
 SnapshotCountTexts snapshotCountTexts(const SpaceTable& snapshot);
 
+// What stands instead of the counts under a snapshot that cannot be used: saved by a newer
+// version, or damaged.
+QString unusableSnapshotText(const SpaceTable& snapshot);
+
 // Whether a count takes the singular form of a word in that interface language.
 bool takesSingular(const QString& language, qint64 count);
 

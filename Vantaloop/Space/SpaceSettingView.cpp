@@ -252,7 +252,7 @@ void SpaceSettingView::rebuildList() {
         texts->addWidget(
             SpaceWidgets::elidedLabel(snapshot.name, fz, row, Qt::ElideRight, false, QFont::Medium));
         texts->addWidget(
-            plainLabel(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot), fz - 2,
+            plainLabel(snapshot.damaged ? unusableSnapshotText(snapshot) : countsText(snapshot), fz - 2,
                        row, true));
         rowLayout->addLayout(texts, 1);
         auto* trash = new QToolButton(row);

@@ -121,6 +121,27 @@ TEST_F(AlertTest, CancelAlertRestartAndCancelPaths) {
     EXPECT_EQ(terminations, 1);
 }
 
+// Return answers with the default button: for a question whose yes destroys something
+// (deleting a snapshot) that is the cancel button.
+TEST_F(AlertTest, ReturnNeverConfirmsAQuestionThatDestroys) {
+    QWidget window;
+    window.show();
+    for (const bool destroys : {false, true}) {
+        SCOPED_TRACE(destroys);
+        int confirmed = 0;
+        CancelAlert::show("T", "Delete it?", "Delete", "Cancel",
+                          {.confirmDestroys = destroys, .onConfirm = [&] { ++confirmed; }});
+        QMessageBox* box = sheetOn(&window);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->property("vlResponse").toInt(),
+                  destroys ? AlertSupport::secondButton : AlertSupport::firstButton);
+        clickResponse(box, AlertSupport::secondButton);
+        EXPECT_EQ(confirmed, 0);
+        test::drain();
+    }
+}
+
 TEST_F(AlertTest, WithoutParentCancelRunsModalOnNextTurnAndOkAtOnce) {
     bool confirmed = false;
     CancelAlert::show("T", "M", "Yes", "No", {.onConfirm = [&] { confirmed = true; }});

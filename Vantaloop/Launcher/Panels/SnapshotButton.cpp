@@ -123,10 +123,9 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
     painter.setFont(counts);
     painter.setPen(kit::withOpacity(theme.linkTextColor, 0.6));
     if (space_.damaged) {
-        // As the settings page says it: such a snapshot can only be deleted.
-        painter.drawText(
-            QPointF(content.left(), y + countsMetrics.ascent()),
-            countsMetrics.elidedText(localized("space.settings.damaged"), Qt::ElideRight, content.width()));
+        // As the settings page says it.
+        painter.drawText(QPointF(content.left(), y + countsMetrics.ascent()),
+                         countsMetrics.elidedText(unusableSnapshotText(space_), Qt::ElideRight, content.width()));
         return;
     }
     const SnapshotCountTexts texts = snapshotCountTexts(space_);
@@ -271,7 +270,8 @@ void SnapshotButton::saveUpdate(const SnapshotDialog::Values& values, const QLis
 }
 
 void SnapshotButton::refuseDamagedEdit() {
-    AppPrompts::showToast(localized("space.damaged.edit").arg(space_.name));
+    AppPrompts::showToast(
+        localized(isNewerFormat(space_) ? "space.newer.edit" : "space.damaged.edit").arg(space_.name));
 }
 
 AddEditDialog* SnapshotButton::openDuplicateDialog() {
