@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -416,6 +417,12 @@ std::optional<double> SettingsStore::doubleValue(const QString& key) const {
     const QVariant v = value(key);
     if (isDouble(v) || isInteger(v) || isUnsigned(v)) return v.toDouble();
     return std::nullopt;
+}
+
+double SettingsStore::doubleIn(const QString& key, double fallback, double lower, double upper) const {
+    const std::optional<double> stored = doubleValue(key);
+    if (!stored || !std::isfinite(*stored)) return fallback;
+    return std::clamp(*stored, lower, upper);
 }
 
 std::optional<QString> SettingsStore::stringValue(const QString& key) const {

@@ -69,6 +69,9 @@ public:
     qint64 intOr(const QString& key, qint64 fallback) const { return intValue(key).value_or(fallback); }
     quint64 uintOr(const QString& key, quint64 fallback) const { return uintValue(key).value_or(fallback); }
     double doubleOr(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
+    // The number held to [lower, upper]: a value of the right type but absurd size (1e300, -5)
+    // must not reach sizes and timings; the fallback when absent, of another type or not finite.
+    double doubleIn(const QString& key, double fallback, double lower, double upper) const;
     QString stringOr(const QString& key, const QString& fallback) const {
         return stringValue(key).value_or(fallback);
     }

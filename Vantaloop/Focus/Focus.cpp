@@ -53,11 +53,11 @@ FocusColor Focus::color() {
 }
 
 double Focus::opacity() {
-    return SettingsStore::shared().doubleOr("focusOpacity", 0.1);
+    return SettingsStore::shared().doubleIn("focusOpacity", 0.1, 0, 0.9);
 }
 
 double Focus::blur() {
-    return SettingsStore::shared().doubleOr("focusBlur", 1.0);
+    return SettingsStore::shared().doubleIn("focusBlur", 1.0, 0, 1);
 }
 
 bool Focus::animation() {
@@ -65,7 +65,7 @@ bool Focus::animation() {
 }
 
 double Focus::duration() {
-    return SettingsStore::shared().doubleOr("focusDuration", 0.4);
+    return SettingsStore::shared().doubleIn("focusDuration", 0.4, 0.3, 0.9);
 }
 
 bool Focus::topTransparent() {
@@ -73,7 +73,7 @@ bool Focus::topTransparent() {
 }
 
 double Focus::topTransparentDistance() {
-    return SettingsStore::shared().doubleOr("focusTopTransparentDistance", 60.0);
+    return SettingsStore::shared().doubleIn("focusTopTransparentDistance", 60.0, 10, 100);
 }
 
 FocusSystemUI Focus::systemUI() {

@@ -127,7 +127,7 @@ void SwiftKeyboard::setCloseMode(SwiftCloseMode mode) {
 }
 
 double SwiftKeyboard::detection() {
-    return SettingsStore::shared().doubleOr(detectionKey, 0);
+    return SettingsStore::shared().doubleIn(detectionKey, 0, 0.3, 1.0); // the settings slider's range
 }
 
 void SwiftKeyboard::handleOtherKeyDown(double) {

@@ -125,7 +125,7 @@ void SwiftMouse::setCloseMode(SwiftCloseMode mode) {
 }
 
 double SwiftMouse::gestureDistance() {
-    return SettingsStore::shared().doubleOr(distanceKey, 0) - kStoredOffset;
+    return SettingsStore::shared().doubleIn(distanceKey, 0, 10 + kStoredOffset, 200 + kStoredOffset) - kStoredOffset;
 }
 
 bool SwiftMouse::switcherSelectMode() {
@@ -133,7 +133,7 @@ bool SwiftMouse::switcherSelectMode() {
 }
 
 double SwiftMouse::pathOpacity() {
-    return SettingsStore::shared().doubleOr(opacityKey, 0) - kStoredOffset;
+    return SettingsStore::shared().doubleIn(opacityKey, 0, kStoredOffset, 1 + kStoredOffset) - kStoredOffset;
 }
 
 } // namespace vl

@@ -61,15 +61,15 @@ std::uint64_t Slide::shortcutFlags() {
 }
 
 double Slide::delay() {
-    return SettingsStore::shared().doubleOr("slideDelay", defaultDelay);
+    return SettingsStore::shared().doubleIn("slideDelay", defaultDelay, 0.1, 0.5);
 }
 
 double Slide::distance() {
-    return SettingsStore::shared().doubleOr("slideDistance", defaultDistance);
+    return SettingsStore::shared().doubleIn("slideDistance", defaultDistance, 5, 20);
 }
 
 double Slide::margin() {
-    return SettingsStore::shared().doubleOr("slideMargin", defaultMargin);
+    return SettingsStore::shared().doubleIn("slideMargin", defaultMargin, 1, 20);
 }
 
 bool Slide::autoUndock() {

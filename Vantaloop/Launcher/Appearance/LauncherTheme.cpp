@@ -14,10 +14,10 @@ SettingsStore& store() {
     return SettingsStore::shared();
 }
 
-// A number or 0 when absent or of another type, as every theme reader expects.
+// A number in its setting's range, or 0 when absent or of another type, as every theme reader
+// expects.
 double number(const QString& key) {
-    const double value = store().doubleOr(key, 0);
-    return std::isfinite(value) ? value : 0;
+    return storedLauncherNumber(key);
 }
 
 double clampedOrZero(double value, double upper) {
@@ -48,7 +48,8 @@ LauncherTheme LauncherTheme::fromDefaults() {
     theme.panelBackgroundColor = readAutoPanelBackgroundColor() ? contrast : readPanelBackgroundColor();
     const double panelOpacity = readOffsetSetting("launcherPanelOpacity");
     theme.panelBackgroundOpacity = panelOpacity <= 0 ? 0 : std::min(panelOpacity, 0.8);
-    theme.panelWidth = number("launcherPanelWidth");
+    const double panelWidth = number("launcherPanelWidth");
+    theme.panelWidth = panelWidth > 0 ? panelWidth : 230; // what the start registers for 0
     theme.panelStretch = store().boolOr("launcherPanelStretch", false);
     theme.panelTextBold = store().boolOr("launcherPanelTextBold", false);
     theme.backgroundColor = readBackgroundColor();

@@ -2,6 +2,7 @@
 
 #include "Base/SettingsStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vl {
@@ -128,7 +129,7 @@ QColor readLinkBackgroundColor() {
 }
 
 double readLinkOpacity() {
-    return launcherStore().doubleOr("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble());
+    return launcherStore().doubleIn("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble(), 0, 1);
 }
 
 bool readAutoPanelTextColor() {
@@ -156,8 +157,33 @@ bool readLinkMultiLine() {
 }
 
 double readLinkIconSize() {
-    const double size = launcherStore().doubleOr("launcherLinkIconSize", 0);
+    const double size = storedLauncherNumber(QStringLiteral("launcherLinkIconSize"));
     return size > 0 ? size : 100.0;
+}
+
+double storedLauncherNumber(const QString& key) {
+    struct Range {
+        const char* key;
+        double lower;
+        double upper;
+    };
+    // The settings pages' slider ranges; the offset opacities and blurs are stored plus 10.
+    static constexpr Range ranges[] = {
+        {"launcherTextSize", 8, 24},
+        {"launcherLinkIconSize", 40, 150},
+        {"launcherPanelWidth", 100, 400},
+        {"launcherMaxHeight", 1, 16384},
+        {"launcherPanelOpacity", 10, 11},
+        {"launcherBackgroundColorOpacity", 10, 11},
+        {"launcherBackgroundBlur", 10, 11},
+        {"launcherBackgroundImageOpacity", 10, 11},
+        {"launcherBackgroundImageBlur", 10, 60},
+    };
+    const std::optional<double> stored = launcherStore().doubleValue(key);
+    if (!stored || !std::isfinite(*stored) || *stored <= 0) return 0;
+    for (const Range& range : ranges)
+        if (key == QLatin1String(range.key)) return std::clamp(*stored, range.lower, range.upper);
+    return *stored;
 }
 
 QString readFaviconServiceBase() {

@@ -1,7 +1,6 @@
 #include "Launcher/Panels/PanelLinkList.h"
 
 #include "Base/Localization.h"
-#include "Base/SettingsStore.h"
 #include "Components/KitStyle.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
@@ -37,7 +36,7 @@ QString PanelHintLabel::text() const {
 
 QColor PanelHintLabel::textColor() const {
     if (style_ == Style::mainPanel) {
-        const double stored = SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelOpacity"), 0);
+        const double stored = storedLauncherNumber(QStringLiteral("launcherPanelOpacity"));
         return kit::withOpacity(readLinkTextColor(), panelgeometry::mainPanelHintOpacity(stored));
     }
     const LauncherTheme& theme = env_.theme();

@@ -1,7 +1,7 @@
 #include "Launcher/Panels/SnapshotButton.h"
 
 #include "Base/Localization.h"
-#include "Base/SettingsStore.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
@@ -32,7 +32,7 @@ constexpr qreal kLineSpacing = 3;
 constexpr qreal kCountsSpacing = 5;
 
 double storedIconSize() {
-    return SettingsStore::shared().doubleOr(QStringLiteral("launcherLinkIconSize"), 0);
+    return storedLauncherNumber(QStringLiteral("launcherLinkIconSize"));
 }
 } // namespace
 
