@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -81,4 +82,41 @@ TEST(AppStart, OneCopyPerDisplayAndASecondStartSaysOneRuns) {
     EXPECT_TRUE(again->contains(VL_TEST_APP_NAME " is already running on this display."))
         << again->toStdString();
     EXPECT_TRUE(first.stop()) << first.output().toStdString();
+}
+
+// SIGTERM ends the app within the runner's limit from each state that keeps it busy: idle in
+// the tray, and the launcher opened with sizes that would take gigabytes if they were taken
+// as stored (its pictures are then scaled on the icon worker while the quit comes).
+TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
+    VL_REQUIRE_DISPLAY();
+    const auto number = [](double value) { return QJsonObject{{"type", "double"}, {"value", value}}; };
+    const struct {
+        const char* name;
+        QJsonObject settings;
+        bool openLauncher;
+    } cases[] = {
+        {"idle", {}, false},
+        {"launcher open", {}, true},
+        {"launcher with absurd sizes",
+         {{"launcherLinkIconSize", number(1e9)}, {"launcherTextSize", number(1e300)},
+          {"launcherPanelWidth", number(-5)}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningApp app(c.settings);
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        if (c.openLauncher) {
+            auto x = vl::x11::XConnection::open();
+            ASSERT_NE(x, nullptr);
+            const auto windowCount = [&] { return vl::test::appWindows(*x, x->root()).size(); };
+            const auto before = windowCount();
+            // With no window of its own shown, a second start opens the launcher.
+            ASSERT_TRUE(app.launchAgain());
+            EXPECT_TRUE(spinUntil([&] { return windowCount() > before; }, 5000)) << "no launcher";
+        }
+        EXPECT_TRUE(app.running()) << app.output().toStdString();
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+        EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().right(300).toStdString();
+    }
 }
