@@ -1,5 +1,7 @@
 #include "Base/SettingsStore.h"
 
+#include "Base/SettingsChecks.h"
+
 #include "Base/Clock.h"
 #include "Base/Debug.h"
 #include "Base/MainQueue.h"
@@ -17,7 +19,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -374,12 +375,7 @@ void SettingsStore::sync() {
     state_->write();
 }
 
-bool SettingsStore::writeFailed() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->writeFailed;
-}
-
-void SettingsStore::setWriteFailureHandler(std::function<void(const QString&)> handler) {
+void setSettingsWriteFailureHandler(std::function<void(const QString&)> handler) {
     std::lock_guard lock(writeFailureMutex);
     writeFailureHandler() = std::move(handler);
 }
@@ -417,12 +413,6 @@ std::optional<double> SettingsStore::doubleValue(const QString& key) const {
     const QVariant v = value(key);
     if (isDouble(v) || isInteger(v) || isUnsigned(v)) return v.toDouble();
     return std::nullopt;
-}
-
-double SettingsStore::doubleIn(const QString& key, double fallback, double lower, double upper) const {
-    const std::optional<double> stored = doubleValue(key);
-    if (!stored || !std::isfinite(*stored)) return fallback;
-    return std::clamp(*stored, lower, upper);
 }
 
 std::optional<QString> SettingsStore::stringValue(const QString& key) const {

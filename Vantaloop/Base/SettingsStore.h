@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,10 +29,6 @@ public:
     static void useFile(const QString& path);
     // How long after a change the file is written, unless something writes it earlier.
     static constexpr double writeDelay = 0.5;
-    // Told on the main thread, once per store, when its file first cannot be written (a
-    // read-only folder, a full disk): changes then live only until the app ends. The failure
-    // is logged whether or not anyone listens.
-    static void setWriteFailureHandler(std::function<void(const QString& filePath)> handler);
 
     explicit SettingsStore(const QString& filePath);
     ~SettingsStore();
@@ -44,8 +39,6 @@ public:
     // The file held no readable settings when the store opened: the store began with
     // defaults, and the file was moved to damagedFileKeptAt() (empty when it could not be).
     bool foundDamagedFile() const { return foundDamaged_; }
-    // A write of the file has failed since the store opened.
-    bool writeFailed() const;
     const QString& damagedFileKeptAt() const { return keptAsidePath_; }
 
     bool contains(const QString& key) const;
@@ -69,9 +62,6 @@ public:
     qint64 intOr(const QString& key, qint64 fallback) const { return intValue(key).value_or(fallback); }
     quint64 uintOr(const QString& key, quint64 fallback) const { return uintValue(key).value_or(fallback); }
     double doubleOr(const QString& key, double fallback) const { return doubleValue(key).value_or(fallback); }
-    // The number held to [lower, upper]: a value of the right type but absurd size (1e300, -5)
-    // must not reach sizes and timings; the fallback when absent, of another type or not finite.
-    double doubleIn(const QString& key, double fallback, double lower, double upper) const;
     QString stringOr(const QString& key, const QString& fallback) const {
         return stringValue(key).value_or(fallback);
     }

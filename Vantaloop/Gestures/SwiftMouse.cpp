@@ -1,5 +1,6 @@
 #include "Gestures/SwiftMouse.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftMouseMonitor.h"
@@ -125,7 +126,7 @@ void SwiftMouse::setCloseMode(SwiftCloseMode mode) {
 }
 
 double SwiftMouse::gestureDistance() {
-    return SettingsStore::shared().doubleIn(distanceKey, 0, 10 + kStoredOffset, 200 + kStoredOffset) - kStoredOffset;
+    return settingIn(SettingsStore::shared(), distanceKey, 0, 10 + kStoredOffset, 200 + kStoredOffset) - kStoredOffset;
 }
 
 bool SwiftMouse::switcherSelectMode() {
@@ -133,7 +134,7 @@ bool SwiftMouse::switcherSelectMode() {
 }
 
 double SwiftMouse::pathOpacity() {
-    return SettingsStore::shared().doubleIn(opacityKey, 0, kStoredOffset, 1 + kStoredOffset) - kStoredOffset;
+    return settingIn(SettingsStore::shared(), opacityKey, 0, kStoredOffset, 1 + kStoredOffset) - kStoredOffset;
 }
 
 } // namespace vl

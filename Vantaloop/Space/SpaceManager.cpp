@@ -7,6 +7,7 @@
 #include "Components/OkAlert.h"
 #include "Components/Toast.h"
 #include "Space/LiveDesktop.h"
+#include "Space/SnapshotCounts.h"
 #include "Space/RestoreMessages.h"
 #include "Space/Space.h"
 #include "Space/SpaceCapture.h"

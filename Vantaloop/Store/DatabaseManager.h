@@ -14,11 +14,9 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -206,14 +204,11 @@ public:
     // gone, and the shortcuts, icons and gesture bindings of links that are gone (a local
     // link's shortcut also when `targetIsMissing` says its file is). A link added meanwhile
     // therefore keeps its icon and shortcut. Nothing is judged without any panel. What was
-    // deleted; none (and nothing deleted) on failure.
-    // The local targets are looked at before the transaction, off the queue, for at most
-    // `lookBound`: a path on a hung network volume never holds up the store's writes, and a
-    // target without an answer by then counts as present.
+    // deleted; none (and nothing deleted) on failure. `targetIsMissing` runs before the
+    // transaction, off the queue and for a bounded time: a path on a hung network volume never
+    // holds up the store's writes, and a target without an answer by then counts as present.
     std::optional<LauncherOrphans>
-    removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing,
-                          std::chrono::milliseconds lookBound = defaultLookBound);
-    static constexpr std::chrono::milliseconds defaultLookBound{3000};
+    removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing);
 
     // --- Exclusion lists and gesture bindings ---
     QList<FocusExcludeApp> getFocusExcludedApps();
@@ -267,7 +262,8 @@ private:
     QHash<QString, LinkShortcut> readLinkShortcutsOnQueue();
     void writeSpaceOnQueue(const SpaceTable& space);
     QHash<qint64, QString> readLinkIdTextMap(const char* sql);
-    std::optional<LauncherOrphans> findLauncherOrphansOnQueue(const QSet<QString>& missingTargets);
+    std::optional<LauncherOrphans>
+    findLauncherOrphansOnQueue(const std::function<bool(const QString&)>& targetIsMissing);
     bool deleteLauncherOrphansOnQueue(const LauncherOrphans& orphans);
     // Runs a write on the queue, handing `failure` to the log when it does not complete.
     void queueWrite(const char* statement, const char* failure, std::function<void(sql::Statement&)> bind);

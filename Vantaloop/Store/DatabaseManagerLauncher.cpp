@@ -9,6 +9,7 @@
 
 #include <QSet>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,9 @@
 namespace vl {
 
 namespace {
+
+// How long the clean-up waits for its looks at local shortcut targets.
+constexpr std::chrono::milliseconds kTargetLookBound{2000};
 
 // Looks at the paths one after another on a thread of its own and waits at most `bound` for
 // the answers; a look that hangs (a network volume that does not answer) is left behind, and
@@ -133,7 +137,7 @@ void DatabaseManager::placeLinksAt(const QList<NewLinkRow>& rows, qint64 panelId
 }
 
 std::optional<LauncherOrphans>
-DatabaseManager::findLauncherOrphansOnQueue(const QSet<QString>& missingTargets) {
+DatabaseManager::findLauncherOrphansOnQueue(const std::function<bool(const QString&)>& targetIsMissing) {
     bool linksOk = false;
     bool panelsOk = false;
     const QList<LinkTable> links = readLinkRows(db(), &linksOk);
@@ -160,7 +164,7 @@ DatabaseManager::findLauncherOrphansOnQueue(const QSet<QString>& missingTargets)
             if (!path) continue;
             const bool orphan = linkTypeFromStored(query.int32(3)) == LinkType::web
                                     ? query.isNull(2) || !keptIds.contains(query.int64(2))
-                                    : missingTargets.contains(*path);
+                                    : targetIsMissing && targetIsMissing(*path);
             if (orphan) orphans.shortcutIds << query.int64(0);
         }
     }
@@ -206,8 +210,7 @@ bool DatabaseManager::deleteLauncherOrphansOnQueue(const LauncherOrphans& orphan
 }
 
 std::optional<LauncherOrphans>
-DatabaseManager::removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing,
-                                       std::chrono::milliseconds lookBound) {
+DatabaseManager::removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing) {
     QSet<QString> missing;
     if (targetIsMissing) {
         const QStringList paths = queue_->sync([this] {
@@ -218,14 +221,15 @@ DatabaseManager::removeLauncherOrphans(const std::function<bool(const QString&)>
                     local << *path;
             return local;
         });
-        missing = missingTargets(paths, targetIsMissing, lookBound);
+        missing = missingTargets(paths, targetIsMissing, kTargetLookBound);
     }
     const auto removed = queue_->sync([&]() -> std::optional<LauncherOrphans> {
         // The reads that decide and the deletes share one transaction: nothing written in
         // between can be judged from a stale read.
         sql::Transaction transaction(db());
         if (!transaction.active()) return std::nullopt;
-        const auto orphans = findLauncherOrphansOnQueue(missing);
+        const auto orphans =
+            findLauncherOrphansOnQueue([&missing](const QString& path) { return missing.contains(path); });
         if (!orphans) return std::nullopt;
         if (orphans->isEmpty()) return orphans;
         if (!deleteLauncherOrphansOnQueue(*orphans) || !transaction.commit()) {

@@ -37,19 +37,12 @@ struct SpaceTable {
     qint64 version = kCurrentSpaceVersion;
     QList<ScreenInfo> screens;
     QList<WindowSnapshot> windows;
-    // The stored screens or windows could not be read, or were written in a newer format
-    // (isNewerFormat): listed (with empty lists) so that the user sees the row; it is never
-    // restored or written back.
+    // The stored screens or windows could not be read: listed (with empty lists) so that the
+    // user sees the row and can delete it; it is never restored or written back.
     bool damaged = false;
 
     friend bool operator==(const SpaceTable&, const SpaceTable&) = default;
 };
-
-// Saved by a later version in a format this one does not know: its contents are left unread
-// and untouched, for that version to use again.
-inline bool isNewerFormat(const SpaceTable& space) {
-    return space.version > kCurrentSpaceVersion;
-}
 
 size_t qHash(const SpaceTable& space, size_t seed = 0);
 

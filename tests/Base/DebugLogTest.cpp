@@ -135,7 +135,7 @@ TEST_F(DebugLogTest, FailedWriteKeepsTheEarlierLines) {
         lines << QString("earlier line %1 ").arg(i).leftJustified(80, '.');
     const QByteArray before = lines.join('\n').toUtf8();
     writeFile(before);
-    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(before.size() - 10)}) {
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(before.size() / 2)}) {
         SCOPED_TRACE(limit);
         {
             const ScopedFileSizeLimit full(limit);

@@ -1,6 +1,7 @@
 #include "Base/SettingsStore.h"
 #include "Base/Clock.h"
 #include "Base/Debug.h"
+#include "Base/SettingsChecks.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -257,18 +258,16 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenIsLoggedAndReportedOnce) {
     writeFile(dir.path() + "/blocked", "");
     const QString blocked = dir.path() + "/blocked/defaults.json";
     QStringList told;
-    SettingsStore::setWriteFailureHandler([&told](const QString& file) { told << file; });
+    vl::setSettingsWriteFailureHandler([&told](const QString& file) { told << file; });
     QFile::remove(vl::Debug::logFilePath());
     {
         SettingsStore writable(path());
         writable.setValue("appTheme", QString("dark"));
         writable.sync();
-        EXPECT_FALSE(writable.writeFailed());
 
         SettingsStore store(blocked);
         store.setValue("appTheme", QString("dark"));
         store.sync();
-        EXPECT_TRUE(store.writeFailed());
         store.setValue("focus", true);
         store.sync();
         EXPECT_EQ(store.value("appTheme"), QVariant(QString("dark")));
@@ -279,5 +278,5 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenIsLoggedAndReportedOnce) {
     const QByteArray log = readFile(vl::Debug::logFilePath());
     EXPECT_EQ(log.count("could not be written"), 1) << log.constData();
     EXPECT_TRUE(log.contains(blocked.toUtf8())) << log.constData();
-    SettingsStore::setWriteFailureHandler({});
+    vl::setSettingsWriteFailureHandler({});
 }

@@ -341,13 +341,13 @@ TEST(StoreLinks, AHungTargetLookHoldsUpNoWriteAndIsBounded) {
         if (path == "/net/hung") {
             volume->hanging = true;
             std::unique_lock lock(volume->mutex);
-            volume->answers.wait_for(lock, std::chrono::seconds(20), [&] { return volume->answering; });
+            volume->answers.wait_for(lock, std::chrono::seconds(30), [&] { return volume->answering; });
             volume->hanging = false;
         }
         return path != "/net/hung";
     };
     std::optional<LauncherOrphans> removed;
-    std::thread cleanUp([&] { removed = store.removeLauncherOrphans(look, std::chrono::milliseconds(300)); });
+    std::thread cleanUp([&] { removed = store.removeLauncherOrphans(look); });
     while (!volume->hanging)
         std::this_thread::yield();
 

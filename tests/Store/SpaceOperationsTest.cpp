@@ -155,7 +155,7 @@ TEST(StoreSpaces, RowsOfANewerFormatAreKeptUntouched) {
     ASSERT_EQ(namesOf(store.spaces()), (QStringList{"future", "far future"}));
     for (const SpaceTable& space : store.spaces()) {
         SCOPED_TRACE(space.name.toStdString());
-        EXPECT_TRUE(isNewerFormat(space));
+        EXPECT_GT(space.version, kCurrentSpaceVersion);
         EXPECT_TRUE(space.damaged);
         SpaceTable edited = space;
         edited.name = "renamed";

@@ -8,6 +8,7 @@
 #include "Base/Debug.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
@@ -166,7 +167,7 @@ AppRuntime::Claim AppRuntime::claimSingleInstance() {
 void AppRuntime::launch() {
     launched_ = true;
     // A settings folder that cannot be written keeps every change only until the app ends.
-    SettingsStore::setWriteFailureHandler([](const QString&) {
+    setSettingsWriteFailureHandler([](const QString&) {
         OkAlert::show(AppIdentity::appName(), localized(QStringLiteral("vantaloop.settings.unwritable")));
     });
     // Told before onboarding or the features start, which a settings file read as empty

@@ -1,5 +1,6 @@
 #include "Launcher/Data/LauncherSettings.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 
 #include <algorithm>
@@ -129,7 +130,7 @@ QColor readLinkBackgroundColor() {
 }
 
 double readLinkOpacity() {
-    return launcherStore().doubleIn("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble(), 0, 1);
+    return settingIn(launcherStore(), "launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble(), 0, 1);
 }
 
 bool readAutoPanelTextColor() {
