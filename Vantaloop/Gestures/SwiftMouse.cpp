@@ -126,7 +126,8 @@ void SwiftMouse::setCloseMode(SwiftCloseMode mode) {
 }
 
 double SwiftMouse::gestureDistance() {
-    return settingIn(SettingsStore::shared(), distanceKey, 0, 10 + kStoredOffset, 200 + kStoredOffset) - kStoredOffset;
+    return settingIn(SettingsStore::shared(), distanceKey, 0, 10 + kStoredOffset, 200 + kStoredOffset) -
+           kStoredOffset;
 }
 
 bool SwiftMouse::switcherSelectMode() {
@@ -134,7 +135,8 @@ bool SwiftMouse::switcherSelectMode() {
 }
 
 double SwiftMouse::pathOpacity() {
-    return settingIn(SettingsStore::shared(), opacityKey, 0, kStoredOffset, 1 + kStoredOffset) - kStoredOffset;
+    return settingIn(SettingsStore::shared(), opacityKey, 0, kStoredOffset, 1 + kStoredOffset) -
+           kStoredOffset;
 }
 
 } // namespace vl

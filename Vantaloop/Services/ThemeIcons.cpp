@@ -25,7 +25,7 @@ namespace vl::themeicons {
 namespace {
 
 constexpr int kLargestDecodeMB = 64;
-constexpr int kLargestIconEdge = 1024; // pixels
+constexpr int kLargestIconEdge = 1024;   // pixels
 constexpr qint64 kAppListFreshMs = 5000; // a dialog's rows share one read of the installed apps
 
 std::atomic<void (*)()> lockWatcher{nullptr};

@@ -217,7 +217,8 @@ DatabaseManager::removeLauncherOrphans(const std::function<bool(const QString&)>
             QStringList local;
             sql::Statement query(db(), "SELECT link_path, link_type FROM link_shortcuts");
             while (query.next())
-                if (const auto path = query.text(0); path && linkTypeFromStored(query.int32(1)) != LinkType::web)
+                if (const auto path = query.text(0);
+                    path && linkTypeFromStored(query.int32(1)) != LinkType::web)
                     local << *path;
             return local;
         });

@@ -130,7 +130,8 @@ QColor readLinkBackgroundColor() {
 }
 
 double readLinkOpacity() {
-    return settingIn(launcherStore(), "launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble(), 0, 1);
+    return settingIn(launcherStore(), "launcherLinkOpacity",
+                     launcherDefault("launcherLinkOpacity").toDouble(), 0, 1);
 }
 
 bool readAutoPanelTextColor() {

@@ -2,9 +2,9 @@
 
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
-#include "Launcher/Data/LauncherSettings.h"
 #include "Components/CustomSlider.h"
 #include "Components/KitStyle.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/EditingPrompts.h"
 #include "Store/DatabaseManager.h"
 

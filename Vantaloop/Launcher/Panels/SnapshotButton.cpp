@@ -1,10 +1,10 @@
 #include "Launcher/Panels/SnapshotButton.h"
 
 #include "Base/Localization.h"
-#include "Launcher/Data/LauncherSettings.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/AddEditDialog.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
@@ -124,8 +124,9 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
     painter.setPen(kit::withOpacity(theme.linkTextColor, 0.6));
     if (space_.damaged) {
         // As the settings page says it.
-        painter.drawText(QPointF(content.left(), y + countsMetrics.ascent()),
-                         countsMetrics.elidedText(unusableSnapshotText(space_), Qt::ElideRight, content.width()));
+        painter.drawText(
+            QPointF(content.left(), y + countsMetrics.ascent()),
+            countsMetrics.elidedText(unusableSnapshotText(space_), Qt::ElideRight, content.width()));
         return;
     }
     const SnapshotCountTexts texts = snapshotCountTexts(space_);

@@ -39,7 +39,8 @@ std::optional<QByteArray> displayProblem(int argc, char** argv) {
     const QByteArray platform = argument(argc, argv, "platform").value_or(qgetenv("QT_QPA_PLATFORM"));
     if (!platform.isEmpty() && !platform.startsWith("xcb")) return std::nullopt;
     const QByteArray display = argument(argc, argv, "display").value_or(qgetenv("DISPLAY"));
-    if (display.isEmpty()) return QByteArray("no X11 display is set (DISPLAY is empty); start it in an X11 desktop session.");
+    if (display.isEmpty())
+        return QByteArray("no X11 display is set (DISPLAY is empty); start it in an X11 desktop session.");
     const auto [connection, screen] = XConnection::connectBare(display);
     if (!connection) return "cannot open the X11 display \"" + display + "\".";
     xcb_disconnect(connection);
