@@ -1,10 +1,9 @@
 #include "Base/SettingsStore.h"
 
-#include "Base/SettingsChecks.h"
-
 #include "Base/Clock.h"
 #include "Base/Debug.h"
 #include "Base/MainQueue.h"
+#include "Base/SettingsChecks.h"
 #include "BuildInfo.h"
 
 #include <QCoreApplication>
@@ -248,9 +247,10 @@ struct SettingsStore::State : std::enable_shared_from_this<State> {
     QMetaObject::Connection quitHook;
     QMetaObject::Connection appGoneHook;
 
-    // Called with the mutex held, as are changed() and watch().
+    // A write has failed since the store opened (told once).
     bool writeFailed = false;
 
+    // Called with the mutex held, as are changed(), write() and watch().
     void writeNow() {
         writeTimer.reset();
         if (!unwritten) return;
