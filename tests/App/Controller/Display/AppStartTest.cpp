@@ -118,6 +118,8 @@ TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
         }
         EXPECT_TRUE(app.running()) << app.output().toStdString();
         EXPECT_TRUE(app.stop()) << app.output().toStdString();
+        // Sizes taken as stored leave painters that cannot start on pictures that big.
+        EXPECT_FALSE(app.output().contains("QPainter")) << app.output().toStdString();
         EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().right(300).toStdString();
     }
 }
