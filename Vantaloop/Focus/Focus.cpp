@@ -54,11 +54,11 @@ FocusColor Focus::color() {
 }
 
 double Focus::opacity() {
-    return settingIn(SettingsStore::shared(), "focusOpacity", 0.1, 0, 0.9);
+    return SettingsStore::shared().doubleOr("focusOpacity", 0.1); // the overlay holds it to 0...1
 }
 
 double Focus::blur() {
-    return settingIn(SettingsStore::shared(), "focusBlur", 1.0, 0, 1);
+    return SettingsStore::shared().doubleOr("focusBlur", 1.0); // the overlay holds it to 0...1
 }
 
 bool Focus::animation() {

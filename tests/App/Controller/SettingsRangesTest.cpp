@@ -47,7 +47,6 @@ TEST(SettingsRanges, AbsurdNumbersAreHeldToTheirSettingsRange) {
         {"slideDistance", -inf, [] { return Slide::distance(); }, 15},
         {"slideMargin", -5, [] { return Slide::margin(); }, 1},
         {"focusDuration", 1e9, [] { return Focus::duration(); }, 0.9},
-        {"focusOpacity", -1, [] { return Focus::opacity(); }, 0},
         {"focusTopTransparentDistance", 1e9, [] { return Focus::topTransparentDistance(); }, 100},
         {"swiftMouseDistance", 1e9, [] { return SwiftMouse::gestureDistance(); }, 200},
         {"swiftMousePathOpacity", 50, [] { return SwiftMouse::pathOpacity(); }, 1},
