@@ -48,8 +48,7 @@ LauncherTheme LauncherTheme::fromDefaults() {
     theme.panelBackgroundColor = readAutoPanelBackgroundColor() ? contrast : readPanelBackgroundColor();
     const double panelOpacity = readOffsetSetting("launcherPanelOpacity");
     theme.panelBackgroundOpacity = panelOpacity <= 0 ? 0 : std::min(panelOpacity, 0.8);
-    const double panelWidth = number("launcherPanelWidth");
-    theme.panelWidth = panelWidth > 0 ? panelWidth : 230; // what the start registers for 0
+    theme.panelWidth = number("launcherPanelWidth");
     theme.panelStretch = store().boolOr("launcherPanelStretch", false);
     theme.panelTextBold = store().boolOr("launcherPanelTextBold", false);
     theme.backgroundColor = readBackgroundColor();

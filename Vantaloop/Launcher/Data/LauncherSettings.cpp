@@ -169,17 +169,13 @@ double storedLauncherNumber(const QString& key) {
         double lower;
         double upper;
     };
-    // The settings pages' slider ranges; the offset opacities and blurs are stored plus 10.
+    // The settings pages' ranges, with room above for sizes set by hand; the offset
+    // opacities and blurs are held to their range where they are drawn.
     static constexpr Range ranges[] = {
         {"launcherTextSize", 8, 24},
-        {"launcherLinkIconSize", 40, 150},
+        {"launcherLinkIconSize", 40, 512},
         {"launcherPanelWidth", 100, 400},
         {"launcherMaxHeight", 1, 16384},
-        {"launcherPanelOpacity", 10, 11},
-        {"launcherBackgroundColorOpacity", 10, 11},
-        {"launcherBackgroundBlur", 10, 11},
-        {"launcherBackgroundImageOpacity", 10, 11},
-        {"launcherBackgroundImageBlur", 10, 60},
     };
     const std::optional<double> stored = launcherStore().doubleValue(key);
     if (!stored || !std::isfinite(*stored) || *stored <= 0) return 0;

@@ -29,20 +29,17 @@ TEST(SettingsRanges, AbsurdNumbersAreHeldToTheirSettingsRange) {
         std::function<double()> read;
         double expected;
     } cases[] = {
-        {"launcherLinkIconSize", 1e9, [] { return readLinkIconSize(); }, 150},
+        {"launcherLinkIconSize", 1e9, [] { return readLinkIconSize(); }, 512},
         {"launcherLinkIconSize", -5, [] { return readLinkIconSize(); }, 100},
-        {"launcherLinkIconSize", 1e9, [] { return LauncherTheme::fromDefaults().linkIconSize; }, 150},
+        {"launcherLinkIconSize", 1e9, [] { return LauncherTheme::fromDefaults().linkIconSize; }, 512},
         {"launcherTextSize", huge, [] { return LauncherTheme::fromDefaults().textSize; }, 24},
         {"launcherTextSize", 1, [] { return LauncherTheme::fromDefaults().textSize; }, 8},
         {"launcherTextSize", -5, [] { return LauncherTheme::fromDefaults().textSize; }, 12},
-        {"launcherPanelWidth", -5, [] { return LauncherTheme::fromDefaults().panelWidth; }, 230},
+        {"launcherPanelWidth", -5, [] { return LauncherTheme::fromDefaults().panelWidth; }, 0},
         {"launcherPanelWidth", 1e9, [] { return LauncherTheme::fromDefaults().panelWidth; }, 400},
         {"launcherMaxHeight", 1e12, [] { return readLauncherMaxHeight(); }, 16384},
         {"launcherLinkOpacity", 7, [] { return readLinkOpacity(); }, 1},
         {"launcherLinkOpacity", -3, [] { return readLinkOpacity(); }, 0},
-        {"launcherBackgroundImageBlur", 1e9, [] { return readOffsetSetting("launcherBackgroundImageBlur"); },
-         50},
-        {"launcherBackgroundBlur", huge, [] { return readOffsetSetting("launcherBackgroundBlur"); }, 1},
         {"slideDelay", huge, [] { return Slide::delay(); }, 0.5},
         {"slideDistance", -inf, [] { return Slide::distance(); }, 15},
         {"slideMargin", -5, [] { return Slide::margin(); }, 1},

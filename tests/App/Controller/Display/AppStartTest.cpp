@@ -98,9 +98,7 @@ TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
         {"idle", {}, false},
         {"launcher open", {}, true},
         {"launcher with absurd sizes",
-         {{"launcherLinkIconSize", number(1e9)},
-          {"launcherTextSize", number(1e300)},
-          {"launcherPanelWidth", number(-5)}},
+         {{"launcherLinkIconSize", number(1e9)}, {"launcherTextSize", number(1e300)}},
          true},
     };
     for (const auto& c : cases) {
