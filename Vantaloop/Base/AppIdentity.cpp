@@ -49,12 +49,29 @@ QString AppIdentity::copyright() {
     return QStringLiteral("Copyright © 2026 ") + appName() + QStringLiteral(". All rights reserved.");
 }
 
+namespace {
+struct MakerAddresses {
+    QString site;
+    QString feedback;
+};
+MakerAddresses& testAddresses() {
+    static MakerAddresses addresses;
+    return addresses;
+}
+} // namespace
+
 QString AppIdentity::makerSite() {
-    return QString::fromUtf8(VL_BUILD_MAKER_SITE).trimmed();
+    const QString& test = testAddresses().site;
+    return test.isEmpty() ? QString::fromUtf8(VL_BUILD_MAKER_SITE).trimmed() : test;
 }
 
 QString AppIdentity::feedbackAddress() {
-    return QString::fromUtf8(VL_BUILD_FEEDBACK_ADDRESS).trimmed();
+    const QString& test = testAddresses().feedback;
+    return test.isEmpty() ? QString::fromUtf8(VL_BUILD_FEEDBACK_ADDRESS).trimmed() : test;
+}
+
+void AppIdentity::setMakerAddressesForTesting(const QString& site, const QString& feedback) {
+    testAddresses() = {site, feedback};
 }
 
 QString AppIdentity::dataFolder() {

@@ -17,6 +17,8 @@ struct AppIdentity {
     // The maker's web site and feedback address this build was made with; empty when none.
     static QString makerSite();
     static QString feedbackAddress();
+    // Tests stand in for the build's addresses (empty restores them); the app never calls it.
+    static void setMakerAddressesForTesting(const QString& site, const QString& feedback);
 
     // The per-user data folder named after the bundle id; holds the database and the log.
     // Empty when the system names no per-user data location.

@@ -9,6 +9,7 @@
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
 #include "Input/InputEventManager.h"
+#include "Platform/ScreenPoints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -256,7 +257,7 @@ void BrowserWindowController::installEventMonitors() {
     pressMonitor_ = std::make_shared<MouseListener>(
         std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
         [self](MouseEventType, const InputEvent& event) -> const InputEvent* {
-            const QPointF at = event.location;
+            const QPointF at = toPoints(event.location); // our frames are in Qt's points
             MainQueue::async([self, at] {
                 if (self) self->handleGlobalPress(at);
             });

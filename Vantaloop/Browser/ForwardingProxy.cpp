@@ -1,5 +1,7 @@
 #include "Browser/ForwardingProxy.h"
 
+#include "Base/Localization.h"
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -130,7 +132,8 @@ private:
         QByteArray out;
         const auto step = handshake_->feed(upstreamBuffer_, out);
         if (!out.isEmpty()) upstream_->write(out);
-        if (step == UpstreamHandshake::Step::failed) return reply("502 Bad Gateway");
+        if (step == UpstreamHandshake::Step::failed)
+            return handshake_->loginRefused() ? refusedLogin() : reply("502 Bad Gateway");
         if (step == UpstreamHandshake::Step::done) beginPiping();
     }
 
@@ -154,7 +157,7 @@ private:
             // The upstream proxy refused its credentials: the engine must not take that for
             // our own challenge (it would answer it with the route's token again and again).
             if (plainViaHttpProxy_ && head.mid(head.indexOf(' ') + 1).startsWith("407"))
-                return reply("502 Bad Gateway");
+                return refusedLogin();
             client_->write(closingResponseHead(head) + "\r\n");
             // An interim (1xx) response is followed by the real one.
             if (!head.startsWith("HTTP/1.1 1") && !head.startsWith("HTTP/1.0 1")) {
@@ -187,11 +190,20 @@ private:
         if (state_ != State::done) reply("502 Bad Gateway");
     }
 
-    void reply(const QByteArray& status, const QByteArray& extraHeaders = {}) {
+    // The upstream proxy refused the user name or password: the page says so, where a bare
+    // 502 would read as a broken site.
+    void refusedLogin() {
+        const QByteArray text = localized("vantaloop.browser.proxy.login_refused").toHtmlEscaped().toUtf8();
+        reply("502 Bad Gateway", "Content-Type: text/html; charset=utf-8\r\n",
+              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + text +
+                  "</title></head><body><p>" + text + "</p></body></html>");
+    }
+
+    void reply(const QByteArray& status, const QByteArray& extraHeaders = {}, const QByteArray& body = {}) {
         if (state_ == State::done) return;
         state_ = State::done;
-        client_->write("HTTP/1.1 " + status + "\r\n" + extraHeaders +
-                       "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        client_->write("HTTP/1.1 " + status + "\r\n" + extraHeaders + "Content-Length: " +
+                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         client_->disconnectFromHost();
         if (upstream_) upstream_->abort();
     }

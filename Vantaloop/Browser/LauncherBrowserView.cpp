@@ -321,7 +321,7 @@ void LauncherBrowserView::openMoreMenu() {
             if (self) self->model_->clearData();
         };
         actions.clearAllData = [self] {
-            if (self) self->model_->clearAllData();
+            if (self) self->model_->confirmClearAllData();
         };
         actions.storeZoom = [self](double zoom) {
             if (self && browserHooks().updateZoom && self->record())

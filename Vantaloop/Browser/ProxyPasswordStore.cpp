@@ -4,7 +4,12 @@
 #include "Base/SettingsStore.h"
 #include "Browser/ProxySettings.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 #include <qt6keychain/keychain.h>
+
+#include <memory>
 
 namespace vl {
 
@@ -32,6 +37,17 @@ ProxyPasswordStore::Status classify(const QKeychain::Job& job) {
         return ProxyPasswordStore::Status::noKeyring;
     return status;
 }
+
+// Whether a session bus is there to ask. Without one the keyring library would start a bus of
+// its own (which outlives the app) and wait half a minute for a keyring on it.
+bool sessionBusAvailable() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
+// A keyring that does not answer within this time counts as failed; its late answer is ignored.
+constexpr int keyringWaitMs = 5000;
 
 template <class JobType> JobType* makeJob(const QString& service, const QString& key) {
     auto* job = new JobType(service);
@@ -88,58 +104,104 @@ void ProxyPasswordStore::read(Done done) {
     });
 }
 
-void ProxyPasswordStore::readKeyring(Done done) {
-    auto* job = makeJob<QKeychain::ReadPasswordJob>(service_, key_);
-    connect(job, &QKeychain::Job::finished, this, [this, job, done = std::move(done)] {
-        Result result;
-        result.status = classify(*job);
-        if (result.status == Status::ok) {
-            result.password = job->textData();
-            remember(result.password, false);
-        } else if (result.status == Status::notFound) {
-            remember({}, false);
-        } else {
-            result.detail = job->errorString();
-            {
-                std::lock_guard lock(mutex_);
-                result.password = password_; // the password this run already knows, if any
-            }
-        }
+template <class JobType>
+void ProxyPasswordStore::run(JobType* job, std::function<Result(JobType&)> finished, Done done,
+                             std::function<Result()> unanswered) {
+    if (!sessionBusAvailable()) {
+        delete job;
+        QMetaObject::invokeMethod(
+            this,
+            [unanswered, done = std::move(done)] {
+                if (done) done(unanswered());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto answered = std::make_shared<bool>(false);
+    connect(job, &QKeychain::Job::finished, this, [job, answered, finished, done] {
+        if (std::exchange(*answered, true)) return;
+        const Result result = finished(*job);
         if (done) done(result);
     });
+    QTimer::singleShot(keyringWaitMs, this, [answered, unanswered, done] {
+        if (std::exchange(*answered, true)) return;
+        if (done) done(unanswered());
+    });
     job->start();
+}
+
+void ProxyPasswordStore::readKeyring(Done done) {
+    run<QKeychain::ReadPasswordJob>(
+        makeJob<QKeychain::ReadPasswordJob>(service_, key_),
+        [this](QKeychain::ReadPasswordJob& job) {
+            Result result;
+            result.status = classify(job);
+            if (result.status == Status::ok) {
+                result.password = job.textData();
+                remember(result.password, false);
+            } else if (result.status == Status::notFound) {
+                remember({}, false);
+            } else {
+                result.detail = job.errorString();
+                result.password = currentPassword(); // the password this run already knows, if any
+            }
+            return result;
+        },
+        std::move(done),
+        [this] {
+            return Result{keyringStatus(), currentPassword(), noAnswer()};
+        });
 }
 
 void ProxyPasswordStore::write(const QString& password, Done done) {
-    auto* job = makeJob<QKeychain::WritePasswordJob>(service_, key_);
-    job->setTextData(password);
-    connect(job, &QKeychain::Job::finished, this, [this, job, password, done = std::move(done)] {
-        Result result;
-        result.status = classify(*job);
-        if (result.status == Status::ok)
-            remember(password, false);
-        else if (result.status == Status::noKeyring)
-            remember(password, true); // this run only
-        if (result.status != Status::ok) result.detail = job->errorString();
-        if (done) done(result);
-    });
-    job->start();
+    auto* writeJob = makeJob<QKeychain::WritePasswordJob>(service_, key_);
+    writeJob->setTextData(password);
+    run<QKeychain::WritePasswordJob>(
+        writeJob,
+        [this, password](QKeychain::WritePasswordJob& job) {
+            Result result;
+            result.status = classify(job);
+            // A keyring that is missing or cannot save still leaves the password for this run.
+            remember(password, result.status != Status::ok);
+            if (result.status != Status::ok) result.detail = job.errorString();
+            return result;
+        },
+        std::move(done),
+        [this, password] {
+            remember(password, true);
+            return Result{keyringStatus(), {}, noAnswer()};
+        });
 }
 
 void ProxyPasswordStore::remove(Done done) {
-    auto* job = makeJob<QKeychain::DeletePasswordJob>(service_, key_);
-    connect(job, &QKeychain::Job::finished, this, [this, job, done = std::move(done)] {
-        Result result;
-        result.status = classify(*job);
-        if (result.status == Status::ok || result.status == Status::notFound) {
+    run<QKeychain::DeletePasswordJob>(
+        makeJob<QKeychain::DeletePasswordJob>(service_, key_),
+        [this](QKeychain::DeletePasswordJob& job) {
+            Result result;
+            result.status = classify(job);
+            if (result.status == Status::ok || result.status == Status::notFound) {
+                remember({}, false);
+                result.status = Status::ok;
+            } else {
+                result.detail = job.errorString();
+            }
+            return result;
+        },
+        std::move(done),
+        [this] {
+            // Nothing can be stored without a keyring: forgetting it for this run is all there is.
             remember({}, false);
-            result.status = Status::ok;
-        } else {
-            result.detail = job->errorString();
-        }
-        if (done) done(result);
-    });
-    job->start();
+            return Result{keyringStatus() == Status::noKeyring ? Status::ok : Status::failed, {}, noAnswer()};
+        });
+}
+
+ProxyPasswordStore::Status ProxyPasswordStore::keyringStatus() {
+    return sessionBusAvailable() ? Status::failed : Status::noKeyring;
+}
+
+QString ProxyPasswordStore::noAnswer() {
+    return sessionBusAvailable() ? QStringLiteral("the keyring did not answer")
+                                 : QStringLiteral("no session bus, so no keyring");
 }
 
 } // namespace vl

@@ -48,6 +48,14 @@ public:
 private:
     void readKeyring(Done done);
     void remember(const QString& password, bool sessionOnly);
+    // Runs a keyring job: `finished` turns its answer into the result. Without a session bus no
+    // job runs, and a keyring that does not answer in time is not waited for: `unanswered`
+    // gives the result then.
+    template <class JobType>
+    void run(JobType* job, std::function<Result(JobType&)> finished, Done done,
+             std::function<Result()> unanswered);
+    static Status keyringStatus(); // what a missing answer means
+    static QString noAnswer();
 
     QString service_;
     QString key_;

@@ -33,6 +33,7 @@ public:
         input.remove(0, end + 4);
         const QList<QByteArray> status =
             head.left(head.indexOf("\r\n") < 0 ? head.size() : head.indexOf("\r\n")).split(' ');
+        loginRefused_ = status.size() >= 2 && status[1] == "407";
         return status.size() >= 2 && status[0].startsWith("HTTP/1.") && status[1] == "200" ? Step::done
                                                                                            : Step::failed;
     }
@@ -81,7 +82,10 @@ public:
             }
             case State::auth:
                 if (input.size() < 2) return Step::waiting;
-                if (quint8(input[1]) != 0) return Step::failed;
+                if (quint8(input[1]) != 0) {
+                    loginRefused_ = true;
+                    return Step::failed;
+                }
                 input.remove(0, 2);
                 output += connectRequest();
                 state_ = State::reply;

@@ -36,6 +36,11 @@ public:
     // Consumes what it understands of `input` (leaving bytes after the handshake there) and
     // appends what must be sent next to `output`.
     virtual Step feed(QByteArray& input, QByteArray& output) = 0;
+    // After a failure: whether the proxy refused the user name or password.
+    bool loginRefused() const { return loginRefused_; }
+
+protected:
+    bool loginRefused_ = false;
 };
 
 // A request head from the browser engine to our forwarding proxy.

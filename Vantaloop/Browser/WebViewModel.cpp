@@ -10,6 +10,7 @@
 #include "Browser/ProxySettings.h"
 #include "Browser/SiteDataMatch.h"
 #include "Components/ThemeIconGuard.h"
+#include "Services/AppPrompts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -251,6 +252,19 @@ void WebViewModel::clearAllData() {
     whenEngineStarted(this, [reload] {
         if (BrowserEngine* engine = BrowserEngineHost::shared().engine()) engine->clearAllData(reload);
     });
+}
+
+void WebViewModel::confirmClearAllData() {
+    QPointer<WebViewModel> self(this);
+    CancelAlertRequest request;
+    request.title = localized("launcher.browser.clear_all_data.title");
+    request.message = localized("launcher.browser.clear_all_data.message");
+    request.confirmTitle = localized("launcher.browser.clear_all_data.confirm");
+    request.cancelTitle = localized("quova.message.cancel");
+    request.onConfirm = [self] {
+        if (self) self->clearAllData();
+    };
+    AppPrompts::showCancelAlert(request);
 }
 
 void WebViewModel::handleNewWindow(const QUrl& url, bool userInitiated) {

@@ -64,6 +64,8 @@ public:
     void loadURL(const QString& text);
     void clearData();
     void clearAllData();
+    // Asks first (every link's data goes, and part of it only at the next start), then clears.
+    void confirmClearAllData();
 
 signals:
     void changed();

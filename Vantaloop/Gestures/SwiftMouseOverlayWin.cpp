@@ -6,6 +6,7 @@
 #include "Gestures/SwiftMouse.h"
 #include "Gestures/SwiftMouseOverlayView.h"
 #include "Input/Windows/ScreenManager.h"
+#include "Platform/ScreenPoints.h"
 #include "Platform/WindowShape.h"
 
 #include <QGuiApplication>
@@ -21,7 +22,8 @@ QRect screenFor(std::optional<QPointF> point) {
         for (QScreen* screen : QGuiApplication::screens())
             if (screen->geometry().contains(point->toPoint())) return screen->geometry();
     }
-    if (const auto under = ScreenManager::screenUnderMouse()) return under->frame.toAlignedRect();
+    if (const auto under = ScreenManager::screenUnderMouse())
+        return under->toPoints(under->frame).toAlignedRect();
     if (QScreen* primary = QGuiApplication::primaryScreen()) return primary->geometry();
     return {};
 }
@@ -86,6 +88,8 @@ void SwiftMouseOverlayWin::dropWindow() {
 }
 
 void SwiftMouseOverlayWin::show(std::optional<QPointF> start) {
+    // The stroke's points come in the desktop's pixels; the overlay is placed and drawn in points.
+    if (start) start = toPoints(*start);
     const QRect screen = screenFor(start);
     if (screen.isEmpty()) return;
     if (!window_ || shaped_ == Compositor::isRunning()) {
@@ -106,7 +110,7 @@ void SwiftMouseOverlayWin::show(std::optional<QPointF> start) {
 
 void SwiftMouseOverlayWin::addPoint(QPointF point) {
     if (!view_) return;
-    view_->addPoint(point - QPointF(screen_.topLeft()));
+    view_->addPoint(toPoints(point) - QPointF(screen_.topLeft()));
     if (shaped_ && !view_->lastRepaint().isEmpty()) reshape(false);
 }
 

@@ -7,6 +7,7 @@
 #include "Input/Windows/WindowActivator.h"
 #include "Input/Windows/WindowFind.h"
 #include "Magnet/Magnet.h"
+#include "Platform/ScreenPoints.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,8 +16,9 @@
 namespace vl::WindowTaking {
 
 bool isPastDragDistance(const QPointF& pressed, const QPointF& pointer) {
+    // The distance is in Qt's points; the pointer's places are in the desktop's pixels.
     const int distance = QGuiApplication::styleHints()->startDragDistance();
-    return (pointer - pressed).manhattanLength() >= distance;
+    return (toPoints(pointer) - toPoints(pressed)).manhattanLength() >= distance;
 }
 
 Attempt takeWindowAt(const QPointF& point, bool refuseFullScreen) {

@@ -36,6 +36,15 @@ public:
     // or it names one version folder of this app's install tree instead of the stable path.
     virtual bool isStale() const { return false; }
 
+    // Points an entry that is on and starts this app at another copy of it: an update installed
+    // into another folder (a read-only system install updates into the user's). An entry that
+    // is off or names another program stays as it is; from then on the other copy counts as
+    // this app. Returns the reason on failure.
+    virtual std::optional<QString> follow(const QString& executable) {
+        (void)executable;
+        return std::nullopt;
+    }
+
     // Where an earlier version kept its own login entry.
     virtual QString legacyItemPath() const = 0;
     // Deletes the earlier entry; false when it exists and could not be removed.

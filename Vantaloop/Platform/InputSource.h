@@ -55,7 +55,7 @@ public:
     virtual bool claimRightButton() = 0;
     virtual void releaseRightButton() = 0;
     // Whether the claimed right button is ours: another client may hold it, and then a press
-    // always reaches the application.
+    // always reaches the application; the button is taken once that client lets it go.
     virtual bool isRightButtonAvailable() const = 0;
 
     // Posts an event as if the user had typed or clicked it; when it comes back through the

@@ -18,6 +18,7 @@ struct Hooks {
     std::function<void()> terminate;
     std::function<void()> beforeRelaunch;
     TimerHandle pendingQuit;
+    QString restartExecutable;
 };
 
 Hooks& hooks() {
@@ -28,7 +29,18 @@ Hooks& hooks() {
 } // namespace
 
 void AppManager::restart(double delaySeconds) {
-    restartWith(AppIdentity::executablePath(), delaySeconds);
+    const QString executable = restartExecutable();
+    restartWith(executable.isEmpty() ? AppIdentity::executablePath() : executable, delaySeconds);
+}
+
+void AppManager::setRestartExecutable(const QString& executable) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().restartExecutable = executable;
+}
+
+QString AppManager::restartExecutable() {
+    std::lock_guard lock(hooks().mutex);
+    return hooks().restartExecutable;
 }
 
 void AppManager::releaseForRelaunch() {

@@ -12,6 +12,10 @@ struct AppManager {
     // Starts our own executable again, detached, then quits after the delay (every caller
     // passes 0.3 s). When it cannot be started the app quits at once.
     static void restart(double delaySeconds);
+    // What restart() starts from now on: a version installed while this one runs ("restart
+    // later"). Empty: our own executable.
+    static void setRestartExecutable(const QString& executable);
+    static QString restartExecutable();
     // The same with another executable and its arguments.
     static void restartWith(const QString& executable, double delaySeconds,
                             const QStringList& arguments = {});

@@ -31,13 +31,11 @@ AppIcon AppSettings::appIcon() {
 }
 
 QString AppSettings::makerSite() {
-    const QString stored = SettingsStore::shared().stringOr(makerSiteKey, {}).trimmed();
-    return stored.isEmpty() ? AppIdentity::makerSite() : stored;
+    return AppIdentity::makerSite();
 }
 
 QString AppSettings::feedbackAddress() {
-    const QString stored = SettingsStore::shared().stringOr(feedbackAddressKey, {}).trimmed();
-    return stored.isEmpty() ? AppIdentity::feedbackAddress() : stored;
+    return AppIdentity::feedbackAddress();
 }
 
 } // namespace vl

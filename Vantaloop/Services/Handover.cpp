@@ -51,6 +51,7 @@ HandoverServer::Process HandoverServer::systemProcess() {
     };
     process.isAlive = handoverProcessAlive;
     process.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
+    process.kill = [](qint64 pid) { ::kill(pid_t(pid), SIGKILL); };
     return process;
 }
 
@@ -83,16 +84,41 @@ void HandoverServer::start() {
             this, [this] { finish(Outcome::notStarted); }, Qt::QueuedConnection);
         return;
     }
-    timeout_ = Clock::shared().singleShot(timeoutSeconds_, [this] {
-        if (pid_ && process_.terminate) process_.terminate(*pid_);
-        finish(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
-    });
+    timeout_ = Clock::shared().singleShot(timeoutSeconds_, [this] { fail(); });
     alivePoll_ = Clock::shared().repeating(0.1, [this] { checkAlive(); });
 }
 
 void HandoverServer::checkAlive() {
-    if (pid_ && process_.isAlive && !process_.isAlive(*pid_))
-        finish(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
+    if (pid_ && process_.isAlive && !process_.isAlive(*pid_)) fail();
+}
+
+void HandoverServer::fail() {
+    if (done_ || ending_) return;
+    endCopy(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
+}
+
+void HandoverServer::endCopy(Outcome outcome) {
+    ending_ = true;
+    timeout_.reset();
+    const auto alive = [this] { return pid_ && process_.isAlive && process_.isAlive(*pid_); };
+    if (!alive()) {
+        finish(outcome);
+        return;
+    }
+    // A copy that hangs may never run the event loop that handles the polite request.
+    if (process_.terminate) process_.terminate(*pid_);
+    const double asked = Clock::shared().monotonic();
+    alivePoll_ = Clock::shared().repeating(0.1, [this, outcome, alive, asked] {
+        const double waited = Clock::shared().monotonic() - asked;
+        if (!alive() || waited >= terminateGraceSeconds + killWaitSeconds) {
+            finish(outcome);
+            return;
+        }
+        if (!killed_ && waited >= terminateGraceSeconds) {
+            killed_ = true;
+            if (process_.kill) process_.kill(*pid_);
+        }
+    });
 }
 
 void HandoverServer::accept() {
@@ -105,15 +131,16 @@ void HandoverServer::accept() {
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             read(socket); // an "up" may come with the end of the connection
-            // The new copy keeps the connection until it is up: losing it first means it ended.
-            finish(released_ ? Outcome::failedAfterRelease : Outcome::failedBeforeRelease);
+            // The new copy keeps the connection until it is up: losing it first means it ended
+            // or is ending.
+            fail();
         });
         read(socket);
     }
 }
 
 void HandoverServer::read(QLocalSocket* socket) {
-    while (!done_ && socket->canReadLine()) {
+    while (!done_ && !ending_ && socket->canReadLine()) {
         const QByteArray line = socket->readLine(16);
         if (!released_ && line == handoverReady) {
             released_ = true;

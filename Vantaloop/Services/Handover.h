@@ -36,10 +36,15 @@ public:
         // Starts the program detached; its process id, or none when it could not start.
         std::function<std::optional<qint64>(const QString& program, const QStringList& arguments)> start;
         std::function<bool(qint64 pid)> isAlive;
-        std::function<void(qint64 pid)> terminate; // ends a copy that did not come up in time
+        std::function<void(qint64 pid)> terminate; // asks a copy that did not come up to end
+        std::function<void(qint64 pid)> kill;      // ends one that did not end when asked
     };
     static Process systemProcess();
     static constexpr double defaultTimeoutSeconds = 10.0;
+    // How long a copy that failed may take to end when asked before it is killed, and how long
+    // a killed one is waited for (one stuck in the kernel can outlast a kill).
+    static constexpr double terminateGraceSeconds = 2.0;
+    static constexpr double killWaitSeconds = 3.0;
 
     // `release` gives up what the new copy must claim, just before it is told to go.
     HandoverServer(QString executable, std::function<void()> release, Process process = systemProcess(),
@@ -58,6 +63,10 @@ private:
     void read(QLocalSocket* socket);
     void finish(Outcome outcome);
     void checkAlive();
+    // A copy that failed is ended for sure before finished() reports it: until it is gone it
+    // may hold the single-instance socket and the grabs the restarted copy needs.
+    void fail();
+    void endCopy(Outcome outcome);
 
     QString executable_;
     std::function<void()> release_;
@@ -69,6 +78,8 @@ private:
     std::optional<qint64> pid_;
     bool released_ = false;
     bool done_ = false;
+    bool ending_ = false;
+    bool killed_ = false;
     TimerHandle timeout_;
     TimerHandle alivePoll_;
 };

@@ -53,6 +53,13 @@ void StartupManager::migrateLegacyLaunchAgent() {
         Debug::print("Failed to migrate startup item: " + *error);
 }
 
+void StartupManager::followInstalledCopy(const QString& stableExecutable) {
+    LoginItemService* service = LoginItemService::shared();
+    if (!service) return;
+    if (const std::optional<QString> error = service->follow(stableExecutable))
+        Debug::print("Failed to point the startup item at the update: " + *error);
+}
+
 void StartupManager::repairStaleEntry() {
     LoginItemService* service = LoginItemService::shared();
     if (!service || !service->isStale()) return;

@@ -21,6 +21,10 @@ public:
     // written again to start this one; an entry switched off or naming another program stays.
     void repairStaleEntry();
 
+    // An update installed into another folder than the running copy's: an entry that is on
+    // follows it, so the next login starts the updated copy.
+    void followInstalledCopy(const QString& stableExecutable);
+
     // Failures are ignored without a message.
     void removeLegacyLaunchAgent();
 };

@@ -1,4 +1,5 @@
 #include "Switcher/SwitcherWin.h"
+#include "Platform/ScreenPoints.h"
 
 #include "Base/AppIdentity.h"
 #include "Base/Localization.h"
@@ -211,7 +212,7 @@ void SwitcherWin::startMouseListener() {
         [this](MouseEventType, const InputEvent& event) -> const InputEvent* {
             // A click outside the panel closes it and still reaches what is under it.
             if (shown_ && window_ && window_->isVisible() &&
-                !window_->geometry().contains(event.location.toPoint()))
+                !window_->geometry().contains(toPoints(event.location).toPoint()))
                 MainQueue::async([] { SwitcherWin::shared().hide(); });
             return &event;
         });

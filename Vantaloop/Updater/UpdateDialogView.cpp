@@ -70,12 +70,12 @@ QVBoxLayout* column(QWidget* widget, int spacing) {
 } // namespace
 
 UpdateDialogContent updateDialogContent(UpdateManager::State state,
-                                        const std::optional<UpdateCheckResult>& result) {
+                                        const std::optional<UpdateCheckResult>& result, bool restartPending) {
     if (state == UpdateManager::State::checking) return UpdateDialogContent::checking;
     if (!result) return UpdateDialogContent::none;
     if (result->error) return UpdateDialogContent::error;
     if (result->hasUpdate && result->updateData) return UpdateDialogContent::update;
-    return UpdateDialogContent::upToDate;
+    return restartPending ? UpdateDialogContent::restartPending : UpdateDialogContent::upToDate;
 }
 
 QString downloadProgressText(double progress) {
@@ -103,7 +103,8 @@ void UpdateDialogView::rebuild() {
         body_->setParent(nullptr);
         body_->deleteLater();
     }
-    content_ = updateDialogContent(manager_.state(), manager_.updateCheckResult());
+    content_ = updateDialogContent(manager_.state(), manager_.updateCheckResult(),
+                                   !manager_.pendingRestart().executable.isEmpty());
     QWidget* body = nullptr;
     int vertical = 20;
     switch (content_) {
@@ -112,11 +113,15 @@ void UpdateDialogView::rebuild() {
         vertical = 40;
         break;
     case UpdateDialogContent::error:
-        body = errorView(*manager_.updateCheckResult()->error);
+        body = errorView(*manager_.updateCheckResult());
         vertical = 40;
         break;
     case UpdateDialogContent::upToDate:
         body = noUpdateView();
+        vertical = 40;
+        break;
+    case UpdateDialogContent::restartPending:
+        body = restartPendingView();
         vertical = 40;
         break;
     case UpdateDialogContent::update:
@@ -151,19 +156,25 @@ QWidget* UpdateDialogView::checkingView() {
     return view;
 }
 
-QWidget* UpdateDialogView::errorView(const QString& text) {
+QWidget* UpdateDialogView::errorView(const UpdateCheckResult& result) {
     auto* view = new QWidget(this);
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("exclamationmark.triangle", QColor(0xff, 0x95, 0x00), view));
-    layout->addWidget(textLabel(localized("vantaloop.update.dialog.error.title"), 16, QFont::DemiBold,
-                                kit::primary(this), view),
-                      0, Qt::AlignHCenter);
-    auto* message = textLabel(text, 12, QFont::Medium, kit::secondary(this), view);
+    // A build that cannot check at all says so once; there is nothing to try again.
+    auto* title = textLabel(localized(result.canRetry ? "vantaloop.update.dialog.error.title"
+                                                      : "vantaloop.update.dialog.unavailable.title"),
+                            16, QFont::DemiBold, kit::primary(this), view);
+    title->setObjectName("title");
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* message =
+        textLabel(result.error.value_or(QString()), 12, QFont::Medium, kit::secondary(this), view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
+    if (!result.canRetry) return view;
     auto* retry = new CommonButton(localized("vantaloop.update.dialog.retry"), ButtonStyle::primary,
                                    ButtonSize::normal, view);
+    retry->setObjectName("retryButton");
     connect(retry, &QAbstractButton::clicked, this, [this] { manager_.checkForUpdates(false); });
     layout->addWidget(retry, 0, Qt::AlignHCenter);
     return view;
@@ -180,6 +191,30 @@ QWidget* UpdateDialogView::noUpdateView() {
                                     manager_.appVersion(),
                                 12, QFont::Medium, kit::secondary(this), view),
                       0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* UpdateDialogView::restartPendingView() {
+    auto* view = new QWidget(this);
+    auto* layout = column(view, 20);
+    layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
+    auto* title = textLabel(
+        localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingRestart().version), 16,
+        QFont::DemiBold, kit::primary(this), view);
+    title->setObjectName("title");
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    auto* message =
+        textLabel(localized("vantaloop.update.dialog.restart_pending.message").arg(manager_.appVersion()), 12,
+                  QFont::Medium, kit::secondary(this), view);
+    message->setWordWrap(true);
+    message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(message);
+    auto* restart = new CommonButton(localized("vantaloop.update.install.complete.restart_now"),
+                                     ButtonStyle::primary, ButtonSize::normal, view);
+    restart->setObjectName("restartButton");
+    connect(restart, &QAbstractButton::clicked, this,
+            [this] { manager_.restartNow(manager_.pendingRestart().executable); });
+    layout->addWidget(restart, 0, Qt::AlignHCenter);
     return view;
 }
 

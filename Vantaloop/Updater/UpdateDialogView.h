@@ -8,9 +8,11 @@
 namespace vl {
 
 // What the dialog shows for the manager's state and last check.
-enum class UpdateDialogContent { none, checking, error, upToDate, update };
+// restartPending: no newer release, but a version installed here waits for a restart.
+enum class UpdateDialogContent { none, checking, error, upToDate, update, restartPending };
 UpdateDialogContent updateDialogContent(UpdateManager::State state,
-                                        const std::optional<UpdateCheckResult>& result);
+                                        const std::optional<UpdateCheckResult>& result,
+                                        bool restartPending = false);
 
 // "Download progress: 45%": the progress cut, not rounded, to whole percent.
 QString downloadProgressText(double progress);
@@ -26,8 +28,9 @@ public:
 private:
     void rebuild();
     QWidget* checkingView();
-    QWidget* errorView(const QString& text);
+    QWidget* errorView(const UpdateCheckResult& result);
     QWidget* noUpdateView();
+    QWidget* restartPendingView();
     QWidget* updateAvailableView(const update::UpdateManifest& manifest);
 
     UpdateManager& manager_;

@@ -10,6 +10,7 @@
 #include "Services/AppManager.h"
 #include "Services/AppSettings.h"
 #include "Services/CacheNet.h"
+#include "Services/StartupManager.h"
 #include "Updater/ArchiveDownload.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateVerification.h"
@@ -74,6 +75,9 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
                                  QFileInfo(running).fileName()};
     environment.runningExecutable = running;
     environment.installed = askToRestart;
+    environment.followInstall = [](const QString& stable) {
+        StartupManager::shared().followInstalledCopy(stable);
+    };
     environment.relaunchSelf = [running](const QStringList& arguments) {
         AppManager::restartWith(running, 0.3, arguments);
     };
@@ -105,13 +109,15 @@ void UpdateManager::checkForUpdates(bool showDialog) {
     const QString site = environment_.site ? environment_.site().trimmed() : QString();
     if (site.isEmpty()) {
         MainQueue::async(this, [this, generation] {
-            if (generation == checkGeneration_) failCheck(localized("vantaloop.update.error.not_configured"));
+            if (generation == checkGeneration_)
+                failCheck(localized("vantaloop.update.error.not_configured"), false, false);
         });
         return;
     }
     if (environment_.publicKey.size() != 32) {
         MainQueue::async(this, [this, generation] {
-            if (generation == checkGeneration_) failCheck(localized("vantaloop.update.error.no_public_key"));
+            if (generation == checkGeneration_)
+                failCheck(localized("vantaloop.update.error.no_public_key"), false, false);
         });
         return;
     }
@@ -154,8 +160,9 @@ void UpdateManager::fetchSignature(quint64 generation, bool showDialog, const QS
         manifestUrl + QStringLiteral(".sig"), true, 1,
         [self, generation, showDialog, manifest, manifestUrl](const FetchResult& result) {
             if (!self || generation != self->checkGeneration_) return;
+            // A signature that could not be fetched says nothing about the manifest.
             if (!result.ok()) {
-                self->failCheck(localized("vantaloop.update.error.bad_signature"));
+                self->failFetch(*result.failure);
                 return;
             }
             if (update::verifyEd25519(self->environment_.publicKey, manifest, result.data))
@@ -219,8 +226,8 @@ void UpdateManager::removeLeftovers() {
     });
 }
 
-void UpdateManager::failCheck(const QString& text, bool clearAvailable) {
-    updateCheckResult_ = UpdateCheckResult{false, std::nullopt, text};
+void UpdateManager::failCheck(const QString& text, bool clearAvailable, bool canRetry) {
+    updateCheckResult_ = UpdateCheckResult{false, std::nullopt, text, canRetry};
     if (clearAvailable) updateAvailable_.reset();
     setState(State::error, 0, text);
 }
@@ -312,13 +319,18 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
             failure = update::installArchive(archive, version, layout);
         if (!failure) update::removeOldVersions(layout, running);
         QFile::remove(archive); // our own download, installed or not
-        MainQueue::async([self, failure, executable = layout.executable(version)] {
+        MainQueue::async([self, failure, layout, version, executable = layout.executable(version)] {
             if (!self) return;
             if (failure) {
                 self->installFinished(withDetail(failure->key, failure->detail));
                 return;
             }
-            self->installFinished({});
+            if (self->environment_.followInstall)
+                self->environment_.followInstall(layout.root + QStringLiteral("/current/bin/") +
+                                                 layout.executableName);
+            // A restart for any other reason (a new language) starts the installed version too.
+            AppManager::setRestartExecutable(executable);
+            self->installFinished({}, {executable, version});
             if (self->environment_.installed) self->environment_.installed(executable);
         });
     });
@@ -348,10 +360,16 @@ void UpdateManager::handoverFinished(HandoverServer::Outcome outcome, const QStr
         AppManager::terminate();
         return;
     }
-    // The new version did not come up: the install goes back to the version before it.
+    // The new version did not come up: the install goes back to the version that runs here
+    // (or, when this copy lives elsewhere, to the one before it). After two installs without a
+    // restart "previous" names a version that never ran.
     const update::InstallLayout& layout = environment_.installLayout;
-    if (!failedVersion.isEmpty() && layout.currentVersion() == failedVersion) update::rollBack(layout);
+    if (!failedVersion.isEmpty() && layout.currentVersion() == failedVersion)
+        update::rollBack(layout, layout.versionHolding(environment_.runningExecutable));
     Debug::log("Version " + failedVersion + " did not start; " + environment_.appVersion + " keeps running");
+    // The failed version no longer waits for a restart, and no other restart starts it.
+    pendingRestart_ = {};
+    AppManager::setRestartExecutable({});
     if (outcome == HandoverServer::Outcome::failedAfterRelease && environment_.relaunchSelf) {
         // This copy gave up its grabs already: a fresh start of it takes them back.
         environment_.relaunchSelf({rolledBackArgument, failedVersion});
@@ -369,8 +387,9 @@ void UpdateManager::reportRolledBack(const QString& failedVersion) {
     if (environment_.showDialog) environment_.showDialog();
 }
 
-void UpdateManager::installFinished(const QString& errorText) {
+void UpdateManager::installFinished(const QString& errorText, const PendingRestart& installed) {
     if (errorText.isEmpty()) {
+        pendingRestart_ = installed;
         // The installed version is the newest now: the dialog no longer offers it (after
         // "restart later" its installation would only fail).
         updateCheckResult_ = UpdateCheckResult{};

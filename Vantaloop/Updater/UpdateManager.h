@@ -27,6 +27,8 @@ struct UpdateCheckResult {
     bool hasUpdate = false;
     std::optional<update::UpdateManifest> updateData; // set only with hasUpdate
     std::optional<QString> error;                     // the shown failure text
+    // False when checking again cannot help: this build has no update site or key.
+    bool canRetry = true;
 };
 
 // Carries an update from the check to the installation: fetches and verifies the signed
@@ -52,6 +54,9 @@ public:
         QString runningExecutable; // its version folder is kept when old versions go
         // After a successful installation, with the new executable: asks to restart now.
         std::function<void(const QString& executable)> installed;
+        // After a successful installation, with the path that starts the install root's current
+        // version: launch at login follows it when it is on.
+        std::function<void(const QString& stableExecutable)> followInstall;
         // Replaces the installation (tests); it reports through installFinished().
         std::function<void(const QString& archive, const update::UpdateManifest&)> install;
         // How restartNow() starts and watches the new copy.
@@ -74,8 +79,13 @@ public:
     // Clears what an interrupted run left: staging folders and partial downloads. At start.
     void removeLeftovers();
     void downloadUpdate(const update::UpdateManifest& manifest);
-    // The installer's report: an empty text is success.
-    void installFinished(const QString& errorText);
+    // A version installed by this copy that waits for a restart ("restart later").
+    struct PendingRestart {
+        QString executable; // empty when none
+        QString version;
+    };
+    // The installer's report: an empty text is success, with what was installed.
+    void installFinished(const QString& errorText, const PendingRestart& installed = {});
     // Starts the newly installed executable and quits once it is up. When it does not come
     // up, "current" goes back to the version before it, this copy keeps running and the
     // dialog says what happened.
@@ -91,6 +101,7 @@ public:
     const std::optional<UpdateCheckResult>& updateCheckResult() const { return updateCheckResult_; }
     const std::optional<update::UpdateManifest>& updateAvailable() const { return updateAvailable_; }
     const QString& appVersion() const { return environment_.appVersion; }
+    const PendingRestart& pendingRestart() const { return pendingRestart_; }
 
     const std::optional<QString>& skipVersion() const { return skipVersion_; }
     void setSkipVersion(const std::optional<QString>& version);
@@ -105,7 +116,7 @@ private:
                         const QByteArray& manifest);
     void failFetch(const FetchFailure& failure);
     void evaluate(bool showDialog, const QByteArray& manifest, const QByteArray& signature);
-    void failCheck(const QString& text, bool clearAvailable = false);
+    void failCheck(const QString& text, bool clearAvailable = false, bool canRetry = true);
     void failDownload(const QString& key, const QString& description = {});
     void verifyDownloaded(const QString& path, const update::UpdateManifest& manifest);
     void installVerified(const QString& archive, const update::UpdateManifest& manifest);
@@ -124,6 +135,7 @@ private:
     std::optional<UpdateCheckResult> updateCheckResult_;
     std::optional<update::UpdateManifest> updateAvailable_;
     std::optional<QString> skipVersion_;
+    PendingRestart pendingRestart_;
     // The manifest and its signature as last fetched together and found to match; reused for
     // an hour, so a republished manifest is never paired with an older signature.
     struct SignedManifest {

@@ -278,8 +278,8 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
     return std::nullopt;
 }
 
-bool rollBack(const InstallLayout& layout) {
-    const QString previous = layout.previousVersion();
+bool rollBack(const InstallLayout& layout, const QString& lastRan) {
+    const QString previous = lastRan.isEmpty() ? layout.previousVersion() : lastRan;
     const QString current = layout.currentVersion();
     if (previous.isEmpty() || !QFileInfo(layout.versionFolder(previous)).isDir()) return false;
     if (!pointLink(layout, "current", "versions/" + previous)) return false;

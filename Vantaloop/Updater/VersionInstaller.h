@@ -45,8 +45,10 @@ struct InstallFailure {
 std::optional<InstallFailure> installArchive(const QString& archive, const QString& version,
                                              const InstallLayout& layout);
 
-// Points "current" back at the previous version; false when there is none.
-bool rollBack(const InstallLayout& layout);
+// Points "current" back at `lastRan` (the version that ran before the failed one, which after
+// two installs without a restart is not "previous"), or at "previous" when none is given;
+// "previous" then names the failed version. False when the target is missing.
+bool rollBack(const InstallLayout& layout, const QString& lastRan = {});
 
 // Removes the version folders other than current, previous and `alsoKeep` (the running
 // version). Only real folders with version names go; links and anything else stay, and no

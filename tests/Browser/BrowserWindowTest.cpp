@@ -2,6 +2,7 @@
 // engine: toggles and their debounce, keep-alive, flags, the stored frame, outside clicks,
 // Escape and Ctrl+W, screen changes, and the page rules of the window's model.
 #include "Base/Clock.h"
+#include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Browser/BrowserMoreMenu.h"
 #include "Browser/BrowserToolbarControls.h"
@@ -13,6 +14,7 @@
 #include "Browser/WebViewModel.h"
 #include "BrowserTestSupport.h"
 #include "Input/InputEventManager.h"
+#include "Services/AppPrompts.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -547,6 +549,33 @@ TEST_F(BrowserWindowTest, ClearingSiteDataMatchesTheRegistrableDomain) {
     EXPECT_FALSE(page().cookieMatcher("co.uk"));
     EXPECT_FALSE(page().cookieMatcher("www.example.co.uk.evil.test"));
     EXPECT_TRUE(test::waitUntil([&] { return page().reloads == 1; }));
+}
+
+// Clearing every link's data asks first, and the question says what only goes at the next
+// start; nothing is cleared until the user says yes.
+TEST_F(BrowserWindowTest, ClearingAllWebsiteDataAsksFirst) {
+    int cleared = 0;
+    browserHooks().clearAllData = [&](std::function<void()> done) {
+        ++cleared;
+        done();
+    };
+    std::vector<CancelAlertRequest> questions;
+    AppPrompts::setCancelAlertPresenter([&](const CancelAlertRequest& r) { questions.push_back(r); });
+    BrowserWindowController& controller = open();
+    controller.view()->openMoreMenu();
+    QAbstractButton* entry = nullptr;
+    for (BrowserMenuButton* button : controller.view()->moreMenu()->entries())
+        if (button->objectName() == "launcher.browser.clear_all_data") entry = button;
+    ASSERT_NE(entry, nullptr);
+    entry->click();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(cleared, 0) << "cleared before the user said yes";
+    EXPECT_EQ(questions[0].message, localized("launcher.browser.clear_all_data.message"));
+    ASSERT_TRUE(questions[0].onConfirm);
+    questions[0].onConfirm();
+    EXPECT_EQ(cleared, 1);
+    AppPrompts::resetPresenters();
+    browserHooks().clearAllData = nullptr;
 }
 
 TEST_F(BrowserWindowTest, SetAsDefaultOntoAnotherLinksAddressIsRefusedAndTheWindowKeepsItsLink) {

@@ -3,6 +3,7 @@
 // absolute form) and through SOCKS5 with user name and password; fails closed; refuses
 // strangers; carries one request per connection, so each request is routed.
 #include "Browser/ForwardingProxy.h"
+#include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Browser/BrowserEngineHost.h"
 #include "Browser/ProxySettings.h"
@@ -221,6 +222,10 @@ TEST_F(ForwardingProxyTest, WrongUpstreamPasswordFailsWithoutReachingTheSite) {
         const Response response =
             fetch(forwarder->port(), proxied, "http://refused.test:" + QString::number(pages_.port()) + "/x");
         EXPECT_EQ(response.status(), 502);
+        // The page says the proxy refused the login, not just "HTTP ERROR 502".
+        EXPECT_TRUE(
+            QString::fromUtf8(response.body).contains(localized("vantaloop.browser.proxy.login_refused")))
+            << response.head.toStdString();
     }
     EXPECT_EQ(httpUpstream.refusedLogins(), 1);
     EXPECT_EQ(socksUpstream.refusedLogins(), 1);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -81,13 +83,41 @@ TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
     EXPECT_EQ(wait([&](auto done) { afterRemoval->read(done); }).status, Status::notFound);
 }
 
+// A session bus on which no keyring answers: saving fails, and the password still lasts for
+// this run (it was kept nowhere).
+TEST_F(ProxyPasswordStoreTest, AKeyringThatCannotSaveKeepsThePasswordForThisRun) {
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted(10000)) GTEST_SKIP() << "no dbus-daemon";
+    ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 10000));
+    const QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    auto store = makeStore();
+    const auto written = wait([&](auto done) { store->write("kept for now", done); });
+    EXPECT_NE(written.status, Status::ok);
+    EXPECT_FALSE(written.detail.contains("kept for now"));
+    EXPECT_EQ(store->currentPassword(), "kept for now");
+    EXPECT_TRUE(store->isSessionOnly());
+    EXPECT_FALSE(settingsFile().contains("kept for now"));
+    bus.kill();
+    bus.waitForFinished();
+}
+
 TEST_F(ProxyPasswordStoreTest, WithoutAKeyringThePasswordLivesForThisRunOnly) {
     // No session bus at all: nothing answers for a keyring. (Each test runs in a process of
     // its own under ctest, so no earlier test has connected to a bus.)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path())); // no user bus there either
     auto store = makeStore();
-    const auto written = wait([&](auto done) { store->write("session only", done); });
+    // Without a bus the keyring is not asked at all: the answer comes on the next turn of the
+    // event loop, and no bus of the keyring library's own is started (which took half a
+    // minute and outlived the app).
+    std::optional<ProxyPasswordStore::Result> first;
+    store->write("session only", [&](const ProxyPasswordStore::Result& r) { first = r; });
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(first.has_value()) << "the keyring was waited for";
+    EXPECT_TRUE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    const auto written = *first;
     EXPECT_EQ(written.status, Status::noKeyring) << written.detail.toStdString();
     EXPECT_EQ(store->currentPassword(), "session only");
     EXPECT_TRUE(store->isSessionOnly());

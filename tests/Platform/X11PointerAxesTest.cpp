@@ -27,3 +27,30 @@ TEST(X11PointerAxes, PixelsPerUnitOfAnAxis) {
     // Six pixels of travel on a virtual machine's pointer are about a hundred units, not six.
     EXPECT_NEAR(6 / pixelsPerUnit(true, 0, 32767, 1920), 102, 1);
 }
+
+TEST(X11PointerAxes, WhereARawMovementTookTheHeldPointer) {
+    struct Case {
+        const char* name;
+        PointerAxes axes;
+        QPointF last;
+        std::optional<double> x, y;
+        QPointF expected;
+    };
+    const PointerAxes relative;
+    const PointerAxes tablet{true, 0, 0, 1920.0 / 32767, 1080.0 / 32767};
+    const Case cases[] = {
+        {"relative step", relative, {500, 400}, 6, -4, {506, 396}},
+        {"one axis moved", relative, {500, 400}, std::nullopt, 3, {500, 403}},
+        {"absolute step on a relative device", relative, {500, 400}, 501, 400, {501, 400}},
+        {"absolute jump on a relative device", relative, {500, 400}, 900, 20, {900, 20}},
+        {"large relative step", relative, {500, 400}, 80, 60, {580, 460}},
+        {"absolute device at mid-range", tablet, {0, 0}, 16383.5, 16383.5, {960, 540}},
+        {"absolute device, one axis", tablet, {100, 200}, 32767, std::nullopt, {1920, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF at = pointerAfterRawMotion(c.axes, c.last, c.x, c.y);
+        EXPECT_NEAR(at.x(), c.expected.x(), 0.01);
+        EXPECT_NEAR(at.y(), c.expected.y(), 0.01);
+    }
+}

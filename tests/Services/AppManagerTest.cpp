@@ -50,6 +50,16 @@ TEST_F(AppManagerTest, RestartStartsOurOwnExecutableThenQuitsAfterTheDelay) {
     EXPECT_EQ(events, (QStringList{"release lock", "terminate"}));
 }
 
+// After "restart later" a restart for another reason (a new language) starts the installed
+// version, not the one that runs.
+TEST_F(AppManagerTest, RestartStartsAVersionInstalledMeanwhile) {
+    AppManager::setRestartExecutable("/opt/app/versions/2.0/bin/vantaloop");
+    AppManager::restart(0.3);
+    AppManager::setRestartExecutable({});
+    ASSERT_EQ(launcher->started.size(), 1);
+    EXPECT_EQ(launcher->started.front(), QStringList{"/opt/app/versions/2.0/bin/vantaloop"});
+}
+
 TEST_F(AppManagerTest, FailedRelaunchQuitsAtOnce) {
     launcher->succeed = false;
     AppManager::restart(0.3);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 
 using namespace vl;
 
@@ -12,13 +14,15 @@ namespace {
 // A new copy played in-process: it connects to the socket it was started with and says what
 // its script tells it to.
 struct FakeCopy {
-    enum class Script { comesUp, exitsAtOnce, silentAfterGo, endsAfterGo, cannotStart };
+    // hangsAfterGo: silent after "go" and deaf to the request to end; only a kill ends it.
+    enum class Script { comesUp, exitsAtOnce, silentAfterGo, endsAfterGo, cannotStart, hangsAfterGo };
     Script script = Script::comesUp;
     bool alive = true;
     QStringList arguments;
     QStringList seen; // lines the running copy sent
     std::unique_ptr<QLocalSocket> socket;
     int terminated = 0;
+    int killed = 0;
 
     HandoverServer::Process process() {
         HandoverServer::Process p;
@@ -47,6 +51,10 @@ struct FakeCopy {
         p.isAlive = [this](qint64) { return alive; };
         p.terminate = [this](qint64) {
             ++terminated;
+            if (script != Script::hangsAfterGo) alive = false;
+        };
+        p.kill = [this](qint64) {
+            ++killed;
             alive = false;
         };
         return p;
@@ -111,6 +119,60 @@ INSTANTIATE_TEST_SUITE_P(Table, HandoverTable,
                                            Case{"silentAfterGo", FakeCopy::Script::silentAfterGo,
                                                 HandoverServer::Outcome::failedAfterRelease, true, true}),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+
+// A copy that hangs after it was told to go holds the grabs and would hold the single-instance
+// socket against the copy started again: the failure is reported only once it is killed and gone.
+TEST(HandoverHungCopy, IsKilledAfterTheGraceAndReportedOnlyOnceGone) {
+    test::ScopedManualClock clock;
+    FakeCopy copy;
+    copy.script = FakeCopy::Script::hangsAfterGo;
+    bool released = false;
+    HandoverServer server(
+        "/opt/app/current/bin/vantaloop", [&] { released = true; }, copy.process());
+    std::optional<HandoverServer::Outcome> outcome;
+    QObject::connect(&server, &HandoverServer::finished, [&](HandoverServer::Outcome o) { outcome = o; });
+    server.start();
+    ASSERT_TRUE(test::waitUntil([&] { return released; }));
+
+    clock->advance(HandoverServer::defaultTimeoutSeconds + 0.5);
+    EXPECT_EQ(copy.terminated, 1);
+    EXPECT_FALSE(outcome.has_value()) << "reported while the copy still runs";
+    clock->advance(HandoverServer::terminateGraceSeconds);
+    EXPECT_EQ(copy.killed, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, HandoverServer::Outcome::failedAfterRelease);
+    EXPECT_FALSE(copy.alive);
+}
+
+// The same with a real program that ignores SIGTERM: once finished() is reported it is gone.
+TEST(HandoverHungCopy, ARealCopyThatIgnoresTheRequestIsGoneWhenReported) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    const QString program = dir.filePath("hangs");
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(
+            QStringLiteral("#!/bin/sh\ntrap '' TERM\necho $$ > '%1'\nexec sleep 60\n").arg(pidFile).toUtf8());
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    HandoverServer server(
+        program, [] {}, HandoverServer::systemProcess(), 2.0);
+    std::optional<HandoverServer::Outcome> outcome;
+    QObject::connect(&server, &HandoverServer::finished, [&](HandoverServer::Outcome o) { outcome = o; });
+    server.start();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, HandoverServer::Outcome::failedBeforeRelease);
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << "the program never ran";
+    const QByteArray id = pid.readAll().trimmed();
+    // Gone, or at most a zombie about to be reaped: it holds nothing any more.
+    QFile stat("/proc/" + QString::fromLatin1(id) + "/stat");
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray text = stat.readAll();
+        EXPECT_EQ(text.mid(text.lastIndexOf(')') + 2, 1), "Z") << text.toStdString();
+    }
+}
 
 TEST(HandoverClient, MadeOnlyForATakeOver) {
     EXPECT_EQ(HandoverClient::fromArguments({"vantaloop"}), nullptr);

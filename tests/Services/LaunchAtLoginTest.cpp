@@ -238,6 +238,29 @@ TEST_F(InstalledTreeTest, AfterAnUpdateTheEntryStartsTheNewVersion) {
     EXPECT_TRUE(StartupManager::shared().isLaunchAtLoginEnabled());
 }
 
+// A read-only system install updates into the user's folder: an entry that is on follows the
+// updated copy, so the next login starts it (and it finds its own updates again); an entry
+// that is off, or names another program, stays as it was.
+TEST_F(InstalledTreeTest, AnUpdateInstalledElsewhereTakesAnEntryThatIsOnAlong) {
+    const QString user = dir.filePath("user") + "/current/bin/vantaloop";
+    struct Case {
+        const char* name;
+        QString program;
+        const char* extra;
+        bool follows;
+    };
+    const Case cases[] = {{"on", root + "/current/bin/vantaloop", "", true},
+                          {"off", root + "/current/bin/vantaloop", "Hidden=true\n", false},
+                          {"anotherProgram", "/bin/sh", "", false}};
+    for (const Case& c : cases) {
+        writeEntry(c.program, QString::fromUtf8(c.extra));
+        itemsOfRunning("1.0");
+        StartupManager::shared().followInstalledCopy(user);
+        EXPECT_EQ(entryProgram(), c.follows ? user : c.program) << c.name;
+        EXPECT_EQ(StartupManager::shared().isLaunchAtLoginEnabled(), c.follows) << c.name;
+    }
+}
+
 struct StaleCase {
     const char* name;
     std::function<QString(const QString& root)> program; // what an earlier run wrote

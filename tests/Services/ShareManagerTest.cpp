@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(ShareAppTest, SharePromptInTheCurrentLanguageGoesToTheClipboardOnce) {
-    settings.store().setValue(AppSettings::makerSiteKey, server.base() + "/");
+    test::ScopedMakerAddresses site(server.base() + "/");
     const QString current = LanguageManager::shared().currentLanguage();
     server.answer("/vantaloop/vantaloop.json",
                   {200, QString(R"({"SharePrompt": {"%1": "mine", "xx": "other"}})").arg(current).toUtf8()});
@@ -140,13 +140,13 @@ TEST_F(ShareAppTest, UnsetSiteFetchesNothing) {
 }
 
 TEST_F(ShareAppTest, NotFoundDocumentShowsTheUnformattedFetchText) {
-    settings.store().setValue(AppSettings::makerSiteKey, server.base());
+    test::ScopedMakerAddresses site(server.base());
     share();
     EXPECT_EQ(lastAlertMessage(), localized("vantaloop.share.error.fetch_failed").arg(QString()).trimmed());
 }
 
 TEST_F(ShareAppTest, FetchWebItemsFromTheSite) {
-    settings.store().setValue(AppSettings::makerSiteKey, server.base());
+    test::ScopedMakerAddresses site(server.base());
     server.answer("/vantaloop/vantaloop.json",
                   {200, R"({"Web": [{"Title": "A", "Url": "https://a.example"}]})"});
     std::optional<WebItemsResult> items;

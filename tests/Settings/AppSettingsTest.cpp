@@ -94,7 +94,7 @@ TEST_F(AppSettingsFixture, WithoutAnUpdateSiteTheDailyCheckRowSaysWhy) {
 }
 
 TEST_F(AppSettingsFixture, SwitchesWriteTheirSettings) {
-    settings.store().setValue(AppSettings::makerSiteKey, "https://example.test");
+    test::ScopedMakerAddresses site("https://example.test");
     settings.store().setValue(AppSettings::autoCheckUpdateKey, true);
     GeneralPage page;
     EXPECT_EQ(page.autoCheckUpdateRow()->subtitle(),
@@ -127,11 +127,24 @@ TEST_F(AppSettingsFixture, AboutLinksWithoutAnAddressAreHidden) {
         for (MakerLink link : {MakerLink::website, MakerLink::feedback, MakerLink::terms, MakerLink::privacy})
             EXPECT_EQ(page.linkRow(link), nullptr);
     }
-    settings.store().setValue(AppSettings::makerSiteKey, "https://example.test");
+    test::ScopedMakerAddresses site("https://example.test");
     AboutPage page({});
     ASSERT_NE(page.linkRow(MakerLink::website), nullptr);
     EXPECT_TRUE(page.linkRow(MakerLink::website)->isEnabled());
     EXPECT_NE(page.linkRow(MakerLink::privacy), nullptr);
+    EXPECT_EQ(page.linkRow(MakerLink::feedback), nullptr);
+}
+
+// Only the build names the maker's addresses: values an earlier version kept in the settings
+// file under these keys no longer turn on updates, sharing or the About rows.
+TEST_F(AppSettingsFixture, StoredMakerAddressesAreIgnored) {
+    settings.store().setValue("appMakerSite", "https://stored.example");
+    settings.store().setValue("appFeedbackAddress", "someone@stored.example");
+    EXPECT_EQ(AppSettings::makerSite(), AppIdentity::makerSite());
+    EXPECT_EQ(AppSettings::feedbackAddress(), AppIdentity::feedbackAddress());
+    EXPECT_FALSE(AppSettings::hasUpdateSite());
+    AboutPage page({});
+    EXPECT_EQ(page.linkRow(MakerLink::website), nullptr);
     EXPECT_EQ(page.linkRow(MakerLink::feedback), nullptr);
 }
 

@@ -38,16 +38,58 @@ TEST(UpdateDialog, ContentFollowsStateAndLastCheck) {
         S state;
         std::optional<UpdateCheckResult> result;
         C content;
+        bool restartPending = false; // a version installed with "restart later"
     };
     const Case cases[] = {
-        {S::checking, found, C::checking}, {S::idle, std::nullopt, C::none},
-        {S::error, failed, C::error},      {S::downloading, failed, C::error},
-        {S::idle, found, C::update},       {S::installing, found, C::update},
-        {S::error, found, C::update},      {S::idle, upToDate, C::upToDate},
+        {S::checking, found, C::checking},
+        {S::idle, std::nullopt, C::none},
+        {S::error, failed, C::error},
+        {S::downloading, failed, C::error},
+        {S::idle, found, C::update},
+        {S::installing, found, C::update},
+        {S::error, found, C::update},
+        {S::idle, upToDate, C::upToDate},
         {S::error, upToDate, C::upToDate},
+        // Never "up to date" with the old version's number while a new one waits.
+        {S::idle, upToDate, C::restartPending, true},
+        {S::idle, found, C::update, true},
+        {S::error, failed, C::error, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(updateDialogContent(c.state, c.result), c.content) << int(c.state);
+        EXPECT_EQ(updateDialogContent(c.state, c.result, c.restartPending), c.content) << int(c.state);
+}
+
+// A build without an update site (or key) says so plainly, once: no "failed" title and no
+// "Try Again", which could never succeed. A check that failed on the way still offers it.
+TEST(UpdateDialog, ABuildThatCannotCheckOffersNoRetry) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    struct Case {
+        const char* name;
+        std::function<void(UpdateManager::Environment&)> change;
+        const char* title;
+        bool retry;
+    };
+    const Case cases[] = {
+        {"noSite", [](UpdateManager::Environment& e) { e.site = [] { return QString(); }; },
+         "vantaloop.update.dialog.unavailable.title", false},
+        {"noKey", [](UpdateManager::Environment& e) { e.publicKey.clear(); },
+         "vantaloop.update.dialog.unavailable.title", false},
+        {"siteDown", [](UpdateManager::Environment&) {}, "vantaloop.update.dialog.error.title", true},
+    };
+    release.server.answer("/vantaloop/update.json", {404, "gone"});
+    for (const Case& c : cases) {
+        UpdateManager::Environment e = release.environment();
+        c.change(e);
+        UpdateManager manager(e);
+        manager.checkForUpdates(true);
+        ASSERT_TRUE(test::waitUntil([&] { return manager.state() != UpdateManager::State::checking; }));
+        UpdateDialogView view(manager);
+        ASSERT_EQ(view.content(), UpdateDialogContent::error) << c.name;
+        ASSERT_NE(labelNamed(view, "title"), nullptr) << c.name;
+        EXPECT_EQ(labelNamed(view, "title")->text(), localized(c.title)) << c.name;
+        EXPECT_EQ(button(view, "retryButton") != nullptr, c.retry) << c.name;
+    }
 }
 
 TEST(UpdateDialog, ProgressIsCutToWholePercent) {
@@ -173,4 +215,16 @@ TEST(UpdateDialog, Screenshots) {
     ASSERT_TRUE(test::waitUntil([&] { return !installing.installed.isEmpty(); }));
     EXPECT_TRUE(test::saveScreenshots("update-dialog-installing",
                                       [&] { return std::make_unique<UpdateDialogView>(installer); }));
+    // "Restart later": the installed version waits, and the dialog offers the restart.
+    installer.installFinished({}, {"/opt/app/versions/2.2/bin/vantaloop", "2.2"});
+    EXPECT_TRUE(test::saveScreenshots("update-dialog-restart-pending",
+                                      [&] { return std::make_unique<UpdateDialogView>(installer); }));
+
+    // A check that failed on the way offers to try again.
+    installing.server.answer("/vantaloop/update.json", {404, "gone"});
+    UpdateManager failing(installing.environment());
+    failing.checkForUpdates(false);
+    ASSERT_TRUE(test::waitUntil([&] { return failing.state() == UpdateManager::State::error; }));
+    EXPECT_TRUE(test::saveScreenshots("update-dialog-check-failed",
+                                      [&] { return std::make_unique<UpdateDialogView>(failing); }));
 }

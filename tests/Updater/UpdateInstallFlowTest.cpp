@@ -1,4 +1,5 @@
 #include "Base/Localization.h"
+#include "Services/AppManager.h"
 #include "Services/CacheNet.h"
 #include "TestArchive.h"
 #include "UpdateFlowSupport.h"
@@ -67,11 +68,15 @@ struct InstallFlow : ::testing::Test {
 
 TEST_F(InstallFlow, OverHttpsAVerifiedReleaseIsInstalledAndOldVersionsGo) {
     TrustedByCacheNet trusted(certificate);
-    UpdateManager manager(environment());
+    UpdateManager::Environment e = environment();
+    QStringList followed; // where launch at login was asked to point
+    e.followInstall = [&](const QString& stable) { followed << stable; };
+    UpdateManager manager(e);
     ASSERT_TRUE(test::ServedRelease::checked(manager)) << manager.errorText().toStdString();
     runToEnd(manager);
     ASSERT_EQ(manager.state(), UpdateManager::State::idle) << manager.errorText().toStdString();
     EXPECT_EQ(started, QStringList{layout.executable("2.0")});
+    EXPECT_EQ(followed, QStringList{layout.root + "/current/bin/vantaloop"});
     EXPECT_EQ(layout.currentVersion(), "2.0");
     EXPECT_EQ(layout.previousVersion(), "1.0");
     // 0.9 is neither current, previous nor running.
@@ -79,7 +84,11 @@ TEST_F(InstallFlow, OverHttpsAVerifiedReleaseIsInstalledAndOldVersionsGo) {
     EXPECT_TRUE(QDir(served.cache.path() + "/updates").isEmpty()); // the download is gone
 
     // "Restart later": 0.8 keeps running with 2.0 installed. Neither the dialog nor the next
-    // check offers 2.0 again (installing it once more could only fail).
+    // check offers 2.0 again (installing it once more could only fail); the dialog says 2.0
+    // waits for a restart, and any restart (a new language) starts 2.0.
+    EXPECT_EQ(manager.pendingRestart().version, "2.0");
+    EXPECT_EQ(AppManager::restartExecutable(), layout.executable("2.0"));
+    AppManager::setRestartExecutable({});
     EXPECT_FALSE(manager.updateAvailable().has_value());
     ASSERT_TRUE(manager.updateCheckResult().has_value());
     EXPECT_FALSE(manager.updateCheckResult()->hasUpdate);

@@ -245,7 +245,8 @@ TEST_F(UpdateManagerFixture, ManifestAndSignatureAreFetchedAndKeptAsAPair) {
     UpdateManager manager(environment());
     manager.checkForUpdates(false);
     ASSERT_TRUE(settle(manager));
-    EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.bad_signature"));
+    // A signature that could not be fetched is a failed check, not a bad signature.
+    EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.check_failed"));
 
     const QByteArray republished = bytes(release("2.1"));
     serveManifest(republished);

@@ -91,43 +91,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, RollBack,
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // A new copy that took over the input and then died: this copy has given up its grabs, so it
-// rolls back and starts itself again, naming the failed version for the dialog.
+// rolls back to the version that runs here and starts itself again, naming the failed version
+// for the dialog. After two installs without a restart that is not "previous", which never ran.
 TEST(RollBackAfterRelease, StartsThisCopyAgainToTakeTheDesktopBack) {
-    test::ScopedSettings settings;
-    QTemporaryDir sandbox;
-    const update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
-    const QString seed = sandbox.path() + "/seed.tar.xz";
-    for (const char* version : {"1.0", "2.0"}) {
-        test::writeArchive(seed, test::releaseEntries(version));
-        ASSERT_EQ(update::installArchive(seed, version, layout), std::nullopt);
-    }
-    QStringList events;
-    AppManager::setBeforeRelaunch([&] { events << "released"; });
-    AppManager::setTerminateHandler([&] { events << "terminate"; });
-
-    std::unique_ptr<QLocalSocket> copy;
-    UpdateManager::Environment e;
-    e.appVersion = "1.0";
-    e.installLayout = layout;
-    e.runningExecutable = layout.executable("1.0");
-    e.handoverProcess.start = [&](const QString&, const QStringList& arguments) -> std::optional<qint64> {
-        copy = std::make_unique<QLocalSocket>();
-        QObject::connect(copy.get(), &QLocalSocket::connected, [&] { copy->write("ready\n"); });
-        QObject::connect(copy.get(), &QLocalSocket::readyRead, [&] { copy->disconnectFromServer(); });
-        copy->connectToServer(arguments.value(1));
-        return 4242;
+    struct Case {
+        QStringList installed; // in order; the last is the one that fails
     };
-    e.handoverProcess.isAlive = [](qint64) { return true; };
-    e.handoverProcess.terminate = [](qint64) {};
-    std::optional<QStringList> relaunched;
-    e.relaunchSelf = [&](const QStringList& arguments) { relaunched = arguments; };
-    UpdateManager manager(e);
-    manager.restartNow(layout.executable("2.0"));
-    ASSERT_TRUE(test::waitUntil([&] { return relaunched.has_value(); }));
+    for (const Case& c : {Case{{"1.0", "2.0"}}, Case{{"1.0", "2.0", "3.0"}}}) {
+        const std::string what = c.installed.join(", ").toStdString();
+        test::ScopedSettings settings;
+        QTemporaryDir sandbox;
+        const update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
+        const QString seed = sandbox.path() + "/seed.tar.xz";
+        for (const QString& version : c.installed) {
+            test::writeArchive(seed, test::releaseEntries(version));
+            ASSERT_EQ(update::installArchive(seed, version, layout), std::nullopt);
+        }
+        const QString failing = c.installed.last();
+        QStringList events;
+        AppManager::setBeforeRelaunch([&] { events << "released"; });
+        AppManager::setTerminateHandler([&] { events << "terminate"; });
 
-    EXPECT_EQ(*relaunched, (QStringList{UpdateManager::rolledBackArgument, "2.0"}));
-    EXPECT_EQ(layout.currentVersion(), "1.0");
-    EXPECT_EQ(events, QStringList{"released"});
-    AppManager::setBeforeRelaunch({});
-    AppManager::setTerminateHandler({});
+        std::unique_ptr<QLocalSocket> copy;
+        bool alive = true;
+        UpdateManager::Environment e;
+        e.appVersion = "1.0";
+        e.installLayout = layout;
+        e.runningExecutable = layout.executable("1.0");
+        e.handoverProcess.start = [&](const QString&, const QStringList& arguments) -> std::optional<qint64> {
+            copy = std::make_unique<QLocalSocket>();
+            QObject::connect(copy.get(), &QLocalSocket::connected, [&] { copy->write("ready\n"); });
+            QObject::connect(copy.get(), &QLocalSocket::readyRead, [&] {
+                alive = false;
+                copy->disconnectFromServer();
+            });
+            copy->connectToServer(arguments.value(1));
+            return 4242;
+        };
+        e.handoverProcess.isAlive = [&](qint64) { return alive; };
+        std::optional<QStringList> relaunched;
+        e.relaunchSelf = [&](const QStringList& arguments) { relaunched = arguments; };
+        UpdateManager manager(e);
+        manager.restartNow(layout.executable(failing));
+        ASSERT_TRUE(test::waitUntil([&] { return relaunched.has_value(); })) << what;
+
+        EXPECT_EQ(*relaunched, (QStringList{UpdateManager::rolledBackArgument, failing})) << what;
+        EXPECT_EQ(layout.currentVersion(), "1.0") << what;
+        EXPECT_EQ(layout.previousVersion(), failing) << what;
+        EXPECT_EQ(events, QStringList{"released"}) << what;
+        AppManager::setBeforeRelaunch({});
+        AppManager::setTerminateHandler({});
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/AppIdentity.h"
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 #include "support/Wait.h"
@@ -42,6 +43,15 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// The maker's site and feedback address a build could be made with, for one test.
+class ScopedMakerAddresses {
+public:
+    explicit ScopedMakerAddresses(const QString& site, const QString& feedback = {}) {
+        AppIdentity::setMakerAddressesForTesting(site, feedback);
+    }
+    ~ScopedMakerAddresses() { AppIdentity::setMakerAddressesForTesting({}, {}); }
 };
 
 // A hand-moved clock as the shared one.

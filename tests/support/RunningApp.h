@@ -18,7 +18,6 @@
 #include <csignal>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace vl::test {
@@ -147,10 +146,8 @@ public:
 
     bool running() const { return process_.state() == QProcess::Running; }
 
-    // Sets (or with no value removes) a variable of the app's environment; before start().
-    void setEnvironment(const QString& name, std::optional<QString> value) {
-        environment_.emplace_back(name, std::move(value));
-    }
+    // Leaves a variable out of the app's environment; before start().
+    void removeEnvironment(const QString& name) { removedEnvironment_ << name; }
 
     // SIGTERM; true when the app then ended normally with code 0.
     bool stop() {
@@ -159,6 +156,9 @@ public:
         output_ += QString::fromUtf8(process_.readAll());
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
+
+    // An environment variable for the app (before start()), as QT_SCALE_FACTOR for a scaled desktop.
+    void setEnvironment(const QString& name, const QString& value) { extraEnvironment_.insert(name, value); }
 
     const QString& output() const { return output_; }
     const QString& settingsPath() const { return settingsPath_; }
@@ -182,12 +182,10 @@ private:
         env.insert("XDG_RUNTIME_DIR", home_.path());
         env.insert("QT_QPA_PLATFORM", "xcb");
         if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
-        for (const auto& [name, value] : environment_) {
-            if (value)
-                env.insert(name, *value);
-            else
-                env.remove(name);
-        }
+        for (const QString& name : extraEnvironment_.keys())
+            env.insert(name, extraEnvironment_.value(name));
+        for (const QString& name : removedEnvironment_)
+            env.remove(name);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList command = QProcess::splitCommand(appWrapper());
@@ -197,7 +195,8 @@ private:
     }
 
     QByteArray display_;
-    std::vector<std::pair<QString, std::optional<QString>>> environment_;
+    QProcessEnvironment extraEnvironment_;
+    QStringList removedEnvironment_;
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;

@@ -310,6 +310,7 @@ StatusMenuState AppRuntime::menuState() const {
         state.snapshots.push_back({space.id, space.name});
     state.feedbackAvailable = makerLink(MakerLink::feedback).has_value();
     state.privacyAvailable = makerLink(MakerLink::privacy).has_value();
+    state.shareAvailable = AppSettings::hasUpdateSite();
     return state;
 }
 

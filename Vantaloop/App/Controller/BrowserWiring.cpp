@@ -3,9 +3,11 @@
 #include "Browser/BrowserEngineHost.h"
 #include "Browser/BrowserHooks.h"
 #include "Browser/LauncherBrowserWin.h"
+#include "Browser/ProxyPasswordStore.h"
 #include "Browser/ProxySettingsView.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/FaviconFetcher.h"
 #include "Launcher/Panels/WebDialog.h"
 #include "Slide/SlideMonitor.h"
 #include "Switcher/SwitcherWindowUtil.h"
@@ -48,6 +50,11 @@ void wireBrowserHooks() {
     };
     launcher.setBrowserKeepAlive = [&registry](const QString& url, bool keepAlive) {
         registry.setKeepAlive(url, keepAlive);
+    };
+    // A proxied link's icon goes through the proxy with the same login as its pages.
+    launcher.fetchFavicon = [](const QString& url, bool useProxy) {
+        return FaviconFetcher::fetch(url, useProxy,
+                                     useProxy ? ProxyPasswordStore::shared().currentPassword() : QString());
     };
 
     SlideMonitor::BrowserHooks slide;

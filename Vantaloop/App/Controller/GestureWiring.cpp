@@ -5,6 +5,7 @@
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Launcher.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "Platform/ScreenPoints.h"
 #include "Slide/Slide.h"
 #include "Slide/SlideMonitor.h"
 #include "Space/Space.h"
@@ -89,11 +90,14 @@ void wireGestureHooks() {
         stroke.isSelectMode = !direction && Switcher::isSelectMode();
         stroke.direction = direction;
         stroke.mouseMode = true;
-        stroke.point = anchor;
+        stroke.point = toPoints(anchor);
         SwitcherManager::shared().open(stroke);
     };
-    hooks.hoverSwitcherItem = [](const QPointF& point) { SwitcherManager::shared().hoverItem(point); };
-    hooks.finishSwitcher = [](const QPointF& point) { SwitcherManager::shared().finish(point); };
+    // The stroke's points are in the desktop's pixels; the switcher is placed in Qt's points.
+    hooks.hoverSwitcherItem = [](const QPointF& point) {
+        SwitcherManager::shared().hoverItem(toPoints(point));
+    };
+    hooks.finishSwitcher = [](const QPointF& point) { SwitcherManager::shared().finish(toPoints(point)); };
 
     // Focus leaves slid windows alone.
     FocusMonitor::shared().setSlidWindowsProvider([] {

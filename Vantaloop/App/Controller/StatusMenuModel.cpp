@@ -77,14 +77,16 @@ std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state) {
     auto about = item(localized("vantaloop.statusbar.menu.about") + "...", A::None, {}, "app.badge");
     about.submenu.push_back(
         item(localized("vantaloop.statusbar.menu.about"), A::ShowAboutPage, {}, "info.circle"));
-    auto feedback = item(localized("vantaloop.about.feedback"), A::AboutFeedback, {}, "envelope");
-    feedback.enabled = state.feedbackAvailable;
-    about.submenu.push_back(feedback);
-    about.submenu.push_back(
-        item(localized("vantaloop.about.share_app"), A::ShareApp, {}, "square.and.arrow.up"));
-    auto privacy = item(localized("vantaloop.about.privacy_policy"), A::AboutPrivacy, {}, "hand.raised");
-    privacy.enabled = state.privacyAvailable;
-    about.submenu.push_back(privacy);
+    // A build made without the maker's site or address leaves out the rows that need them.
+    if (state.feedbackAvailable)
+        about.submenu.push_back(
+            item(localized("vantaloop.about.feedback"), A::AboutFeedback, {}, "envelope"));
+    if (state.shareAvailable)
+        about.submenu.push_back(
+            item(localized("vantaloop.about.share_app"), A::ShareApp, {}, "square.and.arrow.up"));
+    if (state.privacyAvailable)
+        about.submenu.push_back(
+            item(localized("vantaloop.about.privacy_policy"), A::AboutPrivacy, {}, "hand.raised"));
     rows.push_back(about);
 
     rows.push_back(separator());

@@ -51,6 +51,7 @@ struct StatusMenuState {
     std::vector<Snapshot> snapshots; // in order index order
     bool feedbackAvailable = false;  // a feedback address is configured
     bool privacyAvailable = false;   // the maker's site is configured
+    bool shareAvailable = false;     // the same: the shared text comes from the site
 };
 
 std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state);

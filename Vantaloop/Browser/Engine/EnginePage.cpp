@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QAuthenticator>
+#include <QMenu>
 #include <QStringList>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -61,7 +62,7 @@ bool RoutePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 }
 
 EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events events, QWidget* parent)
-    : events_(std::move(events)) {
+    : events_(std::move(events)), token_(token) {
     view_ = new QWebEngineView(parent);
     page_ = new RoutePage(profile, token, view_);
     page_->externalSchemeRequested = [this](const QUrl& url, bool userInitiated) {
@@ -71,7 +72,9 @@ EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events 
     interceptor_ = new UserAgentInterceptor(page_);
     page_->setUrlRequestInterceptor(interceptor_);
     view_->setPage(page_);
-    view_->setContextMenuPolicy(Qt::DefaultContextMenu);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view_, &QWidget::customContextMenuRequested, view_,
+                     [this](const QPoint& at) { showContextMenu(at); });
 
     QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [this] {
         if (events_.loadStarted) events_.loadStarted();
@@ -86,6 +89,10 @@ EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events 
     });
     QObject::connect(page_, &QWebEnginePage::newWindowRequested, view_,
                      [this](QWebEngineNewWindowRequest& request) {
+                         if (request.requestedUrl().scheme() == QLatin1String("view-source")) {
+                             openSource(request);
+                             return;
+                         }
                          // Never opened here: the browser decides whether it goes elsewhere.
                          if (events_.newWindowRequested)
                              events_.newWindowRequested(request.requestedUrl(), request.isUserInitiated());
@@ -101,6 +108,7 @@ EnginePage::~EnginePage() {
         page_->setUrl(QUrl(QStringLiteral("about:blank")));
     }
     delete devTools_;
+    delete source_;
     delete view_;
 }
 
@@ -119,6 +127,34 @@ void EnginePage::openDevTools() {
     }
     devTools_->show();
     devTools_->raise();
+}
+
+void EnginePage::openSource(QWebEngineNewWindowRequest& request) {
+    if (!page_) return;
+    if (!source_) {
+        source_ = new QWebEngineView;
+        source_->setAttribute(Qt::WA_DeleteOnClose);
+        source_->resize(900, 600);
+        source_->setPage(new RoutePage(page_->profile(), token_, source_));
+    }
+    request.openIn(source_->page());
+    source_->setWindowTitle(request.requestedUrl().toString());
+    source_->show();
+    source_->raise();
+}
+
+// The engine's own menu offers "Inspect" only once developer tools are attached: it is added
+// here, so the tools are one click away on every page.
+void EnginePage::showContextMenu(const QPoint& at) {
+    if (!page_) return;
+    QMenu* menu = view_->createStandardContextMenu();
+    QAction* inspect = page_->action(QWebEnginePage::InspectElement);
+    if (!menu->actions().contains(inspect)) {
+        if (!menu->isEmpty()) menu->addSeparator();
+        menu->addAction(inspect);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(view_->mapToGlobal(at));
 }
 
 QWidget* EnginePage::widget() {

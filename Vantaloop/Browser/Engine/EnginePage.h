@@ -6,6 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 
+class QWebEngineNewWindowRequest;
 class QWebEngineView;
 class QWebEngineProfile;
 
@@ -62,12 +63,18 @@ public:
 
 private:
     void openDevTools();
+    // "View page source" asks for a window of its own: a page of this route in a window of
+    // this process, as the developer tools are.
+    void openSource(QWebEngineNewWindowRequest& request);
+    void showContextMenu(const QPoint& at);
 
     Events events_;
     QPointer<QWebEngineView> view_;
     QPointer<RoutePage> page_;
     UserAgentInterceptor* interceptor_ = nullptr; // owned by the page
     QPointer<QWebEngineView> devTools_;
+    QPointer<QWebEngineView> source_;
+    QString token_;
 };
 
 } // namespace vl::engine

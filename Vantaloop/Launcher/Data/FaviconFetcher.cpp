@@ -66,14 +66,20 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
 
 } // namespace
 
-std::optional<QNetworkProxy> FaviconFetcher::configuredProxy() {
+std::optional<QNetworkProxy> FaviconFetcher::configuredProxy(const QString& password) {
     auto& settings = SettingsStore::shared();
     const QString host = settings.stringOr("launcherProxyHost", {}).trimmed();
     bool numeric = false;
     const int port = settings.stringOr("launcherProxyPort", {}).trimmed().toInt(&numeric);
     if (host.isEmpty() || !numeric || port < 1 || port > 65535) return std::nullopt;
     const bool socks = settings.intOr("launcherProxyType", launcherDefault("launcherProxyType").toInt()) == 0;
-    return QNetworkProxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, quint16(port));
+    QNetworkProxy proxy(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, host, quint16(port));
+    const QString user = settings.stringOr("launcherProxyUser", {}).trimmed();
+    if (!user.isEmpty()) {
+        proxy.setUser(user);
+        proxy.setPassword(password);
+    }
+    return proxy;
 }
 
 FaviconFetcher::Options FaviconFetcher::defaultOptions() {
@@ -84,10 +90,11 @@ FaviconFetcher::Options FaviconFetcher::defaultOptions() {
     return options;
 }
 
-std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProxy) {
+std::optional<QByteArray> FaviconFetcher::fetch(const QString& url, bool useProxy,
+                                                const QString& proxyPassword) {
     std::optional<QNetworkProxy> proxy;
     if (useProxy) {
-        proxy = configuredProxy();
+        proxy = configuredProxy(proxyPassword);
         if (!proxy) return std::nullopt; // never fetched directly behind the user's back
     }
     return fetch(url, proxy, defaultOptions());

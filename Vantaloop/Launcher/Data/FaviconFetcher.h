@@ -26,14 +26,18 @@ public:
         QString serviceBase; // scheme and host of a favicon service; empty: the site's favicon.ico
     };
 
-    // The proxy a link that uses one goes through, from the launcher's proxy settings; none
-    // when those are unusable (then the link is not fetched at all).
-    static std::optional<QNetworkProxy> configuredProxy();
+    // The proxy a link that uses one goes through, from the launcher's proxy settings, with
+    // their user name and the given password; none when those are unusable (then the link is
+    // not fetched at all).
+    static std::optional<QNetworkProxy> configuredProxy(const QString& password = {});
     // The options with the user agent and the service base of this installation.
     static Options defaultOptions();
 
     // The icon of `url` as PNG bytes, or none.
-    static std::optional<QByteArray> fetch(const QString& url, bool useProxy);
+    // The icon of `url` as PNG bytes, or none; a proxied link goes through the proxy with its
+    // login (the password as this run knows it).
+    static std::optional<QByteArray> fetch(const QString& url, bool useProxy,
+                                           const QString& proxyPassword = {});
     static std::optional<QByteArray> fetch(const QString& url, std::optional<QNetworkProxy> proxy,
                                            const Options& options);
 

@@ -16,6 +16,7 @@
 #include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWinRules.h"
+#include "Platform/ScreenPoints.h"
 #include "Platform/WindowSystem.h"
 #include "Space/SpaceManager.h"
 #include "Store/DatabaseManager.h"
@@ -465,7 +466,8 @@ const InputEvent* LauncherWin::handleMouseEvent(const InputEvent& event) {
     context.dialogShowing = model().isDialogShowing();
     context.keepMode = QApplication::activePopupWidget() != nullptr;
     context.mode = mode();
-    const QPoint point = event.location.toPoint();
+    // Input locations are in the desktop's pixels, our windows' frames in Qt's points.
+    const QPoint point = toPoints(event.location).toPoint();
     context.insideWindow = context.windowVisible && window_->frameGeometry().contains(point);
     context.insideOwnDialog = pointInsideOwnDialog(point);
     if (clickHidesLauncher(context))

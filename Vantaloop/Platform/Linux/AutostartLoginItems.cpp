@@ -92,6 +92,14 @@ std::optional<QString> AutostartLoginItems::enable() {
     return std::nullopt;
 }
 
+std::optional<QString> AutostartLoginItems::follow(const QString& executable) {
+    if (executable.isEmpty() || executable == executable_) return std::nullopt;
+    const EntryState state = readEntry();
+    const bool on = state.exists && !state.switchedOff && startsThisApp(state.program);
+    executable_ = executable;
+    return on ? enable() : std::nullopt;
+}
+
 std::optional<QString> AutostartLoginItems::disable() {
     QFile file(entryPath());
     if (!file.exists() || file.remove()) return std::nullopt;

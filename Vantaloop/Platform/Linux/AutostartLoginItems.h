@@ -17,6 +17,7 @@ public:
     bool isStale() const override;
     std::optional<QString> enable() override;
     std::optional<QString> disable() override;
+    std::optional<QString> follow(const QString& executable) override;
     QString legacyItemPath() const override;
     bool removeLegacyItem() override;
 

@@ -207,6 +207,12 @@ bool X11Grabber::rightPressReplayed(std::uint32_t pressTime) const {
     return lastRightOutcome_ && lastRightOutcome_->time == pressTime && lastRightOutcome_->replayed;
 }
 
+bool X11Grabber::rightPressHeld(std::uint32_t pressTime) const {
+    if (!isRightButtonAvailable()) return false;
+    std::lock_guard lock(mutex_);
+    return !(lastRightOutcome_ && lastRightOutcome_->time == pressTime);
+}
+
 void X11Grabber::pointerMoved(double distance, std::uint32_t serverTime) {
     {
         std::lock_guard lock(mutex_);
@@ -331,7 +337,7 @@ bool X11Grabber::isKeyAvailable(KeyCombination combination) const {
     return it != keyGrabs_.end() && it->second.available;
 }
 
-bool X11Grabber::grabRightButton() {
+bool X11Grabber::grabRightButton(bool quiet) {
     XcbPtr<xcb_generic_error_t> error(xcb_request_check(
         connection_, xcb_grab_button_checked(connection_, 0, root_,
                                              XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
@@ -339,8 +345,9 @@ bool X11Grabber::grabRightButton() {
                                              kRightButton, XCB_MOD_MASK_ANY)));
     wake();
     if (error) {
-        Debug::log(QStringLiteral(
-            "The right mouse button is held by another program; gestures cannot keep its clicks"));
+        if (!quiet)
+            Debug::log(QStringLiteral(
+                "The right mouse button is held by another program; gestures cannot keep its clicks"));
         return false;
     }
     return true;
@@ -379,7 +386,12 @@ void X11Grabber::regrabAll() {
     readModifierMap();
     for (auto& [combination, grab] : keyGrabs_)
         grabKey(combination, grab);
-    if (rightButtonClaims_ > 0 && !rightButtonAvailable_) rightButtonAvailable_ = grabRightButton();
+    retryRightButton();
+}
+
+bool X11Grabber::retryRightButton() {
+    if (rightButtonClaims_ > 0 && !rightButtonAvailable_) rightButtonAvailable_ = grabRightButton(true);
+    return rightButtonAvailable_;
 }
 
 } // namespace vl::x11

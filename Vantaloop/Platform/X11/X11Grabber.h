@@ -47,6 +47,8 @@ public:
     bool isRightButtonAvailable() const { return rightButtonClaims_ > 0 && rightButtonAvailable_; }
     // Keymap or modifier map changed: grab everything again.
     void regrabAll();
+    // Tries again for a claimed right button that another program held; true once it is ours.
+    bool retryRightButton();
 
     // Verdicts from the observed events (any thread). Without a program to decide, grabbed
     // presses are passed on at once.
@@ -61,6 +63,9 @@ public:
     // Whether the right press made at `pressTime` was given back to the application already
     // (it was held still past the freeze limit).
     bool rightPressReplayed(std::uint32_t pressTime) const;
+    // Whether the right press made at `pressTime` still waits for its verdict: the server holds
+    // the pointer still meanwhile and cannot say where it is.
+    bool rightPressHeld(std::uint32_t pressTime) const;
     // Pointer travel reported by a raw motion event with its server time.
     void pointerMoved(double distance, std::uint32_t serverTime);
     bool rightPressPending() const { return rightPending_.load(std::memory_order_relaxed); }
@@ -110,7 +115,8 @@ private:
     void readModifierMap();
     void grabKey(KeyCombination combination, KeyGrab& grab);
     void ungrabKey(KeyGrab& grab);
-    bool grabRightButton();
+    // `quiet`: a refusal is not logged (a retry of a button already known to be held).
+    bool grabRightButton(bool quiet = false);
     std::uint16_t xModifiers(std::uint64_t flags) const;
     // A key grab is made once per state of Caps Lock and Num Lock, so that neither stops it.
     std::array<std::uint16_t, 4> lockVariants() const;

@@ -1,6 +1,7 @@
 #include "Platform/X11/X11InputSource.h"
 
 #include "Base/Clock.h"
+#include "Base/Debug.h"
 #include "Platform/X11/X11Grabber.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11ModifierMap.h"
@@ -20,6 +21,10 @@ namespace {
 // Key code carried by keys that have no virtual key code.
 constexpr std::uint16_t kUnknownKey = 0xFFFE;
 constexpr double kPostedEventLifetime = 1.0;
+// How often the pointer's place is asked for while movements are wanted, for warps.
+constexpr std::chrono::milliseconds kPointerPollInterval{40};
+// How often a right button another program holds is tried for.
+constexpr std::chrono::seconds kRightButtonRetryInterval{1};
 
 // The modifiers a shortcut is made of, in the order they are pressed around a posted key.
 constexpr std::uint64_t kShortcutFlags[] = {EventFlags::Shift, EventFlags::Control, EventFlags::Option,
@@ -46,8 +51,7 @@ struct X11InputSource::RawEvent {
     std::uint32_t detail = 0;
     std::uint32_t time = 0;
     std::uint32_t flags = 0;
-    bool movesPointer = false;
-    double distance = 0;
+    std::optional<double> x, y; // the x and y axes a motion reports
 };
 
 std::shared_ptr<X11InputSource> X11InputSource::create(const QByteArray& displayName) {
@@ -72,6 +76,10 @@ X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::uni
     : connection_(std::move(connection)), grabber_(std::move(grabber)), xiOpcode_(xiOpcode) {
     readModifierMap();
     connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
+    pointerPoll_.setInterval(kPointerPollInterval);
+    pointerPoll_.callOnTimeout([this] { pollPointer(); });
+    rightButtonRetry_.setInterval(kRightButtonRetryInterval);
+    rightButtonRetry_.callOnTimeout([this] { retryRightButton(); });
 }
 
 void X11InputSource::readModifierMap() {
@@ -89,8 +97,8 @@ bool X11InputSource::start(EventMask mask, Sink sink) {
     mask_ = mask;
     running_ = true;
     devices_.clear();
-    lastPosition_.clear();
     syncPressedKeys();
+    lastPointer_ = pointerLocation();
     selectRawEvents();
     grabber_->setDecisionsExpected(true);
     return true;
@@ -140,11 +148,25 @@ bool X11InputSource::isKeyAvailable(KeyCombination combination) const {
 bool X11InputSource::claimRightButton() {
     const bool available = grabber_->claimRightButton();
     selectRawEvents(); // a held right press is judged by the movement that follows it
+    if (!available) rightButtonRetry_.start();
     return available;
 }
 
 void X11InputSource::releaseRightButton() {
     grabber_->releaseRightButton();
+    selectRawEvents();
+    if (!grabber_->hasRightButtonClaim()) rightButtonRetry_.stop();
+}
+
+void X11InputSource::retryRightButton() {
+    // No event says when another program lets go of a passive grab: it is tried for.
+    if (!grabber_->hasRightButtonClaim()) {
+        rightButtonRetry_.stop();
+        return;
+    }
+    if (!grabber_->retryRightButton()) return;
+    rightButtonRetry_.stop();
+    Debug::log(QStringLiteral("The right mouse button is free again; gestures keep its clicks"));
     selectRawEvents();
 }
 
@@ -173,6 +195,14 @@ void X11InputSource::selectRawEvents() {
                              (wants(EventType::RightMouseDragged) || grabber_->hasRightButtonClaim())) ||
                             ((buttonsDown_ & 4) && wants(EventType::OtherMouseDragged));
         if (wanted) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    }
+    if (bits & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) {
+        if (!pointerPoll_.isActive()) {
+            lastPointer_ = pointerLocation();
+            pointerPoll_.start();
+        }
+    } else {
+        pointerPoll_.stop();
     }
     if (bits == selectedRawEvents_) return;
     selectedRawEvents_ = bits;
@@ -227,9 +257,11 @@ const X11InputSource::DeviceAxes& X11InputSource::deviceAxes(std::uint16_t devic
                 if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) {
                     const auto* valuator = reinterpret_cast<const xcb_input_valuator_class_t*>(cls.data);
                     if (valuator->number < 2 && valuator->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) {
-                        axes.absolute = true;
+                        PointerAxes& pointer = axes.pointer;
+                        pointer.absolute = true;
                         const double min = fixedToDouble(valuator->min), max = fixedToDouble(valuator->max);
-                        (valuator->number == 0 ? axes.pixelsX : axes.pixelsY) =
+                        (valuator->number == 0 ? pointer.minX : pointer.minY) = min;
+                        (valuator->number == 0 ? pointer.pixelsX : pointer.pixelsY) =
                             pixelsPerUnit(true, min, max, valuator->number == 0 ? screenWidth : screenHeight);
                     }
                 } else if (cls.data->type == XCB_INPUT_DEVICE_CLASS_TYPE_SCROLL) {
@@ -262,11 +294,16 @@ std::optional<std::uint64_t> X11InputSource::heldModifierFlags() const {
     return modifiers_.flagsOf(down) & ~EventFlags::AlphaShift;
 }
 
-QPointF X11InputSource::pointerLocation() const {
+std::optional<QPointF> X11InputSource::queryPointer() const {
     xcb_connection_t* c = connection_->get();
     XcbPtr<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_->root()), nullptr));
-    return pointer ? QPointF(pointer->root_x, pointer->root_y) : QPointF();
+    if (!pointer) return std::nullopt;
+    return QPointF(pointer->root_x, pointer->root_y);
+}
+
+QPointF X11InputSource::pointerLocation() const {
+    return queryPointer().value_or(QPointF());
 }
 
 void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
@@ -288,7 +325,8 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
     // Each event comes once from the device that produced it and once more from its master.
     if (raw->deviceid != raw->sourceid) return;
 
-    RawEvent parsed{raw->event_type, raw->detail, raw->time, raw->flags};
+    RawEvent parsed{raw->event_type, raw->detail, raw->time, raw->flags, std::nullopt, std::nullopt};
+    lastServerTime_ = raw->time;
     switch (raw->event_type) {
     case XCB_INPUT_RAW_KEY_PRESS:
         handleKey(parsed, true);
@@ -323,19 +361,9 @@ void X11InputSource::handleEvent(const xcb_generic_event_t& event) {
         }
         if (stepsX != 0 || stepsY != 0) handleScroll(stepsX, stepsY, raw->time);
         if (!axes[0] && !axes[1]) break;
-        parsed.movesPointer = true;
-        if (device.absolute) {
-            const auto last = lastPosition_.find(raw->sourceid);
-            const QPointF position(axes[0].value_or(last != lastPosition_.end() ? last->second.x() : 0),
-                                   axes[1].value_or(last != lastPosition_.end() ? last->second.y() : 0));
-            if (last != lastPosition_.end())
-                parsed.distance = std::fabs(position.x() - last->second.x()) * device.pixelsX +
-                                  std::fabs(position.y() - last->second.y()) * device.pixelsY;
-            lastPosition_[raw->sourceid] = position;
-        } else {
-            parsed.distance = std::fabs(axes[0].value_or(0)) + std::fabs(axes[1].value_or(0));
-        }
-        handleMotion(parsed);
+        parsed.x = axes[0];
+        parsed.y = axes[1];
+        handleMotion(parsed, device.pointer);
         break;
     }
     default:
@@ -407,7 +435,10 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
             event.button = button == 2 ? MouseButton::Middle : int(button) - 5;
         }
     }
-    if (wants(event.type)) event.location = pointerLocation();
+    if (wants(event.type) || button == 3) {
+        event.location = pointerLocation();
+        lastPointer_ = event.location; // a right press's travel is counted from here
+    }
     if (button == 3 && !press) {
         event.rightPressPassedOn =
             !grabber_->hasRightButtonClaim() ||
@@ -422,10 +453,35 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
     }
 }
 
-void X11InputSource::handleMotion(const RawEvent& raw) {
-    if (!raw.movesPointer) return;
-    if (grabber_->rightPressPending()) grabber_->pointerMoved(raw.distance, raw.time);
-    if ((buttonsDown_ & 2) && std::int32_t(raw.time - rightPressTime_) > 0) rightTravel_ += raw.distance;
+void X11InputSource::handleMotion(const RawEvent& raw, const PointerAxes& axes) {
+    // Travel is measured only while the right button is held, between the places the server
+    // gives (raw values may be movements or positions, in device units): while it holds the
+    // pointer still for the press's verdict, from what the device reported.
+    std::optional<QPointF> position;
+    if (buttonsDown_ & 2)
+        position = grabber_->rightPressHeld(rightPressTime_)
+                       ? pointerAfterRawMotion(axes, lastPointer_, raw.x, raw.y)
+                       : queryPointer();
+    reportMotion(position, raw.time, false);
+}
+
+void X11InputSource::pollPointer() {
+    if (!running_ || ((buttonsDown_ & 2) && grabber_->rightPressHeld(rightPressTime_))) return;
+    const auto position = queryPointer();
+    if (!position || *position == lastPointer_) return;
+    reportMotion(position, lastServerTime_, true);
+}
+
+void X11InputSource::reportMotion(std::optional<QPointF> position, std::uint32_t serverTime, bool polled) {
+    const bool held = (buttonsDown_ & 2) && grabber_->rightPressHeld(rightPressTime_);
+    const QPointF previous = lastPointer_;
+    if (position) {
+        const double travel = (*position - previous).manhattanLength();
+        lastPointer_ = *position;
+        if (!polled && grabber_->rightPressPending()) grabber_->pointerMoved(travel, serverTime);
+        if ((buttonsDown_ & 2) && (polled || std::int32_t(serverTime - rightPressTime_) > 0))
+            rightTravel_ += travel;
+    }
     InputEvent event;
     event.type = (buttonsDown_ & 1)   ? EventType::LeftMouseDragged
                  : (buttonsDown_ & 2) ? EventType::RightMouseDragged
@@ -433,17 +489,23 @@ void X11InputSource::handleMotion(const RawEvent& raw) {
                                       : EventType::MouseMoved;
     if (!wants(event.type)) return;
     if (event.type == EventType::MouseMoved) {
-        queuedMotionTime_ = raw.time;
+        queuedMotionTime_ = serverTime;
         if (std::exchange(motionQueued_, true)) return;
         QMetaObject::invokeMethod(
             connection_.get(), [this] { deliverQueuedMotion(); }, Qt::QueuedConnection);
         return;
     }
     event.flags = currentFlags();
-    event.location = pointerLocation();
+    // An estimate made while the server holds the pointer is not handed out as its place.
+    event.location = position && !held ? *position : pointerLocation();
+    // The raw event of a movement the last look at the pointer already handed out.
+    const bool seen = !polled && lastReportPolled_ && event.location == previous;
+    lastReportPolled_ = polled;
+    if (seen) return;
+    if (!held) lastPointer_ = event.location;
     if (event.type == EventType::RightMouseDragged)
         event.rightPressPassedOn = grabber_->rightPressReplayed(rightPressTime_);
-    deliver(event, raw.time, false);
+    deliver(event, serverTime, false);
 }
 
 void X11InputSource::deliverQueuedMotion() {
@@ -453,6 +515,7 @@ void X11InputSource::deliverQueuedMotion() {
     if (!wants(event.type) || buttonsDown_ != 0) return;
     event.flags = currentFlags();
     event.location = pointerLocation();
+    lastPointer_ = event.location;
     deliver(event, queuedMotionTime_, false);
 }
 

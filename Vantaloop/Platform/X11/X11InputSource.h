@@ -2,8 +2,10 @@
 
 #include "Platform/InputSource.h"
 #include "Platform/X11/X11ModifierMap.h"
+#include "Platform/X11/X11PointerAxes.h"
 
 #include <QByteArray>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -60,7 +62,13 @@ private:
     void handleEvent(const xcb_generic_event_t& event);
     void handleKey(const RawEvent& raw, bool press);
     void handleButton(const RawEvent& raw, bool press);
-    void handleMotion(const RawEvent& raw);
+    void handleMotion(const RawEvent& raw, const PointerAxes& axes);
+    // A movement to `position` (where the server says the pointer is, or where a raw movement
+    // took it while the server holds it still; unknown when no travel is measured), made at
+    // `serverTime` or, `polled`, seen by asking the server after every event read so far.
+    void reportMotion(std::optional<QPointF> position, std::uint32_t serverTime, bool polled);
+    void pollPointer();
+    void retryRightButton();
     void handleScroll(double stepsX, double stepsY, std::uint32_t serverTime);
     void deliverQueuedMotion();
     bool deliver(InputEvent& event, std::uint32_t serverTime, bool wasPosted);
@@ -70,6 +78,7 @@ private:
     std::uint64_t currentFlags() const;
     std::optional<std::uint64_t> heldModifierFlags() const override;
     QPointF pointerLocation() const;
+    std::optional<QPointF> queryPointer() const;
     bool wants(EventType type) const;
 
     std::unique_ptr<XConnection> connection_;
@@ -83,6 +92,15 @@ private:
     // whatever the device's rate.
     bool motionQueued_ = false;
     std::uint32_t queuedMotionTime_ = 0;
+    // Where the pointer was at the last movement, press or release handed out, and the last
+    // server time read. A warp (as `xdotool mousemove` and some remote desktops move the pointer)
+    // makes no raw motion: while movements are wanted the server is asked where the pointer is.
+    QPointF lastPointer_;
+    bool lastReportPolled_ = false; // the last drag handed out was seen by asking the server
+    std::uint32_t lastServerTime_ = 0;
+    QTimer pointerPoll_;
+    // A right button another program held is tried for again until it is ours.
+    QTimer rightButtonRetry_;
     std::bitset<256> keysDown_;
     ModifierMap modifiers_; // which keys are modifiers, followed through mapping changes
     bool capsLock_ = false;
@@ -99,14 +117,11 @@ private:
             bool vertical;
             double increment; // axis units per wheel step
         };
-        bool absolute = false; // x and y report positions instead of movements
-        // Screen pixels per unit of x and y, so that travel is measured on the screen.
-        double pixelsX = 1, pixelsY = 1;
+        PointerAxes pointer;
         std::vector<Scroll> scroll;
     };
     const DeviceAxes& deviceAxes(std::uint16_t deviceId);
     std::map<std::uint16_t, DeviceAxes> devices_;
-    std::map<std::uint16_t, QPointF> lastPosition_;
 };
 
 } // namespace vl::x11

@@ -35,6 +35,7 @@ QString shape(const std::vector<StatusMenuRow>& rows) {
 
 TEST(StatusMenuModel, RowsFollowLauncherSpaceAndFocusState) {
     StatusMenuState all;
+    all.feedbackAvailable = all.privacyAvailable = all.shareAvailable = true;
     all.snapshots = {{7, "Work"}, {3, "Home"}};
     auto rows = buildStatusMenu(all);
     ASSERT_GE(rows.size(), 4u);
@@ -71,18 +72,29 @@ TEST(StatusMenuModel, RowsFollowLauncherSpaceAndFocusState) {
     EXPECT_EQ(full, "1 2 - [2] - H 4 5 6 7 8 9 10 - 11 12 [4] - 17");
 }
 
-TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesDisableTheirRows) {
+// Rows a build cannot serve (no maker's site or feedback address) are left out, not greyed.
+TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesLeaveTheirRowsOut) {
     StatusMenuState state;
     const auto rows = buildStatusMenu(state);
     const auto& space = rows[3];
     ASSERT_EQ(space.submenu.size(), 1u);
     EXPECT_FALSE(space.submenu[0].enabled);
     EXPECT_EQ(space.submenu[0].title, localized("space.settings.snapshots.empty"));
-    const auto& about = rows[rows.size() - 3];
-    ASSERT_EQ(about.submenu.size(), 4u);
-    EXPECT_TRUE(about.submenu[0].enabled);
-    EXPECT_FALSE(about.submenu[1].enabled); // feedback
-    EXPECT_FALSE(about.submenu[3].enabled); // privacy
+    const auto actions = [](const StatusMenuState& s) {
+        QList<A> out;
+        for (const StatusMenuRow& row : buildStatusMenu(s)[buildStatusMenu(s).size() - 3].submenu) {
+            EXPECT_TRUE(row.enabled);
+            out << row.action;
+        }
+        return out;
+    };
+    EXPECT_EQ(actions(state), QList<A>{A::ShowAboutPage});
+    StatusMenuState feedbackOnly;
+    feedbackOnly.feedbackAvailable = true;
+    EXPECT_EQ(actions(feedbackOnly), (QList<A>{A::ShowAboutPage, A::AboutFeedback}));
+    StatusMenuState site;
+    site.privacyAvailable = site.shareAvailable = true;
+    EXPECT_EQ(actions(site), (QList<A>{A::ShowAboutPage, A::ShareApp, A::AboutPrivacy}));
 }
 
 TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {

@@ -108,11 +108,11 @@ void seedHome(const QString& home, const std::vector<SeededLink>& links,
     test::settle(store);
 }
 
-void click(x11::XConnection& x, QPoint at) {
+void click(x11::XConnection& x, QPoint at, uint8_t button = 1) {
     xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
                         int16_t(at.y()), 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
 }
 
@@ -440,6 +440,72 @@ TEST(BrowserApp, TheFirstWindowIsStillKnownAsABrowserWindowOnceItsPageHasComeIn)
     EXPECT_TRUE(shown(firstRect));
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
+
+// The page's own menu (a right click) ends with "View page source" and "Inspect": each opens
+// a window of its own (the source, the developer tools). The engine's menu offered "Inspect"
+// only once tools were attached, and the source's window request went nowhere.
+class PageMenu : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
+    VL_REQUIRE_DISPLAY();
+    const int rowFromBottom = GetParam().second;
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Inspected").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, true, false, kVirtualB, QStringLiteral("100.0,100.0,600.0,500.0")}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const QRect rect(100, 100, 600, 500);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!appWindowShown(*x, rect)) pressHotkey(*x, kB);
+            return test::spinUntil(
+                [&] {
+                    const QImage shot = grab(*x, rect);
+                    return !shot.isNull() && colourCount(shot, QRect(20, 80, 300, 80)) > 4;
+                },
+                8000);
+        },
+        40000))
+        << output.toStdString();
+
+    std::optional<test::FoundWindow> menu;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            click(*x, rect.topLeft() + QPoint(300, 300), 3);
+            return test::spinUntil(
+                [&] {
+                    for (const auto& w : test::appWindows(*x, x->root()))
+                        if (w.rect.width() < 400 && w.rect.height() > 40) menu = w;
+                    return menu.has_value();
+                },
+                3000);
+        },
+        20000))
+        << "no page menu";
+    test::spinUntil([] { return false; }, 300); // drawn
+    if (rowFromBottom == 0) {
+        EXPECT_TRUE(
+            grab(*x, rect.united(menu->rect)).save(test::screenshotDir() + "/browser-page-menu-app.png"));
+    }
+    click(*x, QPoint(menu->rect.left() + 30, menu->rect.bottom() - 12 - 24 * rowFromBottom));
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            for (const auto& w : test::appWindows(*x, x->root()))
+                if (w.rect.size() == QSize(900, 600)) return true;
+            return false;
+        },
+        20000))
+        << "no window for " << GetParam().first << "\n"
+        << output.toStdString();
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PageMenu,
+                         ::testing::Values(std::pair{"inspect", 0}, std::pair{"viewSource", 1}),
+                         [](const auto& p) { return std::string(p.param.first); });
 
 // The real engine on both routes. Two made-up host names that only the test proxy resolves:
 // the direct link's secure page never reaches the proxy (the engine shows its error page

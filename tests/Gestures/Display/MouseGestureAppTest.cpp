@@ -221,3 +221,49 @@ TEST(MouseGestureApp, AnExcludedApplicationGetsItsRightDragUntouched) {
 
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
+
+// A pointer moved in absolute steps (XTest, as remote desktops and virtual machines move it):
+// a stroke runs its action, and a press held with a pixel of jitter reaches the window while
+// it is still held, as a press-and-hold does.
+TEST(MouseGestureApp, AbsoluteStepsDrawAStrokeAndAJitteryHoldStaysAPress) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app({{"swiftMouseMinimize", stringSetting("downRight")}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    ASSERT_TRUE(gesturesStarted(app)) << app.output().toStdString();
+    Probe probe;
+    Injector injector;
+    const QPoint centre = probe.centre();
+
+    injector.moveTo(centre.x(), centre.y());
+    pumpFor(50);
+    probe.clear();
+    injector.button(3, true);
+    injector.moveTo(centre.x() + 1, centre.y());
+    injector.moveTo(centre.x(), centre.y());
+    EXPECT_TRUE(probe.waitFor([&] { return probe.presses == 1; }, 2000)) << app.output().toStdString();
+    EXPECT_EQ(probe.releases, 0);
+    injector.button(3, false);
+    EXPECT_TRUE(probe.waitFor([&] { return probe.releases == 1; })) << app.output().toStdString();
+    pumpFor(200);
+    probe.poll();
+    EXPECT_EQ(probe.presses, 1);
+
+    // Down then right, in absolute steps: the window is minimized and sees nothing of it.
+    probe.clear();
+    QPoint at = centre - QPoint(40, 60);
+    injector.moveTo(at.x(), at.y());
+    pumpFor(50);
+    injector.button(3, true);
+    pumpFor(30);
+    for (int i = 0; i < 16; ++i) {
+        at += i < 8 ? QPoint(0, 10) : QPoint(10, 0);
+        injector.moveTo(at.x(), at.y());
+        pumpFor(15);
+    }
+    injector.button(3, false);
+    EXPECT_TRUE(probe.waitFor([&] { return !probe.viewable(); }, 4000)) << app.output().toStdString();
+    EXPECT_EQ(probe.presses, 0);
+    EXPECT_EQ(probe.releases, 0);
+
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}

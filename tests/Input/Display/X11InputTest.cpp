@@ -368,6 +368,31 @@ TEST_F(X11InputTest, MouseEventsCarryTypesAndLocation) {
     EXPECT_GT(afterDrag.x(), at.x());
 }
 
+// A warp makes no raw motion; the pointer's new place still arrives, moving and dragging.
+TEST_F(X11InputTest, WarpedPointerIsReportedWhereItIs) {
+    std::vector<std::pair<MouseEventType, QPointF>> mouse;
+    auto listener =
+        std::make_shared<MouseListener>(std::vector{MouseEventType::moved, MouseEventType::dragged},
+                                        [&](MouseEventType type, const InputEvent& e) {
+                                            mouse.push_back({type, e.location});
+                                            return &e;
+                                        });
+    manager->moveDebounceInterval = 0;
+    manager->addMouseListener(listener);
+    const auto [cx, cy] = client->centre();
+    injector.moveTo(cx, cy);
+    pumpFor(50);
+    const auto arrived = [&](MouseEventType type, QPointF at) {
+        return pumpUntil([&] { return !mouse.empty() && mouse.back() == std::pair{type, at}; }, 1000);
+    };
+    injector.warpTo(cx + 20, cy + 10);
+    EXPECT_TRUE(arrived(MouseEventType::moved, QPointF(cx + 20, cy + 10)));
+    injector.button(1, true);
+    injector.warpTo(cx + 30, cy + 10);
+    EXPECT_TRUE(arrived(MouseEventType::dragged, QPointF(cx + 30, cy + 10)));
+    injector.button(1, false);
+}
+
 TEST_F(X11InputTest, PostedEventsComeBackMarkedAsOurs) {
     std::vector<bool> synthetic;
     manager->addKeyboardListener({KeyboardEventType::keyDown}, [&](EventType, const InputEvent& e) {

@@ -57,6 +57,12 @@ public:
                             std::int16_t(y), 0);
         sync();
     }
+    // As `xdotool mousemove` and many remote desktops move the pointer: a warp, which makes no
+    // raw motion.
+    void warpTo(int x, int y) {
+        xcb_warp_pointer(c_, XCB_NONE, root_, 0, 0, 0, 0, std::int16_t(x), std::int16_t(y));
+        sync();
+    }
     void moveBy(int dx, int dy) {
         xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE, std::int16_t(dx),
                             std::int16_t(dy), 0);

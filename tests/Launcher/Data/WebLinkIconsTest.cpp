@@ -197,4 +197,12 @@ TEST_F(WebLinkIcons, AnUnusableProxySettingSkipsTheFetch) {
     EXPECT_EQ(proxy->type(), QNetworkProxy::HttpProxy);
     settings.setValue("launcherProxyType", 0);
     EXPECT_EQ(FaviconFetcher::configuredProxy()->type(), QNetworkProxy::Socks5Proxy);
+    EXPECT_TRUE(proxy->user().isEmpty());
+
+    // A proxy with a login: the icon goes with the same user name and password as the pages.
+    settings.setValue("launcherProxyUser", "alice");
+    const auto withLogin = FaviconFetcher::configuredProxy("secret");
+    ASSERT_TRUE(withLogin);
+    EXPECT_EQ(withLogin->user(), "alice");
+    EXPECT_EQ(withLogin->password(), "secret");
 }

@@ -185,19 +185,42 @@ TEST_F(MagnetDesktop, AChordUsedForAKeyboardShortcutMovesNoWindow) {
     EXPECT_TRUE(waitFor([] { return !MagnetMonitor::shared().waitsForRelease(); }));
 }
 
-TEST_F(MagnetDesktop, PointerJitterWithAltShiftHeldResizesNothing) {
-    const QRectF start = frame();
-    const QPointF centre = start.center();
-    injector.moveTo(int(centre.x()), int(centre.y()));
-    injector.key(kXAltL, true);
-    injector.key(kXShiftL, true);
-    ASSERT_TRUE(waitFor([] { return MagnetMonitor::shared().resize().isMouseMoveListening(); }));
-    // About 7 points of unsteady hand.
-    for (const QPointF step : {QPointF(3, 1), QPointF(-2, 3), QPointF(4, -2), QPointF(-3, 2)})
-        injector.moveBy(int(step.x()), int(step.y()));
-    test::pumpFor(200);
-    EXPECT_FALSE(MagnetMonitor::shared().resize().isResizingWindow());
-    EXPECT_EQ(frame(), start);
+// However the pointer moves (relative steps, XTest absolute steps as remote desktops send them,
+// warps as `xdotool mousemove` makes them), a few points of jitter with Alt+Shift held resize
+// nothing, and a move past the drag distance takes the window.
+TEST_F(MagnetDesktop, AltShiftTakesTheWindowOnlyPastTheDragDistanceForEveryKindOfStep) {
+    enum class Step { relative, absolute, warp };
+    for (const Step kind : {Step::relative, Step::absolute, Step::warp}) {
+        SCOPED_TRACE(kind == Step::relative ? "relative" : kind == Step::absolute ? "absolute" : "warp");
+        const QRectF start = frame();
+        const QPointF centre = start.center();
+        injector.moveTo(int(centre.x()), int(centre.y()));
+        QPoint at = centre.toPoint();
+        const auto step = [&](QPoint by) {
+            at += by;
+            if (kind == Step::relative) injector.moveBy(by.x(), by.y());
+            if (kind == Step::absolute) injector.moveTo(at.x(), at.y());
+            if (kind == Step::warp) injector.warpTo(at.x(), at.y());
+            test::pumpFor(20);
+        };
+        injector.key(kXAltL, true);
+        injector.key(kXShiftL, true);
+        ASSERT_TRUE(waitFor([] { return MagnetMonitor::shared().resize().isMouseMoveListening(); }));
+        // About 7 points of unsteady hand.
+        for (const QPoint by : {QPoint(3, 1), QPoint(-2, 3), QPoint(4, -2), QPoint(-3, 2)})
+            step(by);
+        test::pumpFor(200);
+        EXPECT_FALSE(MagnetMonitor::shared().resize().isResizingWindow());
+        EXPECT_EQ(frame(), start);
+
+        for (int i = 0; i < 4; ++i)
+            step(QPoint(10, 5));
+        EXPECT_TRUE(waitFor([] { return MagnetMonitor::shared().resize().isResizingWindow(); }))
+            << "the window was not taken";
+        injector.key(kXShiftL, false);
+        injector.key(kXAltL, false);
+        ASSERT_TRUE(waitFor([] { return !MagnetMonitor::shared().isActive(); }));
+    }
 }
 
 TEST_F(MagnetDesktop, TheDragChordFollowsTheKeysAsTheKeyboardMapsThem) {

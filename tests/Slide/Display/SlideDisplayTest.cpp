@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vl;
@@ -166,6 +167,70 @@ TEST_F(SlideDisplayTest, DefaultSettingsSlideAnXtermAwayAndBackAtEachEdge) {
         injector.key(kXShiftL, false);
         EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
         EXPECT_TRUE(waiter->waitFor(atShown)) << "not back where it was";
+        client.reset();
+        ASSERT_TRUE(waiter->waitFor([&] { return !system->window(window->wid); }))
+            << "the xterm never closed";
+    }
+}
+
+// However the pointer moves (warps as `xdotool mousemove` and remote desktops make them, XTest
+// absolute steps, relative steps), leaving the slid window parks it and the edge reveals it.
+TEST_F(SlideDisplayTest, EveryKindOfPointerStepParksAndRevealsTheWindow) {
+    enum class Step { warp, absolute, relative };
+    const QRectF screen = system->screens().front().frame;
+    for (const Step kind : {Step::warp, Step::absolute, Step::relative}) {
+        const char* name = kind == Step::warp ? "warp" : kind == Step::absolute ? "absolute" : "relative";
+        SCOPED_TRACE(name);
+        auto window = openXterm(QString("vl-slide-step-") + name, 500, 150);
+        ASSERT_TRUE(window) << "the xterm never showed";
+        QRectF at = window->bounds;
+        at.moveLeft(screen.left() + 5);
+        system->setFrame(window->wid, at);
+        ASSERT_TRUE(waiter->waitFor([&] {
+            const auto f = frame(window->wid);
+            return f && nearRect(*f, at, 2);
+        })) << "the xterm was not put at its edge";
+        const QRectF shown = *frame(window->wid);
+        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
+        injector.key(kXShiftL, true);
+        injector.tap(kXSpace);
+        injector.key(kXShiftL, false);
+        ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000))
+            << "shortcut not seen";
+
+        // Steps towards a point, then small ones around it until the condition holds (the tap
+        // hands on at most one plain move per "slideDelay").
+        const auto stepUntil = [&](QPoint target, const std::function<bool()>& condition) {
+            int turn = 0;
+            return waiter->waitFor([&] {
+                const QPointF now = system->pointerLocation();
+                QPoint by(std::clamp(target.x() - int(now.x()), -60, 60),
+                          std::clamp(target.y() - int(now.y()), -60, 60));
+                if (by.isNull()) by = QPoint(0, turn++ % 2 ? 1 : -1);
+                const QPoint to = now.toPoint() + by;
+                if (kind == Step::warp) injector.warpTo(to.x(), to.y());
+                if (kind == Step::absolute) injector.moveTo(to.x(), to.y());
+                if (kind == Step::relative) injector.moveBy(by.x(), by.y());
+                return condition();
+            });
+        };
+        const auto parked = [&] {
+            const auto f = frame(window->wid);
+            return f && f->intersected(screen).width() <= 40 && !monitor->hiddenWindows().empty() &&
+                   SlideGeometry::isHidden(*monitor->hiddenWindows()[0], *f);
+        };
+        const auto atShown = [&] {
+            const auto f = frame(window->wid);
+            return f && std::abs(f->x() - shown.x()) <= 2 && std::abs(f->y() - shown.y()) <= 2;
+        };
+        EXPECT_TRUE(stepUntil(QPoint(900, 400), parked)) << "not parked";
+        EXPECT_TRUE(stepUntil(QPoint(0, int(shown.center().y())), atShown)) << "not revealed";
+
+        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
+        injector.key(kXShiftL, true);
+        injector.tap(kXSpace);
+        injector.key(kXShiftL, false);
+        EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
         client.reset();
         ASSERT_TRUE(waiter->waitFor([&] { return !system->window(window->wid); }))
             << "the xterm never closed";

@@ -51,7 +51,7 @@ TEST(AppStart, OneCopyPerDisplayAndASecondStartSaysOneRuns) {
     VL_REQUIRE_DISPLAY();
     QTemporaryDir sharedTemp; // the fallback runtime folder lies under it
     const auto shareTemp = [&](RunningApp& app) {
-        app.setEnvironment("XDG_RUNTIME_DIR", std::nullopt);
+        app.removeEnvironment("XDG_RUNTIME_DIR");
         app.setEnvironment("TMPDIR", sharedTemp.path());
     };
     RunningApp first;

@@ -200,7 +200,7 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
 
 // Each row is clicked with the pointer in the real menu, as a user does. Left out: Quit,
 // Share (tells its result in a modal alert), and the rows that hand an address to the
-// desktop's browser (feedback, privacy: disabled without an address anyway).
+// desktop's browser (feedback, privacy: left out without an address anyway).
 TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
     VL_REQUIRE_DISPLAY();
     RunningApp app;

@@ -235,3 +235,51 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << output.toStdString();
 }
+
+// On a scaled desktop (Qt's points are 1.5 or 2 of the desktop's pixels) a click on the
+// launcher's own blank space near its lower-right corner keeps it open; a click outside still
+// hides it.
+TEST(LauncherWindowApp, ClicksInsideAndOutsideAreToldApartOnAScaledDesktop) {
+    VL_REQUIRE_DISPLAY();
+    for (const char* scale : {"1.5", "2"}) {
+        SCOPED_TRACE(scale);
+        test::RunningApp app;
+        app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        auto x = x11::XConnection::open();
+        ASSERT_NE(x, nullptr);
+        const QRect screen = rootRect(*x);
+        // A second launch opens the launcher.
+        ASSERT_TRUE(app.launchAgain()) << app.output().toStdString();
+        std::optional<FoundWindow> launcher;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                launcher = launcherWindow(*x);
+                return launcher.has_value();
+            },
+            5000))
+            << app.output().toStdString();
+        // Where it settles: it may still grow or move as its content lays out.
+        QRect placed;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                settleFor(200);
+                const auto now = launcherWindow(*x);
+                if (!now) return false;
+                const bool same = now->rect == placed;
+                placed = now->rect;
+                return same;
+            },
+            5000));
+
+        click(*x, placed.bottomRight() - QPoint(20, 20), 1);
+        settleFor(800);
+        EXPECT_TRUE(launcherWindow(*x)) << "a click inside hid the launcher";
+
+        const QPoint outside = placed.left() > 20 ? QPoint(5, screen.height() / 2)
+                                                  : QPoint(screen.width() - 5, screen.height() - 5);
+        click(*x, outside, 1);
+        EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << app.output().toStdString();
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
+}
