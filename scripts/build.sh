@@ -14,7 +14,8 @@ extra=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DCMAKE_BUILD_TYP
 case "${VL_SANITIZE:-0}" in
     1 | address)
         build="$root/build-asan"
-        extra=(-DVL_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+        extra=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVL_SANITIZE=ON
+            -DCMAKE_BUILD_TYPE=RelWithDebInfo)
         ;;
     thread)
         build="$root/build-tsan"

@@ -6,8 +6,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 build="$("$root/scripts/build.sh")"
-if [[ "${VL_SANITIZE:-0}" == "thread" ]]; then
-    export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-fi
+case "${VL_SANITIZE:-0}" in
+    1 | address)
+        # A report of undefined behaviour ends the process that made it, so its test fails like one
+        # of AddressSanitizer's. Reports from libraries are left out by library (scripts/*.supp).
+        export ASAN_OPTIONS="suppressions=$root/scripts/asan.supp ${ASAN_OPTIONS:-}"
+        export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
+        export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+        ;;
+    thread)
+        export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+        ;;
+esac
 cd "$build"
 "$root/scripts/with-desktop.sh" "$root/scripts/ctest-all.sh" "$@"

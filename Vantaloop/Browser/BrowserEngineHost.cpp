@@ -83,8 +83,9 @@ void BrowserEngineHost::shutdown() {
     engine_.reset();
     up_ = false;
     proxy_.reset();
-    // The module stays mapped: the engine's own threads may still run its code.
-    if (module_) (void)module_.release();
+    // The module stays mapped (the engine's own threads may still run its code): only unload()
+    // would unmap it, not the end of the object that loaded it.
+    module_.reset();
 }
 
 void BrowserEngineHost::setModulePath(const QString& path) {

@@ -39,8 +39,19 @@ BrowserWindowController::~BrowserWindowController() {
     if (window_) {
         registry_.forgetWindowNumber(number_);
         if (view_) view_->dismantle();
-        delete window_;
+        delete releaseWindow();
     }
+}
+
+BrowserWindow* BrowserWindowController::releaseWindow() {
+    // Neither the filter nor a pointer of ours may meet the window while it is destroyed: by
+    // then it is only a plain widget, and the events its end sends (children removed, hidden)
+    // would reach the filter, which reads the pointer.
+    BrowserWindow* window = window_;
+    window->removeEventFilter(this);
+    window_ = nullptr;
+    view_ = nullptr;
+    return window;
 }
 
 void BrowserWindowController::observeScreens() {
@@ -187,9 +198,7 @@ void BrowserWindowController::windowWillClose() {
     removeEventMonitors();
     if (view_) view_->dismantle();
     registry_.forgetWindowNumber(number_);
-    window_->removeEventFilter(this);
-    window_->deleteLater();
-    window_ = nullptr;
+    releaseWindow()->deleteLater();
     number_ = 0;
     registry_.controllerClosed(url_); // releases this controller later
 }
@@ -298,6 +307,15 @@ bool BrowserWindowController::handleKeyPress(QWidget* target, int key, Qt::Keybo
     return false;
 }
 
+QWidget* BrowserWindowController::ourWidget(const QObject* watched) {
+    // Found by address alone: the application-wide filter also sees the page engine's own objects
+    // (built without type information) and objects in the middle of their destruction, and
+    // nothing may be called on those.
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget == watched) return widget;
+    return nullptr;
+}
+
 bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
         switch (event->type()) {
@@ -322,27 +340,26 @@ bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (!monitoring_) return false;
-    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton || press->button() == Qt::RightButton)
-            handleLocalPress(static_cast<QWidget*>(watched));
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (!press && !key) return false;
+    QWidget* widget = ourWidget(watched);
+    if (!widget) return false;
+    if (press) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) handleLocalPress(widget);
         return false; // always delivered
     }
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
-        watched->isWidgetType()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->window() != window_) return false;
-        const bool ours = key->key() == Qt::Key_Escape ||
-                          (key->key() == Qt::Key_W && (key->modifiers() & Qt::ControlModifier));
-        if (!ours) return false;
-        if (event->type() == QEvent::ShortcutOverride) {
-            event->accept(); // the press comes next, as a key press
-            return true;
-        }
-        return handleKeyPress(widget, key->key(), key->modifiers());
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (widget->window() != window_) return false;
+    const bool ours = keyEvent->key() == Qt::Key_Escape ||
+                      (keyEvent->key() == Qt::Key_W && (keyEvent->modifiers() & Qt::ControlModifier));
+    if (!ours) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept(); // the press comes next, as a key press
+        return true;
     }
-    return false;
+    return handleKeyPress(widget, keyEvent->key(), keyEvent->modifiers());
 }
 
 } // namespace vl

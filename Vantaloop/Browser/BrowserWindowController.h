@@ -79,6 +79,10 @@ private:
     void installEventMonitors();
     void removeEventMonitors();
     void windowWillClose();
+    // Takes the window from the controller before it goes; the caller deletes it.
+    BrowserWindow* releaseWindow();
+    // The widget of ours that `watched` is, if it is one.
+    static QWidget* ourWidget(const QObject* watched);
     void windowNumberChanged();
     void applyFrame(const QRectF& frame);
     void frameChanged();

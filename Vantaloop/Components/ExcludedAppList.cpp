@@ -117,6 +117,7 @@ QList<QAbstractButton*> ExcludedAppList::rowButtons() const {
 void ExcludedAppList::setEntries(const QList<ExcludedAppEntry>& apps) {
     if (listHolder_) {
         cardLayout_->removeWidget(listHolder_);
+        listHolder_->hide();        // until deleted it would draw under the new list
         listHolder_->deleteLater(); // a row's own click may have led here
         listHolder_ = nullptr;
         scroll_ = nullptr;

@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
+#include "Platform/WindowSystem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,7 +11,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vl {
 
@@ -31,7 +37,103 @@ protected:
 private:
     std::function<void()> onClose_;
 };
+
+// The frame the window manager adds around a window not framed yet: a title bar and thin borders.
+constexpr QMargins assumedFrame(6, 32, 6, 6);
+
+QMargins frameOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (!window->isVisible() || frame == inner) return assumedFrame;
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The size a page asks for: its preferred width, and at that width the height its layout needs.
+QSize wantedSize(const QWidget* page) {
+    QSize size = page->sizeHint().expandedTo(page->minimumSizeHint()).expandedTo(page->minimumSize());
+    size = size.boundedTo(page->maximumSize());
+    if (page->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), page->heightForWidth(size.width())));
+    return size;
+}
+
+// Holds the page and asks for the page's whole size, so that the window opens showing all of
+// it; a page larger than the screen's work area scrolls. When the page grows later (a tab, a
+// new row), the window grows with it as far as the work area allows.
+class PageScrollArea final : public QScrollArea {
+public:
+    PageScrollArea(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+        setObjectName("pageScrollArea");
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // Pages have a set width that the window always gives them: only the height scrolls.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidget(page);
+        viewport()->setAutoFillBackground(false);
+        page->installEventFilter(this);
+        wanted_ = wantedSize(page);
+    }
+    QSize sizeHint() const override { return widget() ? wantedSize(widget()) : QScrollArea::sizeHint(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && !refitQueued_) {
+            refitQueued_ = true;
+            QTimer::singleShot(0, this, [this] {
+                refitQueued_ = false;
+                growToPage();
+            });
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    void growToPage() {
+        if (!widget()) return;
+        const QSize wanted = wantedSize(widget());
+        const bool grew = wanted.height() > wanted_.height() || wanted.width() > wanted_.width();
+        wanted_ = wanted;
+        if (grew) fitToPage(window(), window()->screen(), true);
+    }
+
+    QSize wanted_;
+    bool refitQueued_ = false;
+};
 } // namespace
+
+void fitToPage(QWidget* window, QScreen* screen, bool growOnly) {
+    if (!window) return;
+    auto* area = window->findChild<QScrollArea*>("pageScrollArea");
+    if (!area || !area->widget()) {
+        window->adjustSize(); // not a holder's window: its own size hint
+        return;
+    }
+    if (!screen) screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    window->ensurePolished();
+    if (window->layout()) window->layout()->activate();
+    const QMargins frame = frameOf(window);
+    const QRect work = screen->availableGeometry().marginsRemoved(frame);
+    // The window's margins around the scroll area.
+    const QMargins margins = window->layout() ? window->layout()->contentsMargins() : QMargins();
+    QSize size = wantedSize(area->widget()) +
+                 QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    if (size.height() > work.height()) size = QSize(size.width() + bar, work.height());
+    size.setWidth(std::min(size.width(), work.width()));
+    if (growOnly) size = size.expandedTo(window->size()).boundedTo(work.size());
+    if (window->isVisible() && size == window->size()) return;
+    window->resize(size);
+    if (!window->isVisible()) return;
+    // Kept inside the work area: a window that grew past its bottom or right edge moves back in.
+    QRect placed(window->pos() + QPoint(frame.left(), frame.top()), size);
+    placed.moveRight(std::min(placed.right(), work.right()));
+    placed.moveBottom(std::min(placed.bottom(), work.bottom()));
+    placed.moveLeft(std::max(placed.left(), work.left()));
+    placed.moveTop(std::max(placed.top(), work.top()));
+    window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+}
 
 SettingsWindowHolder::SettingsWindowHolder(QString source, QString titleKey, PageFactory page)
     : source_(std::move(source)), titleKey_(std::move(titleKey)), page_(std::move(page)) {}
@@ -45,9 +147,7 @@ void SettingsWindowHolder::show() {
     NotificationCenter::shared().post(
         "FunctionExecuted", {{"source", source_.isEmpty() ? localized(titleKey_) + "Setting" : source_}});
     if (window_) {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
+        bringBack(window_);
         return;
     }
     auto* window = new HolderWindow([this] {
@@ -56,16 +156,35 @@ void SettingsWindowHolder::show() {
     });
     window->setWindowTitle(localized(titleKey_) + " - " + QApplication::applicationName());
     auto* layout = new QVBoxLayout(window);
-    if (page_) layout->addWidget(page_(window));
-    window->resize(480, 320);
+    // The page's factory may set the window's margins; the page goes into the scroll area after.
+    QWidget* page = page_ ? page_(window) : new QWidget(window);
+    layout->addWidget(new PageScrollArea(page, window));
+    // The window takes the size fitToPage gives it: a layout would hold it at the page's minimum.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     window_ = window;
     prepareWindow(window);
+    fitToPage(window, QGuiApplication::screenAt(QCursor::pos()));
     presentCenteredUnderPointer(window);
 }
 
 void presentCenteredUnderPointer(QWidget* window) {
-    if (auto* screen = QGuiApplication::screenAt(QCursor::pos()))
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    // The frame, title bar included, is centred in the work area.
+    if (auto* screen = QGuiApplication::screenAt(QCursor::pos())) {
+        const QRect framed = QRect(QPoint(0, 0), window->size()).marginsAdded(frameOf(window));
+        window->move(screen->availableGeometry().center() - QPoint(framed.width(), framed.height()) / 2);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void bringBack(QWidget* window) {
+    if (!window) return;
+    // A window left on another workspace comes to this one, before it is mapped again.
+    if (window->testAttribute(Qt::WA_WState_Created) && window->isVisible())
+        WindowSystem::shared()->moveToCurrentDesktop(WindowNumber(window->winId()));
+    // Raising and activating leave a minimised window minimised: mapping it again restores it.
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QScreen;
+
 namespace vl {
 
 // Owns one settings window: builds it on show (bringing an existing one to the front),
@@ -34,6 +36,15 @@ private:
     PageFactory page_;
     QPointer<QWidget> window_;
 };
+
+// Sizes a holder's window to what its page asks for, within the work area of the screen
+// (the page scrolls beyond it); with growOnly the window only ever grows. Any other window
+// takes its own size hint.
+void fitToPage(QWidget* window, QScreen* screen, bool growOnly = false);
+
+// Brings an existing window back in front of the user: un-minimised, on the current workspace,
+// raised and active.
+void bringBack(QWidget* window);
 
 // Centres the window on the screen under the pointer, shows it in front and activates it.
 void presentCenteredUnderPointer(QWidget* window);

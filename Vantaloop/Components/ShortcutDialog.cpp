@@ -6,6 +6,7 @@
 #include "Components/KitStyle.h"
 #include "Components/PillTextButton.h"
 #include "Components/ShortcutButton.h"
+#include "Components/TextTone.h"
 #include "Platform/InputEvent.h"
 
 #include <QGuiApplication>
@@ -46,9 +47,7 @@ ShortcutDialog::ShortcutDialog(const QString& title, const QString& description,
         descriptionLabel->setFont(kit::systemFont(12));
         descriptionLabel->setAlignment(Qt::AlignCenter);
         descriptionLabel->setWordWrap(true);
-        QPalette quiet = descriptionLabel->palette();
-        quiet.setColor(QPalette::WindowText, kit::secondary(this));
-        descriptionLabel->setPalette(quiet);
+        kit::setTextTone(descriptionLabel, kit::TextTone::secondary);
         heading->addWidget(descriptionLabel);
     }
     layout->addLayout(heading);

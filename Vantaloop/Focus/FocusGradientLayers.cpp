@@ -2,6 +2,7 @@
 
 #include "Base/AppIdentity.h"
 #include "Base/OwnWindowRegistry.h"
+#include "Focus/FocusStill.h"
 #include "Platform/OverlayStacking.h"
 
 #include <QBackingStore>
@@ -52,8 +53,8 @@ QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, 
 namespace {
 
 // Overlays of the same screen and look draw the same layers: one copy of each is kept for all.
-QImage sharedLayerImage(QSize size, const std::vector<QColor>& palette, int index,
-                        const MovingGradientLook& look) {
+// Main thread only; the images themselves are computed on the worker.
+struct LayerImages {
     struct Entry {
         QSize size;
         QRgb colour;
@@ -61,15 +62,21 @@ QImage sharedLayerImage(QSize size, const std::vector<QColor>& palette, int inde
         MovingGradientLook look;
         QImage image;
     };
-    static std::vector<Entry> kept;
-    const QRgb colour = palette[std::size_t(index)].rgba();
-    for (const Entry& e : kept)
-        if (e.size == size && e.colour == colour && e.index == index && e.look == look) return e.image;
-    QImage image = movingGradientLayerImage(size, palette, index, look);
-    kept.insert(kept.begin(), {size, colour, index, look, image});
-    if (kept.size() > palette.size() * 2) kept.pop_back(); // this look and the one before
-    return image;
-}
+    static std::vector<Entry>& kept() {
+        static std::vector<Entry> entries;
+        return entries;
+    }
+    static const QImage* find(QSize size, QRgb colour, int index, const MovingGradientLook& look) {
+        for (const Entry& e : kept())
+            if (e.size == size && e.colour == colour && e.index == index && e.look == look) return &e.image;
+        return nullptr;
+    }
+    static void keep(Entry entry, std::size_t paletteSize) {
+        if (find(entry.size, entry.colour, entry.index, entry.look)) return;
+        kept().insert(kept().begin(), std::move(entry));
+        if (kept().size() > paletteSize * 2) kept().pop_back(); // this look and the one before
+    }
+};
 
 } // namespace
 
@@ -147,11 +154,35 @@ void FocusGradientLayers::show(const MovingGradientLook& look) {
     if (!drawn_ || !(look == look_)) {
         look_ = look;
         drawn_ = true;
-        for (std::size_t i = 0; i < layers_.size(); ++i)
-            layers_[i]->setImage(sharedLayerImage(screen_.size(), palette_, int(i), look_));
+        drawLayers();
     }
     sendOpacities(true);
     updateVisibility();
+}
+
+// Each step of an opacity slider is a new look: the screen-sized images are computed off the
+// interface thread, and a layer keeps what it shows until its new image is in. An answer for a
+// look that was replaced meanwhile is kept for later but not shown.
+void FocusGradientLayers::drawLayers() {
+    const int request = ++drawRequest_;
+    const QSize size = screen_.size();
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        const int index = int(i);
+        const QRgb colour = palette_[i].rgba();
+        if (const QImage* kept = LayerImages::find(size, colour, index, look_)) {
+            layers_[i]->setImage(*kept);
+            continue;
+        }
+        FocusStillWork::run(
+            [size, palette = palette_, index, look = look_] {
+                return movingGradientLayerImage(size, palette, index, look);
+            },
+            &context_,
+            [this, request, size, colour, index, look = look_, count = palette_.size()](QImage image) {
+                LayerImages::keep({size, colour, index, look, image}, count);
+                if (request == drawRequest_) layers_[std::size_t(index)]->setImage(std::move(image));
+            });
+    }
 }
 
 void FocusGradientLayers::clear() {
@@ -223,6 +254,13 @@ std::vector<WindowNumber> FocusGradientLayers::numbers() const {
     std::vector<WindowNumber> result;
     for (const auto& layer : layers_)
         result.push_back(layer->number);
+    return result;
+}
+
+std::vector<QImage> FocusGradientLayers::images() const {
+    std::vector<QImage> result;
+    for (const auto& layer : layers_)
+        result.push_back(layer->image);
     return result;
 }
 

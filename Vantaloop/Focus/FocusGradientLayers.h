@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QObject>
 #include <QRect>
 
 #include <memory>
@@ -59,6 +60,8 @@ public:
     void placeBelow(WindowNumber anchor);
 
     std::vector<WindowNumber> numbers() const;
+    // What each layer shows (null until its first image is in).
+    std::vector<QImage> images() const;
     // The opacity each layer window was last given.
     std::vector<double> opacities() const;
     // Opacities sent to the window system since the start.
@@ -67,6 +70,7 @@ public:
 private:
     class Layer;
     void sendOpacities(bool always);
+    void drawLayers();
     void updateVisibility();
 
     QRect screen_;
@@ -81,6 +85,8 @@ private:
     double overall_ = 1;
     WindowNumber anchor_ = 0;
     int opacityWrites_ = 0;
+    int drawRequest_ = 0;
+    QObject context_; // answers from the worker are dropped once the layers are gone
 };
 
 } // namespace vl

@@ -33,7 +33,22 @@ struct FocusOverlayWin::Overlay {
     int stillRequest = 0;      // counts the reads asked for, so a late one is dropped
 };
 
-FocusOverlayWin::FocusOverlayWin() = default;
+FocusOverlayWin::FocusOverlayWin() {
+    // The application object's end runs this before it takes the remaining widgets down, so the
+    // overlays still held then (shown, fading, kept for reuse) are freed while that is safe.
+    qAddPostRoutine([] { shared().dropWindows(); });
+}
+
+void FocusOverlayWin::dropWindows() {
+    isShowing_ = false;
+    stillTimer_.reset();
+    contentTimer_.reset();
+    current_.reset();
+    next_.reset();
+    fading_.clear();
+    spare_.clear();
+    fadingOutCount_ = 0;
+}
 
 FocusOverlayWin::~FocusOverlayWin() {
     // Past the application's end the windows can no longer be destroyed safely: leave them.
@@ -342,10 +357,8 @@ void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowDa
         show(front, frontToBack); // moved to another screen: a new overlay there
         return;
     }
-    if (!current_->still.isNull() && !current_->stillPending) {
-        // Taken while the cut-out still stands at the old place, which shows real pixels now.
-        setStill(*current_, stillFor(current_->screen, frontToBack));
-    }
+    // Copied while the cut-out still stands at the old place, which shows real pixels now.
+    retakeStill(*current_, frontToBack);
     current_->front = front;
     cutOut(*current_);
 }
@@ -413,10 +426,9 @@ FocusOverlayWin::takeOverlay(const ScreenRect& screen, bool translucent, const Q
 bool FocusOverlayWin::retarget(Overlay& overlay, const WindowData& front,
                                const std::vector<WindowData>& frontToBack) {
     overlay.window->view()->restart();
-    // Read while this overlay still stands behind the earlier window (a first picture still on
+    // Copied while this overlay still stands behind the earlier window (a first picture still on
     // its way was copied before the overlay showed, so it holds).
-    if (!overlay.still.isNull() && !overlay.stillPending)
-        setStill(overlay, stillFor(overlay.screen, frontToBack));
+    retakeStill(overlay, frontToBack);
     overlay.front = front;
     cutOut(overlay);
     return overlay.window->placeBelow(anchorOf(front));
@@ -493,27 +505,46 @@ void FocusOverlayWin::release(std::unique_ptr<Overlay> overlay, double duration,
                [finish](QWidget&) { finish(); });
 }
 
-QImage FocusOverlayWin::stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const {
-    auto stacking = OverlayStacking::shared();
-    const QRect area = screen.frame.toAlignedRect();
-    if (!current_ || current_->still.isNull() || !(current_->screen == screen) ||
-        !current_->window->isOnScreen())
-        return toImage(stacking->grabScreen(area));
-    // The screen shows the earlier overlay's dimmed picture except where windows stand above it:
-    // only that part is read again.
-    std::vector<QRectF> bounds;
-    std::optional<std::size_t> coveredIndex;
-    for (std::size_t i = 0; i < frontToBack.size(); ++i) {
-        bounds.push_back(frontToBack[i].bounds);
-        if (!coveredIndex && frontToBack[i].wid == current_->front.wid) coveredIndex = i;
+void FocusOverlayWin::retakeStill(Overlay& overlay, const std::vector<WindowData>& frontToBack) {
+    if (overlay.still.isNull() || overlay.stillPending) return;
+    const QRect area = overlay.screen.frame.toAlignedRect();
+    const QRect whole(QPoint(0, 0), area.size());
+    // The screen shows the overlay's dimmed picture except where windows stand above it: only
+    // that part is read again (all of it when the overlay is off the screen).
+    QRegion live(whole);
+    if (overlay.window->isOnScreen()) {
+        std::vector<QRectF> bounds;
+        std::optional<std::size_t> coveredIndex;
+        for (std::size_t i = 0; i < frontToBack.size(); ++i) {
+            bounds.push_back(frontToBack[i].bounds);
+            if (!coveredIndex && frontToBack[i].wid == overlay.front.wid) coveredIndex = i;
+        }
+        live = liveRegion(overlay.front.bounds, bounds, coveredIndex)
+                   .translated(-area.topLeft())
+                   .intersected(whole);
     }
-    const QRegion live = liveRegion(current_->front.bounds, bounds, coveredIndex)
-                             .translated(-area.topLeft())
-                             .intersected(QRect(QPoint(0, 0), area.size()));
     const QRect part = live.boundingRect();
-    if (part.isEmpty()) return current_->still;
-    return composeStill(toImage(stacking->grabScreen(part.translated(area.topLeft()))), part.topLeft(),
-                        current_->still, live);
+    if (part.isEmpty()) return;
+    // Copied now, as the screen shows it; read and put into the picture on the worker.
+    auto snapshot = OverlayStacking::shared()->snapshotScreen(part.translated(area.topLeft()));
+    auto pixels = std::make_shared<QImage>();
+    const QPoint at = part.topLeft();
+    Overlay* raw = &overlay;
+    FocusStillWork::run(
+        [snapshot, pixels, at, earlier = overlay.still, live] {
+            *pixels = toImage(snapshot());
+            return composeStill(*pixels, at, earlier, live);
+        },
+        this,
+        [this, raw, request = overlay.stillRequest, generation = stillGeneration_, at, live,
+         pixels](QImage composed) {
+            // Only onto the picture of the same use of the overlay; one replaced meanwhile (content,
+            // another read) takes these pixels over what it holds now.
+            if (raw != current_.get() && raw != next_.get()) return;
+            if (raw->stillRequest != request || raw->still.isNull()) return;
+            if (generation != stillGeneration_) composed = composeStill(*pixels, at, raw->still, live);
+            setStill(*raw, std::move(composed));
+        });
 }
 
 void FocusOverlayWin::takeWholeStill(Overlay& overlay) {

@@ -88,6 +88,8 @@ public:
 private:
     struct Overlay;
     FocusOverlayWin();
+    // Frees every overlay at once, with no fade and nothing told to the window system.
+    void dropWindows();
 
     bool makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
     // A hidden window kept for that screen and kind, else a new one.
@@ -102,7 +104,9 @@ private:
     void fadeOut(bool slow);
     // Fades the overlay to 0, then takes it off screen and lets it go.
     void release(std::unique_ptr<Overlay> overlay, double duration, bool counted);
-    QImage stillFor(const ScreenRect& screen, const std::vector<WindowData>& frontToBack) const;
+    // Reads the overlay's picture again where the screen shows real pixels over it (the cut-out,
+    // windows above it) before it moves; copied now, read and put in on the worker.
+    void retakeStill(Overlay& overlay, const std::vector<WindowData>& frontToBack);
     // Copies the whole screen now (before the overlay shows) and reads it on the worker; the
     // overlay shows a plain dim until the picture is in.
     void takeWholeStill(Overlay& overlay);

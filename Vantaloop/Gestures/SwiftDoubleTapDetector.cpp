@@ -8,21 +8,38 @@ std::optional<SwiftShortcut> SwiftDoubleTapDetector::handleKeyEvent(EventType ty
                                                                     std::uint64_t flags, double now) {
     if (type == EventType::FlagsChanged) return handleFlagsChanged(flags, now);
     if (type == EventType::KeyUp && keyCode == escapeKeyCode) return handleEscapeKeyUp(now);
-    // Auto-repeats count as key-downs; an Escape key-down and other key-ups change nothing.
-    if (type == EventType::KeyDown && keyCode != escapeKeyCode) handleOtherKeyDown(now);
+    if (type != EventType::KeyDown) return std::nullopt; // other key-ups change nothing
+    // Auto-repeats count as key-downs; an Escape key-down cancels no tap, but with a modifier
+    // held it makes a chord of them.
+    if (keyCode != escapeKeyCode) {
+        handleOtherKeyDown(now);
+        return std::nullopt;
+    }
+    if (heldFlags_ != 0) chord_ = escapeChord_ = true;
+    escapeDown_ = true;
     return std::nullopt;
 }
 
 std::optional<SwiftShortcut> SwiftDoubleTapDetector::handleFlagsChanged(std::uint64_t flags, double now) {
+    std::uint64_t held = 0;
+    for (SwiftShortcut modifier : kSwiftWatchedModifiers)
+        held |= flags & flagBit(modifier);
+    if (held & ~heldFlags_) {
+        // A modifier pressed alone starts afresh; one pressed beside another key makes a chord.
+        chord_ = heldFlags_ != 0 || escapeDown_;
+        if (escapeDown_) escapeChord_ = true;
+    }
+    heldFlags_ = held;
+
     for (SwiftShortcut modifier : kSwiftWatchedModifiers) {
         const bool pressed = (flags & flagBit(modifier)) != 0;
         if (!modifierKeyStates_[slot(modifier)]) {
             if (pressed) handleModifierDown(modifier);
-        } else if (!pressed) {
+        } else if (!pressed && !chord_) {
             const double first = modifierKeyTimestamps_[slot(modifier)];
             if (!otherKeyPressed_ && lastWindowShortcut_ == modifier && detection_() > now - first)
                 return modifier; // the rest of this event is not looked at
-            // A release is recorded even after another key, so it can start the next pair.
+            // A lone press after typing is recorded, so it can start the next pair.
             modifierKeyTimestamps_[slot(modifier)] = now;
             lastWindowShortcut_ = modifier;
         }
@@ -36,6 +53,9 @@ std::optional<SwiftShortcut> SwiftDoubleTapDetector::handleFlagsChanged(std::uin
 }
 
 std::optional<SwiftShortcut> SwiftDoubleTapDetector::handleEscapeKeyUp(double now) {
+    const bool chord = escapeChord_;
+    escapeDown_ = escapeChord_ = false;
+    if (chord) return std::nullopt; // the tap pending before the chord was cleared with it
     const double first = modifierKeyTimestamps_[slot(SwiftShortcut::escape)];
     if (isEscapeDoubleTap(first, now)) return SwiftShortcut::escape;
     modifierKeyTimestamps_[slot(SwiftShortcut::escape)] = now;
@@ -44,6 +64,8 @@ std::optional<SwiftShortcut> SwiftDoubleTapDetector::handleEscapeKeyUp(double no
 }
 
 void SwiftDoubleTapDetector::handleOtherKeyDown(double) {
+    if (heldFlags_ != 0) chord_ = true;
+    if (escapeDown_) escapeChord_ = true;
     otherKeyPressed_ = true;
     lastWindowShortcut_.reset();
     modifierKeyTimestamps_.fill(noTap);

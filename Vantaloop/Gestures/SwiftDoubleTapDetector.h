@@ -14,7 +14,9 @@ namespace vl {
 // Recognises two taps of the same modifier (Command, Control, Option, Shift) or of Escape,
 // the second following the first by less than the detection time, with no other key pressed
 // in between. A modifier tap is its release while it was held on its own; an Escape tap is
-// its key-up. Pure state over the times it is given; it never sees or swallows the event.
+// its key-up after a press made with no modifier held. The release of a chord (a modifier
+// with another key or modifier) is no tap. Pure state over the times it is given; it never
+// sees or swallows the event.
 class SwiftDoubleTapDetector {
 public:
     static constexpr std::uint16_t escapeKeyCode = 53;
@@ -55,6 +57,14 @@ private:
     std::array<bool, 6> modifierKeyStates_{};
     std::optional<SwiftShortcut> lastWindowShortcut_;
     bool otherKeyPressed_ = false;
+    // The watched modifier bits held at the last flags change.
+    std::uint64_t heldFlags_ = 0;
+    // Another key or modifier went down while a modifier was held: the modifiers held now
+    // form a chord and their releases are no taps. Cleared when a modifier goes down alone.
+    bool chord_ = false;
+    bool escapeDown_ = false;
+    // Escape went down with a modifier held, or another key went down while Escape was held.
+    bool escapeChord_ = false;
 };
 
 } // namespace vl

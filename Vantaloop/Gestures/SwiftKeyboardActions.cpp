@@ -7,6 +7,8 @@
 #include "Input/Windows/SwiftManager.h"
 #include "Input/Windows/WindowFind.h"
 
+#include <functional>
+
 namespace vl {
 
 namespace {
@@ -98,20 +100,25 @@ void SwiftKeyboardMonitor::performAction(SwiftShortcut shortcut) {
         return;
     }
 
-    // Window actions: announced even when nothing is bound to the shortcut.
-    postFunctionExecuted();
-    resetState();
+    // Window actions. A shortcut bound to nothing is not announced (that would hide the
+    // launcher and the switcher for a key the user never bound); its pair still ends.
+    std::function<void()> action;
     auto& windows = SwiftManager::shared();
     if (bound(SwiftKeyboardAction::minimize, shortcut))
-        windows.minimizeWindow();
+        action = [&windows] { windows.minimizeWindow(); };
     else if (bound(SwiftKeyboardAction::restore, shortcut))
-        windows.restoreMinimizedWindow();
+        action = [&windows] { windows.restoreMinimizedWindow(); };
     else if (bound(SwiftKeyboardAction::maximize, shortcut))
-        windows.maximizeWindow(std::nullopt, SwiftKeyboard::maximizeMode());
+        action = [&windows] { windows.maximizeWindow(std::nullopt, SwiftKeyboard::maximizeMode()); };
     else if (bound(SwiftKeyboardAction::close, shortcut))
-        windows.closeWindow(std::nullopt, SwiftKeyboard::closeMode());
-    else
+        action = [&windows] { windows.closeWindow(std::nullopt, SwiftKeyboard::closeMode()); };
+    if (!action) {
+        resetState();
         return;
+    }
+    postFunctionExecuted();
+    resetState();
+    action();
     prune();
 }
 

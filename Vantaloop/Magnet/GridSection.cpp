@@ -6,6 +6,7 @@
 #include "Components/KitStyle.h"
 #include "Components/SettingsCard.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -179,6 +180,11 @@ bool GridSection::anyEnabled() const {
     for (const auto& [type, selector] : selectors_)
         if (selector->isSelected()) return true;
     return false;
+}
+
+void GridSection::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) refresh();
 }
 
 void GridSection::refresh() {

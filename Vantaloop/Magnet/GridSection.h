@@ -82,6 +82,10 @@ public:
     QLabel* statusLabel() const { return status_; }
     QLabel* nameLabel(GridType type) const { return names_.at(type); }
 
+protected:
+    // The secondary texts follow the theme.
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
 

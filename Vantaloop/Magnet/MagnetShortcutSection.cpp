@@ -5,6 +5,7 @@
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsCard.h"
 #include "Components/ShortcutKeyLabel.h"
+#include "Components/TextTone.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,9 +51,7 @@ ShortcutInfoView::ShortcutInfoView(const QString& shortcut, const QString& descr
     auto* text = new QLabel(localized("magnet.settings.shortcut_info") + description, this);
     text->setTextFormat(Qt::PlainText);
     text->setFont(kit::systemFont(fontSize));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, kit::secondary(this));
-    text->setPalette(palette);
+    kit::setTextTone(text, kit::TextTone::secondary);
     layout_->addWidget(text);
     layout_->addStretch(1);
 }
@@ -61,7 +60,8 @@ void ShortcutInfoView::setShortcut(const QString& shortcut) {
     if (shortcut == key_->text()) return;
     // The key cap sizes itself from its text: a new one replaces it in place.
     auto* replacement = new ShortcutKeyLabel(shortcut, color_, 6, 2, fontSize_, this);
-    layout_->replaceWidget(key_, replacement);
+    // The layout hands back the old cap's item, which is ours to free.
+    delete layout_->replaceWidget(key_, replacement);
     key_->deleteLater();
     key_ = replacement;
 }

@@ -261,12 +261,13 @@ void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs)
         applyToQt(settings().dataDirs, settings().themeName, true);
 }
 
-QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {
+namespace {
+// Runs `lookUp` on the worker and waits for its answer; null when the worker has stopped.
+QImage waitForWorker(std::function<QImage(IconWorker&)> lookUp) {
     auto promise = std::make_shared<std::promise<QImage>>();
     auto answer = promise->get_future();
-    const bool posted = IconWorker::shared().post([promise, nameOrPath, size, dataDirs] {
-        promise->set_value(IconWorker::shared().lookUp(nameOrPath, size, dataDirs));
-    });
+    const bool posted = IconWorker::shared().post(
+        [promise, lookUp = std::move(lookUp)] { promise->set_value(lookUp(IconWorker::shared())); });
     if (!posted) return {};
     try {
         return answer.get();
@@ -275,12 +276,26 @@ QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {
     }
 }
 
+QStringList currentDataDirs() {
+    std::lock_guard lock(settings().mutex);
+    return settings().dataDirs;
+}
+} // namespace
+
+QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs) {
+    return waitForWorker([nameOrPath, size, dataDirs](IconWorker& worker) {
+        return worker.lookUp(nameOrPath, size, dataDirs);
+    });
+}
+
+QImage loadAppIcon(const QString& desktopId, int size) {
+    return waitForWorker([desktopId, size, dataDirs = currentDataDirs()](IconWorker& worker) {
+        return worker.lookUp(worker.iconNameOf(desktopId), size, dataDirs);
+    });
+}
+
 void request(const QString& nameOrPath, int size, QObject* context, std::function<void(QImage)> done) {
-    QStringList dataDirs;
-    {
-        std::lock_guard lock(settings().mutex);
-        dataDirs = settings().dataDirs;
-    }
+    const QStringList dataDirs = currentDataDirs();
     IconWorker::shared().post(
         [nameOrPath, size, dataDirs, context = QPointer<QObject>(context), done = std::move(done)] {
             QImage image = IconWorker::shared().lookUp(nameOrPath, size, dataDirs);
@@ -289,11 +304,7 @@ void request(const QString& nameOrPath, int size, QObject* context, std::functio
 }
 
 void requestAppIcon(const QString& desktopId, int size, QObject* context, std::function<void(QImage)> done) {
-    QStringList dataDirs;
-    {
-        std::lock_guard lock(settings().mutex);
-        dataDirs = settings().dataDirs;
-    }
+    const QStringList dataDirs = currentDataDirs();
     IconWorker::shared().post(
         [desktopId, size, dataDirs, context = QPointer<QObject>(context), done = std::move(done)] {
             IconWorker& worker = IconWorker::shared();

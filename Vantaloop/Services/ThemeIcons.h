@@ -41,7 +41,11 @@ void setDesktop(std::shared_ptr<const InstalledApps> apps, QStringList dataDirs)
 // none. Waits for the worker: for other workers, not the main thread.
 QImage load(const QString& nameOrPath, int size, const QStringList& dataDirs);
 
-// The same, without waiting: `done` runs on the main thread unless `context` is gone by then.
+// The icon of the installed application with this desktop-file id, from its entry's Icon=;
+// null when it has none or is not installed. Waits for the worker: for other workers.
+QImage loadAppIcon(const QString& desktopId, int size);
+
+// The same as load, without waiting: `done` runs on the main thread unless `context` is gone by then.
 void request(const QString& nameOrPath, int size, QObject* context, std::function<void(QImage)> done);
 
 // The icon of the installed application with this desktop-file id, from its entry's Icon=,

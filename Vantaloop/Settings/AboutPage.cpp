@@ -5,6 +5,7 @@
 #include "Components/CommonButton.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Components/TextTone.h"
 #include "Services/AppSettings.h"
 #include "Services/ImageHelpers.h"
 #include "Settings/SettingRow.h"
@@ -59,11 +60,7 @@ QLabel* centredText(const QString& text, qreal size, QFont::Weight weight, bool 
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(kit::systemFont(size, weight));
-    if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kit::secondary(parent));
-        label->setPalette(palette);
-    }
+    if (secondary) kit::setTextTone(label, kit::TextTone::secondary);
     return label;
 }
 } // namespace

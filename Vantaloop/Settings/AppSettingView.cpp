@@ -3,6 +3,7 @@
 #include "Base/AppIdentity.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Components/TextTone.h"
 #include "Services/ImageHelpers.h"
 #include "Settings/AboutPage.h"
 #include "Settings/GeneralPage.h"
@@ -81,9 +82,7 @@ public:
         auto* version = new QLabel(AppIdentity::appVersion(), this);
         version->setTextFormat(Qt::PlainText);
         version->setFont(kit::systemFont(fz - 2));
-        QPalette secondary = version->palette();
-        secondary.setColor(QPalette::WindowText, kit::secondary(this));
-        version->setPalette(secondary);
+        kit::setTextTone(version, kit::TextTone::secondary);
         line->addWidget(name);
         line->addWidget(version);
         line->addStretch();

@@ -42,8 +42,7 @@ AppSettingView* AppSettingWin::view() const {
 void AppSettingWin::show(SettingsTab tab) {
     NotificationCenter::shared().post("FunctionExecuted", {{"source", "AppSetting"}});
     if (window_ && window_->isVisible()) {
-        window_->raise();
-        window_->activateWindow();
+        bringBack(window_);
         return;
     }
     if (window_) window_->deleteLater();

@@ -41,8 +41,7 @@ OnboardingView* OnboardingWin::view() const {
 
 void OnboardingWin::show(bool firstRun) {
     if (window_ && window_->isVisible()) {
-        window_->raise();
-        window_->activateWindow();
+        bringBack(window_);
         return;
     }
     if (window_) window_->deleteLater(); // a hidden window held before is replaced

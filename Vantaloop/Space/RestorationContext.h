@@ -17,6 +17,10 @@ struct RestorationContext {
     std::map<qint64, int> screenIndexMapping; // saved index -> index into sortedCurrentScreens
     std::vector<ScreenRect> sortedCurrentScreens;
     std::set<WindowNumber> usedWindows;
+    // Activated once, when the restore ends: the snapshot's front window, else (a snapshot
+    // saved before the front window was kept) the last window shown.
+    WindowNumber frontWindow = 0;
+    WindowNumber lastShown = 0;
 
     bool isUsed(WindowNumber window) const { return usedWindows.count(window) != 0; }
     void markUsed(WindowNumber window) { usedWindows.insert(window); }

@@ -271,7 +271,11 @@ void SnapshotDialog::rebuild() {
 void SnapshotDialog::rebuildList() {
     if (!listLayout_) return;
     while (auto* item = listLayout_->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
+        // Hidden now: until its deletion comes round it would still draw under the new rows.
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     QWidget* holder = listLayout_->parentWidget();

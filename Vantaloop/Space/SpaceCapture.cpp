@@ -43,6 +43,13 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
     for (const QString& appId : appIds)
         for (const LiveWindow* window : desktop.windowsOf(appId))
             windows.push_back(window);
+    // The front window: the first shown one on this desktop (the list runs front to back).
+    const LiveWindow* front = nullptr;
+    for (const LiveWindow& window : desktop.windows())
+        if (window.onCurrentDesktop && !window.minimized) {
+            front = &window;
+            break;
+        }
     for (const LiveWindow* live : windows) {
         const LiveWindow& window = *live;
         // The desktop the user is on, minimized windows included; other desktops are not
@@ -56,6 +63,7 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
         snapshot.relativeFrame = SpaceGeometry::relativeFrame(index, window.frame, sorted);
         snapshot.screenIndex = index;
         snapshot.isMinimized = window.minimized;
+        snapshot.isFront = live == front;
         space.windows.append(std::move(snapshot));
     }
     return space;

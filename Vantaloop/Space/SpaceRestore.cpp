@@ -246,8 +246,13 @@ void SpaceRestore::finish() {
         chain->done = true;
     }
     updateWaitingFor();
-    // However the run ends, the frames already set are read back (and set once more) first.
-    placement_.whenSettled([this] { emit finished(); });
+    // However the run ends, the frames already set are read back (and set once more) first;
+    // then the window that was in front comes forward, once.
+    placement_.whenSettled([this] {
+        if (const WindowNumber front = context_.frontWindow ? context_.frontWindow : context_.lastShown)
+            system_.raiseWindow(front);
+        emit finished();
+    });
 }
 
 void SpaceRestore::updateWaitingFor() {

@@ -227,7 +227,11 @@ void SpaceSettingView::confirmDelete(const SpaceTable& snapshot) {
 
 void SpaceSettingView::rebuildList() {
     while (auto* item = listLayout_->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
+        // Hidden now: until its deletion comes round it would still draw under the new rows.
+        if (auto* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
         delete item;
     }
     const QList<SpaceTable> spaces = manager_.availableSpaces();

@@ -1,6 +1,7 @@
 #include "Space/SpaceWidgets.h"
 
 #include "Components/KitStyle.h"
+#include "Components/TextTone.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -18,9 +19,7 @@ void styleLabel(QLabel* label, qreal size, bool secondary, QFont::Weight weight)
     label->setTextFormat(Qt::PlainText);
     label->setFont(kit::systemFont(size, weight));
     if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kit::secondary(label));
-        label->setPalette(palette);
+        kit::setTextTone(label, kit::TextTone::secondary);
     }
 }
 } // namespace

@@ -29,13 +29,12 @@ bool WindowPlacement::matchAndPlace(const LiveDesktop& desktop, const WindowSnap
     if (const auto target =
             SpaceGeometry::targetFrame(saved, context_.screenIndexMapping, context_.sortedCurrentScreens))
         applyFrame(*chosen, *target);
-    // A window saved minimized is left in whatever state it is in; any other is shown and
-    // raised by one activation (unminimizing activates it too).
+    // A window saved minimized is left in whatever state it is in; any other is shown. Only one
+    // window is activated, when the restore ends, so focus does not run across every window.
     if (!saved.isMinimized) {
-        if (chosen->minimized)
-            system_.setMinimized(chosen->number, false);
-        else
-            system_.raiseWindow(chosen->number);
+        if (chosen->minimized) system_.setMinimized(chosen->number, false);
+        context_.lastShown = chosen->number;
+        if (saved.isFront) context_.frontWindow = chosen->number;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Base/Localization.h"
 #include "Components/KitStyle.h"
+#include "Components/TextTone.h"
 #include "Services/ThemeIcons.h"
 #include "Space/SpaceWidgets.h"
 
@@ -68,9 +69,7 @@ WindowSnapshotRow::WindowSnapshotRow(const WindowSnapshot& window, qreal fz, QWi
         line->setSpacing(4);
         auto* path = SpaceWidgets::elidedLabel(window.projectPaths[i], fz - 2, this, Qt::ElideMiddle);
         path->setAlwaysTipped(true);
-        QPalette palette = path->palette();
-        palette.setColor(QPalette::WindowText, kit::secondary(this));
-        path->setPalette(palette);
+        kit::setTextTone(path, kit::TextTone::secondary);
         auto* remove = smallButton(QStringLiteral("\u2715"), localized("space.dialog.remove_path"), this);
         connect(remove, &QToolButton::clicked, this, [this, i] { emit removePathRequested(i); });
         line->addWidget(path);

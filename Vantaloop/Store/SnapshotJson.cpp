@@ -82,6 +82,7 @@ std::optional<QJsonObject> windowToJson(const WindowSnapshot& window) {
                        {"isMinimized", window.isMinimized},
                        {"projectPaths", QJsonArray::fromStringList(window.projectPaths)}};
     if (window.title) object.insert("title", *window.title);
+    if (window.isFront) object.insert("isFront", true); // absent in snapshots saved before it was kept
     return object;
 }
 
@@ -94,7 +95,8 @@ std::optional<WindowSnapshot> windowFromJson(const QJsonObject& object) {
     const auto title = JsonFields::optionalText(object, "title");
     const auto paths = JsonFields::textList(object, "projectPaths");
     if (!bundle || !appName || !frame || !index || !minimized || !title || !paths) return std::nullopt;
-    return WindowSnapshot{*bundle, *appName, *frame, *index, *minimized, *title, *paths};
+    const bool front = JsonFields::boolean(object, "isFront").value_or(false);
+    return WindowSnapshot{*bundle, *appName, *frame, *index, *minimized, *title, *paths, front};
 }
 
 } // namespace

@@ -25,6 +25,9 @@ struct WindowSnapshot {
     bool isMinimized = false;
     std::optional<QString> title;
     QStringList projectPaths;
+    // The window in front of all others when the snapshot was taken; it alone is activated
+    // when the snapshot is restored. Not part of the layout: equality and hashing leave it out.
+    bool isFront = false;
 };
 
 // Frames compare as standardized rectangles (a negative size equals its normalized form).

@@ -1,7 +1,10 @@
 #include "Switcher/SwitcherMonitor.h"
 
 #include "Base/Debug.h"
+#include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Base/SettingsStore.h"
+#include "Components/Toast.h"
 #include "Input/InputEventManager.h"
 #include "Input/Keyboard.h"
 #include "Switcher/Switcher.h"
@@ -10,6 +13,8 @@
 namespace vl {
 
 namespace {
+constexpr double heldNoticeSeconds = 10; // a sentence to read, not a confirmation
+
 bool modifiersHeld(std::uint64_t eventFlags) {
     const std::uint64_t wanted = Switcher::shortcutFlags() & EventFlags::ShortcutModifiers;
     return (eventFlags & wanted) == wanted;
@@ -56,11 +61,33 @@ void SwitcherMonitor::refreshClaim() {
     claimed_ = wanted;
     if (!wanted) return;
     claim_ = manager_.claimKey(*wanted);
-    if (!claim_.isAvailable() && !unavailableLogged_) {
-        unavailableLogged_ = true; // said once; the settings page says it every time it opens
-        Debug::log("Switcher shortcut " + Keyboard::shortcutText(wanted->keyCode, wanted->modifiers) +
-                   " is held by another program");
+    if (!claim_.isAvailable()) tellHeldOnce(*wanted);
+}
+
+// Most window managers keep Alt+Tab, the default, for themselves: without a word the switcher
+// would seem broken. The settings page says it again every time it opens.
+void SwitcherMonitor::tellHeldOnce(const KeyCombination& shortcut) {
+    const QString text = Keyboard::shortcutText(shortcut.keyCode, shortcut.modifiers);
+    auto& store = SettingsStore::shared();
+    const QString told = QStringLiteral("%1:%2").arg(shortcut.keyCode).arg(shortcut.modifiers);
+    if (store.stringOr(QLatin1String(heldNoticeKey), {}) == told) return;
+    Debug::log("Switcher shortcut " + text + " is held by another program");
+    store.setValue(QLatin1String(heldNoticeKey), told);
+    const QString message = heldMessage(shortcut);
+    if (heldNotice_) {
+        heldNotice_(message);
+        return;
     }
+    MainQueue::async([message] {
+        Toast::show(std::nullopt, message, QIcon(QStringLiteral(":/Icons/StatusBarIcon.svg")),
+                    heldNoticeSeconds);
+    });
+}
+
+QString SwitcherMonitor::heldMessage(const KeyCombination& shortcut) {
+    return localized(QStringLiteral("switcher.shortcut.held_elsewhere"))
+        .arg(Keyboard::shortcutText(shortcut.keyCode, shortcut.modifiers),
+             localized(QStringLiteral("vantaloop.struct.feature.switcher.title")));
 }
 
 bool SwitcherMonitor::isShortcutAvailable() const {

@@ -5,6 +5,9 @@
 #include "Input/InputClaim.h"
 #include "Platform/InputSource.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +34,13 @@ public:
     void refreshClaim();
     // False when another program holds the shortcut, so its key reaches that program too.
     bool isShortcutAvailable() const;
+    // How the user is told that the shortcut is held elsewhere: once for each shortcut,
+    // remembered across runs. A toast unless set (tests); main thread.
+    using HeldNotice = std::function<void(const QString& message)>;
+    void setHeldNotice(HeldNotice notice) { heldNotice_ = std::move(notice); }
+    static QString heldMessage(const KeyCombination& shortcut);
+    // The setting that remembers which shortcut the user was told about.
+    static constexpr const char* heldNoticeKey = "switcherShortcutHeldNotice";
 
     const InputEvent* handleKeyEvent(EventType type, const InputEvent& event);
     void trigger();
@@ -42,6 +52,7 @@ public:
 
 private:
     void startSafetyTimer();
+    void tellHeldOnce(const KeyCombination& shortcut);
 
     InputEventManager& manager_;
     std::shared_ptr<KeyboardListener> keyboardListener_;
@@ -49,7 +60,7 @@ private:
     TimerHandle safetyTimer_;
     InputClaim claim_;
     std::optional<KeyCombination> claimed_;
-    bool unavailableLogged_ = false;
+    HeldNotice heldNotice_;
 };
 
 } // namespace vl

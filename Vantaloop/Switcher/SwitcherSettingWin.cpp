@@ -10,6 +10,7 @@
 #include "Components/ShortcutButton.h"
 #include "Components/ShortcutDialog.h"
 #include "Components/SwitchToggle.h"
+#include "Components/TextTone.h"
 #include "Platform/InputEvent.h"
 #include "Services/AppPrompts.h"
 #include "Switcher/Switcher.h"
@@ -37,9 +38,7 @@ QLabel* plainLabel(const QString& text, qreal size, QWidget* parent, bool second
     label->setFont(kit::systemFont(size));
     label->setWordWrap(true);
     if (secondary) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kit::secondary(parent));
-        label->setPalette(palette);
+        kit::setTextTone(label, kit::TextTone::secondary);
     }
     return label;
 }

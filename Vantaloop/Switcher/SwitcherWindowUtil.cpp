@@ -66,10 +66,13 @@ QImage iconFor(const WindowData& window) {
         std::lock_guard lock(c.mutex);
         lookup = c.lookup;
     }
-    if (lookup && window.bundleIdentifier) icon = lookup(*window.bundleIdentifier);
+    if (lookup && window.bundleIdentifier) icon = lookup(*window.bundleIdentifier, iconSide);
     if (icon.isNull())
         if (auto system = WindowSystem::shared(); system && window.wid != 0)
             if (auto pixels = system->windowIcon(window.wid, iconSide)) icon = fromPixels(*pixels);
+    // No icon yet is not remembered: the application may be installed, or set its window's
+    // icon, before the next opening.
+    if (icon.isNull()) return icon;
     std::lock_guard lock(c.mutex);
     c.byApp.insert(app, icon);
     return icon;

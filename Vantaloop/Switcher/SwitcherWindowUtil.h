@@ -31,8 +31,8 @@ void appendOwnWindows(std::vector<SwitcherWindowInfo>& list);
 void setBrowserWindowTest(std::function<bool(WindowNumber)> isBrowserWindow);
 
 // Where applications' icons come from: their desktop entry, else the window's own icon.
-// Icons are cached per application. Set by the runtime; any thread.
-using AppIconLookup = std::function<QImage(const QString& bundleIdentifier)>;
+// Icons found are cached per application. Set by the runtime; any thread; the lookup may wait.
+using AppIconLookup = std::function<QImage(const QString& bundleIdentifier, int size)>;
 void setAppIconLookup(AppIconLookup lookup);
 QImage iconFor(const WindowData& window);
 

@@ -4,7 +4,9 @@
 #include "Base/Localization.h"
 #include "Components/CommonButton.h"
 #include "Components/KitStyle.h"
+#include "Components/SettingsWindowHolder.h"
 #include "Components/Symbol.h"
+#include "Components/TextTone.h"
 #include "Services/LanguageManager.h"
 
 #include <QHBoxLayout>
@@ -32,6 +34,14 @@ QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, const
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    return label;
+}
+
+// The same in a tone of the palette, which follows theme changes.
+QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, kit::TextTone tone,
+                  QWidget* parent) {
+    QLabel* label = textLabel(text, points, weight, QColor(), parent);
+    kit::setTextTone(label, tone);
     return label;
 }
 
@@ -139,7 +149,7 @@ void UpdateDialogView::rebuild() {
     body_ = body;
     layout()->activate();
     adjustSize();
-    if (window() != this) window()->adjustSize();
+    if (window() != this) fitToPage(window(), window()->screen());
 }
 
 QWidget* UpdateDialogView::checkingView() {
@@ -151,7 +161,7 @@ QWidget* UpdateDialogView::checkingView() {
     busy->setFixedWidth(120);
     layout->addWidget(busy, 0, Qt::AlignHCenter);
     layout->addWidget(textLabel(localized("vantaloop.update.dialog.checking"), 13, QFont::Medium,
-                                kit::secondary(this), view),
+                                kit::TextTone::secondary, view),
                       0, Qt::AlignHCenter);
     return view;
 }
@@ -163,11 +173,11 @@ QWidget* UpdateDialogView::errorView(const UpdateCheckResult& result) {
     // A build that cannot check at all says so once; there is nothing to try again.
     auto* title = textLabel(localized(result.canRetry ? "vantaloop.update.dialog.error.title"
                                                       : "vantaloop.update.dialog.unavailable.title"),
-                            16, QFont::DemiBold, kit::primary(this), view);
+                            16, QFont::DemiBold, kit::TextTone::primary, view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* message =
-        textLabel(result.error.value_or(QString()), 12, QFont::Medium, kit::secondary(this), view);
+        textLabel(result.error.value_or(QString()), 12, QFont::Medium, kit::TextTone::secondary, view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
@@ -185,11 +195,11 @@ QWidget* UpdateDialogView::noUpdateView() {
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
     layout->addWidget(textLabel(localized("vantaloop.update.dialog.no_update.title"), 16, QFont::DemiBold,
-                                kit::primary(this), view),
+                                kit::TextTone::primary, view),
                       0, Qt::AlignHCenter);
     layout->addWidget(textLabel(localized("vantaloop.update.dialog.current_version") + QStringLiteral(": ") +
                                     manager_.appVersion(),
-                                12, QFont::Medium, kit::secondary(this), view),
+                                12, QFont::Medium, kit::TextTone::secondary, view),
                       0, Qt::AlignHCenter);
     return view;
 }
@@ -200,12 +210,12 @@ QWidget* UpdateDialogView::restartPendingView() {
     layout->addWidget(symbolLabel("checkmark.circle", QColor(0x34, 0xc7, 0x59), view));
     auto* title = textLabel(
         localized("vantaloop.update.dialog.restart_pending.title").arg(manager_.pendingRestart().version), 16,
-        QFont::DemiBold, kit::primary(this), view);
+        QFont::DemiBold, kit::TextTone::primary, view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* message =
         textLabel(localized("vantaloop.update.dialog.restart_pending.message").arg(manager_.appVersion()), 12,
-                  QFont::Medium, kit::secondary(this), view);
+                  QFont::Medium, kit::TextTone::secondary, view);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
@@ -229,8 +239,8 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
     currentColumn->addWidget(textLabel(localized("vantaloop.update.dialog.current_version"), 13,
                                        QFont::Medium, QColor(0x0a, 0x84, 0xff), current));
     auto* currentBox = new Box(current);
-    currentBox->column()->addWidget(
-        textLabel(appName + ' ' + manager_.appVersion(), 13, QFont::Medium, kit::primary(this), currentBox));
+    currentBox->column()->addWidget(textLabel(appName + ' ' + manager_.appVersion(), 13, QFont::Medium,
+                                              kit::TextTone::primary, currentBox));
     currentColumn->addWidget(currentBox);
     layout->addWidget(current);
 
@@ -240,21 +250,21 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
                                     QColor(0x30, 0xb0, 0x50), next));
     auto* nextBox = new Box(next);
     nextBox->column()->addWidget(
-        textLabel(appName + ' ' + manifest.version, 13, QFont::Medium, kit::primary(this), nextBox));
+        textLabel(appName + ' ' + manifest.version, 13, QFont::Medium, kit::TextTone::primary, nextBox));
     nextBox->column()->addWidget(
         textLabel(localized("vantaloop.update.dialog.release_date") + QStringLiteral(": ") + manifest.date,
-                  11, QFont::Medium, kit::secondary(this), nextBox));
+                  11, QFont::Medium, kit::TextTone::secondary, nextBox));
     const QString notes = LanguageManager::shared().pickLocalizedText(manifest.notes);
     if (!notes.isEmpty()) {
         nextBox->column()->addWidget(textLabel(localized("vantaloop.update.dialog.update_content") + ':', 11,
-                                               QFont::Medium, kit::secondary(this), nextBox));
+                                               QFont::Medium, kit::TextTone::secondary, nextBox));
         auto* scroll = new QScrollArea(nextBox);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setMaximumHeight(140);
-        auto* notesLabel = textLabel(notes, 12, QFont::Medium, kit::primary(this), scroll);
+        auto* notesLabel = textLabel(notes, 12, QFont::Medium, kit::TextTone::primary, scroll);
         notesLabel->setWordWrap(true);
         notesLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         notesLabel->setObjectName("releaseNotes");
@@ -297,7 +307,7 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
         bar->setTextVisible(false);
         layout->addWidget(bar);
         layout->addWidget(textLabel(downloadProgressText(manager_.progress()), 12, QFont::Medium,
-                                    kit::secondary(this), view),
+                                    kit::TextTone::secondary, view),
                           0, Qt::AlignHCenter);
     } else if (state == UpdateManager::State::installing) {
         auto* row = new QHBoxLayout;
@@ -309,7 +319,7 @@ QWidget* UpdateDialogView::updateAvailableView(const update::UpdateManifest& man
         row->addStretch(1);
         row->addWidget(busyBar);
         row->addWidget(textLabel(localized("vantaloop.update.dialog.installing"), 12, QFont::Medium,
-                                 kit::accent(this), view));
+                                 kit::TextTone::accent, view));
         row->addStretch(1);
         layout->addLayout(row);
     } else if (state == UpdateManager::State::error) {

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -267,6 +268,22 @@ TEST_F(BrowserWindowTest, KeepAliveHidesAndKeepsThePageWhileOtherwiseTheWindowCl
     EXPECT_EQ(registry_->controller(kUrl), nullptr);
 }
 
+// Closing every window (the app quits) destroys each window only after its controller has let go
+// of it: while it is destroyed it is a plain widget, and its last events must not reach a
+// controller that still takes it for a browser window.
+TEST_F(BrowserWindowTest, ClosingAllLetsGoOfEachWindowBeforeItIsDestroyed) {
+    BrowserWindowController& controller = open();
+    ASSERT_TRUE(controller.hasEventMonitors());
+    bool stillHeld = true;
+    // Destroyed with the window's children, in the middle of the window's own end.
+    auto* child = new QObject(controller.window());
+    QObject::connect(child, &QObject::destroyed,
+                     [&] { stillHeld = controller.window() || controller.view(); });
+    registry_->closeAll();
+    EXPECT_FALSE(stillHeld);
+    EXPECT_EQ(registry_->count(), 0u);
+}
+
 TEST_F(BrowserWindowTest, StoredFlagsOpenActiveAndTogglesReportEachPress) {
     BrowserLink& link = links_[kUrl];
     link.keepAlive = link.isMobileMode = link.showInMenuBar = link.isPinned = true;
@@ -381,6 +398,21 @@ TEST_F(BrowserWindowTest, AClickIntoAnotherBrowserWindowHidesButOtherOwnWindowsD
     first.handleLocalPress(second.view());
     EXPECT_TRUE(first.isHidden());
     EXPECT_FALSE(second.isHidden());
+
+    // The same through the application's events: a press on a plain object (not a widget) is
+    // passed by, a press into the first window hides the second.
+    QObject plain;
+    const auto press = [](QObject* target) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    press(&plain);
+    EXPECT_FALSE(second.isHidden());
+    clock_->advance(1);
+    BrowserWindowController& again = open();
+    press(again.view());
+    EXPECT_TRUE(second.isHidden());
 }
 
 TEST_F(BrowserWindowTest, EscapeAndCtrlWHideOnlyFromInsideTheWindow) {

@@ -7,6 +7,8 @@
 #include "Focus/FocusWindowFilter.h"
 #include "FocusTestSupport.h"
 
+#include <thread>
+
 using namespace vl;
 using namespace vl::test;
 
@@ -277,6 +279,58 @@ TEST_F(FocusMonitorTest, WithoutCompositorThePictureIsReadAgainWhereABackgroundW
     overlay().screenChanged(own);
     advance(1.0);
     EXPECT_EQ(overlay().stillRefreshes(), 1);
+}
+
+// Without a compositor every change the overlay's picture follows (a new front window, the front
+// window moving, a background window closing or drawing) is read off the interface thread: the
+// screen is only copied there, never read, so a busy screen never holds up the interface.
+TEST_F(FocusMonitorTest, NoPixelsAreReadOnTheInterfaceThread) {
+    compositor = false;
+    FocusStillWork::setExecutor([](std::function<void()> work) { std::thread(std::move(work)).join(); });
+    stacking->screenColor = 0xff808080;
+    const WindowNumber back = addWindow(200, "Picture", {800, 500, 300, 200});
+    const WindowNumber viewer = addWindow(200, "Viewer", {900, 100, 400, 300});
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 600, 400});
+    startMonitor();
+    ASSERT_EQ(covered(), editor);
+    drainQueue();
+    auto* shown = overlay().currentWindow();
+    ASSERT_TRUE(shown);
+    ASSERT_FALSE(shown->view()->still().isNull());
+    const int grabs = stacking->grabs();
+
+    // Another front window: the earlier one's cut-out is read again as the overlay moves.
+    stacking->screenColor = 0xffff0000;
+    desktop->focus(viewer);
+    drainQueue();
+    ASSERT_EQ(covered(), viewer);
+    ASSERT_EQ(overlay().currentWindow(), shown);
+    drainQueue();
+    EXPECT_EQ(shown->view()->still().pixel(300, 300), qRgb(255, 0, 0));
+    EXPECT_EQ(shown->view()->still().pixel(1300, 800), qRgb(128, 128, 128));
+
+    // It moves; a background window closes; another draws.
+    stacking->screenColor = 0xff00ff00;
+    desktop->moveByUser(viewer, {950, 150, 400, 300});
+    advance(FocusMonitor::safetyNetInterval); // as X11, a move by the user changes no root property
+    drainQueue();
+    EXPECT_EQ(shown->view()->still().pixel(920, 120), qRgb(0, 255, 0)) << "where it stood";
+    const int refreshes = overlay().stillRefreshes();
+    desktop->removeWindow(back);
+    drainQueue();
+    advance(FocusOverlayWin::stillSettleDelay);
+    advance(FocusOverlayWin::exposeDelay);
+    drainQueue();
+    EXPECT_GT(overlay().stillRefreshes(), refreshes);
+    EXPECT_EQ(shown->view()->still().pixel(900, 600), qRgb(0, 255, 0)) << "where it closed";
+    stacking->drawIn(editor, 0xff0000ff);
+    drainQueue();
+    advance(FocusOverlayWin::contentSettle);
+    drainQueue();
+    EXPECT_EQ(overlay().contentReads(), 1);
+
+    EXPECT_GE(stacking->grabs(), grabs + 3);
+    EXPECT_EQ(stacking->mainThreadReads(), 0);
 }
 
 // A window-list read that was under way when the switch was heard is dropped: it may still show

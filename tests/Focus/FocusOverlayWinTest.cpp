@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 using namespace vl;
 using namespace vl::test;
@@ -279,6 +280,50 @@ TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
 
 // The moving gradient's layer windows stand with their overlay: below the same front window (so
 // above the overlay), known as our own windows, and out of sight when the overlay is.
+// Each step of an opacity slider is a new look of the moving gradient: its screen-sized layers
+// are computed off the interface thread, shown once in, and kept for going back a step.
+TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceThread) {
+    std::vector<std::function<void()>> held;
+    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    const auto runHeld = [&] {
+        for (auto& job : std::exchange(held, {}))
+            job();
+        drainQueue();
+    };
+    const QSize size(320, 200);
+    const auto palette = FocusOverlayView::palette();
+    const auto expected = [&](const MovingGradientLook& look) {
+        std::vector<QImage> images;
+        for (int i = 0; i < int(palette.size()); ++i)
+            images.push_back(movingGradientLayerImage(size, palette, i, look));
+        return images;
+    };
+    FocusGradientLayers layers(QRect(QPoint(0, 0), size), palette);
+    MovingGradientLook look;
+    look.range = {0.2, 0.6};
+    layers.show(look);
+    EXPECT_EQ(held.size(), palette.size());
+    for (const QImage& image : layers.images())
+        EXPECT_TRUE(image.isNull()) << "nothing computed on the interface thread";
+    runHeld();
+    EXPECT_EQ(layers.images(), expected(look));
+
+    // Two quick steps: the layers show the first look until the last one is in.
+    MovingGradientLook step = look, last = look;
+    step.range.upper = 0.65;
+    last.range.upper = 0.7;
+    layers.show(step);
+    layers.show(last);
+    EXPECT_EQ(held.size(), 2 * palette.size());
+    EXPECT_EQ(layers.images(), expected(look));
+    runHeld();
+    EXPECT_EQ(layers.images(), expected(last));
+    // A step back is drawn at once from what was kept.
+    layers.show(step);
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(layers.images(), expected(step));
+}
+
 TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) {
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     auto& o = overlay();
@@ -335,7 +380,7 @@ TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimS
     o.show(first, {first});
     auto* a = o.currentWindow();
     ASSERT_TRUE(a && a->isOnScreen());
-    EXPECT_EQ(stacking->grabs(), 1);
+    EXPECT_EQ(stacking->grabs(), 0) << "copied here, read by the worker";
     EXPECT_TRUE(a->view()->still().isNull());
     EXPECT_FALSE(a->mask().contains(QPoint(150, 150)));
     // The front window moves while the picture is on its way: the cut-out follows, and nothing is
@@ -343,9 +388,9 @@ TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimS
     WindowData moved = first;
     moved.bounds = {700, 300, 600, 400};
     o.follow(moved, {moved});
-    EXPECT_EQ(stacking->grabs(), 1);
     stacking->screenColor = 0xffff0000; // the screen as the overlay covers it now
     runHeld();
+    EXPECT_EQ(stacking->grabs(), 1);
     ASSERT_FALSE(a->view()->still().isNull());
     EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0x20, 0x40, 0x60));
     EXPECT_FALSE(a->mask().contains(QPoint(750, 350)));

@@ -104,19 +104,41 @@ const std::vector<Case>& cases() {
          {flags(0.0, cmd), flags(0.05, cmd | shf), flags(0.1, cmd), flags(0.15, cmd | shf), flags(0.2, cmd),
           flags(0.25, 0)},
          {}},
-        {"... and the final Command release was a first tap",
+        {"... and the final Command release is no first tap",
          {flags(0.0, cmd), flags(0.05, cmd | shf), flags(0.1, cmd), flags(0.15, cmd | shf), flags(0.2, cmd),
           flags(0.25, 0), flags(0.3, cmd), flags(0.35, 0)},
-         {SwiftShortcut::command}},
-        {"Command and Shift released together record a tap of Shift",
+         {}},
+        {"Command and Shift released together: no tap of Shift",
          join({{flags(0.0, cmd), flags(0.05, cmd | shf), flags(0.1, 0)}, tap(0.2, shf)}),
-         {SwiftShortcut::shift}},
-        {"... and none of Command",
+         {}},
+        {"... nor of Command",
          join({{flags(0.0, cmd), flags(0.05, cmd | shf), flags(0.1, 0)}, tap(0.2, cmd)}),
          {}},
-        {"Command+C, then one Command tap completes the pair",
+        {"Command+C, then one Command tap: the chord's release is no first tap",
          join({{flags(0.0, cmd), down(0.05, letterC), up(0.08, letterC), flags(0.1, 0)}, tap(0.3, cmd)}),
+         {}},
+        {"... two taps after the chord are a pair",
+         join({{flags(0.0, cmd), down(0.05, letterC), up(0.08, letterC), flags(0.1, 0)},
+               tap(0.3, cmd),
+               tap(0.5, cmd)}),
          {SwiftShortcut::command}},
+        {"Control+Shift released in turn, then one Control tap",
+         join({{flags(0.0, ctl), flags(0.05, ctl | shf), flags(0.1, ctl), flags(0.15, 0)}, tap(0.3, ctl)}),
+         {}},
+        {"typing, then Control tapped twice",
+         join({{down(0.0, letterA), up(0.02, letterA)}, tap(0.1, ctl), tap(0.3, ctl)}),
+         {SwiftShortcut::control}},
+        {"Control+Escape, then one Escape tap",
+         join({{flags(0.0, ctl), down(0.05, esc), up(0.08, esc), flags(0.1, 0)}, tapEscape(0.2)}),
+         {}},
+        {"... nor one Control tap",
+         join({{flags(0.0, ctl), down(0.05, esc), up(0.08, esc), flags(0.1, 0)}, tap(0.2, ctl)}),
+         {}},
+        {"Escape held while Control is tapped, then one tap of either",
+         join({{down(0.0, esc), flags(0.05, ctl), flags(0.08, 0), up(0.1, esc)},
+               tapEscape(0.2),
+               tap(0.3, ctl)}),
+         {}},
         {"auto-repeated key-downs between taps cancel like any key-down",
          join({tap(0.0, cmd), {down(0.1, letterA), down(0.13, letterA), up(0.15, letterA)}, tap(0.2, cmd)}),
          {}},
@@ -179,11 +201,15 @@ TEST(SwiftDoubleTapDetector, AnotherKeyClearsThePendingTapsButNotTheHeldState) {
     EXPECT_TRUE(detector.otherKeyPressed());
     EXPECT_FALSE(detector.lastTapped());
     EXPECT_TRUE(detector.isHeld(SwiftShortcut::control));
-    // Releasing Control still records a first tap, and everything being up ends the cancel.
+    // Control held through the hotkey was a chord: its release records no tap, and
+    // everything being up ends the cancel.
     EXPECT_FALSE(detector.handleFlagsChanged(0, 0.3));
     EXPECT_FALSE(detector.otherKeyPressed());
+    EXPECT_FALSE(detector.lastTapped());
     EXPECT_EQ(detector.handleFlagsChanged(ctl, 0.35), std::nullopt);
-    EXPECT_EQ(detector.handleFlagsChanged(0, 0.4), SwiftShortcut::control);
+    EXPECT_EQ(detector.handleFlagsChanged(0, 0.4), std::nullopt);
+    EXPECT_EQ(detector.handleFlagsChanged(ctl, 0.45), std::nullopt);
+    EXPECT_EQ(detector.handleFlagsChanged(0, 0.5), SwiftShortcut::control);
 }
 
 TEST(SwiftDoubleTapDetector, AForgottenTapNeverLooksRecentOnAClockThatStartsAtZero) {

@@ -157,10 +157,10 @@ TEST_F(SwiftKeyboardActionsTest, ALinkOnTheModifierWinsOverTheLauncherUnlessItIs
     EXPECT_EQ(calls.last(), "toggleLauncher");
 }
 
-TEST_F(SwiftKeyboardActionsTest, AnUnboundModifierIsAnnouncedAndResetsTheRecord) {
+TEST_F(SwiftKeyboardActionsTest, AnUnboundModifierIsNotAnnouncedButEndsThePair) {
     doubleTapShift();
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(lastFunctionExecuted(), (QVariantMap{{"source", swiftTitle()}}));
+    EXPECT_TRUE(lastFunctionExecuted().isEmpty());
     EXPECT_FALSE(monitor.detector().lastTapped());
     EXPECT_FALSE(desktop->find(window)->minimized);
 }

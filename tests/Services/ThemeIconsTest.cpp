@@ -166,5 +166,17 @@ TEST_F(ThemeFixture, AnApplicationsIconComesFromItsEntryWithoutWaiting) {
     themeicons::requestAppIcon("org.example.Tool", 20, &context, [&](QImage image) { after = image; });
     ASSERT_TRUE(waitUntil([&] { return after.has_value(); }, 10000));
     EXPECT_FALSE(late);
+
+    // Another worker (the switcher's list) may wait for the same answer.
+    QImage waited, waitedBare;
+    std::atomic_bool answered = false;
+    QThreadPool::globalInstance()->start([&] {
+        waitedBare = themeicons::loadAppIcon("org.example.Bare", 20);
+        waited = themeicons::loadAppIcon("org.example.Tool", 20);
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered.load(); }, 10000));
+    EXPECT_EQ(centre(waited), QColor(Qt::green));
+    EXPECT_TRUE(waitedBare.isNull());
     themeicons::setDesktop(nullptr, {});
 }

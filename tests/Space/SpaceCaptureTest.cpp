@@ -80,6 +80,18 @@ TEST_F(SpaceCapture, AllScreensRecordsEveryApplicationWindowRelativeToItsScreen)
     }
 }
 
+// The window in front is marked, so a restore activates it alone.
+TEST_F(SpaceCapture, TheFrontWindowIsMarked) {
+    for (const auto& [raised, app] :
+         {std::pair{left, QString("org.example.Editor")}, std::pair{right, QString("org.example.Term")}}) {
+        desktop->focus(raised);
+        const SpaceTable space = capture(SpaceScreen::all, {10, 10});
+        ASSERT_EQ(space.windows.size(), 3);
+        for (const auto& w : space.windows)
+            EXPECT_EQ(w.isFront, w.bundleIdentifier == app && !w.isMinimized) << raised;
+    }
+}
+
 TEST_F(SpaceCapture, CurrentScreenRecordsOnlyTheScreenUnderThePointerUnderItsOwnIndex) {
     // A window mostly on the right screen belongs to it even though it starts on the left one.
     const WindowNumber across = addWindow(editorPid, "wide", QRectF(1300, 300, 900, 400));

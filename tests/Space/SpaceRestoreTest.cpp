@@ -344,18 +344,38 @@ TEST_F(SpaceRestoreRun, WindowsOnOtherDesktopsComeToTheUsersDesktopWhichNeverSwi
     EXPECT_EQ(finishedCount, 1);
 }
 
-TEST_F(SpaceRestoreRun, EachPlacedWindowIsActivatedOnceAndOthersNotAtAll) {
+// Focus does not run across the placed windows: only the window that was in front when the
+// snapshot was taken is activated, once, when the frames have settled.
+TEST_F(SpaceRestoreRun, OnlyTheSavedFrontWindowIsActivatedOnceAtTheEnd) {
     const WindowNumber a = addWindow(editorPid, "a", QRectF(10, 40, 300, 200));
     const WindowNumber b = addWindow(editorPid, "b", QRectF(20, 50, 300, 200), true);
+    const WindowNumber c = addWindow(editorPid, "c", QRectF(40, 70, 300, 200));
     const WindowNumber kept = addWindow(editorPid, "kept minimized", QRectF(30, 60, 300, 200), true);
     WindowSnapshot stayMinimized = saved(editor, QRectF(300, 300, 300, 200), 0, "kept minimized");
     stayMinimized.isMinimized = true;
-    restore(twoScreenSnapshot({saved(editor, QRectF(100, 100, 300, 200), 0, "a"),
-                               saved(editor, QRectF(200, 200, 300, 200), 0, "b"), stayMinimized}));
+    WindowSnapshot front = saved(editor, QRectF(100, 100, 300, 200), 0, "a");
+    front.isFront = true;
+    const auto activations = [this] {
+        return actions("raise") + actions("unminimize") + actions("activate-app") + actions("minimize");
+    };
+    restore(twoScreenSnapshot({front, saved(editor, QRectF(200, 200, 300, 200), 0, "b"),
+                               saved(editor, QRectF(250, 250, 300, 200), 0, "c"), stayMinimized}));
+    EXPECT_EQ(activations(), QStringList{QString("unminimize %1").arg(b)}) << "nothing raised while placing";
     advance(1.0);
-    const QStringList activations =
-        actions("raise") + actions("unminimize") + actions("activate-app") + actions("minimize");
-    EXPECT_EQ(activations, (QStringList{QString("raise %1").arg(a), QString("unminimize %1").arg(b)}));
+    EXPECT_EQ(activations(), (QStringList{QString("raise %1").arg(a), QString("unminimize %1").arg(b)}));
+    EXPECT_EQ(desktop->activeWindow(), a);
     EXPECT_TRUE(desktop->find(kept)->minimized);
     EXPECT_EQ(frameOf(kept), QRectF(300, 300, 300, 200)) << "placed all the same";
+    EXPECT_EQ(frameOf(c), QRectF(250, 250, 300, 200));
+}
+
+// A snapshot saved before the front window was kept ends as before: with the last window
+// shown in front, activated once.
+TEST_F(SpaceRestoreRun, WithoutASavedFrontWindowTheLastShownIsActivatedOnce) {
+    addWindow(editorPid, "a", QRectF(10, 40, 300, 200));
+    const WindowNumber b = addWindow(editorPid, "b", QRectF(20, 50, 300, 200));
+    restore(twoScreenSnapshot({saved(editor, QRectF(100, 100, 300, 200), 0, "a"),
+                               saved(editor, QRectF(200, 200, 300, 200), 0, "b")}));
+    advance(1.0);
+    EXPECT_EQ(actions("raise"), QStringList{QString("raise %1").arg(b)});
 }

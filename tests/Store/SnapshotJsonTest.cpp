@@ -9,7 +9,14 @@ TEST(StoreSnapshotJson, ScreensAndWindowsRoundTripInTheirExactForm) {
     const QList<ScreenInfo> screens{{0, QRectF(0, 0, 1440, 900), true},
                                     {1, QRectF(1440, -100, 1920.5, 1080), false}};
     const QList<WindowSnapshot> windows{
-        {"org.example.Editor", "Editor", QRectF(10, 20, 300, 200), 1, true, QString("a/b"), {"/x", "/y"}},
+        {"org.example.Editor",
+         "Editor",
+         QRectF(10, 20, 300, 200),
+         1,
+         true,
+         QString("a/b"),
+         {"/x", "/y"},
+         true},
         {"org.example.Term", "Term", QRectF(0, 0, 1, 1), 0, false, std::nullopt, {}}};
     const auto screensText = SnapshotJson::encodeScreens(screens);
     const auto windowsText = SnapshotJson::encodeWindows(windows);
@@ -19,6 +26,11 @@ TEST(StoreSnapshotJson, ScreensAndWindowsRoundTripInTheirExactForm) {
     EXPECT_FALSE(windowsText->contains("null"));
     EXPECT_EQ(SnapshotJson::decodeScreens(*screensText), screens);
     EXPECT_EQ(SnapshotJson::decodeWindows(*windowsText), windows);
+    // The front window's mark is kept; the other windows carry none (nor do older snapshots).
+    EXPECT_EQ(windowsText->count("isFront"), 1);
+    const auto decoded = SnapshotJson::decodeWindows(*windowsText);
+    EXPECT_TRUE((*decoded)[0].isFront);
+    EXPECT_FALSE((*decoded)[1].isFront);
     EXPECT_EQ(SnapshotJson::encodeScreens({}), QByteArray("[]"));
 }
 

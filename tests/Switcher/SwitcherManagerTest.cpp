@@ -31,6 +31,7 @@ struct SwitcherFixture : ::testing::Test {
     std::vector<SwitcherManager::Deliver> pending;
     bool shown = false;
     QStringList panelCalls;
+    QStringList notices;
     std::vector<WindowNumber> numbers;
 
     void SetUp() override {
@@ -65,6 +66,7 @@ struct SwitcherFixture : ::testing::Test {
         });
         settings.store().setValue("switcherShortcutKey", QVariant::fromValue<quint64>(tab));
         settings.store().setValue("switcherShortcutFlags", QVariant::fromValue<quint64>(alt));
+        monitor.setHeldNotice([this](const QString& message) { notices << message; });
         monitor.start();
     }
     void TearDown() override {
@@ -273,6 +275,33 @@ TEST_F(SwitcherFixture, AShortcutTheWindowManagerHoldsIsLeftToIt) {
     input->flagsChanged(altKey, alt);
     EXPECT_TRUE(press());
     EXPECT_EQ(pending.size(), 1u);
+}
+
+// Out of the box most window managers hold Alt+Tab: the user hears of it once, by the keys'
+// names and where to choose others; not again at every start, but again for another shortcut.
+TEST_F(SwitcherFixture, AHeldShortcutIsToldOnceForEachShortcut) {
+    EXPECT_TRUE(notices.isEmpty()) << "a free shortcut says nothing";
+    monitor.stop();
+    input->setHeldElsewhere({tab, alt}, true);
+    monitor.start();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains("Alt + Tab")) << notices[0].toStdString();
+    EXPECT_TRUE(notices[0].contains("Switcher")) << notices[0].toStdString();
+
+    monitor.stop();
+    monitor.start();
+    SwitcherMonitor nextRun{events};
+    nextRun.setHeldNotice([this](const QString& message) { notices << message; });
+    nextRun.start();
+    nextRun.stop();
+    EXPECT_EQ(notices.size(), 1) << "told once, also across runs";
+
+    constexpr std::uint16_t grave = 50;
+    input->setHeldElsewhere({grave, alt}, true);
+    settings.store().setValue("switcherShortcutKey", QVariant::fromValue<quint64>(grave));
+    monitor.refreshClaim();
+    ASSERT_EQ(notices.size(), 2);
+    EXPECT_EQ(notices[1], SwitcherMonitor::heldMessage({grave, alt}));
 }
 
 TEST_F(SwitcherFixture, NoWindowsShowsTheEmptyPanelAndActivatesNothing) {

@@ -41,3 +41,29 @@ TEST(SwitcherWindowUtil, OwnTitledAndBrowserWindowsAreListedOtherBorderlessOnesA
     EXPECT_TRUE(listed.contains("Example page"));
     EXPECT_FALSE(listed.contains("Overlay"));
 }
+
+// An application's icon comes from its entry; one not found yet is asked for again at the
+// next opening instead of staying generic for the rest of the run.
+TEST(SwitcherWindowUtil, AnIconNotFoundIsLookedUpAgainAndOneFoundIsKept) {
+    int asked = 0;
+    bool installed = false;
+    SwitcherWindowUtil::setAppIconLookup([&](const QString& id, int size) {
+        ++asked;
+        if (!installed || id != "org.example.Term") return QImage();
+        QImage icon(size, size, QImage::Format_ARGB32);
+        icon.fill(Qt::green);
+        return icon;
+    });
+    WindowData window;
+    window.app = "Term";
+    window.bundleIdentifier = "org.example.Term";
+
+    EXPECT_TRUE(SwitcherWindowUtil::iconFor(window).isNull());
+    installed = true;
+    const QImage found = SwitcherWindowUtil::iconFor(window);
+    ASSERT_FALSE(found.isNull());
+    EXPECT_EQ(found.pixelColor(4, 4), QColor(Qt::green));
+    EXPECT_EQ(SwitcherWindowUtil::iconFor(window), found);
+    EXPECT_EQ(asked, 2) << "a found icon is cached";
+    SwitcherWindowUtil::setAppIconLookup({});
+}

@@ -62,6 +62,7 @@
 #include "Switcher/Switcher.h"
 #include "Switcher/SwitcherSettingWin.h"
 #include "Switcher/SwitcherWin.h"
+#include "Switcher/SwitcherWindowUtil.h"
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateManager.h"
 
@@ -133,6 +134,8 @@ void AppRuntime::useDesktop(Desktop desktop) {
     themeicons::useDesktopTheme();
     themeicons::setDesktop(desktop_.installedApps,
                            desktop_.desktopEntries ? desktop_.desktopEntries->dataDirs() : QStringList());
+    // The switcher loads its list on a worker, which may wait for the icon worker.
+    SwitcherWindowUtil::setAppIconLookup(&themeicons::loadAppIcon);
     LaunchManager::Environment launching;
     launching.apps = desktop_.installedApps;
     launching.entries = desktop_.desktopEntries;

@@ -4,6 +4,7 @@
 #include "Components/Backgrounds.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/SegmentedControl.h"
+#include "Components/SettingsWindowHolder.h"
 #include "Components/SwitchToggle.h"
 #include "Launcher/Appearance/LauncherBackgoundSeciton.h"
 #include "Launcher/Appearance/LauncherGeneralSection.h"
@@ -58,7 +59,7 @@ LauncherSettingView::LauncherSettingView(LauncherSettingModel::Hooks hooks, QWid
     connect(tabs_, &SegmentedControl::selectedTabChanged, this, [this] {
         // The window takes the height of the new tab once it is laid out.
         QTimer::singleShot(0, this, [this] {
-            if (QWidget* w = window(); w && w != this) w->adjustSize();
+            if (QWidget* w = window(); w && w != this) fitToPage(w, w->screen());
         });
     });
     connect(model_, &LauncherSettingModel::changed, this, [this] { showEnabled(model_->state().launcher); });

@@ -25,18 +25,14 @@ LauncherSettingWin& LauncherSettingWin::shared() {
 void LauncherSettingWin::prepareWindow(QWidget* w) {
     w->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     w->layout()->setContentsMargins(0, 0, 0, 0);
-    w->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    w->adjustSize();
 }
 
 void LauncherSettingWin::show() {
     SettingsWindowHolder::show();
     QWidget* w = window();
     if (!w) return;
-    // A minimised or hidden window is the same window: restore it rather than build a second
-    // page that would write the same keys.
-    if (w->isMinimized()) w->setWindowState((w->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (!w->isVisible()) w->show();
+    // A minimised or hidden window is the same window: the holder brought it back rather than
+    // build a second page that would write the same keys.
     WindowLevel::set(w, WindowLevel::popUpMenu);
     w->raise();
     w->activateWindow();

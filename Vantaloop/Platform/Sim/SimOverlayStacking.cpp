@@ -3,10 +3,24 @@
 #include "Base/MainQueue.h"
 #include "Platform/Sim/SimDesktop.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
 #include <map>
 
 namespace vl::sim {
+
+namespace {
+ScreenPixels uniformPixels(QSize size, std::uint32_t colour) {
+    if (size.isEmpty()) return {};
+    ScreenPixels pixels{size, QByteArray(qsizetype(size.width()) * size.height() * 4, Qt::Uninitialized)};
+    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
+    for (qsizetype i = 0; i < pixels.data.size() / 4; ++i)
+        words[i] = colour;
+    return pixels;
+}
+} // namespace
 
 SimOverlayStacking::SimOverlayStacking(SimDesktop& desktop) : desktop_(desktop) {}
 
@@ -130,12 +144,9 @@ WindowContent SimOverlayStacking::windowContent(WindowNumber window,
     content.visible = visible;
     const auto found = windowColours_.find(window);
     const std::uint32_t colour = found == windowColours_.end() ? screenColor : found->second;
-    content.read = [size = content.rect.size(), colour] {
-        ScreenPixels pixels{size, QByteArray(qsizetype(size.width()) * size.height() * 4, Qt::Uninitialized)};
-        auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
-        for (qsizetype i = 0; i < pixels.data.size() / 4; ++i)
-            words[i] = colour;
-        return pixels;
+    content.read = [reads = reads_, size = content.rect.size(), colour] {
+        reads->note(false);
+        return uniformPixels(size, colour);
     };
     return content;
 }
@@ -144,15 +155,22 @@ void SimOverlayStacking::switchWorkspace() {
     MainQueue::async([notify = workspaceObservers_.notifier()] { notify(); });
 }
 
+void SimOverlayStacking::Reads::note(bool screen) {
+    if (screen) ++grabs;
+    const auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) ++onMainThread;
+}
+
 ScreenPixels SimOverlayStacking::grabScreen(const QRect& area) {
-    ++grabs_;
-    if (area.isEmpty()) return {};
-    ScreenPixels pixels{area.size(),
-                        QByteArray(qsizetype(area.width()) * area.height() * 4, Qt::Uninitialized)};
-    auto* words = reinterpret_cast<std::uint32_t*>(pixels.data.data());
-    for (qsizetype i = 0; i < pixels.data.size() / 4; ++i)
-        words[i] = screenColor;
-    return pixels;
+    reads_->note(true);
+    return uniformPixels(area.size(), screenColor);
+}
+
+std::function<ScreenPixels()> SimOverlayStacking::snapshotScreen(const QRect& area) {
+    return [reads = reads_, size = area.size(), colour = screenColor] {
+        reads->note(true);
+        return uniformPixels(size, colour);
+    };
 }
 
 WindowNumber SimOverlayStacking::below(WindowNumber own) const {

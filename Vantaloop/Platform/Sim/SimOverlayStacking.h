@@ -4,7 +4,9 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <map>
+#include <memory>
 
 namespace vl::sim {
 
@@ -21,6 +23,8 @@ public:
     bool placeBelow(WindowNumber own, WindowNumber target) override;
     Observation observeFrame(WindowNumber target, std::function<void()> handler) override;
     ScreenPixels grabScreen(const QRect& area) override;
+    // Kept aside as the window system does: the colour shown now, its pixels read when asked.
+    std::function<ScreenPixels()> snapshotScreen(const QRect& area) override;
     // Windows that appeared, went away, moved or were restacked since the desktop last told its
     // observers, compared with what was on screen then.
     Observation observeScreenChanges(std::function<void(const ScreenChange&)> handler) override;
@@ -37,14 +41,22 @@ public:
     // The window our window was last placed below; 0 when never.
     WindowNumber below(WindowNumber own) const;
     const QStringList& log() const { return log_; }
-    int grabs() const { return grabs_; }
+    // Screen reads (grabs and snapshot reads), on any thread.
+    int grabs() const { return reads_->grabs; }
+    // Pixel reads of the screen or of a window's content made on the main thread.
+    int mainThreadReads() const { return reads_->onMainThread; }
     std::uint32_t screenColor = 0xffc8c8c8; // 0xffRRGGBB
 
 private:
     SimDesktop& desktop_;
     std::map<WindowNumber, WindowNumber> below_;
     QStringList log_;
-    int grabs_ = 0;
+    struct Reads {
+        std::atomic_int grabs = 0;
+        std::atomic_int onMainThread = 0;
+        void note(bool screen);
+    };
+    std::shared_ptr<Reads> reads_ = std::make_shared<Reads>();
     ChangeObservers workspaceObservers_;
     ChangeObservers contentObservers_;
     std::vector<ScreenChange> contentChanges_; // told to the content observers, then dropped
