@@ -38,21 +38,12 @@ void requestRestart(double delaySeconds) {
 
 namespace AlertSupport {
 
-namespace {
-constexpr const char* sheetProperty = "vlSheet";
-}
-
-bool isSheet(const QWidget* window) {
-    return window->property(sheetProperty).toBool() ||
-           (window->windowModality() == Qt::WindowModal && window->parentWidget() != nullptr);
-}
-
-QWidget* findParentWindow(bool skipSheets) {
-    auto qualifies = [skipSheets](const QWidget* w) {
-        return w && w->isVisible() && !(skipSheets && isSheet(w));
-    };
+QWidget* findParentWindow() {
+    auto qualifies = [](const QWidget* w) { return w && w->isVisible(); };
     // Qt has one active window, which stands for both the key and the main window.
     if (QWidget* active = QApplication::activeWindow(); qualifies(active)) return active;
+    // A sheet or alert still open while no window of ours is active.
+    if (QWidget* modal = QApplication::activeModalWidget(); qualifies(modal)) return modal;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isWindow() && qualifies(w) && WindowLevel::of(w) == WindowLevel::normal) return w;
     return nullptr;
@@ -87,10 +78,25 @@ int responseOf(const QMessageBox& panel) {
     return clicked ? clicked->property("vlResponse").toInt() : 0;
 }
 
+namespace {
+void takeKeyboard(QMessageBox& panel) {
+    panel.raise();
+    panel.activateWindow();
+}
+} // namespace
+
 void openAsSheet(QMessageBox& panel) {
-    panel.setProperty(sheetProperty, true);
     panel.setWindowModality(Qt::WindowModal);
     panel.open();
+    takeKeyboard(panel);
+}
+
+void openAppModal(QMessageBox& panel) {
+    panel.setWindowModality(Qt::ApplicationModal);
+    panel.show();
+    // Set on the shown window: the panel settles its own flags as it shows.
+    WindowLevel::set(&panel, WindowLevel::popUpMenu);
+    takeKeyboard(panel);
 }
 
 void afterLoadingAlert(std::function<void()> present) {

@@ -26,19 +26,21 @@ namespace AlertSupport {
 constexpr int firstButton = 1000;
 constexpr int secondButton = 1001;
 
-// True for our window-modal sheets (and any window-modal dialog attached to a parent).
-bool isSheet(const QWidget* window);
-// Active window, else the first visible ordinary window (level 0); sheets are skipped
-// when requested. Nothing when none qualifies.
-QWidget* findParentWindow(bool skipSheets);
+// The window the user works in, a sheet or another alert included: the active window, else the
+// topmost modal one, else the first visible ordinary window (level 0). Nothing when none qualifies.
+QWidget* findParentWindow();
 // A message panel with the kit's common appearance: no window title, no window buttons.
 QMessageBox* makePanel(QWidget* parent, const QString& title, bool setTitle, const QString& message);
 // Adds a button that answers with the given response code.
 QPushButton* addButton(QMessageBox& panel, const QString& text, int response);
 // Maps the button clicked on a panel to firstButton / secondButton, or 0.
 int responseOf(const QMessageBox& panel);
-// Opens the panel window-modal on its parent, marked as one of our sheets.
+// Opens the panel window-modal on its parent (transient for it, so stacked above it) and gives
+// it the keyboard.
 void openAsSheet(QMessageBox& panel);
+// Opens a panel that has no window to go on: application-modal and kept above every window of
+// ours (the launcher floats), with the keyboard. Never a nested event loop.
+void openAppModal(QMessageBox& panel);
 // Runs present now, or once the loading alert has gone when it shows: one sheet at a time.
 void afterLoadingAlert(std::function<void()> present);
 

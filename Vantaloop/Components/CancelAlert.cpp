@@ -1,10 +1,8 @@
 #include "Components/CancelAlert.h"
 
-#include "Base/MainQueue.h"
 #include "Components/AlertSupport.h"
 
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 
 namespace vl {
@@ -16,7 +14,7 @@ void CancelAlert::show(const QString& title, const QString& message, const QStri
 }
 
 QWidget* CancelAlert::parentWindow() {
-    return AlertSupport::findParentWindow(true);
+    return AlertSupport::findParentWindow();
 }
 
 void CancelAlert::present(const QString& title, const QString& message, const QString& confirmTitle,
@@ -26,20 +24,14 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
     AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
     QPushButton* cancel = AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
     if (options.confirmDestroys) panel->setDefaultButton(cancel);
-    // The answer is read when the panel finishes: a modal run deletes the panel on return.
+    // The answer is read when the panel finishes, before it is deleted.
     QObject::connect(panel, &QDialog::finished, panel, [panel, options = std::move(options)] {
         handleResponse(AlertSupport::responseOf(*panel), options);
     });
-    if (parent) {
+    if (parent)
         AlertSupport::openAsSheet(*panel);
-        return;
-    }
-    QPointer<QMessageBox> guard(panel);
-    MainQueue::async([guard] {
-        if (!guard) return;
-        guard->setWindowModality(Qt::ApplicationModal);
-        guard->exec();
-    });
+    else
+        AlertSupport::openAppModal(*panel);
 }
 
 void CancelAlert::handleResponse(int response, const Options& options) {

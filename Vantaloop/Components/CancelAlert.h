@@ -9,7 +9,7 @@ class QWidget;
 namespace vl {
 
 // A question with a confirm and a cancel button, shown as a sheet on the window the user works
-// in, or app-modal on the next main-queue turn when no window qualifies. Main thread only.
+// in (a sheet included), or app-modal above our windows when none qualifies. Main thread only.
 struct CancelAlertOptions {
     bool terminateOnConfirm = false;
     bool restartOnConfirm = false; // only when terminateOnConfirm is off
@@ -27,7 +27,7 @@ public:
     static void show(const QString& title, const QString& message, const QString& confirmTitle,
                      const QString& cancelTitle, Options options = {});
 
-    // Key window (not a sheet), else the first visible ordinary window that is not a sheet.
+    // The window the user works in (see AlertSupport::findParentWindow).
     static QWidget* parentWindow();
     static void handleResponse(int response, const Options& options);
 

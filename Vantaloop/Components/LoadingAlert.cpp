@@ -17,7 +17,9 @@ namespace vl {
 
 namespace {
 
-// The loading panel cannot be dismissed by the user: no Escape, no close.
+// The loading panel cannot be dismissed by the user: no Escape, no close from the window
+// manager. The application's own close (a quit closes every window first) goes through: a
+// refusal there would cancel the quit.
 class LoadingPanel final : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -29,7 +31,7 @@ protected:
         QMessageBox::keyPressEvent(event);
     }
     void closeEvent(QCloseEvent* event) override {
-        if (!closing) return event->ignore();
+        if (!closing && event->spontaneous()) return event->ignore();
         QMessageBox::closeEvent(event);
     }
 };
@@ -97,7 +99,7 @@ void LoadingAlert::hide(std::function<void()> completion) {
 }
 
 QWidget* LoadingAlert::parentWindow() {
-    if (QWidget* found = AlertSupport::findParentWindow(false)) return found;
+    if (QWidget* found = AlertSupport::findParentWindow()) return found;
     return placeholderWindow();
 }
 

@@ -14,7 +14,7 @@ void OkAlert::show(const QString& title, const QString& message, bool terminate,
 }
 
 QWidget* OkAlert::parentWindow() {
-    return AlertSupport::findParentWindow(true);
+    return AlertSupport::findParentWindow();
 }
 
 void OkAlert::present(const QString& title, const QString& message, bool terminate, bool restart,
@@ -23,15 +23,12 @@ void OkAlert::present(const QString& title, const QString& message, bool termina
     QMessageBox* panel = AlertSupport::makePanel(parent, title, true, message);
     AlertSupport::addButton(*panel, localized(QStringLiteral("quova.message.confirm")),
                             AlertSupport::firstButton);
-    if (parent) {
-        QObject::connect(panel, &QDialog::finished, panel,
-                         [=] { handleResponse(terminate, restart, completion); });
+    QObject::connect(panel, &QDialog::finished, panel,
+                     [=] { handleResponse(terminate, restart, completion); });
+    if (parent)
         AlertSupport::openAsSheet(*panel);
-        return;
-    }
-    panel->setWindowModality(Qt::ApplicationModal);
-    panel->exec();
-    handleResponse(terminate, restart, completion);
+    else
+        AlertSupport::openAppModal(*panel);
 }
 
 void OkAlert::handleResponse(bool terminate, bool restart, const std::function<void()>& completion) {

@@ -8,8 +8,9 @@ class QWidget;
 
 namespace vl {
 
-// A notice with one confirm button; a sheet on the window the user works in, or app-modal at
-// once (blocking the caller) when no window qualifies. Main thread only.
+// A notice with one confirm button; a sheet on the window the user works in (a sheet included),
+// or app-modal above our windows when none qualifies. Returns at once: the completion runs
+// once the notice is dismissed. Main thread only.
 class OkAlert {
 public:
     static void show(const QString& title, const QString& message, bool terminate = false,

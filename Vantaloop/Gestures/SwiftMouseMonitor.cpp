@@ -6,14 +6,22 @@
 #include "Gestures/SwiftMouseManager.h"
 #include "Gestures/SwiftMouseOverlayWin.h"
 #include "Input/InputEventManager.h"
+#include "Input/Windows/OwnWindowAt.h"
 #include "Input/Windows/WindowFind.h"
 
+#include <QApplication>
 #include <QLineF>
 
 namespace vl {
 
 namespace {
 using namespace SwiftMouseDrag;
+
+// A press on a window of ours (or while one of our menus is open) belongs to that window: its
+// menus and sheets open on a right click, and nothing it shows gives way to a gesture.
+bool pressOnOwnWindow(const QPointF& location) {
+    return QApplication::activePopupWidget() != nullptr || isOwnWindowAt(location);
+}
 
 bool switcherShownOutsideSelectMode() {
     return !SwiftMouse::switcherSelectMode() && gesture::call(gestureHooks().isSwitcherShown);
@@ -83,6 +91,11 @@ const InputEvent* SwiftMouseMonitor::handleRightMouseDown(const InputEvent& even
     if (event.synthetic) return &event;
     // Without the button nothing can be kept from the application: no stroke, no click re-posted.
     if (!claim_.isAvailable()) return &event;
+    if (pressOnOwnWindow(event.location)) {
+        if (std::holds_alternative<Dragging>(state_)) overlay_.hide();
+        state_ = Idle{}; // its drags and release pass as well
+        return &event;
+    }
     NotificationCenter::shared().post(QStringLiteral("GestureStarted"));
     // A new press ends whatever the last one left behind, also a stroke's overlay.
     if (std::holds_alternative<Dragging>(state_)) overlay_.hide();

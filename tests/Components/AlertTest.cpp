@@ -9,9 +9,10 @@
 #include "Services/AppPrompts.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 #include <stdexcept>
 
@@ -43,15 +44,6 @@ protected:
             if (button->property("vlResponse").toInt() == response) return button->click();
         FAIL() << "no button for response " << response;
     }
-    // Answers the next app-modal panel once it runs.
-    static void answerModalWith(int response) {
-        QTimer::singleShot(0, [response] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            clickResponse(box, response);
-        });
-    }
-
     int terminations = 0;
     std::vector<double> restarts;
 };
@@ -67,15 +59,20 @@ TEST_F(AlertTest, ParentIsTheFirstVisibleOrdinaryWindowNeverAFloatingOne) {
     settings.show();
     EXPECT_EQ(CancelAlert::parentWindow(), &settings);
 
-    // A sheet is never the parent of a question, but may be the loading alert's.
+    // An alert raised from a sheet goes on that sheet, never beneath it: on the active sheet,
+    // and on the open sheet while no window of ours is active.
     QDialog sheet(&settings);
     sheet.setWindowModality(Qt::WindowModal);
     sheet.show();
     sheet.activateWindow();
     test::drain();
-    EXPECT_EQ(CancelAlert::parentWindow(), &settings);
     if (QApplication::activeWindow() == &sheet) {
+        EXPECT_EQ(CancelAlert::parentWindow(), &sheet);
+        EXPECT_EQ(OkAlert::parentWindow(), &sheet);
         EXPECT_EQ(LoadingAlert::parentWindow(), &sheet);
+    } else {
+        EXPECT_EQ(QApplication::activeWindow(), nullptr);
+        EXPECT_EQ(CancelAlert::parentWindow(), &sheet) << "the open sheet, not the window beneath it";
     }
 }
 
@@ -142,18 +139,28 @@ TEST_F(AlertTest, ReturnNeverConfirmsAQuestionThatDestroys) {
     }
 }
 
-TEST_F(AlertTest, WithoutParentCancelRunsModalOnNextTurnAndOkAtOnce) {
+// Without a window to go on, an alert is app-modal above every window of ours (the launcher
+// floats) and the caller goes on at once: no nested event loop runs inside the caller.
+TEST_F(AlertTest, WithoutParentAlertsAreAppModalOnTopAndNeverBlockTheCaller) {
     bool confirmed = false;
     CancelAlert::show("T", "M", "Yes", "No", {.onConfirm = [&] { confirmed = true; }});
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(WindowLevel::of(question), WindowLevel::popUpMenu);
     EXPECT_FALSE(confirmed);
-    answerModalWith(AlertSupport::firstButton);
-    test::drain();
+    clickResponse(question, AlertSupport::firstButton);
     EXPECT_TRUE(confirmed);
+    test::drain();
 
     bool done = false;
-    answerModalWith(AlertSupport::firstButton);
     OkAlert::show("", "Shared", false, true, [&] { done = true; });
-    EXPECT_TRUE(done); // blocked until dismissed
+    EXPECT_FALSE(done) << "the caller was held until the notice was dismissed";
+    auto* notice = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(WindowLevel::of(notice), WindowLevel::popUpMenu);
+    clickResponse(notice, AlertSupport::firstButton);
+    EXPECT_TRUE(done);
     EXPECT_EQ(restarts, std::vector<double>({0.3}));
 }
 
@@ -183,6 +190,26 @@ TEST_F(AlertTest, LoadingAlertRaisesParentAndGivesItsLevelBack) {
     LoadingAlert::shared().hide([&] { ran = true; });
     test::drain();
     EXPECT_FALSE(ran);
+}
+
+// A quit closes every window first and stops when one refuses: the loading panel, which the
+// user cannot dismiss, never holds a quit back.
+TEST_F(AlertTest, TheLoadingPanelNeverHoldsAQuitBack) {
+    QWidget settings;
+    settings.show();
+    LoadingAlert::shared().show("Adding link");
+    test::drain();
+    QPointer<QMessageBox> box = LoadingAlert::shared().loadingAlert();
+    ASSERT_TRUE(box);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &escape);
+    test::drain();
+    EXPECT_TRUE(box && box->isVisible()) << "Escape dismissed the loading panel";
+
+    QApplication::closeAllWindows(); // what a quit does before it ends the loop
+    test::drain();
+    EXPECT_FALSE(box && box->isVisible()) << "the panel refused the quit's close";
+    EXPECT_FALSE(settings.isVisible());
 }
 
 TEST_F(AlertTest, LoadingScopeEndsTheAlertWhenTheWorkFails) {

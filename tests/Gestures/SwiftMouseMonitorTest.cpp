@@ -212,6 +212,28 @@ TEST_F(SwiftMouseMonitorTest, AnExcludedApplicationGetsItsDragUntouched) {
     EXPECT_FALSE(minimized());
 }
 
+// A right press on a window of ours (the launcher, a sheet, a settings window) is that window's:
+// no gesture starts and the press goes on to it. Where another program's window lies above
+// ours, the press is a gesture again.
+TEST_F(SwiftMouseMonitorTest, APressOnOurOwnWindowStartsNoGesture) {
+    const auto ownPid = std::int32_t(desktop->ownPid());
+    addApp(ownPid, "vantaloop", "Vantaloop");
+    addWindow(ownPid, "Launcher", {300, 300, 200, 200}); // opened above the editor
+    EXPECT_FALSE(press({350, 350})) << "the press reaches our window";
+    EXPECT_TRUE(std::holds_alternative<SwiftMouseDrag::Idle>(monitor.dragState()));
+    EXPECT_FALSE(drag({350, 450}));
+    EXPECT_FALSE(release({350, 450}));
+    EXPECT_EQ(count("GestureStarted"), 0);
+    EXPECT_EQ(postedClicks(), 0);
+
+    EXPECT_TRUE(press({150, 150})) << "beside ours, over the editor";
+    release({150, 150});
+    desktop->focus(window); // the user brings the editor to the front
+    EXPECT_TRUE(press({350, 350})) << "the editor now lies above our window there";
+    release({350, 350});
+    EXPECT_EQ(count("GestureStarted"), 2);
+}
+
 TEST_F(SwiftMouseMonitorTest, TheSwitcherFollowsTheButtonInSwitchMode) {
     settings().setValue("switcherMode", "switch");
     EXPECT_TRUE(press({300, 400}));

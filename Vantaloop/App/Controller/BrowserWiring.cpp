@@ -1,14 +1,17 @@
 #include "App/Controller/BrowserWiring.h"
 
+#include "Base/Localization.h"
 #include "Browser/BrowserEngineHost.h"
 #include "Browser/BrowserHooks.h"
 #include "Browser/LauncherBrowserWin.h"
 #include "Browser/ProxyPasswordStore.h"
 #include "Browser/ProxySettingsView.h"
+#include "Components/Toast.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/FaviconFetcher.h"
 #include "Launcher/Panels/WebDialog.h"
+#include "Launcher/Panels/WebLinkAddress.h"
 #include "Slide/SlideMonitor.h"
 #include "Switcher/SwitcherWindowUtil.h"
 
@@ -85,11 +88,19 @@ void wireBrowserHooks() {
     };
     hooks.setLinkAddress = [&model](const BrowserLink& link, const QString& newUrl,
                                     std::function<void()> done) {
-        if (model.link(newUrl)) return; // another link's address: refused, never merged
+        // Another link's address (scheme and host in any case): refused, never merged.
+        for (const LinkData& other : model.linkData())
+            if (other.path != link.path && weblinkaddress::sameAddress(other.path, newUrl)) {
+                Toast::show(std::nullopt, localized("launcher.browser.set_default_taken"));
+                return;
+            }
         LinkData data = model.link(link.path).value_or(LinkData{});
         data.path = link.path;
+        // The window takes the new address only once the store has it.
         model.updateWebLink(data, newUrl, link.title.value_or(QString()), link.useProxy, link.showInMenuBar,
-                            link.iconData, std::move(done));
+                            link.iconData, [done = std::move(done)](bool stored) {
+                                if (stored && done) done();
+                            });
     };
     hooks.editLink = [&model](const QString& path, QWidget* parent,
                               std::function<void(const QString& savedUrl)> saved) {

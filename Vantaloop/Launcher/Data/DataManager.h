@@ -157,9 +157,10 @@ public:
     void addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
                     bool showInMenuBar, std::optional<QByteArray> iconData,
                     std::function<void()> completion = {});
+    // The completion learns whether the store took the edit (a refused one changes nothing).
     void updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
                        bool showInMenuBar, std::optional<QByteArray> iconData,
-                       std::function<void()> completion = {});
+                       std::function<void(bool stored)> completion = {});
 
     // --- Opening ---
     // Opens on a worker; the completion (main thread) learns whether it opened.

@@ -270,7 +270,7 @@ void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url,
 
 void DataManager::updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
                                 bool showInMenuBar, std::optional<QByteArray> iconData,
-                                std::function<void()> completion) {
+                                std::function<void(bool stored)> completion) {
     const QString oldUrl = link.path;
     const bool refetch = url != oldUrl && iconData == link.iconData;
     auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,
@@ -279,14 +279,15 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
         store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
                              [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
                               data, icon, completion](bool stored) {
-                                 if (generation == generation_) {
+                                 const bool current = generation == generation_;
+                                 if (current) {
                                      if (stored)
                                          mirrorWebLinkUpdate(oldUrl, url, title, useProxy, showInMenuBar,
                                                              data, icon);
                                      else
                                          notify(localized("launcher.edit.failed").arg(title));
                                  }
-                                 if (completion) completion();
+                                 if (completion) completion(stored && current);
                              });
     };
     // The icon is decoded on the worker too, with or without a fetch.
@@ -302,7 +303,7 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
                 if (generation == generation_)
                     finish(data, icon);
                 else if (completion)
-                    completion();
+                    completion(false);
             });
     });
 }

@@ -337,12 +337,13 @@ void WebDialog::performSave(DataManager& model, Captured values) {
         values.title + QLatin1Char(' ') +
         localized(values.editingLink ? "launcher.add.web.updating" : "launcher.add.web.adding");
     LoadingAlert::shared().show(message);
-    auto done = [completion = values.onComplete, address = values.address] {
-        LoadingAlert::shared().hide([completion, address] { finish(completion, true, address); });
+    // The caller learns what the store did: a refused edit is no save.
+    auto done = [completion = values.onComplete, address = values.address](bool stored) {
+        LoadingAlert::shared().hide([completion, address, stored] { finish(completion, stored, address); });
     };
     if (!values.editingLink) {
         model.addWebLink(values.address, values.title, values.panelId, values.useProxy, values.showInMenuBar,
-                         std::nullopt, done);
+                         std::nullopt, [done] { done(true); });
         return;
     }
     model.updateWebLink(*values.editingLink, values.address, values.title, values.useProxy,

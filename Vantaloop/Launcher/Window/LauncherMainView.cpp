@@ -175,10 +175,11 @@ void LauncherMainView::rebuild() {
     const bool modeChanged = (builtMode_ == LauncherMode::settings) != editing;
     if (loading == builtLoading_ && !modeChanged && panels == builtPanels_) return;
     builtLoading_ = loading;
-    builtMode_ = mode;
     loading_->setVisible(loading);
     content_->setVisible(!loading);
+    // The mode counts as built only once its top bar is: while loading nothing is.
     if (loading) return;
+    builtMode_ = mode;
     if (modeChanged) rebuildTopBar();
     if (modeChanged || panels != builtPanels_) {
         builtPanels_ = panels;

@@ -255,10 +255,17 @@ SearchInputView* LauncherView::searchBox() const {
 }
 
 void LauncherView::keyPressEvent(QKeyEvent* event) {
-    // Keys that reach the window itself (no box focused yet) belong to the search box.
-    if (SearchInputView* box = searchBox(); box && box->isEnabled() && !event->text().isEmpty()) {
+    // Keys that reach the window itself (no box focused yet) belong to the search box. A key the
+    // box itself passed on (one it has no use for) goes no further back: sending it to the box
+    // again would bounce it between the two without end.
+    SearchInputView* box = searchBox();
+    const bool fromBox = box && (box->hasFocus() || forwardingKey_);
+    if (box && !fromBox && box->isEnabled() && !event->text().isEmpty()) {
         box->setFocus(Qt::OtherFocusReason);
+        forwardingKey_ = true;
         QCoreApplication::sendEvent(box, event);
+        forwardingKey_ = false;
+        event->accept();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -98,6 +98,7 @@ private:
     Kind kind_ = Kind::none;
     QSize maxSize_{4000, 4000};
     TabKeyType tabKey_;
+    bool forwardingKey_ = false; // a key sent on to the search box is on its way
     bool isSpaceEnabled_;
     QImage backgroundImage_;
     QPixmap blurred_;

@@ -22,6 +22,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -432,6 +433,7 @@ void LauncherWin::installListeners() {
             return self ? self->handleMouseEvent(event) : &event;
         });
     InputEventManager::shared().addMouseListener(mouseListener_);
+    qApp->installEventFilter(this);
     keyboardListener_ = InputEventManager::shared().addKeyboardListener(
         {KeyboardEventType::keyDown, KeyboardEventType::keyUp},
         [self](EventType type, const InputEvent& event) -> const InputEvent* {
@@ -439,7 +441,16 @@ void LauncherWin::installListeners() {
         });
 }
 
+bool LauncherWin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != window_.data())
+        escapeTaken_ = true;
+    return QObject::eventFilter(watched, event);
+}
+
 void LauncherWin::removeListeners() {
+    qApp->removeEventFilter(this);
+    escapeTaken_ = false;
     if (mouseListener_) InputEventManager::shared().removeMouseListener(mouseListener_);
     if (keyboardListener_) InputEventManager::shared().removeKeyboardListener(keyboardListener_);
     mouseListener_.reset();
@@ -485,11 +496,14 @@ const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyU
     context.mode = mode();
     context.tabKey = readTabKeyType();
     if (event.keyCode == kLauncherKeyEscape) {
-        // A tile's context menu closes on the key-down: that Escape is the menu's, up and down.
-        const bool menuOpen = QApplication::activePopupWidget() != nullptr;
-        if (!keyUp) escapeForMenu_ = menuOpen;
-        context.menuHasEscape = menuOpen || escapeForMenu_;
-        if (keyUp) escapeForMenu_ = false;
+        // A tile's context menu, a sheet or an alert closes on the key-down: that Escape is
+        // theirs, up and down, and the launcher beneath stays.
+        const bool taken = QApplication::activePopupWidget() != nullptr ||
+                           QApplication::activeModalWidget() != nullptr || model().isDialogShowing();
+        // Qt may have given the key-down to the sheet (which closed) before this listener ran.
+        if (!keyUp) escapeTaken_ = escapeTaken_ || taken;
+        context.menuHasEscape = taken || escapeTaken_;
+        if (keyUp) escapeTaken_ = false;
     }
     const KeyDecision decision = keyDecision(context, event.keyCode, event.flags, keyUp);
     switch (decision.action) {

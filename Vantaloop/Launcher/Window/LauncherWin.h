@@ -84,6 +84,11 @@ signals:
     // The window was put away or destroyed.
     void closed();
 
+protected:
+    // Notes an Escape that Qt hands to a sheet, an alert or a menu of ours before the window's
+    // key listener hears of it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LauncherWin();
     DataManager& model() const;
@@ -123,8 +128,9 @@ private:
     Observation gestureStarted_;
     TimerHandle layoutTimer_;
     ClockAnimation frameAnimation_;
-    // Escape went down while one of our menus was open: its key-up closes nothing more.
-    bool escapeForMenu_ = false;
+    // Escape went down while one of our menus, sheets or alerts was open: its key-up closes
+    // nothing more.
+    bool escapeTaken_ = false;
 };
 
 } // namespace vl

@@ -46,7 +46,8 @@ struct KeyContext {
     bool settingsWindowOpen = false;
     LauncherMode mode = LauncherMode::launcher;
     TabKeyType tabKey = TabKeyType::bidirectional;
-    // A menu of ours is open, or took the Escape that this key-up ends: the key is the menu's.
+    // A menu, sheet or alert of ours is open, or took the Escape that this key-up ends: the key
+    // is theirs.
     bool menuHasEscape = false;
 };
 

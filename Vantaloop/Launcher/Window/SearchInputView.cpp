@@ -11,7 +11,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTextBoundaryFinder>
+#include <QPointer>
 
 namespace vl {
 
@@ -41,35 +41,66 @@ QString singleLine(const QString& text) {
     return out;
 }
 
-void call(const std::function<void()>& action) {
-    if (action) action();
+int symbolSideFor(qreal fontSize) {
+    return qRound(fontSize - 2);
 }
 } // namespace
 
 SearchInputView::SearchInputView(SearchFieldState& state, LauncherTheme theme, Look look, Actions actions,
                                  QWidget* parent)
-    : QWidget(parent), state_(state), theme_(std::move(theme)), look_(look), actions_(std::move(actions)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled);
+    : QLineEdit(parent), state_(state), theme_(std::move(theme)), look_(look), actions_(std::move(actions)) {
+    setFrame(false);
     setFixedHeight(look_.height);
-    setCursor(Qt::IBeamCursor);
-    connect(&state_, &SearchFieldState::textChanged, this, [this] { update(); });
+    // No menu of its own: a right click goes on to the window, as over the rest of the launcher.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QFont font = this->font();
+    font.setPixelSize(qRound(look_.fontSize));
+    font.setWeight(QFont::Medium);
+    setFont(font);
+    setTextMargins(int(kSidePadding + symbolSideFor(look_.fontSize) + kInputSpacing), 0, int(kSidePadding),
+                   0);
+    applyLook();
+    setText(state_.text());
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Text dropped or pasted by the mouse keeps to one line too.
+        const QString clean = singleLine(text);
+        if (clean != text) {
+            const int cursor = int(qMin(qsizetype(cursorPosition()), clean.size()));
+            setText(clean);
+            setCursorPosition(cursor);
+            return;
+        }
+        state_.setText(text);
+    });
+    connect(&state_, &SearchFieldState::textChanged, this, [this](const QString& text) {
+        if (text != this->text()) setText(text);
+    });
     connect(&state_, &SearchFieldState::focusedChanged, this,
             [this](bool focused) { applyFocusFlag(focused); });
     connect(&state_, &SearchFieldState::focusRequested, this, [this] { applyFocusFlag(state_.isFocused()); });
-    blink_ = Clock::shared().repeating(0.5, [this] { tick(); });
 }
 
 void SearchInputView::setTheme(const LauncherTheme& theme) {
     theme_ = theme;
+    applyLook();
     update();
 }
 
-QFont SearchInputView::textFont() const {
-    QFont font = this->font();
-    font.setPixelSize(qRound(look_.fontSize));
-    font.setWeight(QFont::Medium);
-    return font;
+void SearchInputView::applyLook() {
+    QPalette colors = palette();
+    const QColor text = theme_.panelTextColor;
+    QColor selection = text;
+    selection.setAlphaF(0.25f);
+    QColor placeholder = text;
+    placeholder.setAlphaF(0.5f);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::Base, Qt::transparent);
+        colors.setColor(group, QPalette::Text, text);
+        colors.setColor(group, QPalette::Highlight, selection);
+        colors.setColor(group, QPalette::HighlightedText, text);
+        colors.setColor(group, QPalette::PlaceholderText, placeholder);
+    }
+    setPalette(colors);
 }
 
 QSize SearchInputView::sizeHint() const {
@@ -81,178 +112,100 @@ void SearchInputView::applyFocusFlag(bool focused) {
     QPointer<SearchInputView> self(this);
     MainQueue::async([self, focused] {
         if (!self) return;
-        if (focused && self->isVisible() && self->isEnabled()) {
-            if (!self->hasFocus()) self->setFocus(Qt::OtherFocusReason);
-            self->caretLit_ = true;
-        } else if (!focused) {
-            self->caretLit_ = false;
-        }
+        if (focused && self->isVisible() && self->isEnabled() && !self->hasFocus())
+            self->setFocus(Qt::OtherFocusReason);
         self->update();
     });
 }
 
 void SearchInputView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (state_.isFocused()) {
-        caretLit_ = true;
-        applyFocusFlag(true);
-    }
-}
-
-void SearchInputView::tick() {
-    caretLit_ = state_.isFocused() ? !caretLit_ : false;
-    update();
+    QLineEdit::showEvent(event);
+    if (state_.isFocused()) applyFocusFlag(true);
 }
 
 void SearchInputView::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
+    QLineEdit::focusInEvent(event);
     if (!state_.isFocused()) state_.setFocused(true);
-    caretLit_ = true;
-    update();
-}
-
-void SearchInputView::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    update();
 }
 
 void SearchInputView::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
     event->accept();
     state_.setFocused(true);
     applyFocusFlag(true);
 }
 
-void SearchInputView::insertText(const QString& text) {
-    const QString clean = singleLine(text);
-    if (clean.isEmpty()) return;
-    state_.setText(state_.text() + clean);
+void SearchInputView::pastePlain() {
+    const QString clean = singleLine(QGuiApplication::clipboard()->text());
+    if (!clean.isEmpty() || hasSelectedText()) insert(clean);
 }
 
 void SearchInputView::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers();
+    // Plain arrows move through the results; with Shift (or Ctrl) they edit the text.
+    const bool plain = !(mods & (Qt::ShiftModifier | Qt::ControlModifier));
+    const auto act = [event](const std::function<void()>& action) {
+        if (action) action();
+        event->accept();
+    };
     switch (event->key()) {
     case Qt::Key_Up:
-        return call(actions_.up);
+        return act(actions_.up);
     case Qt::Key_Down:
-        return call(actions_.down);
+        return act(actions_.down);
     case Qt::Key_Left:
-        return call(actions_.left);
+        if (plain && actions_.left) return act(actions_.left);
+        break;
     case Qt::Key_Right:
-        return call(actions_.right);
+        if (plain && actions_.right) return act(actions_.right);
+        break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        event->accept();
         if (actions_.tabTakenByWindow && actions_.tabTakenByWindow(flagsOf(mods))) return;
         if (event->key() == Qt::Key_Tab && !(mods & (Qt::ShiftModifier | Qt::ControlModifier)))
-            call(actions_.tab);
+            act(actions_.tab);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return call(actions_.submit);
+        return act(actions_.submit);
     case Qt::Key_Escape:
-        return; // the window reacts to Escape
-    case Qt::Key_Backspace: {
-        QString text = state_.text();
-        if (text.isEmpty()) return;
-        // One user-perceived character at a time.
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        finder.toEnd();
-        const qsizetype previous = finder.toPreviousBoundary();
-        text.truncate(previous < 0 ? 0 : previous);
-        state_.setText(text);
+        event->accept(); // the window reacts to Escape
         return;
-    }
     default:
         break;
     }
     if (event->matches(QKeySequence::Paste)) {
-        insertText(QGuiApplication::clipboard()->text());
+        pastePlain();
+        event->accept();
         return;
     }
-    if (mods & (Qt::ControlModifier | Qt::MetaModifier)) {
-        event->ignore();
-        return;
-    }
-    if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
-        insertText(event->text());
-        return;
-    }
-    event->ignore();
+    QLineEdit::keyPressEvent(event);
 }
 
 void SearchInputView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty()) insertText(event->commitString());
+    QLineEdit::inputMethodEvent(event);
     preedit_ = event->preeditString();
-    update();
     event->accept();
 }
 
-QVariant SearchInputView::inputMethodQuery(Qt::InputMethodQuery query) const {
-    switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImCursorRectangle:
-        return caretRect().toRect();
-    case Qt::ImFont:
-        return textFont();
-    case Qt::ImSurroundingText:
-        return state_.text();
-    case Qt::ImCursorPosition:
-    case Qt::ImAnchorPosition:
-        return int(state_.text().size());
-    case Qt::ImHints:
-        return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    default:
-        return QWidget::inputMethodQuery(query);
+void SearchInputView::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = theme_.panelBackgroundColor;
+        fill.setAlphaF(float(qBound(0.0, theme_.panelBackgroundOpacity + look_.opacityAdd, 1.0)));
+        kit::paintRoundedRectPicture(painter, rect(), qMin(look_.cornerRadius, height() / 2.0), fill);
+
+        const int symbolSide = symbolSideFor(look_.fontSize);
+        QColor symbolColor = theme_.panelTextColor;
+        symbolColor.setAlphaF(0.8f);
+        const QPixmap glass =
+            symbolPixmap(QStringLiteral("magnifyingglass"), symbolSide, symbolColor, devicePixelRatioF());
+        if (!glass.isNull()) painter.drawPixmap(QPointF(kSidePadding, (height() - symbolSide) / 2.0), glass);
     }
-}
-
-QRectF SearchInputView::caretRect() const {
-    const QFontMetricsF metrics(textFont());
-    const qreal symbolSide = look_.fontSize - 2;
-    const QString shown = state_.text().isEmpty() ? QStringLiteral(" ") : state_.text();
-    const qreal x = kSidePadding + symbolSide + kInputSpacing + metrics.horizontalAdvance(shown) +
-                    metrics.horizontalAdvance(preedit_);
-    const qreal h = look_.fontSize;
-    return {qMin(x, width() - kSidePadding), (height() - h) / 2, 2, h};
-}
-
-void SearchInputView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = theme_.panelBackgroundColor;
-    fill.setAlphaF(float(qBound(0.0, theme_.panelBackgroundOpacity + look_.opacityAdd, 1.0)));
-    kit::paintRoundedRectPicture(painter, rect(), qMin(look_.cornerRadius, height() / 2.0), fill);
-
-    const int symbolSide = qRound(look_.fontSize - 2);
-    QColor symbolColor = theme_.panelTextColor;
-    symbolColor.setAlphaF(0.8f);
-    const QPixmap glass =
-        symbolPixmap(QStringLiteral("magnifyingglass"), symbolSide, symbolColor, devicePixelRatioF());
-    if (!glass.isNull()) painter.drawPixmap(QPointF(kSidePadding, (height() - symbolSide) / 2.0), glass);
-
-    const QFont font = textFont();
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    const qreal textX = kSidePadding + symbolSide + kInputSpacing;
-    const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
-    const qreal available = width() - textX - kSidePadding - 2;
-    painter.setClipRect(QRectF(textX, 0, available + 2, height()));
-    painter.setPen(theme_.panelTextColor);
-    // Drawn as plain text, one line; the end stays in sight when the text is longer than the box.
-    const QString shown = state_.text();
-    const qreal fullWidth = metrics.horizontalAdvance(shown) + metrics.horizontalAdvance(preedit_);
-    const qreal shift = fullWidth > available ? fullWidth - available : 0;
-    painter.drawText(QPointF(textX - shift, baseline), shown);
-    qreal x = textX - shift + metrics.horizontalAdvance(shown.isEmpty() ? QStringLiteral(" ") : shown);
-    if (!preedit_.isEmpty()) {
-        painter.drawText(QPointF(x, baseline), preedit_);
-        const qreal w = metrics.horizontalAdvance(preedit_);
-        painter.drawLine(QPointF(x, baseline + 2), QPointF(x + w, baseline + 2));
-        x += w;
-    }
-    if (state_.isFocused() && caretLit_)
-        painter.fillRect(QRectF(x, (height() - look_.fontSize) / 2, 2, look_.fontSize),
-                         theme_.panelTextColor);
+    // The text, its selection, the composing text and the caret.
+    QLineEdit::paintEvent(event);
 }
 
 } // namespace vl

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Base/Clock.h"
 #include "Launcher/Appearance/LauncherTheme.h"
 
-#include <QPointer>
-#include <QWidget>
+#include <QLineEdit>
 
 #include <cstdint>
 #include <functional>
@@ -13,11 +11,12 @@ namespace vl {
 
 class SearchFieldState;
 
-// The launcher's search box: no system text field, but the typed text, a magnifying glass and a
-// blinking caret drawn in the theme's colours. It takes the keys itself: arrows, Tab and Return
-// become callbacks, Escape does nothing here (the window handles it), the caret stays at the end,
-// and an input method's composing text is shown underlined until it is committed.
-class SearchInputView final : public QWidget {
+// The launcher's search box: a frameless line edit over a rounded field with a magnifying glass,
+// in the theme's colours. Every editing key a line edit offers works (select all, copy, cut,
+// paste, undo, word delete, Home/End, Shift+arrows); the plain arrows, Tab and Return become
+// callbacks, and Escape is left to the window. Pasted line breaks and tabs become spaces. The
+// text lives in the shared state, so the boxes of both views show the same text.
+class SearchInputView final : public QLineEdit {
     Q_OBJECT
 public:
     struct Actions {
@@ -36,7 +35,6 @@ public:
                     QWidget* parent = nullptr);
 
     QString preeditText() const { return preedit_; }
-    bool isCaretLit() const { return caretLit_; }
     void setTheme(const LauncherTheme& theme);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {80, look_.height}; }
@@ -45,27 +43,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
     void showEvent(QShowEvent* event) override;
 
 private:
     void applyFocusFlag(bool focused);
-    void insertText(const QString& text);
-    void tick();
-    QRectF caretRect() const;
-    QFont textFont() const;
+    void applyLook();
+    void pastePlain();
 
     SearchFieldState& state_;
     LauncherTheme theme_;
     Look look_;
     Actions actions_;
     QString preedit_;
-    bool caretLit_ = false;
-    TimerHandle blink_;
 };
 
 } // namespace vl

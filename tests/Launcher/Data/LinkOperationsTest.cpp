@@ -323,13 +323,13 @@ TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
     EXPECT_EQ(fetched.last(), "https://moved.test");
     EXPECT_FALSE(model->link("https://fetch.test").has_value());
 
-    bool calledForMissing = false;
+    std::optional<bool> storedForMissing;
     LinkData ghost;
     ghost.path = "https://ghost.test";
     model->updateWebLink(ghost, "https://ghost.test", "G", false, false, std::nullopt,
-                         [&] { calledForMissing = true; });
+                         [&](bool stored) { storedForMissing = stored; });
     settleAll();
-    EXPECT_TRUE(calledForMissing);
+    EXPECT_EQ(storedForMissing, std::optional<bool>(false)) << "a link the store lacks is no save";
     EXPECT_FALSE(model->link("https://ghost.test").has_value());
 }
 
@@ -337,13 +337,14 @@ TEST_F(LinkOperations, AWebLinkMovedOntoAnAddressAnotherLinkHoldsLeavesBothRecor
     model->addWebLink("https://mine.test", "Mine", panel, false, false, QByteArray("mine"));
     model->addWebLink("https://taken.test", "Taken", panel, true, false, QByteArray("taken"));
     settleAll();
-    bool completed = false;
+    std::optional<bool> completed;
     model->updateWebLink(record("https://mine.test"), "https://taken.test", "Renamed", false, true,
-                         QByteArray("mine"), [&] { completed = true; });
+                         QByteArray("mine"), [&](bool stored) { completed = stored; });
     ASSERT_TRUE(waitUntil([&] {
         settleAll();
-        return completed;
+        return completed.has_value();
     }));
+    EXPECT_FALSE(*completed) << "the refused edit was reported as stored";
     EXPECT_EQ(record("https://mine.test").title, "Mine");
     EXPECT_EQ(record("https://taken.test").title, "Taken");
     EXPECT_TRUE(record("https://taken.test").useProxy);
@@ -400,7 +401,10 @@ TEST_F(LinkOperations, WebLinkCompletionsRunAlsoWhenTheModelWasResetDuringTheFet
     settleAll();
     const LinkData kept = record("https://kept.test");
     model->updateWebLink(kept, "https://elsewhere.test", "Moved", false, false, kept.iconData,
-                         [&] { ++completions; }); // a new address: fetched again
+                         [&](bool stored) {
+                             EXPECT_FALSE(stored) << "nothing is stored after a reset";
+                             ++completions;
+                         }); // a new address: fetched again
     model->reset();
     settleAll();
     EXPECT_EQ(completions, 2);

@@ -214,6 +214,18 @@ TEST_F(WebDialogSave, EditingKeepsTheAddressOrMovesTheLink) {
     EXPECT_EQ(completions.last(), "saved https://new.test/x");
 }
 
+// The store refuses the edit (here a trigger, as a full disk or a read-only file would): the
+// caller hears "refused", and the link keeps its stored address and title.
+TEST_F(WebDialogSave, AnEditTheStoreRefusesIsReportedAsRefused) {
+    save(*dialog(), "Site", "https://site.test");
+    ASSERT_TRUE(storeFixture.raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON links "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    save(*dialog(record("https://site.test")), "Moved", "https://moved.test");
+    EXPECT_EQ(completions.last(), "refused https://moved.test");
+    EXPECT_EQ(record("https://site.test").title, "Site");
+    EXPECT_FALSE(model->link("https://moved.test").has_value());
+}
+
 TEST_F(WebDialogSave, SuggestionsProxyButtonAndMenuBarSwitch) {
     WebDialog::setItemsFetcher([](std::function<void(const WebItemsResult&)> done) {
         WebItemsResult result;

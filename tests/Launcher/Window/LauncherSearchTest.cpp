@@ -347,6 +347,27 @@ TEST_F(LauncherSearchViewTest, BackspaceAndInputMethodComposition) {
     EXPECT_EQ(field().text(), "no") << "Escape leaves the text to the window";
 }
 
+// The box takes the editing keys of a line edit; a key it has no use for goes on to the window
+// and no further back (it once bounced between the two until the stack ran out).
+TEST_F(LauncherSearchViewTest, EditingKeysReachTheBoxAndNeverBounceBack) {
+    showUp(LauncherMode::search);
+    SearchInputView* box = view()->searchBox();
+    type(box, "abc");
+    const auto send = [box](int code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::ControlModifier, text);
+        QCoreApplication::sendEvent(box, &press);
+    };
+    send(Qt::Key_A, QStringLiteral("\x01"));
+    EXPECT_EQ(box->selectedText(), "abc") << "select all";
+    send(Qt::Key_G, QStringLiteral("\x07")); // no use in a line edit: passed on to the window
+    box->end(false);
+    type(box, " de");
+    send(Qt::Key_Backspace, QString());
+    EXPECT_EQ(field().text(), "abc ") << "the last word removed";
+    send(Qt::Key_Z, QStringLiteral("\x1a"));
+    EXPECT_EQ(field().text(), "abc de") << "undone";
+}
+
 TEST_F(LauncherSearchViewTest, HeightRuleStoresAtLeast300) {
     SettingsStore::shared().remove("launcherMaxHeight");
     showUp(LauncherMode::launcher);

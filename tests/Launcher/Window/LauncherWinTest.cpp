@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 
@@ -321,6 +322,30 @@ TEST_F(LauncherWinTest, EscapeHidesOnKeyUpAndClearsTheSearchFirst) {
     EXPECT_FALSE(input->keyUp(escape));
     pump();
     EXPECT_TRUE(win().isShown());
+
+    // A tile's sheet open (custom name, hotkey, web settings): Escape closes only the sheet,
+    // whether the window's listener hears the key-down before the sheet gets it or after.
+    for (const bool listenerFirst : {true, false}) {
+        QPointer<QDialog> sheet = new QDialog(win().window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        sheet->open();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == sheet; }));
+        QKeyEvent escapeDown(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (listenerFirst) {
+            EXPECT_FALSE(input->keyDown(escape)) << "the sheet's";
+        }
+        QCoreApplication::sendEvent(sheet, &escapeDown); // the sheet closes on the key-down
+        if (!listenerFirst) {
+            EXPECT_FALSE(input->keyDown(escape)) << "the sheet's";
+        }
+        pump();
+        EXPECT_FALSE(sheet && sheet->isVisible());
+        EXPECT_FALSE(input->keyUp(escape));
+        pump();
+        EXPECT_TRUE(win().isShown()) << "Escape in a sheet closed the launcher, listener first: "
+                                     << listenerFirst;
+    }
 
     // The snapshot sorting list hides on Escape; the snapshot list leaves it to its views.
     win().show(LauncherMode::spaceSorting, false);

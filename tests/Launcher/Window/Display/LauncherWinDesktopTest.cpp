@@ -5,14 +5,24 @@
 // XTest from a thread of its own, because the drag runs its own event loop here.
 #include "Launcher/Window/LauncherWindowFixture.h"
 
+#include "Components/ShortcutDialog.h"
 #include "Input/Display/XTestDrag.h"
+#include "Launcher/Panels/EditingPrompts.h"
 #include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/LinkShortcutDialog.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Window/LauncherMainView.h"
+#include "Platform/X11/XConnection.h"
+#include "Store/StoreTestSupport.h"
 #include "support/Display.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -160,6 +170,78 @@ TEST_F(LauncherWinDesktop, PanelEditingInAndOutAndAPanelSwapKeepThePanelsOnScree
     settleWindow();
     expectPanelsShown(2, "leaving panel editing");
     EXPECT_TRUE(win().window()->grab().save(screenshotDir() + "/launcher-after-editing-on-desktop.png"));
+}
+
+// An alert raised from a sheet on the launcher (a refused hotkey, a refused address, a store
+// failure) stands above that sheet in the window manager's stacking order and has the keyboard;
+// it opens without a loop of its own, so the caller goes on at once.
+TEST_F(LauncherWinDesktop, AnAlertFromASheetStandsAboveItAndTakesTheKeyboard) {
+    const qint64 panel = addPanel("Docs");
+    const QString folder = makeFolder("docs");
+    store->insertFolderLink(folder, panel, 1);
+    settle(*store);
+    loadModel();
+    showAndWait(LauncherMode::launcher);
+    win().window()->activateWindow();
+
+    QPointer<QDialog> sheet = LinkShortcutDialog::open(*model, record(folder), win().window());
+    ASSERT_TRUE(waitUntil([&] {
+        pump(1);
+        return sheet && sheet->windowHandle() && sheet->windowHandle()->isExposed() &&
+               sheet->isActiveWindow();
+    }));
+
+    // A loop inside the alert would hold this call: a timer ends such a loop and says so.
+    bool heldTheCaller = false;
+    QTimer::singleShot(5000, [&] {
+        if (auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            heldTheCaller = true;
+            modal->done(0);
+        }
+    });
+    editingprompts::showError(QStringLiteral("That hotkey is refused"));
+    ASSERT_FALSE(heldTheCaller) << "the alert ran a loop inside its caller";
+    QPointer<QMessageBox> alert;
+    ASSERT_TRUE(waitUntil([&] {
+        pump(1);
+        alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return alert && alert->windowHandle() && alert->windowHandle()->isExposed();
+    }));
+
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const auto stackIndex = [&](QWidget* w) {
+        auto cookie = xcb_get_property(x->get(), 0, x->root(), x->atom("_NET_CLIENT_LIST_STACKING"),
+                                       XCB_ATOM_WINDOW, 0, 1024);
+        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x->get(), cookie, nullptr));
+        if (!reply) return -1;
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        for (int i = 0; i < count; ++i)
+            if (ids[i] == xcb_window_t(w->winId())) return i;
+        return -1;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        pump(1);
+        const int launcher = stackIndex(win().window());
+        const int onSheet = stackIndex(sheet);
+        const int onAlert = stackIndex(alert);
+        return launcher >= 0 && onSheet > launcher && onAlert > onSheet;
+    })) << "the alert is not stacked above the sheet that raised it";
+    EXPECT_TRUE(waitUntil([&] {
+        pump(1);
+        return alert && alert->isActiveWindow();
+    })) << "the alert does not have the keyboard";
+    EXPECT_EQ(alert->parentWidget(), sheet.data()) << "the alert is not transient for the sheet";
+    if (auto* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0)
+            .toImage()
+            .copy(alert->frameGeometry().united(sheet->frameGeometry()))
+            .save(screenshotDir() + "/launcher-sheet-alert.png");
+
+    alert->done(0);
+    if (sheet) sheet->reject();
+    pumpFor(100);
 }
 
 } // namespace

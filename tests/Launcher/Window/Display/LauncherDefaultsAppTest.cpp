@@ -1,0 +1,375 @@
+// The real executable as a new user meets it: a fresh home, onboarding gone through with its
+// defaults (every tool on, mouse gestures too), keys and clicks from the X server (XTest). The
+// launcher opened by onboarding has its whole top bar, its search takes every editing key of a
+// line edit, and a right press on it hides nothing.
+#include "Platform/X11/XConnection.h"
+#include "Store/DatabaseManager.h"
+#include "Store/StoreTestSupport.h"
+#include "support/Display.h"
+#include "support/RunningApp.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSet>
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+using namespace vl;
+
+namespace {
+
+using test::appWindows;
+using test::FoundWindow;
+using test::RunningApp;
+using test::spinUntil;
+
+// X keycodes on the test server (evdev code + 8).
+constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50, kBackSpace = 22,
+                  kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56, kC = 54, kD = 40,
+                  kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
+
+// Lets the desktop and the app catch up (longer when the app runs under a slow tool).
+void settleFor(int ms) {
+    QElapsedTimer wait;
+    wait.start();
+    const int scaled = test::scaledWait(ms);
+    while (wait.elapsed() < scaled)
+        QCoreApplication::processEvents();
+}
+
+// The keys held together, released in reverse order.
+void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
+    for (uint8_t key : keys)
+        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+    settleFor(60);
+}
+
+void click(x11::XConnection& x, QPoint at, uint8_t button) {
+    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+QRect rootRect(x11::XConnection& x) {
+    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), x.root()), nullptr));
+    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
+}
+
+// The launcher: the one large top-level window of ours.
+std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
+    for (const auto& w : appWindows(x, x.root()))
+        if (w.rect.width() >= 300 && w.rect.height() >= 70) return w;
+    return std::nullopt;
+}
+
+std::optional<FoundWindow> waitForLauncher(x11::XConnection& x, int ms = 8000) {
+    std::optional<FoundWindow> found;
+    spinUntil(
+        [&] {
+            found = launcherWindow(x);
+            return found.has_value();
+        },
+        ms);
+    return found;
+}
+
+// The search fills the free area of the screen.
+bool searchShown(x11::XConnection& x) {
+    const auto now = launcherWindow(x);
+    return now && now->rect.width() >= rootRect(x).width() * 0.8;
+}
+
+// A new user's first run: onboarding opens, Return leads to its configuration page and Return
+// launches with every default; onboarding then opens the launcher.
+std::optional<FoundWindow> startThroughOnboarding(x11::XConnection& x, RunningApp& app) {
+    QSet<xcb_window_t> known;
+    for (const auto& w : appWindows(x, x.root()))
+        known.insert(w.id);
+    if (!app.start(false)) return std::nullopt;
+    xcb_window_t onboarding = 0;
+    spinUntil(
+        [&] {
+            for (const auto& w : appWindows(x, x.root()))
+                if (!known.contains(w.id) && w.rect.height() >= 300) onboarding = w.id;
+            return onboarding != 0;
+        },
+        10000);
+    if (!onboarding) return std::nullopt;
+    settleFor(300);
+    press(x, {kReturn}); // welcome -> configuration
+    settleFor(300);
+    press(x, {kReturn}); // launch
+    if (!app.hasStarted()) return std::nullopt;
+    const auto mapped = [&] {
+        for (const auto& w : appWindows(x, x.root()))
+            if (w.id == onboarding) return true;
+        return false;
+    };
+    if (!spinUntil([&] { return !mapped(); }, 5000)) return std::nullopt;
+    return waitForLauncher(x);
+}
+
+// The clipboard's text once the app has put `expected` there (what the search copied or cut).
+bool clipboardBecomes(const QString& expected) {
+    return spinUntil([&] { return QGuiApplication::clipboard()->text() == expected; }, 3000);
+}
+
+// Everything in the search box, as it reads once selected and copied.
+QString searchText(x11::XConnection& x) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("-"));
+    press(x, {kControlL, kA});
+    press(x, {kControlL, kC});
+    QString text;
+    spinUntil(
+        [&] {
+            text = QGuiApplication::clipboard()->text();
+            return text != QStringLiteral("-");
+        },
+        3000);
+    press(x, {kEnd});
+    return text;
+}
+
+// The window manager's list of managed windows, bottom to top.
+std::vector<xcb_window_t> stacking(x11::XConnection& x) {
+    auto cookie =
+        xcb_get_property(x.get(), 0, x.root(), x.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<xcb_window_t>(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// Whether `upper` stands above `lower` in the window manager's stacking order.
+bool stackedAbove(x11::XConnection& x, xcb_window_t upper, xcb_window_t lower) {
+    const auto order = stacking(x);
+    const auto up = std::find(order.begin(), order.end(), upper);
+    const auto low = std::find(order.begin(), order.end(), lower);
+    return up != order.end() && low != order.end() && up > low;
+}
+
+// A window of ours that was not there before.
+std::optional<FoundWindow> newWindow(x11::XConnection& x, const QSet<xcb_window_t>& known,
+                                     int minHeight = 40) {
+    std::optional<FoundWindow> found;
+    spinUntil(
+        [&] {
+            for (const auto& w : appWindows(x, x.root()))
+                if (!known.contains(w.id) && w.rect.height() >= minHeight) found = w;
+            return found.has_value();
+        },
+        5000);
+    return found;
+}
+
+QSet<xcb_window_t> shownWindows(x11::XConnection& x) {
+    QSet<xcb_window_t> ids;
+    for (const auto& w : appWindows(x, x.root()))
+        ids.insert(w.id);
+    return ids;
+}
+
+bool isShown(x11::XConnection& x, xcb_window_t id) {
+    return shownWindows(x).contains(id);
+}
+
+QJsonObject firstRun() {
+    return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
+}
+
+} // namespace
+
+// The launcher that onboarding opens is measured while the store still loads; once it has
+// loaded it shows the whole top bar, as wide as the launcher of a later start.
+TEST(LauncherAtDefaults, TheLauncherAfterOnboardingHasItsWholeTopBar) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    const auto first = startThroughOnboarding(*x, app);
+    ASSERT_TRUE(first) << "no launcher after onboarding\n" << app.output().toStdString();
+    // Loading ends and the window takes its final size.
+    std::optional<FoundWindow> settled;
+    spinUntil(
+        [&] {
+            const auto now = launcherWindow(*x);
+            if (now && settled && now->rect == settled->rect) return true;
+            settled = now;
+            settleFor(200);
+            return false;
+        },
+        5000);
+    ASSERT_TRUE(settled);
+    if (auto* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0)
+            .toImage()
+            .copy(settled->rect)
+            .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-after-onboarding.png");
+    press(*x, {kEscape});
+    ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
+    ASSERT_TRUE(app.stop()) << app.output().toStdString();
+
+    // A later start, with nothing loading when the launcher is opened by a second launch.
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    settleFor(1000);
+    ASSERT_TRUE(app.launchAgain());
+    const auto later = waitForLauncher(*x);
+    ASSERT_TRUE(later) << app.output().toStdString();
+    settleFor(300);
+    const auto laterSettled = launcherWindow(*x);
+    ASSERT_TRUE(laterSettled);
+    EXPECT_EQ(settled->rect.size(), laterSettled->rect.size())
+        << "the launcher after onboarding lacks part of its top bar";
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// Every editing key of a line edit, from the X server, in the search of the launcher that
+// onboarding opened: select all, copy, cut, paste, undo, word delete, Home/End, Shift+arrows.
+TEST(LauncherAtDefaults, TheSearchTakesEveryEditingKey) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    ASSERT_TRUE(startThroughOnboarding(*x, app)) << app.output().toStdString();
+    settleFor(500);
+
+    for (uint8_t key : {kA, kB, kC})
+        press(*x, {key});
+    ASSERT_TRUE(spinUntil([&] { return searchShown(*x); }, 3000)) << app.output().toStdString();
+
+    // Select all and copy (with the key that used to end the app).
+    QGuiApplication::clipboard()->setText(QStringLiteral("-"));
+    press(*x, {kControlL, kA});
+    press(*x, {kControlL, kC});
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("abc")));
+    ASSERT_TRUE(app.running()) << "Ctrl+A / Ctrl+C ended the app\n" << app.output().toStdString();
+
+    // End, Shift+Left and cut: the last character goes to the clipboard.
+    press(*x, {kEnd});
+    press(*x, {kShiftL, kLeft});
+    press(*x, {kControlL, kX});
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("c")));
+
+    // Home and paste: the cut character goes in front.
+    press(*x, {kHome});
+    press(*x, {kControlL, kV});
+    EXPECT_EQ(searchText(*x), QStringLiteral("cab"));
+
+    // Undo takes the paste back.
+    press(*x, {kControlL, kZ});
+    EXPECT_EQ(searchText(*x), QStringLiteral("ab"));
+
+    // Ctrl+Backspace removes the last word only.
+    for (uint8_t key : {kSpace, kD, kE})
+        press(*x, {key});
+    EXPECT_EQ(searchText(*x), QStringLiteral("ab de"));
+    press(*x, {kControlL, kBackSpace});
+    EXPECT_EQ(searchText(*x), QStringLiteral("ab "));
+
+    EXPECT_TRUE(searchShown(*x));
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// With mouse gestures on, a right press on the launcher starts no gesture and leaves it shown:
+// keys typed after it still reach its search.
+TEST(LauncherAtDefaults, ARightPressOnTheLauncherHidesNothing) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    ASSERT_TRUE(startThroughOnboarding(*x, app)) << app.output().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return app.setting("swiftMouse").toBool(); }, 3000))
+        << "mouse gestures are not on after onboarding";
+    settleFor(1000);
+    const auto launcher = launcherWindow(*x);
+    ASSERT_TRUE(launcher);
+    // Inside the window's rounded frame, beside its content: no tile, no button.
+    const QPoint inside(launcher->rect.left() + launcher->rect.width() / 2, launcher->rect.bottom() - 6);
+    click(*x, inside, 3);
+    settleFor(500);
+    ASSERT_TRUE(launcherWindow(*x)) << "the right press hid the launcher";
+    press(*x, {kQ});
+    EXPECT_TRUE(spinUntil([&] { return searchShown(*x); }, 3000))
+        << "the launcher did not take keys after the right press\n"
+        << app.output().toStdString();
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// A tile's sheet at default settings: a right press on the tile opens its menu (the launcher
+// stays), the menu opens the hotkey sheet above the launcher, and Escape closes that sheet
+// alone.
+TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    {
+        // One panel with one web link: the tile stands first in the only column.
+        const QString dbPath = app.home() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+        DatabaseManager store(dbPath);
+        const qint64 panel = store.addPanel("Web");
+        test::settle(store);
+        store.appendWebLink("https://example.test", panel, "Example", false, false, std::nullopt, {});
+        test::settle(store);
+    }
+    const auto opened = startThroughOnboarding(*x, app);
+    ASSERT_TRUE(opened) << app.output().toStdString();
+    settleFor(1000);
+    const auto launcher = launcherWindow(*x);
+    ASSERT_TRUE(launcher);
+
+    if (auto* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0)
+            .toImage()
+            .copy(launcher->rect)
+            .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-one-web-tile.png");
+    // Down the middle of the window, below the column's header, until the tile's menu opens.
+    std::optional<FoundWindow> menu;
+    for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {
+        const QSet<xcb_window_t> known = shownWindows(*x);
+        click(*x, launcher->rect.topLeft() + QPoint(launcher->rect.width() / 2, y), 3);
+        spinUntil(
+            [&] {
+                for (const auto& w : appWindows(*x, x->root()))
+                    if (!known.contains(w.id) && w.rect.height() >= 10) menu = w;
+                return menu.has_value();
+            },
+            600);
+        ASSERT_TRUE(isShown(*x, launcher->id)) << "a right press hid the launcher";
+    }
+    ASSERT_TRUE(menu) << "no tile menu opened";
+
+    const QSet<xcb_window_t> beforeSheet = shownWindows(*x);
+    press(*x, {kDown});
+    press(*x, {kReturn}); // the hotkey sheet
+    const auto sheet = newWindow(*x, beforeSheet, 80);
+    ASSERT_TRUE(sheet) << "no sheet from the tile's menu\n" << app.output().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return stackedAbove(*x, sheet->id, launcher->id); }, 3000))
+        << "the sheet stands beneath the launcher";
+
+    press(*x, {kEscape});
+    EXPECT_TRUE(spinUntil([&] { return !isShown(*x, sheet->id); }, 3000)) << "Escape left the sheet open";
+    settleFor(500);
+    EXPECT_TRUE(isShown(*x, launcher->id)) << "Escape in the sheet closed the launcher";
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
