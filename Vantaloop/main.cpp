@@ -1,4 +1,5 @@
 #include "App/Controller/AppRuntime.h"
+#include "Base/Debug.h"
 #include "Base/ExitDeadline.h"
 #include "Base/SettingsStore.h"
 #include "BuildInfo.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     // Made before the application object, so it goes after it: the engine's teardown, part of
     // the application object's end, is bounded by a deadline the browser starts when it quits.
@@ -19,6 +22,11 @@ int main(int argc, char* argv[]) {
         vl::SettingsStore::shared().sync();
         vl::DatabaseManager::shared().onQueue([] {});
     });
+    // Qt aborts without a display it can open; one plain line says why instead.
+    if (const auto problem = vl::x11::displayProblem(argc, argv)) {
+        std::fprintf(stderr, "%s: %s\n", VL_BUILD_APP_NAME, problem->constData());
+        return 1;
+    }
     // No shared OpenGL context: it would map a GL driver at every start. The browser's page
     // engine, loaded when the first browser window opens, draws in software without one.
     vl::kit::GuardedApplication app(argc, argv);
@@ -33,7 +41,19 @@ int main(int argc, char* argv[]) {
     // without its answer that copy keeps running and this one ends.
     const auto handover = vl::HandoverClient::fromArguments(QCoreApplication::arguments());
     if (handover && !handover->waitForRelease()) return 1;
-    if (!runtime.claimSingleInstance()) return 0; // the running copy handles the reopen
+    switch (runtime.claimSingleInstance()) {
+    case vl::AppRuntime::Claim::claimed:
+        break;
+    case vl::AppRuntime::Claim::otherCopyRuns: // it handles the reopen
+        vl::Debug::print(QStringLiteral(VL_BUILD_APP_NAME " is already running on this display."));
+        return 0;
+    case vl::AppRuntime::Claim::failed:
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QStringLiteral(VL_BUILD_APP_NAME ": cannot open the socket %1 that keeps "
+                                                                 "it to one copy per display.")
+                                    .arg(vl::SingleInstance::defaultSocketPath())));
+        return 1;
+    }
 
     runtime.useDesktop(vl::x11::makeDesktop());
     vl::onTerminationSignal([](int) { QCoreApplication::quit(); });

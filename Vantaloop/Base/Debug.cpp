@@ -36,7 +36,13 @@ std::optional<QString> readUtf8(const QString& path) {
 bool writeAtomically(const QString& path, const QString& text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    // commit() alone misses a write that fails while the buffer is flushed (a full disk) and
+    // would replace the log with a short or empty file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 

@@ -1,6 +1,9 @@
 #include "Base/SettingsStore.h"
 
 #include "Base/Clock.h"
+#include "Base/Debug.h"
+#include "Base/MainQueue.h"
+#include "Base/SettingsChecks.h"
 #include "BuildInfo.h"
 
 #include <QCoreApplication>
@@ -205,6 +208,21 @@ std::unique_ptr<SettingsStore>& sharedStoreSlot() {
     return store;
 }
 
+std::mutex writeFailureMutex;
+std::function<void(const QString&)>& writeFailureHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+void reportWriteFailure(const QString& path) {
+    Debug::log(QStringLiteral("Settings could not be written to %1; changes last only until the app ends")
+                   .arg(path));
+    std::lock_guard lock(writeFailureMutex);
+    if (!writeFailureHandler() || !QCoreApplication::instance()) return;
+    // Queued: the handler may read settings, and the store's lock is held here.
+    MainQueue::async([handler = writeFailureHandler(), path] { handler(path); });
+}
+
 bool isInteger(const QVariant& v) {
     return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Long;
 }
@@ -229,14 +247,24 @@ struct SettingsStore::State : std::enable_shared_from_this<State> {
     QMetaObject::Connection quitHook;
     QMetaObject::Connection appGoneHook;
 
-    // Called with the mutex held, as are changed() and watch().
+    // A write has failed since the store opened (told once).
+    bool writeFailed = false;
+
+    // Called with the mutex held, as are changed(), write() and watch().
     void writeNow() {
         writeTimer.reset();
         if (!unwritten) return;
+        write();
+    }
+
+    // A failed write keeps its changes inside QSettings: the next write, or the last one at
+    // exit, tries them again.
+    void write() {
         settings->sync();
-        // A failed write keeps its changes inside QSettings: the next write, or the last one at
-        // exit, tries them again.
         unwritten = settings->status() != QSettings::NoError;
+        if (!unwritten || writeFailed) return;
+        writeFailed = true;
+        reportWriteFailure(settings->fileName());
     }
 
     void changed() {
@@ -344,8 +372,12 @@ void SettingsStore::setIfMissing(const QString& key, const QVariant& value) {
 void SettingsStore::sync() {
     std::lock_guard lock(state_->mutex);
     state_->writeTimer.reset();
-    state_->settings->sync();
-    state_->unwritten = false;
+    state_->write();
+}
+
+void setSettingsWriteFailureHandler(std::function<void(const QString&)> handler) {
+    std::lock_guard lock(writeFailureMutex);
+    writeFailureHandler() = std::move(handler);
 }
 
 std::optional<bool> SettingsStore::boolValue(const QString& key) const {

@@ -3,6 +3,7 @@
 #include "Components/AlertSupport.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vl {
 
@@ -21,7 +22,8 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
     QWidget* parent = parentWindow();
     QMessageBox* panel = AlertSupport::makePanel(parent, title, !title.isEmpty(), message);
     AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
-    AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
+    QPushButton* cancel = AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
+    if (options.confirmDestroys) panel->setDefaultButton(cancel);
     // The answer is read when the panel finishes, before it is deleted.
     QObject::connect(panel, &QDialog::finished, panel, [panel, options = std::move(options)] {
         handleResponse(AlertSupport::responseOf(*panel), options);

@@ -14,6 +14,9 @@ struct CancelAlertOptions {
     bool terminateOnConfirm = false;
     bool restartOnConfirm = false; // only when terminateOnConfirm is off
     bool terminateOnCancel = false;
+    // Confirming deletes or discards something: cancel is the default button, so Return
+    // never destroys.
+    bool confirmDestroys = false;
     std::function<void()> onConfirm;
 };
 

@@ -1,5 +1,6 @@
 #include "Focus/Focus.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Focus/FocusMonitor.h"
 
@@ -53,11 +54,11 @@ FocusColor Focus::color() {
 }
 
 double Focus::opacity() {
-    return SettingsStore::shared().doubleOr("focusOpacity", 0.1);
+    return SettingsStore::shared().doubleOr("focusOpacity", 0.1); // the overlay holds it to 0...1
 }
 
 double Focus::blur() {
-    return SettingsStore::shared().doubleOr("focusBlur", 1.0);
+    return SettingsStore::shared().doubleOr("focusBlur", 1.0); // the overlay holds it to 0...1
 }
 
 bool Focus::animation() {
@@ -65,7 +66,7 @@ bool Focus::animation() {
 }
 
 double Focus::duration() {
-    return SettingsStore::shared().doubleOr("focusDuration", 0.4);
+    return settingIn(SettingsStore::shared(), "focusDuration", 0.4, 0.3, 0.9);
 }
 
 bool Focus::topTransparent() {
@@ -73,7 +74,7 @@ bool Focus::topTransparent() {
 }
 
 double Focus::topTransparentDistance() {
-    return SettingsStore::shared().doubleOr("focusTopTransparentDistance", 60.0);
+    return settingIn(SettingsStore::shared(), "focusTopTransparentDistance", 60.0, 10, 100);
 }
 
 FocusSystemUI Focus::systemUI() {

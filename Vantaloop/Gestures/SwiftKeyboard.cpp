@@ -1,5 +1,6 @@
 #include "Gestures/SwiftKeyboard.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftKeyboardMonitor.h"
@@ -127,7 +128,7 @@ void SwiftKeyboard::setCloseMode(SwiftCloseMode mode) {
 }
 
 double SwiftKeyboard::detection() {
-    return SettingsStore::shared().doubleOr(detectionKey, 0);
+    return settingIn(SettingsStore::shared(), detectionKey, 0, 0.3, 1.0); // the settings slider's range
 }
 
 void SwiftKeyboard::handleOtherKeyDown(double) {

@@ -1,5 +1,6 @@
 #include "Gestures/SwiftMouse.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Gestures/GestureHooks.h"
 #include "Gestures/SwiftMouseMonitor.h"
@@ -125,7 +126,8 @@ void SwiftMouse::setCloseMode(SwiftCloseMode mode) {
 }
 
 double SwiftMouse::gestureDistance() {
-    return SettingsStore::shared().doubleOr(distanceKey, 0) - kStoredOffset;
+    return settingIn(SettingsStore::shared(), distanceKey, 0, 10 + kStoredOffset, 200 + kStoredOffset) -
+           kStoredOffset;
 }
 
 bool SwiftMouse::switcherSelectMode() {
@@ -133,7 +135,8 @@ bool SwiftMouse::switcherSelectMode() {
 }
 
 double SwiftMouse::pathOpacity() {
-    return SettingsStore::shared().doubleOr(opacityKey, 0) - kStoredOffset;
+    return settingIn(SettingsStore::shared(), opacityKey, 0, kStoredOffset, 1 + kStoredOffset) -
+           kStoredOffset;
 }
 
 } // namespace vl

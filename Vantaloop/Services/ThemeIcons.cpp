@@ -26,6 +26,7 @@ namespace vl::themeicons {
 namespace {
 
 constexpr int kLargestDecodeMB = 64;
+constexpr int kLargestIconEdge = 1024;   // pixels
 constexpr qint64 kAppListFreshMs = 5000; // a dialog's rows share one read of the installed apps
 
 std::atomic<void (*)()> lockWatcher{nullptr};
@@ -97,15 +98,21 @@ public:
         return true;
     }
 
-    // Ends the thread before the application object goes; later calls find no icon.
+    // Ends the thread before the application object goes; later calls find no icon. A task
+    // still busy after the grace period (a large picture being scaled) is left to finish
+    // alone, so quitting never waits on it.
     void stop() {
         std::unique_lock lock(mutex_);
         stopped_ = true;
         tasks_.clear();
         wake_.notify_one();
         if (!thread_.joinable()) return;
+        const bool ended = ended_.wait_for(lock, kStopGrace, [this] { return !running_; });
         lock.unlock();
-        thread_.join();
+        if (ended)
+            thread_.join();
+        else
+            thread_.detach();
     }
 
     // Worker thread only.
@@ -115,8 +122,16 @@ public:
 private:
     IconWorker() = default;
 
+    static constexpr std::chrono::milliseconds kStopGrace{500};
+
     void start() {
-        thread_ = std::thread([this] { run(); });
+        running_ = true;
+        thread_ = std::thread([this] {
+            run();
+            std::lock_guard lock(mutex_);
+            running_ = false;
+            ended_.notify_all();
+        });
         // Qt's icon state must not be used once the application object is being destroyed.
         if (auto* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] { shared().stop(); });
@@ -144,8 +159,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable ended_;
     std::deque<std::function<void()>> tasks_;
     bool stopped_ = false;
+    bool running_ = false;
     std::thread thread_;
 
     // Worker thread only.
@@ -169,6 +186,7 @@ void IconWorker::configure(const QStringList& dataDirs, const QString& themeName
 
 QImage IconWorker::lookUp(const QString& name, int size, const QStringList& dataDirs) {
     if (name.isEmpty() || size <= 0) return {};
+    size = std::min(size, kLargestIconEdge); // no caller draws more; a bigger ask is a bad setting
     if (QFileInfo(name).isAbsolute()) return loadFile(name, size);
     if (name.contains(QLatin1Char('/')) || !pixmapsAllowed_) return {};
     QString themeName;

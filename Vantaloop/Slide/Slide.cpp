@@ -1,5 +1,6 @@
 #include "Slide/Slide.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Input/Keyboard.h"
 #include "Input/Windows/SwiftManager.h"
@@ -61,15 +62,15 @@ std::uint64_t Slide::shortcutFlags() {
 }
 
 double Slide::delay() {
-    return SettingsStore::shared().doubleOr("slideDelay", defaultDelay);
+    return settingIn(SettingsStore::shared(), "slideDelay", defaultDelay, 0.1, 0.5);
 }
 
 double Slide::distance() {
-    return SettingsStore::shared().doubleOr("slideDistance", defaultDistance);
+    return settingIn(SettingsStore::shared(), "slideDistance", defaultDistance, 5, 20);
 }
 
 double Slide::margin() {
-    return SettingsStore::shared().doubleOr("slideMargin", defaultMargin);
+    return settingIn(SettingsStore::shared(), "slideMargin", defaultMargin, 1, 20);
 }
 
 bool Slide::autoUndock() {

@@ -22,6 +22,10 @@ QString counted(qint64 count, const QString& key) {
 }
 } // namespace
 
+QString unusableSnapshotText(const SpaceTable& snapshot) {
+    return localized(isNewerFormat(snapshot) ? "space.settings.newer" : "space.settings.damaged");
+}
+
 SnapshotCountTexts snapshotCountTexts(const SpaceTable& snapshot) {
     const QString screens = localized("space.button.screens");
     const QString apps = localized("space.button.apps");

@@ -4,9 +4,11 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Components/CancelAlert.h"
+#include "Components/OkAlert.h"
 #include "Components/Toast.h"
 #include "Space/LiveDesktop.h"
 #include "Space/RestoreMessages.h"
+#include "Space/SnapshotCounts.h"
 #include "Space/Space.h"
 #include "Space/SpaceCapture.h"
 #include "Space/SpaceGeometry.h"
@@ -22,6 +24,7 @@ void offerDeletion(const QString& titleKey, const QString& messageKey, const Spa
                    std::function<void()> onDelete) {
     CancelAlert::Options options;
     options.onConfirm = std::move(onDelete);
+    options.confirmDestroys = true;
     CancelAlert::show(localized(titleKey).arg(space.name), localized(messageKey),
                       localized("quova.info.delete"), localized("quova.message.cancel"), options);
 }
@@ -45,6 +48,9 @@ SpaceManager& SpaceManager::shared() {
          [] { Toast::show(std::nullopt, localized("space.restore.busy"), {}, 4); },
          [](const QList<ScreenInfo>& screens) {
              Toast::show(std::nullopt, skippedScreensText(screens), {}, 6);
+         },
+         [](const SpaceTable& space) {
+             OkAlert::show(localized("space.newer.title").arg(space.name), localized("space.newer.message"));
          }});
     return instance;
 }
@@ -130,6 +136,16 @@ SpaceManager::RestoreStart SpaceManager::restoreSpace(const SpaceTable& space) {
                 presenter_.offerLegacyDeletion(space, [this, id] { deleteSpace(id); });
             });
         return RestoreStart::legacy;
+    }
+    if (isNewerFormat(space)) {
+        Debug::log(QStringLiteral("Snapshot %1 not restored: saved by a newer version (format %2, this one "
+                                  "reads up to %3); left as it is")
+                       .arg(space.id)
+                       .arg(space.version)
+                       .arg(kCurrentSpaceVersion));
+        if (presenter_.reportNewerFormat)
+            MainQueue::async(this, [this, space] { presenter_.reportNewerFormat(space); });
+        return RestoreStart::newer;
     }
     if (space.damaged || SpaceGeometry::invalidValues(space)) {
         if (const auto reason = SpaceGeometry::invalidValues(space))

@@ -41,8 +41,10 @@ public:
         std::function<void()> reportBusy;
         // Saved screens that no current screen matched, so their windows were left out.
         std::function<void(const QList<ScreenInfo>& screens)> reportSkippedScreens;
+        // A snapshot saved by a newer version: says so, and offers nothing to do with it.
+        std::function<void(const SpaceTable&)> reportNewerFormat;
     };
-    enum class RestoreStart { started, busy, legacy, damaged };
+    enum class RestoreStart { started, busy, legacy, newer, damaged };
 
     // On the database, with the loader window and the kit's alerts.
     static SpaceManager& shared();

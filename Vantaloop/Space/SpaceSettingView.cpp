@@ -255,9 +255,8 @@ void SpaceSettingView::rebuildList() {
         texts->setSpacing(2);
         texts->addWidget(
             SpaceWidgets::elidedLabel(snapshot.name, fz, row, Qt::ElideRight, false, QFont::Medium));
-        texts->addWidget(
-            plainLabel(snapshot.damaged ? localized("space.settings.damaged") : countsText(snapshot), fz - 2,
-                       row, true));
+        texts->addWidget(plainLabel(snapshot.damaged ? unusableSnapshotText(snapshot) : countsText(snapshot),
+                                    fz - 2, row, true));
         rowLayout->addLayout(texts, 1);
         auto* trash = new QToolButton(row);
         trash->setText(QStringLiteral("\u2715"));

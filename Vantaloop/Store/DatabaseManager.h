@@ -204,7 +204,9 @@ public:
     // gone, and the shortcuts, icons and gesture bindings of links that are gone (a local
     // link's shortcut also when `targetIsMissing` says its file is). A link added meanwhile
     // therefore keeps its icon and shortcut. Nothing is judged without any panel. What was
-    // deleted; none (and nothing deleted) on failure. Runs `targetIsMissing` on the queue.
+    // deleted; none (and nothing deleted) on failure. `targetIsMissing` runs before the
+    // transaction, off the queue and for a bounded time: a path on a hung network volume never
+    // holds up the store's writes, and a target without an answer by then counts as present.
     std::optional<LauncherOrphans>
     removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing);
 

@@ -9,7 +9,46 @@
 
 #include <QSet>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace vl {
+
+namespace {
+
+// How long the clean-up waits for its looks at local shortcut targets.
+constexpr std::chrono::milliseconds kTargetLookBound{2000};
+
+// Looks at the paths one after another on a thread of its own and waits at most `bound` for
+// the answers; a look that hangs (a network volume that does not answer) is left behind, and
+// the paths it did not reach count as present.
+QSet<QString> missingTargets(const QStringList& paths, std::function<bool(const QString&)> isMissing,
+                             std::chrono::milliseconds bound) {
+    struct Answers {
+        std::mutex mutex;
+        std::condition_variable finished;
+        QSet<QString> missing;
+        bool done = false;
+    };
+    auto answers = std::make_shared<Answers>();
+    std::thread([answers, paths, isMissing = std::move(isMissing)] {
+        for (const QString& path : paths) {
+            const bool missing = isMissing(path);
+            std::lock_guard lock(answers->mutex);
+            if (missing) answers->missing.insert(path);
+        }
+        std::lock_guard lock(answers->mutex);
+        answers->done = true;
+        answers->finished.notify_all();
+    }).detach();
+    std::unique_lock lock(answers->mutex);
+    answers->finished.wait_for(lock, bound, [&answers] { return answers->done; });
+    return answers->missing;
+}
+
+} // namespace
 
 std::optional<LauncherRows> DatabaseManager::readLauncherRows() {
     return queue_->sync([this]() -> std::optional<LauncherRows> {
@@ -172,12 +211,26 @@ bool DatabaseManager::deleteLauncherOrphansOnQueue(const LauncherOrphans& orphan
 
 std::optional<LauncherOrphans>
 DatabaseManager::removeLauncherOrphans(const std::function<bool(const QString&)>& targetIsMissing) {
+    QSet<QString> missing;
+    if (targetIsMissing) {
+        const QStringList paths = queue_->sync([this] {
+            QStringList local;
+            sql::Statement query(db(), "SELECT link_path, link_type FROM link_shortcuts");
+            while (query.next())
+                if (const auto path = query.text(0);
+                    path && linkTypeFromStored(query.int32(1)) != LinkType::web)
+                    local << *path;
+            return local;
+        });
+        missing = missingTargets(paths, targetIsMissing, kTargetLookBound);
+    }
     const auto removed = queue_->sync([&]() -> std::optional<LauncherOrphans> {
         // The reads that decide and the deletes share one transaction: nothing written in
         // between can be judged from a stale read.
         sql::Transaction transaction(db());
         if (!transaction.active()) return std::nullopt;
-        const auto orphans = findLauncherOrphansOnQueue(targetIsMissing);
+        const auto orphans =
+            findLauncherOrphansOnQueue([&missing](const QString& path) { return missing.contains(path); });
         if (!orphans) return std::nullopt;
         if (orphans->isEmpty()) return orphans;
         if (!deleteLauncherOrphansOnQueue(*orphans) || !transaction.commit()) {

@@ -24,7 +24,10 @@ QList<SpaceTable> readSpaces(sqlite3* db) {
         space.orderIndex = query.int32(2);
         space.focus = spaceFocusModeFromStored(query.int32(3));
         space.version = query.int32(4);
-        if (space.version > 1) {
+        if (space.version > kCurrentSpaceVersion) {
+            // Written by a newer version: left unread, and like a damaged row never written back.
+            space.damaged = true;
+        } else if (space.version > 1) {
             const auto screensText = query.text(5);
             const auto windowsText = query.text(6);
             auto screens = screensText ? SnapshotJson::decodeScreens(screensText->toUtf8()) : std::nullopt;

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace vl;
 
 namespace {
@@ -103,6 +106,45 @@ TEST_F(DebugLogTest, UnreadableLogIsStartedAfresh) {
     EXPECT_EQ(fileBytes(), QByteArray("entry after damage"));
     Debug::appendToLogFile("next");
     EXPECT_EQ(fileBytes(), QByteArray("entry after damage\nnext"));
+}
+
+// A file-size limit fails writes past it as a full disk does (EFBIG instead of ENOSPC).
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(DebugLogTest, FailedWriteKeepsTheEarlierLines) {
+    // Large enough that the rewrite leaves the write buffer before it is committed.
+    QStringList lines;
+    for (int i = 0; i < Debug::maxLogLines; ++i)
+        lines << QString("earlier line %1 ").arg(i).leftJustified(80, '.');
+    const QByteArray before = lines.join('\n').toUtf8();
+    writeFile(before);
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), rlim_t(before.size() / 2)}) {
+        SCOPED_TRACE(limit);
+        {
+            const ScopedFileSizeLimit full(limit);
+            Debug::appendToLogFile("entry that does not fit");
+        }
+        EXPECT_EQ(fileBytes(), before);
+    }
+    Debug::appendToLogFile("entry once there is room");
+    EXPECT_TRUE(fileLines().back().endsWith("entry once there is room"));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Base/SettingsStore.h"
 #include "Base/Clock.h"
+#include "Base/Debug.h"
+#include "Base/SettingsChecks.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +250,33 @@ TEST_F(SettingsStoreTest, QuittingTheApplicationWritesAndLaterChangesGoOutAtOnce
         EXPECT_EQ(fileValues(path()), (QJsonObject{{"appFirstRun", false}, {"appAutoCheckUpdate", false}}));
     }
     Clock::setShared(nullptr);
+}
+
+// A folder the store cannot write (here a file stands where it should be, which stops root
+// too): the store keeps the changes for the session, logs the failure and tells the app once.
+TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenIsLoggedAndReportedOnce) {
+    writeFile(dir.path() + "/blocked", "");
+    const QString blocked = dir.path() + "/blocked/defaults.json";
+    QStringList told;
+    vl::setSettingsWriteFailureHandler([&told](const QString& file) { told << file; });
+    QFile::remove(vl::Debug::logFilePath());
+    {
+        SettingsStore writable(path());
+        writable.setValue("appTheme", QString("dark"));
+        writable.sync();
+
+        SettingsStore store(blocked);
+        store.setValue("appTheme", QString("dark"));
+        store.sync();
+        store.setValue("focus", true);
+        store.sync();
+        EXPECT_EQ(store.value("appTheme"), QVariant(QString("dark")));
+        EXPECT_TRUE(vl::test::waitUntil([&] { return !told.isEmpty(); }, 2000));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList{blocked});
+    const QByteArray log = readFile(vl::Debug::logFilePath());
+    EXPECT_EQ(log.count("could not be written"), 1) << log.constData();
+    EXPECT_TRUE(log.contains(blocked.toUtf8())) << log.constData();
+    vl::setSettingsWriteFailureHandler({});
 }

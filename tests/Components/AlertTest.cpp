@@ -118,6 +118,27 @@ TEST_F(AlertTest, CancelAlertRestartAndCancelPaths) {
     EXPECT_EQ(terminations, 1);
 }
 
+// Return answers with the default button: for a question whose yes destroys something
+// (deleting a snapshot) that is the cancel button.
+TEST_F(AlertTest, ReturnNeverConfirmsAQuestionThatDestroys) {
+    QWidget window;
+    window.show();
+    for (const bool destroys : {false, true}) {
+        SCOPED_TRACE(destroys);
+        int confirmed = 0;
+        CancelAlert::show("T", "Delete it?", "Delete", "Cancel",
+                          {.confirmDestroys = destroys, .onConfirm = [&] { ++confirmed; }});
+        QMessageBox* box = sheetOn(&window);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->defaultButton(), nullptr);
+        EXPECT_EQ(box->defaultButton()->property("vlResponse").toInt(),
+                  destroys ? AlertSupport::secondButton : AlertSupport::firstButton);
+        clickResponse(box, AlertSupport::secondButton);
+        EXPECT_EQ(confirmed, 0);
+        test::drain();
+    }
+}
+
 // Without a window to go on, an alert is app-modal above every window of ours (the launcher
 // floats) and the caller goes on at once: no nested event loop runs inside the caller.
 TEST_F(AlertTest, WithoutParentAlertsAreAppModalOnTopAndNeverBlockTheCaller) {

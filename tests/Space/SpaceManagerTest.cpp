@@ -31,7 +31,8 @@ protected:
                                         for (const ScreenInfo& s : screens)
                                             indexes << QString::number(s.screenIndex);
                                         events << "skipped " + indexes.join(',');
-                                    }});
+                                    },
+                                    [this](const SpaceTable& s) { events << "newer " + s.name; }});
     }
     void TearDown() override {
         manager.reset();
@@ -97,6 +98,24 @@ TEST_F(SpaceManagerTest, SnapshotsThatCannotBeRestoredOfferDeletionInsteadOfMovi
     EXPECT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].name, "broken");
     EXPECT_TRUE(desktop->actionLog().isEmpty());
+}
+
+// A snapshot of a newer version is said to be one and left alone: no offer to delete it, and
+// the log says why it was not restored.
+TEST_F(SpaceManagerTest, ASnapshotOfANewerVersionIsNamedSoAndKept) {
+    SpaceTable newer = snapshot(4, "future", 0);
+    newer.version = kCurrentSpaceVersion + 1;
+    newer.damaged = true; // as the store lists it
+    stored = {newer};
+    agreeToDelete = true;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(manager->restoreSpace(newer), SpaceManager::RestoreStart::newer);
+    drain();
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(events, (QStringList{"newer future"}));
+    EXPECT_EQ(stored.size(), 1);
+    EXPECT_TRUE(desktop->actionLog().isEmpty());
+    EXPECT_NE(log.find("Snapshot 4 not restored: saved by a newer version"), std::string::npos) << log;
 }
 
 TEST_F(SpaceManagerTest, CapturesAndDuplicatesGoAfterTheLastSnapshot) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace vl;
 using namespace vl::test;
 
@@ -313,4 +318,50 @@ TEST(StoreLinks, OrphansAreFoundAndRemovedTogetherAndLiveRowsKeepTheirIconAndSho
     ASSERT_TRUE(untouched.has_value());
     EXPECT_TRUE(untouched->isEmpty());
     EXPECT_EQ(fixture.raw().number("SELECT COUNT(*) FROM link_icons"), 2);
+}
+
+// A target on a volume that does not answer: the look at it holds up no store write, and the
+// clean-up ends after its bound, keeping the shortcuts it could not judge.
+TEST(StoreLinks, AHungTargetLookHoldsUpNoWriteAndIsBounded) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    store.addPanel("Work");
+    settle(store);
+    fixture.raw().exec("INSERT INTO link_shortcuts (link_path, link_id, link_type, key_code, flags) VALUES "
+                       "('/gone', NULL, 1, 3, 0), ('/net/hung', NULL, 1, 4, 0), ('/after', NULL, 1, 5, 0);");
+    // Shared with the look, which may outlive the test's scope.
+    struct Volume {
+        std::mutex mutex;
+        std::condition_variable answers;
+        bool answering = false;
+        std::atomic<bool> hanging = false;
+    };
+    const auto volume = std::make_shared<Volume>();
+    const auto look = [volume](const QString& path) {
+        if (path == "/net/hung") {
+            volume->hanging = true;
+            std::unique_lock lock(volume->mutex);
+            volume->answers.wait_for(lock, std::chrono::seconds(30), [&] { return volume->answering; });
+            volume->hanging = false;
+        }
+        return path != "/net/hung";
+    };
+    std::optional<LauncherOrphans> removed;
+    std::thread cleanUp([&] { removed = store.removeLauncherOrphans(look); });
+    while (!volume->hanging)
+        std::this_thread::yield();
+
+    store.addPanel("Home");
+    EXPECT_TRUE(volume->hanging) << "the write waited for the look";
+    cleanUp.join();
+    EXPECT_TRUE(volume->hanging) << "the clean-up waited for the look";
+    ASSERT_TRUE(removed.has_value());
+    EXPECT_EQ(removed->shortcutIds.size(), 1);
+    EXPECT_EQ(fixture.raw().column("SELECT link_path FROM link_shortcuts ORDER BY id"),
+              (QStringList{"/net/hung", "/after"}));
+    {
+        std::lock_guard lock(volume->mutex);
+        volume->answering = true;
+    }
+    volume->answers.notify_all();
 }

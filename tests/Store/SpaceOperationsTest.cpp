@@ -141,6 +141,33 @@ TEST(StoreSpaces, UnreadableRowsAreListedAsDamagedAndLegacyRowsLoadEmpty) {
     EXPECT_EQ(namesOf(store.spaces()), (QStringList{"nulls", "legacy", "ok"}));
 }
 
+// A row a newer version wrote is neither read nor written: whatever it holds stays for that
+// version, even where this one could have read it.
+TEST(StoreSpaces, RowsOfANewerFormatAreKeptUntouched) {
+    StoreFixture fixture;
+    auto& store = fixture.open();
+    fixture.raw().exec("INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                       "('future', 0, 1, 3, '[]', '[]');"
+                       "INSERT INTO spaces (name, order_index, focus, version, screens, windows) VALUES "
+                       "('far future', 1, 0, 9, 'new layout', NULL);");
+    store.loadSpaces();
+    settle(store);
+    ASSERT_EQ(namesOf(store.spaces()), (QStringList{"future", "far future"}));
+    for (const SpaceTable& space : store.spaces()) {
+        SCOPED_TRACE(space.name.toStdString());
+        EXPECT_GT(space.version, kCurrentSpaceVersion);
+        EXPECT_TRUE(space.damaged);
+        SpaceTable edited = space;
+        edited.name = "renamed";
+        edited.windows = sampleSpace("x").windows;
+        store.saveSpace(edited);
+    }
+    settle(store);
+    EXPECT_EQ(fixture.raw().column("SELECT name || '/' || version || '/' || COALESCE(screens, '-') || '/' || "
+                                   "COALESCE(windows, '-') FROM spaces ORDER BY order_index"),
+              (QStringList{"future/3/[]/[]", "far future/9/new layout/-"}));
+}
+
 TEST(StoreSpaces, ASnapshotThatCannotBeEncodedIsNotWritten) {
     StoreFixture fixture;
     auto& store = fixture.open();

@@ -146,6 +146,9 @@ public:
 
     bool running() const { return process_.state() == QProcess::Running; }
 
+    // Leaves a variable out of the app's environment; before start().
+    void removeEnvironment(const QString& name) { removedEnvironment_ << name; }
+
     // SIGTERM; true when the app then ended normally with code 0.
     bool stop() {
         ::kill(pid_t(process_.processId()), SIGTERM);
@@ -181,6 +184,8 @@ private:
         if (!display_.isEmpty()) env.insert("DISPLAY", QString::fromLatin1(display_));
         for (const QString& name : extraEnvironment_.keys())
             env.insert(name, extraEnvironment_.value(name));
+        for (const QString& name : removedEnvironment_)
+            env.remove(name);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList command = QProcess::splitCommand(appWrapper());
@@ -191,6 +196,7 @@ private:
 
     QByteArray display_;
     QProcessEnvironment extraEnvironment_;
+    QStringList removedEnvironment_;
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;

@@ -8,6 +8,7 @@
 #include "Base/Debug.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
@@ -159,13 +160,19 @@ void AppRuntime::useDesktop(Desktop desktop) {
         Debug::log("No X11 input: hotkeys and gestures are unavailable");
 }
 
-bool AppRuntime::claimSingleInstance() {
-    if (instance_.notifyRunning()) return false;
-    return instance_.listen();
+AppRuntime::Claim AppRuntime::claimSingleInstance() {
+    if (instance_.notifyRunning()) return Claim::otherCopyRuns;
+    if (instance_.listen()) return Claim::claimed;
+    // Lost a race with a copy starting at the same moment, or the folder refuses the socket.
+    return instance_.notifyRunning() ? Claim::otherCopyRuns : Claim::failed;
 }
 
 void AppRuntime::launch() {
     launched_ = true;
+    // A settings folder that cannot be written keeps every change only until the app ends.
+    setSettingsWriteFailureHandler([](const QString&) {
+        OkAlert::show(AppIdentity::appName(), localized(QStringLiteral("vantaloop.settings.unwritable")));
+    });
     // Told before onboarding or the features start, which a settings file read as empty
     // would otherwise bring back without a word.
     if (const auto notice =

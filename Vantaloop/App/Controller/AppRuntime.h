@@ -17,8 +17,10 @@ public:
     AppRuntime();
     ~AppRuntime() override;
 
-    // False when another copy already runs (it was asked to handle a reopen instead).
-    bool claimSingleInstance();
+    enum class Claim { claimed, otherCopyRuns, failed };
+    // otherCopyRuns when a copy already runs on this display (it was asked to handle a
+    // reopen instead); failed when the socket could not be made.
+    Claim claimSingleInstance();
     // Installs the desktop every part of the app talks to; before launch().
     void useDesktop(Desktop desktop);
     void launch();

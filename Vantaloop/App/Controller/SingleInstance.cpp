@@ -30,10 +30,30 @@ SingleInstance::~SingleInstance() {
     release();
 }
 
+QString SingleInstance::displayKey(const QString& display) {
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) return {};
+    QString host = display.left(colon);
+    QString number = display.mid(colon + 1);
+    if (const qsizetype dot = number.indexOf(QLatin1Char('.')); dot >= 0) number.truncate(dot);
+    if (host == QLatin1String("unix")) host.clear();
+    QString key = host.isEmpty() ? number : host + QLatin1Char('-') + number;
+    // The socket name takes only plain characters.
+    for (QChar& c : key)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('.') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return key;
+}
+
 QString SingleInstance::defaultSocketPath() {
+    // Without XDG_RUNTIME_DIR every desktop of the user shares one folder, and even with it a
+    // user may run several: the display keeps one copy per desktop.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
-    return folder + "/" + QStringLiteral(VL_BUILD_BUNDLE_ID) + "-" + QString::number(::getuid()) + ".sock";
+    QString name = QStringLiteral(VL_BUILD_BUNDLE_ID) + "-" + QString::number(::getuid());
+    const QString display = displayKey(qEnvironmentVariable("DISPLAY"));
+    if (!display.isEmpty()) name += "-" + display;
+    return folder + "/" + name + ".sock";
 }
 
 bool SingleInstance::someoneListens(int timeoutMs) const {

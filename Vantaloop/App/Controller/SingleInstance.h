@@ -9,8 +9,8 @@ class QLocalServer;
 
 namespace vl {
 
-// One running copy per user: the first launch listens on a per-user local socket; a later
-// launch sends it the one message it understands and exits.
+// One running copy per user and display: the first launch listens on a local socket named
+// for both; a later launch on the same display sends it the one message it understands and exits.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -19,8 +19,11 @@ public:
     explicit SingleInstance(QString socketPath);
     ~SingleInstance() override;
 
-    // The per-user socket path (in the user's runtime folder).
+    // The socket path for this user and the display in DISPLAY (in the user's runtime folder).
     static QString defaultSocketPath();
+    // The part of the socket name that tells displays apart: "host:N.S" gives "N" on this
+    // machine and "host-N" for another host; the screen number does not count.
+    static QString displayKey(const QString& display);
 
     // Asks a running copy to handle a reopen; true when one answered.
     bool notifyRunning(int timeoutMs = 1000) const;

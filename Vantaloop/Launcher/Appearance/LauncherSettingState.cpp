@@ -10,7 +10,7 @@ LauncherSettingState LauncherSettingState::read() {
     auto& store = SettingsStore::shared();
     LauncherSettingState s;
     s.launcher = isLauncherEnabled();
-    const double textSize = store.doubleOr("launcherTextSize", 0);
+    const double textSize = storedLauncherNumber("launcherTextSize");
     s.textSize = textSize == 0 ? 12 : textSize;
     s.tabKey = readTabKeyType();
     s.searchScope = readSearchScope();
@@ -27,7 +27,7 @@ LauncherSettingState LauncherSettingState::read() {
     s.panelColor = readPanelBackgroundColor();
     s.autoPanelColor = readAutoPanelBackgroundColor();
     s.panelColorOpacity = readOffsetSetting("launcherPanelOpacity");
-    s.panelWidth = store.doubleOr("launcherPanelWidth", 0);
+    s.panelWidth = storedLauncherNumber("launcherPanelWidth");
     s.titleBackgroundStretch = store.boolOr("launcherPanelStretch", false);
     s.titleTextBold = store.boolOr("launcherPanelTextBold", false);
     s.linkIconSize = readLinkIconSize();

@@ -14,10 +14,10 @@ SettingsStore& store() {
     return SettingsStore::shared();
 }
 
-// A number or 0 when absent or of another type, as every theme reader expects.
+// A number in its setting's range, or 0 when absent or of another type, as every theme reader
+// expects.
 double number(const QString& key) {
-    const double value = store().doubleOr(key, 0);
-    return std::isfinite(value) ? value : 0;
+    return storedLauncherNumber(key);
 }
 
 double clampedOrZero(double value, double upper) {

@@ -1,7 +1,9 @@
 #include "Launcher/Data/LauncherSettings.h"
 
+#include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vl {
@@ -128,7 +130,8 @@ QColor readLinkBackgroundColor() {
 }
 
 double readLinkOpacity() {
-    return launcherStore().doubleOr("launcherLinkOpacity", launcherDefault("launcherLinkOpacity").toDouble());
+    return settingIn(launcherStore(), "launcherLinkOpacity",
+                     launcherDefault("launcherLinkOpacity").toDouble(), 0, 1);
 }
 
 bool readAutoPanelTextColor() {
@@ -156,8 +159,29 @@ bool readLinkMultiLine() {
 }
 
 double readLinkIconSize() {
-    const double size = launcherStore().doubleOr("launcherLinkIconSize", 0);
+    const double size = storedLauncherNumber(QStringLiteral("launcherLinkIconSize"));
     return size > 0 ? size : 100.0;
+}
+
+double storedLauncherNumber(const QString& key) {
+    struct Range {
+        const char* key;
+        double lower;
+        double upper;
+    };
+    // The settings pages' ranges, with room above for sizes set by hand; the offset
+    // opacities and blurs are held to their range where they are drawn.
+    static constexpr Range ranges[] = {
+        {"launcherTextSize", 8, 24},
+        {"launcherLinkIconSize", 40, 512},
+        {"launcherPanelWidth", 100, 400},
+        {"launcherMaxHeight", 1, 16384},
+    };
+    const std::optional<double> stored = launcherStore().doubleValue(key);
+    if (!stored || !std::isfinite(*stored) || *stored <= 0) return 0;
+    for (const Range& range : ranges)
+        if (key == QLatin1String(range.key)) return std::clamp(*stored, range.lower, range.upper);
+    return *stored;
 }
 
 QString readFaviconServiceBase() {

@@ -32,6 +32,10 @@ QVariant launcherDefault(const QString& key);
 void registerLauncherDefaults(SettingsStore& store);
 
 // Readers (any thread).
+// A size, width or height as stored, held to the range its setting offers
+// (a text size of 1e300 or an icon size of 1e9 would blank the launcher and take gigabytes);
+// 0 when absent, not a number, or not above 0, which each reader takes as its default.
+double storedLauncherNumber(const QString& key);
 bool isLauncherEnabled();
 TabKeyType readTabKeyType();
 SearchScope readSearchScope();

@@ -1,6 +1,6 @@
 #include "Launcher/Panels/PanelGeometry.h"
 
-#include "Base/SettingsStore.h"
+#include "Launcher/Data/LauncherSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ double linkSpacing(double storedIconSize) {
 }
 
 double readLinkSpacing() {
-    return linkSpacing(SettingsStore::shared().doubleOr(QStringLiteral("launcherLinkIconSize"), 0));
+    return linkSpacing(storedLauncherNumber(QStringLiteral("launcherLinkIconSize")));
 }
 
 double effectiveWidth(const QList<PanelTable>& panels, qint64 panelId, double defaultWidth) {

@@ -1,7 +1,6 @@
 #include "Launcher/Panels/PanelLinkList.h"
 
 #include "Base/Localization.h"
-#include "Base/SettingsStore.h"
 #include "Components/KitStyle.h"
 #include "Launcher/Appearance/LauncherLegibility.h"
 #include "Launcher/Data/DataManager.h"
@@ -40,7 +39,7 @@ QColor PanelHintLabel::textColor() const {
     const LauncherTheme& theme = env_.theme();
     double opacity = std::clamp(theme.panelBackgroundOpacity + 0.1, 0.0, 1.0);
     if (style_ == Style::mainPanel) {
-        const double stored = SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelOpacity"), 0);
+        const double stored = storedLauncherNumber(QStringLiteral("launcherPanelOpacity"));
         opacity = panelgeometry::mainPanelHintOpacity(stored);
         // Where the background is not known, the stored colour (it follows the background colour).
         if (!theme.labelBackdrop.isValid()) return kit::withOpacity(readLinkTextColor(), opacity);

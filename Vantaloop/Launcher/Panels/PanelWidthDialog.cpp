@@ -2,9 +2,9 @@
 
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
-#include "Base/SettingsStore.h"
 #include "Components/CustomSlider.h"
 #include "Components/KitStyle.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/EditingPrompts.h"
 #include "Store/DatabaseManager.h"
 
@@ -25,8 +25,8 @@ constexpr double kStep = 10;
 
 double PanelWidthDialog::defaultWidth() {
     // A missing or zero default would give the panel no width at all.
-    const double stored = SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelWidth"), 0);
-    return std::isfinite(stored) && stored > 0 ? stored : kDefaultPanelWidth;
+    const double stored = storedLauncherNumber(QStringLiteral("launcherPanelWidth"));
+    return stored > 0 ? stored : kDefaultPanelWidth;
 }
 
 std::optional<double> PanelWidthDialog::currentWidthOf(const DatabaseManager& store, qint64 panelId) {

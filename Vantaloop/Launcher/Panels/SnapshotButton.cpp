@@ -1,10 +1,10 @@
 #include "Launcher/Panels/SnapshotButton.h"
 
 #include "Base/Localization.h"
-#include "Base/SettingsStore.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/AddEditDialog.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
@@ -32,7 +32,7 @@ constexpr qreal kLineSpacing = 3;
 constexpr qreal kCountsSpacing = 5;
 
 double storedIconSize() {
-    return SettingsStore::shared().doubleOr(QStringLiteral("launcherLinkIconSize"), 0);
+    return storedLauncherNumber(QStringLiteral("launcherLinkIconSize"));
 }
 } // namespace
 
@@ -123,10 +123,10 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
     painter.setFont(counts);
     painter.setPen(kit::withOpacity(theme.linkTextColor, 0.6));
     if (space_.damaged) {
-        // As the settings page says it: such a snapshot can only be deleted.
+        // As the settings page says it.
         painter.drawText(
             QPointF(content.left(), y + countsMetrics.ascent()),
-            countsMetrics.elidedText(localized("space.settings.damaged"), Qt::ElideRight, content.width()));
+            countsMetrics.elidedText(unusableSnapshotText(space_), Qt::ElideRight, content.width()));
         return;
     }
     const SnapshotCountTexts texts = snapshotCountTexts(space_);
@@ -271,7 +271,8 @@ void SnapshotButton::saveUpdate(const SnapshotDialog::Values& values, const QLis
 }
 
 void SnapshotButton::refuseDamagedEdit() {
-    AppPrompts::showToast(localized("space.damaged.edit").arg(space_.name));
+    AppPrompts::showToast(
+        localized(isNewerFormat(space_) ? "space.newer.edit" : "space.damaged.edit").arg(space_.name));
 }
 
 AddEditDialog* SnapshotButton::openDuplicateDialog() {

@@ -3,7 +3,6 @@
 #include "Base/Clock.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Base/SettingsStore.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/PanelEnvironment.h"
@@ -33,7 +32,8 @@ constexpr int kInputWidth = 420;
 constexpr double kModelRefreshDelay = 0.05;
 
 double panelWidthSetting() {
-    return SettingsStore::shared().doubleOr(QStringLiteral("launcherPanelWidth"), 230);
+    const double stored = storedLauncherNumber(QStringLiteral("launcherPanelWidth"));
+    return stored > 0 ? stored : 230;
 }
 } // namespace
 

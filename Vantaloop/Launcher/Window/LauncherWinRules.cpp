@@ -1,6 +1,7 @@
 #include "Launcher/Window/LauncherWinRules.h"
 
 #include "Base/SettingsStore.h"
+#include "Launcher/Data/LauncherSettings.h"
 #include "Platform/InputEvent.h"
 
 #include <algorithm>
@@ -81,7 +82,7 @@ void saveLauncherMaxHeight(double height) {
 }
 
 double readLauncherMaxHeight() {
-    const double stored = SettingsStore::shared().doubleOr(QStringLiteral("launcherMaxHeight"), 0);
+    const double stored = storedLauncherNumber(QStringLiteral("launcherMaxHeight"));
     return stored > 0 ? stored : kLauncherMinContentHeight;
 }
 

@@ -17,7 +17,35 @@
 #include "Platform/X11/X11WindowShape.h"
 #include "Platform/X11/X11WindowSystem.h"
 
+#include "Platform/X11/XConnection.h"
+
 namespace vl::x11 {
+
+namespace {
+// The value of "-name value" or "-name=value" (one or two leading dashes), as Qt reads it.
+std::optional<QByteArray> argument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i) {
+        QByteArray arg(argv[i]);
+        if (arg.startsWith("--")) arg.remove(0, 1);
+        const QByteArray flag = QByteArray("-") + name;
+        if (arg == flag && i + 1 < argc) return QByteArray(argv[i + 1]);
+        if (arg.startsWith(flag + "=")) return arg.mid(flag.size() + 1);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<QByteArray> displayProblem(int argc, char** argv) {
+    const QByteArray platform = argument(argc, argv, "platform").value_or(qgetenv("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty() && !platform.startsWith("xcb")) return std::nullopt;
+    const QByteArray display = argument(argc, argv, "display").value_or(qgetenv("DISPLAY"));
+    if (display.isEmpty())
+        return QByteArray("no X11 display is set (DISPLAY is empty); start it in an X11 desktop session.");
+    const auto [connection, screen] = XConnection::connectBare(display);
+    if (!connection) return "cannot open the X11 display \"" + display + "\".";
+    xcb_disconnect(connection);
+    return std::nullopt;
+}
 
 Desktop makeDesktop() {
     Desktop desktop;

@@ -55,3 +55,31 @@ TEST(SingleInstance, StaleSocketFileIsTakenOverAndReleaseFreesThePath) {
     SingleInstance next(path);
     EXPECT_TRUE(next.listen());
 }
+
+// Each display has a socket of its own; the names of one display all give the same one.
+TEST(SingleInstance, SocketNameFollowsTheDisplay) {
+    const struct {
+        const char* display;
+        const char* key;
+    } cases[] = {
+        {":0", "0"},
+        {":0.0", "0"},
+        {"unix:0.1", "0"},
+        {":12", "12"},
+        {"localhost:10.0", "localhost-10"},
+        {"[::1]:3", "___1_-3"},
+        {"../x:1", ".._x-1"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleInstance::displayKey(c.display), c.key) << c.display;
+
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":0.0");
+    const QString first = SingleInstance::defaultSocketPath();
+    qputenv("DISPLAY", ":1");
+    const QString second = SingleInstance::defaultSocketPath();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.endsWith("-0.sock")) << first.toStdString();
+    qputenv("DISPLAY", display);
+}

@@ -13,17 +13,19 @@ namespace vl::test {
 struct SnapshotShelf {
     explicit SnapshotShelf(DatabaseManager& database)
         : store(database),
-          manager(SpaceManager::storeOn(database), {[this] { presented << "loader"; },
-                                                    [this] { presented << "hide loader"; },
-                                                    [this](const SpaceTable& space, std::function<void()>) {
-                                                        presented << "legacy " + space.name;
-                                                    },
-                                                    [this](const SpaceTable& space, std::function<void()>) {
-                                                        presented << "damaged " + space.name;
-                                                    },
-                                                    {},
-                                                    {},
-                                                    {}}) {}
+          manager(SpaceManager::storeOn(database),
+                  {[this] { presented << "loader"; },
+                   [this] { presented << "hide loader"; },
+                   [this](const SpaceTable& space, std::function<void()>) {
+                       presented << "legacy " + space.name;
+                   },
+                   [this](const SpaceTable& space, std::function<void()>) {
+                       presented << "damaged " + space.name;
+                   },
+                   {},
+                   {},
+                   {},
+                   [this](const SpaceTable& space) { presented << "newer " + space.name; }}) {}
 
     // Saves a snapshot of `screens` screens with one window per entry of `apps`, and waits
     // until the store lists it.

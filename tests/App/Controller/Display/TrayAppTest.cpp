@@ -329,7 +329,8 @@ TEST(TrayApp, SecondLaunchHandsOverAndLeavesTheLogToTheRunningApp) {
 
     const auto again = app.launchAgain();
     ASSERT_TRUE(again) << "the second copy did not end cleanly";
-    EXPECT_TRUE(again->isEmpty()) << again->toStdString();
+    EXPECT_EQ(again->trimmed(), VL_TEST_APP_NAME " is already running on this display.")
+        << again->toStdString();
     // The running copy answers the reopen: with no window of its own shown, the launcher opens.
     EXPECT_TRUE(spinUntil([&] { return newAppWindow(*x, known, 100).has_value(); }, 5000));
     EXPECT_TRUE(app.running());

@@ -1,0 +1,123 @@
+// How the real executable starts where it cannot run, or where a copy already runs.
+#include "support/Display.h"
+#include "support/RunningApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using vl::test::RunningApp;
+using vl::test::spinUntil;
+
+// Without a display it can open, the app says so in one line and ends with code 1, before
+// Qt's own abort.
+TEST(AppStart, WithoutADisplayOneLineAndExitCodeOne) {
+    QTemporaryDir home;
+    const struct {
+        const char* name;
+        std::optional<QString> display;
+    } cases[] = {{"unset", std::nullopt}, {"empty", QString()}, {"nobody answers", QString(":4711")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess app;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.remove("WAYLAND_DISPLAY");
+        if (c.display)
+            env.insert("DISPLAY", *c.display);
+        else
+            env.remove("DISPLAY");
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(VL_TEST_APP_EXE, {});
+        ASSERT_TRUE(app.waitForFinished(20000));
+        const QString output = QString::fromUtf8(app.readAll()).trimmed();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 1) << output.toStdString();
+        EXPECT_FALSE(output.contains('\n')) << output.toStdString();
+        EXPECT_TRUE(output.startsWith(VL_TEST_APP_NAME ": ")) << output.toStdString();
+        EXPECT_TRUE(output.contains("X11 display")) << output.toStdString();
+    }
+}
+
+// Two desktops of one user with no runtime folder of their own (XDG_RUNTIME_DIR unset): each
+// runs its copy, and a start where one runs says so.
+TEST(AppStart, OneCopyPerDisplayAndASecondStartSaysOneRuns) {
+    VL_REQUIRE_DISPLAY();
+    QTemporaryDir sharedTemp; // the fallback runtime folder lies under it
+    const auto shareTemp = [&](RunningApp& app) {
+        app.removeEnvironment("XDG_RUNTIME_DIR");
+        app.setEnvironment("TMPDIR", sharedTemp.path());
+    };
+    RunningApp first;
+    shareTemp(first);
+    ASSERT_TRUE(first.start()) << first.output().toStdString();
+
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!xvfb.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+    const QByteArray otherDisplay = ":" + xvfb.readAllStandardOutput().trimmed();
+    {
+        // A bare server: the copy there gets as far as onboarding, which logs what is missing.
+        RunningApp second({}, otherDisplay);
+        shareTemp(second);
+        ASSERT_TRUE(second.start(false));
+        EXPECT_TRUE(spinUntil([&] { return second.output().contains("Desktop check: missing"); }, 10000))
+            << second.output().toStdString();
+        EXPECT_TRUE(second.running());
+        EXPECT_TRUE(second.stop()) << second.output().toStdString();
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+
+    const auto again = first.launchAgain();
+    ASSERT_TRUE(again) << "the copy started beside the first did not end cleanly";
+    EXPECT_TRUE(again->contains(VL_TEST_APP_NAME " is already running on this display."))
+        << again->toStdString();
+    EXPECT_TRUE(first.stop()) << first.output().toStdString();
+}
+
+// SIGTERM ends the app within the runner's limit from each state that keeps it busy: idle in
+// the tray, and the launcher opened with sizes that would take gigabytes if they were taken
+// as stored (its pictures are then scaled on the icon worker while the quit comes).
+TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
+    VL_REQUIRE_DISPLAY();
+    const auto number = [](double value) { return QJsonObject{{"type", "double"}, {"value", value}}; };
+    const struct {
+        const char* name;
+        QJsonObject settings;
+        bool openLauncher;
+    } cases[] = {
+        {"idle", {}, false},
+        {"launcher open", {}, true},
+        {"launcher with absurd sizes",
+         {{"launcherLinkIconSize", number(1e9)}, {"launcherTextSize", number(1e300)}},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningApp app(c.settings);
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        if (c.openLauncher) {
+            auto x = vl::x11::XConnection::open();
+            ASSERT_NE(x, nullptr);
+            const auto windowCount = [&] { return vl::test::appWindows(*x, x->root()).size(); };
+            const auto before = windowCount();
+            // With no window of its own shown, a second start opens the launcher.
+            ASSERT_TRUE(app.launchAgain());
+            EXPECT_TRUE(spinUntil([&] { return windowCount() > before; }, 5000)) << "no launcher";
+        }
+        EXPECT_TRUE(app.running()) << app.output().toStdString();
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+        // Sizes taken as stored leave painters that cannot start on pictures that big.
+        EXPECT_FALSE(app.output().contains("QPainter")) << app.output().toStdString();
+        EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().right(300).toStdString();
+    }
+}
