@@ -244,6 +244,8 @@ TEST_F(LauncherWinDesktop, AnAlertFromASheetStandsAboveItAndTakesTheKeyboard) {
     alert->done(0);
     if (sheet) sheet->reject();
     pumpFor(100);
+}
+
 // An empty panel, or an empty sub-panel at a column's end, takes a drop anywhere in the column
 // down to the end of the panel row, as the launcher sizes it beside a taller panel: not only on
 // its header and hint.
