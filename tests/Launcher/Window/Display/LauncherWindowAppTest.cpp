@@ -243,7 +243,10 @@ TEST(LauncherWindowApp, ClicksInsideAndOutsideAreToldApartOnAScaledDesktop) {
     VL_REQUIRE_DISPLAY();
     for (const char* scale : {"1.5", "2"}) {
         SCOPED_TRACE(scale);
-        test::RunningApp app;
+        // The switcher's notice that the window manager holds Alt+Tab was told already: its toast
+        // would stand where the outside click goes.
+        test::RunningApp app(QJsonObject{
+            {"switcherShortcutHeldNotice", QJsonObject{{"type", "string"}, {"value", "48:524288"}}}});
         app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
         ASSERT_TRUE(app.start()) << app.output().toStdString();
         auto x = x11::XConnection::open();
