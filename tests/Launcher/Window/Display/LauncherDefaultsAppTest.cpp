@@ -8,6 +8,7 @@
 #include "support/Display.h"
 #include "support/RunningApp.h"
 #include "support/Wait.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -32,47 +33,18 @@ using namespace vl;
 namespace {
 
 using test::appWindows;
+using test::click;
 using test::FoundWindow;
+using test::press;
+using test::rootRect;
 using test::RunningApp;
+using test::settleFor;
 using test::spinUntil;
 
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50, kBackSpace = 22,
                   kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56, kC = 54, kD = 40,
                   kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
-
-// Lets the desktop and the app catch up (longer when the app runs under a slow tool).
-void settleFor(int ms) {
-    QElapsedTimer wait;
-    wait.start();
-    const int scaled = test::scaledWait(ms);
-    while (wait.elapsed() < scaled)
-        QCoreApplication::processEvents();
-}
-
-// The keys held together, released in reverse order.
-void press(x11::XConnection& x, std::initializer_list<uint8_t> keys) {
-    for (uint8_t key : keys)
-        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
-        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
-    settleFor(60);
-}
-
-void click(x11::XConnection& x, QPoint at, uint8_t button) {
-    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
-                        int16_t(at.y()), 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
-}
-
-QRect rootRect(x11::XConnection& x) {
-    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), x.root()), nullptr));
-    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
-}
 
 // The launcher: the one large top-level window of ours.
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {

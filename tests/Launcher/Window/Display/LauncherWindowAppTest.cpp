@@ -8,6 +8,7 @@
 #include "support/Display.h"
 #include "support/RunningApp.h"
 #include "support/Wait.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,11 @@ using namespace vl;
 namespace {
 
 using test::appWindows;
+using test::click;
 using test::FoundWindow;
+using test::press;
+using test::rootRect;
+using test::settleFor;
 using test::spinUntil;
 
 // The app ignores a reopen this soon after the launcher hid.
@@ -41,30 +46,6 @@ constexpr int kReopenGuardMs = int(kLauncherDebounceSeconds * 1000);
 
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kDown = 116, kReturn = 36, kZ = 52, kE = 26, kP = 33;
-
-// Lets the desktop and the app catch up (longer when the app runs under a slow tool).
-void settleFor(int ms) {
-    QElapsedTimer wait;
-    wait.start();
-    const int scaled = test::scaledWait(ms);
-    while (wait.elapsed() < scaled)
-        QCoreApplication::processEvents();
-}
-
-void press(x11::XConnection& x, uint8_t key) {
-    xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
-    settleFor(60);
-}
-
-void click(x11::XConnection& x, QPoint at, uint8_t button) {
-    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
-                        int16_t(at.y()), 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
-}
 
 // The launcher: the one large window of ours (the tray icon and its menu are small or short-lived).
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
@@ -103,12 +84,6 @@ void startLauncherApp(QProcess& app, const QString& home, QString& output) {
     command << QStringLiteral(VL_TEST_APP_EXE);
     const QString program = command.takeFirst();
     app.start(program, command);
-}
-
-QRect rootRect(x11::XConnection& x) {
-    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), x.root()), nullptr));
-    return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
 }
 
 } // namespace
