@@ -6,6 +6,7 @@
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +42,6 @@ using test::FoundWindow;
 using test::readSettings;
 using test::RunningApp;
 using test::spinUntil;
-
-QString outputFolder() {
-    const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kEscape = 9, kControlL = 37, kAltL = 64, kF = 41, kReturn = 36;
@@ -163,7 +158,7 @@ TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
     EXPECT_GE(texts.size(), 12) << texts.join(" | ").toStdString();
     const QImage shot = menu->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu.png"));
+    EXPECT_TRUE(shot.save(test::screenshotDir() + "/tray-menu.png"));
     menu->hide();
 }
 
@@ -184,7 +179,7 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     ASSERT_TRUE(menu) << "the tray menu did not open";
     const QImage shot = windowPixels(*x, *menu);
     EXPECT_TRUE(hasDrawing(shot)) << "the menu is not in the picture";
-    EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu-open.png"));
+    EXPECT_TRUE(shot.save(test::screenshotDir() + "/tray-menu-open.png"));
     press(*x, {kEscape});
     EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
 
@@ -364,7 +359,7 @@ TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
         EXPECT_TRUE(screen->grabWindow(0)
                         .toImage()
                         .copy(onboarding->rect)
-                        .save(outputFolder() + "/onboarding-first-run.png"));
+                        .save(test::screenshotDir() + "/onboarding-first-run.png"));
     }
     EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")))
         << "started before onboarding ended";
