@@ -171,8 +171,7 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
         << "no search after typing\n"
         << output.toStdString();
     if (auto* shown = QGuiApplication::primaryScreen())
-        shown->grabWindow(0).toImage().save(test::screenshotDir() +
-                                            "/launcher-app-search.png");
+        shown->grabWindow(0).toImage().save(test::screenshotDir() + "/launcher-app-search.png");
 
     // Enter starts the application found, and the launcher goes.
     press(*x, kReturn);
