@@ -20,8 +20,8 @@ SimDesktop::SimDesktop() : ownPid_(std::int32_t(QCoreApplication::applicationPid
 
 SimDesktop::~SimDesktop() = default;
 
-void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
-    screens_.push_back({frame, visibleFrame, 1.0, screens_.empty()});
+void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame, double scale) {
+    screens_.push_back({frame, visibleFrame, scale, screens_.empty()});
 }
 
 void SimDesktop::setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame) {

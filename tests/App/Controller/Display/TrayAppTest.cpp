@@ -210,9 +210,10 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
     layout.trayIcon()->hide();
     QMenu* local = layout.menu();
     local->ensurePolished();
+    // Within the menu's window, in the desktop's pixels (the menu lays its rows out in Qt's points).
     auto rowCentre = [](QMenu* menu, int index) {
         const QRect r = menu->actionGeometry(menu->actions().at(index));
-        return QPoint(r.left() + 40, r.center().y());
+        return QPoint(r.left() + 40, r.center().y()) * menu->devicePixelRatioF();
     };
     auto indexOf = [](const std::vector<StatusMenuRow>& rows, auto match) {
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -253,7 +254,9 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         const auto menu = openTrayMenu(*x, *icon);
         ASSERT_TRUE(menu) << "the tray menu did not open; running: " << app.running() << "\n"
                           << app.output().toStdString();
-        ASSERT_EQ(menu->rect.height(), local->sizeHint().height()) << "the menu here differs from the app's";
+        // The desktop's pixels; the menu's size hint is in Qt's points.
+        ASSERT_EQ(menu->rect.height(), qRound(local->sizeHint().height() * local->devicePixelRatioF()))
+            << "the menu here differs from the app's";
         QSet<xcb_window_t> known;
         for (const auto& w : appWindows(*x, x->root()))
             known.insert(w.id);
