@@ -115,8 +115,11 @@ private:
         };
         std::optional<Press> press;
     };
-    // Gives the window a pad over its strip while it is parked and on screen, else none.
+    // Gives the window a pad over its strip while it is parked and on screen, else none; from
+    // a fresh read of the window or from one just made.
     void updateStrip(const std::shared_ptr<HiddenWindow>& record);
+    void updateStrip(const std::shared_ptr<HiddenWindow>& record, const std::optional<WindowInfo>& info);
+    bool isParked(const HiddenWindow& record, const std::optional<WindowInfo>& info) const;
     void handleStripEvent(const std::shared_ptr<HiddenWindow>& record, const PadEvent& event);
     void settleDrop(const std::shared_ptr<HiddenWindow>& record);
     bool isStripPressed(const HiddenWindow& record) const;

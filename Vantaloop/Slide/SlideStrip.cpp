@@ -40,14 +40,21 @@ bool SlideMonitor::isOwnPad(WindowNumber window) const {
     });
 }
 
+bool SlideMonitor::isParked(const HiddenWindow& record, const std::optional<WindowInfo>& info) const {
+    return info && info->pid == record.windowData.pid && info->onScreen && !info->minimized &&
+           SlideGeometry::isHidden(record, info->bounds);
+}
+
 void SlideMonitor::updateStrip(const std::shared_ptr<HiddenWindow>& record) {
+    updateStrip(record, WindowSystem::shared()->window(record->windowData.wid));
+}
+
+void SlideMonitor::updateStrip(const std::shared_ptr<HiddenWindow>& record,
+                               const std::optional<WindowInfo>& info) {
     auto found = strips_.find(record.get());
     if (found != strips_.end() && found->second.press) return; // the press keeps its pad to the end
-    const auto info = WindowSystem::shared()->window(record->windowData.wid);
-    QRect area;
-    if (info && info->pid == record->windowData.pid && info->onScreen && !info->minimized &&
-        SlideGeometry::isHidden(*record, info->bounds))
-        area = SlideGeometry::visibleStrip(info->bounds, screenFrameOf(*record));
+    const QRect area =
+        isParked(*record, info) ? SlideGeometry::visibleStrip(info->bounds, screenFrameOf(*record)) : QRect();
     if (area.isEmpty()) {
         if (found != strips_.end()) strips_.erase(found);
         return;

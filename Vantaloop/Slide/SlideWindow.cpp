@@ -199,9 +199,7 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
         // strip, or minimizes, is only seen here.
         const auto info = WindowSystem::shared()->window(record->windowData.wid);
         // The pad is kept in step here as well as on screen changes, whichever is heard first.
-        const bool parked = info && info->pid == record->windowData.pid && info->onScreen &&
-                            !info->minimized && SlideGeometry::isHidden(*record, info->bounds);
-        if (parked != (strips_.count(record.get()) > 0)) updateStrip(record);
+        if (isParked(*record, info) != (strips_.count(record.get()) > 0)) updateStrip(record, info);
         if (info && info->minimized) continue;
         const QRectF screen = screenFrameOf(*record);
         std::optional<QRectF> onScreen;
