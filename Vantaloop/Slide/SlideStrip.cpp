@@ -71,8 +71,9 @@ void SlideMonitor::updateStrip(const std::shared_ptr<HiddenWindow>& record,
     } else {
         found->second.pad->setArea(area);
     }
-    // Right above the window, so a window in front of it keeps its own clicks.
-    found->second.pad->placeAbove(record->windowData.wid);
+    // Right above the window, so a window in front of it keeps its own clicks; a pad that cannot
+    // be put there (the window went meanwhile) would stand over every window.
+    if (!found->second.pad->placeAbove(record->windowData.wid)) strips_.erase(found);
 }
 
 void SlideMonitor::handleStripEvent(const std::shared_ptr<HiddenWindow>& record, const PadEvent& event) {
