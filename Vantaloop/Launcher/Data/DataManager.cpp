@@ -12,7 +12,6 @@
 #include "Store/DatabaseManager.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>

@@ -40,7 +40,7 @@ void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
     // By its URL, which keeps the bytes of a name that is not UTF-8 where the chooser has them.
     QObject::connect(chooser, &QFileDialog::urlSelected, chooser, [done, answered](const QUrl& url) {
         *answered = true;
-        done({filenames::fromFileUrl(url).value_or(url.toLocalFile()), std::nullopt});
+        done({filenames::fromFileUrl(url).value_or(QString()), std::nullopt});
     });
     QObject::connect(chooser, &QDialog::finished, chooser, [done, answered](int) {
         if (!*answered) done({std::nullopt, std::nullopt});

@@ -6,8 +6,6 @@
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Store/DatabaseManager.h"
 
-#include <QFileInfo>
-
 namespace vl::droptargets {
 
 namespace {

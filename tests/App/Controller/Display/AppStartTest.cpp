@@ -108,7 +108,8 @@ TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunningApp app(c.settings);
-        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        // The start line comes once onboarding is through.
+        ASSERT_TRUE(app.start(c.shown != Shown::onboarding)) << app.output().toStdString();
         auto x = vl::x11::XConnection::open();
         ASSERT_NE(x, nullptr);
         // A window bigger than a tray icon: onboarding or the launcher.
@@ -118,8 +119,12 @@ TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
             return false;
         };
         // With no window of its own shown, a second start opens the launcher.
-        if (c.shown == Shown::launcher) ASSERT_TRUE(app.launchAgain());
-        if (c.shown != Shown::trayOnly) EXPECT_TRUE(spinUntil(windowShown, 10000)) << "no window came up";
+        if (c.shown == Shown::launcher) {
+            ASSERT_TRUE(app.launchAgain());
+        }
+        if (c.shown != Shown::trayOnly) {
+            EXPECT_TRUE(spinUntil(windowShown, 10000)) << "no window came up";
+        }
         EXPECT_TRUE(app.running()) << app.output().toStdString();
         EXPECT_TRUE(app.stop()) << app.output().toStdString();
         // Sizes taken as stored leave painters that cannot start on pictures that big.
