@@ -23,7 +23,20 @@ using namespace vl::test;
 
 namespace {
 
-class DiscoveryAndLaunch : public LauncherDataFixture {};
+class DiscoveryAndLaunch : public LauncherDataFixture {
+protected:
+    // Opens the link and waits for its answer and what follows from it; none when none came.
+    std::optional<bool> openAndSettle(const QString& path) {
+        std::optional<bool> answer;
+        model->openLink(path, [&](bool success) { answer = success; });
+        const bool answered = waitUntil([&] {
+            settleAll();
+            return answer.has_value();
+        });
+        settleAll();
+        return answered ? answer : std::nullopt;
+    }
+};
 
 } // namespace
 
@@ -324,13 +337,8 @@ TEST_F(DiscoveryAndLaunch, ALinkThatDoesNotOpenSaysWhatHappened) {
         startSucceeds = c.starts;
         notices.clear();
 
-        std::optional<bool> answer;
-        model->openLink(path, [&](bool success) { answer = success; });
-        ASSERT_TRUE(waitUntil([&] {
-            settleAll();
-            return answer.has_value();
-        }));
-        settleAll();
+        const std::optional<bool> answer = openAndSettle(path);
+        ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(*answer, QString(c.notice).isEmpty());
         EXPECT_EQ(model->link(path).has_value(), c.kept);
         if (QString(c.notice).isEmpty()) {
@@ -421,14 +429,7 @@ TEST_F(DiscoveryAndLaunch, AFileNameKeepsItsBytesFromTheDropToTheOpener) {
         notices.clear();
         for (const int code : {0, 3}) {
             openerExitCode = code;
-            std::optional<bool> answer;
-            model->openLink(path, [&](bool success) { answer = success; });
-            ASSERT_TRUE(waitUntil([&] {
-                settleAll();
-                return answer.has_value();
-            }));
-            settleAll();
-            EXPECT_EQ(*answer, code == 0);
+            EXPECT_EQ(openAndSettle(path), code == 0);
         }
         ASSERT_EQ(opened.size(), 2);
         EXPECT_EQ(filenames::toBytes(opened.first().last()), bytes) << "the opener was handed another name";
@@ -439,13 +440,7 @@ TEST_F(DiscoveryAndLaunch, AFileNameKeepsItsBytesFromTheDropToTheOpener) {
 
         ASSERT_EQ(::unlink(bytes.constData()), 0);
         notices.clear();
-        std::optional<bool> answer;
-        model->openLink(path, [&](bool success) { answer = success; });
-        ASSERT_TRUE(waitUntil([&] {
-            settleAll();
-            return answer.has_value();
-        }));
-        settleAll();
+        EXPECT_EQ(openAndSettle(path), false);
         EXPECT_FALSE(model->link(path).has_value()) << "a file that is gone keeps its link";
         ASSERT_EQ(notices.size(), 1);
         EXPECT_TRUE(notices.first().contains(filenames::shown(path))) << "where it was";
