@@ -59,6 +59,7 @@ TEST(ProcessLauncher, AFileNameArrivesAsItsBytes) {
     ASSERT_TRUE(ProcessLauncher::shared().startDetached(
         "sh", {"-c", "echo made > \"$1\"", "sh", filenames::fromBytes(name)}));
     EXPECT_TRUE(test::waitUntil([&] { return ::access(name.constData(), F_OK) == 0; }, 10000));
+    ::unlink(name.constData()); // the temporary folder's clean-up cannot spell the name
 }
 
 // A start that cannot run the program says so; a script without a #! line runs under sh.

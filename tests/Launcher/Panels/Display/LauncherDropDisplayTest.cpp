@@ -130,6 +130,7 @@ TEST_F(LauncherDropDesktop, AFileWhoseNameIsNotUtf8IsDraggedInAsThatFile) {
     ASSERT_GE(fd, 0);
     ::close(fd);
     dragFileOntoAnEmptyPanel(path);
+    ::unlink(path.constData()); // the temporary folder's clean-up cannot spell the name
 }
 
 TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {
