@@ -1,0 +1,34 @@
+#pragma once
+// What the driver reads from the X server: our windows, the order the window manager stacks
+// them in, the tray icon, the screen.
+#include "Model/Invariants.h"
+#include "Platform/X11/XConnection.h"
+
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+namespace vl::driver {
+
+class DesktopProbe {
+public:
+    explicit DesktopProbe(x11::XConnection& x) : x_(x) {}
+
+    // Our mapped windows a step may aim at, topmost first: menus and other unmanaged popups, then
+    // managed windows in the window manager's order. The tray icon is not among them.
+    std::vector<OurWindow> windows();
+    // The window manager's managed windows, bottom to top.
+    std::vector<uint32_t> stacking();
+    // Our tray icon once the tray host shows it.
+    std::optional<QRect> trayIcon();
+    QRect screen();
+    // A window of ours at least `minHeight` tall that is not in `known`, if one is mapped.
+    std::optional<OurWindow> newWindow(const std::vector<OurWindow>& known, int minHeight);
+
+private:
+    uint32_t transientFor(uint32_t window);
+    x11::XConnection& x_;
+};
+
+} // namespace vl::driver

@@ -1,0 +1,49 @@
+#include "StepChecks.h"
+
+#include "Model/Invariants.h"
+#include "support/XTestInput.h"
+
+namespace vl::driver {
+
+QStringList StepChecks::windowsNow() {
+    const auto ours = probe_.windows();
+    return transientsBeneathTheirWindows(ours, probe_.stacking()) + windowsOffScreen(ours, {probe_.screen()});
+}
+
+QStringList StepChecks::windows() {
+    if (windowsNow().isEmpty()) return {};
+    test::settleFor(500);
+    return windowsNow();
+}
+
+QStringList StepChecks::log() {
+    return qtWarnings(app_.newOutput());
+}
+
+QStringList StepChecks::memory() {
+    const qint64 resident = app_.residentKilobytes();
+    if (resident <= limits_.residentKilobytes) return {};
+    return {QStringLiteral("resident memory %1 MB is over %2 MB")
+                .arg(resident / 1024)
+                .arg(limits_.residentKilobytes / 1024)};
+}
+
+QStringList StepChecks::trayMenu() {
+    // A first click may only close a popup of ours that was open; the second must bring the menu.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs))) {
+            player_.pressKey(9); // Escape
+            const bool closed = test::spinUntil(
+                [&] {
+                    for (const auto& w : probe_.windows())
+                        if (w.id == menu->id) return false;
+                    return true;
+                },
+                2000);
+            if (!closed) return {QStringLiteral("the tray menu did not close on Escape")};
+            return {};
+        }
+    return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};
+}
+
+} // namespace vl::driver

@@ -1,0 +1,37 @@
+#pragma once
+// The invariants read from the desktop and the app after a step; each returns what is wrong.
+#include "AppSession.h"
+#include "DesktopProbe.h"
+#include "StepPlayer.h"
+
+#include <QStringList>
+
+namespace vl::driver {
+
+struct CheckLimits {
+    qint64 residentKilobytes = 0;
+    int trayMenuMs = 1000;
+};
+
+class StepChecks {
+public:
+    StepChecks(DesktopProbe& probe, StepPlayer& player, AppSession& app, CheckLimits limits)
+        : probe_(probe), player_(player), app_(app), limits_(limits) {}
+
+    // Our windows: raised ones above the window they were raised for, each on the screen. A fault
+    // must still be there a moment later: the window manager may be midway through a change.
+    QStringList windows();
+    QStringList log();
+    QStringList memory();
+    // The tray menu opens within its time and closes again.
+    QStringList trayMenu();
+
+private:
+    QStringList windowsNow();
+    DesktopProbe& probe_;
+    StepPlayer& player_;
+    AppSession& app_;
+    CheckLimits limits_;
+};
+
+} // namespace vl::driver

@@ -1,0 +1,33 @@
+#pragma once
+// The checks a run makes after every step, as pure functions of what was read from the desktop
+// and the app, so that each is tested without one.
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace vl::driver {
+
+struct OurWindow {
+    uint32_t id = 0;
+    uint32_t transientFor = 0; // the window it was raised for (0 for none)
+    QRect rect;                // root coordinates
+};
+
+// A window of ours raised for another window (an alert, a sheet) that the window manager stacks
+// beneath it; `stacking` is bottom to top. Windows the manager does not list are not judged.
+QStringList transientsBeneathTheirWindows(const std::vector<OurWindow>& windows,
+                                          const std::vector<uint32_t>& stacking);
+
+// Windows of ours not wholly on one of the screens.
+QStringList windowsOffScreen(const std::vector<OurWindow>& windows, const std::vector<QRect>& screens);
+
+// The lines of a log that Qt wrote as warnings (and worse) rather than the app's own lines.
+QStringList qtWarnings(const QString& log);
+
+// The resident size in kB from the text of /proc/PID/status (0 when absent).
+qint64 residentKilobytes(const QString& procStatus);
+
+} // namespace vl::driver
