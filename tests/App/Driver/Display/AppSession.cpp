@@ -13,7 +13,7 @@ namespace vl::driver {
 
 namespace {
 
-constexpr uint8_t kReturn = 36;
+constexpr uint8_t kReturn = 36, kUp = 111;
 
 QJsonObject firstRun() {
     return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
@@ -84,10 +84,19 @@ QString AppSession::outputTail(int lines) const {
     return all.mid(std::max<qsizetype>(0, all.size() - lines)).join(QLatin1Char('\n'));
 }
 
-bool AppSession::quitFromTray() {
-    player_.play(Step{.kind = StepKind::Quit});
-    if (!test::spinUntil([&] { return !app_.running(); }, 8000)) return false;
-    return !diedBySignal() && app_.exitCode() == 0;
+QString AppSession::quitFromTray() {
+    player_.uncoverTrayIcon();
+    if (!player_.openTrayMenu(test::scaledWait(3000)))
+        return QStringLiteral("the tray menu did not open for Quit");
+    test::settleFor(100);
+    player_.pressKey(kUp); // Quit, the last row
+    player_.pressKey(kReturn);
+    if (!test::spinUntil([&] { return !app_.running(); }, 8000))
+        return QStringLiteral("Quit did not end the app");
+    if (diedBySignal()) return QStringLiteral("the app died by a signal on Quit:\n") + outputTail(60);
+    if (app_.exitCode() != 0)
+        return QStringLiteral("the app ended with code %1 on Quit").arg(app_.exitCode());
+    return {};
 }
 
 QString AppSession::checkDatabase() const {

@@ -25,8 +25,8 @@ public:
     // What it printed since the last call.
     QString newOutput();
     QString outputTail(int lines) const;
-    // The tray's Quit; true once it ended by itself with code 0.
-    bool quitFromTray();
+    // The tray's Quit: an empty string once the app ended by itself with code 0.
+    QString quitFromTray();
     // An empty string when its database passes SQLite's integrity check.
     QString checkDatabase() const;
 

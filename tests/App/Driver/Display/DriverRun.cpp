@@ -1,11 +1,17 @@
 #include "DriverRun.h"
 
 #include "AppSession.h"
+#include "Backdrop.h"
 #include "DesktopProbe.h"
 #include "Model/StepGenerator.h"
 #include "StepPlayer.h"
 
 #include "support/XTestInput.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
 
 #include <algorithm>
 #include <iostream>
@@ -17,6 +23,14 @@ namespace {
 // Fewer windows than this all count alike: which of many is open is timing, not the seed.
 constexpr int kWindowsInView = 3;
 
+// The screen as the failure left it, beside the other tests' pictures.
+void saveScreen(uint32_t seed, int step) {
+    const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR "/screenshots");
+    QDir().mkpath(folder);
+    if (auto* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(folder + QStringLiteral("/driver-seed%1-step%2.png").arg(seed).arg(step));
+}
+
 QString faultOnDeath(AppSession& app) {
     return QStringLiteral("the app died by a signal; the last of its output:\n") + app.outputTail(60);
 }
@@ -24,6 +38,7 @@ QString faultOnDeath(AppSession& app) {
 } // namespace
 
 RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
+    const Backdrop backdrop(x);
     DesktopProbe probe(x);
     StepPlayer player(x, probe);
     AppSession app(probe, player);
@@ -34,7 +49,9 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         result.step = step;
         result.fault = faults.join(QLatin1Char('\n'));
         std::cout << "[seed " << options.seed << "] FAILED after step " << at << " (" << step << "):\n"
-                  << result.fault.toStdString() << std::endl;
+                  << result.fault.toStdString() << "\n"
+                  << probe.report().toStdString() << std::endl;
+        saveScreen(options.seed, at);
         return result;
     };
 
@@ -43,7 +60,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     if (auto faults = checks.log() + checks.windows(); !faults.isEmpty()) return fail(0, "start", faults);
 
     for (int i = 0; i < options.steps; ++i) {
-        const DesktopView view{std::min(int(probe.windows().size()), kWindowsInView), options.trayRows};
+        const DesktopView view{std::min(int(probe.targets().size()), kWindowsInView), options.trayRows};
         const Step step = generateStep(options.seed, i, view);
         const std::string line = describe(step);
         std::cout << "[seed " << options.seed << "] step " << i << ": " << line << std::endl;
@@ -64,11 +81,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     }
 
     player.tidyUp();
-    if (!app.quitFromTray()) {
-        const QString why =
-            app.diedBySignal() ? faultOnDeath(app) : QStringLiteral("Quit did not end the app");
+    if (const QString why = app.quitFromTray(); !why.isEmpty())
         return fail(options.steps, "quit from the tray", {why});
-    }
     if (auto faults = checks.log(); !faults.isEmpty())
         return fail(options.steps, "quit from the tray", faults);
     if (const QString why = app.checkDatabase(); !why.isEmpty())

@@ -3,7 +3,13 @@
 #include "Model/Invariants.h"
 #include "support/XTestInput.h"
 
+#include <algorithm>
+
 namespace vl::driver {
+
+namespace {
+constexpr uint8_t kEscape = 9;
+}
 
 QStringList StepChecks::windowsNow() {
     const auto ours = probe_.windows();
@@ -29,10 +35,11 @@ QStringList StepChecks::memory() {
 }
 
 QStringList StepChecks::trayMenu() {
+    player_.uncoverTrayIcon();
     // A first click may only close a popup of ours that was open; the second must bring the menu.
     for (int attempt = 0; attempt < 2; ++attempt)
         if (const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs))) {
-            player_.pressKey(9); // Escape
+            player_.pressKey(kEscape);
             const bool closed = test::spinUntil(
                 [&] {
                     for (const auto& w : probe_.windows())

@@ -23,7 +23,7 @@ public:
     QStringList windows();
     QStringList log();
     QStringList memory();
-    // The tray menu opens within its time and closes again.
+    // The tray menu opens within its time and closes again (our windows over the icon closed first).
     QStringList trayMenu();
 
 private:

@@ -11,7 +11,7 @@ namespace vl::driver {
 namespace {
 
 constexpr uint8_t kControlL = 37, kShiftL = 50, kAltL = 64, kSuperL = 133, kDown = 116, kRight = 114,
-                  kUp = 111, kReturn = 36, kEscape = 9;
+                  kReturn = 36, kEscape = 9;
 
 // Input needs a moment to travel through the server, the window manager and the app; steps come
 // at about a person's pace.
@@ -28,7 +28,7 @@ StepPlayer::~StepPlayer() {
 QPoint StepPlayer::pointIn(const Step& step, int x, int y) {
     QRect area = probe_.screen();
     if (step.window >= 0) {
-        const auto windows = probe_.windows();
+        const auto windows = probe_.targets();
         if (step.window < int(windows.size())) area = windows[size_t(step.window)].rect;
     }
     return {area.x() + area.width() * x / 1000, area.y() + area.height() * y / 1000};
@@ -61,17 +61,30 @@ void StepPlayer::pressKey(uint8_t key, int modifiers) {
     pace();
 }
 
+void StepPlayer::uncoverTrayIcon() {
+    const auto covered = [&] {
+        const auto icon = probe_.trayIcon();
+        const auto ours = probe_.targets();
+        return icon && std::any_of(ours.begin(), ours.end(),
+                                   [&](const auto& w) { return w.rect.contains(icon->center()); });
+    };
+    for (int i = 0; i < 3 && covered(); ++i) {
+        pressKey(kEscape);
+        pace(200);
+    }
+}
+
 std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {
     const auto icon = probe_.trayIcon();
     if (!icon) return std::nullopt;
-    const auto known = probe_.windows();
+    const auto known = probe_.targets();
     moveTo(icon->center());
     button(3, true);
     button(3, false);
     std::optional<OurWindow> menu;
     test::spinUntil(
         [&] {
-            menu = probe_.newWindow(known, 60);
+            menu = probe_.newWindow(known, 60, true);
             return menu.has_value();
         },
         ms);
@@ -196,13 +209,6 @@ void StepPlayer::play(const Step& step) {
         break;
     case StepKind::Workspace:
         switchWorkspace(step.count);
-        break;
-    case StepKind::Quit:
-        if (openTrayMenu(3000)) {
-            pace(100);
-            pressKey(kUp); // the last row
-            pressKey(kReturn);
-        }
         break;
     }
     pace(120);

@@ -20,6 +20,8 @@ public:
     // Opens the tray menu with a right click; the menu once it shows, within `ms`.
     std::optional<OurWindow> openTrayMenu(int ms);
     void pressKey(uint8_t key, int modifiers = 0);
+    // The launcher's search may fill the screen, tray included: closed as a person would, with Escape.
+    void uncoverTrayIcon();
     // Puts the desktop back as a run found it: first workspace, no other program's window.
     void tidyUp();
 

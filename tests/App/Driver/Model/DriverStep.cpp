@@ -63,9 +63,6 @@ std::string describe(const Step& step) {
     case StepKind::Workspace:
         out << "switch to workspace " << step.count;
         break;
-    case StepKind::Quit:
-        out << "quit from the tray";
-        break;
     }
     return out.str();
 }

@@ -17,8 +17,8 @@ enum class StepKind {
     Warp,         // the pointer jumps to (x, y) of `window` (no motion in between)
     OtherWindow,  // another program's window opened, or closed when one is open
     Workspace,    // the desktop switches to workspace `count`
-    Quit,         // the tray's Quit row; only the last step of a run
 };
+constexpr int kStepKinds = int(StepKind::Workspace) + 1;
 
 // Modifier bits of a Key step.
 enum Modifier : int { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };

@@ -14,6 +14,8 @@ struct OurWindow {
     uint32_t id = 0;
     uint32_t transientFor = 0; // the window it was raised for (0 for none)
     QRect rect;                // root coordinates
+    bool popup = false;        // one the window manager leaves alone (menus, overlays)
+    bool takesInput = true;    // false for overlays the pointer passes through
 };
 
 // A window of ours raised for another window (an alert, a sheet) that the window manager stacks
