@@ -85,14 +85,17 @@ QString AppSession::outputTail(int lines) const {
 }
 
 QString AppSession::quitFromTray() {
-    player_.uncoverTrayIcon();
-    if (!player_.openTrayMenu(test::scaledWait(3000)))
-        return QStringLiteral("the tray menu did not open for Quit");
-    test::settleFor(100);
-    player_.pressKey(kUp); // Quit, the last row
-    player_.pressKey(kReturn);
-    if (!test::spinUntil([&] { return !app_.running(); }, 8000))
-        return QStringLiteral("Quit did not end the app");
+    // Keys sent while the menu is mapped but before it holds the keyboard go elsewhere: a person
+    // whose Quit did not take opens the menu and picks it again.
+    for (int attempt = 0; attempt < 3 && app_.running(); ++attempt) {
+        player_.uncoverTrayIcon();
+        if (!player_.openTrayMenu(test::scaledWait(3000))) continue;
+        test::settleFor(300);
+        player_.pressKey(kUp); // Quit, the last row
+        player_.pressKey(kReturn);
+        test::spinUntil([&] { return !app_.running(); }, 4000);
+    }
+    if (app_.running()) return QStringLiteral("Quit from the tray did not end the app (3 tries)");
     if (diedBySignal()) return QStringLiteral("the app died by a signal on Quit:\n") + outputTail(60);
     if (app_.exitCode() != 0)
         return QStringLiteral("the app ended with code %1 on Quit").arg(app_.exitCode());

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 
 #include <algorithm>
@@ -20,7 +19,7 @@ namespace vl::driver {
 
 namespace {
 
-// Fewer windows than this all count alike: which of many is open is timing, not the seed.
+// More windows than this count alike: which of many are open is timing, not the seed.
 constexpr int kWindowsInView = 3;
 
 // The screen as the failure left it, beside the other tests' pictures.
@@ -50,13 +49,14 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         result.fault = faults.join(QLatin1Char('\n'));
         std::cout << "[seed " << options.seed << "] FAILED after step " << at << " (" << step << "):\n"
                   << result.fault.toStdString() << "\n"
-                  << probe.report().toStdString() << std::endl;
+                  << probe.report().toStdString() << "\n  the app's last lines:\n"
+                  << app.outputTail(12).toStdString() << std::endl;
         saveScreen(options.seed, at);
         return result;
     };
 
     if (const QString why = app.startAsNewUser(); !why.isEmpty())
-        return fail(0, "start as a new user", {why, app.outputTail(40)});
+        return fail(0, "start as a new user", {why});
     if (auto faults = checks.log() + checks.windows(); !faults.isEmpty()) return fail(0, "start", faults);
 
     for (int i = 0; i < options.steps; ++i) {

@@ -39,6 +39,7 @@ QStringList StepChecks::trayMenu() {
     // A first click may only close a popup of ours that was open; the second must bring the menu.
     for (int attempt = 0; attempt < 2; ++attempt)
         if (const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs))) {
+            test::settleFor(250); // the menu takes the keyboard a moment after it maps
             player_.pressKey(kEscape);
             const bool closed = test::spinUntil(
                 [&] {

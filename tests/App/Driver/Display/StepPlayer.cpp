@@ -96,7 +96,7 @@ void StepPlayer::trayMenuRow(const Step& step) {
         pressKey(kEscape);
         return;
     }
-    pace(100);
+    pace(250); // the menu takes the keyboard a moment after it maps
     for (int i = 0; i < step.row; ++i)
         pressKey(kDown);
     if (step.subRow > 0) {
