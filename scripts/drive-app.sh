@@ -63,10 +63,10 @@ while (( ${#seeds[@]} > 0 || SECONDS - start < seconds )); do
     if grep -q "died by a signal" "$log" && [[ -n "$replay" ]]; then
         shortest="${replay##*VL_DRIVER_STEPS=}"
         VL_DRIVER_SEED="$seed" VL_DRIVER_STEPS="$shortest" VL_TEST_SLOWDOWN=3 \
-            VL_TEST_APP_WRAPPER="gdb -q -batch -ex run -ex 'bt 40' --args" \
+            VL_TEST_APP_WRAPPER='gdb -q -batch -ex run -ex "bt 20" -ex "bt -20" --args' \
             "$driver" >"$logs/seed-$seed-stack.log" 2>&1
         echo "    stack: $logs/seed-$seed-stack.log"
-        grep -m12 "^#" "$logs/seed-$seed-stack.log" | sed 's/^/    /'
+        grep -m40 "^#" "$logs/seed-$seed-stack.log" | sed 's/^/    /'
     fi
 done
 echo "$desktop: $runs runs, $played steps played, $failures failed, $((SECONDS - start)) s"

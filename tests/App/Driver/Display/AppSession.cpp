@@ -59,7 +59,13 @@ QString AppSession::startAsNewUser() {
 }
 
 bool AppSession::diedBySignal() const {
-    return app_.crashed() || app_.output().contains(QStringLiteral("received signal SIG"));
+    return (!app_.running() && app_.crashed()) ||
+           app_.output().contains(QStringLiteral("received signal SIG"));
+}
+
+void AppSession::waitForEnd() {
+    test::spinUntil([&] { return !app_.running(); }, 20000);
+    test::settleFor(100);
 }
 
 bool AppSession::restart() {

@@ -16,8 +16,10 @@ public:
     // An empty string once onboarding is through, the launcher shown and the tray icon embedded.
     QString startAsNewUser();
     bool running() const { return app_.running(); }
-    // Once it has ended: whether a signal ended it (also when it ran under a debugger).
+    // Whether a signal ended it, or a debugger it runs under caught one.
     bool diedBySignal() const;
+    // Lets it end by itself, with the last of its output.
+    void waitForEnd();
     int exitCode() const { return app_.exitCode(); }
     // After a step quit it normally: the same home started again.
     bool restart();

@@ -31,6 +31,7 @@ void saveScreen(uint32_t seed, int step) {
 }
 
 QString faultOnDeath(AppSession& app) {
+    app.waitForEnd(); // a debugger it runs under prints the stack first
     return QStringLiteral("the app died by a signal; the last of its output:\n") + app.outputTail(60);
 }
 
@@ -66,9 +67,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         std::cout << "[seed " << options.seed << "] step " << i << ": " << line << std::endl;
         player.play(step);
 
+        if (app.diedBySignal()) return fail(i, line, {faultOnDeath(app)});
         if (!app.running()) {
-            test::settleFor(200); // the last of its output
-            if (app.diedBySignal()) return fail(i, line, {faultOnDeath(app)});
             if (app.exitCode() != 0)
                 return fail(i, line, {QStringLiteral("the app ended with code %1").arg(app.exitCode())});
             ++result.restarts; // a row or key that quits it; it is started again
@@ -76,7 +76,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         }
         QStringList faults = checks.log() + checks.windows() + checks.memory();
         if ((i + 1) % options.trayMenuEvery == 0) faults += checks.trayMenu();
-        if (!app.running() && app.diedBySignal()) faults << faultOnDeath(app);
+        if (app.diedBySignal()) faults << faultOnDeath(app);
         if (!faults.isEmpty()) return fail(i, line, faults);
     }
 

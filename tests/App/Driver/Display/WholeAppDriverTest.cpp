@@ -24,8 +24,8 @@ using namespace vl::driver;
 
 namespace {
 
-// Seeds that CI runs, each a short round.
-constexpr uint32_t kCiSeeds[] = {3, 11, 29};
+// Seeds that CI runs, each a short round; each of them meets the launcher with Ctrl+A early on.
+constexpr uint32_t kCiSeeds[] = {1, 2, 11};
 constexpr int kCiSteps = 40;
 
 std::vector<uint32_t> seeds() {
