@@ -27,20 +27,24 @@ TEST(DriverInvariants, ARaisedWindowBeneathTheWindowThatRaisedItIsAFault) {
     }
 }
 
-TEST(DriverInvariants, EveryWindowLiesWhollyOnOneScreen) {
+TEST(DriverInvariants, EveryWindowLiesWhollyOnOneScreenUnlessTheUserMovedIt) {
     const std::vector<QRect> two = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
     struct Case {
         QRect rect;
+        bool movedByUser;
         bool fault;
     };
     for (const Case& c : {
-             Case{QRect(0, 0, 1920, 1080), false},
-             Case{QRect(1900, 10, 40, 40), true}, // across the seam between the two
-             Case{QRect(2000, 1000, 100, 24), false}, Case{QRect(-1, 10, 100, 100), true},
-             Case{QRect(100, 1050, 100, 40), true},
-             Case{QRect(3100, 990, 100, 40), true}, // below the smaller screen
+             Case{QRect(0, 0, 1920, 1080), false, false},
+             Case{QRect(1900, 10, 40, 40), false, true}, // across the seam between the two
+             Case{QRect(2000, 1000, 100, 24), false, false}, Case{QRect(-1, 10, 100, 100), false, true},
+             Case{QRect(100, 1050, 100, 40), false, true},
+             Case{QRect(3100, 990, 100, 40), false, true}, // below the smaller screen
+             Case{QRect(100, 1050, 100, 40), true, false}, // dragged partly off: still in reach
+             Case{QRect(418, 1090, 522, 331), true, true}, // dragged wholly off
          })
-        EXPECT_EQ(windowsOffScreen({{7, 0, c.rect}}, two).size(), size_t(c.fault ? 1 : 0))
+        EXPECT_EQ(windowsOffScreen({{7, 0, c.rect, false, true, c.movedByUser}}, two).size(),
+                  size_t(c.fault ? 1 : 0))
             << c.rect.x() << "," << c.rect.y();
 }
 

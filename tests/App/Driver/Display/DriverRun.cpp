@@ -65,7 +65,9 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         const Step step = generateStep(options.seed, i, view);
         const std::string line = describe(step);
         std::cout << "[seed " << options.seed << "] step " << i << ": " << line << std::endl;
+        const auto before = probe.targets();
         player.play(step);
+        if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());
 
         if (app.diedBySignal()) return fail(i, line, {faultOnDeath(app)});
         if (!app.running()) {

@@ -11,8 +11,16 @@ namespace {
 constexpr uint8_t kEscape = 9;
 }
 
+void StepChecks::noteDrag(const std::vector<OurWindow>& before, const std::vector<OurWindow>& after) {
+    for (const auto& now : after)
+        for (const auto& then : before)
+            if (now.id == then.id && now.rect.topLeft() != then.rect.topLeft()) movedByUser_.insert(now.id);
+}
+
 QStringList StepChecks::windowsNow() {
-    const auto ours = probe_.windows();
+    auto ours = probe_.windows();
+    for (auto& w : ours)
+        w.movedByUser = movedByUser_.contains(w.id);
     return transientsBeneathTheirWindows(ours, probe_.stacking()) + windowsOffScreen(ours, {probe_.screen()});
 }
 

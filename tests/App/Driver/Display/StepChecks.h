@@ -6,6 +6,9 @@
 
 #include <QStringList>
 
+#include <set>
+#include <vector>
+
 namespace vl::driver {
 
 struct CheckLimits {
@@ -18,6 +21,8 @@ public:
     StepChecks(DesktopProbe& probe, StepPlayer& player, AppSession& app, CheckLimits limits)
         : probe_(probe), player_(player), app_(app), limits_(limits) {}
 
+    // Windows whose place a drag changed: the user moved them.
+    void noteDrag(const std::vector<OurWindow>& before, const std::vector<OurWindow>& after);
     // Our windows: raised ones above the window they were raised for, each on the screen. A fault
     // must still be there a moment later: the window manager may be midway through a change.
     QStringList windows();
@@ -32,6 +37,7 @@ private:
     StepPlayer& player_;
     AppSession& app_;
     CheckLimits limits_;
+    std::set<uint32_t> movedByUser_;
 };
 
 } // namespace vl::driver

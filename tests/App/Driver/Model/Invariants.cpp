@@ -43,8 +43,9 @@ QStringList transientsBeneathTheirWindows(const std::vector<OurWindow>& windows,
 QStringList windowsOffScreen(const std::vector<OurWindow>& windows, const std::vector<QRect>& screens) {
     QStringList faults;
     for (const auto& window : windows) {
-        const bool onOne = std::any_of(screens.begin(), screens.end(),
-                                       [&](const QRect& s) { return s.contains(window.rect); });
+        const bool onOne = std::any_of(screens.begin(), screens.end(), [&](const QRect& s) {
+            return window.movedByUser ? s.intersects(window.rect) : s.contains(window.rect);
+        });
         if (!onOne)
             faults << QStringLiteral("window %1 (%2) is not wholly on a screen")
                           .arg(hex(window.id), describe(window.rect));

@@ -16,6 +16,7 @@ struct OurWindow {
     QRect rect;                // root coordinates
     bool popup = false;        // one the window manager leaves alone (menus, overlays)
     bool takesInput = true;    // false for overlays the pointer passes through
+    bool movedByUser = false;  // a drag took it along: it may stand partly off the screen
 };
 
 // A window of ours raised for another window (an alert, a sheet) that the window manager stacks
@@ -23,7 +24,7 @@ struct OurWindow {
 QStringList transientsBeneathTheirWindows(const std::vector<OurWindow>& windows,
                                           const std::vector<uint32_t>& stacking);
 
-// Windows of ours not wholly on one of the screens.
+// Windows of ours not wholly on one of the screens; one the user moved, not on any part of one.
 QStringList windowsOffScreen(const std::vector<OurWindow>& windows, const std::vector<QRect>& screens);
 
 // The lines of a log that Qt wrote as warnings (and worse) rather than the app's own lines.
