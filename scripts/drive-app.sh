@@ -32,7 +32,8 @@ case "$desktop" in
         xcompmgr -n >"$logs/xcompmgr.log" 2>&1 &
         helpers+=($!)
         ;;
-    2x) echo "Xft.dpi: 192" | xrdb -merge ;;
+    # What "xrdb -merge" of Xft.dpi would leave on the fresh server's empty resource list.
+    2x) xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t192\n' ;;
     plain) ;;
     *) echo "VL_DRIVE_DESKTOP is plain, compositor or 2x" >&2; exit 2 ;;
 esac

@@ -33,6 +33,7 @@ TEST(DriverInvariants, EveryWindowLiesWhollyOnOneScreenUnlessTheUserMovedIt) {
         QRect rect;
         bool movedByUser;
         bool fault;
+        bool takesInput = true;
     };
     for (const Case& c : {
              Case{QRect(0, 0, 1920, 1080), false, false},
@@ -42,8 +43,10 @@ TEST(DriverInvariants, EveryWindowLiesWhollyOnOneScreenUnlessTheUserMovedIt) {
              Case{QRect(3100, 990, 100, 40), false, true}, // below the smaller screen
              Case{QRect(100, 1050, 100, 40), true, false}, // dragged partly off: still in reach
              Case{QRect(418, 1090, 522, 331), true, true}, // dragged wholly off
+             Case{QRect(-20000, -20000, 1920, 1080), false, false, false}, // a parked overlay
+             Case{QRect(-100, 0, 1920, 1080), false, true, false},         // an overlay half in sight
          })
-        EXPECT_EQ(windowsOffScreen({{7, 0, c.rect, false, true, c.movedByUser}}, two).size(),
+        EXPECT_EQ(windowsOffScreen({{7, 0, c.rect, false, c.takesInput, c.movedByUser}}, two).size(),
                   size_t(c.fault ? 1 : 0))
             << c.rect.x() << "," << c.rect.y();
 }

@@ -90,7 +90,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     if (const QString why = app.checkDatabase(); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
-              << " restarts)" << std::endl;
+              << " restarts, at most " << checks.peakResidentKilobytes() / 1024 << " MB resident)"
+              << std::endl;
     return result;
 }
 

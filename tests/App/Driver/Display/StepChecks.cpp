@@ -36,6 +36,7 @@ QStringList StepChecks::log() {
 
 QStringList StepChecks::memory() {
     const qint64 resident = app_.residentKilobytes();
+    peakResident_ = std::max(peakResident_, resident);
     if (resident <= limits_.residentKilobytes) return {};
     return {QStringLiteral("resident memory %1 MB is over %2 MB")
                 .arg(resident / 1024)
@@ -43,20 +44,24 @@ QStringList StepChecks::memory() {
 }
 
 QStringList StepChecks::trayMenu() {
-    player_.uncoverTrayIcon();
+    if (!player_.uncoverTrayIcon())
+        return {QStringLiteral("Escape does not close our windows over the tray icon")};
     // A first click may only close a popup of ours that was open; the second must bring the menu.
     for (int attempt = 0; attempt < 2; ++attempt)
         if (const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs))) {
-            test::settleFor(250); // the menu takes the keyboard a moment after it maps
-            player_.pressKey(kEscape);
-            const bool closed = test::spinUntil(
-                [&] {
-                    for (const auto& w : probe_.windows())
-                        if (w.id == menu->id) return false;
-                    return true;
-                },
-                2000);
-            if (!closed) return {QStringLiteral("the tray menu did not close on Escape")};
+            const auto closed = [&] {
+                for (const auto& w : probe_.windows())
+                    if (w.id == menu->id) return false;
+                return true;
+            };
+            // The menu takes the keyboard a moment after it maps; an Escape the window manager
+            // took (its window switcher, after an Alt+Tab chord) is pressed again.
+            for (int escape = 0; escape < 2 && !closed(); ++escape) {
+                test::settleFor(250);
+                player_.pressKey(kEscape);
+                test::spinUntil(closed, 1000);
+            }
+            if (!closed()) return {QStringLiteral("the tray menu did not close on Escape")};
             return {};
         }
     return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};

@@ -28,6 +28,7 @@ public:
     QStringList windows();
     QStringList log();
     QStringList memory();
+    qint64 peakResidentKilobytes() const { return peakResident_; }
     // The tray menu opens within its time and closes again (our windows over the icon closed first).
     QStringList trayMenu();
 
@@ -38,6 +39,7 @@ private:
     AppSession& app_;
     CheckLimits limits_;
     std::set<uint32_t> movedByUser_;
+    qint64 peakResident_ = 0;
 };
 
 } // namespace vl::driver

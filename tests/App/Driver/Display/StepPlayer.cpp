@@ -61,17 +61,19 @@ void StepPlayer::pressKey(uint8_t key, int modifiers) {
     pace();
 }
 
-void StepPlayer::uncoverTrayIcon() {
+bool StepPlayer::uncoverTrayIcon() {
     const auto covered = [&] {
         const auto icon = probe_.trayIcon();
         const auto ours = probe_.targets();
         return icon && std::any_of(ours.begin(), ours.end(),
                                    [&](const auto& w) { return w.rect.contains(icon->center()); });
     };
-    for (int i = 0; i < 3 && covered(); ++i) {
+    // Each Escape closes one layer: a menu, a sheet, the search.
+    for (int i = 0; i < 5 && covered(); ++i) {
         pressKey(kEscape);
         pace(200);
     }
+    return !covered();
 }
 
 std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {

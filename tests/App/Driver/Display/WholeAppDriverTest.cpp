@@ -66,7 +66,8 @@ TEST_P(WholeAppDriver, RunsTheSeedWithEveryInvariantHeld) {
     options.seed = GetParam();
     options.steps = envInt("VL_DRIVER_STEPS", kCiSteps);
     options.trayRows = trayRowsBeforeQuit();
-    options.limits.residentKilobytes = qint64(envInt("VL_DRIVER_RSS_MB", 800)) * 1024;
+    // The app idles near 55 MB; a browser window brings its page engine in, well under this.
+    options.limits.residentKilobytes = qint64(envInt("VL_DRIVER_RSS_MB", 400)) * 1024;
 
     const RunResult result = runDriver(*x, options);
     if (result.passed()) return;

@@ -43,6 +43,9 @@ QStringList transientsBeneathTheirWindows(const std::vector<OurWindow>& windows,
 QStringList windowsOffScreen(const std::vector<OurWindow>& windows, const std::vector<QRect>& screens) {
     QStringList faults;
     for (const auto& window : windows) {
+        const bool offEvery = std::none_of(screens.begin(), screens.end(),
+                                           [&](const QRect& s) { return s.intersects(window.rect); });
+        if (!window.takesInput && offEvery) continue;
         const bool onOne = std::any_of(screens.begin(), screens.end(), [&](const QRect& s) {
             return window.movedByUser ? s.intersects(window.rect) : s.contains(window.rect);
         });

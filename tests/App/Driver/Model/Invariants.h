@@ -24,7 +24,8 @@ struct OurWindow {
 QStringList transientsBeneathTheirWindows(const std::vector<OurWindow>& windows,
                                           const std::vector<uint32_t>& stacking);
 
-// Windows of ours not wholly on one of the screens; one the user moved, not on any part of one.
+// Windows of ours not wholly on one of the screens; one the user moved, not on any part of one. A
+// window that takes no input and lies wholly off every screen shows and blocks nothing.
 QStringList windowsOffScreen(const std::vector<OurWindow>& windows, const std::vector<QRect>& screens);
 
 // The lines of a log that Qt wrote as warnings (and worse) rather than the app's own lines.
