@@ -1,7 +1,8 @@
 // The real executable as a new user meets it: a fresh home, onboarding gone through with its
 // defaults (every tool on, mouse gestures too), keys and clicks from the X server (XTest). The
 // launcher opened by onboarding has its whole top bar, its search takes every editing key of a
-// line edit, and a right press on it hides nothing.
+// line edit, a right press on it hides nothing, Escape in a tile's sheet closes that sheet alone,
+// and an alert raised from a sheet stands above it with the keyboard.
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
@@ -42,7 +43,7 @@ using test::settleFor;
 using test::spinUntil;
 
 // X keycodes on the test server (evdev code + 8).
-constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50, kBackSpace = 22,
+constexpr uint8_t kDown = 116, kUp = 111, kTab = 23, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50, kBackSpace = 22,
                   kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56, kC = 54, kD = 40,
                   kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
 
@@ -166,6 +167,47 @@ bool isShown(x11::XConnection& x, xcb_window_t id) {
 
 QJsonObject firstRun() {
     return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
+}
+
+// The window that has the keyboard.
+xcb_window_t inputFocus(x11::XConnection& x) {
+    x11::XcbPtr<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+    return reply ? reply->focus : XCB_NONE;
+}
+
+// One panel with one web link, stored before the app starts: its tile stands first in the
+// only column.
+void seedOneWebLink(const RunningApp& app) {
+    const QString dbPath = app.home() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+    DatabaseManager store(dbPath);
+    const qint64 panel = store.addPanel("Web");
+    test::settle(store);
+    store.appendWebLink("https://example.test", panel, "Example", false, false, std::nullopt, {});
+    test::settle(store);
+}
+
+// Right presses down the middle of the launcher, below the column's header, until the tile's
+// menu opens; none of them may hide the launcher.
+std::optional<FoundWindow> openTileMenu(x11::XConnection& x, const FoundWindow& launcher) {
+    std::optional<FoundWindow> menu;
+    for (int y = 100; y < launcher.rect.height() - 20 && !menu; y += 12) {
+        const QSet<xcb_window_t> known = shownWindows(x);
+        click(x, launcher.rect.topLeft() + QPoint(launcher.rect.width() / 2, y), 3);
+        spinUntil(
+            [&] {
+                for (const auto& w : appWindows(x, x.root()))
+                    if (!known.contains(w.id) && w.rect.height() >= 10) menu = w;
+                return menu.has_value();
+            },
+            600);
+        if (!isShown(x, launcher.id)) {
+            ADD_FAILURE() << "a right press hid the launcher";
+            return std::nullopt;
+        }
+    }
+    return menu;
 }
 
 } // namespace
@@ -294,16 +336,7 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
     RunningApp app(firstRun());
-    {
-        // One panel with one web link: the tile stands first in the only column.
-        const QString dbPath = app.home() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
-        DatabaseManager store(dbPath);
-        const qint64 panel = store.addPanel("Web");
-        test::settle(store);
-        store.appendWebLink("https://example.test", panel, "Example", false, false, std::nullopt, {});
-        test::settle(store);
-    }
+    ASSERT_NO_FATAL_FAILURE(seedOneWebLink(app));
     const auto opened = startThroughOnboarding(*x, app);
     ASSERT_TRUE(opened) << app.output().toStdString();
     settleFor(1000);
@@ -315,21 +348,7 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
             .toImage()
             .copy(launcher->rect)
             .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-one-web-tile.png");
-    // Down the middle of the window, below the column's header, until the tile's menu opens.
-    std::optional<FoundWindow> menu;
-    for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {
-        const QSet<xcb_window_t> known = shownWindows(*x);
-        click(*x, launcher->rect.topLeft() + QPoint(launcher->rect.width() / 2, y), 3);
-        spinUntil(
-            [&] {
-                for (const auto& w : appWindows(*x, x->root()))
-                    if (!known.contains(w.id) && w.rect.height() >= 10) menu = w;
-                return menu.has_value();
-            },
-            600);
-        ASSERT_TRUE(isShown(*x, launcher->id)) << "a right press hid the launcher";
-    }
-    ASSERT_TRUE(menu) << "no tile menu opened";
+    ASSERT_TRUE(openTileMenu(*x, *launcher)) << "no tile menu opened";
 
     const QSet<xcb_window_t> beforeSheet = shownWindows(*x);
     press(*x, {kDown});
@@ -343,5 +362,82 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     EXPECT_TRUE(spinUntil([&] { return !isShown(*x, sheet->id); }, 3000)) << "Escape left the sheet open";
     settleFor(500);
     EXPECT_TRUE(isShown(*x, launcher->id)) << "Escape in the sheet closed the launcher";
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// An alert raised from a tile's sheet: the web settings refuse an address that is not a web
+// one. The alert stands above the sheet and the sheet above the launcher in the window manager's
+// stacking order, the alert has the keyboard, and once it is dismissed the sheet takes clicks and
+// keys again.
+TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    ASSERT_NO_FATAL_FAILURE(seedOneWebLink(app));
+    ASSERT_TRUE(startThroughOnboarding(*x, app)) << app.output().toStdString();
+    settleFor(1000);
+    const auto launcher = launcherWindow(*x);
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(openTileMenu(*x, *launcher)) << "no tile menu opened";
+
+    // The web settings stand second from the end of a web link's menu, above "Remove".
+    const QSet<xcb_window_t> beforeSheet = shownWindows(*x);
+    press(*x, {kUp});
+    press(*x, {kUp});
+    press(*x, {kReturn});
+    const auto sheet = newWindow(*x, beforeSheet, 80);
+    ASSERT_TRUE(sheet) << "no web settings from the tile's menu\n" << app.output().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return stackedAbove(*x, sheet->id, launcher->id); }, 3000))
+        << "the sheet stands beneath the launcher";
+
+    // The title has the keyboard first; the address follows it. An address of another scheme
+    // is pasted over the link's.
+    QGuiApplication::clipboard()->setText(QStringLiteral("ftp://files.example.test"));
+    press(*x, {kTab});
+    press(*x, {kControlL, kA});
+    press(*x, {kControlL, kV});
+    // Confirm sits in the sheet's bottom right corner, inside its margin.
+    const QPoint confirm = sheet->rect.bottomRight() - QPoint(45, 34);
+
+    struct Dismissal {
+        const char* how;
+        uint8_t key;
+    };
+    for (const Dismissal& d : {Dismissal{"Return", kReturn}, Dismissal{"Escape", kEscape}}) {
+        SCOPED_TRACE(d.how);
+        const QSet<xcb_window_t> beforeAlert = shownWindows(*x);
+        click(*x, confirm, 1);
+        const auto alert = newWindow(*x, beforeAlert);
+        ASSERT_TRUE(alert) << "Confirm raised no alert\n" << app.output().toStdString();
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                return stackedAbove(*x, alert->id, sheet->id) && stackedAbove(*x, sheet->id, launcher->id);
+            },
+            3000))
+            << "the alert is not stacked above the sheet that raised it";
+        EXPECT_TRUE(spinUntil([&] { return inputFocus(*x) == alert->id; }, 3000))
+            << "the alert does not have the keyboard";
+        if (d.key == kReturn)
+            if (auto* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0)
+                    .toImage()
+                    .copy(alert->rect.united(sheet->rect))
+                    .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-app-sheet-alert.png");
+
+        press(*x, {d.key});
+        EXPECT_TRUE(spinUntil([&] { return !isShown(*x, alert->id); }, 3000)) << "the key left the alert open";
+        settleFor(300);
+        ASSERT_TRUE(isShown(*x, sheet->id)) << "dismissing the alert closed the sheet";
+        ASSERT_TRUE(isShown(*x, launcher->id)) << "dismissing the alert closed the launcher";
+        // The second round's Confirm is a click the sheet takes only once the alert is gone.
+    }
+
+    // The keyboard is back on the sheet: Escape closes it and leaves the launcher.
+    press(*x, {kEscape});
+    EXPECT_TRUE(spinUntil([&] { return !isShown(*x, sheet->id); }, 3000)) << "the sheet did not take Escape";
+    settleFor(300);
+    EXPECT_TRUE(isShown(*x, launcher->id));
+    EXPECT_TRUE(app.running()) << app.output().toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
