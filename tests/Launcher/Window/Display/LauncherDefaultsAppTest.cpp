@@ -43,9 +43,9 @@ using test::settleFor;
 using test::spinUntil;
 
 // X keycodes on the test server (evdev code + 8).
-constexpr uint8_t kDown = 116, kUp = 111, kTab = 23, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50, kBackSpace = 22,
-                  kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56, kC = 54, kD = 40,
-                  kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
+constexpr uint8_t kDown = 116, kUp = 111, kTab = 23, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50,
+                  kBackSpace = 22, kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56,
+                  kC = 54, kD = 40, kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
 
 // The launcher: the one large top-level window of ours.
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
@@ -426,7 +426,8 @@ TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard)
                     .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-app-sheet-alert.png");
 
         press(*x, {d.key});
-        EXPECT_TRUE(spinUntil([&] { return !isShown(*x, alert->id); }, 3000)) << "the key left the alert open";
+        EXPECT_TRUE(spinUntil([&] { return !isShown(*x, alert->id); }, 3000))
+            << "the key left the alert open";
         settleFor(300);
         ASSERT_TRUE(isShown(*x, sheet->id)) << "dismissing the alert closed the sheet";
         ASSERT_TRUE(isShown(*x, launcher->id)) << "dismissing the alert closed the launcher";
