@@ -57,6 +57,15 @@ inline QByteArray wmClassInstance(x11::XConnection& x, xcb_window_t window) {
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())));
 }
 
+// A window's title as the window manager shows it (UTF-8).
+inline QString windowName(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 0, 256);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
 // Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray host).
 inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
     std::vector<FoundWindow> found;

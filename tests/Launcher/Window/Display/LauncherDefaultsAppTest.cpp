@@ -3,6 +3,7 @@
 // launcher opened by onboarding has its whole top bar, its search takes every editing key of a
 // line edit, a right press on it hides nothing, Escape in a tile's sheet closes that sheet alone,
 // and an alert raised from a sheet stands above it with the keyboard.
+#include "Base/Localization.h"
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
@@ -41,16 +42,20 @@ using test::rootRect;
 using test::RunningApp;
 using test::settleFor;
 using test::spinUntil;
+using test::windowName;
 
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kDown = 116, kUp = 111, kTab = 23, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50,
                   kBackSpace = 22, kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56,
                   kC = 54, kD = 40, kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
 
-// The launcher: the one large top-level window of ours.
+// The launcher: the window of ours with the launcher's title (its size tells nothing: with one
+// narrow panel and no top bar buttons it is narrower than a sheet).
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
+    const QString title =
+        QStringLiteral(VL_TEST_APP_NAME) + localized("vantaloop.struct.feature.launcher.title");
     for (const auto& w : appWindows(x, x.root()))
-        if (w.rect.width() >= 300 && w.rect.height() >= 70) return w;
+        if (windowName(x, w.id) == title) return w;
     return std::nullopt;
 }
 
