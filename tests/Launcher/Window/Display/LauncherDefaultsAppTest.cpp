@@ -217,48 +217,64 @@ std::optional<FoundWindow> openTileMenu(x11::XConnection& x, const FoundWindow& 
 
 } // namespace
 
-// The launcher that onboarding opens is measured while the store still loads; once it has
-// loaded it shows the whole top bar, as wide as the launcher of a later start.
-TEST(LauncherAtDefaults, TheLauncherAfterOnboardingHasItsWholeTopBar) {
-    VL_REQUIRE_DISPLAY();
-    auto x = x11::XConnection::open();
-    ASSERT_NE(x, nullptr);
-    RunningApp app(firstRun());
-    const auto first = startThroughOnboarding(*x, app);
-    ASSERT_TRUE(first) << "no launcher after onboarding\n" << app.output().toStdString();
-    // Loading ends and the window takes its final size.
+// The launcher once its size has stopped changing (the store has loaded).
+std::optional<FoundWindow> settledLauncher(x11::XConnection& x) {
     std::optional<FoundWindow> settled;
-    spinUntil(
+    const bool still = spinUntil(
         [&] {
-            const auto now = launcherWindow(*x);
+            const auto now = launcherWindow(x);
             if (now && settled && now->rect == settled->rect) return true;
             settled = now;
             settleFor(200);
             return false;
         },
         5000);
-    ASSERT_TRUE(settled);
-    if (auto* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0)
-            .toImage()
-            .copy(settled->rect)
-            .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-after-onboarding.png");
-    press(*x, {kEscape});
-    ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
-    ASSERT_TRUE(app.stop()) << app.output().toStdString();
+    return still ? settled : std::nullopt;
+}
 
-    // A later start, with nothing loading when the launcher is opened by a second launch.
-    ASSERT_TRUE(app.start()) << app.output().toStdString();
-    settleFor(1000);
-    ASSERT_TRUE(app.launchAgain());
-    const auto later = waitForLauncher(*x);
-    ASSERT_TRUE(later) << app.output().toStdString();
-    settleFor(300);
-    const auto laterSettled = launcherWindow(*x);
-    ASSERT_TRUE(laterSettled);
-    EXPECT_EQ(settled->rect.size(), laterSettled->rect.size())
-        << "the launcher after onboarding lacks part of its top bar";
-    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+// The launcher opened in two ways while the store still loads: by onboarding, and by two starts
+// at once, where the copy that hands over asks the other to open it. It is measured then; once
+// the store has loaded it shows the whole top bar, as wide as the launcher of a later start.
+TEST(LauncherAtDefaults, TheLauncherOpenedWhileTheStoreLoadsHasItsWholeTopBar) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        const char* way;
+        bool throughOnboarding;
+        const char* picture;
+    };
+    for (const Case& c : {Case{"after onboarding", true, "launcher-after-onboarding.png"},
+                          Case{"after two starts at once", false, "launcher-after-two-starts.png"}}) {
+        SCOPED_TRACE(c.way);
+        RunningApp app(c.throughOnboarding ? firstRun() : QJsonObject{});
+        if (c.throughOnboarding)
+            ASSERT_TRUE(startThroughOnboarding(*x, app)) << "no launcher\n" << app.output().toStdString();
+        else
+            ASSERT_TRUE(app.startTwoAtOnce() && waitForLauncher(*x)) << "no launcher\n"
+                                                                     << app.output().toStdString();
+        const auto settled = settledLauncher(*x);
+        ASSERT_TRUE(settled);
+        if (auto* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0)
+                .toImage()
+                .copy(settled->rect)
+                .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/" + c.picture);
+        press(*x, {kEscape});
+        ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
+        ASSERT_TRUE(app.stop()) << app.output().toStdString();
+
+        // A later start, with nothing loading when the launcher is opened by a second launch.
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        settleFor(1000);
+        ASSERT_TRUE(app.launchAgain());
+        ASSERT_TRUE(waitForLauncher(*x)) << app.output().toStdString();
+        settleFor(300);
+        const auto later = launcherWindow(*x);
+        ASSERT_TRUE(later);
+        EXPECT_EQ(settled->rect.size(), later->rect.size()) << "the launcher lacks part of its top bar";
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
 }
 
 // Every editing key of a line edit, from the X server, in the search of the launcher that
