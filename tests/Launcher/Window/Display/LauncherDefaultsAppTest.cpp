@@ -78,11 +78,12 @@ bool searchShown(x11::XConnection& x) {
 
 // A new user's first run: onboarding opens, Return leads to its configuration page and Return
 // launches with every default; onboarding then opens the launcher.
-std::optional<FoundWindow> startThroughOnboarding(x11::XConnection& x, RunningApp& app) {
+std::optional<FoundWindow> startThroughOnboarding(x11::XConnection& x, RunningApp& app,
+                                                  bool twoAtOnce = false) {
     QSet<xcb_window_t> known;
     for (const auto& w : appWindows(x, x.root()))
         known.insert(w.id);
-    if (!app.start(false)) return std::nullopt;
+    if (!(twoAtOnce ? app.startTwoAtOnce() : app.start(false))) return std::nullopt;
     xcb_window_t onboarding = 0;
     spinUntil(
         [&] {
@@ -232,9 +233,10 @@ std::optional<FoundWindow> settledLauncher(x11::XConnection& x) {
     return still ? settled : std::nullopt;
 }
 
-// The launcher opened in two ways while the store still loads: by onboarding, and by two starts
-// at once, where the copy that hands over asks the other to open it. It is measured then; once
-// the store has loaded it shows the whole top bar, as wide as the launcher of a later start.
+// The launcher opened while the store still loads: by onboarding, also after two starts at once
+// on a fresh home, and by two starts at once after onboarding, where the copy that hands over asks
+// the other to open it. It is measured then; once the store has loaded it shows the whole top
+// bar, as wide as the launcher of a later start.
 TEST(LauncherAtDefaults, TheLauncherOpenedWhileTheStoreLoadsHasItsWholeTopBar) {
     VL_REQUIRE_DISPLAY();
     auto x = x11::XConnection::open();
@@ -242,20 +244,23 @@ TEST(LauncherAtDefaults, TheLauncherOpenedWhileTheStoreLoadsHasItsWholeTopBar) {
     struct Case {
         const char* way;
         bool throughOnboarding;
+        bool twoAtOnce;
         const char* picture;
     };
-    for (const Case& c : {Case{"after onboarding", true, "launcher-after-onboarding.png"},
-                          Case{"after two starts at once", false, "launcher-after-two-starts.png"}}) {
+    for (const Case& c : {Case{"after onboarding", true, false, "launcher-after-onboarding.png"},
+                          Case{"after two starts at once and onboarding", true, true, nullptr},
+                          Case{"after two starts at once", false, true, "launcher-after-two-starts.png"}}) {
         SCOPED_TRACE(c.way);
         RunningApp app(c.throughOnboarding ? firstRun() : QJsonObject{});
         if (c.throughOnboarding)
-            ASSERT_TRUE(startThroughOnboarding(*x, app)) << "no launcher\n" << app.output().toStdString();
+            ASSERT_TRUE(startThroughOnboarding(*x, app, c.twoAtOnce)) << "no launcher\n"
+                                                                      << app.output().toStdString();
         else
             ASSERT_TRUE(app.startTwoAtOnce() && waitForLauncher(*x)) << "no launcher\n"
                                                                      << app.output().toStdString();
         const auto settled = settledLauncher(*x);
         ASSERT_TRUE(settled);
-        if (auto* screen = QGuiApplication::primaryScreen())
+        if (auto* screen = QGuiApplication::primaryScreen(); screen && c.picture)
             screen->grabWindow(0)
                 .toImage()
                 .copy(settled->rect)
