@@ -426,6 +426,8 @@ TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard)
     // Confirm sits in the sheet's bottom right corner, inside its margin.
     const QPoint confirm = sheet->rect.bottomRight() - QPoint(45, 34);
 
+    // Confirm raises the alert twice, dismissed with Return and then with Escape: the second
+    // Confirm is a click the sheet takes only once the first alert is gone.
     struct Dismissal {
         const char* how;
         uint8_t key;
@@ -457,7 +459,6 @@ TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard)
         settleFor(300);
         ASSERT_TRUE(isShown(*x, sheet->id)) << "dismissing the alert closed the sheet";
         ASSERT_TRUE(isShown(*x, launcher->id)) << "dismissing the alert closed the launcher";
-        // The second round's Confirm is a click the sheet takes only once the alert is gone.
     }
 
     // The keyboard is back on the sheet: Escape closes it and leaves the launcher.
