@@ -210,8 +210,9 @@ QRect shownLauncherFrame() {
 // For reading the number above: the same toggle-to-first-paint of an empty borderless window
 // where the launcher window stands and as large (with 20 panels it fills the screen). `kept`:
 // one window hidden and shown again, as the launcher keeps its window between showings; else a
-// new window made and destroyed in every round, which adds Qt's first fill of a new
-// screen-sized buffer (in this process, and slow where page faults are: on a virtual machine).
+// new window made and destroyed in every round, which adds making the window and its
+// screen-sized buffer: mostly this process's own work on new memory (page faults and filling
+// it), which the launcher no longer pays and which is slow on a busy virtual machine.
 void timeEmptyWindowFirstPaint(benchmark::State& state, bool kept) {
     useDesktopScreens();
     class Surface final : public QWidget {
