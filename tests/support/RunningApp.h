@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,15 @@ inline QByteArray wmClassInstance(x11::XConnection& x, xcb_window_t window) {
     x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())));
+}
+
+// A window's title as the window manager shows it (UTF-8).
+inline QString windowName(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), 0, 256);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
 }
 
 // Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray host).
@@ -115,10 +125,11 @@ public:
         if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(settings).toJson());
     }
     ~RunningApp() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
+        for (QProcess* process : {&process_, twin_.get()})
+            if (process && process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
     }
 
     // True once the app has written its start line (or, without waiting, once it runs).
@@ -129,6 +140,26 @@ public:
         process_.start(program_, arguments_);
         if (!process_.waitForStarted(5000)) return false;
         return !waitForStartLine || hasStarted();
+    }
+    // Starts two copies at the same moment, as a double click on the app's icon may: true once
+    // one of them has handed over to the other and ended with code 0. The copy that runs on is
+    // this app's from then on.
+    bool startTwoAtOnce() {
+        auto second = std::make_unique<QProcess>();
+        for (QProcess* process : {&process_, second.get()}) {
+            prepare(*process);
+            QObject::connect(process, &QProcess::readyRead,
+                             [this, process] { output_ += QString::fromUtf8(process->readAll()); });
+        }
+        process_.start(program_, arguments_);
+        second->start(program_, arguments_);
+        if (!process_.waitForStarted(5000) || !second->waitForStarted(5000)) return false;
+        const auto ended = [](const QProcess& p) { return p.state() == QProcess::NotRunning; };
+        if (!spinUntil([&] { return ended(process_) || ended(*second); }, 10000)) return false;
+        const QProcess& handedOver = ended(process_) ? process_ : *second;
+        if (handedOver.exitStatus() != QProcess::NormalExit || handedOver.exitCode() != 0) return false;
+        if (ended(process_)) twin_ = std::move(second);
+        return running();
     }
     bool hasStarted() {
         return spinUntil([&] { return output_.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000);
@@ -144,21 +175,24 @@ public:
         return QString::fromUtf8(again.readAll());
     }
 
-    bool running() const { return process_.state() == QProcess::Running; }
-    qint64 processId() const { return process_.processId(); }
+    bool running() const { return live().state() == QProcess::Running; }
+    qint64 processId() const { return live().processId(); }
     // Once it ended: whether a signal ended it, and the code it returned otherwise.
-    bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
-    int exitCode() const { return process_.exitCode(); }
+    bool crashed() const { return live().exitStatus() == QProcess::CrashExit; }
+    int exitCode() const { return live().exitCode(); }
 
     // Leaves a variable out of the app's environment; before start().
     void removeEnvironment(const QString& name) { removedEnvironment_ << name; }
 
     // SIGTERM; true when the app then ended normally with code 0.
     bool stop() {
-        ::kill(pid_t(process_.processId()), SIGTERM);
-        if (!spinUntil([&] { return process_.state() == QProcess::NotRunning; }, 5000)) return false;
-        output_ += QString::fromUtf8(process_.readAll());
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+        QProcess& process = live();
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!spinUntil([&] { return process.state() == QProcess::NotRunning; }, 5000)) return false;
+        output_ += QString::fromUtf8(process.readAll());
+        const bool clean = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        twin_.reset();
+        return clean;
     }
 
     // An environment variable for the app (before start()), as QT_SCALE_FACTOR for a scaled desktop.
@@ -178,6 +212,10 @@ public:
     }
 
 private:
+    // The copy that runs: the second of two started at once when the first handed over to it.
+    QProcess& live() { return twin_ ? *twin_ : process_; }
+    const QProcess& live() const { return twin_ ? *twin_ : process_; }
+
     void prepare(QProcess& process) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
@@ -204,6 +242,7 @@ private:
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;
+    std::unique_ptr<QProcess> twin_;
     QString output_;
     QString program_;
     QStringList arguments_;

@@ -191,10 +191,29 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ToggleToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
-// For reading the number above: the same toggle-to-first-paint of an empty borderless window as
-// large as the launcher window was, made and destroyed on every show. On a display this is what
-// the window system alone costs for a new window.
-void BM_EmptyWindowFirstPaint(benchmark::State& state) {
+// Where the launcher window of the benchmark above stands once shown: 20 panels, 1,000 links.
+QRect shownLauncherFrame() {
+    static QRect frame;
+    if (frame.isValid()) return frame;
+    World world(20, 1000);
+    auto& win = LauncherWin::shared();
+    win.useModel(world.model.get(), world.store.get());
+    win.show(LauncherMode::launcher, false);
+    World::spin([&] { return win.isShown() && win.window(); });
+    idleFor(300); // placed and sized
+    frame = win.window()->geometry();
+    closeLauncher();
+    win.useModel(nullptr, nullptr);
+    return frame;
+}
+
+// For reading the number above: the same toggle-to-first-paint of an empty borderless window
+// where the launcher window stands and as large (with 20 panels it fills the screen). `kept`:
+// one window hidden and shown again, as the launcher keeps its window between showings; else a
+// new window made and destroyed in every round, which adds making the window and its
+// screen-sized buffer: mostly this process's own work on new memory (page faults and filling
+// it), which the launcher no longer pays and which is slow on a busy virtual machine.
+void timeEmptyWindowFirstPaint(benchmark::State& state, bool kept) {
     useDesktopScreens();
     class Surface final : public QWidget {
     public:
@@ -204,25 +223,41 @@ void BM_EmptyWindowFirstPaint(benchmark::State& state) {
     protected:
         void paintEvent(QPaintEvent*) override { painted = true; }
     };
-    const QRect frame = QGuiApplication::primaryScreen()
-                            ? QGuiApplication::primaryScreen()->availableGeometry()
-                            : QRect(0, 0, 1920, 1080);
+    const QRect frame = shownLauncherFrame();
+    std::unique_ptr<Surface> surface;
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        auto surface = std::make_unique<Surface>();
-        surface->setGeometry(frame);
+        if (!surface) {
+            surface = std::make_unique<Surface>();
+            surface->setGeometry(frame);
+        }
+        surface->painted = false;
         surface->show();
         World::spin([&] { return surface->painted; });
         recordSample(state, samples, start);
         state.PauseTiming();
-        surface.reset();
-        QCoreApplication::processEvents();
+        if (kept) {
+            surface->hide();
+            idleFor(50); // as the launcher rests between its rounds
+        } else {
+            surface.reset();
+            QCoreApplication::processEvents();
+        }
         state.ResumeTiming();
     }
     reportFigures(state, samples);
 }
+
+void BM_EmptyWindowFirstPaint(benchmark::State& state) {
+    timeEmptyWindowFirstPaint(state, false);
+}
 BENCHMARK(BM_EmptyWindowFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BM_KeptEmptyWindowFirstPaint(benchmark::State& state) {
+    timeEmptyWindowFirstPaint(state, true);
+}
+BENCHMARK(BM_KeptEmptyWindowFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Waits for the next paint of `widget` (with the events of the turn processed around it).
 class PaintWatch final : public QObject {

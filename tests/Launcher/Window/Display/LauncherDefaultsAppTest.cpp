@@ -1,7 +1,9 @@
 // The real executable as a new user meets it: a fresh home, onboarding gone through with its
 // defaults (every tool on, mouse gestures too), keys and clicks from the X server (XTest). The
 // launcher opened by onboarding has its whole top bar, its search takes every editing key of a
-// line edit, and a right press on it hides nothing.
+// line edit, a right press on it hides nothing, Escape in a tile's sheet closes that sheet alone,
+// and an alert raised from a sheet stands above it with the keyboard.
+#include "Base/Localization.h"
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
@@ -41,17 +43,20 @@ using test::rootRect;
 using test::RunningApp;
 using test::settleFor;
 using test::spinUntil;
+using test::windowName;
 
 // X keycodes on the test server (evdev code + 8).
-constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50, kBackSpace = 22,
-                  kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56, kC = 54, kD = 40,
-                  kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
+constexpr uint8_t kDown = 116, kUp = 111, kTab = 23, kReturn = 36, kEscape = 9, kControlL = 37, kShiftL = 50,
+                  kBackSpace = 22, kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56,
+                  kC = 54, kD = 40, kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
 
-// The launcher: the one large window of ours that the window manager holds (a toast, wide and
-// on a scaled desktop tall, is unmanaged).
+// The launcher: the window of ours with the launcher's title (its size tells nothing: with one
+// narrow panel and no top bar buttons it is narrower than a sheet).
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
+    const QString title =
+        QStringLiteral(VL_TEST_APP_NAME) + localized("vantaloop.struct.feature.launcher.title");
     for (const auto& w : appWindows(x, x.root()))
-        if (w.parent != x.root() && w.rect.width() >= 300 && w.rect.height() >= 70) return w;
+        if (windowName(x, w.id) == title) return w;
     return std::nullopt;
 }
 
@@ -74,11 +79,12 @@ bool searchShown(x11::XConnection& x) {
 
 // A new user's first run: onboarding opens, Return leads to its configuration page and Return
 // launches with every default; onboarding then opens the launcher.
-std::optional<FoundWindow> startThroughOnboarding(x11::XConnection& x, RunningApp& app) {
+std::optional<FoundWindow> startThroughOnboarding(x11::XConnection& x, RunningApp& app,
+                                                  bool twoAtOnce = false) {
     QSet<xcb_window_t> known;
     for (const auto& w : appWindows(x, x.root()))
         known.insert(w.id);
-    if (!app.start(false)) return std::nullopt;
+    if (!(twoAtOnce ? app.startTwoAtOnce() : app.start(false))) return std::nullopt;
     xcb_window_t onboarding = 0;
     spinUntil(
         [&] {
@@ -170,50 +176,108 @@ QJsonObject firstRun() {
     return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
 }
 
+// The window that has the keyboard.
+xcb_window_t inputFocus(x11::XConnection& x) {
+    x11::XcbPtr<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+    return reply ? reply->focus : XCB_NONE;
+}
+
+// One panel with one web link, stored before the app starts: its tile stands first in the
+// only column.
+void seedOneWebLink(const RunningApp& app) {
+    const QString dbPath = app.home() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+    DatabaseManager store(dbPath);
+    const qint64 panel = store.addPanel("Web");
+    test::settle(store);
+    store.appendWebLink("https://example.test", panel, "Example", false, false, std::nullopt, {});
+    test::settle(store);
+}
+
+// Right presses down the middle of the launcher, below the column's header, until the tile's
+// menu opens; none of them may hide the launcher.
+std::optional<FoundWindow> openTileMenu(x11::XConnection& x, const FoundWindow& launcher) {
+    std::optional<FoundWindow> menu;
+    for (int y = 100; y < launcher.rect.height() - 20 && !menu; y += 12) {
+        const QSet<xcb_window_t> known = shownWindows(x);
+        click(x, launcher.rect.topLeft() + QPoint(launcher.rect.width() / 2, y), 3);
+        spinUntil(
+            [&] {
+                for (const auto& w : appWindows(x, x.root()))
+                    if (!known.contains(w.id) && w.rect.height() >= 10) menu = w;
+                return menu.has_value();
+            },
+            600);
+        if (!isShown(x, launcher.id)) {
+            ADD_FAILURE() << "a right press hid the launcher";
+            return std::nullopt;
+        }
+    }
+    return menu;
+}
+
 } // namespace
 
-// The launcher that onboarding opens is measured while the store still loads; once it has
-// loaded it shows the whole top bar, as wide as the launcher of a later start.
-TEST(LauncherAtDefaults, TheLauncherAfterOnboardingHasItsWholeTopBar) {
-    VL_REQUIRE_DISPLAY();
-    auto x = x11::XConnection::open();
-    ASSERT_NE(x, nullptr);
-    RunningApp app(firstRun());
-    const auto first = startThroughOnboarding(*x, app);
-    ASSERT_TRUE(first) << "no launcher after onboarding\n" << app.output().toStdString();
-    // Loading ends and the window takes its final size.
+// The launcher once its size has stopped changing (the store has loaded).
+std::optional<FoundWindow> settledLauncher(x11::XConnection& x) {
     std::optional<FoundWindow> settled;
-    spinUntil(
+    const bool still = spinUntil(
         [&] {
-            const auto now = launcherWindow(*x);
+            const auto now = launcherWindow(x);
             if (now && settled && now->rect == settled->rect) return true;
             settled = now;
             settleFor(200);
             return false;
         },
         5000);
-    ASSERT_TRUE(settled);
-    if (auto* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0)
-            .toImage()
-            .copy(settled->rect)
-            .save(test::screenshotDir() + "/launcher-after-onboarding.png");
-    press(*x, {kEscape});
-    ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
-    ASSERT_TRUE(app.stop()) << app.output().toStdString();
+    return still ? settled : std::nullopt;
+}
 
-    // A later start, with nothing loading when the launcher is opened by a second launch.
-    ASSERT_TRUE(app.start()) << app.output().toStdString();
-    settleFor(1000);
-    ASSERT_TRUE(app.launchAgain());
-    const auto later = waitForLauncher(*x);
-    ASSERT_TRUE(later) << app.output().toStdString();
-    settleFor(300);
-    const auto laterSettled = launcherWindow(*x);
-    ASSERT_TRUE(laterSettled);
-    EXPECT_EQ(settled->rect.size(), laterSettled->rect.size())
-        << "the launcher after onboarding lacks part of its top bar";
-    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+// The launcher opened while the store still loads: by onboarding, also after two starts at once
+// on a fresh home, and by two starts at once after onboarding, where the copy that hands over asks
+// the other to open it. It is measured then; once the store has loaded it shows the whole top
+// bar, as wide as the launcher of a later start.
+TEST(LauncherAtDefaults, TheLauncherOpenedWhileTheStoreLoadsHasItsWholeTopBar) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    struct Case {
+        const char* way;
+        bool throughOnboarding;
+        bool twoAtOnce;
+        const char* picture;
+    };
+    for (const Case& c : {Case{"after onboarding", true, false, "launcher-after-onboarding.png"},
+                          Case{"after two starts at once and onboarding", true, true, nullptr},
+                          Case{"after two starts at once", false, true, "launcher-after-two-starts.png"}}) {
+        SCOPED_TRACE(c.way);
+        RunningApp app(c.throughOnboarding ? firstRun() : QJsonObject{});
+        if (c.throughOnboarding)
+            ASSERT_TRUE(startThroughOnboarding(*x, app, c.twoAtOnce)) << "no launcher\n"
+                                                                      << app.output().toStdString();
+        else
+            ASSERT_TRUE(app.startTwoAtOnce() && waitForLauncher(*x)) << "no launcher\n"
+                                                                     << app.output().toStdString();
+        const auto settled = settledLauncher(*x);
+        ASSERT_TRUE(settled);
+        if (auto* screen = QGuiApplication::primaryScreen(); screen && c.picture)
+            screen->grabWindow(0).toImage().copy(settled->rect).save(test::screenshotDir() + "/" + c.picture);
+        press(*x, {kEscape});
+        ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
+        ASSERT_TRUE(app.stop()) << app.output().toStdString();
+
+        // A later start, with nothing loading when the launcher is opened by a second launch.
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        settleFor(1000);
+        ASSERT_TRUE(app.launchAgain());
+        ASSERT_TRUE(waitForLauncher(*x)) << app.output().toStdString();
+        settleFor(300);
+        const auto later = launcherWindow(*x);
+        ASSERT_TRUE(later);
+        EXPECT_EQ(settled->rect.size(), later->rect.size()) << "the launcher lacks part of its top bar";
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
 }
 
 // Every editing key of a line edit, from the X server, in the search of the launcher that
@@ -296,16 +360,7 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
     RunningApp app(firstRun());
-    {
-        // One panel with one web link: the tile stands first in the only column.
-        const QString dbPath = app.home() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
-        DatabaseManager store(dbPath);
-        const qint64 panel = store.addPanel("Web");
-        test::settle(store);
-        store.appendWebLink("https://example.test", panel, "Example", false, false, std::nullopt, {});
-        test::settle(store);
-    }
+    ASSERT_NO_FATAL_FAILURE(seedOneWebLink(app));
     const auto opened = startThroughOnboarding(*x, app);
     ASSERT_TRUE(opened) << app.output().toStdString();
     settleFor(1000);
@@ -317,21 +372,7 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
             .toImage()
             .copy(launcher->rect)
             .save(test::screenshotDir() + "/launcher-one-web-tile.png");
-    // Down the middle of the window, below the column's header, until the tile's menu opens.
-    std::optional<FoundWindow> menu;
-    for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {
-        const QSet<xcb_window_t> known = shownWindows(*x);
-        click(*x, launcher->rect.topLeft() + QPoint(launcher->rect.width() / 2, y), 3);
-        spinUntil(
-            [&] {
-                for (const auto& w : appWindows(*x, x->root()))
-                    if (!known.contains(w.id) && w.rect.height() >= 10) menu = w;
-                return menu.has_value();
-            },
-            600);
-        ASSERT_TRUE(isShown(*x, launcher->id)) << "a right press hid the launcher";
-    }
-    ASSERT_TRUE(menu) << "no tile menu opened";
+    ASSERT_TRUE(openTileMenu(*x, *launcher)) << "no tile menu opened";
 
     const QSet<xcb_window_t> beforeSheet = shownWindows(*x);
     press(*x, {kDown});
@@ -345,5 +386,84 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
     EXPECT_TRUE(spinUntil([&] { return !isShown(*x, sheet->id); }, 3000)) << "Escape left the sheet open";
     settleFor(500);
     EXPECT_TRUE(isShown(*x, launcher->id)) << "Escape in the sheet closed the launcher";
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// An alert raised from a tile's sheet: the web settings refuse an address that is not a web
+// one. The alert stands above the sheet and the sheet above the launcher in the window manager's
+// stacking order, the alert has the keyboard, and once it is dismissed the sheet takes clicks and
+// keys again.
+TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    ASSERT_NO_FATAL_FAILURE(seedOneWebLink(app));
+    ASSERT_TRUE(startThroughOnboarding(*x, app)) << app.output().toStdString();
+    settleFor(1000);
+    const auto launcher = launcherWindow(*x);
+    ASSERT_TRUE(launcher);
+    ASSERT_TRUE(openTileMenu(*x, *launcher)) << "no tile menu opened";
+
+    // The web settings stand second from the end of a web link's menu, above "Remove".
+    const QSet<xcb_window_t> beforeSheet = shownWindows(*x);
+    press(*x, {kUp});
+    press(*x, {kUp});
+    press(*x, {kReturn});
+    const auto sheet = newWindow(*x, beforeSheet, 80);
+    ASSERT_TRUE(sheet) << "no web settings from the tile's menu\n" << app.output().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return stackedAbove(*x, sheet->id, launcher->id); }, 3000))
+        << "the sheet stands beneath the launcher";
+
+    // The title has the keyboard first; the address follows it. An address of another scheme
+    // is pasted over the link's.
+    QGuiApplication::clipboard()->setText(QStringLiteral("ftp://files.example.test"));
+    press(*x, {kTab});
+    press(*x, {kControlL, kA});
+    press(*x, {kControlL, kV});
+    // Confirm sits in the sheet's bottom right corner, inside its margin.
+    const QPoint confirm = sheet->rect.bottomRight() - QPoint(45, 34);
+
+    // Confirm raises the alert twice, dismissed with Return and then with Escape: the second
+    // Confirm is a click the sheet takes only once the first alert is gone.
+    struct Dismissal {
+        const char* how;
+        uint8_t key;
+    };
+    for (const Dismissal& d : {Dismissal{"Return", kReturn}, Dismissal{"Escape", kEscape}}) {
+        SCOPED_TRACE(d.how);
+        const QSet<xcb_window_t> beforeAlert = shownWindows(*x);
+        click(*x, confirm, 1);
+        const auto alert = newWindow(*x, beforeAlert);
+        ASSERT_TRUE(alert) << "Confirm raised no alert\n" << app.output().toStdString();
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                return stackedAbove(*x, alert->id, sheet->id) && stackedAbove(*x, sheet->id, launcher->id);
+            },
+            3000))
+            << "the alert is not stacked above the sheet that raised it";
+        EXPECT_TRUE(spinUntil([&] { return inputFocus(*x) == alert->id; }, 3000))
+            << "the alert does not have the keyboard";
+        if (d.key == kReturn)
+            if (auto* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0)
+                    .toImage()
+                    .copy(alert->rect.united(sheet->rect))
+                    .save(test::screenshotDir() + "/launcher-app-sheet-alert.png");
+
+        press(*x, {d.key});
+        EXPECT_TRUE(spinUntil([&] { return !isShown(*x, alert->id); }, 3000))
+            << "the key left the alert open";
+        settleFor(300);
+        ASSERT_TRUE(isShown(*x, sheet->id)) << "dismissing the alert closed the sheet";
+        ASSERT_TRUE(isShown(*x, launcher->id)) << "dismissing the alert closed the launcher";
+    }
+
+    // The keyboard is back on the sheet: Escape closes it and leaves the launcher.
+    press(*x, {kEscape});
+    EXPECT_TRUE(spinUntil([&] { return !isShown(*x, sheet->id); }, 3000)) << "the sheet did not take Escape";
+    settleFor(300);
+    EXPECT_TRUE(isShown(*x, launcher->id));
+    EXPECT_TRUE(app.running()) << app.output().toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
