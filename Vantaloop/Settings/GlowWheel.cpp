@@ -63,11 +63,15 @@ GlowWheel::GlowWheel(int logicalSide, qreal pixelRatio, double innerRadius, doub
     outerRadius *= pixelRatio;
     const double centre = side / 2.0;
     const int rows = int(std::ceil(outerRadius * rowsPerPixel)) + 1;
-    polar_.resize(size_t(rows) * turnSteps);
+    constexpr size_t rowLength = 2 * turnSteps;
+    polar_.resize(size_t(rows) * rowLength);
     for (int row = 0; row < rows; ++row)
-        for (int step = 0; step < turnSteps; ++step)
-            polar_[size_t(row) * turnSteps + size_t(step)] = colourAt(
-                double(row) / rowsPerPixel, 360.0 * step / turnSteps, innerRadius, outerRadius, accent);
+        for (int step = 0; step < turnSteps; ++step) {
+            const QRgb colour = colourAt(double(row) / rowsPerPixel, 360.0 * step / turnSteps, innerRadius,
+                                         outerRadius, accent);
+            polar_[size_t(row) * rowLength + size_t(step)] = colour;
+            polar_[size_t(row) * rowLength + size_t(step + turnSteps)] = colour;
+        }
     // Where each pixel inside the glow reads from: its radius row and its angle.
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -77,9 +81,9 @@ GlowWheel::GlowWheel(int logicalSide, qreal pixelRatio, double innerRadius, doub
             if (row >= rows) continue;
             double theta = std::atan2(dy, dx);
             if (theta < 0) theta += 2 * M_PI;
+            const int step = int(std::lround(theta / (2 * M_PI) * turnSteps)) % turnSteps;
             pixelOf_.push_back(std::uint32_t(y * side + x));
-            rowOf_.push_back(std::uint32_t(row) * turnSteps);
-            angleOf_.push_back(std::uint16_t(int(std::lround(theta / (2 * M_PI) * turnSteps)) % turnSteps));
+            readOf_.push_back(std::uint32_t(size_t(row) * rowLength + size_t(step)));
         }
     frame_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
     frame_.setDevicePixelRatio(pixelRatio);
@@ -91,12 +95,10 @@ const QImage& GlowWheel::turned(double degrees) {
     int turn = int(std::lround(degrees / 360.0 * turnSteps)) % turnSteps;
     if (turn < 0) turn += turnSteps;
     auto* out = reinterpret_cast<QRgb*>(frame_.bits());
+    const QRgb* from = polar_.data() + turn;
     const size_t pixels = pixelOf_.size();
-    for (size_t i = 0; i < pixels; ++i) {
-        int step = angleOf_[i] + turn;
-        if (step >= turnSteps) step -= turnSteps;
-        out[pixelOf_[i]] = polar_[rowOf_[i] + size_t(step)];
-    }
+    for (size_t i = 0; i < pixels; ++i)
+        out[pixelOf_[i]] = from[readOf_[i]];
     return frame_;
 }
 

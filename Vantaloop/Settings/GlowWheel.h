@@ -27,10 +27,10 @@ public:
                          const QColor& accent);
 
 private:
-    std::vector<QRgb> polar_;            // colours by radius row and angle step
+    // Colours by radius row and angle step, each row twice over: a step plus a turn needs no wrap.
+    std::vector<QRgb> polar_;
     std::vector<std::uint32_t> pixelOf_; // the frame's pixels that the glow reaches
-    std::vector<std::uint32_t> rowOf_;   // per pixel: the start of its radius row in polar_
-    std::vector<std::uint16_t> angleOf_; // per pixel: its angle step
+    std::vector<std::uint32_t> readOf_;  // per pixel: its row and angle step in polar_, unturned
     QImage frame_;
 };
 

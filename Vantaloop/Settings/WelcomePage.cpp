@@ -41,7 +41,9 @@ void WelcomeGlow::startAnimation() {
     connect(tick_, &QTimer::timeout, this, [this] {
         // Each turn starts again at 0, which looks the same as 360.
         angle_ = std::fmod(startAngle_ + double(clock_.elapsed()) * 360.0 / turnMs, 360.0);
-        update();
+        // Only the square the glow reaches: less to draw beneath it and to send to the screen.
+        const int reach = glowDiameter / 2 + blurRadius / 2 + 1;
+        update(QRect(rect().center() - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1)));
     });
     clock_.start();
     tick_->start();
