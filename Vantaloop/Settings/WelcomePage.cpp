@@ -23,7 +23,7 @@ constexpr int blurRadius = 50;
 constexpr double turnMs = 8000; // one full turn
 // The glow is soft all over: a step of 1/8 s (5.6 degrees) changes no pixel by more than a few
 // levels of 255, so 8 steps a second look as smooth as a repaint on every display frame; each
-// step only looks up the pixels of a picture drawn once.
+// step only looks up the pixels of a wheel worked out once.
 constexpr int frameIntervalMs = 1000 / 8;
 } // namespace
 
