@@ -89,7 +89,8 @@ void SnapshotDialog::setVisible(bool visible) {
             framed.moveBottom(std::min(framed.bottom(), area.bottom()));
             framed.moveLeft(std::max(framed.left(), area.left()));
             framed.moveTop(std::max(framed.top(), area.top()));
-            move(framed.topLeft());
+            // The inside is placed, so the frame the manager adds moves nothing later.
+            setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size()));
         }
     }
     QDialog::setVisible(visible);
