@@ -22,6 +22,14 @@ exec 3>&-
 for _ in $(seq 100); do [[ -s "$workdir/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$workdir/display")"
 
+# VL_DESKTOP_DPI=192 makes it a 2x desktop (144: 1.5x) as a user's Xft.dpi resource does: Qt
+# scales every program started on it, the tests and the app alike. Set before the window manager
+# starts, as a session would. (xrdb -merge writes the same root property.)
+if [[ -n "${VL_DESKTOP_DPI:-}" ]]; then
+    [[ "$VL_DESKTOP_DPI" =~ ^[0-9]+$ ]] || { echo "VL_DESKTOP_DPI must be a number" >&2; exit 2; }
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$VL_DESKTOP_DPI")"
+fi
+
 # A session bus keeps Qt and openbox quiet; optional.
 if command -v dbus-launch >/dev/null; then
     eval "$(dbus-launch --sh-syntax)"
@@ -52,5 +60,5 @@ if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >
     done
     export VL_TEST_KEYRING=1
 fi
-echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer)"
+echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer${VL_DESKTOP_DPI:+, Xft.dpi $VL_DESKTOP_DPI})"
 "$@"

@@ -167,6 +167,15 @@ void SettingsWindowHolder::show() {
     presentCenteredUnderPointer(window);
 }
 
+void holdFixedSizePage(QWidget* window, QWidget* page) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PageScrollArea(page, window));
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    fitToPage(window, QGuiApplication::screenAt(QCursor::pos()));
+    window->setFixedSize(window->size());
+}
+
 void presentCenteredUnderPointer(QWidget* window) {
     // The frame, title bar included, is centred in the work area.
     if (auto* screen = QGuiApplication::screenAt(QCursor::pos())) {

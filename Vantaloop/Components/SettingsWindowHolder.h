@@ -42,6 +42,11 @@ private:
 // takes its own size hint.
 void fitToPage(QWidget* window, QScreen* screen, bool growOnly = false);
 
+// Puts a page of a set size into a new window as a holder does: the window takes the page's
+// size within the work area of the screen under the pointer (on a small or scaled screen the
+// page scrolls) and is not resizable.
+void holdFixedSizePage(QWidget* window, QWidget* page);
+
 // Brings an existing window back in front of the user: un-minimised, on the current workspace,
 // raised and active.
 void bringBack(QWidget* window);

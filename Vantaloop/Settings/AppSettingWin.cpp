@@ -7,7 +7,6 @@
 #include "Settings/AppSettingView.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 namespace vl {
 
@@ -47,16 +46,13 @@ void AppSettingWin::show(SettingsTab tab) {
     }
     if (window_) window_->deleteLater();
     auto* window = new AppSettingWindow();
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new AppSettingView(
         tab,
         [this] {
             if (checkForUpdates_) checkForUpdates_();
         },
         window);
-    layout->addWidget(view);
-    window->setFixedSize(view->size());
+    holdFixedSizePage(window, view);
     window_ = window;
     presentCenteredUnderPointer(window);
 }

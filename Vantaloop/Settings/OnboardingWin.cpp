@@ -6,7 +6,6 @@
 #include "Settings/OnboardingView.h"
 
 #include <QCloseEvent>
-#include <QVBoxLayout>
 
 namespace vl {
 
@@ -46,8 +45,6 @@ void OnboardingWin::show(bool firstRun) {
     }
     if (window_) window_->deleteLater(); // a hidden window held before is replaced
     auto* window = new OnboardingWindow();
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
     QPointer<QWidget> guard(window);
     auto* view = new OnboardingView(
         firstRun, hooks_,
@@ -55,8 +52,7 @@ void OnboardingWin::show(bool firstRun) {
             if (guard) guard->close();
         },
         window);
-    layout->addWidget(view);
-    window->setFixedSize(view->size());
+    holdFixedSizePage(window, view);
     window_ = window;
     presentCenteredUnderPointer(window);
     view->setFocus();

@@ -13,8 +13,14 @@
 
 namespace vl::test {
 
-// <build>/screenshots, made on first use.
+// <build>/screenshots, or VL_SCREENSHOT_DIR when set (the pass on a 2x desktop keeps its own),
+// made on first use.
 inline QString screenshotDir() {
+    const QString chosen = qEnvironmentVariable("VL_SCREENSHOT_DIR");
+    if (!chosen.isEmpty()) {
+        QDir().mkpath(chosen);
+        return chosen;
+    }
     QDir dir(QCoreApplication::applicationDirPath());
     while (!dir.exists(QStringLiteral("CMakeCache.txt")) && dir.cdUp()) {
     }

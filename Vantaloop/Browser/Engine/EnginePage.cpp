@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QAuthenticator>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QStringList>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -112,6 +114,17 @@ EnginePage::~EnginePage() {
     delete view_;
 }
 
+namespace {
+// The developer tools and a page's source open at 900×600, or smaller on a screen that cannot
+// hold that (a small one, or one at twice the scale).
+void sizeForScreen(QWidget* window, const QWidget* near) {
+    QSize size(900, 600);
+    if (const QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    window->resize(size);
+}
+} // namespace
+
 EnginePage* EnginePage::of(QWebEnginePage* page) {
     return page ? static_cast<EnginePage*>(page->property(pageProperty).value<void*>()) : nullptr;
 }
@@ -121,7 +134,7 @@ void EnginePage::openDevTools() {
     if (!devTools_) {
         devTools_ = new QWebEngineView;
         devTools_->setAttribute(Qt::WA_DeleteOnClose);
-        devTools_->resize(900, 600);
+        sizeForScreen(devTools_, view_);
         page_->setDevToolsPage(devTools_->page());
         page_->triggerAction(QWebEnginePage::InspectElement);
     }
@@ -134,7 +147,7 @@ void EnginePage::openSource(QWebEngineNewWindowRequest& request) {
     if (!source_) {
         source_ = new QWebEngineView;
         source_->setAttribute(Qt::WA_DeleteOnClose);
-        source_->resize(900, 600);
+        sizeForScreen(source_, view_);
         source_->setPage(new RoutePage(page_->profile(), token_, source_));
     }
     request.openIn(source_->page());

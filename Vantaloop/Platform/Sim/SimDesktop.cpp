@@ -20,14 +20,18 @@ SimDesktop::SimDesktop() : ownPid_(std::int32_t(QCoreApplication::applicationPid
 
 SimDesktop::~SimDesktop() = default;
 
-void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame) {
-    screens_.push_back({frame, visibleFrame, 1.0, screens_.empty()});
+void SimDesktop::addScreen(const QRectF& frame, const QRectF& visibleFrame, double scale) {
+    screens_.push_back({frame, visibleFrame, scale, screens_.empty()});
 }
 
 void SimDesktop::setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame) {
     if (index >= screens_.size()) return;
     screens_[index].frame = frame;
     screens_[index].visibleFrame = visibleFrame;
+}
+
+void SimDesktop::setScreenScale(std::size_t index, double scale) {
+    if (index < screens_.size()) screens_[index].scale = scale;
 }
 
 void SimDesktop::removeScreen(std::size_t index) {

@@ -24,11 +24,14 @@ public:
     ~SimDesktop() override;
 
     // --- set-up and the user's own doing ---
-    // The first screen added is the main one until setPrimaryScreen says otherwise.
-    void addScreen(const QRectF& frame, const QRectF& visibleFrame);
+    // The first screen added is the main one until setPrimaryScreen says otherwise. `scale`: the
+    // screen's pixels per point of our own windows (2 on a desktop with Xft.dpi 192).
+    void addScreen(const QRectF& frame, const QRectF& visibleFrame, double scale = 1.0);
     void setPrimaryScreen(std::size_t index);
     // The user changes a screen's resolution or place, or unplugs it.
     void setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame);
+    // Window-system pixels per point of our own windows on that screen (2 on a 2x desktop).
+    void setScreenScale(std::size_t index, double scale);
     void removeScreen(std::size_t index);
     void addApp(SimApp app);
     // The application quits: its windows go with it.

@@ -14,15 +14,18 @@
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <xcb/xtest.h>
@@ -53,12 +56,36 @@ void pressKey(x11::XConnection& x, uint8_t key) {
     x.flush();
 }
 
+// The desktop's scale: 2 on a desktop with Xft.dpi 192. Frames are stored in Qt's points; the
+// desktop shows them in pixels, where these tests look.
+qreal desktopScale() {
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+int px(int points) {
+    return qRound(points * desktopScale());
+}
+
+// The frame to store for a window that the desktop shows at `pixels`.
+QString storedFrame(const QRect& pixels) {
+    const QRectF points(QPointF(pixels.topLeft()) / desktopScale(), QSizeF(pixels.size()) / desktopScale());
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(points.x(), 0, 'f', 1)
+        .arg(points.y(), 0, 'f', 1)
+        .arg(points.width(), 0, 'f', 1)
+        .arg(points.height(), 0, 'f', 1);
+}
+
+// Where a page has drawn, within a window's picture: below the toolbar, whatever the scale.
+QRect pageArea(int width) {
+    return QRect(QPoint(20, 80) * desktopScale(), QSize(width, 80));
+}
+
 struct SeededLink {
     QString url;
     bool keepAlive = false;
     bool useProxy = false;
     quint16 key = kVirtualB; // with Control+Alt
-    QString frame = QStringLiteral("200.0,120.0,900.0,640.0");
+    QString frame = storedFrame(QRect(200, 120, 900, 640));
 };
 
 // The app's per-user folders: onboarding done, no update check (and `extraSettings`),
@@ -212,7 +239,7 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     EXPECT_TRUE(test::waitUntil(
         [&] {
             shot = grab(*x, window->rect);
-            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+            return !shot.isNull() && colourCount(shot, pageArea(400)) > 4;
         },
         20000))
         << output.toStdString();
@@ -254,12 +281,12 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     // The more button, the last of the toolbar's right group.
     window = browserWindow(*x);
     ASSERT_TRUE(window);
-    click(*x, QPoint(window->rect.right() - 10 - 13, window->rect.top() + 21));
+    click(*x, QPoint(window->rect.right() - px(10 + 13), window->rect.top() + px(21)));
     std::optional<test::FoundWindow> menu;
     EXPECT_TRUE(test::waitUntil(
         [&] {
             for (const auto& w : test::appWindows(*x, x->root()))
-                if (w.rect.width() == 240) menu = w;
+                if (w.rect.width() == px(240)) menu = w;
             return menu.has_value();
         },
         5000));
@@ -378,7 +405,7 @@ TEST(BrowserApp, TheFirstWindowClosedWhileTheEngineStartsLeavesTheAppWellAndOpen
     EXPECT_TRUE(test::spinUntil(
         [&] {
             const QImage shot = grab(*x, windowRect);
-            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+            return !shot.isNull() && colourCount(shot, pageArea(400)) > 4;
         },
         20000))
         << output.toStdString();
@@ -419,18 +446,19 @@ TEST(BrowserApp, TheFirstWindowIsStillKnownAsABrowserWindowOnceItsPageHasComeIn)
     const QString first = QStringLiteral("http://127.0.0.1:%1/First").arg(pages.port());
     const QString second = QStringLiteral("http://127.0.0.1:%1/Second").arg(pages.port());
     test::RunningApp app;
-    seedHome(app.home(), {{first, true, false, kVirtualB, QStringLiteral("100.0,100.0,600.0,500.0")},
-                          {second, true, false, kVirtualE, QStringLiteral("900.0,150.0,600.0,500.0")}});
+    // Each at least the smallest browser window (400×300 points) on a 2x desktop too.
+    const QRect firstRect(60, 100, 800, 600), secondRect(960, 150, 800, 600);
+    seedHome(app.home(), {{first, true, false, kVirtualB, storedFrame(firstRect)},
+                          {second, true, false, kVirtualE, storedFrame(secondRect)}});
     ASSERT_TRUE(app.start()) << app.output().toStdString();
     const QString& output = app.output();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
 
-    const QRect firstRect(100, 100, 600, 500), secondRect(900, 150, 600, 500);
     auto shown = [&](const QRect& rect) { return appWindowShown(*x, rect); };
     auto painted = [&](const QRect& rect) {
         const QImage shot = grab(*x, rect);
-        return !shot.isNull() && colourCount(shot, QRect(20, 80, 300, 80)) > 4;
+        return !shot.isNull() && colourCount(shot, pageArea(300)) > 4;
     };
     auto openUntilPainted = [&](uint8_t key, const QRect& rect) {
         return test::spinUntil(
@@ -449,6 +477,48 @@ TEST(BrowserApp, TheFirstWindowIsStillKnownAsABrowserWindowOnceItsPageHasComeIn)
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
+// On a scaled desktop (Qt's points twice the desktop's pixels) a click on an unpinned window's
+// page near its lower-right corner keeps the window up; a click outside hides it. On a desktop
+// scaled already (Xft.dpi) the app takes the desktop's scale.
+TEST(BrowserApp, AnUnpinnedWindowTellsClicksInsideFromOutsideOnAScaledDesktop) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Scaled").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, false, false, kVirtualB, QStringLiteral("100.0,60.0,450.0,320.0")}});
+    const bool desktopScaled = desktopScale() != 1.0;
+    const qreal scale = desktopScaled ? desktopScale() : 2.0;
+    if (!desktopScaled) app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // The stored frame in the desktop's pixels.
+    const QRect rect = QRectF(QPointF(100, 60) * scale, QSizeF(450, 320) * scale).toRect();
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!appWindowShown(*x, rect)) pressHotkey(*x);
+            return test::spinUntil(
+                [&] {
+                    const QImage shot = grab(*x, rect);
+                    return !shot.isNull() &&
+                           colourCount(shot, QRect(QPoint(20, 80) * scale, QSize(300, 80))) > 4;
+                },
+                8000);
+        },
+        40000))
+        << output.toStdString();
+
+    click(*x, rect.bottomRight() - QPoint(20, 20));
+    test::spinUntil([] { return false; }, 800);
+    EXPECT_TRUE(appWindowShown(*x, rect)) << "a click inside hid the window\n" << output.toStdString();
+
+    click(*x, QPoint(5, rect.center().y()));
+    EXPECT_TRUE(test::spinUntil([&] { return !appWindowShown(*x, rect); }, 5000)) << output.toStdString();
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
 // The page's own menu (a right click) ends with "View page source" and "Inspect": each opens
 // a window of its own (the source, the developer tools). The engine's menu offered "Inspect"
 // only once tools were attached, and the source's window request went nowhere.
@@ -460,19 +530,19 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
     test::PageServer pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/Inspected").arg(pages.port());
     test::RunningApp app;
-    seedHome(app.home(), {{url, true, false, kVirtualB, QStringLiteral("100.0,100.0,600.0,500.0")}});
+    const QRect rect(100, 100, 800, 600);
+    seedHome(app.home(), {{url, true, false, kVirtualB, storedFrame(rect)}});
     ASSERT_TRUE(app.start()) << app.output().toStdString();
     const QString& output = app.output();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
-    const QRect rect(100, 100, 600, 500);
     ASSERT_TRUE(test::spinUntil(
         [&] {
             if (!appWindowShown(*x, rect)) pressHotkey(*x, kB);
             return test::spinUntil(
                 [&] {
                     const QImage shot = grab(*x, rect);
-                    return !shot.isNull() && colourCount(shot, QRect(20, 80, 300, 80)) > 4;
+                    return !shot.isNull() && colourCount(shot, pageArea(300)) > 4;
                 },
                 8000);
         },
@@ -486,7 +556,7 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
             return test::spinUntil(
                 [&] {
                     for (const auto& w : test::appWindows(*x, x->root()))
-                        if (w.rect.width() < 400 && w.rect.height() > 40) menu = w;
+                        if (w.rect.width() < px(400) && w.rect.height() > px(40)) menu = w;
                     return menu.has_value();
                 },
                 3000);
@@ -498,11 +568,15 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
         EXPECT_TRUE(
             grab(*x, rect.united(menu->rect)).save(test::screenshotDir() + "/browser-page-menu-app.png"));
     }
-    click(*x, QPoint(menu->rect.left() + 30, menu->rect.bottom() - 12 - 24 * rowFromBottom));
+    click(*x, QPoint(menu->rect.left() + px(30), menu->rect.bottom() - px(12 + 24 * rowFromBottom)));
+    // A large window of its own, whole on the screen (900×600 would not fit a 2x desktop).
+    const QRect screen = test::rootRect(*x);
     EXPECT_TRUE(test::spinUntil(
         [&] {
             for (const auto& w : test::appWindows(*x, x->root()))
-                if (w.rect.size() == QSize(900, 600)) return true;
+                if (w.rect != rect && w.rect.width() >= px(400) && w.rect.height() >= px(300) &&
+                    screen.contains(w.rect))
+                    return true;
             return false;
         },
         20000))
@@ -579,7 +653,7 @@ TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughThePr
     EXPECT_TRUE(test::spinUntil(
         [&] {
             shot = browserWindow(*x) ? grab(*x, browserWindow(*x)->rect) : QImage();
-            return !shot.isNull() && colourCount(shot, QRect(20, 80, 400, 80)) > 4;
+            return !shot.isNull() && colourCount(shot, pageArea(400)) > 4;
         },
         20000));
     shot.save(test::screenshotDir() + "/browser-proxied-route-app.png");

@@ -489,8 +489,12 @@ TEST_P(FocusDesktop, TheOverlayAsksTheCompositorForBlurBelowTheClearBand) {
     }
     const QSize size = FocusOverlayWin::shared().currentWindow()->size();
     const QRect area = behindBlurArea(size, true, 60);
-    EXPECT_EQ(value, (std::vector<std::uint32_t>{std::uint32_t(area.x()), std::uint32_t(area.y()),
-                                                 std::uint32_t(area.width()), std::uint32_t(area.height())}));
+    // The compositor reads the region in the desktop's pixels; the overlay is laid out in Qt's points.
+    const qreal scale = FocusOverlayWin::shared().currentWindow()->devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * scale, QSizeF(area.size()) * scale).toRect();
+    EXPECT_EQ(value,
+              (std::vector<std::uint32_t>{std::uint32_t(pixels.x()), std::uint32_t(pixels.y()),
+                                          std::uint32_t(pixels.width()), std::uint32_t(pixels.height())}));
     EXPECT_GT(area.y(), 28);
     EXPECT_EQ(area.bottom(), size.height() - 1);
 }

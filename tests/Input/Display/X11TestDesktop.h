@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPointF>
+#include <QScreen>
 
 #include "support/Wait.h"
 
@@ -32,6 +34,16 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
 
 inline void pumpFor(int ms) {
     pumpUntil([] { return false; }, ms);
+}
+
+// A point in Qt's points (a widget's mapToGlobal) in the desktop's pixels, which XTest takes: on
+// a scaled desktop (Xft.dpi 192) a screen keeps its origin and the offsets within it double.
+inline QPoint toDesktopPixels(const QPoint& points) {
+    const QScreen* screen = QGuiApplication::screenAt(points);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return points;
+    const QPoint origin = screen->geometry().topLeft();
+    return origin + ((points - origin) * screen->devicePixelRatio());
 }
 
 // Injects input the way a user would, through XTest on a connection of its own.

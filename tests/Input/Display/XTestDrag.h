@@ -11,7 +11,8 @@
 namespace vl::test {
 
 // Press at `from`, travel to `to` in small steps, release: what a hand does. Runs on a thread
-// of its own, because a drag runs its own event loop in the program that started it.
+// of its own, because a drag runs its own event loop in the program that started it. The points
+// are the desktop's pixels (toDesktopPixels of a widget's place, taken before the thread starts).
 inline void dragWithXTest(QPoint from, QPoint to, std::atomic<bool>& done) {
     Injector pointer;
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };

@@ -12,6 +12,10 @@
 #include "Platform/X11/X11InputSource.h"
 #include "support/Display.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace vl;
@@ -88,8 +92,11 @@ protected:
         for (const std::uint8_t key : chord)
             injector.key(key, true);
         if (!waitFor(listening)) return false;
-        // Past the drag distance: a window is taken only then.
-        pointTo(centre + QPointF(20, 0));
+        // Past the drag distance: a window is taken only then. The distance is in Qt's points,
+        // two pixels each on a 2x desktop.
+        const qreal past =
+            (QGuiApplication::styleHints()->startDragDistance() + 2) * qApp->devicePixelRatio();
+        pointTo(centre + QPointF(std::max(20.0, std::ceil(past)), 0));
         return waitFor(taken);
     }
 

@@ -59,7 +59,8 @@ protected:
     // A click as a hand makes it: move there, press, release.
     void click(QWidget* widget, QPoint at = {}) {
         const QPoint point = widget->mapToGlobal(at.isNull() ? widget->rect().center() : at);
-        pointer.moveTo(point.x(), point.y());
+        const QPoint pixels = toDesktopPixels(point);
+        pointer.moveTo(pixels.x(), pixels.y());
         waitUntil([&] { return QApplication::widgetAt(point) == widget; }, scaled(2000));
         pointer.button(1, true);
         pumpFor(scaled(30));

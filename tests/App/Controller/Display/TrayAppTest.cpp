@@ -6,6 +6,7 @@
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +42,6 @@ using test::FoundWindow;
 using test::readSettings;
 using test::RunningApp;
 using test::spinUntil;
-
-QString outputFolder() {
-    const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kEscape = 9, kControlL = 37, kAltL = 64, kF = 41, kReturn = 36;
@@ -163,7 +158,7 @@ TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
     EXPECT_GE(texts.size(), 12) << texts.join(" | ").toStdString();
     const QImage shot = menu->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu.png"));
+    EXPECT_TRUE(shot.save(test::screenshotDir() + "/tray-menu.png"));
     menu->hide();
 }
 
@@ -184,7 +179,7 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     ASSERT_TRUE(menu) << "the tray menu did not open";
     const QImage shot = windowPixels(*x, *menu);
     EXPECT_TRUE(hasDrawing(shot)) << "the menu is not in the picture";
-    EXPECT_TRUE(shot.save(outputFolder() + "/tray-menu-open.png"));
+    EXPECT_TRUE(shot.save(test::screenshotDir() + "/tray-menu-open.png"));
     press(*x, {kEscape});
     EXPECT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
 
@@ -215,9 +210,10 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
     layout.trayIcon()->hide();
     QMenu* local = layout.menu();
     local->ensurePolished();
+    // Within the menu's window, in the desktop's pixels (the menu lays its rows out in Qt's points).
     auto rowCentre = [](QMenu* menu, int index) {
         const QRect r = menu->actionGeometry(menu->actions().at(index));
-        return QPoint(r.left() + 40, r.center().y());
+        return QPoint(r.left() + 40, r.center().y()) * menu->devicePixelRatioF();
     };
     auto indexOf = [](const std::vector<StatusMenuRow>& rows, auto match) {
         for (std::size_t i = 0; i < rows.size(); ++i)
@@ -258,7 +254,9 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         const auto menu = openTrayMenu(*x, *icon);
         ASSERT_TRUE(menu) << "the tray menu did not open; running: " << app.running() << "\n"
                           << app.output().toStdString();
-        ASSERT_EQ(menu->rect.height(), local->sizeHint().height()) << "the menu here differs from the app's";
+        // The desktop's pixels; the menu's size hint is in Qt's points.
+        ASSERT_EQ(menu->rect.height(), qRound(local->sizeHint().height() * local->devicePixelRatioF()))
+            << "the menu here differs from the app's";
         QSet<xcb_window_t> known;
         for (const auto& w : appWindows(*x, x->root()))
             known.insert(w.id);
@@ -364,7 +362,7 @@ TEST(TrayApp, FirstRunOnboardingLaunchesIntoTheTray) {
         EXPECT_TRUE(screen->grabWindow(0)
                         .toImage()
                         .copy(onboarding->rect)
-                        .save(outputFolder() + "/onboarding-first-run.png"));
+                        .save(test::screenshotDir() + "/onboarding-first-run.png"));
     }
     EXPECT_FALSE(app.output().contains(QStringLiteral(VL_TEST_APP_NAME " ")))
         << "started before onboarding ended";

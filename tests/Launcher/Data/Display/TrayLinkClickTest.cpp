@@ -57,7 +57,8 @@ TEST(TrayLinkClicks, AClickAndADoubleClickOpenTheLinkOnceEach) {
     PressCounter counter;
     qApp->installEventFilter(&counter);
     Injector hand;
-    hand.moveTo(centre.x(), centre.y());
+    const QPoint at = toDesktopPixels(centre);
+    hand.moveTo(at.x(), at.y());
     auto click = [&] {
         hand.button(1, true);
         hand.button(1, false);

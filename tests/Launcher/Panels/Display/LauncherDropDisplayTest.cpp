@@ -94,7 +94,8 @@ protected:
         const QPoint from(parts[1].toInt() + parts[3].toInt() / 2, parts[2].toInt() + parts[4].toInt() / 2);
 
         std::atomic<bool> done = false;
-        std::thread hand(dragWithXTest, from, centreOf(*hint), std::ref(done));
+        std::thread hand(dragWithXTest, toDesktopPixels(from), toDesktopPixels(centreOf(*hint)),
+                         std::ref(done));
         const bool linked = waitUntil(
             [&] {
                 settleAll();
@@ -152,7 +153,8 @@ TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {
     ASSERT_NE(target, nullptr);
 
     std::atomic<bool> done = false;
-    std::thread hand(dragWithXTest, centreOf(*tile), centreOf(*target), std::ref(done));
+    std::thread hand(dragWithXTest, toDesktopPixels(centreOf(*tile)), toDesktopPixels(centreOf(*target)),
+                     std::ref(done));
     const bool movedThere = waitUntil(
         [&] {
             settleAll();

@@ -7,6 +7,7 @@
 #include "Store/StoreTestSupport.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/XTestInput.h"
 
@@ -46,10 +47,11 @@ constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9, kControlL = 37, kShift
                   kSpace = 65, kHome = 110, kEnd = 115, kLeft = 113, kA = 38, kB = 56, kC = 54, kD = 40,
                   kE = 26, kQ = 24, kV = 55, kX = 53, kZ = 52;
 
-// The launcher: the one large top-level window of ours.
+// The launcher: the one large window of ours that the window manager holds (a toast, wide and
+// on a scaled desktop tall, is unmanaged).
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
     for (const auto& w : appWindows(x, x.root()))
-        if (w.rect.width() >= 300 && w.rect.height() >= 70) return w;
+        if (w.parent != x.root() && w.rect.width() >= 300 && w.rect.height() >= 70) return w;
     return std::nullopt;
 }
 
@@ -195,7 +197,7 @@ TEST(LauncherAtDefaults, TheLauncherAfterOnboardingHasItsWholeTopBar) {
         screen->grabWindow(0)
             .toImage()
             .copy(settled->rect)
-            .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-after-onboarding.png");
+            .save(test::screenshotDir() + "/launcher-after-onboarding.png");
     press(*x, {kEscape});
     ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000));
     ASSERT_TRUE(app.stop()) << app.output().toStdString();
@@ -314,7 +316,7 @@ TEST(LauncherAtDefaults, EscapeInATilesSheetClosesOnlyTheSheet) {
         screen->grabWindow(0)
             .toImage()
             .copy(launcher->rect)
-            .save(QStringLiteral(VL_TEST_OUTPUT_DIR) + "/screenshots/launcher-one-web-tile.png");
+            .save(test::screenshotDir() + "/launcher-one-web-tile.png");
     // Down the middle of the window, below the column's header, until the tile's menu opens.
     std::optional<FoundWindow> menu;
     for (int y = 100; y < launcher->rect.height() - 20 && !menu; y += 12) {

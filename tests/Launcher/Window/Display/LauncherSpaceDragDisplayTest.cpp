@@ -53,7 +53,7 @@ TEST_F(LauncherSpaceDragDesktop, ATileDraggedOverTwoOthersLandsInTheSecondPlaceI
     const QPoint to = view->tiles().at(2)->mapToGlobal(view->tiles().at(2)->rect().center());
 
     std::atomic<bool> done = false;
-    std::thread hand(dragWithXTest, from, to, std::ref(done));
+    std::thread hand(dragWithXTest, toDesktopPixels(from), toDesktopPixels(to), std::ref(done));
     const bool landed = waitUntil(
         [&] {
             QCoreApplication::processEvents();

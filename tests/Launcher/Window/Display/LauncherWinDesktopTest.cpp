@@ -39,6 +39,18 @@ protected:
     void SetUp() override {
         VL_REQUIRE_DISPLAY();
         LauncherWindowFixture::SetUp();
+        // On a scaled desktop (Xft.dpi 192) the window is placed on the real screen: the simulated
+        // one takes its pixels and its scale.
+        const QScreen* real = QGuiApplication::primaryScreen();
+        if (const qreal scale = real->devicePixelRatio(); scale != 1.0) {
+            desktop->removeScreen(1);
+            desktop->removeScreen(0);
+            const auto pixels = [scale](const QRect& points) {
+                return QRectF(QPointF(points.topLeft()) * scale, QSizeF(points.size()) * scale);
+            };
+            desktop->addScreen(pixels(real->geometry()), pixels(real->availableGeometry()), scale);
+            desktop->setPointer(pixels(real->availableGeometry()).center());
+        }
     }
     void TearDown() override {
         if (model) LauncherWindowFixture::TearDown();
@@ -125,7 +137,7 @@ TEST_F(LauncherWinDesktop, TheWindowAndTheDraggedTileOutliveTheDrag) {
     watcher.start();
 
     std::atomic<bool> done = false;
-    std::thread hand(dragWithXTest, from, to, std::ref(done));
+    std::thread hand(dragWithXTest, toDesktopPixels(from), toDesktopPixels(to), std::ref(done));
     const bool finished = waitUntil(
         [&] {
             QCoreApplication::processEvents();
@@ -303,7 +315,8 @@ TEST_F(LauncherWinDesktop, AnEmptyListTakesADropAnywhereDownItsColumn) {
         ASSERT_NE(tile, nullptr);
 
         std::atomic<bool> done = false;
-        std::thread hand(dragWithXTest, tile->mapToGlobal(tile->rect().center()), to, std::ref(done));
+        std::thread hand(dragWithXTest, toDesktopPixels(tile->mapToGlobal(tile->rect().center())),
+                         toDesktopPixels(to), std::ref(done));
         const bool landed = waitUntil(
             [&] {
                 settleAll();

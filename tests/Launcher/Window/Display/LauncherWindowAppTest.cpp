@@ -7,6 +7,7 @@
 #include "Store/StoreTestSupport.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/XTestInput.h"
 
@@ -28,6 +29,7 @@
 
 #include <csignal>
 #include <optional>
+#include <vector>
 
 using namespace vl;
 
@@ -47,11 +49,11 @@ constexpr int kReopenGuardMs = int(kLauncherDebounceSeconds * 1000);
 // X keycodes on the test server (evdev code + 8).
 constexpr uint8_t kDown = 116, kReturn = 36, kZ = 52, kE = 26, kP = 33;
 
-// The launcher: the one large window of ours (the tray icon and its menu are small or short-lived).
+// The launcher: the one large window of ours that the window manager holds (the tray icon and
+// its menu are small or short-lived; a toast, wide and on a scaled desktop tall, is unmanaged).
 std::optional<FoundWindow> launcherWindow(x11::XConnection& x) {
     for (const auto& w : appWindows(x, x.root()))
-        if (w.parent == x.root() || w.rect.width() >= 300)
-            if (w.rect.width() >= 300 && w.rect.height() >= 70) return w;
+        if (w.parent != x.root() && w.rect.width() >= 300 && w.rect.height() >= 70) return w;
     return std::nullopt;
 }
 
@@ -169,8 +171,7 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
         << "no search after typing\n"
         << output.toStdString();
     if (auto* shown = QGuiApplication::primaryScreen())
-        shown->grabWindow(0).toImage().save(QStringLiteral(VL_TEST_OUTPUT_DIR) +
-                                            "/screenshots/launcher-app-search.png");
+        shown->grabWindow(0).toImage().save(test::screenshotDir() + "/launcher-app-search.png");
 
     // Enter starts the application found, and the launcher goes.
     press(*x, kReturn);
@@ -213,16 +214,17 @@ TEST(LauncherWindowApp, TrayMenuReopenSearchEnterAndClickOutside) {
 
 // On a scaled desktop (Qt's points are 1.5 or 2 of the desktop's pixels) a click on the
 // launcher's own blank space near its lower-right corner keeps it open; a click outside still
-// hides it.
+// hides it. A fresh home: the switcher's notice that the window manager holds Alt+Tab stands
+// as a toast meanwhile. On a desktop scaled already (Xft.dpi) the app takes the desktop's scale.
 TEST(LauncherWindowApp, ClicksInsideAndOutsideAreToldApartOnAScaledDesktop) {
     VL_REQUIRE_DISPLAY();
-    for (const char* scale : {"1.5", "2"}) {
-        SCOPED_TRACE(scale);
-        // The switcher's notice that the window manager holds Alt+Tab was told already: its toast
-        // would stand where the outside click goes.
-        test::RunningApp app(QJsonObject{
-            {"switcherShortcutHeldNotice", QJsonObject{{"type", "string"}, {"value", "48:524288"}}}});
-        app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    const bool desktopScaled = QGuiApplication::primaryScreen()->devicePixelRatio() != 1.0;
+    const std::vector<QString> scales =
+        desktopScaled ? std::vector<QString>{QString()} : std::vector<QString>{"1.5", "2"};
+    for (const QString& scale : scales) {
+        SCOPED_TRACE(scale.toStdString());
+        test::RunningApp app;
+        if (!scale.isEmpty()) app.setEnvironment(QStringLiteral("QT_SCALE_FACTOR"), scale);
         ASSERT_TRUE(app.start()) << app.output().toStdString();
         auto x = x11::XConnection::open();
         ASSERT_NE(x, nullptr);
