@@ -19,6 +19,11 @@ QColor withOpacity(QColor color, qreal opacity) {
     return color;
 }
 
+QColor warning(const QPalette& palette) {
+    const bool lightWindow = palette.color(QPalette::Window).lightnessF() > 0.5;
+    return lightWindow ? QColor(0xA8, 0x4C, 0x00) : QColor(0xE6, 0x7E, 0x22);
+}
+
 QColor accent(const QPalette& palette) {
     return palette.color(QPalette::Highlight);
 }

@@ -18,6 +18,9 @@ QColor secondary(const QWidget* widget, qreal opacity = 1.0); // secondary foreg
 QColor accent(const QPalette& palette);
 QColor primary(const QPalette& palette, qreal opacity = 1.0);
 QColor secondary(const QPalette& palette, qreal opacity = 1.0);
+// Orange for a warning, deep enough on a light window and bright enough on a dark one to read
+// as body text does (4.5:1).
+QColor warning(const QPalette& palette);
 QColor withOpacity(QColor color, qreal opacity);
 
 // Rounded rectangle; radii larger than half the short side give pill ends.

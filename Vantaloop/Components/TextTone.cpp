@@ -18,6 +18,8 @@ QColor toneOf(const QPalette& palette, TextTone tone) {
         return secondary(palette);
     case TextTone::accent:
         return accent(palette);
+    case TextTone::warning:
+        return warning(palette);
     }
     return primary(palette);
 }

@@ -87,19 +87,21 @@ AboutPage::AboutPage(std::function<void()> checkNow, QWidget* parent) : QWidget(
     column->addSpacing(40);
 
     auto* updateCard = new AppSettingsCard(this);
-    auto* button = new CommonButton(localized("vantaloop.about.check_update.now"), ButtonStyle::primary,
-                                    ButtonSize::normal, updateCard);
-    checkNow_ = button;
-    connect(button, &QAbstractButton::clicked, this, [checkNow = std::move(checkNow)] {
-        if (checkNow) checkNow();
-    });
-    // A build without an update site has nothing to check: the row says so plainly (and so does
-    // the dialog the button opens).
+    // A build without an update site has nothing to check: the row says so in one plain line and
+    // offers no button that could only end in the same words.
     const bool hasSite = AppSettings::hasUpdateSite();
+    if (hasSite) {
+        auto* button = new CommonButton(localized("vantaloop.about.check_update.now"), ButtonStyle::primary,
+                                        ButtonSize::normal, updateCard);
+        checkNow_ = button;
+        connect(button, &QAbstractButton::clicked, this, [checkNow = std::move(checkNow)] {
+            if (checkNow) checkNow();
+        });
+    }
     updateCard->addRow(new SettingRow("arrow.2.circlepath", localized("vantaloop.about.check_update"),
                                       localized(hasSite ? "vantaloop.about.check_update.subtitle"
                                                         : "vantaloop.update.error.not_configured"),
-                                      button));
+                                      checkNow_));
     column->addWidget(updateCard);
     column->addSpacing(20);
 

@@ -11,7 +11,7 @@ class QAbstractButton;
 namespace vl {
 
 // The About page of the app settings: icon, name and version, the update check, the
-// maker's pages (rows without an address set are disabled) and the copyright line.
+// maker's pages (rows without an address set are left out) and the copyright line.
 class AboutPage final : public QWidget {
     Q_OBJECT
 public:
@@ -20,11 +20,12 @@ public:
     // Opens the link's address; nothing when it has none.
     static void open(MakerLink link);
 
+    // None on a build without an update site.
     QAbstractButton* checkNowButton() const { return checkNow_; }
     QAbstractButton* linkRow(MakerLink link) const;
 
 private:
-    QAbstractButton* checkNow_;
+    QAbstractButton* checkNow_ = nullptr;
 };
 
 } // namespace vl

@@ -11,14 +11,18 @@
 #include "Space/WindowSnapshotRow.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <QThreadPool>
+
+#include <algorithm>
 
 #include <map>
 
@@ -61,6 +65,36 @@ SnapshotDialog::SnapshotDialog(SnapshotDialogMode mode, std::optional<SpaceTable
 }
 
 SnapshotDialog::~SnapshotDialog() = default;
+
+void SnapshotDialog::setVisible(bool visible) {
+    // The dialog places itself, centred over its parent within the work area. Its window list
+    // arrives a few milliseconds after it is shown and it grows then; a place left to the window
+    // manager was lost when that happened while the manager was still mapping it, and the
+    // dialog sat in the screen's corner with its title bar above the screen.
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
+        adjustSize();
+        const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        QScreen* screen = over ? over->screen() : QGuiApplication::screenAt(QCursor::pos());
+        if (screen) {
+            // Framed as the parent is, by the same window manager.
+            const QMargins frame = over ? QMargins(over->geometry().left() - over->frameGeometry().left(),
+                                                   over->geometry().top() - over->frameGeometry().top(),
+                                                   over->frameGeometry().right() - over->geometry().right(),
+                                                   over->frameGeometry().bottom() - over->geometry().bottom())
+                                        : QMargins();
+            const QRect area = screen->availableGeometry();
+            QRect framed = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+            framed.moveCenter(over ? over->frameGeometry().center() : area.center());
+            framed.moveRight(std::min(framed.right(), area.right()));
+            framed.moveBottom(std::min(framed.bottom(), area.bottom()));
+            framed.moveLeft(std::max(framed.left(), area.left()));
+            framed.moveTop(std::max(framed.top(), area.top()));
+            // The inside is placed, so the frame the manager adds moves nothing later.
+            setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size()));
+        }
+    }
+    QDialog::setVisible(visible);
+}
 
 void SnapshotDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

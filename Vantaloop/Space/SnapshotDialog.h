@@ -62,6 +62,8 @@ public:
     // Before this long a reload shows no spinner.
     static constexpr double spinnerDelay = 0.2;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -122,9 +122,7 @@ QWidget* SwitcherSettingWin::makePage(QWidget* parent) {
     auto* unavailable = plainLabel(localized("switcher.settings.shortcut.unavailable"), fz - 1, content);
     unavailable->setObjectName("unavailable");
     unavailable->setAlignment(Qt::AlignCenter);
-    QPalette warning = unavailable->palette();
-    warning.setColor(QPalette::WindowText, QColor(230, 126, 34));
-    unavailable->setPalette(warning);
+    kit::setTextTone(unavailable, kit::TextTone::warning);
     const auto refreshAvailability = [unavailable] {
         unavailable->setVisible(SwitcherMonitor::shared().isActive() &&
                                 !SwitcherMonitor::shared().isShortcutAvailable());

@@ -61,6 +61,7 @@ TEST_F(AppSettingsFixture, ShowPostsEveryTimeAndKeepsTheTabOfAVisibleWindow) {
 }
 
 TEST_F(AppSettingsFixture, SidebarTabsSwitchPagesAndTheFooterCardChecksForUpdates) {
+    test::ScopedMakerAddresses site("https://example.test");
     AppSettingWin::shared().show();
     qobject_cast<QAbstractButton*>(view()->tabRow(SettingsTab::about))->click();
     EXPECT_EQ(view()->selectedTab(), SettingsTab::about);
@@ -91,6 +92,30 @@ TEST_F(AppSettingsFixture, WithoutAnUpdateSiteTheDailyCheckRowSaysWhy) {
     EXPECT_FALSE(page.autoCheckUpdateSwitch()->isChecked());
     EXPECT_EQ(page.autoCheckUpdateRow()->subtitle(),
               localized("vantaloop.appsettings.general.auto_check_update.no_site"));
+}
+
+// Without an update site About's update row says in one line that this build cannot check and
+// offers no button; with one, "Check Now" checks.
+TEST_F(AppSettingsFixture, AboutOffersCheckNowOnlyWithAnUpdateSite) {
+    for (const QString& address : {QString(), QString("https://example.test")}) {
+        test::ScopedMakerAddresses site(address);
+        AboutPage page([this] { ++checks; });
+        const bool canCheck = !address.isEmpty();
+        QStringList buttons;
+        for (auto* button : page.findChildren<QAbstractButton*>())
+            buttons << button->text();
+        EXPECT_EQ(buttons.contains(localized("vantaloop.about.check_update.now")), canCheck)
+            << buttons.join(", ").toStdString();
+        ASSERT_EQ(page.checkNowButton() != nullptr, canCheck);
+        QStringList subtitles;
+        for (auto* row : page.findChildren<SettingRow*>())
+            subtitles << row->subtitle();
+        EXPECT_EQ(subtitles.contains(localized("vantaloop.update.error.not_configured")), !canCheck);
+        if (canCheck) {
+            page.checkNowButton()->click();
+            EXPECT_EQ(checks, 1);
+        }
+    }
 }
 
 TEST_F(AppSettingsFixture, SwitchesWriteTheirSettings) {

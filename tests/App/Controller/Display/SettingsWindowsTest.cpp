@@ -34,18 +34,22 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QComboBox>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 using namespace vl;
@@ -54,6 +58,8 @@ using A = StatusMenuAction;
 namespace {
 
 using test::spinUntil;
+
+constexpr std::uint32_t iconicState = 3;
 
 QString scaleName() {
     const qreal scale = qApp->devicePixelRatio();
@@ -151,17 +157,93 @@ protected:
     }
 
     // The visible window of the row's holder, once laid out and drawn.
-    static QWidget* opened(A row) {
+    QWidget* opened(A row) {
         spinUntil([row] { return holderWindow(row) && holderWindow(row)->isVisible(); }, 10000);
-        settle();
-        return holderWindow(row);
+        QWidget* window = holderWindow(row);
+        if (window) {
+            EXPECT_TRUE(settled(window)) << window->windowTitle().toStdString() << " never settled";
+        }
+        return window;
     }
-    // Queued layouts, refits and the window manager's answers.
-    static void settle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < test::scaledWait(400))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    // Waits until the window shows as it will stay: mapped and exposed, framed by the window
+    // manager, the server's geometry the one the app asked for, and nothing queued that would
+    // still lay it out, resize it or recolour its texts (two looks in a row alike, with all
+    // queued events delivered before each).
+    bool settled(QWidget* window) {
+        QPointer<QWidget> watched(window);
+        QString last;
+        return spinUntil(
+            [&] {
+                if (!watched) return false;
+                QCoreApplication::sendPostedEvents();
+                const QString now = lookOf(watched);
+                const bool same = now == last;
+                last = now;
+                // A size below the window's minimum is one the server has not caught up with.
+                const QSize size = watched->size();
+                return same && size == size.expandedTo(watched->minimumSize()) && shownByServer(watched);
+            },
+            10000);
+    }
+    // The theme changed while the window is open: its texts take their new colours.
+    void settleTheme(const QString& theme, QWidget* window) {
+        setTheme(theme);
+        EXPECT_TRUE(settled(window)) << theme.toStdString();
+    }
+    // Closed, hidden and unmapped (or already gone).
+    void closeAndWait(QWidget* window) {
+        QPointer<QWidget> watched(window);
+        window->close();
+        EXPECT_TRUE(
+            spinUntil([&] { return !watched || (!watched->isVisible() && !isViewable(watched)); }, 10000));
+    }
+
+    // Where the window and each of its visible widgets are, and the colour of each text.
+    static QString lookOf(const QWidget* window) {
+        QString look;
+        QDebug out(&look);
+        out << window->geometry() << window->frameGeometry();
+        for (const QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible()) out << w->geometry() << w->palette().color(w->foregroundRole()).rgba();
+        return look;
+    }
+
+    bool shownByServer(QWidget* window) const {
+        if (!window->isVisible() || !window->windowHandle() || !window->windowHandle()->isExposed() ||
+            !isViewable(window))
+            return false;
+        const auto id = xcb_window_t(window->winId());
+        // Framed: the window manager has told the frame's size, and the app has read it.
+        x11::XcbPtr<xcb_get_property_reply_t> extents(xcb_get_property_reply(
+            x_->get(),
+            xcb_get_property(x_->get(), 0, id, x_->atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (!extents || xcb_get_property_value_length(extents.get()) != 16 ||
+            window->frameGeometry() == window->geometry())
+            return false;
+        // Placed and sized where the app put it (device pixels on the server).
+        x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(x_->get(), xcb_get_geometry(x_->get(), id), nullptr));
+        x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            x_->get(), xcb_translate_coordinates(x_->get(), id, x_->root(), 0, 0), nullptr));
+        if (!geometry || !origin) return false;
+        const qreal ratio = window->devicePixelRatio();
+        const QRect asked = window->geometry();
+        const auto near = [](double a, double b) { return std::abs(a - b) <= 2; };
+        return near(geometry->width, asked.width() * ratio) &&
+               near(geometry->height, asked.height() * ratio) && near(origin->dst_x, asked.x() * ratio) &&
+               near(origin->dst_y, asked.y() * ratio);
+    }
+
+    // The window manager has iconified it (WM_STATE says IconicState).
+    bool isIconic(QWidget* window) const {
+        const xcb_atom_t wmState = x_->atom("WM_STATE");
+        x11::XcbPtr<xcb_get_property_reply_t> state(xcb_get_property_reply(
+            x_->get(), xcb_get_property(x_->get(), 0, xcb_window_t(window->winId()), wmState, wmState, 0, 2),
+            nullptr));
+        return state && xcb_get_property_value_length(state.get()) >= 4 &&
+               *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get())) == iconicState;
     }
 
     bool isViewable(QWidget* window) const {
@@ -226,32 +308,37 @@ bool reachable(const QWidget* control, const QRect& windowArea, QString& why) {
     return true;
 }
 
-// Every visible control lies where it can be seen, at least at the size it needs, and no two
-// texts draw over each other.
-void expectEverythingShown(QWidget* window, const QString& name) {
-    ASSERT_NE(window, nullptr) << name.toStdString();
+// What keeps the window from showing everything: a control that cannot be seen or scrolled to,
+// one squeezed below the size it needs, two texts drawn over each other, a frame beyond the
+// work area. Empty when all is shown.
+QStringList shownProblems(QWidget* window) {
+    QStringList problems;
     QScreen* screen = window->screen();
     const QRect onScreen(window->mapFromGlobal(screen->geometry().topLeft()), screen->geometry().size());
     const QRect windowArea = window->rect() & onScreen;
     // The frame too lies in the work area: the title bar can be grabbed.
-    EXPECT_TRUE(screen->availableGeometry().adjusted(-1, -1, 1, 1).contains(window->frameGeometry()))
-        << name.toStdString() << ": frame " << window->frameGeometry().x() << ","
-        << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
-        << window->frameGeometry().height();
+    const QRect frame = window->frameGeometry();
+    if (!screen->availableGeometry().adjusted(-1, -1, 1, 1).contains(frame))
+        problems << QString("frame %1,%2 %3x%4")
+                        .arg(frame.x())
+                        .arg(frame.y())
+                        .arg(frame.width())
+                        .arg(frame.height());
     std::vector<QWidget*> texts;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible() || !isControl(w)) continue;
         // Parts of a composite control (a combo box's inner view, a spin box's line edit) go with it.
         if (w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget())) continue;
-        QString why;
-        EXPECT_TRUE(reachable(w, windowArea, why))
-            << name.toStdString() << ": " << describe(w).toStdString() << " " << why.toStdString();
+        if (QString why; !reachable(w, windowArea, why)) problems << describe(w) + " " + why;
         const QSize needed = w->minimumSizeHint();
-        if (needed.isValid() && !qobject_cast<QLabel*>(w)) {
-            EXPECT_TRUE(w->width() >= needed.width() - 1 && w->height() >= needed.height() - 1)
-                << name.toStdString() << ": " << describe(w).toStdString() << " squeezed to " << w->width()
-                << "x" << w->height() << " of " << needed.width() << "x" << needed.height();
-        }
+        if (needed.isValid() && !qobject_cast<QLabel*>(w) &&
+            (w->width() < needed.width() - 1 || w->height() < needed.height() - 1))
+            problems << QString("%1 squeezed to %2x%3 of %4x%5")
+                            .arg(describe(w))
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(needed.width())
+                            .arg(needed.height());
         if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) texts.push_back(w);
     }
     for (size_t i = 0; i < texts.size(); ++i)
@@ -259,10 +346,25 @@ void expectEverythingShown(QWidget* window, const QString& name) {
             const QRect a(texts[i]->mapTo(window, QPoint(0, 0)), texts[i]->size());
             const QRect b(texts[j]->mapTo(window, QPoint(0, 0)), texts[j]->size());
             const QRect both = a & b;
-            EXPECT_TRUE(both.width() <= 2 || both.height() <= 2)
-                << name.toStdString() << ": " << describe(texts[i]).toStdString() << " draws over "
-                << describe(texts[j]).toStdString();
+            if (both.width() > 2 && both.height() > 2)
+                problems << describe(texts[i]) + " draws over " + describe(texts[j]);
         }
+    return problems;
+}
+
+// Every visible control lies where it can be seen, at least at the size it needs, and no two
+// texts draw over each other: waits for that (a resize the window manager has not carried out
+// yet), then tells what is still wrong.
+void expectEverythingShown(QWidget* window, const QString& name) {
+    ASSERT_NE(window, nullptr) << name.toStdString();
+    QStringList problems;
+    spinUntil(
+        [&] {
+            problems = shownProblems(window);
+            return problems.isEmpty();
+        },
+        5000);
+    EXPECT_TRUE(problems.isEmpty()) << name.toStdString() << ":\n" << problems.join("\n").toStdString();
 }
 
 double luminance(const QColor& c) {
@@ -302,8 +404,10 @@ void expectTextsReadable(QWidget* window, const QString& name) {
             QColor::fromRgbF(float(text.redF() * alpha + background.redF() * (1 - alpha)),
                              float(text.greenF() * alpha + background.greenF() * (1 - alpha)),
                              float(text.blueF() * alpha + background.blueF() * (1 - alpha)));
-        // A text left in the other theme's colour reads at about 1.1:1 to 1.5:1.
-        EXPECT_GE(contrast(shown, background), 2.0)
+        // A text left in the other theme's colour reads at about 1.1:1 to 1.5:1; a warning
+        // reads as body text does.
+        const double needed = label->objectName() == "unavailable" ? 4.5 : 2.0;
+        EXPECT_GE(contrast(shown, background), needed)
             << name.toStdString() << ": " << describe(label).toStdString() << " in "
             << text.name(QColor::HexArgb).toStdString() << " on " << background.name().toStdString();
     }
@@ -341,14 +445,11 @@ TEST_F(SettingsWindows, EachOpensShowingItsControlsAndFollowsTheTheme) {
             expectEverythingShown(window, entry.name + " " + theme);
             save(window, entry.name, theme);
             // The other theme while it is open.
-            setTheme(theme == "light" ? "dark" : "light");
-            settle();
+            settleTheme(theme == "light" ? "dark" : "light", window);
             expectTextsReadable(window, entry.name + " switched from " + theme);
-            setTheme(theme);
-            settle();
+            settleTheme(theme, window);
             expectTextsReadable(window, entry.name + " switched back to " + theme);
-            window->close();
-            settle();
+            closeAndWait(window);
         }
     }
 }
@@ -363,11 +464,10 @@ TEST_F(SettingsWindows, WindowsFollowWhatTheirPagesGrowTo) {
         ASSERT_NE(gestures, nullptr);
         for (QAbstractButton* tab : gestures->findChildren<QAbstractButton*>())
             if (tab->text() == localized("swift.keyboard.title")) tab->click();
-        settle();
+        EXPECT_TRUE(settled(gestures));
         expectEverythingShown(gestures, "gestures keyboard " + theme);
         save(gestures, "gestures-keyboard", theme);
-        gestures->close();
-        settle();
+        closeAndWait(gestures);
 
         // A window to list in the new snapshot.
         QProcess xterm;
@@ -389,7 +489,7 @@ TEST_F(SettingsWindows, WindowsFollowWhatTheirPagesGrowTo) {
                 EXPECT_TRUE(
                     spinUntil([&] { return dialog->findChildren<QToolButton*>().size() >= 2; }, 10000));
             }
-            settle();
+            EXPECT_TRUE(settled(dialog));
             if (i == 0) {
                 expectEverythingShown(dialog, "new snapshot " + theme);
                 save(dialog, "new-snapshot", theme);
@@ -399,13 +499,14 @@ TEST_F(SettingsWindows, WindowsFollowWhatTheirPagesGrowTo) {
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 if (button->text() == localized("quova.message.confirm")) confirm = button;
             ASSERT_NE(confirm, nullptr);
+            QPointer<SnapshotDialog> closing(dialog);
             confirm->click();
-            settle();
+            ASSERT_TRUE(spinUntil([&] { return page->snapshotRows() == i + 1 && !closing; }, 10000));
+            EXPECT_TRUE(settled(space));
             expectEverythingShown(space, QString("space after %1 added %2").arg(i + 1).arg(theme));
         }
         save(space, "space-with-snapshots", theme);
-        space->close();
-        settle();
+        closeAndWait(space);
         for (const auto& snapshot : SpaceManager::shared().availableSpaces())
             SpaceManager::shared().deleteSpace(snapshot.id);
         if (haveXterm) {
@@ -434,13 +535,12 @@ TEST_F(SettingsWindows, MinimisedOrElsewhereTheyComeBack) {
         QProcess::execute("xdotool", {"set_desktop", "1"});
         ASSERT_TRUE(spinUntil([&] { return !isViewable(window); }, 5000));
         window->showMinimized();
-        settle();
+        ASSERT_TRUE(spinUntil([&] { return isIconic(window); }, 5000));
         ASSERT_TRUE(clickRow(row));
         EXPECT_TRUE(spinUntil([&] { return isViewable(window) && !window->isMinimized(); }, 5000))
             << window->windowTitle().toStdString() << " not brought to this workspace";
         QProcess::execute("xdotool", {"set_desktop", "0"});
-        window->close();
-        settle();
+        closeAndWait(window);
     }
 }
 
