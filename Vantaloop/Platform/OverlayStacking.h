@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Base/NotificationCenter.h"
+#include "Platform/InputPad.h"
 #include "Platform/WindowSystem.h"
 
 #include <QByteArray>
@@ -41,8 +42,8 @@ struct WindowContent {
 };
 
 // Keeping one of our own unmanaged top-level windows (an overlay) directly below another
-// application's window, hearing when that window moves, and reading the screen's pixels for
-// desktops without a compositor. Main thread.
+// application's window, hearing when that window moves, reading the screen's pixels for
+// desktops without a compositor, and making input pads. Main thread.
 class OverlayStacking {
 public:
     virtual ~OverlayStacking() = default;
@@ -79,6 +80,13 @@ public:
     virtual WindowContent windowContent(WindowNumber /*window*/,
                                         const std::vector<WindowNumber>& /*ignore*/) {
         return {};
+    }
+
+    // An input pad over the area (window-system pixels), on top of every window until placed, its
+    // events handed to the handler on the main thread. Null where the desktop cannot make one.
+    virtual std::unique_ptr<InputPad> createInputPad(const QRect& /*area*/,
+                                                     std::function<void(const PadEvent&)> /*handler*/) {
+        return nullptr;
     }
 
     // Never null: without a desktop, one that places nothing and grabs nothing.

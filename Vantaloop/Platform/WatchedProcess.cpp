@@ -1,5 +1,6 @@
 #include "Platform/WatchedProcess.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/MainQueue.h"
 
 #include <QCoreApplication>
@@ -79,9 +80,10 @@ private:
 
 pid_t spawnChild(const QString& program, const QStringList& arguments) {
     std::vector<QByteArray> storage;
-    storage.push_back(program.toLocal8Bit());
+    // A file name's bytes reach the program as the file system spells them.
+    storage.push_back(filenames::toBytes(program));
     for (const QString& argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
+        storage.push_back(filenames::toBytes(argument));
     std::vector<char*> argv;
     for (QByteArray& bytes : storage)
         argv.push_back(bytes.data());

@@ -1,6 +1,7 @@
 #include "Services/ThemeIcons.h"
 
 #include "Base/MainQueue.h"
+#include "Base/WorkerThread.h"
 #include "Platform/InstalledApps.h"
 #include "Services/ScaledDecode.h"
 
@@ -15,11 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace vl::themeicons {
 
@@ -90,30 +89,19 @@ public:
 
     // Runs the task on the worker; false when the worker has stopped (the task never runs).
     bool post(std::function<void()> task) {
-        std::unique_lock lock(mutex_);
-        if (stopped_) return false;
-        if (!thread_.joinable()) start();
-        tasks_.push_back(std::move(task));
-        wake_.notify_one();
-        return true;
+        // Qt's icon state must not be used once the application object is being destroyed.
+        std::call_once(quitHooks_, [] {
+            if (auto* app = QCoreApplication::instance())
+                QObject::connect(app, &QCoreApplication::aboutToQuit, [] { shared().stop(); });
+            qAddPostRoutine([] { shared().stop(); });
+        });
+        return thread_.post(std::move(task));
     }
 
     // Ends the thread before the application object goes; later calls find no icon. A task
     // still busy after the grace period (a large picture being scaled) is left to finish
     // alone, so quitting never waits on it.
-    void stop() {
-        std::unique_lock lock(mutex_);
-        stopped_ = true;
-        tasks_.clear();
-        wake_.notify_one();
-        if (!thread_.joinable()) return;
-        const bool ended = ended_.wait_for(lock, kStopGrace, [this] { return !running_; });
-        lock.unlock();
-        if (ended)
-            thread_.join();
-        else
-            thread_.detach();
-    }
+    void stop() { thread_.stop(kStopGrace); }
 
     // Worker thread only.
     QImage lookUp(const QString& name, int size, const QStringList& dataDirs);
@@ -124,49 +112,15 @@ private:
 
     static constexpr std::chrono::milliseconds kStopGrace{500};
 
-    void start() {
-        running_ = true;
-        thread_ = std::thread([this] {
-            run();
-            std::lock_guard lock(mutex_);
-            running_ = false;
-            ended_.notify_all();
-        });
-        // Qt's icon state must not be used once the application object is being destroyed.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { shared().stop(); });
-        qAddPostRoutine([] { shared().stop(); });
-    }
-
-    void run() {
-        // Qt makes pixmaps on other threads only where the platform allows it; it refuses here
-        // otherwise, and the worker then finds no icons rather than risk it.
-        pixmapsAllowed_ = !QPixmap(1, 1).isNull();
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopped_ || !tasks_.empty(); });
-                if (stopped_) return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
     void configure(const QStringList& dataDirs, const QString& themeName);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable ended_;
-    std::deque<std::function<void()>> tasks_;
-    bool stopped_ = false;
-    bool running_ = false;
-    std::thread thread_;
+    WorkerThread thread_;
+    std::once_flag quitHooks_;
 
     // Worker thread only.
-    bool pixmapsAllowed_ = false;
+    // Qt makes pixmaps on other threads only where the platform allows it; it refuses here
+    // otherwise, and the worker then finds no icons rather than risk it.
+    std::optional<bool> pixmapsAllowed_;
     QStringList configuredDirs_;
     QString configuredTheme_;
     bool configured_ = false;
@@ -188,7 +142,8 @@ QImage IconWorker::lookUp(const QString& name, int size, const QStringList& data
     if (name.isEmpty() || size <= 0) return {};
     size = std::min(size, kLargestIconEdge); // no caller draws more; a bigger ask is a bad setting
     if (QFileInfo(name).isAbsolute()) return loadFile(name, size);
-    if (name.contains(QLatin1Char('/')) || !pixmapsAllowed_) return {};
+    if (!pixmapsAllowed_) pixmapsAllowed_ = !QPixmap(1, 1).isNull();
+    if (name.contains(QLatin1Char('/')) || !*pixmapsAllowed_) return {};
     QString themeName;
     {
         std::lock_guard lock(settings().mutex);

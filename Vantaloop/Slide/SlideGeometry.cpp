@@ -153,6 +153,11 @@ ScreenChangePlacement afterScreenChange(DockAreaType edge, const QRectF& showFra
     return placed;
 }
 
+QRect visibleStrip(const QRectF& frame, const QRectF& screen) {
+    const QRectF shown = frame.intersected(screen);
+    return shown.isEmpty() ? QRect() : shown.toAlignedRect();
+}
+
 bool spansScreenWidth(const QRectF& frame, const QRectF& s, double distance) {
     return frame.left() <= s.left() + distance && frame.right() >= s.right() - distance;
 }

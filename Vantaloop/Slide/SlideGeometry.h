@@ -4,6 +4,7 @@
 #include "Platform/WindowSystem.h"
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 #include <optional>
@@ -69,6 +70,10 @@ struct ScreenChangePlacement {
 ScreenChangePlacement afterScreenChange(DockAreaType edge, const QRectF& showFrame,
                                         const std::vector<ScreenRect>& screens, double distance,
                                         double margin);
+
+// The part of a parked window's frame left on its screen, in whole pixels: where the pad that
+// takes the presses on its strip lies. Empty when none of it shows.
+QRect visibleStrip(const QRectF& frame, const QRectF& screen);
 
 // Whether the frame spans the screen's width within `distance` on both sides (maximized).
 bool spansScreenWidth(const QRectF& frame, const QRectF& screen, double distance);

@@ -7,6 +7,7 @@
 #include "Input/InputEventManager.h"
 #include "Input/Windows/WindowActivator.h"
 #include "Input/Windows/WindowFind.h"
+#include "Platform/OverlayStacking.h"
 #include "Slide/Slide.h"
 #include "Slide/SlideGeometry.h"
 #include "Slide/SlideRecordFile.h"
@@ -58,6 +59,7 @@ void SlideMonitor::stop() {
 void SlideMonitor::restoreAll() {
     auto records = std::move(hiddenWindows_);
     hiddenWindows_.clear();
+    strips_.clear();
     for (const auto& record : records)
         show(record, false);
     waits_.clear();
@@ -178,6 +180,7 @@ void SlideMonitor::removeRecord(const std::shared_ptr<HiddenWindow>& record, boo
     const auto found = std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record);
     if (found == hiddenWindows_.end()) return;
     hiddenWindows_.erase(found);
+    strips_.erase(record.get());
     moveGeneration_.erase(record.get());
     hiding_.erase(record.get());
     if (hiddenWindows_.empty()) stopMouseListener();
@@ -203,10 +206,17 @@ void SlideMonitor::startMouseListener() {
     windowChanges_ = WindowSystem::shared()->observeChanges([self] {
         if (self) self->refreshWindowStates();
     });
+    // The pads over parked windows' strips follow their windows' moves and restacking.
+    screenChanges_ = OverlayStacking::shared()->observeScreenChanges([self](const ScreenChange& change) {
+        if (!self || change.content || self->isOwnPad(change.window)) return;
+        for (const auto& record : std::vector(self->hiddenWindows_))
+            if (self->isSlid(*record)) self->updateStrip(record);
+    });
 }
 
 void SlideMonitor::stopMouseListener() {
     windowChanges_.reset();
+    screenChanges_.reset();
     if (!mouseListener_) return;
     InputEventManager::shared().removeMouseListener(mouseListener_);
     mouseListener_.reset();

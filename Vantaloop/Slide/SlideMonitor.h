@@ -5,6 +5,7 @@
 #include "Input/InputClaim.h"
 #include "Input/InputListeners.h"
 #include "Input/Windows/HiddenWindow.h"
+#include "Platform/InputPad.h"
 
 #include <QObject>
 #include <QPointF>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +26,8 @@ namespace vl {
 // slid window when the feature stops or the app quits, and the placing of every slid window
 // within reach when the screens change.
 // A slid window is recorded, not moved: the first pointer move outside it slides it away.
+// While parked, its visible strip lies under an input pad of ours: a click there reveals it and
+// a drag pulls it out, and no press reaches the window's own strip (title-bar buttons, text).
 // Main thread only; no move lock is ever waited on.
 class SlideMonitor final : public QObject {
     Q_OBJECT
@@ -95,6 +99,32 @@ private:
     void refreshWindowStates();
     void removeRecord(const std::shared_ptr<HiddenWindow>& record, bool undock);
     void restoreAll();
+
+    // The pad over a parked window's strip (SlideStrip.cpp).
+    struct Strip {
+        std::unique_ptr<InputPad> pad;
+        // A left press on the pad under way: where it went down and the window's frame then;
+        // `held` once the pointer went far enough for a drag, `target` the frame last asked for.
+        // A drag lasts past the release until the window got there.
+        struct Press {
+            QPointF at;
+            QRectF frame;
+            std::optional<HeldFrame> held;
+            QRectF target;
+            bool released = false;
+        };
+        std::optional<Press> press;
+    };
+    // Gives the window a pad over its strip while it is parked and on screen, else none; from
+    // a fresh read of the window or from one just made.
+    void updateStrip(const std::shared_ptr<HiddenWindow>& record);
+    void updateStrip(const std::shared_ptr<HiddenWindow>& record, const std::optional<WindowInfo>& info);
+    bool isParked(const HiddenWindow& record, const std::optional<WindowInfo>& info) const;
+    void handleStripEvent(const std::shared_ptr<HiddenWindow>& record, const PadEvent& event);
+    void settleDrop(const std::shared_ptr<HiddenWindow>& record);
+    bool isStripPressed(const HiddenWindow& record) const;
+    bool isOwnPad(WindowNumber window) const;
+    bool isSlid(const HiddenWindow& record) const;
     void showToast(const QString& key, double seconds, const QString& suffix = {});
     void writeRecord() const;
     QRectF screenFrameOf(const HiddenWindow& record) const;
@@ -119,6 +149,9 @@ private:
     std::vector<ScreenRect> lastScreens_;
     bool screenChangeQueued_ = false;
     Observation windowChanges_;
+    // Every move and restack on screen, heard while windows are slid: the pads follow.
+    Observation screenChanges_;
+    std::unordered_map<const HiddenWindow*, Strip> strips_;
     // Moves per record: a wait only judges the move that started it.
     std::unordered_map<const HiddenWindow*, int> moveGeneration_;
     std::map<int, std::unique_ptr<Wait>> waits_;

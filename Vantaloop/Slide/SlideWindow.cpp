@@ -57,6 +57,7 @@ void SlideMonitor::hide(const std::shared_ptr<HiddenWindow>& record) {
 void SlideMonitor::show(const std::shared_ptr<HiddenWindow>& record, bool activate) {
     if (!answers(*record)) return;
     if (!activate) {
+        strips_.erase(record.get());
         WindowSystem::shared()->setFrame(record->windowData.wid, record->showBounds);
         return;
     }
@@ -65,7 +66,9 @@ void SlideMonitor::show(const std::shared_ptr<HiddenWindow>& record, bool activa
     SwiftManager::shared().bringToFront(record->windowData, *record->windowData.element, [self, weak] {
         const auto locked = weak.lock();
         if (!self || !locked) return;
-        if (self->guardedMove(locked, locked->showBounds)) self->waitUntil(locked, false);
+        if (!self->guardedMove(locked, locked->showBounds)) return;
+        self->strips_.erase(locked.get()); // out from its edge: nothing of it is a strip now
+        self->waitUntil(locked, false);
     });
 }
 
@@ -121,6 +124,7 @@ void SlideMonitor::waitUntil(const std::shared_ptr<HiddenWindow>& record, bool h
             return false;
         }();
         if (hidden && (done || last)) hiding_.erase(key);
+        if (hidden && done && locked && isSlid(*locked)) updateStrip(locked); // parked: its pad
         return done;
     });
 }
@@ -131,8 +135,10 @@ void SlideMonitor::measureBottomHideFrame(const std::shared_ptr<HiddenWindow>& r
     const HiddenWindow* key = record.get();
     hiding_.insert(key);
     startWait(measureTries, measureInterval, [this, weak, key, generation](bool last) {
-        const bool done = measureStep(weak.lock(), generation, last);
+        const auto locked = weak.lock();
+        const bool done = measureStep(locked, generation, last);
         if (done || last) hiding_.erase(key);
+        if (done && locked && isSlid(*locked)) updateStrip(locked);
         return done;
     });
 }
@@ -186,11 +192,14 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
     const double d = Slide::distance();
     for (const auto& record : std::vector(hiddenWindows_)) {
         if (std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record) == hiddenWindows_.end())
-            continue; // dropped earlier in this move
+            continue;                          // dropped earlier in this move
+        if (isStripPressed(*record)) continue; // held by its strip: the press decides
         // Read on every move, hidden or not: the desktop announces neither frame changes nor a
         // window minimized behind others, so a hidden window that the user drags out by its
         // strip, or minimizes, is only seen here.
         const auto info = WindowSystem::shared()->window(record->windowData.wid);
+        // The pad is kept in step here as well as on screen changes, whichever is heard first.
+        if (isParked(*record, info) != (strips_.count(record.get()) > 0)) updateStrip(record, info);
         if (info && info->minimized) continue;
         const QRectF screen = screenFrameOf(*record);
         std::optional<QRectF> onScreen;

@@ -1,5 +1,7 @@
 #include "Store/Sqlite.h"
 
+#include "Base/FileNameBytes.h"
+
 #include <sqlite3.h>
 
 namespace vl::sql {
@@ -52,8 +54,9 @@ Statement& Statement::bind(int index, double value) {
 
 Statement& Statement::bind(int index, const QString& text) {
     if (stmt_) {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        // A file name's bytes that are not UTF-8 are stored as they are, and read back so.
+        const QByteArray bytes = filenames::toBytes(text);
+        sqlite3_bind_text(stmt_, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
     return *this;
 }
@@ -117,7 +120,7 @@ double Statement::real(int column) const {
 std::optional<QString> Statement::text(int column) const {
     if (isNull(column)) return std::nullopt;
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return QString::fromUtf8(bytes, sqlite3_column_bytes(stmt_, column));
+    return filenames::fromBytes(QByteArray(bytes, sqlite3_column_bytes(stmt_, column)));
 }
 
 std::optional<QByteArray> Statement::blob(int column) const {

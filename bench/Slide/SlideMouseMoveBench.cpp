@@ -1,11 +1,12 @@
-// Cost of one pointer move with 10 windows slid to their edges, and how many reads of the
-// window system each move makes: one per slid window, no more (the desktop announces neither
-// a window dragged out by its strip nor one minimized behind others, so each move reads each
-// slid window once). On the simulated desktop: the X round trips of those reads are left out.
+// Cost of one pointer move with 10 windows parked at their edges (each with its pad), and how many reads of
+// the window system each move makes: one per slid window, no more (the desktop announces neither a window
+// dragged out by its strip nor one minimized behind others, so each move reads each slid window once). On the
+// simulated desktop: the X round trips of those reads are left out.
 #include "Base/Clock.h"
 #include "Base/SettingsStore.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimOverlayStacking.h"
 #include "Slide/SlideMonitor.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,10 @@ void BM_SlidePointerMoveTenHiddenWindows(benchmark::State& state) {
     auto desktop = std::make_shared<sim::SimDesktop>();
     auto windows = std::make_shared<CountingWindows>(desktop);
     auto clock = std::make_shared<ManualClock>();
+    // The parked windows get their pads, as on a desktop that can make them.
+    auto stacking = std::make_shared<sim::SimOverlayStacking>(*desktop);
     WindowSystem::setShared(windows);
+    OverlayStacking::setShared(stacking);
     Clock::setShared(clock);
     desktop->addScreen({0, 0, 1920, 1080}, {0, 0, 1920, 1050});
     desktop->addApp({100, "org.example.Editor", "Editor", "/usr/bin/editor", RunningApp::Policy::Regular});
@@ -94,6 +98,7 @@ void BM_SlidePointerMoveTenHiddenWindows(benchmark::State& state) {
         for (const auto& record : monitor.hiddenWindows())
             hidden += desktop->find(record->windowData.wid)->frame == record->hideBounds;
         if (hidden != 10) state.SkipWithError("the windows did not all reach their edges");
+        if (stacking->pads().size() != 10) state.SkipWithError("the parked windows have no pads");
         windows->reads = 0;
         double x = 700;
         for (auto _ : state) {
@@ -104,6 +109,7 @@ void BM_SlidePointerMoveTenHiddenWindows(benchmark::State& state) {
                                                           benchmark::Counter::kDefaults);
         monitor.stop();
     }
+    OverlayStacking::setShared(nullptr);
     WindowSystem::setShared(nullptr);
     Clock::setShared(nullptr);
     SettingsStore::useFile({});

@@ -1,3 +1,4 @@
+#include "Base/FileNameBytes.h"
 #include "Platform/AppServices.h"
 #include "support/Wait.h"
 
@@ -48,6 +49,17 @@ TEST(ProcessLauncher, StartsTheProgramDetachedWithItsArgumentsAsGiven) {
     EXPECT_EQ(QString::fromUtf8(ids[2]), "/dev/null");
     EXPECT_TRUE(test::waitUntil([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); }, 10000))
         << "the ended program was not reaped";
+}
+
+// An argument holding a file name that is not UTF-8 reaches the program as the name's bytes.
+TEST(ProcessLauncher, AFileNameArrivesAsItsBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray name = QFile::encodeName(dir.path()) + "/caf\xe9 50%41.txt";
+    ASSERT_TRUE(ProcessLauncher::shared().startDetached(
+        "sh", {"-c", "echo made > \"$1\"", "sh", filenames::fromBytes(name)}));
+    EXPECT_TRUE(test::waitUntil([&] { return ::access(name.constData(), F_OK) == 0; }, 10000));
+    ::unlink(name.constData()); // the temporary folder's clean-up cannot spell the name
 }
 
 // A start that cannot run the program says so; a script without a #! line runs under sh.

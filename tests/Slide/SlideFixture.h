@@ -4,6 +4,7 @@
 #include "Base/SettingsStore.h"
 #include "Input/InputEventManager.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimOverlayStacking.h"
 #include "Slide/SlideMonitor.h"
 
 #include <QCoreApplication>
@@ -15,14 +16,17 @@
 #include <memory>
 
 // A simulated 1920x1080 desktop (a 30-point panel at the bottom) with a manual clock, its own
-// settings file and a fresh slide monitor whose messages are collected instead of shown.
+// settings file and a fresh slide monitor whose messages are collected instead of shown; input
+// pads are made on the simulated stacking.
 class SlideFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         vl::SettingsStore::useFile(dir.filePath("defaults.json"));
         desktop = std::make_shared<vl::sim::SimDesktop>();
         clock = std::make_shared<vl::ManualClock>();
+        stacking = std::make_shared<vl::sim::SimOverlayStacking>(*desktop);
         vl::WindowSystem::setShared(desktop);
+        vl::OverlayStacking::setShared(stacking);
         vl::Clock::setShared(clock);
         clock->advance(1.0);
         desktop->addScreen({0, 0, 1920, 1080}, {0, 0, 1920, 1050});
@@ -37,6 +41,7 @@ protected:
         monitor.reset();
         drain();
         vl::InputEventManager::shared().removeAllListeners();
+        vl::OverlayStacking::setShared(nullptr);
         vl::WindowSystem::setShared(nullptr);
         vl::Clock::setShared(nullptr);
         vl::SettingsStore::useFile({});
@@ -87,6 +92,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<vl::sim::SimDesktop> desktop;
+    std::shared_ptr<vl::sim::SimOverlayStacking> stacking; // our input pads
     std::shared_ptr<vl::ManualClock> clock;
     std::unique_ptr<vl::SlideMonitor> monitor;
     QStringList toasts;

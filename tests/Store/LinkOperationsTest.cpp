@@ -1,6 +1,7 @@
 // Link rows: placing, inserting (in place for known paths), web-link edits, settings, deletion.
 #include "StoreTestSupport.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/NotificationCenter.h"
 
 #include <gtest/gtest.h>
@@ -364,4 +365,33 @@ TEST(StoreLinks, AHungTargetLookHoldsUpNoWriteAndIsBounded) {
         volume->answering = true;
     }
     volume->answers.notify_all();
+}
+
+// A file name goes into the store as the bytes the file system spells it with and comes back
+// the same, also when it is not UTF-8; a UTF-8 name is stored as the UTF-8 text it always was.
+TEST(StoreLinks, FileNamesAreStoredAsTheirBytesAndReadBackAlike) {
+    const QByteArray names[] = {"/files/caf\xc3\xa9.txt", "/files/caf\xe9.txt", "/files/\x80 50%41.txt"};
+    StoreFixture fixture;
+    {
+        auto& store = fixture.open();
+        int order = 0;
+        for (const QByteArray& name : names)
+            store.insertFileLink(filenames::fromBytes(name), 1, order++);
+        settle(store);
+        fixture.close();
+    }
+    QStringList hex;
+    for (const QByteArray& name : names)
+        hex << QString::fromLatin1(name.toHex().toUpper());
+    EXPECT_EQ(fixture.raw().column("SELECT hex(path) FROM links ORDER BY order_index"), hex);
+
+    auto& store = fixture.open();
+    store.loadLinks();
+    settle(store);
+    for (const QByteArray& name : names) {
+        const auto link = linkByPath(store, filenames::fromBytes(name));
+        ASSERT_TRUE(link.has_value()) << name.toHex().constData();
+        EXPECT_EQ(filenames::toBytes(link->path), name);
+        EXPECT_EQ(link->linkType, LinkType::file);
+    }
 }

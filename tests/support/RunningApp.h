@@ -145,6 +145,10 @@ public:
     }
 
     bool running() const { return process_.state() == QProcess::Running; }
+    qint64 processId() const { return process_.processId(); }
+    // Once it ended: whether a signal ended it, and the code it returned otherwise.
+    bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
+    int exitCode() const { return process_.exitCode(); }
 
     // Leaves a variable out of the app's environment; before start().
     void removeEnvironment(const QString& name) { removedEnvironment_ << name; }

@@ -1,6 +1,7 @@
 // The launcher model: construction, reset, mode, loading the links and the apps list, icons.
 #include "Launcher/Data/DataManager.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/AppsListMerge.h"
 #include "Launcher/Data/CappedImage.h"
@@ -11,7 +12,6 @@
 #include "Store/DatabaseManager.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <atomic>
@@ -28,9 +28,8 @@ constexpr qsizetype kTargetLookBatch = 64;
 // A target is gone only when the folder holding it is still there: a path on a volume
 // that is not mounted now keeps its link.
 bool targetIsMissing(const QString& path) {
-    const QFileInfo info(path);
-    if (info.exists()) return false;
-    return QFileInfo(info.absolutePath()).isDir();
+    if (filenames::status(path).exists) return false;
+    return filenames::status(filenames::parentOf(path)).isDir;
 }
 
 // Drawn from one counter for every model, so a value never stands for another model's texts.
@@ -293,7 +292,7 @@ void DataManager::loadData(std::function<void()> completion) {
         }
         for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) {
             if (working.contains(it.key()) || it->linkType != LinkType::application ||
-                !QFileInfo::exists(it.key()))
+                !filenames::status(it.key()).exists)
                 continue;
             LinkData record = appsListRecord(it.key());
             record.name = launch_.displayName(it.key());

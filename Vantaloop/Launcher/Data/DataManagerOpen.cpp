@@ -1,12 +1,13 @@
 // The launcher model: opening links, attribute updates, the newly-added mark, folder pictures.
 #include "Launcher/Data/DataManager.h"
 
+#include "Base/Debug.h"
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Store/DatabaseManager.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace vl {
@@ -18,15 +19,15 @@ constexpr double kNewlyAddedSeconds = 0.2;
 // Whether a failed open means the target is gone (or changed kind). A path whose folder is
 // gone too (an unmounted volume) is not called missing.
 bool targetGone(const LinkData& record) {
-    const QFileInfo info(record.path);
-    const bool parentThere = QFileInfo(info.absolutePath()).isDir();
+    const filenames::Status info = filenames::status(record.path);
+    const bool parentThere = filenames::status(filenames::parentOf(record.path)).isDir;
     switch (record.linkType) {
     case LinkType::application:
-        return !info.exists() && parentThere;
+        return !info.exists && parentThere;
     case LinkType::folder:
-        return info.exists() ? !info.isDir() : parentThere;
+        return info.exists ? !info.isDir : parentThere;
     case LinkType::file:
-        return info.exists() ? info.isDir() : parentThere;
+        return info.exists ? info.isDir : parentThere;
     case LinkType::web:
         break;
     }
@@ -86,9 +87,11 @@ void DataManager::openLink(const QString& path, std::function<void(bool)> comple
 }
 
 void DataManager::openFailed(const LinkData& record, bool gone, const QString& reason) {
+    Debug::log(QStringLiteral("Could not open %1: %2")
+                   .arg(filenames::shown(record.path), gone ? QStringLiteral("it is gone") : reason));
     if (gone) {
         removeMissingLink(record.path);
-        notify(localized("launcher.open.removed").arg(record.displayName(), record.path));
+        notify(localized("launcher.open.removed").arg(record.displayName(), filenames::shown(record.path)));
     } else {
         notify(localized("launcher.open.failed").arg(record.displayName(), reason));
     }

@@ -1,8 +1,10 @@
 #include "Launcher/Data/IconImages.h"
 
+#include "Base/FileNameBytes.h"
 #include "Services/ScaledDecode.h"
 #include "Services/ThemeIcons.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -10,6 +12,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <memory>
 
 namespace vl::iconimages {
 
@@ -42,7 +45,14 @@ QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
 } // namespace
 
 QImage loadScaled(const QString& path, double size) {
-    QImageReader reader(path);
+    QImageReader reader;
+    // Qt's file classes cannot reach a name that is not UTF-8: that file is opened by its bytes.
+    const std::unique_ptr<QFile> rawNamed =
+        filenames::keepsRawBytes(path) ? filenames::openForReading(path) : nullptr;
+    if (rawNamed)
+        reader.setDevice(rawNamed.get());
+    else
+        reader.setFileName(path);
     reader.setAllocationLimit(kAllocationLimitMB);
     reader.setAutoTransform(true);
     const QSize original = reader.size();
@@ -66,12 +76,18 @@ QImage themeIcon(const QString& nameOrPath, double size, const QStringList& data
 }
 
 QImage mimeIcon(const QString& path, double size, const QStringList& dataDirs) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    if (filenames::status(path).isDir) {
         const QImage folder = themeIcon(QStringLiteral("folder"), size, dataDirs);
         return folder.isNull() ? paintedIcon(size, QColor(0x4A, 0x90, 0xD9), true) : folder;
     }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    QMimeType type;
+    if (!filenames::keepsRawBytes(path)) {
+        type = QMimeDatabase().mimeTypeForFile(QFileInfo(path));
+    } else {
+        const std::unique_ptr<QFile> file = filenames::openForReading(path);
+        type = file ? QMimeDatabase().mimeTypeForFileNameAndData(filenames::shown(path), file.get())
+                    : QMimeDatabase().mimeTypeForFile(filenames::shown(path), QMimeDatabase::MatchExtension);
+    }
     for (const QString& name : {type.iconName(), type.genericIconName(), QStringLiteral("text-x-generic")}) {
         const QImage image = themeIcon(name, size, dataDirs);
         if (!image.isNull()) return image;

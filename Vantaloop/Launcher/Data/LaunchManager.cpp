@@ -1,5 +1,6 @@
 #include "Launcher/Data/LaunchManager.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/BlockingWork.h"
@@ -105,7 +106,7 @@ QImage LaunchManager::workspaceIcon(const QString& path) const {
 
 QImage LaunchManager::thumbnail(const QString& path) const {
     blockingwork::note();
-    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    const QByteArray uri = filenames::fileUrl(QFileInfo(path).absoluteFilePath());
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     for (const char* size : {"x-large", "large", "normal"}) {
@@ -122,10 +123,10 @@ QImage LaunchManager::iconForFile(const QString& path, LinkType type) const {
     // Never destroyed: workers may still read it while the process exits.
     static auto& mutex = *new std::mutex;
     static auto& cache = *new QHash<QString, QImage>;
-    const QFileInfo info(path);
+    const auto modified = filenames::status(path).modified;
     const QString key = QString::number(rawValue(type)) + QLatin1Char('|') +
                         QString::number(readLinkIconSize()) + QLatin1Char('|') +
-                        QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') +
+                        QString::number(modified ? modified->toMSecsSinceEpoch() : 0) + QLatin1Char('|') +
                         QString::number(readLinkThumbnails()) + QLatin1Char('|') + path;
     {
         std::lock_guard lock(mutex);

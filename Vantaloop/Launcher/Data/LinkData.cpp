@@ -1,5 +1,7 @@
 #include "Launcher/Data/LinkData.h"
 
+#include "Base/FileNameBytes.h"
+
 #include <QFileInfo>
 
 namespace vl {
@@ -24,7 +26,7 @@ QString nameFromPath(const QString& path, LinkType type) {
     case LinkType::web:
         return path;
     case LinkType::file: {
-        const QString fileName = QFileInfo(path).fileName();
+        const QString fileName = filenames::shown(QFileInfo(path).fileName());
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
         return dot > 0 ? fileName.left(dot) : fileName;
     }
@@ -35,7 +37,8 @@ QString nameFromPath(const QString& path, LinkType type) {
     QString trimmed = path;
     while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
         trimmed.chop(1);
-    return QFileInfo(trimmed).fileName().isEmpty() ? trimmed : QFileInfo(trimmed).fileName();
+    const QString fileName = QFileInfo(trimmed).fileName();
+    return filenames::shown(fileName.isEmpty() ? trimmed : fileName);
 }
 
 } // namespace vl

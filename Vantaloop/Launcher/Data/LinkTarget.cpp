@@ -1,17 +1,15 @@
 #include "Launcher/Data/LinkTarget.h"
 
+#include "Base/FileNameBytes.h"
 #include "Launcher/Data/BlockingWork.h"
-
-#include <QFileInfo>
 
 namespace vl::linktarget {
 
 Facts look(const QString& path) {
     blockingwork::note();
-    const QFileInfo info(path);
-    if (!info.exists()) return {};
-    const QDateTime modified = info.lastModified();
-    return {true, modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt};
+    const filenames::Status status = filenames::status(path);
+    if (!status.exists) return {};
+    return {true, status.modified};
 }
 
 } // namespace vl::linktarget

@@ -1,5 +1,6 @@
 #include "Launcher/Panels/FileFolderDialog.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Components/ThemeIconGuard.h"
@@ -8,12 +9,12 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vl {
@@ -36,9 +37,10 @@ void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
     // Not the working folder the app was started from.
     chooser->setDirectory(QDir::homePath());
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(chooser, &QFileDialog::fileSelected, chooser, [done, answered](const QString& path) {
+    // By its URL, which keeps the bytes of a name that is not UTF-8 where the chooser has them.
+    QObject::connect(chooser, &QFileDialog::urlSelected, chooser, [done, answered](const QUrl& url) {
         *answered = true;
-        done({path, std::nullopt});
+        done({filenames::fromFileUrl(url).value_or(QString()), std::nullopt});
     });
     QObject::connect(chooser, &QDialog::finished, chooser, [done, answered](int) {
         if (!*answered) done({std::nullopt, std::nullopt});
@@ -85,10 +87,10 @@ FileFolderDialog::FileFolderDialog(FileFolderDialogMode mode, std::function<void
 
 std::optional<QString> FileFolderDialog::checkPath(FileFolderDialogMode mode, const QString& path) {
     blockingwork::note();
-    const QFileInfo info(path);
-    if (!info.exists()) return QStringLiteral("launcher.error.path_not_exists");
-    if (isFolder(mode) && !info.isDir()) return QStringLiteral("launcher.error.path_not_folder");
-    if (!isFolder(mode) && info.isDir()) return QStringLiteral("launcher.error.path_not_file");
+    const filenames::Status info = filenames::status(path);
+    if (!info.exists) return QStringLiteral("launcher.error.path_not_exists");
+    if (isFolder(mode) && !info.isDir) return QStringLiteral("launcher.error.path_not_folder");
+    if (!isFolder(mode) && info.isDir) return QStringLiteral("launcher.error.path_not_file");
     return std::nullopt;
 }
 
@@ -112,7 +114,7 @@ void FileFolderDialog::pickFinished(const PickResult& result) {
         editingprompts::showError(localized(key).arg(*result.error));
     } else if (result.path && !result.path->isEmpty()) {
         selectedPath_ = *result.path;
-        pathField_->setText(selectedPath_);
+        pathField_->setText(filenames::shown(selectedPath_));
     }
     refresh();
 }

@@ -1,5 +1,7 @@
 #include "Launcher/Panels/LauncherDragPayload.h"
 
+#include "Base/FileNameBytes.h"
+
 #include <QMimeData>
 #include <QUrl>
 #include <QUuid>
@@ -70,7 +72,7 @@ std::optional<qint64> parseSubPanelPayload(const QString& text) {
 
 QMimeData* makeMimeData(const QString& text) {
     auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kMimeType), text.toUtf8());
+    data->setData(QString::fromLatin1(kMimeType), filenames::toBytes(text));
     data->setData(QString::fromLatin1(kOriginMimeType), originToken());
     return data;
 }
@@ -80,7 +82,7 @@ std::optional<QString> ownPayload(const QMimeData* data) {
     const QString type = QString::fromLatin1(kMimeType);
     if (!data->hasFormat(type) || data->data(QString::fromLatin1(kOriginMimeType)) != originToken())
         return std::nullopt;
-    return QString::fromUtf8(data->data(type));
+    return filenames::fromBytes(data->data(type));
 }
 
 bool isOwnSource(const QObject* source) {
@@ -102,8 +104,8 @@ QStringList offeredLocalPaths(const QMimeData* data) {
     for (const QUrl& url : data->urls()) {
         // Only file: URLs; an http address whose path happens to exist here is not a file.
         if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty()) paths.append(path);
+        const auto path = filenames::fromFileUrl(url);
+        if (path && !path->isEmpty()) paths.append(*path);
     }
     return paths;
 }

@@ -1,11 +1,10 @@
 #include "Launcher/Panels/LauncherDropTargets.h"
 
+#include "Base/FileNameBytes.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Store/DatabaseManager.h"
-
-#include <QFileInfo>
 
 namespace vl::droptargets {
 
@@ -48,10 +47,10 @@ QList<DroppedPath> lookAtDroppedPaths(const QStringList& offered) {
     QList<DroppedPath> found;
     for (const QString& path : offered) {
         blockingwork::note();
-        const QFileInfo info(path);
-        if (!info.exists()) continue;
+        const filenames::Status info = filenames::status(path);
+        if (!info.exists) continue;
         LinkType kind = LinkType::file;
-        if (info.isDir())
+        if (info.isDir)
             kind = LinkType::folder;
         else if (path.endsWith(QStringLiteral(".desktop"), Qt::CaseInsensitive))
             kind = LinkType::application;

@@ -30,6 +30,10 @@ void SimDesktop::setScreenFrame(std::size_t index, const QRectF& frame, const QR
     screens_[index].visibleFrame = visibleFrame;
 }
 
+void SimDesktop::setScreenScale(std::size_t index, double scale) {
+    if (index < screens_.size()) screens_[index].scale = scale;
+}
+
 void SimDesktop::removeScreen(std::size_t index) {
     if (index >= screens_.size()) return;
     const bool wasPrimary = screens_[index].isPrimary;

@@ -29,6 +29,8 @@ public:
     void setPrimaryScreen(std::size_t index);
     // The user changes a screen's resolution or place, or unplugs it.
     void setScreenFrame(std::size_t index, const QRectF& frame, const QRectF& visibleFrame);
+    // Window-system pixels per point of our own windows on that screen (2 on a 2x desktop).
+    void setScreenScale(std::size_t index, double scale);
     void removeScreen(std::size_t index);
     void addApp(SimApp app);
     // The application quits: its windows go with it.

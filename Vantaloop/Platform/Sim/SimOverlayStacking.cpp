@@ -11,6 +11,45 @@
 
 namespace vl::sim {
 
+class SimInputPad final : public InputPad {
+public:
+    SimInputPad(SimOverlayStacking& stacking, WindowNumber number)
+        : stacking_(&stacking), pads_(stacking.pads_), number_(number) {}
+    ~SimInputPad() override {
+        const auto pads = pads_.lock();
+        if (!pads) return;
+        if (const auto found = find(*pads); found != pads->stack.end()) pads->stack.erase(found);
+        if (pads->grabbed == number_) pads->grabbed = 0;
+    }
+    WindowNumber number() const override { return number_; }
+    void setArea(const QRect& area) override {
+        const auto pads = pads_.lock();
+        if (!pads || area.isEmpty()) return;
+        if (const auto found = find(*pads); found != pads->stack.end()) found->area = area;
+    }
+    bool placeAbove(WindowNumber target) override {
+        const auto pads = pads_.lock();
+        if (!pads) return false;
+        stacking_->log_.append(QStringLiteral("above %1 %2").arg(number_).arg(target));
+        const auto found = find(*pads);
+        if (found == pads->stack.end() || !stacking_->desktop_.find(target)) return false;
+        auto pad = *found;
+        pad.above = target;
+        pads->stack.erase(found);
+        pads->stack.push_back(pad);
+        return true;
+    }
+
+private:
+    std::vector<SimOverlayStacking::Pad>::iterator find(SimOverlayStacking::Pads& pads) const {
+        return std::find_if(pads.stack.begin(), pads.stack.end(),
+                            [this](const auto& pad) { return pad.number == number_; });
+    }
+    SimOverlayStacking* stacking_; // alive while pads_ is
+    std::weak_ptr<SimOverlayStacking::Pads> pads_;
+    WindowNumber number_;
+};
+
 namespace {
 ScreenPixels uniformPixels(QSize size, std::uint32_t colour) {
     if (size.isEmpty()) return {};
@@ -19,6 +58,11 @@ ScreenPixels uniformPixels(QSize size, std::uint32_t colour) {
     for (qsizetype i = 0; i < pixels.data.size() / 4; ++i)
         words[i] = colour;
     return pixels;
+}
+
+// As the server picks the window under a pixel: right and bottom borders are outside.
+bool holds(const QRectF& r, const QPointF& p) {
+    return p.x() >= r.left() && p.x() < r.right() && p.y() >= r.top() && p.y() < r.bottom();
 }
 } // namespace
 
@@ -171,6 +215,56 @@ std::function<ScreenPixels()> SimOverlayStacking::snapshotScreen(const QRect& ar
         reads->note(true);
         return uniformPixels(size, colour);
     };
+}
+
+std::unique_ptr<InputPad> SimOverlayStacking::createInputPad(const QRect& area,
+                                                             std::function<void(const PadEvent&)> handler) {
+    if (area.isEmpty() || !handler) return nullptr;
+    const WindowNumber number = pads_->next++;
+    pads_->stack.push_back(
+        {number, area, 0, std::make_shared<std::function<void(const PadEvent&)>>(std::move(handler))});
+    return std::make_unique<SimInputPad>(*this, number);
+}
+
+bool SimOverlayStacking::deliver(WindowNumber number, const PadEvent& event) {
+    for (const auto& pad : pads_->stack)
+        if (pad.number == number) {
+            const auto handler = pad.handler; // the handler may end the pad
+            (*handler)(event);
+            return true;
+        }
+    return false;
+}
+
+bool SimOverlayStacking::pressPointer(const QPointF& at, int button) {
+    desktop_.setPointer(at);
+    const auto list = desktop_.windowList(WindowSystem::ListScope::OnScreen);
+    // A window in front of the pad's own window covers the pad.
+    const auto covered = [&](const Pad& pad) {
+        if (pad.above == 0 || !list) return false;
+        for (const auto& w : *list) {
+            if (w.number == pad.above) return false;
+            if (holds(w.bounds, at)) return true;
+        }
+        return false;
+    };
+    for (auto pad = pads_->stack.rbegin(); pad != pads_->stack.rend(); ++pad) {
+        if (!holds(QRectF(pad->area), at) || covered(*pad)) continue;
+        pads_->grabbed = pad->number;
+        return deliver(pad->number, {PadEvent::Kind::press, at, button});
+    }
+    return false;
+}
+
+bool SimOverlayStacking::movePointer(const QPointF& at) {
+    desktop_.setPointer(at);
+    return pads_->grabbed != 0 && deliver(pads_->grabbed, {PadEvent::Kind::move, at, 0});
+}
+
+bool SimOverlayStacking::releasePointer(const QPointF& at, int button) {
+    desktop_.setPointer(at);
+    const WindowNumber grabbed = std::exchange(pads_->grabbed, 0);
+    return grabbed != 0 && deliver(grabbed, {PadEvent::Kind::release, at, button});
 }
 
 WindowNumber SimOverlayStacking::below(WindowNumber own) const {

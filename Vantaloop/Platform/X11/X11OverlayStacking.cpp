@@ -1,5 +1,6 @@
 #include "Platform/X11/X11OverlayStacking.h"
 
+#include "Platform/X11/X11InputPad.h"
 #include "Platform/X11/X11ScreenChanges.h"
 #include "Platform/X11/XConnection.h"
 
@@ -68,15 +69,13 @@ X11OverlayStacking::X11OverlayStacking(std::unique_ptr<XConnection> requests,
 X11OverlayStacking::~X11OverlayStacking() = default;
 
 WindowNumber X11OverlayStacking::topLevelOf(WindowNumber window) {
-    xcb_connection_t* c = requests_->get();
-    const xcb_window_t root = requests_->root();
-    for (int depth = 0; depth < 16 && window != 0; ++depth) {
-        XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-        if (!tree) return 0;
-        if (tree->parent == root || tree->parent == 0) return window;
-        window = tree->parent;
-    }
-    return 0;
+    return requests_->topLevelOf(window);
+}
+
+std::unique_ptr<InputPad> X11OverlayStacking::createInputPad(const QRect& area,
+                                                             std::function<void(const PadEvent&)> handler) {
+    if (area.isEmpty() || !handler) return nullptr;
+    return std::make_unique<X11InputPad>(events_, requests_, area, std::move(handler));
 }
 
 bool X11OverlayStacking::placeBelow(WindowNumber own, WindowNumber target) {

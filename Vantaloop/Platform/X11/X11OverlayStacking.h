@@ -38,6 +38,8 @@ public:
 
     // The child of the root that holds the window (the window itself when unframed); 0 when gone.
     WindowNumber topLevelOf(WindowNumber window) override;
+    std::unique_ptr<InputPad> createInputPad(const QRect& area,
+                                             std::function<void(const PadEvent&)> handler) override;
 
 private:
     X11OverlayStacking(std::unique_ptr<XConnection> requests, std::unique_ptr<XConnection> events);
@@ -48,7 +50,7 @@ private:
         std::function<void()> handler;
     };
     std::shared_ptr<XConnection> requests_; // shared with snapshots still to be read
-    std::unique_ptr<XConnection> events_;
+    std::shared_ptr<XConnection> events_;   // shared with the input pads, which read their events there
     std::shared_ptr<std::map<int, Watch>> watches_;
     int nextWatch_ = 1;
     // Made with the first screen-change observer.

@@ -43,6 +43,17 @@ XConnection::~XConnection() {
     xcb_disconnect(connection_);
 }
 
+xcb_window_t XConnection::topLevelOf(xcb_window_t window) {
+    for (int depth = 0; depth < 16 && window != 0; ++depth) {
+        XcbPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        if (!tree) return 0;
+        if (tree->parent == root() || tree->parent == 0) return window;
+        window = tree->parent;
+    }
+    return 0;
+}
+
 xcb_atom_t XConnection::atom(const char* name) {
     {
         std::lock_guard lock(atomMutex_);

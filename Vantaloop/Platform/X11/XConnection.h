@@ -40,6 +40,10 @@ public:
     xcb_screen_t* screen() const { return screen_; }
     xcb_window_t root() const { return screen_->root; }
 
+    // The child of the root that holds the window (its frame when the window manager framed it,
+    // the window itself when not); 0 when it is gone.
+    xcb_window_t topLevelOf(xcb_window_t window);
+
     // Interned once per connection; 0 when the server refuses.
     xcb_atom_t atom(const char* name);
     // Interns many atoms with one round trip.

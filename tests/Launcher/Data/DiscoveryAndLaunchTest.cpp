@@ -1,13 +1,20 @@
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Launcher/Data/CappedImage.h"
+#include "Launcher/Panels/LauncherDragPayload.h"
+#include "Launcher/Panels/LauncherDropTargets.h"
 #include "LauncherDataFixture.h"
 #include "Platform/BusActivation.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QMimeData>
 
 #include <optional>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -16,7 +23,20 @@ using namespace vl::test;
 
 namespace {
 
-class DiscoveryAndLaunch : public LauncherDataFixture {};
+class DiscoveryAndLaunch : public LauncherDataFixture {
+protected:
+    // Opens the link and waits for its answer and what follows from it; none when none came.
+    std::optional<bool> openAndSettle(const QString& path) {
+        std::optional<bool> answer;
+        model->openLink(path, [&](bool success) { answer = success; });
+        const bool answered = waitUntil([&] {
+            settleAll();
+            return answer.has_value();
+        });
+        settleAll();
+        return answered ? answer : std::nullopt;
+    }
+};
 
 } // namespace
 
@@ -317,13 +337,8 @@ TEST_F(DiscoveryAndLaunch, ALinkThatDoesNotOpenSaysWhatHappened) {
         startSucceeds = c.starts;
         notices.clear();
 
-        std::optional<bool> answer;
-        model->openLink(path, [&](bool success) { answer = success; });
-        ASSERT_TRUE(waitUntil([&] {
-            settleAll();
-            return answer.has_value();
-        }));
-        settleAll();
+        const std::optional<bool> answer = openAndSettle(path);
+        ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(*answer, QString(c.notice).isEmpty());
         EXPECT_EQ(model->link(path).has_value(), c.kept);
         if (QString(c.notice).isEmpty()) {
@@ -340,5 +355,94 @@ TEST_F(DiscoveryAndLaunch, ALinkThatDoesNotOpenSaysWhatHappened) {
         if (!c.kept) {
             EXPECT_TRUE(notices.first().contains(path)) << "where it was";
         }
+    }
+}
+
+// A file keeps its name's bytes from the drop that adds it, through the store and a reload,
+// to its picture and the opener, also when the name is not UTF-8. A failure to open it keeps
+// the link and says so; only a file that is gone for real is removed, and the user is told.
+TEST_F(DiscoveryAndLaunch, AFileNameKeepsItsBytesFromTheDropToTheOpener) {
+    struct Case {
+        const char* what;
+        QByteArray name;
+        const char* shownName;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"UTF-8", "caf\xc3\xa9.txt", "caf\xc3\xa9", false},
+        {"a Latin-1 byte", "caf\xe9.txt", "caf\xef\xbf\xbd", false},
+        {"a lone continuation byte", "\x80note.txt", "\xef\xbf\xbdnote", false},
+        {"spaces and percent signs", "\xe9 50% %41.txt", "\xef\xbf\xbd 50% %41", false},
+        {"a picture with a Latin-1 byte", "ph\xe9to.png", "ph\xef\xbf\xbdto", true},
+    };
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(&buffer, "PNG"));
+    }
+    const qint64 panel = addPanel("Work");
+    const QByteArray folder = QFile::encodeName(makeFolder("named"));
+    quint16 keyCode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Made by its bytes: Qt's file classes cannot spell every one of these names.
+        const QByteArray bytes = folder + '/' + c.name;
+        const QByteArray content = c.picture ? png : QByteArray("text");
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+
+        // Dropped from a file manager: a file: URL with the name's bytes percent-encoded.
+        QMimeData drop;
+        drop.setData("text/uri-list", "file://" + bytes.toPercentEncoding("/") + "\r\n");
+        const QList<DroppedPath> dropped =
+            droptargets::lookAtDroppedPaths(dragpayload::offeredLocalPaths(&drop));
+        ASSERT_EQ(dropped.size(), 1) << "the dropped file was not found";
+        ASSERT_EQ(dropped.first().kind, LinkType::file);
+        const QString path = dropped.first().path;
+        EXPECT_EQ(filenames::toBytes(path), bytes);
+        model->addFileLink(path, panel);
+        ASSERT_TRUE(waitUntil([&] {
+            settleAll();
+            return model->link(path) && model->link(path)->id > 0;
+        }));
+        model->updateLinkShortcut(path, record(path).id, keyCode++, quint64(0x100000), LinkType::file);
+        settleAll();
+
+        // Read back from the store, where shortcuts of files that are gone are cleaned up.
+        model->reset();
+        loadModel();
+        const LinkData link = record(path);
+        EXPECT_EQ(link.name, QString::fromUtf8(c.shownName));
+        EXPECT_TRUE(link.shortcut.has_value()) << "the shortcut of a file that is there was dropped";
+        if (c.picture) {
+            ASSERT_FALSE(link.icon.isNull());
+            EXPECT_EQ(QColor(link.icon.pixel(link.icon.width() / 2, link.icon.height() / 2)), QColor(Qt::red))
+                << "the tile shows the picture itself";
+        }
+
+        opened.clear();
+        notices.clear();
+        for (const int code : {0, 3}) {
+            openerExitCode = code;
+            EXPECT_EQ(openAndSettle(path), code == 0);
+        }
+        ASSERT_EQ(opened.size(), 2);
+        EXPECT_EQ(filenames::toBytes(opened.first().last()), bytes) << "the opener was handed another name";
+        EXPECT_TRUE(model->link(path).has_value()) << "a file that is there was removed";
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().contains(localized("launcher.open.not_opened")));
+        EXPECT_TRUE(notices.first().contains(link.name)) << notices.first().toStdString();
+
+        ASSERT_EQ(::unlink(bytes.constData()), 0);
+        notices.clear();
+        EXPECT_EQ(openAndSettle(path), false);
+        EXPECT_FALSE(model->link(path).has_value()) << "a file that is gone keeps its link";
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().contains(filenames::shown(path))) << "where it was";
     }
 }

@@ -1,3 +1,4 @@
+#include "Base/FileNameBytes.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/LauncherDropTargets.h"
@@ -61,6 +62,10 @@ TEST(DragPayload, OnlyOurOwnDragDataCarriesAPayload) {
     std::unique_ptr<QMimeData> own(makeMimeData("APP:1:/x"));
     EXPECT_EQ(ownPayload(own.get()), "APP:1:/x");
     EXPECT_FALSE(own->hasText()); // nothing for other programs to read as text
+    // A tile of a file whose name is not UTF-8 moves as that very file.
+    const QString rawNamed = appDragPayload(2, filenames::fromBytes("/files/caf\xe9.txt"));
+    std::unique_ptr<QMimeData> tile(makeMimeData(rawNamed));
+    EXPECT_EQ(ownPayload(tile.get()), rawNamed);
 
     QMimeData plain; // another program's text that looks like a payload
     plain.setText("APP:1:/x");

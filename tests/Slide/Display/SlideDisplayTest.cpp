@@ -5,10 +5,13 @@
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/X11InputSource.h"
+#include "Platform/X11/X11OverlayStacking.h"
+#include "Platform/X11/XConnection.h"
 #include "Slide/Slide.h"
 #include "Slide/SlideGeometry.h"
 #include "Slide/SlideMonitor.h"
 #include "support/Display.h"
+#include "support/Screenshots.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +40,9 @@ protected:
         source = x11::X11InputSource::create();
         ASSERT_TRUE(source) << "XInput 2.2 and XTest are needed";
         InputEventManager::shared().setSource(source);
+        stacking = x11::X11OverlayStacking::open();
+        ASSERT_NE(stacking, nullptr);
+        OverlayStacking::setShared(stacking);
         waiter = std::make_unique<ChangeWaiter>();
         monitor = std::make_unique<SlideMonitor>();
         monitor->setRecordPath({});
@@ -50,6 +56,8 @@ protected:
         InputEventManager::shared().setSource(nullptr);
         client.reset();
         source.reset();
+        OverlayStacking::setShared(nullptr);
+        stacking.reset();
         WindowSystem::setShared(nullptr);
         SettingsStore::useFile({});
     }
@@ -83,9 +91,33 @@ protected:
         return info ? std::optional(info->bounds) : std::nullopt;
     }
 
+    // Puts the window 5 points from the screen's edge; its frame once it is there.
+    std::optional<QRectF> putAtEdge(WindowNumber wid, DockAreaType edge) {
+        const QRectF screen = system->screens().front().frame;
+        QRectF at = *frame(wid);
+        if (edge == DockAreaType::left) at.moveLeft(screen.left() + 5);
+        if (edge == DockAreaType::right) at.moveRight(screen.right() - 5);
+        if (edge == DockAreaType::bottom) at.moveBottom(screen.bottom() - 5);
+        system->setFrame(wid, at);
+        const bool there = waiter->waitFor([&] {
+            const auto f = frame(wid);
+            return f && nearRect(*f, at, 2);
+        });
+        return there ? frame(wid) : std::nullopt;
+    }
+
+    // Shift+Space with the pointer over the middle of the frame.
+    void pressShortcutOver(const QRectF& window) {
+        injector.moveTo(int(window.center().x()), int(window.center().y()));
+        injector.key(kXShiftL, true);
+        injector.tap(kXSpace);
+        injector.key(kXShiftL, false);
+    }
+
     QTemporaryDir dir;
     std::shared_ptr<x11::X11WindowSystem> system;
     std::shared_ptr<x11::X11InputSource> source;
+    std::shared_ptr<x11::X11OverlayStacking> stacking;
     std::unique_ptr<ChangeWaiter> waiter;
     std::unique_ptr<SlideMonitor> monitor;
     std::unique_ptr<XtermClient> client;
@@ -108,23 +140,11 @@ TEST_F(SlideDisplayTest, DefaultSettingsSlideAnXtermAwayAndBackAtEachEdge) {
         toasts.clear();
         auto window = openXterm(QString("vl-slide-") + name, 500, 150);
         ASSERT_TRUE(window) << "the xterm never showed";
-        // 5 points from its edge.
-        QRectF at = window->bounds;
-        if (edge == DockAreaType::left) at.moveLeft(screen.left() + 5);
-        if (edge == DockAreaType::right) at.moveRight(screen.right() - 5);
-        if (edge == DockAreaType::bottom) at.moveBottom(screen.bottom() - 5);
-        system->setFrame(window->wid, at);
-        ASSERT_TRUE(waiter->waitFor([&] {
-            const auto f = frame(window->wid);
-            return f && nearRect(*f, at, 2);
-        })) << "the xterm was not put at its edge";
-        window->bounds = *frame(window->wid);
-        const QRectF shown = window->bounds;
+        const auto atEdge = putAtEdge(window->wid, edge);
+        ASSERT_TRUE(atEdge) << "the xterm was not put at its edge";
+        const QRectF shown = *atEdge;
 
-        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
-        injector.key(kXShiftL, true);
-        injector.tap(kXSpace);
-        injector.key(kXShiftL, false);
+        pressShortcutOver(shown);
         ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000))
             << "shortcut not seen";
         EXPECT_EQ(monitor->hiddenWindows()[0]->dockInfo.mainDockArea, edge);
@@ -161,10 +181,7 @@ TEST_F(SlideDisplayTest, DefaultSettingsSlideAnXtermAwayAndBackAtEachEdge) {
 
         // The shortcut over the revealed window ends the slide.
         EXPECT_TRUE(hoverUntil(reveal.x(), reveal.y(), atShown)) << "not revealed again";
-        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
-        injector.key(kXShiftL, true);
-        injector.tap(kXSpace);
-        injector.key(kXShiftL, false);
+        pressShortcutOver(shown);
         EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
         EXPECT_TRUE(waiter->waitFor(atShown)) << "not back where it was";
         client.reset();
@@ -183,18 +200,10 @@ TEST_F(SlideDisplayTest, EveryKindOfPointerStepParksAndRevealsTheWindow) {
         SCOPED_TRACE(name);
         auto window = openXterm(QString("vl-slide-step-") + name, 500, 150);
         ASSERT_TRUE(window) << "the xterm never showed";
-        QRectF at = window->bounds;
-        at.moveLeft(screen.left() + 5);
-        system->setFrame(window->wid, at);
-        ASSERT_TRUE(waiter->waitFor([&] {
-            const auto f = frame(window->wid);
-            return f && nearRect(*f, at, 2);
-        })) << "the xterm was not put at its edge";
-        const QRectF shown = *frame(window->wid);
-        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
-        injector.key(kXShiftL, true);
-        injector.tap(kXSpace);
-        injector.key(kXShiftL, false);
+        const auto atEdge = putAtEdge(window->wid, DockAreaType::left);
+        ASSERT_TRUE(atEdge) << "the xterm was not put at its edge";
+        const QRectF shown = *atEdge;
+        pressShortcutOver(shown);
         ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000))
             << "shortcut not seen";
 
@@ -226,10 +235,7 @@ TEST_F(SlideDisplayTest, EveryKindOfPointerStepParksAndRevealsTheWindow) {
         EXPECT_TRUE(stepUntil(QPoint(900, 400), parked)) << "not parked";
         EXPECT_TRUE(stepUntil(QPoint(0, int(shown.center().y())), atShown)) << "not revealed";
 
-        injector.moveTo(int(shown.center().x()), int(shown.center().y()));
-        injector.key(kXShiftL, true);
-        injector.tap(kXSpace);
-        injector.key(kXShiftL, false);
+        pressShortcutOver(shown);
         EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
         client.reset();
         ASSERT_TRUE(waiter->waitFor([&] { return !system->window(window->wid); }))
@@ -256,14 +262,131 @@ TEST_F(SlideDisplayTest, AShortcutSlideDoesNotActOnReachesTheApplication) {
         return typed.contains("(keysym 0x20, space)");
     };
 
-    injector.moveTo(int(shown.center().x()), int(shown.center().y()));
-    injector.key(kXShiftL, true);
-    injector.tap(kXSpace);
-    injector.key(kXShiftL, false);
+    pressShortcutOver(shown);
     EXPECT_TRUE(waiter->waitFor(sawSpace)) << "the space never reached the application";
     EXPECT_TRUE(pumpUntil([&] { return toasts.contains(localized("slide.message.feasible")); }, 3000));
     EXPECT_TRUE(monitor->hiddenWindows().empty());
     EXPECT_TRUE(nearRect(*frame(window->wid), shown, 2)) << "nothing moved";
     typist.kill();
     typist.waitForFinished(2000);
+}
+
+namespace {
+
+// The window right above the window's frame among the root's children, when it is one of ours
+// that takes input without drawing: its rectangle. Nothing otherwise.
+std::optional<QRect> inputPadAbove(x11::XConnection& x, WindowNumber window) {
+    xcb_connection_t* c = x.get();
+    const xcb_window_t frame = x.topLevelOf(window);
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr));
+    if (!frame || !tree) return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    const auto at = std::find(children, children + count, frame);
+    if (at == children + count || at + 1 == children + count) return std::nullopt;
+    x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, at[1]), nullptr));
+    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, at[1]), nullptr));
+    if (!attributes || !geometry || attributes->_class != XCB_WINDOW_CLASS_INPUT_ONLY ||
+        attributes->map_state != XCB_MAP_STATE_VIEWABLE || !attributes->override_redirect)
+        return std::nullopt;
+    return QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+}
+
+QImage toImage(const ScreenPixels& pixels) {
+    return QImage(reinterpret_cast<const uchar*>(pixels.data.constData()), pixels.size.width(),
+                  pixels.size.height(), QImage::Format_ARGB32)
+        .copy();
+}
+
+} // namespace
+
+// On openbox a parked xterm's strip shows the ends of its title bar (at the left edge the maximize
+// and close buttons) and its text. At each edge a pad of ours lies right above the strip: a click
+// where a title-bar button shows brings the xterm back, neither closed nor maximized, and a drag
+// from the strip pulls it out to where it is dropped, where it stays once the pointer leaves it.
+TEST_F(SlideDisplayTest, AParkedWindowsStripRevealsOnAClickAndComesOutOnADragAtEachEdge) {
+    const QRectF screen = system->screens().front().frame;
+    auto x = x11::XConnection::open();
+    ASSERT_TRUE(x);
+    for (const DockAreaType edge : {DockAreaType::left, DockAreaType::right, DockAreaType::bottom}) {
+        const char* name = edge == DockAreaType::left    ? "left"
+                           : edge == DockAreaType::right ? "right"
+                                                         : "bottom";
+        SCOPED_TRACE(name);
+        auto window = openXterm(QString("vl-slide-strip-") + name, 500, 150);
+        ASSERT_TRUE(window) << "the xterm never showed";
+        const WindowNumber wid = window->wid;
+        const auto atEdge = putAtEdge(wid, edge);
+        ASSERT_TRUE(atEdge) << "the xterm was not put at its edge";
+        const QRectF shown = *atEdge;
+        pressShortcutOver(shown);
+        ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000))
+            << "shortcut not seen";
+
+        QRectF parkedAt;
+        QRect strip;
+        // Parked, with the pad over the part of it on screen.
+        const auto parkAndFindPad = [&] {
+            return hoverUntil(900, 600, [&] {
+                const auto f = frame(wid);
+                if (!f || monitor->hiddenWindows().empty() ||
+                    !SlideGeometry::isHidden(*monitor->hiddenWindows()[0], *f))
+                    return false;
+                parkedAt = *f;
+                strip = f->intersected(screen).toAlignedRect();
+                return inputPadAbove(*x, wid) == strip;
+            });
+        };
+        ASSERT_TRUE(parkAndFindPad()) << "no pad over the strip: " << strip.x() << "," << strip.y() << " "
+                                      << strip.width() << "x" << strip.height();
+        EXPECT_LE(edge == DockAreaType::bottom ? strip.height() : strip.width(), 40);
+        const QImage picture =
+            toImage(stacking->grabScreen(strip.adjusted(-150, -60, 150, 60) & screen.toRect()));
+        EXPECT_TRUE(picture.save(screenshotDir() + QString("/slide-parked-strip-%1.png").arg(name)));
+
+        // A click on the strip where the far end of the title bar shows, out of the edge's reveal
+        // distance.
+        const int titleY = int(parkedAt.top()) + 10;
+        const QPoint titleEnd = edge == DockAreaType::left    ? QPoint(strip.right() - 8, titleY)
+                                : edge == DockAreaType::right ? QPoint(strip.left() + 8, titleY)
+                                                              : QPoint(int(parkedAt.right()) - 10, titleY);
+        injector.moveTo(titleEnd.x(), titleEnd.y());
+        injector.button(1, true);
+        injector.button(1, false);
+        EXPECT_TRUE(waiter->waitFor([&] {
+            const auto f = frame(wid);
+            return f && nearRect(*f, shown, 2);
+        })) << "not revealed";
+        EXPECT_TRUE(system->window(wid)) << "closed";
+
+        // Parked again, then dragged out by the strip.
+        ASSERT_TRUE(parkAndFindPad()) << "not parked again";
+        const QPoint from = edge == DockAreaType::left ? QPoint(strip.right() - 8, int(parkedAt.center().y()))
+                            : edge == DockAreaType::right
+                                ? QPoint(strip.left() + 8, int(parkedAt.center().y()))
+                                : QPoint(int(parkedAt.center().x()), strip.top() + 8);
+        const QPoint by = edge == DockAreaType::bottom ? QPoint(0, 300 - int(parkedAt.top()))
+                                                       : QPoint(600 - int(parkedAt.left()), 0);
+        injector.moveTo(from.x(), from.y());
+        injector.button(1, true);
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint to = from + by * step / 10;
+            injector.moveTo(to.x(), to.y());
+        }
+        injector.button(1, false);
+        const QRectF dropped = parkedAt.translated(by);
+        const auto atDropped = [&] {
+            const auto f = frame(wid);
+            return f && nearRect(*f, dropped, 2);
+        };
+        EXPECT_TRUE(waiter->waitFor(atDropped)) << "not dragged out";
+        EXPECT_TRUE(hoverUntil(1500, 900, [&] { return monitor->hiddenWindows().empty(); }))
+            << "not undocked";
+        EXPECT_TRUE(atDropped()) << "did not stay where it was dropped";
+
+        client.reset();
+        ASSERT_TRUE(waiter->waitFor([&] { return !system->window(wid); })) << "the xterm never closed";
+    }
 }

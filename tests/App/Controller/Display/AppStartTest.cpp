@@ -85,34 +85,45 @@ TEST(AppStart, OneCopyPerDisplayAndASecondStartSaysOneRuns) {
 }
 
 // SIGTERM ends the app within the runner's limit from each state that keeps it busy: idle in
-// the tray, and the launcher opened with sizes that would take gigabytes if they were taken
-// as stored (its pictures are then scaled on the icon worker while the quit comes).
+// the tray, onboarding with its turning welcome picture, and the launcher opened with sizes
+// that would take gigabytes if they were taken as stored (its pictures are then scaled on the
+// icon worker while the quit comes).
 TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
     VL_REQUIRE_DISPLAY();
     const auto number = [](double value) { return QJsonObject{{"type", "double"}, {"value", value}}; };
+    const auto flag = [](bool value) { return QJsonObject{{"type", "bool"}, {"value", value}}; };
+    enum class Shown { trayOnly, onboarding, launcher };
     const struct {
         const char* name;
         QJsonObject settings;
-        bool openLauncher;
+        Shown shown;
     } cases[] = {
-        {"idle", {}, false},
-        {"launcher open", {}, true},
+        {"idle", {}, Shown::trayOnly},
+        {"onboarding shown", {{"appFirstRun", flag(true)}}, Shown::onboarding},
+        {"launcher open", {}, Shown::launcher},
         {"launcher with absurd sizes",
          {{"launcherLinkIconSize", number(1e9)}, {"launcherTextSize", number(1e300)}},
-         true},
+         Shown::launcher},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunningApp app(c.settings);
-        ASSERT_TRUE(app.start()) << app.output().toStdString();
-        if (c.openLauncher) {
-            auto x = vl::x11::XConnection::open();
-            ASSERT_NE(x, nullptr);
-            const auto windowCount = [&] { return vl::test::appWindows(*x, x->root()).size(); };
-            const auto before = windowCount();
-            // With no window of its own shown, a second start opens the launcher.
+        // The start line comes once onboarding is through.
+        ASSERT_TRUE(app.start(c.shown != Shown::onboarding)) << app.output().toStdString();
+        auto x = vl::x11::XConnection::open();
+        ASSERT_NE(x, nullptr);
+        // A window bigger than a tray icon: onboarding or the launcher.
+        const auto windowShown = [&] {
+            for (const auto& window : vl::test::appWindows(*x, x->root()))
+                if (window.rect.width() > 100 && window.rect.height() > 100) return true;
+            return false;
+        };
+        // With no window of its own shown, a second start opens the launcher.
+        if (c.shown == Shown::launcher) {
             ASSERT_TRUE(app.launchAgain());
-            EXPECT_TRUE(spinUntil([&] { return windowCount() > before; }, 5000)) << "no launcher";
+        }
+        if (c.shown != Shown::trayOnly) {
+            EXPECT_TRUE(spinUntil(windowShown, 10000)) << "no window came up";
         }
         EXPECT_TRUE(app.running()) << app.output().toStdString();
         EXPECT_TRUE(app.stop()) << app.output().toStdString();

@@ -3,6 +3,7 @@
 // thread of its own, because a drag runs its own event loop in the program that started it.
 #include "Launcher/Panels/EditingFixture.h"
 
+#include "Base/FileNameBytes.h"
 #include "Input/Display/XTestDrag.h"
 #include "Launcher/Panels/LinkButton.h"
 #include "Launcher/Panels/MainPanelView.h"
@@ -11,6 +12,7 @@
 #include "Launcher/Panels/PanelLinkList.h"
 #include "support/Display.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +20,9 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vl::test {
 namespace {
@@ -63,51 +68,69 @@ protected:
         return *views.back();
     }
 
+    // Drags the file at `path` (its name's bytes as given) out of another program's window onto
+    // an empty panel, the way a file manager offers it; the link made.
+    void dragFileOntoAnEmptyPanel(const QByteArray& path) {
+        const qint64 id = addPanel("Drop here");
+        loadModel();
+        MainPanelView& view = showPanel(id, {700, 200});
+        auto* hint = view.findChild<PanelHintLabel*>();
+        ASSERT_NE(hint, nullptr);
+        const QString file = filenames::fromBytes(path);
+
+        // As a URL: an argument that is not UTF-8 would not reach the program as its bytes.
+        source.start(VL_TEST_DRAG_SOURCE_EXE,
+                     {QString::fromLatin1("file://" + path.toPercentEncoding("/")), "150", "250"});
+        ASSERT_TRUE(source.waitForStarted(5000));
+        QByteArray said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said += source.readAllStandardOutput();
+                return said.contains("ready");
+            },
+            10000));
+        const QList<QByteArray> parts = said.mid(said.indexOf("ready")).split('\n').first().split(' ');
+        ASSERT_EQ(parts.size(), 5);
+        const QPoint from(parts[1].toInt() + parts[3].toInt() / 2, parts[2].toInt() + parts[4].toInt() / 2);
+
+        std::atomic<bool> done = false;
+        std::thread hand(dragWithXTest, from, centreOf(*hint), std::ref(done));
+        const bool linked = waitUntil(
+            [&] {
+                settleAll();
+                return done && model->link(file).has_value();
+            },
+            15000);
+        hand.join();
+        ASSERT_TRUE(linked) << said.toStdString();
+        EXPECT_EQ(record(file).panelId, id);
+        EXPECT_EQ(record(file).linkType, LinkType::file);
+        EXPECT_EQ(storedLinks(id), QStringList{filenames::shown(file) + "@1"}); // read back as UTF-8 text
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                said += source.readAllStandardOutput();
+                return said.contains("finished");
+            },
+            5000));
+    }
+
     std::unique_ptr<PanelEnvironment> env;
     std::vector<std::unique_ptr<MainPanelView>> views;
     QProcess source;
 };
 
 TEST_F(LauncherDropDesktop, AFileDraggedFromAnotherProgramBecomesALink) {
-    const qint64 id = addPanel("Drop here");
-    loadModel();
-    MainPanelView& view = showPanel(id, {700, 200});
-    auto* hint = view.findChild<PanelHintLabel*>();
-    ASSERT_NE(hint, nullptr);
-    const QString file = makeFile("from another program.txt");
+    dragFileOntoAnEmptyPanel(QFile::encodeName(makeFile("from another program 100%.txt")));
+}
 
-    source.start(VL_TEST_DRAG_SOURCE_EXE, {file, "150", "250"});
-    ASSERT_TRUE(source.waitForStarted(5000));
-    QByteArray said;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            said += source.readAllStandardOutput();
-            return said.contains("ready");
-        },
-        10000));
-    const QList<QByteArray> parts = said.mid(said.indexOf("ready")).split('\n').first().split(' ');
-    ASSERT_EQ(parts.size(), 5);
-    const QPoint from(parts[1].toInt() + parts[3].toInt() / 2, parts[2].toInt() + parts[4].toInt() / 2);
-
-    std::atomic<bool> done = false;
-    std::thread hand(dragWithXTest, from, centreOf(*hint), std::ref(done));
-    const bool linked = waitUntil(
-        [&] {
-            settleAll();
-            return done && model->link(file).has_value();
-        },
-        15000);
-    hand.join();
-    ASSERT_TRUE(linked) << said.toStdString();
-    EXPECT_EQ(record(file).panelId, id);
-    EXPECT_EQ(record(file).linkType, LinkType::file);
-    EXPECT_EQ(storedLinks(id), QStringList{file + "@1"});
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            said += source.readAllStandardOutput();
-            return said.contains("finished");
-        },
-        5000));
+// The name's bytes come through XDND and the store as they are; Qt alone would read another name.
+TEST_F(LauncherDropDesktop, AFileWhoseNameIsNotUtf8IsDraggedInAsThatFile) {
+    const QByteArray path = QFile::encodeName(makeFolder("named")) + "/caf\xe9 100%.txt";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    dragFileOntoAnEmptyPanel(path);
+    ::unlink(path.constData()); // the temporary folder's clean-up cannot spell the name
 }
 
 TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {

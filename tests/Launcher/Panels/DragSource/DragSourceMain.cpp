@@ -1,13 +1,13 @@
 // A small program of its own that lets a file be dragged out of its window, so the desktop
 // tests can drop a file onto the launcher the way a file manager does (XDND, a file URL).
-// Usage: vl_test_drag_source <path> <x> <y>. Prints "ready <x> <y> <w> <h>" once shown and
-// "finished <action>" after the drag.
+// Usage: vl_test_drag_source <file URL> <x> <y>; the URL is offered as given, so a name that
+// is not UTF-8 goes out percent-encoded, as file managers send it. Prints "ready <x> <y> <w> <h>" once shown
+// and "finished <action>" after the drag.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
@@ -16,7 +16,7 @@ namespace {
 
 class Source final : public QWidget {
 public:
-    explicit Source(QString path) : path_(std::move(path)) {
+    explicit Source(QByteArray url) : url_(std::move(url)) {
         setWindowTitle(QStringLiteral("drag source"));
         setFixedSize(120, 120);
         setAutoFillBackground(true);
@@ -33,7 +33,7 @@ protected:
         dragging_ = true;
         auto* drag = new QDrag(this);
         auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(path_)});
+        data->setData(QStringLiteral("text/uri-list"), url_ + "\r\n");
         drag->setMimeData(data);
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         std::printf("finished %d\n", int(action));
@@ -42,7 +42,7 @@ protected:
     }
 
 private:
-    QString path_;
+    QByteArray url_;
     QPoint pressAt_;
     bool dragging_ = false;
 };
@@ -52,7 +52,7 @@ private:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 4) return 2;
-    Source source(QString::fromLocal8Bit(argv[1]));
+    Source source{QByteArray(argv[1])};
     source.move(QString::fromLatin1(argv[2]).toInt(), QString::fromLatin1(argv[3]).toInt());
     source.show();
     QTimer::singleShot(300, &source, [&source] {

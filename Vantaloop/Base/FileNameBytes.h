@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QFile;
+
+// File names are bytes; most are UTF-8, but any byte but '/' and NUL may appear in one. Qt's
+// own file-name decoding turns bytes that are not UTF-8 into U+FFFD, after which the name
+// reaches another file or none. Here such a byte 0xXY is held in a QString as the lone low
+// surrogate U+DCXY, which no UTF-8 text decodes to, so every name goes through a QString and
+// back to the very bytes it came from. A name that is UTF-8 reads exactly as Qt reads it.
+// Qt's file classes cannot take such a string: reach the file through the helpers below.
+namespace vl::filenames {
+
+QString fromBytes(const QByteArray& bytes);
+QByteArray toBytes(const QString& name);
+// Whether the name holds bytes that are not UTF-8 (and so cannot go to Qt's file classes).
+bool keepsRawBytes(const QString& name);
+// The name for people to read: each byte that is not UTF-8 shows as U+FFFD.
+QString shown(const QString& name);
+
+// The local path of a file: URL, its percent-encoded bytes kept; none for other URLs.
+std::optional<QString> fromFileUrl(const QUrl& url);
+// The encoded file: URL of an absolute path (as QUrl::fromLocalFile(path).toEncoded() for a
+// name that is UTF-8).
+QByteArray fileUrl(const QString& absolutePath);
+
+// What stat() says about a path, following links.
+struct Status {
+    bool exists = false;
+    bool isDir = false;
+    std::optional<QDateTime> modified;
+};
+Status status(const QString& path);
+
+// The folder holding an absolute path ("/" for a name in the root).
+QString parentOf(const QString& absolutePath);
+
+// The file opened for reading; null when it cannot be opened.
+std::unique_ptr<QFile> openForReading(const QString& path);
+
+} // namespace vl::filenames

@@ -1,0 +1,131 @@
+#include "AppSession.h"
+
+#include "Model/Invariants.h"
+#include "support/XTestInput.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <sqlite3.h>
+
+namespace vl::driver {
+
+namespace {
+
+constexpr uint8_t kReturn = 36, kUp = 111;
+
+QJsonObject firstRun() {
+    return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
+}
+
+} // namespace
+
+AppSession::AppSession(DesktopProbe& probe, StepPlayer& player)
+    : probe_(probe), player_(player), app_(firstRun()) {}
+
+QString AppSession::startAsNewUser() {
+    const auto before = probe_.windows();
+    if (!app_.start(false)) return QStringLiteral("the executable did not start");
+    std::optional<OurWindow> onboarding;
+    test::spinUntil(
+        [&] {
+            onboarding = probe_.newWindow(before, 300);
+            return onboarding.has_value();
+        },
+        15000);
+    if (!onboarding) return QStringLiteral("onboarding did not open");
+    test::settleFor(300);
+    player_.pressKey(kReturn); // welcome -> the tools
+    test::settleFor(300);
+    player_.pressKey(kReturn); // start with every default
+    if (!app_.hasStarted()) return QStringLiteral("no start line after onboarding");
+    const auto gone = [&] {
+        for (const auto& w : probe_.windows())
+            if (w.id == onboarding->id) return false;
+        return true;
+    };
+    if (!test::spinUntil(gone, 5000)) return QStringLiteral("onboarding stayed open");
+    if (!test::spinUntil([&] { return probe_.trayIcon().has_value(); }, 5000))
+        return QStringLiteral("no tray icon");
+    const auto launcher = [&] {
+        for (const auto& w : probe_.windows())
+            if (w.rect.width() >= 300 && w.rect.height() >= 70) return true;
+        return false;
+    };
+    if (!test::spinUntil(launcher, 8000)) return QStringLiteral("no launcher after onboarding");
+    test::settleFor(500); // the launcher's store finishes loading
+    return {};
+}
+
+bool AppSession::diedBySignal() const {
+    return (!app_.running() && app_.crashed()) ||
+           app_.output().contains(QStringLiteral("received signal SIG"));
+}
+
+void AppSession::waitForEnd() {
+    test::spinUntil([&] { return !app_.running(); }, 20000);
+    test::settleFor(100);
+}
+
+bool AppSession::restart() {
+    return app_.start() && test::spinUntil([&] { return probe_.trayIcon().has_value(); }, 5000);
+}
+
+qint64 AppSession::residentKilobytes() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(app_.processId()));
+    return status.open(QIODevice::ReadOnly) ? driver::residentKilobytes(QString::fromUtf8(status.readAll()))
+                                            : 0;
+}
+
+QString AppSession::newOutput() {
+    const QString& all = app_.output();
+    const QString fresh = all.mid(outputRead_);
+    outputRead_ = all.size();
+    return fresh;
+}
+
+QString AppSession::outputTail(int lines) const {
+    const QStringList all = app_.output().split(QLatin1Char('\n'));
+    return all.mid(std::max<qsizetype>(0, all.size() - lines)).join(QLatin1Char('\n'));
+}
+
+QString AppSession::quitFromTray() {
+    // Keys sent while the menu is mapped but before it holds the keyboard go elsewhere: a person
+    // whose Quit did not take opens the menu and picks it again.
+    for (int attempt = 0; attempt < 3 && app_.running(); ++attempt) {
+        player_.uncoverTrayIcon();
+        if (!player_.openTrayMenu(test::scaledWait(3000))) continue;
+        test::settleFor(300);
+        player_.pressKey(kUp); // Quit, the last row
+        player_.pressKey(kReturn);
+        test::spinUntil([&] { return !app_.running(); }, 4000);
+    }
+    if (app_.running()) return QStringLiteral("Quit from the tray did not end the app (3 tries)");
+    if (diedBySignal()) return QStringLiteral("the app died by a signal on Quit:\n") + outputTail(60);
+    if (app_.exitCode() != 0)
+        return QStringLiteral("the app ended with code %1 on Quit").arg(app_.exitCode());
+    return {};
+}
+
+QString AppSession::checkDatabase() const {
+    const QString path = app_.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
+    if (!QFileInfo::exists(path)) return QStringLiteral("no database at ") + path;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("the database does not open");
+    }
+    QStringList answer;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            answer << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return answer == QStringList{QStringLiteral("ok")}
+               ? QString()
+               : QStringLiteral("integrity check: ") + answer.join("; ");
+}
+
+} // namespace vl::driver

@@ -1,0 +1,42 @@
+#pragma once
+// The real executable as a new user starts it: a fresh home, onboarding gone through at its
+// defaults; restarted when a step quits it, and its database checked once it has quit.
+#include "DesktopProbe.h"
+#include "StepPlayer.h"
+#include "support/RunningApp.h"
+
+#include <QString>
+
+namespace vl::driver {
+
+class AppSession {
+public:
+    AppSession(DesktopProbe& probe, StepPlayer& player);
+
+    // An empty string once onboarding is through, the launcher shown and the tray icon embedded.
+    QString startAsNewUser();
+    bool running() const { return app_.running(); }
+    // Whether a signal ended it, or a debugger it runs under caught one.
+    bool diedBySignal() const;
+    // Lets it end by itself, with the last of its output.
+    void waitForEnd();
+    int exitCode() const { return app_.exitCode(); }
+    // After a step quit it normally: the same home started again.
+    bool restart();
+    qint64 residentKilobytes() const;
+    // What it printed since the last call.
+    QString newOutput();
+    QString outputTail(int lines) const;
+    // The tray's Quit: an empty string once the app ended by itself with code 0.
+    QString quitFromTray();
+    // An empty string when its database passes SQLite's integrity check.
+    QString checkDatabase() const;
+
+private:
+    DesktopProbe& probe_;
+    StepPlayer& player_;
+    test::RunningApp app_;
+    qsizetype outputRead_ = 0;
+};
+
+} // namespace vl::driver

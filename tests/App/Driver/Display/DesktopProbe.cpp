@@ -1,0 +1,133 @@
+#include "DesktopProbe.h"
+
+#include "support/XTestInput.h"
+
+#include <xcb/shape.h>
+
+#include <algorithm>
+
+namespace vl::driver {
+
+namespace {
+
+// Menus, tooltips and the tray icon are small; anything smaller is not a window a step aims at.
+constexpr int kSmallest = 24;
+
+} // namespace
+
+std::vector<uint32_t> DesktopProbe::stacking() {
+    auto cookie = xcb_get_property(x_.get(), 0, x_.root(), x_.atom("_NET_CLIENT_LIST_STACKING"),
+                                   XCB_ATOM_WINDOW, 0, 4096);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.get(), cookie, nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+uint32_t DesktopProbe::transientFor(uint32_t window) {
+    auto cookie = xcb_get_property(x_.get(), 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.get(), cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::vector<OurWindow> DesktopProbe::windows() {
+    const auto order = stacking();
+    std::vector<OurWindow> found;
+    for (const auto& w : test::appWindows(x_, x_.root())) {
+        const bool inTray = w.parent != x_.root() &&
+                            std::find(order.begin(), order.end(), w.id) == order.end() &&
+                            w.rect.width() <= 64 && w.rect.height() <= 64 && w.rect.top() < 40;
+        if (inTray || w.rect.width() < kSmallest || w.rect.height() < kSmallest) continue;
+        found.push_back({w.id, transientFor(w.id), w.rect, overrideRedirect(w.id), takesInput(w.id)});
+    }
+    // Popups first, then windows just mapped and not yet listed, then the listed ones from the top
+    // of the stack down.
+    const auto rank = [&](const OurWindow& w) {
+        if (w.popup) return -2;
+        const auto at = std::find(order.begin(), order.end(), w.id);
+        return at == order.end() ? -1 : int(order.end() - at);
+    };
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    return found;
+}
+
+std::vector<OurWindow> DesktopProbe::targets() {
+    auto all = windows();
+    std::erase_if(all, [](const OurWindow& w) { return !w.takesInput; });
+    return all;
+}
+
+bool DesktopProbe::overrideRedirect(uint32_t window) {
+    x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x_.get(), xcb_get_window_attributes(x_.get(), window), nullptr));
+    return attributes && attributes->override_redirect;
+}
+
+// A window made transparent for input has an empty input shape.
+bool DesktopProbe::takesInput(uint32_t window) {
+    x11::XcbPtr<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+        x_.get(), xcb_shape_get_rectangles(x_.get(), window, XCB_SHAPE_SK_INPUT), nullptr));
+    return !reply || reply->rectangles_len > 0;
+}
+
+std::optional<QRect> DesktopProbe::trayIcon() {
+    for (const auto& w : test::appWindows(x_, x_.root()))
+        if (w.parent != x_.root() && w.rect.width() <= 64 && w.rect.height() <= 64 && w.rect.top() < 40 &&
+            !w.rect.isEmpty())
+            return w.rect;
+    return std::nullopt;
+}
+
+QRect DesktopProbe::screen() {
+    return test::rootRect(x_);
+}
+
+std::optional<OurWindow> DesktopProbe::newWindow(const std::vector<OurWindow>& known, int minHeight,
+                                                 bool popup) {
+    for (const auto& w : targets()) {
+        const bool seen =
+            std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.id == w.id; });
+        if (!seen && w.rect.height() >= minHeight && (!popup || w.popup)) return w;
+    }
+    return std::nullopt;
+}
+
+QString DesktopProbe::report() {
+    QStringList lines;
+    for (const auto& w : windows())
+        lines << QStringLiteral("  ours 0x%1 at %2,%3 %4x%5%6%7")
+                     .arg(w.id, 0, 16)
+                     .arg(w.rect.x())
+                     .arg(w.rect.y())
+                     .arg(w.rect.width())
+                     .arg(w.rect.height())
+                     .arg(w.transientFor ? QStringLiteral(" for 0x%1").arg(w.transientFor, 0, 16) : QString())
+                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"));
+    QStringList order;
+    for (uint32_t id : stacking())
+        order << QStringLiteral("0x%1").arg(id, 0, 16);
+    lines << QStringLiteral("  stacking, bottom to top: ") + order.join(QLatin1Char(' '));
+    // A grab someone else holds keeps every menu from opening: try one and let go.
+    x11::XcbPtr<xcb_grab_pointer_reply_t> pointer(
+        xcb_grab_pointer_reply(x_.get(),
+                               xcb_grab_pointer(x_.get(), 0, x_.root(), 0, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr));
+    x11::XcbPtr<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
+        x_.get(),
+        xcb_grab_keyboard(x_.get(), 0, x_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    xcb_ungrab_pointer(x_.get(), XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
+    x_.flush();
+    const auto grabbed = [](auto& reply) {
+        return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    };
+    if (grabbed(pointer)) lines << QStringLiteral("  the pointer is grabbed by another client");
+    if (grabbed(keyboard)) lines << QStringLiteral("  the keyboard is grabbed by another client");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace vl::driver

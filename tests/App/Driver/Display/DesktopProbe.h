@@ -1,0 +1,42 @@
+#pragma once
+// What the driver reads from the X server: our windows, the order the window manager stacks
+// them in, the tray icon, the screen.
+#include "Model/Invariants.h"
+#include "Platform/X11/XConnection.h"
+
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+namespace vl::driver {
+
+class DesktopProbe {
+public:
+    explicit DesktopProbe(x11::XConnection& x) : x_(x) {}
+
+    // Our mapped windows, topmost first: menus, overlays and other popups, then managed windows in
+    // the window manager's order. The tray icon is not among them.
+    std::vector<OurWindow> windows();
+    // Those a step may aim at: the ones that take the pointer.
+    std::vector<OurWindow> targets();
+    // The window manager's managed windows, bottom to top.
+    std::vector<uint32_t> stacking();
+    // Our tray icon once the tray host shows it.
+    std::optional<QRect> trayIcon();
+    QRect screen();
+    // A window of ours taking input, at least `minHeight` tall, that is not in `known`, if one is
+    // mapped; with `popup`, only one the window manager leaves alone (a menu).
+    std::optional<OurWindow> newWindow(const std::vector<OurWindow>& known, int minHeight,
+                                       bool popup = false);
+    // Our windows and the stacking order as lines, for the report of a failed run.
+    QString report();
+
+private:
+    uint32_t transientFor(uint32_t window);
+    bool takesInput(uint32_t window);
+    bool overrideRedirect(uint32_t window);
+    x11::XConnection& x_;
+};
+
+} // namespace vl::driver

@@ -1,0 +1,112 @@
+#include "DriverRun.h"
+
+#include "AppSession.h"
+#include "Backdrop.h"
+#include "DesktopProbe.h"
+#include "Model/StepGenerator.h"
+#include "StepPlayer.h"
+
+#include "support/XTestInput.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <iostream>
+
+namespace vl::driver {
+
+namespace {
+
+// More windows than this count alike: which of many are open is timing, not the seed.
+constexpr int kWindowsInView = 3;
+
+// The screen as the failure left it, beside the other tests' pictures.
+void saveScreen(uint32_t seed, int step) {
+    const QString folder = QStringLiteral(VL_TEST_OUTPUT_DIR "/screenshots");
+    QDir().mkpath(folder);
+    if (auto* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(folder + QStringLiteral("/driver-seed%1-step%2.png").arg(seed).arg(step));
+}
+
+QString faultOnDeath(AppSession& app) {
+    app.waitForEnd(); // a debugger it runs under prints the stack first
+    return QStringLiteral("the app died by a signal; the last of its output:\n") + app.outputTail(60);
+}
+
+} // namespace
+
+RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
+    const Backdrop backdrop(x);
+    DesktopProbe probe(x);
+    StepPlayer player(x, probe);
+    AppSession app(probe, player);
+    StepChecks checks(probe, player, app, options.limits);
+    RunResult result;
+    const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
+        result.failedAt = at;
+        result.step = step;
+        result.fault = faults.join(QLatin1Char('\n'));
+        std::cout << "[seed " << options.seed << "] FAILED after step " << at << " (" << step << "):\n"
+                  << result.fault.toStdString() << "\n"
+                  << probe.report().toStdString() << "\n  the app's last lines:\n"
+                  << app.outputTail(12).toStdString() << std::endl;
+        saveScreen(options.seed, at);
+        return result;
+    };
+
+    if (const QString why = app.startAsNewUser(); !why.isEmpty())
+        return fail(0, "start as a new user", {why});
+    if (auto faults = checks.log() + checks.windows(); !faults.isEmpty()) return fail(0, "start", faults);
+
+    for (int i = 0; i < options.steps; ++i) {
+        const DesktopView view{std::min(int(probe.targets().size()), kWindowsInView), options.trayRows};
+        const Step step = generateStep(options.seed, i, view);
+        const std::string line = describe(step);
+        std::cout << "[seed " << options.seed << "] step " << i << ": " << line << std::endl;
+        const auto before = probe.targets();
+        player.play(step);
+        if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());
+
+        if (app.diedBySignal()) return fail(i, line, {faultOnDeath(app)});
+        if (!app.running()) {
+            if (app.exitCode() != 0)
+                return fail(i, line, {QStringLiteral("the app ended with code %1").arg(app.exitCode())});
+            ++result.restarts; // a row or key that quits it; it is started again
+            if (!app.restart()) return fail(i, line, {QStringLiteral("the app did not start again")});
+        }
+        QStringList faults = checks.log() + checks.windows() + checks.memory();
+        if ((i + 1) % options.trayMenuEvery == 0) faults += checks.trayMenu();
+        if (app.diedBySignal()) faults << faultOnDeath(app);
+        if (!faults.isEmpty()) return fail(i, line, faults);
+    }
+
+    player.tidyUp();
+    if (const QString why = app.quitFromTray(); !why.isEmpty())
+        return fail(options.steps, "quit from the tray", {why});
+    if (auto faults = checks.log(); !faults.isEmpty())
+        return fail(options.steps, "quit from the tray", faults);
+    if (const QString why = app.checkDatabase(); !why.isEmpty())
+        return fail(options.steps, "database check", {why});
+    std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
+              << " restarts, at most " << checks.peakResidentKilobytes() / 1024 << " MB resident)"
+              << std::endl;
+    return result;
+}
+
+int shortestFailingPrefix(x11::XConnection& x, RunOptions options, int failingSteps) {
+    int low = 0, high = failingSteps; // `high` steps fail; fewer than `low` pass
+    while (low < high) {
+        options.steps = (low + high) / 2;
+        std::cout << "[seed " << options.seed << "] shrinking: trying " << options.steps << " steps"
+                  << std::endl;
+        if (runDriver(x, options).passed())
+            low = options.steps + 1;
+        else
+            high = options.steps;
+    }
+    return high;
+}
+
+} // namespace vl::driver

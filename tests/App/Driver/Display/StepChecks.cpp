@@ -1,0 +1,70 @@
+#include "StepChecks.h"
+
+#include "Model/Invariants.h"
+#include "support/XTestInput.h"
+
+#include <algorithm>
+
+namespace vl::driver {
+
+namespace {
+constexpr uint8_t kEscape = 9;
+}
+
+void StepChecks::noteDrag(const std::vector<OurWindow>& before, const std::vector<OurWindow>& after) {
+    for (const auto& now : after)
+        for (const auto& then : before)
+            if (now.id == then.id && now.rect.topLeft() != then.rect.topLeft()) movedByUser_.insert(now.id);
+}
+
+QStringList StepChecks::windowsNow() {
+    auto ours = probe_.windows();
+    for (auto& w : ours)
+        w.movedByUser = movedByUser_.contains(w.id);
+    return transientsBeneathTheirWindows(ours, probe_.stacking()) + windowsOffScreen(ours, {probe_.screen()});
+}
+
+QStringList StepChecks::windows() {
+    if (windowsNow().isEmpty()) return {};
+    test::settleFor(500);
+    return windowsNow();
+}
+
+QStringList StepChecks::log() {
+    return qtWarnings(app_.newOutput());
+}
+
+QStringList StepChecks::memory() {
+    const qint64 resident = app_.residentKilobytes();
+    peakResident_ = std::max(peakResident_, resident);
+    if (resident <= limits_.residentKilobytes) return {};
+    return {QStringLiteral("resident memory %1 MB is over %2 MB")
+                .arg(resident / 1024)
+                .arg(limits_.residentKilobytes / 1024)};
+}
+
+QStringList StepChecks::trayMenu() {
+    if (!player_.uncoverTrayIcon())
+        return {QStringLiteral("Escape does not close our windows over the tray icon")};
+    // A first click may only close a popup of ours that was open; the second must bring the menu.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs))) {
+            const auto closed = [&] {
+                for (const auto& w : probe_.windows())
+                    if (w.id == menu->id) return false;
+                return true;
+            };
+            // The menu takes the keyboard a moment after it maps; an Escape the window manager
+            // took (its window switcher, after an Alt+Tab chord) is pressed again.
+            for (int escape = 0; escape < 2 && !closed(); ++escape) {
+                test::settleFor(250);
+                player_.pressKey(kEscape);
+                test::spinUntil(closed, 1000);
+            }
+            if (!closed()) return {QStringLiteral("the tray menu did not close on Escape")};
+            return {};
+        }
+    return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};
+}
+
+} // namespace vl::driver

@@ -1,0 +1,219 @@
+#include "StepPlayer.h"
+
+#include "support/XTestInput.h"
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+
+namespace vl::driver {
+
+namespace {
+
+constexpr uint8_t kControlL = 37, kShiftL = 50, kAltL = 64, kSuperL = 133, kDown = 116, kRight = 114,
+                  kReturn = 36, kEscape = 9;
+
+// Input needs a moment to travel through the server, the window manager and the app; steps come
+// at about a person's pace.
+void pace(int ms = 40) {
+    test::settleFor(ms);
+}
+
+} // namespace
+
+StepPlayer::~StepPlayer() {
+    tidyUp();
+}
+
+QPoint StepPlayer::pointIn(const Step& step, int x, int y) {
+    QRect area = probe_.screen();
+    if (step.window >= 0) {
+        const auto windows = probe_.targets();
+        if (step.window < int(windows.size())) area = windows[size_t(step.window)].rect;
+    }
+    return {area.x() + area.width() * x / 1000, area.y() + area.height() * y / 1000};
+}
+
+void StepPlayer::moveTo(QPoint at) {
+    xcb_test_fake_input(x_.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x_.root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    x_.flush();
+}
+
+void StepPlayer::button(int which, bool down) {
+    xcb_test_fake_input(x_.get(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, uint8_t(which),
+                        XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x_.flush();
+}
+
+void StepPlayer::pressKey(uint8_t key, int modifiers) {
+    std::vector<uint8_t> held;
+    if (modifiers & Ctrl) held.push_back(kControlL);
+    if (modifiers & Alt) held.push_back(kAltL);
+    if (modifiers & Shift) held.push_back(kShiftL);
+    if (modifiers & Super) held.push_back(kSuperL);
+    held.push_back(key);
+    for (uint8_t k : held)
+        xcb_test_fake_input(x_.get(), XCB_KEY_PRESS, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        xcb_test_fake_input(x_.get(), XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x_.flush();
+    pace();
+}
+
+bool StepPlayer::uncoverTrayIcon() {
+    const auto covered = [&] {
+        const auto icon = probe_.trayIcon();
+        const auto ours = probe_.targets();
+        return icon && std::any_of(ours.begin(), ours.end(),
+                                   [&](const auto& w) { return w.rect.contains(icon->center()); });
+    };
+    // Each Escape closes one layer: a menu, a sheet, the search.
+    for (int i = 0; i < 5 && covered(); ++i) {
+        pressKey(kEscape);
+        pace(200);
+    }
+    return !covered();
+}
+
+std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {
+    const auto icon = probe_.trayIcon();
+    if (!icon) return std::nullopt;
+    const auto known = probe_.targets();
+    moveTo(icon->center());
+    button(3, true);
+    button(3, false);
+    std::optional<OurWindow> menu;
+    test::spinUntil(
+        [&] {
+            menu = probe_.newWindow(known, 60, true);
+            return menu.has_value();
+        },
+        ms);
+    return menu;
+}
+
+void StepPlayer::trayMenuRow(const Step& step) {
+    if (!openTrayMenu(1500)) {
+        pressKey(kEscape);
+        return;
+    }
+    pace(250); // the menu takes the keyboard a moment after it maps
+    for (int i = 0; i < step.row; ++i)
+        pressKey(kDown);
+    if (step.subRow > 0) {
+        pressKey(kRight);
+        pace(100);
+        for (int i = 0; i < step.subRow; ++i)
+            pressKey(kDown);
+    }
+    pressKey(kReturn);
+}
+
+void StepPlayer::toggleOtherWindow() {
+    if (other_ && other_->state() != QProcess::NotRunning) {
+        other_->terminate();
+        other_->waitForFinished(3000);
+        other_.reset();
+        return;
+    }
+    other_ = std::make_unique<QProcess>();
+    other_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    other_->start(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("60x15+300+200")});
+    other_->waitForStarted(3000);
+}
+
+void StepPlayer::switchWorkspace(int index) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = x_.root();
+    event.type = x_.atom("_NET_CURRENT_DESKTOP");
+    event.data.data32[0] = uint32_t(index);
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x_.get(), 0, x_.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    x_.flush();
+}
+
+void StepPlayer::tidyUp() {
+    if (other_) toggleOtherWindow();
+    switchWorkspace(0);
+}
+
+void StepPlayer::play(const Step& step) {
+    switch (step.kind) {
+    case StepKind::TrayMenuRow:
+        trayMenuRow(step);
+        break;
+    case StepKind::TrayClick:
+        if (const auto icon = probe_.trayIcon()) {
+            moveTo(icon->center());
+            button(step.button, true);
+            button(step.button, false);
+        }
+        break;
+    case StepKind::Click:
+        moveTo(pointIn(step, step.x, step.y));
+        for (int i = 0; i < step.count; ++i) {
+            button(step.button, true);
+            button(step.button, false);
+        }
+        break;
+    case StepKind::Drag: {
+        const QPoint from = pointIn(step, step.x, step.y);
+        const QPoint to = pointIn(step, step.x2, step.y2);
+        moveTo(from);
+        button(step.button, true);
+        pace();
+        for (int i = 1; i <= 6; ++i) {
+            moveTo(from + (to - from) * i / 6);
+            pace(15);
+        }
+        button(step.button, false);
+        break;
+    }
+    case StepKind::Key:
+        pressKey(step.key, step.modifiers);
+        break;
+    case StepKind::DoubleTap:
+        pressKey(step.key);
+        pressKey(step.key);
+        break;
+    case StepKind::MoveRelative:
+        for (int i = 0; i < step.count; ++i) {
+            xcb_test_fake_input(x_.get(), XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_NONE,
+                                int16_t(step.dx / step.count), int16_t(step.dy / step.count), 0);
+            x_.flush();
+            pace(10);
+        }
+        break;
+    case StepKind::MoveAbsolute: {
+        const QPoint to = pointIn(step, step.x, step.y);
+        x11::XcbPtr<xcb_query_pointer_reply_t> now(
+            xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+        const QPoint from = now ? QPoint(now->root_x, now->root_y) : to;
+        for (int i = 1; i <= step.count; ++i) {
+            moveTo(from + (to - from) * i / step.count);
+            pace(10);
+        }
+        break;
+    }
+    case StepKind::Warp: {
+        const QPoint to = pointIn(step, step.x, step.y);
+        xcb_warp_pointer(x_.get(), XCB_NONE, x_.root(), 0, 0, 0, 0, int16_t(to.x()), int16_t(to.y()));
+        x_.flush();
+        break;
+    }
+    case StepKind::OtherWindow:
+        toggleOtherWindow();
+        break;
+    case StepKind::Workspace:
+        switchWorkspace(step.count);
+        break;
+    }
+    pace(120);
+}
+
+} // namespace vl::driver

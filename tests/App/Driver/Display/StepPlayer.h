@@ -1,0 +1,42 @@
+#pragma once
+// Plays the driver's steps as a person's input from the X server (XTest), on our windows as they
+// stand when the step comes.
+#include "DesktopProbe.h"
+#include "Model/DriverStep.h"
+
+#include <QProcess>
+
+#include <memory>
+#include <optional>
+
+namespace vl::driver {
+
+class StepPlayer {
+public:
+    StepPlayer(x11::XConnection& x, DesktopProbe& probe) : x_(x), probe_(probe) {}
+    ~StepPlayer();
+
+    void play(const Step& step);
+    // Opens the tray menu with a right click; the menu once it shows, within `ms`.
+    std::optional<OurWindow> openTrayMenu(int ms);
+    void pressKey(uint8_t key, int modifiers = 0);
+    // The launcher's search may fill the screen, tray included: closed as a person would, with
+    // Escape. False when our windows still cover the icon.
+    bool uncoverTrayIcon();
+    // Puts the desktop back as a run found it: first workspace, no other program's window.
+    void tidyUp();
+
+private:
+    QPoint pointIn(const Step& step, int x, int y);
+    void moveTo(QPoint at);
+    void button(int button, bool down);
+    void trayMenuRow(const Step& step);
+    void toggleOtherWindow();
+    void switchWorkspace(int index);
+
+    x11::XConnection& x_;
+    DesktopProbe& probe_;
+    std::unique_ptr<QProcess> other_;
+};
+
+} // namespace vl::driver
