@@ -14,6 +14,36 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Under LeakSanitizer the libraries loaded now stay mapped until its check at exit. The GL
+// driver is unloaded when the display closes, at the application object's end, together with
+// the memory its own globals still point to; the check would then count that memory as lost,
+// from a module it can no longer name. Mapped, what a library holds counts as held, and what a
+// library really loses is reported with its name.
+void keepLibrariesMappedForTheLeakCheck() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(list)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char* argv[]) {
     // Made before the application object, so it goes after it: the engine's teardown, part of
     // the application object's end, is bounded by a deadline the browser starts when it quits.
@@ -59,5 +89,9 @@ int main(int argc, char* argv[]) {
     vl::onTerminationSignal([](int) { QCoreApplication::quit(); });
     runtime.launch();
     if (handover) QTimer::singleShot(0, [&handover] { handover->reportUp(); });
-    return QApplication::exec(); // quitting ran the shutdown order
+    const int code = QApplication::exec(); // quitting ran the shutdown order
+#if defined(__SANITIZE_ADDRESS__)
+    keepLibrariesMappedForTheLeakCheck();
+#endif
+    return code;
 }

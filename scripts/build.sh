@@ -14,8 +14,10 @@ extra=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DCMAKE_BUILD_TYP
 case "${VL_SANITIZE:-0}" in
     1 | address)
         build="$root/build-asan"
+        # Light optimisation with line tables only (the reports' file:line): half the compile
+        # time of RelWithDebInfo. Benchmarks are left out; their figures mean nothing here.
         extra=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 -DVL_SANITIZE=ON
-            -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+            -DCMAKE_BUILD_TYPE=Check -DVL_BUILD_BENCHMARKS=OFF)
         ;;
     thread)
         build="$root/build-tsan"

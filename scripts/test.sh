@@ -13,6 +13,9 @@ case "${VL_SANITIZE:-0}" in
         export ASAN_OPTIONS="suppressions=$root/scripts/asan.supp ${ASAN_OPTIONS:-}"
         export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp print_suppressions=0 ${LSAN_OPTIONS:-}"
         export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+        # The sanitized app runs two to three times slower and ends with a leak check: the desktop
+        # tests' waits for it stretch as much.
+        export VL_TEST_SLOWDOWN="${VL_TEST_SLOWDOWN:-3}"
         ;;
     thread)
         export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"

@@ -6,7 +6,9 @@
 namespace vl::test {
 
 // Starts the real executable on the test desktop with its per-user folders under `home`
-// (config/, data/, cache/); everything it prints is appended to `output`.
+// (config/, data/, cache/); everything it prints is appended to `output`. `output` must outlive
+// `app`: a process still running when `app` is destroyed (a test that stopped early) is ended
+// there, and its last output is appended then.
 inline void startApp(QProcess& app, const QString& executable, const QString& home, QString& output) {
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", home + "/config");

@@ -208,8 +208,8 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
             test::seedShortcutLink(home.path() + "/data", entry, kVirtualE, quint64(0x40000 | 0x80000)));
     }
 
+    QString output; // made first, so it outlives the process (see startApp)
     QProcess app;
-    QString output;
     test::startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
     ASSERT_TRUE(app.waitForStarted(5000));
     ASSERT_TRUE(test::waitUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
