@@ -421,8 +421,11 @@ TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard)
     press(*x, {kTab});
     press(*x, {kControlL, kA});
     press(*x, {kControlL, kV});
-    // Confirm sits in the sheet's bottom right corner, inside its margin.
-    const QPoint confirm = sheet->rect.bottomRight() - QPoint(45, 34);
+    // Confirm sits in the sheet's bottom right corner, inside its margin (in points: twice as
+    // many desktop pixels on a 2x desktop).
+    const qreal scale =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0;
+    const QPoint confirm = sheet->rect.bottomRight() - QPoint(45, 34) * scale;
 
     // Confirm raises the alert twice, dismissed with Return and then with Escape: the second
     // Confirm is a click the sheet takes only once the first alert is gone.
