@@ -41,14 +41,6 @@ private:
 // The frame the window manager adds around a window not framed yet: a title bar and thin borders.
 constexpr QMargins assumedFrame(6, 32, 6, 6);
 
-QMargins frameOf(const QWidget* window) {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    if (!window->isVisible() || frame == inner) return assumedFrame;
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
-}
-
 // The size a page asks for: its preferred width, and at that width the height its layout needs.
 QSize wantedSize(const QWidget* page) {
     QSize size = page->sizeHint().expandedTo(page->minimumSizeHint()).expandedTo(page->minimumSize());
@@ -102,6 +94,22 @@ private:
 };
 } // namespace
 
+QMargins frameOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (!window->isVisible() || frame == inner) return assumedFrame;
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+QRect keptInside(QRect rect, const QRect& area) {
+    rect.moveRight(std::min(rect.right(), area.right()));
+    rect.moveBottom(std::min(rect.bottom(), area.bottom()));
+    rect.moveLeft(std::max(rect.left(), area.left()));
+    rect.moveTop(std::max(rect.top(), area.top()));
+    return rect;
+}
+
 void fitToPage(QWidget* window, QScreen* screen, bool growOnly) {
     if (!window) return;
     auto* area = window->findChild<QScrollArea*>("pageScrollArea");
@@ -127,11 +135,7 @@ void fitToPage(QWidget* window, QScreen* screen, bool growOnly) {
     window->resize(size);
     if (!window->isVisible()) return;
     // Kept inside the work area: a window that grew past its bottom or right edge moves back in.
-    QRect placed(window->pos() + QPoint(frame.left(), frame.top()), size);
-    placed.moveRight(std::min(placed.right(), work.right()));
-    placed.moveBottom(std::min(placed.bottom(), work.bottom()));
-    placed.moveLeft(std::max(placed.left(), work.left()));
-    placed.moveTop(std::max(placed.top(), work.top()));
+    const QRect placed = keptInside(QRect(window->pos() + QPoint(frame.left(), frame.top()), size), work);
     window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
 }
 

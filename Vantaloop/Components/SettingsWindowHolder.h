@@ -42,6 +42,14 @@ private:
 // takes its own size hint.
 void fitToPage(QWidget* window, QScreen* screen, bool growOnly = false);
 
+// The frame the window manager puts around a window (an assumed title bar and borders while it
+// has none yet).
+QMargins frameOf(const QWidget* window);
+
+// The rectangle moved, not resized, as little as it takes to lie inside the area (its top left
+// corner wins where it is larger).
+QRect keptInside(QRect rect, const QRect& area);
+
 // Puts a page of a set size into a new window as a holder does: the window takes the page's
 // size within the work area of the screen under the pointer (on a small or scaled screen the
 // page scrolls) and is not resizable.

@@ -5,6 +5,7 @@
 #include "Components/Backgrounds.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
+#include "Components/SettingsWindowHolder.h"
 #include "Components/ThemeIconGuard.h"
 #include "Space/SpaceRestore.h"
 #include "Space/SpaceWidgets.h"
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 #include <QThreadPool>
-
-#include <algorithm>
 
 #include <map>
 
@@ -77,18 +76,10 @@ void SnapshotDialog::setVisible(bool visible) {
         QScreen* screen = over ? over->screen() : QGuiApplication::screenAt(QCursor::pos());
         if (screen) {
             // Framed as the parent is, by the same window manager.
-            const QMargins frame = over ? QMargins(over->geometry().left() - over->frameGeometry().left(),
-                                                   over->geometry().top() - over->frameGeometry().top(),
-                                                   over->frameGeometry().right() - over->geometry().right(),
-                                                   over->frameGeometry().bottom() - over->geometry().bottom())
-                                        : QMargins();
-            const QRect area = screen->availableGeometry();
+            const QMargins frame = over ? frameOf(over) : QMargins();
             QRect framed = QRect(QPoint(0, 0), size()).marginsAdded(frame);
-            framed.moveCenter(over ? over->frameGeometry().center() : area.center());
-            framed.moveRight(std::min(framed.right(), area.right()));
-            framed.moveBottom(std::min(framed.bottom(), area.bottom()));
-            framed.moveLeft(std::max(framed.left(), area.left()));
-            framed.moveTop(std::max(framed.top(), area.top()));
+            framed.moveCenter(over ? over->frameGeometry().center() : screen->availableGeometry().center());
+            framed = keptInside(framed, screen->availableGeometry());
             // The inside is placed, so the frame the manager adds moves nothing later.
             setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size()));
         }
