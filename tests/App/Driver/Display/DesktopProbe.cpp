@@ -97,17 +97,21 @@ std::optional<OurWindow> DesktopProbe::newWindow(const std::vector<OurWindow>& k
 QString DesktopProbe::report() {
     QStringList lines;
     for (const auto& w : windows())
-        lines << QStringLiteral("  ours 0x%1 at %2,%3 %4x%5%6%7")
+        lines << QStringLiteral("  ours 0x%1 \"%8\" at %2,%3 %4x%5%6%7")
                      .arg(w.id, 0, 16)
                      .arg(w.rect.x())
                      .arg(w.rect.y())
                      .arg(w.rect.width())
                      .arg(w.rect.height())
                      .arg(w.transientFor ? QStringLiteral(" for 0x%1").arg(w.transientFor, 0, 16) : QString())
-                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"));
+                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"))
+                     .arg(test::windowName(x_, w.id));
+    // Titled, so that a window of ours that is listed but not mapped (minimised) is named too.
     QStringList order;
-    for (uint32_t id : stacking())
-        order << QStringLiteral("0x%1").arg(id, 0, 16);
+    for (uint32_t id : stacking()) {
+        const QString name = test::windowName(x_, id);
+        order << QStringLiteral("0x%1").arg(id, 0, 16) + (name.isEmpty() ? QString() : " \"" + name + "\"");
+    }
     lines << QStringLiteral("  stacking, bottom to top: ") + order.join(QLatin1Char(' '));
     // A grab someone else holds keeps every menu from opening: try one and let go.
     x11::XcbPtr<xcb_grab_pointer_reply_t> pointer(
