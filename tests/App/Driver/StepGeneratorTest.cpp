@@ -41,7 +41,8 @@ TEST(StepGenerator, StepsStayWithinTheView) {
                 EXPECT_TRUE(step.x >= 0 && step.x < 1000 && step.y >= 0 && step.y < 1000);
                 if (step.kind == StepKind::TrayMenuRow) {
                     EXPECT_GE(step.row, 1);
-                    EXPECT_LE(step.row, view.trayRows);
+                    // Downs after a Right on a row without a submenu walk the menu itself.
+                    EXPECT_LE(step.row + step.subRow, view.trayRows);
                 }
                 if (step.kind == StepKind::Key || step.kind == StepKind::DoubleTap) {
                     EXPECT_NE(step.key, 0);

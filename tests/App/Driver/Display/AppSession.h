@@ -2,6 +2,7 @@
 // The real executable as a new user starts it: a fresh home, onboarding gone through at its
 // defaults; restarted when a step quits it, and its database checked once it has quit.
 #include "DesktopProbe.h"
+#include "Model/Invariants.h"
 #include "StepPlayer.h"
 #include "support/RunningApp.h"
 
@@ -29,10 +30,16 @@ public:
     QString outputTail(int lines) const;
     // The tray's Quit: an empty string once the app ended by itself with code 0.
     QString quitFromTray();
-    // An empty string when its database passes SQLite's integrity check.
-    QString checkDatabase() const;
+    // What its database holds once it has stopped writing (two reads alike), read while it runs;
+    // nothing when the database could not be read.
+    std::optional<StoredRows> settledStore() const;
+    // Once it has quit: an empty string when its database passes SQLite's integrity check and
+    // holds every row of `settled` as it was.
+    QString checkDatabase(const std::optional<StoredRows>& settled) const;
 
 private:
+    QString databasePath() const;
+
     DesktopProbe& probe_;
     StepPlayer& player_;
     test::RunningApp app_;

@@ -3,6 +3,7 @@
 #include "AppSession.h"
 #include "Backdrop.h"
 #include "DesktopProbe.h"
+#include "DesktopScheme.h"
 #include "Model/StepGenerator.h"
 #include "StepPlayer.h"
 
@@ -40,7 +41,12 @@ QString faultOnDeath(AppSession& app) {
 RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     const Backdrop backdrop(x);
     DesktopProbe probe(x);
-    StepPlayer player(x, probe);
+    DesktopScheme scheme;
+    if (!scheme.published())
+        std::cout << "[seed " << options.seed
+                  << "] no session bus to publish the desktop's colour scheme on: "
+                  << "theme steps change nothing" << std::endl;
+    StepPlayer player(x, probe, scheme);
     AppSession app(probe, player);
     StepChecks checks(probe, player, app, options.limits);
     RunResult result;
@@ -83,11 +89,12 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     }
 
     player.tidyUp();
+    const auto settled = app.settledStore();
     if (const QString why = app.quitFromTray(); !why.isEmpty())
         return fail(options.steps, "quit from the tray", {why});
     if (auto faults = checks.log(); !faults.isEmpty())
         return fail(options.steps, "quit from the tray", faults);
-    if (const QString why = app.checkDatabase(); !why.isEmpty())
+    if (const QString why = app.checkDatabase(settled); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
               << " restarts, at most " << checks.peakResidentKilobytes() / 1024 << " MB resident)"

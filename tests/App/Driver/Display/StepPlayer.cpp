@@ -212,6 +212,9 @@ void StepPlayer::play(const Step& step) {
     case StepKind::Workspace:
         switchWorkspace(step.count);
         break;
+    case StepKind::Theme:
+        scheme_.switchOver();
+        break;
     }
     pace(120);
 }

@@ -2,6 +2,7 @@
 // Plays the driver's steps as a person's input from the X server (XTest), on our windows as they
 // stand when the step comes.
 #include "DesktopProbe.h"
+#include "DesktopScheme.h"
 #include "Model/DriverStep.h"
 
 #include <QProcess>
@@ -13,7 +14,8 @@ namespace vl::driver {
 
 class StepPlayer {
 public:
-    StepPlayer(x11::XConnection& x, DesktopProbe& probe) : x_(x), probe_(probe) {}
+    StepPlayer(x11::XConnection& x, DesktopProbe& probe, DesktopScheme& scheme)
+        : x_(x), probe_(probe), scheme_(scheme) {}
     ~StepPlayer();
 
     void play(const Step& step);
@@ -36,6 +38,7 @@ private:
 
     x11::XConnection& x_;
     DesktopProbe& probe_;
+    DesktopScheme& scheme_;
     std::unique_ptr<QProcess> other_;
 };
 
