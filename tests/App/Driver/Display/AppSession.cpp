@@ -22,13 +22,21 @@ QJsonObject firstRun() {
 
 AppSession::AppSession(DesktopProbe& probe, StepPlayer& player)
     : probe_(probe), player_(player), app_(firstRun()) {
-    // A Qt warning fails the run: the app writes where it came from on the same line (the app
-    // inherits the driver's environment).
-    if (qEnvironmentVariableIsEmpty("QT_MESSAGE_PATTERN"))
-        qputenv("QT_MESSAGE_PATTERN",
-                "%{if-category}%{category}: %{endif}%{message}"
-                "%{if-warning} (from %{backtrace depth=16 separator=\" < \"})%{endif}"
-                "%{if-critical} (from %{backtrace depth=16 separator=\" < \"})%{endif}");
+    // A Qt warning fails the run: the app writes where it came from on the same line.
+    const QString from = QStringLiteral(" (from %{backtrace depth=10 separator=\" < \"})");
+    app_.setEnvironment(QStringLiteral("QT_MESSAGE_PATTERN"),
+                        QStringLiteral("%{if-category}%{category}: %{endif}%{message}%{if-warning}") + from +
+                            QStringLiteral("%{endif}%{if-critical}") + from + QStringLiteral("%{endif}"));
+}
+
+namespace {
+qsizetype stopLines(const QString& output) {
+    return output.count(QStringLiteral("] Stopped\n"));
+}
+} // namespace
+
+bool AppSession::stopping() const {
+    return app_.running() && stopLines(app_.output()) > stops_;
 }
 
 QString AppSession::startAsNewUser() {
@@ -76,6 +84,7 @@ void AppSession::waitForEnd() {
 }
 
 bool AppSession::restart() {
+    stops_ = stopLines(app_.output());
     return app_.start() && test::spinUntil([&] { return probe_.trayIcon().has_value(); }, 5000);
 }
 

@@ -17,6 +17,8 @@ public:
     // An empty string once onboarding is through, the launcher shown and the tray icon embedded.
     QString startAsNewUser();
     bool running() const { return app_.running(); }
+    // Still running, but it has said it stopped (it quits).
+    bool stopping() const;
     // Whether a signal ended it, or a debugger it runs under caught one.
     bool diedBySignal() const;
     // Lets it end by itself, with the last of its output.
@@ -44,6 +46,7 @@ private:
     StepPlayer& player_;
     test::RunningApp app_;
     qsizetype outputRead_ = 0;
+    qsizetype stops_ = 0; // "Stopped" lines of the runs before the one running
 };
 
 } // namespace vl::driver

@@ -62,18 +62,42 @@ void StepPlayer::pressKey(uint8_t key, int modifiers) {
 }
 
 bool StepPlayer::uncoverTrayIcon() {
-    const auto covered = [&] {
+    const auto covering = [&]() -> std::optional<OurWindow> {
         const auto icon = probe_.trayIcon();
-        const auto ours = probe_.targets();
-        return icon && std::any_of(ours.begin(), ours.end(),
-                                   [&](const auto& w) { return w.rect.contains(icon->center()); });
+        if (!icon) return std::nullopt;
+        for (const auto& w : probe_.targets())
+            if (w.rect.contains(icon->center())) return w;
+        return std::nullopt;
     };
     // Each Escape closes one layer: a menu, a sheet, the search.
-    for (int i = 0; i < 5 && covered(); ++i) {
+    for (int i = 0; i < 5 && covering(); ++i) {
         pressKey(kEscape);
         pace(200);
     }
-    return !covered();
+    // A window with a title bar that still covers it (the test desktop's panel keeps no room of its
+    // own, so a window may stand over it) is closed with its close button, through the window
+    // manager.
+    for (int i = 0; i < 3; ++i) {
+        const auto window = covering();
+        if (!window || !probe_.hasTitleBar(window->id)) break;
+        closeWindow(window->id);
+        test::spinUntil([&] { return !covering() || covering()->id != window->id; }, 2000);
+    }
+    return !covering();
+}
+
+void StepPlayer::closeWindow(uint32_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x_.atom("_NET_CLOSE_WINDOW");
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // from a user's tool, as a close button
+    xcb_send_event(x_.get(), 0, x_.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    x_.flush();
 }
 
 std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {
@@ -86,7 +110,7 @@ std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {
     std::optional<OurWindow> menu;
     test::spinUntil(
         [&] {
-            menu = probe_.newWindow(known, 60, true);
+            menu = probe_.newMenuAt(known, icon->center());
             return menu.has_value();
         },
         ms);

@@ -23,7 +23,8 @@ public:
     std::optional<OurWindow> openTrayMenu(int ms);
     void pressKey(uint8_t key, int modifiers = 0);
     // The launcher's search may fill the screen, tray included: closed as a person would, with
-    // Escape. False when our windows still cover the icon.
+    // Escape, and a window with a title bar with its close button. False when our windows still
+    // cover the icon.
     bool uncoverTrayIcon();
     // Puts the desktop back as a run found it: first workspace, no other program's window.
     void tidyUp();
@@ -35,6 +36,8 @@ private:
     void trayMenuRow(const Step& step);
     void toggleOtherWindow();
     void switchWorkspace(int index);
+    // As the close button of its title bar does.
+    void closeWindow(uint32_t window);
 
     x11::XConnection& x_;
     DesktopProbe& probe_;

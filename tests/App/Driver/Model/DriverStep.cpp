@@ -70,4 +70,9 @@ std::string describe(const Step& step) {
     return out.str();
 }
 
+bool slidesTheWindowUnderThePointer(const Step& step) {
+    constexpr uint8_t kSpace = 65;
+    return step.kind == StepKind::Key && step.key == kSpace && step.modifiers == Shift;
+}
+
 } // namespace vl::driver
