@@ -7,8 +7,9 @@
 //
 // ctest runs a few fixed seeds. VL_DRIVER_SEED="7 8" and VL_DRIVER_STEPS=N run other seeds and
 // lengths (the same seed and length replay the same steps); VL_DRIVER_SHRINK=1 searches a failing
-// run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory. Only window
-// rectangles are checked against the screen: the app has no hook that lists its visible controls.
+// run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory; VL_DRIVER_HOLD_MS
+// keeps the desktop as a failure left it for that long. Only window rectangles are checked against
+// the screen: the app has no hook that lists its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"
