@@ -85,7 +85,9 @@ TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesLeaveTheirR
     EXPECT_EQ(space.submenu[0].title, localized("space.settings.snapshots.empty"));
     const auto actions = [](const StatusMenuState& s) {
         QList<A> out;
-        for (const StatusMenuRow& row : buildStatusMenu(s)[buildStatusMenu(s).size() - 3].submenu) {
+        // Held by name: a range over a member of a temporary would outlive the temporary.
+        const auto built = buildStatusMenu(s);
+        for (const StatusMenuRow& row : built[built.size() - 3].submenu) {
             EXPECT_TRUE(row.enabled);
             out << row.action;
         }
