@@ -74,6 +74,9 @@ bool StepPlayer::uncoverTrayIcon() {
         pressKey(kEscape);
         pace(200);
     }
+    // The last Escape may still be at work: with a compositor the launcher animates back from
+    // the search to its panels before the next Escape hides it.
+    test::spinUntil([&] { return !covering(); }, 1000);
     // A window with a title bar that still covers it (the test desktop's panel keeps no room of its
     // own, so a window may stand over it) is closed with its close button, through the window
     // manager.
