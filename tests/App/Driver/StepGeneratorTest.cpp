@@ -81,3 +81,17 @@ TEST(StepGenerator, EachStepReadsAsOneLine) {
     EXPECT_EQ(describe(Step{.kind = StepKind::Key, .key = 38, .modifiers = Ctrl | Shift}),
               "key Ctrl+Shift+38");
 }
+
+// Slide's shortcut matches Space with Shift held whatever else is held: those steps let the window
+// under the pointer park partly off the screen.
+TEST(StepGenerator, SlidesShortcutIsSpaceWithShiftHeld) {
+    const auto key = [](uint8_t code, int modifiers) {
+        return Step{.kind = StepKind::Key, .key = code, .modifiers = modifiers};
+    };
+    EXPECT_TRUE(slidesTheWindowUnderThePointer(key(65, Shift)));
+    EXPECT_TRUE(slidesTheWindowUnderThePointer(key(65, Alt | Shift)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(key(65, 0)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(key(65, Ctrl | Alt)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(key(36, Shift)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(Step{.kind = StepKind::DoubleTap, .key = 65}));
+}

@@ -72,7 +72,7 @@ std::string describe(const Step& step) {
 
 bool slidesTheWindowUnderThePointer(const Step& step) {
     constexpr uint8_t kSpace = 65;
-    return step.kind == StepKind::Key && step.key == kSpace && step.modifiers == Shift;
+    return step.kind == StepKind::Key && step.key == kSpace && (step.modifiers & Shift);
 }
 
 } // namespace vl::driver

@@ -43,8 +43,9 @@ struct Step {
 // One line that says what the step does, for the log of a run.
 std::string describe(const Step& step);
 
-// Slide's shortcut at its defaults (Shift+Space): the window under the pointer is slid to the
-// screen's edge and from then on parks there, partly off the screen, whenever the pointer leaves it.
+// Slide's shortcut at its defaults (Space with Shift held, other modifiers held too or not): the
+// window under the pointer is slid to the screen's edge and from then on parks there, partly off
+// the screen, whenever the pointer leaves it.
 bool slidesTheWindowUnderThePointer(const Step& step);
 
 } // namespace vl::driver
