@@ -134,8 +134,7 @@ void FocusOverlayWin::prepareSpare() {
     if (!isShowing_ || !current_ || next_ || !spare_.empty() || !current_->window->isTranslucent()) return;
     if (!Compositor::isRunning() || !timing().animation) return; // swaps at once need none
     auto overlay = takeOverlay(current_->screen, true, current_->window->windowTitle());
-    overlay->window->view()->pause();
-    overlay->window->view()->renderContent(); // drawn now, not when it is needed
+    overlay->window->view()->pause(); // its frame is drawn on the worker now, not when it is needed
     overlay->window->prepareParked();
     spare_.push_back(std::move(overlay));
 }

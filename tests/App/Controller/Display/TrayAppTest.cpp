@@ -8,6 +8,7 @@
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <optional>
 
 using namespace vl;
@@ -191,6 +193,77 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
 
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
     EXPECT_TRUE(app.output().contains("Stopped")) << app.output().toStdString();
+}
+
+// Whether a window with that title is mapped anywhere below `parent` (a managed window sits in
+// its frame).
+bool hasTitledWindow(x11::XConnection& x, xcb_window_t parent, const QString& title) {
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        if (test::windowName(x, children[i]) == title || hasTitledWindow(x, children[i], title)) return true;
+    return false;
+}
+
+// Focus comes up without a compositor while the user goes on: the overlay's frames are drawn off
+// the interface thread, so a click on the tray icon right after the overlay shows opens the menu
+// within a second. Each round turns Focus on afresh (a new overlay, nothing drawn yet).
+TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
+    VL_REQUIRE_DISPLAY();
+    // The Focus shortcut is Ctrl+Alt+F.
+    RunningApp app({
+        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
+        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
+    });
+    ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const auto icon = embeddedTrayIcon(*x);
+    ASSERT_TRUE(icon) << "no tray icon";
+    // A window for Focus to keep bright; the rest of the screen is dimmed.
+    const QString title = QStringLiteral("tray-focus-front-%1").arg(QCoreApplication::applicationPid());
+    QProcess xterm;
+    xterm.start("xterm", {"-T", title, "-geometry", "80x24+300+200"});
+    if (!xterm.waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
+    ASSERT_TRUE(spinUntil([&] { return hasTitledWindow(*x, x->root(), title); }, 10000));
+    const QSize screen = test::rootRect(*x).size();
+    const auto overlayShown = [&] {
+        for (const auto& w : appWindows(*x, x->root()))
+            if (w.rect.width() * 10 >= screen.width() * 9 && w.rect.height() * 10 >= screen.height() * 9)
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        press(*x, {kControlL, kAltL, kF});
+        ASSERT_TRUE(spinUntil(overlayShown, 5000)) << "Focus did not come up";
+        QSet<xcb_window_t> known;
+        for (const auto& w : appWindows(*x, x->root()))
+            known.insert(w.id);
+        QElapsedTimer waited;
+        waited.start();
+        click(*x, icon->rect.center(), 3);
+        std::optional<FoundWindow> menu;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                menu = newAppWindow(*x, known, 200);
+                return menu.has_value();
+            },
+            5000))
+            << "the tray menu did not open";
+        const qint64 delay = waited.elapsed();
+        std::cout << "tray menu mapped " << delay << " ms after the click\n";
+        EXPECT_LE(delay, test::scaledWait(1000));
+        press(*x, {kEscape});
+        ASSERT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
+        press(*x, {kControlL, kAltL, kF});
+        ASSERT_TRUE(spinUntil([&] { return !overlayShown(); }, 5000)) << "Focus did not go";
+    }
+    xterm.kill();
+    xterm.waitForFinished(3000);
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 
 // Each row is clicked with the pointer in the real menu, as a user does. Left out: Quit,
