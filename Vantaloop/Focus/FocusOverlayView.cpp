@@ -23,6 +23,7 @@ constexpr double dotOpacity = 0.125;
 FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
     : QWidget(parent), screenSize_(screenSize) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted, with its alpha
     resize(screenSize_);
     configObservation_ =
         NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) {

@@ -195,15 +195,23 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     EXPECT_TRUE(app.output().contains("Stopped")) << app.output().toStdString();
 }
 
-// Whether a window with that title is mapped anywhere below `parent` (a managed window sits in
-// its frame).
-bool hasTitledWindow(x11::XConnection& x, xcb_window_t parent, const QString& title) {
+// A window's title as its WM_NAME holds it.
+QByteArray wmName(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// Whether a window with that title is anywhere below `parent` (a managed window sits in its frame).
+bool hasTitledWindow(x11::XConnection& x, xcb_window_t parent, const QByteArray& title) {
     x11::XcbPtr<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
     if (!tree) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
-        if (test::windowName(x, children[i]) == title || hasTitledWindow(x, children[i], title)) return true;
+        if (wmName(x, children[i]) == title || hasTitledWindow(x, children[i], title)) return true;
     return false;
 }
 
@@ -223,9 +231,9 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
     const auto icon = embeddedTrayIcon(*x);
     ASSERT_TRUE(icon) << "no tray icon";
     // A window for Focus to keep bright; the rest of the screen is dimmed.
-    const QString title = QStringLiteral("tray-focus-front-%1").arg(QCoreApplication::applicationPid());
+    const QByteArray title = "tray-focus-front-" + QByteArray::number(QCoreApplication::applicationPid());
     QProcess xterm;
-    xterm.start("xterm", {"-T", title, "-geometry", "80x24+300+200"});
+    xterm.start("xterm", {"-T", QString::fromLatin1(title), "-geometry", "80x24+300+200"});
     if (!xterm.waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
     ASSERT_TRUE(spinUntil([&] { return hasTitledWindow(*x, x->root(), title); }, 10000));
     const QSize screen = test::rootRect(*x).size();
