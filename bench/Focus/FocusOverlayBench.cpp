@@ -11,6 +11,7 @@
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayWin.h"
+#include "Focus/FocusStill.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11OverlayStacking.h"
@@ -95,6 +96,12 @@ public:
     ~Desktop() {
         FocusMonitor::shared().stop();
         waitFor([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 3000);
+        // Pictures still being read hold the stacking's connection, which must end on this
+        // thread: they are done before the connections are let go.
+        bool drained = false;
+        QObject context;
+        FocusStillWork::run([] { return QImage(); }, &context, [&drained](QImage) { drained = true; });
+        waitFor([&drained] { return drained; }, 10000);
         for (auto& xterm : xterms_) {
             xterm->kill();
             xterm->waitForFinished(2000);
