@@ -142,6 +142,14 @@ std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& 
     return menu;
 }
 
+// Settings that put the Focus shortcut on Ctrl+Alt+F.
+QJsonObject focusOnCtrlAltF() {
+    return {
+        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
+        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
+    };
+}
+
 } // namespace
 
 TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
@@ -166,11 +174,7 @@ TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
 
 TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     VL_REQUIRE_DISPLAY();
-    // The Focus shortcut is Ctrl+Alt+F.
-    RunningApp app({
-        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
-        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
-    });
+    RunningApp app(focusOnCtrlAltF());
     ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
@@ -220,11 +224,7 @@ bool hasTitledWindow(x11::XConnection& x, xcb_window_t parent, const QByteArray&
 // within a second. Each round turns Focus on afresh (a new overlay, nothing drawn yet).
 TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
     VL_REQUIRE_DISPLAY();
-    // The Focus shortcut is Ctrl+Alt+F.
-    RunningApp app({
-        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
-        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
-    });
+    RunningApp app(focusOnCtrlAltF());
     ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
