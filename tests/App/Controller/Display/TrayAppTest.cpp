@@ -278,8 +278,12 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
         ASSERT_TRUE(menu) << "the tray menu did not open\n" << app.output().toStdString();
         std::cout << "tray menu mapped " << delay << " ms after the click\n";
         EXPECT_LE(delay, test::scaledWait(1000));
-        press(*x, {kEscape});
-        ASSERT_TRUE(spinUntil([&] { return !isMapped(*x, menu->id); }, 3000));
+        // The menu takes the keyboard a moment after it maps: an Escape before that is pressed again.
+        for (int escape = 0; escape < 3 && isMapped(*x, menu->id); ++escape) {
+            press(*x, {kEscape});
+            spinUntil([&] { return !isMapped(*x, menu->id); }, 1000);
+        }
+        ASSERT_FALSE(isMapped(*x, menu->id)) << "the tray menu did not close on Escape";
         press(*x, {kControlL, kAltL, kF});
         ASSERT_TRUE(spinUntil([&] { return !overlayShown(); }, 5000)) << "Focus did not go";
     }
