@@ -13,12 +13,11 @@ display=$?
 # On a 2x desktop (Xft.dpi 192, as a user sets it) the desktop's pixels and Qt's points differ:
 # every place where input or window frames meet our windows is tried there too. A private desktop
 # of its own; its pictures go to screenshots/2x. Left out: tests that choose their own scale (named
-# ...Scale<factor>), the drop below an empty list, whose launcher scrolls on a 960x540-point screen
-# (the drop near the end of the row it shows does not land there yet), and the whole-app driver,
-# whose long runs have a 2x desktop of their own (scripts/drive-app.sh).
+# ...Scale<factor>), and the whole-app driver, whose long runs have a 2x desktop of their own
+# (scripts/drive-app.sh).
 scaled=0
 if [[ "${VL_SKIP_2X:-0}" != 1 ]]; then
-    left_out='[.]Scale[0-9.]+$|LauncherWinDesktop[.]AnEmptyListTakesADropAnywhereDownItsColumn|WholeAppDriver'
+    left_out='[.]Scale[0-9.]+$|WholeAppDriver'
     env -u DISPLAY VL_DESKTOP_DPI=192 VL_SCREENSHOT_DIR="$PWD/screenshots/2x" "$here/with-desktop.sh" \
         ctest --output-on-failure --label-regex display --exclude-regex "$left_out" --repeat until-pass:2 "$@"
     scaled=$?

@@ -131,12 +131,24 @@ void fitToPage(QWidget* window, QScreen* screen, bool growOnly) {
     if (size.height() > work.height()) size = QSize(size.width() + bar, work.height());
     size.setWidth(std::min(size.width(), work.width()));
     if (growOnly) size = size.expandedTo(window->size()).boundedTo(work.size());
-    if (window->isVisible() && size == window->size()) return;
-    window->resize(size);
-    if (!window->isVisible()) return;
-    // Kept inside the work area: a window that grew past its bottom or right edge moves back in.
-    const QRect placed = keptInside(QRect(window->pos() + QPoint(frame.left(), frame.top()), size), work);
-    window->move(placed.topLeft() - QPoint(frame.left(), frame.top()));
+    if (!window->isVisible()) {
+        window->resize(size);
+        return;
+    }
+    // Kept inside the work area with its frame: a window that grew past its bottom or right edge
+    // moves back in. Its inside is placed, which holds whether or not the frame is known yet.
+    const QRect placed = keptInside(QRect(window->geometry().topLeft(), size), work);
+    if (placed != window->geometry()) window->setGeometry(placed);
+}
+
+void moveFrameTo(QWidget* window, QPoint frameTopLeft) {
+    // A window not on the server yet is placed by its frame once the window manager tells it.
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        window->move(frameTopLeft);
+        return;
+    }
+    const QMargins frame = frameOf(window);
+    window->setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 SettingsWindowHolder::SettingsWindowHolder(QString source, QString titleKey, PageFactory page)
@@ -184,7 +196,8 @@ void presentCenteredUnderPointer(QWidget* window) {
     // The frame, title bar included, is centred in the work area.
     if (auto* screen = QGuiApplication::screenAt(QCursor::pos())) {
         const QRect framed = QRect(QPoint(0, 0), window->size()).marginsAdded(frameOf(window));
-        window->move(screen->availableGeometry().center() - QPoint(framed.width(), framed.height()) / 2);
+        moveFrameTo(window,
+                    screen->availableGeometry().center() - QPoint(framed.width(), framed.height()) / 2);
     }
     window->show();
     window->raise();

@@ -38,13 +38,19 @@ private:
 };
 
 // Sizes a holder's window to what its page asks for, within the work area of the screen
-// (the page scrolls beyond it); with growOnly the window only ever grows. Any other window
-// takes its own size hint.
+// (the page scrolls beyond it); with growOnly the window only ever grows. A shown window is moved
+// as little as it takes to lie inside the work area with its frame. Any other window takes its
+// own size hint.
 void fitToPage(QWidget* window, QScreen* screen, bool growOnly = false);
 
 // The frame the window manager puts around a window (an assumed title bar and borders while it
 // has none yet).
 QMargins frameOf(const QWidget* window);
+
+// Moves the window so that its frame's top left corner lies at the point. A window shown but not
+// framed yet goes by its assumed frame: a plain move would put its inside at the point, and the
+// title bar the window manager adds later would stand above it.
+void moveFrameTo(QWidget* window, QPoint frameTopLeft);
 
 // The rectangle moved, not resized, as little as it takes to lie inside the area (its top left
 // corner wins where it is larger).

@@ -4,6 +4,7 @@
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Components/TextTone.h"
+#include "Services/AppSettings.h"
 #include "Services/ImageHelpers.h"
 #include "Settings/AboutPage.h"
 #include "Settings/GeneralPage.h"
@@ -56,13 +57,19 @@ private:
     const AppSettingView* view_;
 };
 
-// The sidebar's footer: icon, name and version; a click checks for updates.
+// The sidebar's footer: icon, name and version; where the build has an update site, a click
+// checks for updates. Without one it only names the app: it offers no check that could not work.
 class FooterCard final : public QAbstractButton {
 public:
-    explicit FooterCard(QWidget* parent) : QAbstractButton(parent) {
+    FooterCard(bool checks, QWidget* parent) : QAbstractButton(parent), checks_(checks) {
         setObjectName("footer-card");
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        if (checks) {
+            setCursor(Qt::PointingHandCursor);
+            setAttribute(Qt::WA_Hover);
+        } else {
+            setFocusPolicy(Qt::NoFocus);
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(20, 15, 20, 15);
         column->setSpacing(5);
@@ -94,11 +101,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!underMouse()) return;
+        if (!checks_ || !underMouse()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(kit::roundedRect(QRectF(rect()).adjusted(8, 0, -8, 0), 6), kit::primary(this, 0.05));
     }
+
+private:
+    bool checks_;
 };
 } // namespace
 
@@ -120,11 +130,13 @@ AppSettingView::AppSettingView(SettingsTab initialTab, std::function<void()> che
         tabs->addWidget(tabRow);
     }
     tabs->addStretch();
-    auto* footer = new FooterCard(sidebar);
+    const bool checks = AppSettings::hasUpdateSite();
+    auto* footer = new FooterCard(checks, sidebar);
     footer_ = footer;
-    connect(footer, &QAbstractButton::clicked, this, [this] {
-        if (checkForUpdates_) checkForUpdates_();
-    });
+    if (checks)
+        connect(footer, &QAbstractButton::clicked, this, [this] {
+            if (checkForUpdates_) checkForUpdates_();
+        });
     tabs->addWidget(footer);
     tabs->addSpacing(10);
     row->addWidget(sidebar);

@@ -8,8 +8,9 @@
 
 namespace vl {
 
-// The app settings window's content: a sidebar with the tabs and the update card, and the
-// page of the selected tab, built anew each time its tab is shown.
+// The app settings window's content: a sidebar with the tabs and the app's card (a click on it
+// checks for updates where the build has an update site), and the page of the selected tab,
+// built anew each time its tab is shown.
 class AppSettingView final : public QWidget {
     Q_OBJECT
 public:

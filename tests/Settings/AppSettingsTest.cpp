@@ -60,16 +60,30 @@ TEST_F(AppSettingsFixture, ShowPostsEveryTimeAndKeepsTheTabOfAVisibleWindow) {
     EXPECT_TRUE(qobject_cast<AboutPage*>(view()->page()));
 }
 
-TEST_F(AppSettingsFixture, SidebarTabsSwitchPagesAndTheFooterCardChecksForUpdates) {
-    test::ScopedMakerAddresses site("https://example.test");
-    AppSettingWin::shared().show();
-    qobject_cast<QAbstractButton*>(view()->tabRow(SettingsTab::about))->click();
-    EXPECT_EQ(view()->selectedTab(), SettingsTab::about);
-    qobject_cast<QAbstractButton*>(view()->footerCard())->click();
-    auto* about = qobject_cast<AboutPage*>(view()->page());
-    ASSERT_TRUE(about);
-    about->checkNowButton()->click();
-    EXPECT_EQ(checks, 2);
+// The footer card checks for updates only on a build with an update site; without one it
+// names the app and takes no click (a press on it reaches no check).
+TEST_F(AppSettingsFixture, SidebarTabsSwitchPagesAndTheFooterCardChecksOnlyWithAnUpdateSite) {
+    for (const QString& address : {QString("https://example.test"), QString()}) {
+        test::ScopedMakerAddresses site(address);
+        const bool canCheck = !address.isEmpty();
+        checks = 0;
+        AppSettingWin::shared().show();
+        qobject_cast<QAbstractButton*>(view()->tabRow(SettingsTab::about))->click();
+        EXPECT_EQ(view()->selectedTab(), SettingsTab::about);
+        QWidget* footer = view()->footerCard();
+        qobject_cast<QAbstractButton*>(footer)->click();
+        EXPECT_EQ(checks, canCheck ? 1 : 0);
+        EXPECT_EQ(footer->testAttribute(Qt::WA_TransparentForMouseEvents), !canCheck);
+        EXPECT_EQ(footer->cursor().shape(), canCheck ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        auto* about = qobject_cast<AboutPage*>(view()->page());
+        ASSERT_TRUE(about);
+        if (canCheck) {
+            about->checkNowButton()->click();
+            EXPECT_EQ(checks, 2);
+        }
+        AppSettingWin::shared().window()->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(AppSettingsFixture, ThemeMenuStoresTheChoiceAndFollowsChangesMadeElsewhere) {

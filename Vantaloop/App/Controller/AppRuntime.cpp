@@ -314,6 +314,7 @@ StatusMenuState AppRuntime::menuState() const {
     state.feedbackAvailable = makerLink(MakerLink::feedback).has_value();
     state.privacyAvailable = makerLink(MakerLink::privacy).has_value();
     state.shareAvailable = AppSettings::hasUpdateSite();
+    state.updatesAvailable = AppSettings::hasUpdateSite();
     return state;
 }
 

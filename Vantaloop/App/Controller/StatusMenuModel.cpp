@@ -72,8 +72,10 @@ std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state) {
     rows.push_back(separator());
     rows.push_back(
         item(localized("vantaloop.statusbar.menu.app_settings"), A::ShowAppSettings, {}, "gearshape"));
-    rows.push_back(
-        item(localized("vantaloop.statusbar.menu.check_update"), A::CheckUpdate, {}, "arrow.2.circlepath"));
+    // A build without an update site could only answer that it cannot check: no row.
+    if (state.updatesAvailable)
+        rows.push_back(item(localized("vantaloop.statusbar.menu.check_update"), A::CheckUpdate, {},
+                            "arrow.2.circlepath"));
     auto about = item(localized("vantaloop.statusbar.menu.about") + "...", A::None, {}, "app.badge");
     about.submenu.push_back(
         item(localized("vantaloop.statusbar.menu.about"), A::ShowAboutPage, {}, "info.circle"));

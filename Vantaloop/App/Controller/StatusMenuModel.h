@@ -52,6 +52,7 @@ struct StatusMenuState {
     bool feedbackAvailable = false;  // a feedback address is configured
     bool privacyAvailable = false;   // the maker's site is configured
     bool shareAvailable = false;     // the same: the shared text comes from the site
+    bool updatesAvailable = false;   // the build has an update site to check
 };
 
 std::vector<StatusMenuRow> buildStatusMenu(const StatusMenuState& state);

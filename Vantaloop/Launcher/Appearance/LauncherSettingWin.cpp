@@ -49,13 +49,14 @@ void LauncherSettingWin::placeBesideLauncher() {
     QWidget* settings = window();
     QWidget* launcher = LauncherWin::shared().window();
     if (!settings || !settings->isVisible() || !launcher || !launcher->isVisible()) return;
-    const QRect frame = launcher->frameGeometry();
-    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    // The launcher has no frame: what shows is its geometry. The settings window's frame may not
+    // be known yet; its size then counts the assumed one.
+    const QRect shown = launcher->geometry();
+    const QScreen* screen = QGuiApplication::screenAt(shown.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
-    const QPoint place = settingplacement::besideLauncher(frame, settings->frameGeometry().size(),
-                                                          screen->availableGeometry());
-    settings->move(place + (settings->pos() - settings->frameGeometry().topLeft()));
+    const QSize framed = settings->geometry().marginsAdded(frameOf(settings)).size();
+    moveFrameTo(settings, settingplacement::besideLauncher(shown, framed, screen->availableGeometry()));
 }
 
 LauncherSettingView* LauncherSettingWin::page() const {

@@ -362,8 +362,10 @@ QString LinkButton::dragPayload() const {
 
 void LinkButton::startDrag() {
     if (env_.hooks().dragStarted) env_.hooks().dragStarted();
+    // Half the tile: halved in the picture's own pixels, of which a scaled screen has more per point.
+    const QPixmap picture = grab();
     panelwidgets::runDrag(*this, dragpayload::makeMimeData(dragPayload()),
-                          grab().scaled(size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                          picture.scaled(picture.size() / 2, Qt::KeepAspectRatio, Qt::SmoothTransformation),
                           Qt::MoveAction | Qt::CopyAction);
 }
 

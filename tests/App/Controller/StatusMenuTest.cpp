@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+#include <algorithm>
+
 using namespace vl;
 using Kind = StatusMenuRow::Kind;
 using A = StatusMenuAction;
@@ -35,7 +37,7 @@ QString shape(const std::vector<StatusMenuRow>& rows) {
 
 TEST(StatusMenuModel, RowsFollowLauncherSpaceAndFocusState) {
     StatusMenuState all;
-    all.feedbackAvailable = all.privacyAvailable = all.shareAvailable = true;
+    all.feedbackAvailable = all.privacyAvailable = all.shareAvailable = all.updatesAvailable = true;
     all.snapshots = {{7, "Work"}, {3, "Home"}};
     auto rows = buildStatusMenu(all);
     ASSERT_GE(rows.size(), 4u);
@@ -72,7 +74,8 @@ TEST(StatusMenuModel, RowsFollowLauncherSpaceAndFocusState) {
     EXPECT_EQ(full, "1 2 - [2] - H 4 5 6 7 8 9 10 - 11 12 [4] - 17");
 }
 
-// Rows a build cannot serve (no maker's site or feedback address) are left out, not greyed.
+// Rows a build cannot serve (no maker's site, update site or feedback address) are left out, not
+// greyed.
 TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesLeaveTheirRowsOut) {
     StatusMenuState state;
     const auto rows = buildStatusMenu(state);
@@ -82,7 +85,9 @@ TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesLeaveTheirR
     EXPECT_EQ(space.submenu[0].title, localized("space.settings.snapshots.empty"));
     const auto actions = [](const StatusMenuState& s) {
         QList<A> out;
-        for (const StatusMenuRow& row : buildStatusMenu(s)[buildStatusMenu(s).size() - 3].submenu) {
+        // Held by name: a range over a member of a temporary would outlive the temporary.
+        const auto built = buildStatusMenu(s);
+        for (const StatusMenuRow& row : built[built.size() - 3].submenu) {
             EXPECT_TRUE(row.enabled);
             out << row.action;
         }
@@ -95,6 +100,18 @@ TEST(StatusMenuModel, NoSnapshotsGivesOneDisabledRowAndUnsetAddressesLeaveTheirR
     StatusMenuState site;
     site.privacyAvailable = site.shareAvailable = true;
     EXPECT_EQ(actions(site), (QList<A>{A::ShowAboutPage, A::ShareApp, A::AboutPrivacy}));
+
+    // "Check for Updates" only where there is a site to check; the rows around it stay.
+    const auto offersCheck = [](const StatusMenuState& s) {
+        const auto built = buildStatusMenu(s);
+        return std::any_of(built.begin(), built.end(),
+                           [](const StatusMenuRow& r) { return r.action == A::CheckUpdate; });
+    };
+    EXPECT_FALSE(offersCheck(state));
+    EXPECT_EQ(shape(buildStatusMenu(state)), "1 2 - [1] - H 4 5 6 7 8 9 10 - 11 [1] - 17");
+    StatusMenuState updates;
+    updates.updatesAvailable = true;
+    EXPECT_TRUE(offersCheck(updates));
 }
 
 TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {

@@ -211,8 +211,8 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     QString output; // made first, so it outlives the process (see startApp)
     QProcess app;
     test::startApp(app, QStringLiteral(VL_TEST_APP_EXE), home.path(), output);
-    ASSERT_TRUE(app.waitForStarted(5000));
-    ASSERT_TRUE(test::waitUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
+    ASSERT_TRUE(app.waitForStarted(test::scaledWait(5000)));
+    ASSERT_TRUE(test::spinUntil([&] { return output.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000))
         << output.toStdString();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
@@ -220,23 +220,23 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     // The hotkey is pressed until the app has registered it (a press it saw starts the page
     // engine, which takes a while: the next press would toggle the window away again). The
     // page comes from our server through the app's forwarding proxy.
-    ASSERT_TRUE(test::waitUntil(
+    ASSERT_TRUE(test::spinUntil(
         [&] {
             pressHotkey(*x);
-            return test::waitUntil(
+            return test::spinUntil(
                 [&] { return browserWindow(*x).has_value() || output.contains("Browser:"); }, 6000);
         },
         30000))
         << output.toStdString();
-    ASSERT_TRUE(test::waitUntil([&] { return browserWindow(*x).has_value(); }, 10000))
+    ASSERT_TRUE(test::spinUntil([&] { return browserWindow(*x).has_value(); }, 10000))
         << output.toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return pages.requests() > 0; }, 20000)) << output.toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return pages.requests() > 0; }, 20000)) << output.toStdString();
     auto window = browserWindow(*x);
     ASSERT_TRUE(window);
     EXPECT_EQ(window->rect, QRect(200, 120, 900, 640));
     // The page has drawn: its area below the toolbar is no longer one colour.
     QImage shot;
-    EXPECT_TRUE(test::waitUntil(
+    EXPECT_TRUE(test::spinUntil(
         [&] {
             shot = grab(*x, window->rect);
             return !shot.isNull() && colourCount(shot, pageArea(400)) > 4;
@@ -248,10 +248,10 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     // Toggled away (kept alive: hidden) and back. A press the desktop drops while the page
     // engine settles is pressed again.
     auto toggleUntil = [&](bool shown) {
-        return test::waitUntil(
+        return test::spinUntil(
             [&] {
                 pressHotkey(*x);
-                return test::waitUntil([&] { return browserWindow(*x).has_value() == shown; }, 1500);
+                return test::spinUntil([&] { return browserWindow(*x).has_value() == shown; }, 1500);
             },
             15000);
     };
@@ -262,10 +262,10 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
 
     // A program started now, with the page engine running, sees none of the engine's
     // settings: neither our forwarding proxy nor the sandbox switch.
-    EXPECT_TRUE(test::waitUntil(
+    EXPECT_TRUE(test::spinUntil(
         [&] {
             pressHotkey(*x, kE);
-            return test::waitUntil([&] { return QFile::exists(envFile); }, 1500);
+            return test::spinUntil([&] { return QFile::exists(envFile); }, 1500);
         },
         15000))
         << output.toStdString();
@@ -283,7 +283,7 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     ASSERT_TRUE(window);
     click(*x, QPoint(window->rect.right() - px(10 + 13), window->rect.top() + px(21)));
     std::optional<test::FoundWindow> menu;
-    EXPECT_TRUE(test::waitUntil(
+    EXPECT_TRUE(test::spinUntil(
         [&] {
             for (const auto& w : test::appWindows(*x, x->root()))
                 if (w.rect.width() == px(240)) menu = w;
@@ -297,7 +297,7 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     }
 
     ::kill(pid_t(app.processId()), SIGTERM);
-    ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 10000))
+    ASSERT_TRUE(test::spinUntil([&] { return app.state() == QProcess::NotRunning; }, 10000))
         << output.toStdString();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(app.exitCode(), 0) << output.toStdString();

@@ -22,6 +22,7 @@
 #include "Space/SpaceSettingWin.h"
 #include "Switcher/SwitcherSettingWin.h"
 #include "Updater/UpdateDialogWin.h"
+#include "Updater/UpdateManager.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
@@ -434,11 +435,13 @@ TEST_F(SettingsWindows, EachOpensShowingItsControlsAndFollowsTheTheme) {
     for (const QString theme : {"light", "dark"}) {
         setTheme(theme);
         for (const Opened& entry : windows) {
-            // A build without an update site may leave its row out: the dialog is the one the
-            // About page opens then.
+            // A build without an update site (as the tests' build is) leaves the row out: the
+            // dialog is opened as the row opens it on a build with one, and tells that this
+            // build cannot check.
             if (!clickRow(entry.row)) {
                 ASSERT_EQ(entry.row, A::CheckUpdate) << entry.name.toStdString();
                 UpdateDialogWin::shared().show();
+                UpdateManager::shared().checkForUpdates(false);
             }
             QWidget* window = opened(entry.row);
             ASSERT_NE(window, nullptr) << entry.name.toStdString();

@@ -304,7 +304,8 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
     const auto icon = embeddedTrayIcon(*x);
     ASSERT_TRUE(icon) << "no tray icon";
 
-    // The same menu laid out here gives each row's place in the app's menu.
+    // The same menu laid out here gives each row's place in the app's menu (the tests' build has
+    // no update site, so neither menu has a Check for Updates row).
     StatusBarView layout([] { return StatusMenuState{}; }, nullptr);
     layout.trayIcon()->hide();
     QMenu* local = layout.menu();
@@ -339,7 +340,6 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         {"Slide settings", A::ShowSlideSettings, false, true, {}},
         {"Switcher settings", A::ShowSwitcherSettings, false, true, {}},
         {"App settings", A::ShowAppSettings, false, true, {}},
-        {"Check for updates", A::CheckUpdate, false, true, {}},
         {"About", A::ShowAboutPage, true, false, {}},
         // Late: the launcher opens under the pointer, over the tray.
         {"Open Launcher", A::OpenLauncher, false, true, {}},

@@ -1,6 +1,7 @@
 // Drags on the real X desktop: a file dragged out of another program onto a launcher panel,
-// and a link tile dragged from one panel onto another. The pointer is driven with XTest from a
-// thread of its own, because a drag runs its own event loop in the program that started it.
+// and a link tile dragged from one panel onto another, with its picture under the pointer. The
+// pointer is driven with XTest from a thread of its own, because a drag runs its own event loop
+// in the program that started it.
 #include "Launcher/Panels/EditingFixture.h"
 
 #include "Base/FileNameBytes.h"
@@ -12,8 +13,10 @@
 #include "Launcher/Panels/PanelLinkList.h"
 #include "support/Display.h"
 
+#include <QDrag>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -134,7 +137,7 @@ TEST_F(LauncherDropDesktop, AFileWhoseNameIsNotUtf8IsDraggedInAsThatFile) {
     ::unlink(path.constData()); // the temporary folder's clean-up cannot spell the name
 }
 
-TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {
+TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThereUnderAPictureHalfItsSize) {
     const qint64 a = addPanel("From");
     const qint64 b = addPanel("To");
     const QString moved = placeFolder("moving", a, 1);
@@ -152,6 +155,17 @@ TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {
     ASSERT_NE(tile, nullptr);
     ASSERT_NE(target, nullptr);
 
+    // The picture that follows the pointer, read while the drag runs its own loop.
+    QSizeF picture;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* drag = left.findChild<QDrag*>(); drag && picture.isEmpty())
+            picture = drag->pixmap().deviceIndependentSize();
+    });
+    watcher.start();
+    const QSizeF tileSize = tile->size();
+
     std::atomic<bool> done = false;
     std::thread hand(dragWithXTest, toDesktopPixels(centreOf(*tile)), toDesktopPixels(centreOf(*target)),
                      std::ref(done));
@@ -162,7 +176,11 @@ TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThere) {
         },
         15000);
     hand.join();
+    watcher.stop();
     ASSERT_TRUE(movedThere);
+    // Half the tile in points, on a 2x desktop as on a 1x one.
+    EXPECT_NEAR(picture.width(), tileSize.width() / 2, 1);
+    EXPECT_NEAR(picture.height(), tileSize.height() / 2, 1);
     // Dropped on the tile with order index 1: placed after it.
     EXPECT_EQ(storedLinks(b), (QStringList{staying + "@1", moved + "@2"}));
     EXPECT_TRUE(storedLinks(a).isEmpty());

@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWindow>
 
@@ -260,7 +261,8 @@ TEST_F(LauncherWinDesktop, AnAlertFromASheetStandsAboveItAndTakesTheKeyboard) {
 
 // An empty panel, or an empty sub-panel at a column's end, takes a drop anywhere in the column
 // down to the end of the panel row, as the launcher sizes it beside a taller panel: not only on
-// its header and hint.
+// its header and hint. On a 2x desktop (960x540 points) the row is taller than the screen and
+// scrolls: the user scrolls its end into view and drags a tile that is on screen there.
 TEST_F(LauncherWinDesktop, AnEmptyListTakesADropAnywhereDownItsColumn) {
     const qint64 full = addPanel("Full");
     const qint64 empty = addPanel("Empty");
@@ -303,6 +305,15 @@ TEST_F(LauncherWinDesktop, AnEmptyListTakesADropAnywhereDownItsColumn) {
         MainPanelView* tallest = column(full);
         ASSERT_NE(target, nullptr);
         ASSERT_NE(tallest, nullptr);
+        QScrollArea* rowScroll = nullptr;
+        for (QWidget* up = tallest->parentWidget(); up && !rowScroll; up = up->parentWidget())
+            rowScroll = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(rowScroll, nullptr);
+        // Scrolled down to the row's end, as a user does before dropping there (at 1x it fits).
+        const QRect row = tallest->parentWidget()->rect();
+        rowScroll->ensureVisible(target->geometry().center().x(), row.bottom(), 0, 0);
+        pumpFor(50);
+        const QRect onScreen(rowScroll->viewport()->mapToGlobal(QPoint(0, 0)), rowScroll->viewport()->size());
         // Near the end of the row, which the tallest column sets: far below every hint.
         const int rowEnd = tallest->mapToGlobal(QPoint(0, tallest->height())).y();
         const QPoint to(target->mapToGlobal(QPoint(target->width() / 2, 0)).x(), rowEnd - 15);
@@ -313,10 +324,13 @@ TEST_F(LauncherWinDesktop, AnEmptyListTakesADropAnywhereDownItsColumn) {
         ASSERT_GT(to.y(), contentEnd + 100) << "the point lies below the hint";
         LinkButton* tile = visibleTile(c.tile);
         ASSERT_NE(tile, nullptr);
+        const QPoint from = tile->mapToGlobal(tile->rect().center());
+        // Where a hand can press and let go: inside the row's visible part, not scrolled away.
+        ASSERT_TRUE(onScreen.contains(from)) << "the dragged tile is scrolled out of view";
+        ASSERT_TRUE(onScreen.contains(to)) << "the drop point is scrolled out of view";
 
         std::atomic<bool> done = false;
-        std::thread hand(dragWithXTest, toDesktopPixels(tile->mapToGlobal(tile->rect().center())),
-                         toDesktopPixels(to), std::ref(done));
+        std::thread hand(dragWithXTest, toDesktopPixels(from), toDesktopPixels(to), std::ref(done));
         const bool landed = waitUntil(
             [&] {
                 settleAll();
