@@ -16,6 +16,9 @@ case "${VL_SANITIZE:-0}" in
         # The sanitized app runs two to three times slower and ends with a leak check: the desktop
         # tests' waits for it stretch as much.
         export VL_TEST_SLOWDOWN="${VL_TEST_SLOWDOWN:-3}"
+        # The sanitized app holds freed memory back (the quarantine) beside its shadow memory: the
+        # whole-app driver's bound on resident memory grows to match; the leak check stands in.
+        export VL_DRIVER_RSS_MB="${VL_DRIVER_RSS_MB:-2000}"
         ;;
     thread)
         export TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp second_deadlock_stack=1 ${TSAN_OPTIONS:-}"

@@ -9,6 +9,7 @@
 #include "Platform/OverlayStacking.h"
 #include "Platform/WindowSystem.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
@@ -36,9 +37,14 @@ struct FocusMonitor::Run {
     bool readAgain = false;
     std::optional<std::int32_t> activePid;
     std::vector<ScreenRect> screens;
-    // Bundle identifiers per process, including the absence of one; used by reads only.
-    std::mutex bundleMutex;
-    std::map<std::int32_t, std::optional<QString>> bundleIds;
+    // Bundle identifiers per process, including the absence of one; used by reads only. Held
+    // apart from the run: a read on the worker never holds the run itself, whose observations and
+    // timers must end on the main thread.
+    struct BundleIds {
+        std::mutex mutex;
+        std::map<std::int32_t, std::optional<QString>> ids;
+    };
+    std::shared_ptr<BundleIds> bundleIds = std::make_shared<BundleIds>();
 
     ~Run() {
         for (auto& connection : screenSignals)
@@ -62,7 +68,17 @@ namespace {
 
 QThreadPool& readPool() {
     static QThreadPool pool;
-    pool.setMaxThreadCount(1); // one read at a time, in order
+    static const bool once = [] {
+        pool.setMaxThreadCount(1); // one read at a time, in order
+        // A read asks the window system, which goes with the application: reads end while the
+        // application is still whole, not when the pool goes at the process's exit.
+        qAddPostRoutine([] {
+            pool.clear();
+            pool.waitForDone();
+        });
+        return true;
+    }();
+    (void)once;
     return pool;
 }
 
@@ -164,19 +180,16 @@ void FocusMonitor::refresh() {
         for (const SlidWindow& slid : slidWindows_())
             context.slid[slidWindowKey(slid.pid, slid.wid)] = slid;
     std::weak_ptr<Run> weakRun = run_;
-    context.bundleIdOf = [weakRun, system](std::int32_t pid) -> std::optional<QString> {
-        auto run = weakRun.lock();
-        if (run) {
-            std::lock_guard lock(run->bundleMutex);
-            auto found = run->bundleIds.find(pid);
-            if (found != run->bundleIds.end()) return found->second;
+    context.bundleIdOf = [bundles = run_->bundleIds, system](std::int32_t pid) -> std::optional<QString> {
+        {
+            std::lock_guard lock(bundles->mutex);
+            auto found = bundles->ids.find(pid);
+            if (found != bundles->ids.end()) return found->second;
         }
         const auto app = system->application(pid);
         std::optional<QString> id = app ? app->bundleIdentifier : std::nullopt;
-        if (run) {
-            std::lock_guard lock(run->bundleMutex);
-            run->bundleIds[pid] = id;
-        }
+        std::lock_guard lock(bundles->mutex);
+        bundles->ids[pid] = id;
         return id;
     };
 

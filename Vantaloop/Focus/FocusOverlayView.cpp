@@ -2,13 +2,11 @@
 
 #include "Components/Backgrounds.h"
 #include "Components/BehindWindowBlur.h"
-#include "Components/GrainGradient.h"
 #include "Components/KitStyle.h"
 #include "Focus/Focus.h"
 #include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusStill.h"
 
-#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -19,42 +17,13 @@
 namespace vl {
 
 namespace {
-
-constexpr double dotSpacing = 20;
-constexpr double dotSize = 2;
 constexpr double dotOpacity = 0.125;
-constexpr float grainIntensity = 0.33f;
-
-QLinearGradient diagonal(const QSize& size, const std::vector<QColor>& colors) {
-    QLinearGradient gradient(QPointF(0, 0), QPointF(size.width(), size.height()));
-    const int n = int(colors.size());
-    for (int i = 0; i < n; ++i)
-        gradient.setColorAt(n == 1 ? 0.0 : double(i) / (n - 1), colors[std::size_t(i)]);
-    return gradient;
-}
-
 } // namespace
-
-FocusLook FocusLook::read() {
-    FocusLook look;
-    look.style = Focus::style();
-    look.color = Focus::color();
-    // The gradients' range reaches past the setting on both sides, so opacity is kept as stored.
-    look.opacity = std::isnan(Focus::opacity()) ? 0.0 : Focus::opacity();
-    look.blur = clampUnit(Focus::blur());
-    look.topTransparent = Focus::topTransparent();
-    look.topTransparentDistance = Focus::topTransparentDistance();
-    return look;
-}
-
-const std::vector<QColor>& FocusOverlayView::palette() {
-    static const std::vector<QColor> colors{QColor(175, 82, 222), QColor(0, 122, 255), QColor(255, 45, 85)};
-    return colors;
-}
 
 FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
     : QWidget(parent), screenSize_(screenSize) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted, with its alpha
     resize(screenSize_);
     configObservation_ =
         NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) {
@@ -66,7 +35,7 @@ FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
 
 void FocusOverlayView::restart() {
     running_ = true;
-    rebuild(true);
+    rebuild();
 }
 
 void FocusOverlayView::pause() {
@@ -74,8 +43,7 @@ void FocusOverlayView::pause() {
     dynamicTimer_.reset();
 }
 
-void FocusOverlayView::rebuild(bool keepUnchanged) {
-    const FocusLook before = look_;
+void FocusOverlayView::rebuild() {
     look_ = FocusLook::read();
     const OpacityRange range = gradientOpacityRange(look_.opacity);
     staticOpacities_.clear();
@@ -83,7 +51,6 @@ void FocusOverlayView::rebuild(bool keepUnchanged) {
         staticOpacities_.push_back(range.lower + (range.upper - range.lower) *
                                                      QRandomGenerator::global()->generateDouble());
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
-    if (look_.blur > 0 && blurredStill_.isNull()) requestBlur();
     phase_ = 0;
     dynamicTimer_.reset();
     const bool layered = layers_ && look_.color == FocusColor::dynamicGradient;
@@ -97,9 +64,8 @@ void FocusOverlayView::rebuild(bool keepUnchanged) {
         dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
     applyBehindBlur();
     // Solid fills and textures look the same with new opacities, and the moving gradient's motion
-    // is not in the drawing: the last drawing still holds.
-    const bool same = look_ == before && look_.color != FocusColor::staticGradient;
-    if (!(keepUnchanged && same && !frame_.isNull())) invalidate();
+    // is not in the drawing: a recipe that draws the same keeps the last drawing.
+    requestFrame();
 }
 
 void FocusOverlayView::setGradientLayers(FocusGradientLayers* layers) {
@@ -139,127 +105,107 @@ void FocusOverlayView::setStill(QImage still) {
     still_ = std::move(still);
     ++stillGeneration_;
     blurredStill_ = QImage();
-    // Blurred only when a blur shows, so a still without blur costs no extra pass.
-    if (look_.blur > 0) requestBlur();
-    invalidate();
+    if (still_.isNull()) {
+        // The plain dim at once; a frame of an earlier picture still on the worker never shows.
+        clearedGeneration_ = stillGeneration_;
+        frame_ = QImage();
+        update();
+    }
+    requestFrame();
 }
 
-void FocusOverlayView::requestBlur() {
-    if (still_.isNull() || blurPending_ == stillGeneration_) return;
-    blurPending_ = stillGeneration_;
-    const int generation = stillGeneration_;
-    // Off the interface thread; until it is back the tint stands over the plain still.
-    FocusStillWork::run([still = still_] { return vl::blurredStill(still); }, this,
-                        [this, generation](QImage blurred) {
-                            if (generation != stillGeneration_) return;
-                            blurredStill_ = std::move(blurred);
-                            invalidate();
-                        });
-}
-
-void FocusOverlayView::invalidate() {
-    frame_ = QImage();
-    update();
-}
-
-void FocusOverlayView::paintLayers(QPainter& painter, const QSize& size) const {
-    const QRect area(QPoint(0, 0), size);
-    // Blur: the material's tint, over a blurred still when the screen could be read.
-    if (look_.blur > 0) {
-        if (!blurredStill_.isNull()) {
-            painter.setOpacity(std::min(1.0, look_.blur));
-            painter.drawImage(area, blurredStill_);
-            painter.setOpacity(1.0);
-        }
-        painter.fillRect(area, blurTint_);
+FocusFrameRecipe FocusOverlayView::recipe() const {
+    FocusFrameRecipe recipe;
+    recipe.size = screenSize_;
+    recipe.look = look_;
+    if (look_.blur > 0) recipe.blurTint = blurTint_;
+    if (look_.color == FocusColor::staticGradient) recipe.staticOpacities = staticOpacities_;
+    if (look_.color == FocusColor::dynamicGradient) {
+        recipe.layered = movesByLayers();
+        if (!recipe.layered) recipe.phase = phase_;
     }
-    // Colour.
-    const OpacityRange range = gradientOpacityRange(look_.opacity);
-    std::vector<QColor> colors = palette();
-    switch (look_.color) {
-    case FocusColor::staticGradient:
-        for (std::size_t i = 0; i < colors.size(); ++i)
-            colors[i].setAlphaF(float(staticOpacities_[i]));
-        painter.fillRect(area, diagonal(size, colors));
-        break;
-    case FocusColor::dynamicGradient: {
-        // With layers only the still base is drawn here: every colour at the range's lower end.
-        const bool layered = movesByLayers();
-        for (std::size_t i = 0; i < colors.size(); ++i)
-            colors[i].setAlphaF(float(
-                layered ? range.lower : dynamicGradientAlpha(range, phase_, int(i), int(colors.size()))));
-        painter.fillRect(area, diagonal(size, colors));
-        break;
-    }
-    case FocusColor::solid:
-        painter.fillRect(area, QColor::fromRgbF(0, 0, 0, float(clampUnit(look_.opacity))));
-        break;
-    }
-    // Texture.
-    if (look_.style == FocusStyle::grain) {
-        painter.fillRect(area, grainGradientStyle(QRectF(area), grainIntensity));
-    } else if (look_.style == FocusStyle::dot) {
-        // One dot on a tile, repeated: the centres fall on the multiples of the spacing.
+    if (look_.style == FocusStyle::dot) {
         QColor dot = kit::secondary(QWidget::palette());
         dot.setAlphaF(float(dot.alphaF() * dotOpacity));
-        const int spacing = int(dotSpacing);
-        QImage tile(spacing, spacing, QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        {
-            QPainter tilePainter(&tile);
-            tilePainter.setRenderHint(QPainter::Antialiasing);
-            tilePainter.setPen(Qt::NoPen);
-            tilePainter.setBrush(dot);
-            const double half = dotSize / 2;
-            tilePainter.drawEllipse(QRectF(spacing / 2.0 - half, spacing / 2.0 - half, dotSize, dotSize));
-        }
-        painter.setBrushOrigin(-spacing / 2, -spacing / 2);
-        painter.fillRect(area, QBrush(tile));
-        painter.setBrushOrigin(0, 0);
+        recipe.dot = dot;
     }
+    return recipe;
 }
 
-QImage FocusOverlayView::renderContent() {
-    if (!frame_.isNull()) return frame_;
-    const QSize size = screenSize_.isEmpty() ? QSize(1, 1) : screenSize_;
-    QImage layers(size, QImage::Format_ARGB32_Premultiplied);
-    layers.fill(Qt::transparent);
-    {
-        QPainter painter(&layers);
-        paintLayers(painter, size);
-        if (look_.topTransparent) {
-            const ComputedValues band(size.height(), look_.topTransparentDistance);
-            QLinearGradient mask(QPointF(0, 0), QPointF(0, size.height()));
-            mask.setColorAt(0, Qt::transparent);
-            mask.setColorAt(band.menuBarRatio, Qt::transparent);
-            mask.setColorAt(std::max(band.menuBarRatio, band.transitionEndRatio), Qt::white);
-            mask.setColorAt(1, Qt::white);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.fillRect(layers.rect(), mask);
-        }
-    }
-    if (still_.isNull()) {
-        frame_ = std::move(layers);
-    } else {
-        frame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&frame_);
-        painter.drawImage(frame_.rect(), still_);
-        painter.drawImage(0, 0, layers);
-    }
-    return frame_;
+bool FocusOverlayView::needsFrame() const {
+    const FocusFrameRecipe current = recipe();
+    if (still_.isNull()) return plain_.isNull() || !(plainRecipe_ == current);
+    return frame_.isNull() || frameGeneration_ != stillGeneration_ || !(frameRecipe_ == current);
+}
+
+const QImage& FocusOverlayView::content() const {
+    return !still_.isNull() && !frame_.isNull() ? frame_ : plain_;
+}
+
+void FocusOverlayView::requestFrame() {
+    if (drawing_ || !needsFrame()) return;
+    drawing_ = true;
+    const FocusFrameRecipe current = recipe();
+    const int generation = stillGeneration_;
+    const bool plain = still_.isNull();
+    struct Drawn {
+        QImage layers;
+        QImage blurred;
+    };
+    auto drawn = std::make_shared<Drawn>();
+    FocusStillWork::run(
+        [current, still = still_, layers = layersRecipe_ == current ? layersImage_ : QImage(),
+         blurred = blurredStill_, drawn] {
+            drawn->layers = layers.isNull() ? focusLayers(current) : layers;
+            // Blurred only when a blur shows, so a still without blur costs no extra pass.
+            drawn->blurred = blurred.isNull() && current.look.blur > 0 ? vl::blurredStill(still) : blurred;
+            return focusFrame(current, drawn->layers, still, drawn->blurred);
+        },
+        this,
+        [this, current, generation, plain, drawn](QImage frame) {
+            drawing_ = false;
+            // Only an opaque overlay lays the layers over pictures again.
+            if (!window()->testAttribute(Qt::WA_TranslucentBackground)) {
+                layersRecipe_ = current;
+                layersImage_ = std::move(drawn->layers);
+            }
+            if (generation == stillGeneration_) blurredStill_ = std::move(drawn->blurred);
+            if (plain) {
+                plain_ = std::move(frame);
+                plainRecipe_ = current;
+            } else if (generation > clearedGeneration_) {
+                frame_ = std::move(frame);
+                frameRecipe_ = current;
+                frameGeneration_ = generation;
+            }
+            draft_ = QImage();
+            update();
+            requestFrame(); // what changed meanwhile, in one frame
+        });
 }
 
 void FocusOverlayView::changeEvent(QEvent* event) {
     // The dots take the palette's secondary colour: a theme change draws them anew.
-    if (event->type() == QEvent::PaletteChange) invalidate();
+    if (event->type() == QEvent::PaletteChange) requestFrame();
     QWidget::changeEvent(event);
 }
 
 void FocusOverlayView::paintEvent(QPaintEvent* event) {
-    const QImage content = renderContent();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(event->rect(), content, event->rect());
+    const QImage& shown = content();
+    if (!shown.isNull()) {
+        painter.drawImage(event->rect(), shown, event->rect());
+        return;
+    }
+    // Before the first frame is in: the plain dim drawn small, without texture, and stretched.
+    const FocusFrameRecipe current = recipe();
+    if (draft_.isNull() || !(draftRecipe_ == current)) {
+        draft_ = focusFrameDraft(current);
+        draftRecipe_ = current;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), draft_);
 }
 
 } // namespace vl

@@ -2,6 +2,7 @@
 
 #include "Base/Clock.h"
 #include "Base/NotificationCenter.h"
+#include "Focus/FocusFrame.h"
 #include "Focus/FocusOverlayMath.h"
 #include "Focus/FocusTypes.h"
 
@@ -15,19 +16,6 @@ namespace vl {
 
 class FocusGradientLayers;
 
-// The Focus settings that shape the overlay, read in one go.
-struct FocusLook {
-    FocusStyle style = FocusStyle::dot;
-    FocusColor color = FocusColor::solid;
-    double opacity = 0.1;
-    double blur = 1.0;
-    bool topTransparent = true;
-    double topTransparentDistance = 60;
-
-    static FocusLook read();
-    bool operator==(const FocusLook&) const = default;
-};
-
 // What an overlay window shows over one screen, back to front: the blur (a tint of the material,
 // over a blurred still of the screen when there is one, or over what the compositor blurs behind
 // a translucent overlay where it offers that), the colour fill (solid black, a static
@@ -38,11 +26,15 @@ struct FocusLook {
 // draws its still part and the window's gradient layers carry the motion, whose opacities the
 // compositor applies. Without those layers (no compositor) it shows as it stands at phase 0.
 // Every "FocusConfigChanged" rebuilds it from the settings.
+// Frames are drawn whole on the still worker, the picture blurred in the same go; painting only
+// copies the last finished frame, which stays until the next one is in (so a new picture never
+// shows sharp before its blurred copy). At most one frame is drawn at a time: changes that come
+// meanwhile are drawn together once it is in.
 class FocusOverlayView final : public QWidget {
     Q_OBJECT
 public:
     // Purple, blue, pink: the palette of both gradients.
-    static const std::vector<QColor>& palette();
+    static const std::vector<QColor>& palette() { return focusPalette(); }
     static constexpr double dynamicInterval = 0.1;
     static constexpr double dynamicStep = 0.1;
 
@@ -57,11 +49,10 @@ public:
     // The windows that carry the moving gradient over a translucent overlay (null: none).
     void setGradientLayers(FocusGradientLayers* layers);
 
-    // The screen's pixels under the overlay (no compositor); a null image draws none.
+    // The screen's pixels under the overlay (no compositor). A null image draws none, at once:
+    // no earlier picture shows from then on.
     void setStill(QImage still);
     const QImage& still() const { return still_; }
-    // The blurred still drawn under the blur's tint; null until it is made (off the main thread).
-    const QImage& blurredStill() const { return blurredStill_; }
 
     int configVersion() const { return configVersion_; }
     const FocusLook& look() const { return look_; }
@@ -70,22 +61,26 @@ public:
     double phase() const { return phase_; }
     bool isAnimating() const { return dynamicTimer_.isActive(); }
 
-    // Everything the view shows, at the size it was built for.
-    QImage renderContent();
+    // The finished frame the view shows, at the size it was built for; null before the first is
+    // in (a draft shows meanwhile).
+    const QImage& content() const;
+    // Whether what it shows is drawn from the current settings and picture.
+    bool isUpToDate() const { return !needsFrame(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void rebuild(bool keepUnchanged = false);
+    void rebuild();
     void stepDynamic();
     bool movesByLayers() const;
-    void paintLayers(QPainter& painter, const QSize& size) const;
-    void invalidate();
-    void requestBlur();
     // Asks the compositor for blur behind a translucent overlay, where it offers that.
     void applyBehindBlur();
+    FocusFrameRecipe recipe() const;
+    bool needsFrame() const;
+    // Asks the worker for a frame of the current state, unless one is being drawn.
+    void requestFrame();
 
     QSize screenSize_;
     FocusLook look_;
@@ -94,16 +89,28 @@ private:
     double phase_ = 0;
     bool running_ = true;
     FocusGradientLayers* layers_ = nullptr;
-    QImage still_;
-    QImage blurredStill_;
-    int stillGeneration_ = 0;
-    int blurPending_ = -1; // the still whose blur is being made
     bool behindBlurOn_ = false;
     QRect behindBlurArea_;
-    QImage frame_; // the last render, dropped when anything it shows changes
     QColor blurTint_;
     TimerHandle dynamicTimer_;
     Observation configObservation_;
+
+    QImage still_;
+    int stillGeneration_ = 0;   // counts every picture set
+    int clearedGeneration_ = 0; // the last null picture: no frame of an earlier one shows
+    QImage blurredStill_;       // of still_, once a frame has made it
+    bool drawing_ = false;      // a frame is on the worker
+    // Kept from the worker: the layers over the picture for a recipe, the plain dim, and the last
+    // frame with a picture.
+    FocusFrameRecipe layersRecipe_;
+    QImage layersImage_;
+    FocusFrameRecipe plainRecipe_;
+    QImage plain_;
+    FocusFrameRecipe frameRecipe_;
+    int frameGeneration_ = 0;
+    QImage frame_;
+    FocusFrameRecipe draftRecipe_;
+    QImage draft_;
 };
 
 } // namespace vl

@@ -134,8 +134,7 @@ void FocusOverlayWin::prepareSpare() {
     if (!isShowing_ || !current_ || next_ || !spare_.empty() || !current_->window->isTranslucent()) return;
     if (!Compositor::isRunning() || !timing().animation) return; // swaps at once need none
     auto overlay = takeOverlay(current_->screen, true, current_->window->windowTitle());
-    overlay->window->view()->pause();
-    overlay->window->view()->renderContent(); // drawn now, not when it is needed
+    overlay->window->view()->pause(); // its frame is drawn on the worker now, not when it is needed
     overlay->window->prepareParked();
     spare_.push_back(std::move(overlay));
 }
@@ -244,8 +243,7 @@ void FocusOverlayWin::readContent() {
             visible += r;
         visible = visible.intersected(screen) - hole;
         if (visible.isEmpty()) continue;
-        // Read and put into the picture on the worker; only a picture replaced meanwhile takes the
-        // window's pixels on the main thread.
+        // Read and put into the picture on the worker.
         const QPoint at = content.rect.topLeft() - screen.topLeft();
         const QRegion part = visible.translated(-screen.topLeft());
         auto pixels = std::make_shared<QImage>();
@@ -256,11 +254,8 @@ void FocusOverlayWin::readContent() {
             },
             this,
             [this, raw, request, generation = stillGeneration_, at, part, pixels](QImage composed) {
-                // Only onto the picture of the same use of the overlay.
-                if (raw != current_.get() || raw->stillRequest != request || raw->still.isNull()) return;
-                if (generation != stillGeneration_) composed = composeStill(*pixels, at, raw->still, part);
-                setStill(*raw, std::move(composed));
-                ++contentReads_;
+                storeStill(raw, request, generation, std::move(composed), {pixels, at, part},
+                           [this] { ++contentReads_; });
             });
     }
 }
@@ -538,12 +533,27 @@ void FocusOverlayWin::retakeStill(Overlay& overlay, const std::vector<WindowData
         this,
         [this, raw, request = overlay.stillRequest, generation = stillGeneration_, at, live,
          pixels](QImage composed) {
-            // Only onto the picture of the same use of the overlay; one replaced meanwhile (content,
-            // another read) takes these pixels over what it holds now.
-            if (raw != current_.get() && raw != next_.get()) return;
-            if (raw->stillRequest != request || raw->still.isNull()) return;
-            if (generation != stillGeneration_) composed = composeStill(*pixels, at, raw->still, live);
-            setStill(*raw, std::move(composed));
+            storeStill(raw, request, generation, std::move(composed), {pixels, at, live}, {});
+        });
+}
+
+void FocusOverlayWin::storeStill(Overlay* raw, int request, int generation, QImage composed, ReadPixels read,
+                                 std::function<void()> stored) {
+    // Only onto the picture of the same use of the overlay.
+    if (raw != current_.get() && raw != next_.get()) return;
+    if (raw->stillRequest != request || raw->still.isNull()) return;
+    if (generation == stillGeneration_) {
+        setStill(*raw, std::move(composed));
+        if (stored) stored();
+        return;
+    }
+    // Replaced meanwhile (content, another read): the pixels go over what it holds now, again on
+    // the worker.
+    FocusStillWork::run(
+        [read, earlier = raw->still] { return composeStill(*read.pixels, read.at, earlier, read.region); },
+        this,
+        [this, raw, request, generation = stillGeneration_, read, stored = std::move(stored)](QImage again) {
+            storeStill(raw, request, generation, std::move(again), read, stored);
         });
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -110,6 +111,17 @@ private:
     // Copies the whole screen now (before the overlay shows) and reads it on the worker; the
     // overlay shows a plain dim until the picture is in.
     void takeWholeStill(Overlay& overlay);
+    // Pixels read from the screen, standing at `at` in the picture, to be put in within `region`.
+    struct ReadPixels {
+        std::shared_ptr<QImage> pixels;
+        QPoint at;
+        QRegion region;
+    };
+    // Puts `composed` (the read put into the picture as it was at `generation`) in as the
+    // overlay's picture; when the picture was replaced meanwhile, the read is put into the new
+    // one on the worker first. `stored` runs once it is in.
+    void storeStill(Overlay* raw, int request, int generation, QImage composed, ReadPixels read,
+                    std::function<void()> stored);
     void cutOut(Overlay& overlay);
     void setStill(Overlay& overlay, QImage still);
     bool isOverlayWindow(WindowNumber number) const;

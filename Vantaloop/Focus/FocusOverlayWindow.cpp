@@ -23,6 +23,9 @@ FocusOverlayWindow::FocusOverlayWindow(const QString& title, const QRect& screen
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // A translucent window without a compositor would show black; then the view is opaque.
     if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
+    // The view paints every pixel: a screen-sized fill of the window's background first would
+    // only cost the interface thread a pass.
+    setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(title);
     setGeometry(screen);
     if (translucent_) layers_ = std::make_unique<FocusGradientLayers>(screen, FocusOverlayView::palette());

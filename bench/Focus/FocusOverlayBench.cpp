@@ -1,7 +1,8 @@
 // Focus on the real desktop: the time from a front-window change to the overlay standing behind
 // the new front window (with a compositor and without, where the screen is read once per
-// change), the reads Focus makes per minute while nothing changes, and this process's CPU while
-// the moving gradient shows, and while a background window is busy drawing behind an opaque overlay.
+// change), the longest wait of the interface thread after Focus comes up, the reads Focus makes
+// per minute while nothing changes, and this process's CPU while the moving gradient shows, and
+// while a background window is busy drawing behind an opaque overlay.
 // Skipped without an X display; run through scripts/with-desktop.sh.
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
@@ -10,6 +11,7 @@
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayWin.h"
+#include "Focus/FocusStill.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11OverlayStacking.h"
@@ -94,6 +96,12 @@ public:
     ~Desktop() {
         FocusMonitor::shared().stop();
         waitFor([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 3000);
+        // Pictures still being read hold the stacking's connection, which must end on this
+        // thread: they are done before the connections are let go.
+        bool drained = false;
+        QObject context;
+        FocusStillWork::run([] { return QImage(); }, &context, [&drained](QImage) { drained = true; });
+        waitFor([&drained] { return drained; }, 10000);
         for (auto& xterm : xterms_) {
             xterm->kill();
             xterm->waitForFinished(2000);
@@ -205,6 +213,48 @@ BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+
+// Without a compositor: the longest time the interface thread gives no answer in the second after
+// Focus comes up (the overlay with its plain dim, the screen's picture and its blur, the first
+// reads of background windows), which is how long a click on the tray icon made then waits before
+// the app sees it. Each round starts Focus afresh, so the overlay window is new, as when the user
+// turns Focus on. Left out: the X server's and the window manager's share of the wait.
+void BM_InterfaceStallAfterFocusOn(benchmark::State& state) {
+    const auto opened = openDesktop(state, false);
+    if (!opened) return;
+    waitFor([] { return Desktop::covered() != 0; }, 5000);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FocusMonitor::shared().stop();
+        waitFor([] { return !FocusOverlayWin::shared().currentWindow(); }, 3000);
+        waitFor([] { return false; }, 500); // the screen settles without the overlay
+        state.ResumeTiming();
+        FocusMonitor::shared().start();
+        // A timer asking every millisecond: the longest gap between its answers is the stall.
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            if (now >= 1'000'000'000) loop.quit();
+        });
+        tick.start(1);
+        loop.exec();
+        const double seconds = double(longest) / 1e9;
+        samples.push_back(seconds * 1000);
+        state.SetIterationTime(seconds);
+    }
+    reportSpread(state, samples);
+    if (!samples.empty()) state.counters["max_ms"] = *std::max_element(samples.begin(), samples.end());
+}
+BENCHMARK(BM_InterfaceStallAfterFocusOn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_IdleReadsPerMinute(benchmark::State& state) {
     const auto opened = openDesktop(state, false);

@@ -34,25 +34,25 @@ protected:
 TEST_F(FocusOverlayViewTest, LayersFollowTheSettings) {
     plainLook();
     FocusOverlayView plain(QSize(200, 100));
-    const QColor fill = plain.renderContent().pixelColor(50, 50);
+    const QColor fill = plain.content().pixelColor(50, 50);
     EXPECT_NEAR(fill.alphaF(), 0.5, 0.01);
     EXPECT_EQ(fill.red(), 0);
 
     set("focusBlur", 1.0);
     FocusOverlayView blurred(QSize(200, 100));
-    EXPECT_GT(blurred.renderContent().pixelColor(50, 50).alphaF(), 0.9);
+    EXPECT_GT(blurred.content().pixelColor(50, 50).alphaF(), 0.9);
 
     // Dots on the 20-point grid; an unrecognised style shows them too, clean shows none.
     set("focusBlur", 0.0);
     for (const char* style : {"Dot", "Whatever"}) {
         set("focusStyle", style);
         FocusOverlayView dotted(QSize(200, 100));
-        const QImage image = dotted.renderContent();
+        const QImage image = dotted.content();
         EXPECT_NE(image.pixelColor(40, 40), image.pixelColor(50, 50)) << style;
     }
     set("focusStyle", "Grain");
     FocusOverlayView grain(QSize(200, 100));
-    EXPECT_NE(grain.renderContent().pixelColor(50, 50), fill);
+    EXPECT_NE(grain.content().pixelColor(50, 50), fill);
 }
 
 // Out-of-range opacities are held to 0 to 1; one that is no number at all counts as 0 rather
@@ -65,12 +65,12 @@ TEST_F(FocusOverlayViewTest, AnOpacityOutsideTheRangeOrNoNumberIsClamped) {
         set("focusOpacity", stored);
         FocusOverlayView view(QSize(40, 40));
         EXPECT_FALSE(std::isnan(view.look().opacity));
-        EXPECT_NEAR(view.renderContent().pixelColor(20, 20).alphaF(), shown, 0.01) << stored;
+        EXPECT_NEAR(view.content().pixelColor(20, 20).alphaF(), shown, 0.01) << stored;
     }
     set("focusBlur", std::numeric_limits<double>::quiet_NaN());
     set("focusOpacity", 0.0);
     FocusOverlayView noBlur(QSize(40, 40));
-    EXPECT_EQ(noBlur.renderContent().pixelColor(20, 20).alpha(), 0);
+    EXPECT_EQ(noBlur.content().pixelColor(20, 20).alpha(), 0);
 }
 
 TEST_F(FocusOverlayViewTest, ClearBandFadesInBelowTheTopEdge) {
@@ -78,7 +78,7 @@ TEST_F(FocusOverlayViewTest, ClearBandFadesInBelowTheTopEdge) {
     set("focusTopTransparent", true);
     set("focusTopTransparentDistance", 60.0);
     FocusOverlayView view(QSize(100, 1000));
-    const QImage image = view.renderContent();
+    const QImage image = view.content();
     EXPECT_EQ(image.pixelColor(10, 10).alpha(), 0);  // under the menu bar
     EXPECT_GT(image.pixelColor(10, 300).alpha(), 0); // fading in
     EXPECT_LT(image.pixelColor(10, 300).alpha(), 120);
@@ -89,7 +89,7 @@ TEST_F(FocusOverlayViewTest, ClearBandFadesInBelowTheTopEdge) {
     QImage screen(100, 1000, QImage::Format_RGB32);
     screen.fill(QColor(200, 100, 50));
     view.setStill(screen);
-    const QImage opaque = view.renderContent();
+    const QImage opaque = view.content();
     EXPECT_EQ(opaque.pixelColor(10, 10), QColor(200, 100, 50));
     EXPECT_EQ(opaque.pixelColor(10, 700).red(), 100);
 }
@@ -124,13 +124,13 @@ TEST_F(FocusOverlayViewTest, TheMovingGradientMovesByItsLayersOpacitiesWithoutDr
     ASSERT_TRUE(layers->isShown());
     ASSERT_EQ(layers->numbers().size(), FocusOverlayView::palette().size());
     ASSERT_TRUE(view->isAnimating());
-    const QImage drawn = view->renderContent();
+    const QImage drawn = view->content();
     const OpacityRange range = gradientOpacityRange(0.5);
     // An opacity is held back only while it would change the layer by less than a colour step.
     const double step = 1.0 / (255 * (range.upper - range.lower) / (1 - range.lower));
     advance(1.0);
     EXPECT_NEAR(view->phase(), 1.0, 1e-9);
-    EXPECT_EQ(view->renderContent().constBits(), drawn.constBits());
+    EXPECT_EQ(view->content().constBits(), drawn.constBits());
     auto opacities = layers->opacities();
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(opacities[std::size_t(i)], movingLayerOpacity(range, 1.0, i, 3), step) << i;
@@ -164,9 +164,9 @@ TEST_F(FocusOverlayViewTest, WithoutLayersTheMovingGradientStandsStill) {
     set("focusColor", "DynamicGradient");
     FocusOverlayView view(QSize(60, 60));
     EXPECT_FALSE(view.isAnimating());
-    const QImage drawn = view.renderContent();
+    const QImage drawn = view.content();
     advance(2.0);
-    EXPECT_EQ(view.renderContent().constBits(), drawn.constBits());
+    EXPECT_EQ(view.content().constBits(), drawn.constBits());
     const OpacityRange range = gradientOpacityRange(0.5);
     EXPECT_NEAR(drawn.pixelColor(0, 0).alphaF(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
 }
@@ -190,12 +190,12 @@ TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
         for (const QColor background : {QColor(128, 128, 128), QColor(250, 240, 20), QColor(0, 0, 0)}) {
             QImage expected(size, QImage::Format_RGB32);
             expected.fill(background);
-            QPainter(&expected).drawImage(0, 0, single.renderContent());
+            QPainter(&expected).drawImage(0, 0, single.content());
             QImage layered(size, QImage::Format_RGB32);
             layered.fill(background);
             {
                 QPainter painter(&layered);
-                painter.drawImage(0, 0, window.view()->renderContent());
+                painter.drawImage(0, 0, window.view()->content());
                 for (std::size_t i = 0; i < opacities.size(); ++i) {
                     painter.setOpacity(opacities[i]);
                     painter.drawImage(

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 using namespace vl;
@@ -262,17 +263,17 @@ TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
     o.show(first, {first});
     auto* window = o.currentWindow();
     auto* view = window->view();
-    const QImage drawn = view->renderContent();
+    const QImage drawn = view->content();
     o.show(second, {second, first});
     advance(3);
     ASSERT_FALSE(window->isOnScreen());
     // Same settings: the earlier drawing is used as it is.
     view->restart();
-    EXPECT_EQ(view->renderContent().constBits(), drawn.constBits());
+    EXPECT_EQ(view->content().constBits(), drawn.constBits());
     // A changed look is drawn anew, and a moving gradient waits while the window is hidden.
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     view->restart();
-    EXPECT_NE(view->renderContent().constBits(), drawn.constBits());
+    EXPECT_NE(view->content().constBits(), drawn.constBits());
     EXPECT_TRUE(view->isAnimating());
     view->pause();
     EXPECT_FALSE(view->isAnimating());
@@ -421,6 +422,71 @@ TEST_F(FocusOverlayWinTest, TheFirstPictureIsReadOffTheMainThreadWhileAPlainDimS
     EXPECT_TRUE(a->view()->still().isNull());
     runHeld();
     EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0, 0, 255));
+}
+
+// Without a compositor the interface thread draws no frame of the overlay: the plain dim, each
+// picture with its blur and each change of look are drawn whole on the worker, and painting only
+// copies the last frame. A new picture shows once its blurred frame is in; until then the earlier
+// frame stays, so it never shows sharp. Changes that come while a frame is drawn are drawn
+// together in the next one.
+TEST_F(FocusOverlayWinTest, FramesAreDrawnOnTheWorkerAndPaintingOnlyCopiesTheLastOne) {
+    compositor = false;
+    std::vector<std::function<void()>> held;
+    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    // As the pool does: on a thread of its own, the answers queued to the interface thread.
+    const auto runHeld = [&] {
+        auto jobs = std::exchange(held, {});
+        std::thread worker([&jobs] {
+            for (auto& job : jobs)
+                job();
+        });
+        worker.join();
+        drainQueue();
+    };
+    const int drawnHere = focusFramesDrawnOnInterfaceThread();
+    auto& o = overlay();
+    stacking->screenColor = 0xff3060a0;
+    o.show(first, {first});
+    auto* a = o.currentWindow();
+    ASSERT_TRUE(a && a->isOnScreen());
+    auto* view = a->view();
+    const auto shows = [a] { return a->grab().toImage(); };
+    EXPECT_TRUE(view->content().isNull());
+    EXPECT_FALSE(shows().isNull()); // a draft of the plain dim
+    runHeld();                      // the plain dim and the screen's picture
+    ASSERT_FALSE(view->still().isNull());
+    ASSERT_EQ(held.size(), 1u) << "the picture's frame is being drawn";
+    const QImage plain = shows();
+    runHeld();
+    EXPECT_TRUE(view->isUpToDate());
+    const QImage picture = shows();
+    EXPECT_NE(picture, plain);
+
+    // A new front window: the picture is read again; the frame before stays until the new one,
+    // blurred, is in.
+    stacking->screenColor = 0xffe0c020;
+    o.show(second, {second, first});
+    ASSERT_EQ(o.currentWindow(), a);
+    runHeld(); // the read
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_FALSE(view->isUpToDate());
+    EXPECT_EQ(shows(), picture);
+    runHeld();
+    EXPECT_TRUE(view->isUpToDate());
+    EXPECT_NE(shows(), picture);
+
+    // Two steps of the opacity slider while a frame is drawn: one frame more, of the last.
+    for (double opacity : {0.3, 0.4}) {
+        SettingsStore::shared().setValue("focusOpacity", opacity);
+        NotificationCenter::shared().post("FocusConfigChanged");
+    }
+    EXPECT_EQ(held.size(), 1u);
+    runHeld();
+    EXPECT_EQ(held.size(), 1u);
+    runHeld();
+    EXPECT_TRUE(held.empty());
+    EXPECT_TRUE(view->isUpToDate());
+    EXPECT_EQ(focusFramesDrawnOnInterfaceThread(), drawnHere);
 }
 
 // Without a compositor, what a background window draws reaches the overlay's picture from the

@@ -68,7 +68,7 @@ TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
                     QPainter p(&shot);
                     // The front window stands above the overlay; the overlay covers the rest.
                     p.setClipRegion(QRegion(shot.rect()) - QRegion(front));
-                    p.drawImage(0, 0, view.renderContent());
+                    p.drawImage(0, 0, view.content());
                 }
                 const QString name =
                     QStringLiteral("focus-overlay-%1-%2-%3.png")

@@ -511,7 +511,9 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
     FocusMonitor::shared().start();
     ASSERT_TRUE(coveredBehind(front)) << describe(front);
     auto* overlay = FocusOverlayWin::shared().currentWindow();
-    const QImage drawn = overlay->view()->renderContent();
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->view()->isUpToDate(); }))
+        << "the frame comes from the worker";
+    const QImage drawn = overlay->view()->content();
     const QRect area = system_->screens().front().frame.toAlignedRect();
     const QRectF desktop(1300, 650, 400, 300); // never holds a window
     const QImage first = toImage(stacking_->grabScreen(area));
@@ -550,7 +552,7 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
         },
         8000))
         << "the compositor shows the motion";
-    EXPECT_EQ(overlay->view()->renderContent().constBits(), drawn.constBits()) << "drawn once";
+    EXPECT_EQ(overlay->view()->content().constBits(), drawn.constBits()) << "drawn once";
     later.save(test::screenshotDir() + "/focus-desktop-moving-gradient.png");
 }
 

@@ -8,6 +8,7 @@
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <optional>
 
 using namespace vl;
@@ -140,6 +142,14 @@ std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& 
     return menu;
 }
 
+// Settings that put the Focus shortcut on Ctrl+Alt+F.
+QJsonObject focusOnCtrlAltF() {
+    return {
+        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
+        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
+    };
+}
+
 } // namespace
 
 TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
@@ -164,11 +174,7 @@ TEST(TrayApp, TrayIconEmbedsAndTheMenuListsItsRows) {
 
 TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
     VL_REQUIRE_DISPLAY();
-    // The Focus shortcut is Ctrl+Alt+F.
-    RunningApp app({
-        {"focusShortcutKey", QJsonObject{{"type", "uint"}, {"value", "3"}}},
-        {"focusShortcutFlags", QJsonObject{{"type", "uint"}, {"value", QString::number(0x40000 | 0x80000)}}},
-    });
+    RunningApp app(focusOnCtrlAltF());
     ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
@@ -191,6 +197,99 @@ TEST(TrayApp, ExecutableStartsFlipsFocusFromItsHotkeyAndStopsOnSigterm) {
 
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
     EXPECT_TRUE(app.output().contains("Stopped")) << app.output().toStdString();
+}
+
+// A window's title as its WM_NAME holds it.
+QByteArray wmName(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+// Whether a window with that title is anywhere below `parent` (a managed window sits in its frame).
+bool hasTitledWindow(x11::XConnection& x, xcb_window_t parent, const QByteArray& title) {
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        if (wmName(x, children[i]) == title || hasTitledWindow(x, children[i], title)) return true;
+    return false;
+}
+
+// Focus comes up without a compositor while the user goes on: the overlay's frames are drawn off
+// the interface thread, so a click on the tray icon right after the overlay shows opens the menu
+// within a second. Each round turns Focus on afresh (a new overlay, nothing drawn yet).
+TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app(focusOnCtrlAltF());
+    ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const auto icon = embeddedTrayIcon(*x);
+    ASSERT_TRUE(icon) << "no tray icon";
+    // The menu's first opening builds it: that is not what is measured here.
+    const auto first = openTrayMenu(*x, *icon);
+    ASSERT_TRUE(first) << "the tray menu did not open";
+    press(*x, {kEscape});
+    ASSERT_TRUE(spinUntil([&] { return !isMapped(*x, first->id); }, 3000));
+    // A window for Focus to keep bright; the rest of the screen is dimmed.
+    const QByteArray title = "tray-focus-front-" + QByteArray::number(QCoreApplication::applicationPid());
+    QProcess xterm;
+    xterm.start("xterm", {"-T", QString::fromLatin1(title), "-geometry", "80x24+300+200"});
+    if (!xterm.waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
+    ASSERT_TRUE(spinUntil([&] { return hasTitledWindow(*x, x->root(), title); }, 10000));
+    const QSize screen = test::rootRect(*x).size();
+    const auto overlayShown = [&] {
+        for (const auto& w : appWindows(*x, x->root()))
+            if (w.rect.width() * 10 >= screen.width() * 9 && w.rect.height() * 10 >= screen.height() * 9)
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        press(*x, {kControlL, kAltL, kF});
+        ASSERT_TRUE(spinUntil(overlayShown, 5000)) << "Focus did not come up";
+        QSet<xcb_window_t> known;
+        for (const auto& w : appWindows(*x, x->root()))
+            known.insert(w.id);
+        std::optional<FoundWindow> menu;
+        const auto opened = [&](int ms) {
+            QElapsedTimer waited;
+            waited.start();
+            click(*x, icon->rect.center(), 3);
+            spinUntil(
+                [&] {
+                    menu = newAppWindow(*x, known, 200);
+                    return menu.has_value();
+                },
+                ms);
+            return waited.elapsed();
+        };
+        qint64 delay = opened(4000);
+        // A click that brings no menu at all is clicked again, as the whole-app driver does; one
+        // whose menu comes late counts.
+        if (!menu) {
+            std::cout << "no tray menu " << delay << " ms after the click: clicked again\n";
+            delay = opened(1000);
+        }
+        ASSERT_TRUE(menu) << "the tray menu did not open\n" << app.output().toStdString();
+        std::cout << "tray menu mapped " << delay << " ms after the click\n";
+        EXPECT_LE(delay, test::scaledWait(1000));
+        // The menu takes the keyboard a moment after it maps: an Escape before that is pressed again.
+        for (int escape = 0; escape < 3 && isMapped(*x, menu->id); ++escape) {
+            press(*x, {kEscape});
+            spinUntil([&] { return !isMapped(*x, menu->id); }, 1000);
+        }
+        ASSERT_FALSE(isMapped(*x, menu->id)) << "the tray menu did not close on Escape";
+        press(*x, {kControlL, kAltL, kF});
+        ASSERT_TRUE(spinUntil([&] { return !overlayShown(); }, 5000)) << "Focus did not go";
+    }
+    xterm.kill();
+    xterm.waitForFinished(3000);
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 
 // Each row is clicked with the pointer in the real menu, as a user does. Left out: Quit,
