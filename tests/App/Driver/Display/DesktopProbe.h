@@ -35,6 +35,9 @@ public:
     // Likewise a menu opened by a click at `at`: one the window manager leaves alone, where the
     // click was (moved only to keep it on the screen), not a toast that came meanwhile.
     std::optional<OurWindow> newMenuAt(const std::vector<OurWindow>& known, QPoint at);
+    // Whether another client holds the pointer or the keyboard: tries a grab of each and lets go.
+    bool pointerGrabbedElsewhere();
+    bool keyboardGrabbedElsewhere();
     // Our windows and the stacking order as lines, for the report of a failed run.
     QString report();
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint8_t kControlL = 37, kShiftL = 50, kAltL = 64, kSuperL = 133, kDown = 116, kRight = 114,
                   kReturn = 36, kEscape = 9;
+constexpr int kChordHoldMs = 60;
 
 // Input needs a moment to travel through the server, the window manager and the app; steps come
 // at about a person's pace.
@@ -55,6 +56,12 @@ void StepPlayer::pressKey(uint8_t key, int modifiers) {
     held.push_back(key);
     for (uint8_t k : held)
         xcb_test_fake_input(x_.get(), XCB_KEY_PRESS, k, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // Held as a person holds a chord. Pressed and let go in one burst, the keys are up before the
+    // window manager turns its passive grab of a chord that starts an interactive action (window
+    // cycling on Shift+Super+arrows) into a grab of its own: it then waits for a release that
+    // already went elsewhere, holding the keyboard, and the next menu of ours opens without it.
+    x_.flush();
+    test::settleFor(kChordHoldMs);
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         xcb_test_fake_input(x_.get(), XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x_.flush();
