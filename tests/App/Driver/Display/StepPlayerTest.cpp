@@ -14,8 +14,8 @@ using namespace vl;
 using namespace vl::driver;
 
 // The test desktop's window manager cycles windows on Shift+Super+arrows until the modifiers go
-// up; the race is narrow, so the chord comes a few times. A chord that let go before its grab took over left
-// the keyboard held, and the next menu of ours opened without it (Escape went past it).
+// up. A chord let go before its grab took over left the keyboard held, and the next menu of ours
+// opened without it (Escape went past it). The race is narrow, so the chord comes a few times.
 TEST(StepPlayer, ChordOfAnInteractiveWindowManagerActionLeavesTheKeyboardFree) {
     VL_REQUIRE_DISPLAY();
     auto x = x11::XConnection::open();
