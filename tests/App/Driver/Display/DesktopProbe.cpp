@@ -70,13 +70,13 @@ std::optional<OurWindow> DesktopProbe::targetUnderPointer() {
     return std::nullopt;
 }
 
-bool DesktopProbe::hasTitleBar(uint32_t window) {
+QMargins DesktopProbe::frameExtents(uint32_t window) {
     auto cookie =
         xcb_get_property(x_.get(), 0, window, x_.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
     x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.get(), cookie, nullptr));
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return false;
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return {};
     const auto* extents = static_cast<const uint32_t*>(xcb_get_property_value(reply.get())); // l, r, t, b
-    return extents[2] > 0;
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
 bool DesktopProbe::overrideRedirect(uint32_t window) {

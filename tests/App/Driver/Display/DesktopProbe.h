@@ -4,6 +4,7 @@
 #include "Model/Invariants.h"
 #include "Platform/X11/XConnection.h"
 
+#include <QMargins>
 #include <QRect>
 
 #include <optional>
@@ -24,8 +25,10 @@ public:
     std::vector<uint32_t> stacking();
     // The topmost of the targets where the pointer is.
     std::optional<OurWindow> targetUnderPointer();
+    // The frame the window manager drew around it (none for a window it leaves alone).
+    QMargins frameExtents(uint32_t window);
     // Whether the window manager gave it a title bar (and so a close button).
-    bool hasTitleBar(uint32_t window);
+    bool hasTitleBar(uint32_t window) { return frameExtents(window).top() > 0; }
     // Our tray icon once the tray host shows it.
     std::optional<QRect> trayIcon();
     QRect screen();

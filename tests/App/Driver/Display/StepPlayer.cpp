@@ -72,8 +72,9 @@ bool StepPlayer::uncoverTrayIcon() {
     const auto covering = [&]() -> std::optional<OurWindow> {
         const auto icon = probe_.trayIcon();
         if (!icon) return std::nullopt;
+        // By its frame: a maximised window's title bar may be what stands over the icon.
         for (const auto& w : probe_.targets())
-            if (w.rect.contains(icon->center())) return w;
+            if (w.rect.marginsAdded(probe_.frameExtents(w.id)).contains(icon->center())) return w;
         return std::nullopt;
     };
     // Each Escape closes one layer: a menu, a sheet, the search.
