@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint8_t kControlL = 37, kShiftL = 50, kAltL = 64, kSuperL = 133, kDown = 116, kRight = 114,
                   kReturn = 36, kEscape = 9;
-constexpr int kChordHoldMs = 60;
+constexpr int kChordHoldMs = 100;
 
 // Input needs a moment to travel through the server, the window manager and the app; steps come
 // at about a person's pace.

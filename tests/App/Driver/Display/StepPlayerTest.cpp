@@ -5,6 +5,7 @@
 #include "DesktopScheme.h"
 #include "support/Display.h"
 #include "support/Wait.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +32,12 @@ TEST(StepPlayer, ChordOfAnInteractiveWindowManagerActionLeavesTheKeyboardFree) {
     DesktopScheme scheme;
     StepPlayer player(*x, probe, scheme);
     constexpr uint8_t kUp = 111;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < 16; ++round) {
         player.pressKey(kUp, Shift | Super);
-        EXPECT_FALSE(test::waitUntil([&] { return probe.keyboardGrabbedElsewhere(); }, 300))
+        // The window manager gives no sign once it has acted on the chord; it may hold the
+        // keyboard a moment while it does.
+        test::settleFor(300);
+        EXPECT_TRUE(test::waitUntil([&] { return !probe.keyboardGrabbedElsewhere(); }, 1000))
             << "round " << round << ": the keyboard is still held after the chord went up";
     }
 }
