@@ -74,7 +74,8 @@ void StatusBarView::setupStatusItem() {
     // A left click opens the same menu as a right click: a user clicks a status icon to use it.
     // A click soon after the last one arrives as a double click, and opens the menu all the same.
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) popupMenu(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            popupMenu(QCursor::pos());
     });
     // The X11 tray icon's window takes a press that makes a double click as the double click
     // alone, and drops it unless it is the left button: the right one is caught on its way.

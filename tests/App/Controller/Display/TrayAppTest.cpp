@@ -333,7 +333,8 @@ TEST(TrayApp, AClickSoonAfterTheLastOneOpensTheMenuToo) {
         leastQuick = std::min(leastQuick, quick);
     }
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
-    if (leastQuick == 0) GTEST_SKIP() << "a button had no click soon enough after the last to be a double click";
+    if (leastQuick == 0)
+        GTEST_SKIP() << "a button had no click soon enough after the last to be a double click";
 }
 
 // Each row is clicked with the pointer in the real menu, as a user does. Left out: Quit,
