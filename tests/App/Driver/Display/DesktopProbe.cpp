@@ -94,22 +94,8 @@ std::optional<OurWindow> DesktopProbe::newWindow(const std::vector<OurWindow>& k
     return std::nullopt;
 }
 
-QString DesktopProbe::report() {
-    QStringList lines;
-    for (const auto& w : windows())
-        lines << QStringLiteral("  ours 0x%1 at %2,%3 %4x%5%6%7")
-                     .arg(w.id, 0, 16)
-                     .arg(w.rect.x())
-                     .arg(w.rect.y())
-                     .arg(w.rect.width())
-                     .arg(w.rect.height())
-                     .arg(w.transientFor ? QStringLiteral(" for 0x%1").arg(w.transientFor, 0, 16) : QString())
-                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"));
-    QStringList order;
-    for (uint32_t id : stacking())
-        order << QStringLiteral("0x%1").arg(id, 0, 16);
-    lines << QStringLiteral("  stacking, bottom to top: ") + order.join(QLatin1Char(' '));
-    // A grab someone else holds keeps every menu from opening: try one and let go.
+DesktopProbe::Grabs DesktopProbe::grabs() {
+    // Try a grab of each and let go.
     x11::XcbPtr<xcb_grab_pointer_reply_t> pointer(
         xcb_grab_pointer_reply(x_.get(),
                                xcb_grab_pointer(x_.get(), 0, x_.root(), 0, XCB_GRAB_MODE_ASYNC,
@@ -125,8 +111,27 @@ QString DesktopProbe::report() {
     const auto grabbed = [](auto& reply) {
         return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     };
-    if (grabbed(pointer)) lines << QStringLiteral("  the pointer is grabbed by another client");
-    if (grabbed(keyboard)) lines << QStringLiteral("  the keyboard is grabbed by another client");
+    return {grabbed(pointer), grabbed(keyboard)};
+}
+
+QString DesktopProbe::report() {
+    QStringList lines;
+    for (const auto& w : windows())
+        lines << QStringLiteral("  ours 0x%1 at %2,%3 %4x%5%6%7")
+                     .arg(w.id, 0, 16)
+                     .arg(w.rect.x())
+                     .arg(w.rect.y())
+                     .arg(w.rect.width())
+                     .arg(w.rect.height())
+                     .arg(w.transientFor ? QStringLiteral(" for 0x%1").arg(w.transientFor, 0, 16) : QString())
+                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"));
+    QStringList order;
+    for (uint32_t id : stacking())
+        order << QStringLiteral("0x%1").arg(id, 0, 16);
+    lines << QStringLiteral("  stacking, bottom to top: ") + order.join(QLatin1Char(' '));
+    const Grabs held = grabs();
+    if (held.pointer) lines << QStringLiteral("  the pointer is grabbed by another client");
+    if (held.keyboard) lines << QStringLiteral("  the keyboard is grabbed by another client");
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -29,6 +29,13 @@ public:
     // mapped; with `popup`, only one the window manager leaves alone (a menu).
     std::optional<OurWindow> newWindow(const std::vector<OurWindow>& known, int minHeight,
                                        bool popup = false);
+    // Whether another client holds the pointer or the keyboard. A grab keeps every menu from
+    // opening; an open menu of ours holds both, and a click outside it only closes it.
+    struct Grabs {
+        bool pointer = false;
+        bool keyboard = false;
+    };
+    Grabs grabs();
     // Our windows and the stacking order as lines, for the report of a failed run.
     QString report();
 

@@ -62,13 +62,14 @@ void StepPlayer::pressKey(uint8_t key, int modifiers) {
 }
 
 bool StepPlayer::uncoverTrayIcon() {
-    // A window over the icon takes the click, and so does an open menu of ours anywhere (a click
-    // outside a menu only closes it).
+    // A window over the icon takes the click, and so does an open menu of ours anywhere (it holds
+    // the pointer, and a click outside it only closes it).
     const auto covered = [&] {
         const auto icon = probe_.trayIcon();
         const auto ours = probe_.targets();
-        return icon && std::any_of(ours.begin(), ours.end(),
-                                   [&](const auto& w) { return w.popup || w.rect.contains(icon->center()); });
+        return icon && (std::any_of(ours.begin(), ours.end(),
+                                    [&](const auto& w) { return w.rect.contains(icon->center()); }) ||
+                        probe_.grabs().pointer);
     };
     // Each Escape closes one layer: a menu, a sheet, the search.
     for (int i = 0; i < 5 && covered(); ++i) {
