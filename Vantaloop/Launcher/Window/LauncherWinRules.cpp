@@ -28,7 +28,13 @@ bool tabSwitchesMode(LauncherMode mode, TabKeyType tabKey, std::uint64_t flags) 
 }
 
 KeyDecision keyDecision(const KeyContext& context, std::uint16_t keyCode, std::uint64_t flags, bool keyUp) {
-    if (!context.windowVisible || context.isHiding || context.settingsWindowOpen) return {};
+    if (!context.windowVisible || context.isHiding) return {};
+    // The launcher settings window keeps the launcher on screen beside it, so keys that would hide
+    // it are left alone. Escape in the search never hides it (it empties the search, then goes back
+    // to the panels), and without it a search covering the screen would hide the settings window
+    // with no key to leave it.
+    const bool escapeInSearch = keyCode == kLauncherKeyEscape && context.mode == LauncherMode::search;
+    if (context.settingsWindowOpen && !escapeInSearch) return {};
     if (context.mode == LauncherMode::settings || context.mode == LauncherMode::space) return {};
     if (keyCode == kLauncherKeyEscape) {
         if (context.menuHasEscape) return {};

@@ -76,3 +76,33 @@ TEST(DriverInvariants, ResidentSizeIsReadFromTheProcessStatus) {
               81234);
     EXPECT_EQ(residentKilobytes("Name:\tzombie\nState:\tZ (zombie)\n"), 0);
 }
+
+// What the app had stored once it settled after the last step must be in the database as it was
+// after Quit: a lost write, a row rewritten on the way out or a table dropped is a fault.
+TEST(DriverInvariants, QuitKeepsEveryStoredRowAsItWas) {
+    const StoredRows settled = {
+        {"links", {"1|Files|/home", "2|Web|https://a.example", "3|Web|https://a.example"}}, {"spaces", {}}};
+    struct Case {
+        const char* what;
+        StoredRows after;
+        int faults;
+    };
+    for (const Case& c : {
+             Case{"kept", settled, 0},
+             Case{"in another order",
+                  {{"links", {"3|Web|https://a.example", "1|Files|/home", "2|Web|https://a.example"}},
+                   {"spaces", {}}},
+                  0},
+             Case{"a table the app adds later is not judged",
+                  {{"links", settled.at("links")}, {"spaces", {}}, {"new", {"x"}}},
+                  0},
+             Case{"a row lost", {{"links", {"1|Files|/home", "2|Web|https://a.example"}}, {"spaces", {}}}, 1},
+             Case{"a row changed",
+                  {{"links", {"1|Files|/tmp", "2|Web|https://a.example", "3|Web|https://a.example"}},
+                   {"spaces", {}}},
+                  2},
+             Case{"a row added at quit", {{"links", settled.at("links")}, {"spaces", {"1|Desk"}}}, 1},
+             Case{"a table gone", {{"links", settled.at("links")}}, 1},
+         })
+        EXPECT_EQ(storeChanges(settled, c.after).size(), size_t(c.faults)) << c.what;
+}

@@ -41,7 +41,8 @@ TEST(StepGenerator, StepsStayWithinTheView) {
                 EXPECT_TRUE(step.x >= 0 && step.x < 1000 && step.y >= 0 && step.y < 1000);
                 if (step.kind == StepKind::TrayMenuRow) {
                     EXPECT_GE(step.row, 1);
-                    EXPECT_LE(step.row, view.trayRows);
+                    // Downs after a Right on a row without a submenu walk the menu itself.
+                    EXPECT_LE(step.row + step.subRow, view.trayRows);
                 }
                 if (step.kind == StepKind::Key || step.kind == StepKind::DoubleTap) {
                     EXPECT_NE(step.key, 0);
@@ -79,4 +80,18 @@ TEST(StepGenerator, EachStepReadsAsOneLine) {
     }
     EXPECT_EQ(describe(Step{.kind = StepKind::Key, .key = 38, .modifiers = Ctrl | Shift}),
               "key Ctrl+Shift+38");
+}
+
+// Slide's shortcut matches Space with Shift held whatever else is held: those steps let the window
+// under the pointer park partly off the screen.
+TEST(StepGenerator, SlidesShortcutIsSpaceWithShiftHeld) {
+    const auto key = [](uint8_t code, int modifiers) {
+        return Step{.kind = StepKind::Key, .key = code, .modifiers = modifiers};
+    };
+    EXPECT_TRUE(slidesTheWindowUnderThePointer(key(65, Shift)));
+    EXPECT_TRUE(slidesTheWindowUnderThePointer(key(65, Alt | Shift)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(key(65, 0)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(key(65, Ctrl | Alt)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(key(36, Shift)));
+    EXPECT_FALSE(slidesTheWindowUnderThePointer(Step{.kind = StepKind::DoubleTap, .key = 65}));
 }

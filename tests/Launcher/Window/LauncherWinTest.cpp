@@ -111,10 +111,17 @@ TEST(LauncherKeyRules, EscapeAndTabActOnKeyUpOnly) {
         EXPECT_EQ(decision.action, row.action) << row.what;
         EXPECT_EQ(decision.swallow, row.swallow) << row.what;
     }
+    // The launcher settings window keeps the launcher shown: Escape and Tab pass in the panels. In
+    // the search, which covers the screen and the settings window with it, Escape still leaves it.
     KeyContext settingsOpen;
     settingsOpen.windowVisible = true;
     settingsOpen.settingsWindowOpen = true;
     EXPECT_EQ(keyDecision(settingsOpen, escape, 0, true).action, K::pass);
+    EXPECT_EQ(keyDecision(settingsOpen, tab, 0, true).action, K::pass);
+    settingsOpen.mode = M::search;
+    EXPECT_EQ(keyDecision(settingsOpen, escape, 0, false).action, K::swallowOnly);
+    EXPECT_EQ(keyDecision(settingsOpen, escape, 0, true).action, K::escapeInSearch);
+    EXPECT_EQ(keyDecision(settingsOpen, tab, 0, true).action, K::pass);
     // An open menu takes Escape in every mode: neither swallowed nor acted on.
     for (const M mode : {M::launcher, M::search, M::spaceSorting}) {
         KeyContext menu;

@@ -1,13 +1,12 @@
 #include "AppSession.h"
 
 #include "Model/Invariants.h"
+#include "StoreReader.h"
 #include "support/XTestInput.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-
-#include <sqlite3.h>
 
 namespace vl::driver {
 
@@ -22,7 +21,23 @@ QJsonObject firstRun() {
 } // namespace
 
 AppSession::AppSession(DesktopProbe& probe, StepPlayer& player)
-    : probe_(probe), player_(player), app_(firstRun()) {}
+    : probe_(probe), player_(player), app_(firstRun()) {
+    // A Qt warning fails the run: the app writes where it came from on the same line.
+    const QString from = QStringLiteral(" (from %{backtrace depth=10 separator=\" < \"})");
+    app_.setEnvironment(QStringLiteral("QT_MESSAGE_PATTERN"),
+                        QStringLiteral("%{if-category}%{category}: %{endif}%{message}%{if-warning}") + from +
+                            QStringLiteral("%{endif}%{if-critical}") + from + QStringLiteral("%{endif}"));
+}
+
+namespace {
+qsizetype stopLines(const QString& output) {
+    return output.count(QStringLiteral("] Stopped\n"));
+}
+} // namespace
+
+bool AppSession::stopping() const {
+    return app_.running() && stopLines(app_.output()) > stops_;
+}
 
 QString AppSession::startAsNewUser() {
     const auto before = probe_.windows();
@@ -69,6 +84,7 @@ void AppSession::waitForEnd() {
 }
 
 bool AppSession::restart() {
+    stops_ = stopLines(app_.output());
     return app_.start() && test::spinUntil([&] { return probe_.trayIcon().has_value(); }, 5000);
 }
 
@@ -108,24 +124,29 @@ QString AppSession::quitFromTray() {
     return {};
 }
 
-QString AppSession::checkDatabase() const {
-    const QString path = app_.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
-    if (!QFileInfo::exists(path)) return QStringLiteral("no database at ") + path;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return QStringLiteral("the database does not open");
+QString AppSession::databasePath() const {
+    return app_.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
+}
+
+std::optional<StoredRows> AppSession::settledStore() const {
+    std::optional<StoredRows> last = readStoredRows(databasePath());
+    for (int read = 0; read < 10; ++read) {
+        test::settleFor(300);
+        auto now = readStoredRows(databasePath());
+        if (now && now == last) return now;
+        last = std::move(now);
     }
-    QStringList answer;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK)
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            answer << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return answer == QStringList{QStringLiteral("ok")}
-               ? QString()
-               : QStringLiteral("integrity check: ") + answer.join("; ");
+    return last;
+}
+
+QString AppSession::checkDatabase(const std::optional<StoredRows>& settled) const {
+    const QString path = databasePath();
+    if (!QFileInfo::exists(path)) return QStringLiteral("no database at ") + path;
+    if (const QString fault = integrityFault(path); !fault.isEmpty()) return fault;
+    if (!settled) return QStringLiteral("the database could not be read while the app ran");
+    const auto after = readStoredRows(path);
+    if (!after) return QStringLiteral("the database could not be read after Quit");
+    return storeChanges(*settled, *after).join(QLatin1Char('\n'));
 }
 
 } // namespace vl::driver

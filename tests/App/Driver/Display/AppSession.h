@@ -2,6 +2,7 @@
 // The real executable as a new user starts it: a fresh home, onboarding gone through at its
 // defaults; restarted when a step quits it, and its database checked once it has quit.
 #include "DesktopProbe.h"
+#include "Model/Invariants.h"
 #include "StepPlayer.h"
 #include "support/RunningApp.h"
 
@@ -16,6 +17,8 @@ public:
     // An empty string once onboarding is through, the launcher shown and the tray icon embedded.
     QString startAsNewUser();
     bool running() const { return app_.running(); }
+    // Still running, but it has said it stopped (it quits).
+    bool stopping() const;
     // Whether a signal ended it, or a debugger it runs under caught one.
     bool diedBySignal() const;
     // Lets it end by itself, with the last of its output.
@@ -29,14 +32,21 @@ public:
     QString outputTail(int lines) const;
     // The tray's Quit: an empty string once the app ended by itself with code 0.
     QString quitFromTray();
-    // An empty string when its database passes SQLite's integrity check.
-    QString checkDatabase() const;
+    // What its database holds once it has stopped writing (two reads alike), read while it runs;
+    // nothing when the database could not be read.
+    std::optional<StoredRows> settledStore() const;
+    // Once it has quit: an empty string when its database passes SQLite's integrity check and
+    // holds every row of `settled` as it was.
+    QString checkDatabase(const std::optional<StoredRows>& settled) const;
 
 private:
+    QString databasePath() const;
+
     DesktopProbe& probe_;
     StepPlayer& player_;
     test::RunningApp app_;
     qsizetype outputRead_ = 0;
+    qsizetype stops_ = 0; // "Stopped" lines of the runs before the one running
 };
 
 } // namespace vl::driver

@@ -12,6 +12,8 @@ namespace {
 
 // Menus, tooltips and the tray icon are small; anything smaller is not a window a step aims at.
 constexpr int kSmallest = 24;
+// The tray menu has a few rows at least; it opens at the click, or as near as the screen allows.
+constexpr int kShortestMenu = 60, kMenuSlack = 32;
 
 } // namespace
 
@@ -59,6 +61,24 @@ std::vector<OurWindow> DesktopProbe::targets() {
     return all;
 }
 
+std::optional<OurWindow> DesktopProbe::targetUnderPointer() {
+    x11::XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+    if (!pointer) return std::nullopt;
+    for (const auto& w : targets())
+        if (w.rect.contains(pointer->root_x, pointer->root_y)) return w;
+    return std::nullopt;
+}
+
+bool DesktopProbe::hasTitleBar(uint32_t window) {
+    auto cookie =
+        xcb_get_property(x_.get(), 0, window, x_.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.get(), cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return false;
+    const auto* extents = static_cast<const uint32_t*>(xcb_get_property_value(reply.get())); // l, r, t, b
+    return extents[2] > 0;
+}
+
 bool DesktopProbe::overrideRedirect(uint32_t window) {
     x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(x_.get(), xcb_get_window_attributes(x_.get(), window), nullptr));
@@ -84,12 +104,23 @@ QRect DesktopProbe::screen() {
     return test::rootRect(x_);
 }
 
-std::optional<OurWindow> DesktopProbe::newWindow(const std::vector<OurWindow>& known, int minHeight,
-                                                 bool popup) {
+std::optional<OurWindow> DesktopProbe::newWindow(const std::vector<OurWindow>& known, int minHeight) {
     for (const auto& w : targets()) {
         const bool seen =
             std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.id == w.id; });
-        if (!seen && w.rect.height() >= minHeight && (!popup || w.popup)) return w;
+        if (!seen && w.rect.height() >= minHeight) return w;
+    }
+    return std::nullopt;
+}
+
+std::optional<OurWindow> DesktopProbe::newMenuAt(const std::vector<OurWindow>& known, QPoint at) {
+    for (const auto& w : targets()) {
+        const bool seen =
+            std::any_of(known.begin(), known.end(), [&](const auto& k) { return k.id == w.id; });
+        if (seen || !w.popup || w.rect.height() < kShortestMenu) continue;
+        const int dx = std::max({w.rect.left() - at.x(), at.x() - w.rect.right(), 0});
+        const int dy = std::max({w.rect.top() - at.y(), at.y() - w.rect.bottom(), 0});
+        if (std::max(dx, dy) <= kMenuSlack) return w;
     }
     return std::nullopt;
 }
@@ -117,17 +148,21 @@ DesktopProbe::Grabs DesktopProbe::grabs() {
 QString DesktopProbe::report() {
     QStringList lines;
     for (const auto& w : windows())
-        lines << QStringLiteral("  ours 0x%1 at %2,%3 %4x%5%6%7")
+        lines << QStringLiteral("  ours 0x%1 \"%8\" at %2,%3 %4x%5%6%7")
                      .arg(w.id, 0, 16)
                      .arg(w.rect.x())
                      .arg(w.rect.y())
                      .arg(w.rect.width())
                      .arg(w.rect.height())
                      .arg(w.transientFor ? QStringLiteral(" for 0x%1").arg(w.transientFor, 0, 16) : QString())
-                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"));
+                     .arg(QString(w.popup ? " popup" : "") + (w.takesInput ? "" : " click-through"))
+                     .arg(test::windowName(x_, w.id));
+    // Titled, so that a window of ours that is listed but not mapped (minimised) is named too.
     QStringList order;
-    for (uint32_t id : stacking())
-        order << QStringLiteral("0x%1").arg(id, 0, 16);
+    for (uint32_t id : stacking()) {
+        const QString name = test::windowName(x_, id);
+        order << QStringLiteral("0x%1").arg(id, 0, 16) + (name.isEmpty() ? QString() : " \"" + name + "\"");
+    }
     lines << QStringLiteral("  stacking, bottom to top: ") + order.join(QLatin1Char(' '));
     const Grabs held = grabs();
     if (held.pointer) lines << QStringLiteral("  the pointer is grabbed by another client");

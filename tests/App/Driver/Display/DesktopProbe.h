@@ -22,13 +22,19 @@ public:
     std::vector<OurWindow> targets();
     // The window manager's managed windows, bottom to top.
     std::vector<uint32_t> stacking();
+    // The topmost of the targets where the pointer is.
+    std::optional<OurWindow> targetUnderPointer();
+    // Whether the window manager gave it a title bar (and so a close button).
+    bool hasTitleBar(uint32_t window);
     // Our tray icon once the tray host shows it.
     std::optional<QRect> trayIcon();
     QRect screen();
     // A window of ours taking input, at least `minHeight` tall, that is not in `known`, if one is
-    // mapped; with `popup`, only one the window manager leaves alone (a menu).
-    std::optional<OurWindow> newWindow(const std::vector<OurWindow>& known, int minHeight,
-                                       bool popup = false);
+    // mapped.
+    std::optional<OurWindow> newWindow(const std::vector<OurWindow>& known, int minHeight);
+    // Likewise a menu opened by a click at `at`: one the window manager leaves alone, where the
+    // click was (moved only to keep it on the screen), not a toast that came meanwhile.
+    std::optional<OurWindow> newMenuAt(const std::vector<OurWindow>& known, QPoint at);
     // Whether another client holds the pointer or the keyboard. A grab keeps every menu from
     // opening; an open menu of ours holds both, and a click outside it only closes it.
     struct Grabs {

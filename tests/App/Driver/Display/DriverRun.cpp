@@ -3,6 +3,7 @@
 #include "AppSession.h"
 #include "Backdrop.h"
 #include "DesktopProbe.h"
+#include "DesktopScheme.h"
 #include "Model/StepGenerator.h"
 #include "StepPlayer.h"
 
@@ -40,7 +41,12 @@ QString faultOnDeath(AppSession& app) {
 RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     const Backdrop backdrop(x);
     DesktopProbe probe(x);
-    StepPlayer player(x, probe);
+    DesktopScheme scheme;
+    if (!scheme.published())
+        std::cout << "[seed " << options.seed
+                  << "] no session bus to publish the desktop's colour scheme on: "
+                  << "theme steps change nothing" << std::endl;
+    StepPlayer player(x, probe, scheme);
     AppSession app(probe, player);
     StepChecks checks(probe, player, app, options.limits);
     RunResult result;
@@ -53,6 +59,9 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
                   << probe.report().toStdString() << "\n  the app's last lines:\n"
                   << app.outputTail(12).toStdString() << std::endl;
         saveScreen(options.seed, at);
+        // VL_DRIVER_HOLD_MS keeps the desktop as the failure left it, to look at from outside.
+        if (const int hold = qEnvironmentVariableIntValue("VL_DRIVER_HOLD_MS"); hold > 0)
+            test::settleFor(hold);
         return result;
     };
 
@@ -66,28 +75,48 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         const std::string line = describe(step);
         std::cout << "[seed " << options.seed << "] step " << i << ": " << line << std::endl;
         const auto before = probe.targets();
+        // Slide acts on the window under the pointer when the key goes down; a key step leaves
+        // the pointer where it is.
+        if (slidesTheWindowUnderThePointer(step))
+            if (const auto slid = probe.targetUnderPointer()) checks.noteSlid(slid->id);
         player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());
 
-        if (app.diedBySignal()) return fail(i, line, {faultOnDeath(app)});
-        if (!app.running()) {
+        // A step may reach Quit (a tool turned off takes its row out of the tray menu, and the rows
+        // below move up); the app says it stopped, maybe only while the checks run. It is let end
+        // and started again.
+        const auto quitFaults = [&]() -> QStringList {
+            if (app.stopping()) app.waitForEnd();
+            if (app.diedBySignal()) return {faultOnDeath(app)};
+            if (app.stopping()) return {QStringLiteral("the app said it stopped but did not end")};
+            if (app.running()) return {};
             if (app.exitCode() != 0)
-                return fail(i, line, {QStringLiteral("the app ended with code %1").arg(app.exitCode())});
-            ++result.restarts; // a row or key that quits it; it is started again
-            if (!app.restart()) return fail(i, line, {QStringLiteral("the app did not start again")});
+                return {QStringLiteral("the app ended with code %1").arg(app.exitCode())};
+            ++result.restarts;
+            if (!app.restart()) return {QStringLiteral("the app did not start again")};
+            return {};
+        };
+        if (auto faults = quitFaults(); !faults.isEmpty()) return fail(i, line, faults);
+        QStringList faults = checks.log();
+        QStringList seen = checks.windows() + checks.memory();
+        if ((i + 1) % options.trayMenuEvery == 0) seen += checks.trayMenu();
+        // Checks that met an app on its way out count for nothing; what it wrote and how it ended do.
+        if (app.stopping() || !app.running()) {
+            faults += quitFaults() + checks.log();
+        } else {
+            faults += seen;
+            if (app.diedBySignal()) faults << faultOnDeath(app); // a debugger holds it
         }
-        QStringList faults = checks.log() + checks.windows() + checks.memory();
-        if ((i + 1) % options.trayMenuEvery == 0) faults += checks.trayMenu();
-        if (app.diedBySignal()) faults << faultOnDeath(app);
         if (!faults.isEmpty()) return fail(i, line, faults);
     }
 
     player.tidyUp();
+    const auto settled = app.settledStore();
     if (const QString why = app.quitFromTray(); !why.isEmpty())
         return fail(options.steps, "quit from the tray", {why});
     if (auto faults = checks.log(); !faults.isEmpty())
         return fail(options.steps, "quit from the tray", faults);
-    if (const QString why = app.checkDatabase(); !why.isEmpty())
+    if (const QString why = app.checkDatabase(settled); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
               << " restarts, at most " << checks.peakResidentKilobytes() / 1024 << " MB resident)"

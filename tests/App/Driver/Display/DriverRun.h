@@ -1,7 +1,7 @@
 #pragma once
 // One run of the driver: the app started as a new user, the seed's steps played, the invariants
-// checked after each, the app quit and its database checked; and the search for the shortest
-// prefix of a failing run.
+// checked after each, the app quit and its database checked against what it held before; and the
+// search for the shortest prefix of a failing run.
 #include "Platform/X11/XConnection.h"
 #include "StepChecks.h"
 

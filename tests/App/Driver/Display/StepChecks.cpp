@@ -45,7 +45,7 @@ QStringList StepChecks::memory() {
 
 QStringList StepChecks::trayMenu() {
     if (!player_.uncoverTrayIcon())
-        return {QStringLiteral("Escape does not close our windows over the tray icon")};
+        return {QStringLiteral("Escape does not close our windows over the tray icon or our open menu")};
     // Nothing of ours is in the click's way now: one click must bring the menu.
     const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs));
     if (!menu) return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};

@@ -23,6 +23,8 @@ public:
 
     // Windows whose place a drag changed: the user moved them.
     void noteDrag(const std::vector<OurWindow>& before, const std::vector<OurWindow>& after);
+    // A window the user slid to an edge: it may park partly off the screen from now on.
+    void noteSlid(uint32_t window) { movedByUser_.insert(window); }
     // Our windows: raised ones above the window they were raised for, each on the screen. A fault
     // must still be there a moment later: the window manager may be midway through a change.
     QStringList windows();

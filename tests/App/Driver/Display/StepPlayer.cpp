@@ -62,21 +62,47 @@ void StepPlayer::pressKey(uint8_t key, int modifiers) {
 }
 
 bool StepPlayer::uncoverTrayIcon() {
-    // A window over the icon takes the click, and so does an open menu of ours anywhere (it holds
-    // the pointer, and a click outside it only closes it).
-    const auto covered = [&] {
+    const auto covering = [&]() -> std::optional<OurWindow> {
         const auto icon = probe_.trayIcon();
-        const auto ours = probe_.targets();
-        return icon && (std::any_of(ours.begin(), ours.end(),
-                                    [&](const auto& w) { return w.rect.contains(icon->center()); }) ||
-                        probe_.grabs().pointer);
+        if (!icon) return std::nullopt;
+        for (const auto& w : probe_.targets())
+            if (w.rect.contains(icon->center())) return w;
+        return std::nullopt;
     };
-    // Each Escape closes one layer: a menu, a sheet, the search.
-    for (int i = 0; i < 5 && covered(); ++i) {
+    // Each Escape closes one layer: a menu, a sheet, the search. An open menu of ours anywhere
+    // takes the click too (it holds the pointer, and a click outside it only closes it).
+    const auto menuOpen = [&] { return probe_.grabs().pointer; };
+    for (int i = 0; i < 5 && (covering() || menuOpen()); ++i) {
         pressKey(kEscape);
         pace(200);
     }
-    return !covered();
+    // The last Escape may still be at work: with a compositor the launcher animates back from
+    // the search to its panels before the next Escape hides it.
+    test::spinUntil([&] { return !covering(); }, 1000);
+    // A window with a title bar that still covers it (the test desktop's panel keeps no room of its
+    // own, so a window may stand over it) is closed with its close button, through the window
+    // manager.
+    for (int i = 0; i < 3; ++i) {
+        const auto window = covering();
+        if (!window || !probe_.hasTitleBar(window->id)) break;
+        closeWindow(window->id);
+        test::spinUntil([&] { return !covering() || covering()->id != window->id; }, 2000);
+    }
+    return !covering() && !menuOpen();
+}
+
+void StepPlayer::closeWindow(uint32_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x_.atom("_NET_CLOSE_WINDOW");
+    event.data.data32[0] = XCB_CURRENT_TIME;
+    event.data.data32[1] = 2; // from a user's tool, as a close button
+    xcb_send_event(x_.get(), 0, x_.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    x_.flush();
 }
 
 std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {
@@ -89,7 +115,7 @@ std::optional<OurWindow> StepPlayer::openTrayMenu(int ms) {
     std::optional<OurWindow> menu;
     test::spinUntil(
         [&] {
-            menu = probe_.newWindow(known, 60, true);
+            menu = probe_.newMenuAt(known, icon->center());
             return menu.has_value();
         },
         ms);
@@ -214,6 +240,9 @@ void StepPlayer::play(const Step& step) {
         break;
     case StepKind::Workspace:
         switchWorkspace(step.count);
+        break;
+    case StepKind::Theme:
+        scheme_.switchOver();
         break;
     }
     pace(120);

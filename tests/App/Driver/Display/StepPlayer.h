@@ -2,6 +2,7 @@
 // Plays the driver's steps as a person's input from the X server (XTest), on our windows as they
 // stand when the step comes.
 #include "DesktopProbe.h"
+#include "DesktopScheme.h"
 #include "Model/DriverStep.h"
 
 #include <QProcess>
@@ -13,7 +14,8 @@ namespace vl::driver {
 
 class StepPlayer {
 public:
-    StepPlayer(x11::XConnection& x, DesktopProbe& probe) : x_(x), probe_(probe) {}
+    StepPlayer(x11::XConnection& x, DesktopProbe& probe, DesktopScheme& scheme)
+        : x_(x), probe_(probe), scheme_(scheme) {}
     ~StepPlayer();
 
     void play(const Step& step);
@@ -21,7 +23,8 @@ public:
     std::optional<OurWindow> openTrayMenu(int ms);
     void pressKey(uint8_t key, int modifiers = 0);
     // The launcher's search may fill the screen, tray included, and a menu of ours may be open:
-    // closed as a person would, with Escape. False when our windows still cover the icon.
+    // closed as a person would, with Escape, and a window with a title bar with its close button.
+    // False when our windows still cover the icon or a menu holds the pointer.
     bool uncoverTrayIcon();
     // Puts the desktop back as a run found it: first workspace, no other program's window.
     void tidyUp();
@@ -33,9 +36,12 @@ private:
     void trayMenuRow(const Step& step);
     void toggleOtherWindow();
     void switchWorkspace(int index);
+    // As the close button of its title bar does.
+    void closeWindow(uint32_t window);
 
     x11::XConnection& x_;
     DesktopProbe& probe_;
+    DesktopScheme& scheme_;
     std::unique_ptr<QProcess> other_;
 };
 

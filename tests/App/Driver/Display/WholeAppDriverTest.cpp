@@ -1,12 +1,15 @@
 // The whole app driven as a person drives it: the real executable from a fresh home through
 // onboarding at its defaults, then a seed's steps of real input from the X server (the tray and
 // its menu, clicks, drags, keys and chords, pointer motion in relative and absolute steps, another
-// program's window, a workspace switch), with the app's invariants checked after every step.
+// program's window, a workspace switch, the desktop's colour scheme switched), with the app's
+// invariants checked after every step; at the end, its database must hold after Quit what it held
+// once it had settled after the last step.
 //
 // ctest runs a few fixed seeds. VL_DRIVER_SEED="7 8" and VL_DRIVER_STEPS=N run other seeds and
 // lengths (the same seed and length replay the same steps); VL_DRIVER_SHRINK=1 searches a failing
-// run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory. Only window
-// rectangles are checked against the screen: the app has no hook that lists its visible controls.
+// run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory; VL_DRIVER_HOLD_MS
+// keeps the desktop as a failure left it for that long. Only window rectangles are checked against
+// the screen: the app has no hook that lists its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"

@@ -63,8 +63,16 @@ std::string describe(const Step& step) {
     case StepKind::Workspace:
         out << "switch to workspace " << step.count;
         break;
+    case StepKind::Theme:
+        out << "switch the desktop's colour scheme";
+        break;
     }
     return out.str();
+}
+
+bool slidesTheWindowUnderThePointer(const Step& step) {
+    constexpr uint8_t kSpace = 65;
+    return step.kind == StepKind::Key && step.key == kSpace && (step.modifiers & Shift);
 }
 
 } // namespace vl::driver

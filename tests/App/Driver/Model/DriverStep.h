@@ -17,8 +17,9 @@ enum class StepKind {
     Warp,         // the pointer jumps to (x, y) of `window` (no motion in between)
     OtherWindow,  // another program's window opened, or closed when one is open
     Workspace,    // the desktop switches to workspace `count`
+    Theme,        // the desktop's colour scheme switches between light and dark
 };
-constexpr int kStepKinds = int(StepKind::Workspace) + 1;
+constexpr int kStepKinds = int(StepKind::Theme) + 1;
 
 // Modifier bits of a Key step.
 enum Modifier : int { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };
@@ -41,5 +42,10 @@ struct Step {
 
 // One line that says what the step does, for the log of a run.
 std::string describe(const Step& step);
+
+// Slide's shortcut at its defaults (Space with Shift held, other modifiers held too or not): the
+// window under the pointer is slid to the screen's edge and from then on parks there, partly off
+// the screen, whenever the pointer leaves it.
+bool slidesTheWindowUnderThePointer(const Step& step);
 
 } // namespace vl::driver

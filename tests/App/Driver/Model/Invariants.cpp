@@ -72,6 +72,34 @@ QStringList qtWarnings(const QString& log) {
     return lines;
 }
 
+QStringList storeChanges(const StoredRows& before, const StoredRows& after) {
+    QStringList faults;
+    for (const auto& [table, rows] : before) {
+        const auto now = after.find(table);
+        if (now == after.end()) {
+            faults << QStringLiteral("table %1 is gone").arg(table);
+            continue;
+        }
+        QStringList lost = rows, added = now->second;
+        for (const auto& row : now->second)
+            lost.removeOne(row);
+        for (const auto& row : rows)
+            added.removeOne(row);
+        if (!lost.isEmpty())
+            faults << QStringLiteral("table %1 lost %2 of its %3 rows, first: %4")
+                          .arg(table)
+                          .arg(lost.size())
+                          .arg(rows.size())
+                          .arg(lost.first());
+        if (!added.isEmpty())
+            faults << QStringLiteral("table %1 gained %2 rows at quit, first: %3")
+                          .arg(table)
+                          .arg(added.size())
+                          .arg(added.first());
+    }
+    return faults;
+}
+
 qint64 residentKilobytes(const QString& procStatus) {
     static const QRegularExpression rss(QStringLiteral(R"(^VmRSS:\s+(\d+)\s+kB)"),
                                         QRegularExpression::MultilineOption);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace vl::driver {
@@ -30,6 +31,13 @@ QStringList windowsOffScreen(const std::vector<OurWindow>& windows, const std::v
 
 // The lines of a log that Qt wrote as warnings (and worse) rather than the app's own lines.
 QStringList qtWarnings(const QString& log);
+
+// What a database holds: for each of its tables, each row as one line of text.
+using StoredRows = std::map<QString, QStringList>;
+
+// What `before` held (read once the app had settled after its last step) that `after` (read once
+// it had quit) no longer holds as it was: rows lost, rows changed, rows added at quit, tables gone.
+QStringList storeChanges(const StoredRows& before, const StoredRows& after);
 
 // The resident size in kB from the text of /proc/PID/status (0 when absent).
 qint64 residentKilobytes(const QString& procStatus);

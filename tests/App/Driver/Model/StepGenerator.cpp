@@ -81,16 +81,21 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     int roll = dice.between(1, 100 + trayWeight - 10);
     if ((roll -= trayWeight) <= 0) {
         if (dice.chance(70)) {
-            const int row = dice.between(1, std::max(1, view.trayRows));
+            const int rows = std::max(1, view.trayRows);
+            const int row = dice.between(1, rows);
+            // On a row without a submenu the Right key does nothing and the further Downs walk on
+            // down the menu itself: they stop short of Quit, the row after the last.
+            const bool into = dice.chance(30) && row < rows;
             return Step{.kind = StepKind::TrayMenuRow,
                         .row = row,
-                        .subRow = dice.chance(30) ? dice.between(1, 3) : 0};
+                        .subRow = into ? dice.between(1, std::min(3, rows - row)) : 0};
         }
         return Step{.kind = StepKind::TrayClick, .button = dice.chance(80) ? 1 : 3};
     }
     if ((roll -= 25) <= 0) return pointerStep(dice, StepKind::Click, view);
     if ((roll -= 6) <= 0) return pointerStep(dice, StepKind::Drag, view);
-    if ((roll -= 35) <= 0) return keyStep(dice);
+    if ((roll -= 33) <= 0) return keyStep(dice);
+    if ((roll -= 2) <= 0) return Step{.kind = StepKind::Theme};
     if ((roll -= 4) <= 0) return Step{.kind = StepKind::DoubleTap, .key = dice.pick(kModifierKeys)};
     if ((roll -= 7) <= 0)
         return Step{.kind = StepKind::MoveRelative,

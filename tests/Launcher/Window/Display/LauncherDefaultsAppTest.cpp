@@ -219,18 +219,21 @@ std::optional<FoundWindow> openTileMenu(x11::XConnection& x, const FoundWindow& 
 
 } // namespace
 
-// The launcher once its size has stopped changing (the store has loaded).
+// The launcher once its size has stopped changing (the store has loaded): unchanged for a second,
+// since while the store loads it shows its small loading notice, longer on a slow machine.
 std::optional<FoundWindow> settledLauncher(x11::XConnection& x) {
     std::optional<FoundWindow> settled;
+    int unchanged = 0;
     const bool still = spinUntil(
         [&] {
             const auto now = launcherWindow(x);
-            if (now && settled && now->rect == settled->rect) return true;
+            unchanged = now && settled && now->rect == settled->rect ? unchanged + 1 : 0;
             settled = now;
+            if (unchanged == 5) return true;
             settleFor(200);
             return false;
         },
-        5000);
+        8000);
     return still ? settled : std::nullopt;
 }
 
