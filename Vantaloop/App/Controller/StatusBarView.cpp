@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QSystemTrayIcon>
@@ -71,10 +72,27 @@ void StatusBarView::setupStatusItem() {
         Debug::log("The system tray is unavailable; the tray icon will appear when a tray host starts");
     buildMenu();
     // A left click opens the same menu as a right click: a user clicks a status icon to use it.
+    // A click soon after the last one arrives as a double click, and opens the menu all the same.
     connect(tray_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && menu_ && !menu_->isVisible()) menu_->popup(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            popupMenu(QCursor::pos());
     });
+    // The X11 tray icon's window takes a press that makes a double click as the double click
+    // alone, and drops it unless it is the left button: the right one is caught on its way.
+    qApp->installEventFilter(this);
     tray_->show();
+}
+
+void StatusBarView::popupMenu(const QPoint& at) {
+    if (menu_ && !menu_->isVisible()) menu_->popup(at);
+}
+
+bool StatusBarView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched->inherits("QSystemTrayIconSys")) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        if (click->button() == Qt::RightButton) popupMenu(click->globalPosition().toPoint());
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void StatusBarView::addObservers() {

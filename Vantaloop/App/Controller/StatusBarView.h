@@ -10,6 +10,7 @@
 #include <vector>
 
 class QMenu;
+class QPoint;
 class QSystemTrayIcon;
 
 namespace vl {
@@ -37,8 +38,13 @@ public:
     const std::vector<StatusMenuRow>& rows() const { return rows_; }
     int buildCount() const { return buildCount_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupStatusItem();
+    // Opens the menu at `at` unless it is open already.
+    void popupMenu(const QPoint& at);
     void addObservers();
     void fill(QMenu* menu, const std::vector<StatusMenuRow>& rows);
 

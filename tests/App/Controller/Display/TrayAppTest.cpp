@@ -268,14 +268,9 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
                 ms);
             return waited.elapsed();
         };
-        qint64 delay = opened(4000);
-        // A click that brings no menu at all is clicked again, as the whole-app driver does; one
-        // whose menu comes late counts.
-        if (!menu) {
-            std::cout << "no tray menu " << delay << " ms after the click: clicked again\n";
-            delay = opened(1000);
-        }
-        ASSERT_TRUE(menu) << "the tray menu did not open\n" << app.output().toStdString();
+        // One click: a menu that does not come (the click lost) fails as a late one does.
+        const qint64 delay = opened(4000);
+        ASSERT_TRUE(menu) << "the tray menu did not open on one click\n" << app.output().toStdString();
         std::cout << "tray menu mapped " << delay << " ms after the click\n";
         EXPECT_LE(delay, test::scaledWait(1000));
         // The menu takes the keyboard a moment after it maps: an Escape before that is pressed again.
@@ -290,6 +285,56 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
     xterm.kill();
     xterm.waitForFinished(3000);
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// Every click on the icon opens the menu, also one that comes so soon after the last that it
+// arrives as a double click (Escape and at once a click again): with either button, at the
+// app's defaults (mouse gestures hold right presses back and pass clicks on).
+TEST(TrayApp, AClickSoonAfterTheLastOneOpensTheMenuToo) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << "no start line: " << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const auto icon = embeddedTrayIcon(*x);
+    ASSERT_TRUE(icon) << "no tray icon";
+    const auto first = openTrayMenu(*x, *icon);
+    ASSERT_TRUE(first) << "the tray menu did not open";
+    press(*x, {kEscape});
+    ASSERT_TRUE(spinUntil([&] { return !isMapped(*x, first->id); }, 3000));
+    int leastQuick = 5;
+    for (const int button : {3, 1}) {
+        SCOPED_TRACE(button);
+        int quick = 0; // clicks within 300 ms of the one before: well inside the 400 ms double-click time
+        QElapsedTimer sinceLast;
+        for (int clickNo = 0; clickNo < 6; ++clickNo) {
+            SCOPED_TRACE(clickNo);
+            QSet<xcb_window_t> known;
+            for (const auto& w : appWindows(*x, x->root()))
+                known.insert(w.id);
+            if (clickNo > 0 && sinceLast.elapsed() < 300) ++quick;
+            sinceLast.start();
+            click(*x, icon->rect.center(), button);
+            std::optional<FoundWindow> menu;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    menu = newAppWindow(*x, known, 200);
+                    return menu.has_value();
+                },
+                3000))
+                << "the tray menu did not open on one click";
+            for (int escape = 0; escape < 3 && isMapped(*x, menu->id); ++escape) {
+                press(*x, {kEscape});
+                spinUntil([&] { return !isMapped(*x, menu->id); }, 1000);
+            }
+            ASSERT_FALSE(isMapped(*x, menu->id)) << "the tray menu did not close on Escape";
+        }
+        std::cout << "button " << button << ": " << quick << " of 5 clicks came within 300 ms\n";
+        leastQuick = std::min(leastQuick, quick);
+    }
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    if (leastQuick == 0)
+        GTEST_SKIP() << "a button had no click soon enough after the last to be a double click";
 }
 
 // Each row is clicked with the pointer in the real menu, as a user does. Left out: Quit,

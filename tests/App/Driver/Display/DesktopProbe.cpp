@@ -125,6 +125,26 @@ std::optional<OurWindow> DesktopProbe::newMenuAt(const std::vector<OurWindow>& k
     return std::nullopt;
 }
 
+DesktopProbe::Grabs DesktopProbe::grabs() {
+    // Try a grab of each and let go.
+    x11::XcbPtr<xcb_grab_pointer_reply_t> pointer(
+        xcb_grab_pointer_reply(x_.get(),
+                               xcb_grab_pointer(x_.get(), 0, x_.root(), 0, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr));
+    x11::XcbPtr<xcb_grab_keyboard_reply_t> keyboard(xcb_grab_keyboard_reply(
+        x_.get(),
+        xcb_grab_keyboard(x_.get(), 0, x_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    xcb_ungrab_pointer(x_.get(), XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
+    x_.flush();
+    const auto grabbed = [](auto& reply) {
+        return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    };
+    return {grabbed(pointer), grabbed(keyboard)};
+}
+
 QString DesktopProbe::report() {
     QStringList lines;
     for (const auto& w : windows())
@@ -144,31 +164,10 @@ QString DesktopProbe::report() {
         order << QStringLiteral("0x%1").arg(id, 0, 16) + (name.isEmpty() ? QString() : " \"" + name + "\"");
     }
     lines << QStringLiteral("  stacking, bottom to top: ") + order.join(QLatin1Char(' '));
-    // A grab someone else holds keeps every menu from opening.
-    if (pointerGrabbedElsewhere()) lines << QStringLiteral("  the pointer is grabbed by another client");
-    if (keyboardGrabbedElsewhere()) lines << QStringLiteral("  the keyboard is grabbed by another client");
+    const Grabs held = grabs();
+    if (held.pointer) lines << QStringLiteral("  the pointer is grabbed by another client");
+    if (held.keyboard) lines << QStringLiteral("  the keyboard is grabbed by another client");
     return lines.join(QLatin1Char('\n'));
-}
-
-bool DesktopProbe::pointerGrabbedElsewhere() {
-    x11::XcbPtr<xcb_grab_pointer_reply_t> reply(
-        xcb_grab_pointer_reply(x_.get(),
-                               xcb_grab_pointer(x_.get(), 0, x_.root(), 0, XCB_GRAB_MODE_ASYNC,
-                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                               nullptr));
-    xcb_ungrab_pointer(x_.get(), XCB_CURRENT_TIME);
-    x_.flush();
-    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-}
-
-bool DesktopProbe::keyboardGrabbedElsewhere() {
-    x11::XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-        x_.get(),
-        xcb_grab_keyboard(x_.get(), 0, x_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
-    xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
-    x_.flush();
-    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 } // namespace vl::driver

@@ -38,9 +38,13 @@ public:
     // Likewise a menu opened by a click at `at`: one the window manager leaves alone, where the
     // click was (moved only to keep it on the screen), not a toast that came meanwhile.
     std::optional<OurWindow> newMenuAt(const std::vector<OurWindow>& known, QPoint at);
-    // Whether another client holds the pointer or the keyboard: tries a grab of each and lets go.
-    bool pointerGrabbedElsewhere();
-    bool keyboardGrabbedElsewhere();
+    // Whether another client holds the pointer or the keyboard. A grab keeps every menu from
+    // opening; an open menu of ours holds both, and a click outside it only closes it.
+    struct Grabs {
+        bool pointer = false;
+        bool keyboard = false;
+    };
+    Grabs grabs();
     // Our windows and the stacking order as lines, for the report of a failed run.
     QString report();
 

@@ -45,26 +45,24 @@ QStringList StepChecks::memory() {
 
 QStringList StepChecks::trayMenu() {
     if (!player_.uncoverTrayIcon())
-        return {QStringLiteral("Escape does not close our windows over the tray icon")};
-    // A first click may only close a popup of ours that was open; the second must bring the menu.
-    for (int attempt = 0; attempt < 2; ++attempt)
-        if (const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs))) {
-            const auto closed = [&] {
-                for (const auto& w : probe_.windows())
-                    if (w.id == menu->id) return false;
-                return true;
-            };
-            // The menu takes the keyboard a moment after it maps; an Escape the window manager
-            // took (its window switcher, after an Alt+Tab chord) is pressed again.
-            for (int escape = 0; escape < 2 && !closed(); ++escape) {
-                test::settleFor(250);
-                player_.pressKey(kEscape);
-                test::spinUntil(closed, 1000);
-            }
-            if (!closed()) return {QStringLiteral("the tray menu did not close on Escape")};
-            return {};
-        }
-    return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};
+        return {QStringLiteral("Escape does not close our windows over the tray icon or our open menu")};
+    // Nothing of ours is in the click's way now: one click must bring the menu.
+    const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs));
+    if (!menu) return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};
+    const auto closed = [&] {
+        for (const auto& w : probe_.windows())
+            if (w.id == menu->id) return false;
+        return true;
+    };
+    // The menu takes the keyboard a moment after it maps; an Escape the window manager
+    // took (its window switcher, after an Alt+Tab chord) is pressed again.
+    for (int escape = 0; escape < 2 && !closed(); ++escape) {
+        test::settleFor(250);
+        player_.pressKey(kEscape);
+        test::spinUntil(closed, 1000);
+    }
+    if (!closed()) return {QStringLiteral("the tray menu did not close on Escape")};
+    return {};
 }
 
 } // namespace vl::driver

@@ -77,8 +77,10 @@ bool StepPlayer::uncoverTrayIcon() {
             if (w.rect.marginsAdded(probe_.frameExtents(w.id)).contains(icon->center())) return w;
         return std::nullopt;
     };
-    // Each Escape closes one layer: a menu, a sheet, the search.
-    for (int i = 0; i < 5 && covering(); ++i) {
+    // Each Escape closes one layer: a menu, a sheet, the search. An open menu of ours anywhere
+    // takes the click too (it holds the pointer, and a click outside it only closes it).
+    const auto menuOpen = [&] { return probe_.grabs().pointer; };
+    for (int i = 0; i < 5 && (covering() || menuOpen()); ++i) {
         pressKey(kEscape);
         pace(200);
     }
@@ -94,7 +96,7 @@ bool StepPlayer::uncoverTrayIcon() {
         closeWindow(window->id);
         test::spinUntil([&] { return !covering() || covering()->id != window->id; }, 2000);
     }
-    return !covering();
+    return !covering() && !menuOpen();
 }
 
 void StepPlayer::closeWindow(uint32_t window) {

@@ -22,9 +22,9 @@ public:
     // Opens the tray menu with a right click; the menu once it shows, within `ms`.
     std::optional<OurWindow> openTrayMenu(int ms);
     void pressKey(uint8_t key, int modifiers = 0);
-    // The launcher's search may fill the screen, tray included: closed as a person would, with
-    // Escape, and a window with a title bar with its close button. False when our windows still
-    // cover the icon.
+    // The launcher's search may fill the screen, tray included, and a menu of ours may be open:
+    // closed as a person would, with Escape, and a window with a title bar with its close button.
+    // False when our windows still cover the icon or a menu holds the pointer.
     bool uncoverTrayIcon();
     // Puts the desktop back as a run found it: first workspace, no other program's window.
     void tidyUp();

@@ -37,7 +37,7 @@ TEST(StepPlayer, ChordOfAnInteractiveWindowManagerActionLeavesTheKeyboardFree) {
         // The window manager gives no sign once it has acted on the chord; it may hold the
         // keyboard a moment while it does.
         test::settleFor(300);
-        EXPECT_TRUE(test::waitUntil([&] { return !probe.keyboardGrabbedElsewhere(); }, 1000))
+        EXPECT_TRUE(test::waitUntil([&] { return !probe.grabs().keyboard; }, 1000))
             << "round " << round << ": the keyboard is still held after the chord went up";
     }
 }
