@@ -8,7 +8,10 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vl {
@@ -22,6 +25,28 @@ bool peerIsSameUser(QLocalSocket* socket) {
         return false;
     return credentials.uid == ::getuid();
 }
+// An exclusive lock on a file beside the socket, held while a copy looks for a listener and takes
+// the socket: of two copies started at once, the second looks only after the first listens. The
+// kernel lets go of it when the process ends, however it ends.
+class ClaimLock {
+public:
+    explicit ClaimLock(const QString& socketPath)
+        : fd_(::open(QFile::encodeName(socketPath + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        // Only our own file: one another user made (in a shared temporary folder) could be held
+        // by them forever.
+        struct stat status {};
+        if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && status.st_uid == ::getuid()) ::flock(fd_, LOCK_EX);
+    }
+    ~ClaimLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ClaimLock(const ClaimLock&) = delete;
+    ClaimLock& operator=(const ClaimLock&) = delete;
+
+private:
+    int fd_;
+};
 } // namespace
 
 SingleInstance::SingleInstance(QString socketPath) : socketPath_(std::move(socketPath)) {}
@@ -76,6 +101,7 @@ bool SingleInstance::notifyRunning(int timeoutMs) const {
 
 bool SingleInstance::listen() {
     if (isListening()) return true;
+    const ClaimLock claiming(socketPath_);
     // Listening with access options replaces whatever socket file is there, so first make
     // sure no live copy answers on it; a file left by a crashed copy is taken over.
     if (someoneListens(300)) return false;

@@ -8,6 +8,10 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <barrier>
+#include <thread>
+
 using vl::SingleInstance;
 
 namespace {
@@ -54,6 +58,28 @@ TEST(SingleInstance, StaleSocketFileIsTakenOverAndReleaseFreesThePath) {
     instance.release();
     SingleInstance next(path);
     EXPECT_TRUE(next.listen());
+}
+
+// Two copies started in the same instant: exactly one listens, round after round (each looks
+// for a listener and takes the socket; without one lock over both, each could remove the
+// other's socket file and listen on its own).
+TEST(SingleInstance, OfTwoCopiesStartedAtOnceOnlyOneListens) {
+    for (int round = 0; round < 20; ++round) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/app.sock";
+        std::barrier together(2);
+        std::atomic<int> listening = 0;
+        const auto start = [&] {
+            SingleInstance copy(path); // made, used and ended on its own thread
+            together.arrive_and_wait();
+            if (copy.listen()) ++listening;
+            together.arrive_and_wait(); // both have tried before either lets go
+        };
+        std::thread a(start), b(start);
+        a.join();
+        b.join();
+        EXPECT_EQ(listening.load(), 1) << "round " << round;
+    }
 }
 
 // Each display has a socket of its own; the names of one display all give the same one.
