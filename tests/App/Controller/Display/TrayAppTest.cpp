@@ -122,12 +122,27 @@ std::optional<FoundWindow> newAppWindow(x11::XConnection& x, const QSet<xcb_wind
     return std::nullopt;
 }
 
-// Right-clicks the icon until a menu of ours shows (the first click can land before the icon
-// takes input); the menu once its rows are drawn.
-std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& icon) {
+// The windows of ours shown now, to tell a new one from.
+QSet<xcb_window_t> shownIds(x11::XConnection& x) {
     QSet<xcb_window_t> known;
     for (const auto& w : appWindows(x, x.root()))
         known.insert(w.id);
+    return known;
+}
+
+// The menu takes the keyboard a moment after it maps: an Escape before that is pressed again.
+bool escapeClosesMenu(x11::XConnection& x, xcb_window_t menu) {
+    for (int escape = 0; escape < 3 && isMapped(x, menu); ++escape) {
+        press(x, {kEscape});
+        spinUntil([&] { return !isMapped(x, menu); }, 1000);
+    }
+    return !isMapped(x, menu);
+}
+
+// Right-clicks the icon until a menu of ours shows (the first click can land before the icon
+// takes input); the menu once its rows are drawn.
+std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& icon) {
+    const QSet<xcb_window_t> known = shownIds(x);
     std::optional<FoundWindow> menu;
     for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
         click(x, icon.rect.center(), 3);
@@ -252,9 +267,7 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
         SCOPED_TRACE(round);
         press(*x, {kControlL, kAltL, kF});
         ASSERT_TRUE(spinUntil(overlayShown, 5000)) << "Focus did not come up";
-        QSet<xcb_window_t> known;
-        for (const auto& w : appWindows(*x, x->root()))
-            known.insert(w.id);
+        const QSet<xcb_window_t> known = shownIds(*x);
         std::optional<FoundWindow> menu;
         const auto opened = [&](int ms) {
             QElapsedTimer waited;
@@ -273,12 +286,7 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
         ASSERT_TRUE(menu) << "the tray menu did not open on one click\n" << app.output().toStdString();
         std::cout << "tray menu mapped " << delay << " ms after the click\n";
         EXPECT_LE(delay, test::scaledWait(1000));
-        // The menu takes the keyboard a moment after it maps: an Escape before that is pressed again.
-        for (int escape = 0; escape < 3 && isMapped(*x, menu->id); ++escape) {
-            press(*x, {kEscape});
-            spinUntil([&] { return !isMapped(*x, menu->id); }, 1000);
-        }
-        ASSERT_FALSE(isMapped(*x, menu->id)) << "the tray menu did not close on Escape";
+        ASSERT_TRUE(escapeClosesMenu(*x, menu->id)) << "the tray menu did not close on Escape";
         press(*x, {kControlL, kAltL, kF});
         ASSERT_TRUE(spinUntil([&] { return !overlayShown(); }, 5000)) << "Focus did not go";
     }
@@ -309,9 +317,7 @@ TEST(TrayApp, AClickSoonAfterTheLastOneOpensTheMenuToo) {
         QElapsedTimer sinceLast;
         for (int clickNo = 0; clickNo < 6; ++clickNo) {
             SCOPED_TRACE(clickNo);
-            QSet<xcb_window_t> known;
-            for (const auto& w : appWindows(*x, x->root()))
-                known.insert(w.id);
+            const QSet<xcb_window_t> known = shownIds(*x);
             if (clickNo > 0 && sinceLast.elapsed() < 300) ++quick;
             sinceLast.start();
             click(*x, icon->rect.center(), button);
@@ -323,11 +329,7 @@ TEST(TrayApp, AClickSoonAfterTheLastOneOpensTheMenuToo) {
                 },
                 3000))
                 << "the tray menu did not open on one click";
-            for (int escape = 0; escape < 3 && isMapped(*x, menu->id); ++escape) {
-                press(*x, {kEscape});
-                spinUntil([&] { return !isMapped(*x, menu->id); }, 1000);
-            }
-            ASSERT_FALSE(isMapped(*x, menu->id)) << "the tray menu did not close on Escape";
+            ASSERT_TRUE(escapeClosesMenu(*x, menu->id)) << "the tray menu did not close on Escape";
         }
         std::cout << "button " << button << ": " << quick << " of 5 clicks came within 300 ms\n";
         leastQuick = std::min(leastQuick, quick);
@@ -401,9 +403,7 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         // The desktop's pixels; the menu's size hint is in Qt's points.
         ASSERT_EQ(menu->rect.height(), qRound(local->sizeHint().height() * local->devicePixelRatioF()))
             << "the menu here differs from the app's";
-        QSet<xcb_window_t> known;
-        for (const auto& w : appWindows(*x, x->root()))
-            known.insert(w.id);
+        QSet<xcb_window_t> known = shownIds(*x);
 
         auto isStep = [&](const StatusMenuRow& r) { return r.kind == Kind::Item && r.action == step.action; };
         QMenu* rowMenu = local;
