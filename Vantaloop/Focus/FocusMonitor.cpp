@@ -1,6 +1,7 @@
 #include "Focus/FocusMonitor.h"
 
 #include "Base/Clock.h"
+#include "Base/DesktopWorkers.h"
 #include "Base/MainQueue.h"
 #include "Components/Compositor.h"
 #include "Focus/FocusManager.h"
@@ -67,18 +68,7 @@ struct FocusMonitor::Read {
 namespace {
 
 QThreadPool& readPool() {
-    static QThreadPool pool;
-    static const bool once = [] {
-        pool.setMaxThreadCount(1); // one read at a time, in order
-        // A read asks the window system, which goes with the application: reads end while the
-        // application is still whole, not when the pool goes at the process's exit.
-        qAddPostRoutine([] {
-            pool.clear();
-            pool.waitForDone();
-        });
-        return true;
-    }();
-    (void)once;
+    static QThreadPool& pool = desktopworkers::newSerialPool(); // one read at a time, in order
     return pool;
 }
 

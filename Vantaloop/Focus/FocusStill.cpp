@@ -1,9 +1,9 @@
 #include "Focus/FocusStill.h"
 
+#include "Base/DesktopWorkers.h"
 #include "Base/MainQueue.h"
 #include "Platform/OverlayStacking.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
@@ -19,18 +19,7 @@ namespace {
 constexpr int blurShrink = 12;
 
 QThreadPool& stillPool() {
-    static QThreadPool pool;
-    static const bool once = [] {
-        pool.setMaxThreadCount(1); // grabs and blurs in the order asked
-        // A still being drawn paints with the application's painter: the work ends while the
-        // application is still whole, not when the pool goes at the process's exit.
-        qAddPostRoutine([] {
-            pool.clear();
-            pool.waitForDone();
-        });
-        return true;
-    }();
-    (void)once;
+    static QThreadPool& pool = desktopworkers::newSerialPool(); // grabs and blurs in the order asked
     return pool;
 }
 

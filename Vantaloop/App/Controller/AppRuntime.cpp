@@ -6,6 +6,7 @@
 #include "App/Controller/VantaloopMonitor.h"
 #include "Base/AppIdentity.h"
 #include "Base/Debug.h"
+#include "Base/DesktopWorkers.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsChecks.h"
@@ -103,7 +104,9 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
 
 AppRuntime::~AppRuntime() {
     shutdown();
-    // Desktop connections belong to the event loop: close them while it still exists.
+    // Desktop connections belong to the event loop: close them while it still exists, on this
+    // thread, once no worker holds one.
+    desktopworkers::finishAll();
     if (desktop_.input) InputEventManager::shared().setSource(nullptr);
     if (desktop_.windows) WindowSystem::setShared(nullptr);
     if (desktop_.overlayStacking) OverlayStacking::setShared(nullptr);

@@ -1,6 +1,8 @@
 #include "App/Controller/AppRuntime.h"
 
+#include "Focus/FocusStill.h"
 #include "Input/InputEventManager.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
 #include "Platform/Sim/SimDesktopBundle.h"
@@ -15,6 +17,9 @@
 #include <QStyle>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace vl;
 
@@ -89,4 +94,56 @@ TEST(AppRuntimeDesktop, ARelaunchDropsTheInputBeforeTheNewCopyStarts) {
     ProcessLauncher::setShared(nullptr);
     AppManager::setTerminateHandler({});
     AppManager::setBeforeRelaunch({});
+}
+
+namespace {
+
+// Reads the screen only once let go, and says on which thread it went.
+struct HeldStacking final : OverlayStacking {
+    std::promise<void> reading;
+    std::shared_future<void> letGo;
+    std::promise<std::thread::id>& gone;
+    HeldStacking(std::shared_future<void> go, std::promise<std::thread::id>& goneOn)
+        : letGo(std::move(go)), gone(goneOn) {}
+    ~HeldStacking() override { gone.set_value(std::this_thread::get_id()); }
+    bool placeBelow(WindowNumber, WindowNumber) override { return true; }
+    Observation observeFrame(WindowNumber, std::function<void()>) override { return {}; }
+    ScreenPixels grabScreen(const QRect&) override {
+        reading.set_value();
+        letGo.wait();
+        return {};
+    }
+};
+
+} // namespace
+
+// An X connection closed on a worker thread takes its socket notifier down from the wrong
+// thread: the app waits for the screen read under way before it lets the desktop go.
+TEST(AppRuntimeDesktop, AScreenReadUnderWayAtTheEndLetsTheDesktopGoOnTheInterfaceThread) {
+    sim::SimDesktopBundle bundle;
+    std::promise<void> letGo;
+    std::promise<std::thread::id> gone;
+    auto goneOn = gone.get_future();
+    auto stacking = std::make_shared<HeldStacking>(letGo.get_future().share(), gone);
+    std::weak_ptr<HeldStacking> watched = stacking;
+    auto reading = stacking->reading.get_future();
+    QObject context;
+    {
+        std::jthread releaser; // joined after the runtime has gone
+        AppRuntime runtime;
+        auto desktop = bundle.desktop();
+        desktop.overlayStacking = std::move(stacking);
+        runtime.useDesktop(std::move(desktop));
+        FocusStillWork::grab(QRect(0, 0, 8, 8), &context, [](const QImage&) {});
+        reading.wait();
+        // The read ends once it alone holds the desktop, or after a while if the app waits for it.
+        releaser = std::jthread([&letGo, watched] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            while (watched.use_count() > 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            letGo.set_value();
+        });
+    }
+    ASSERT_EQ(goneOn.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(goneOn.get(), std::this_thread::get_id());
 }
