@@ -3,6 +3,8 @@
 #include "Model/Invariants.h"
 #include "support/XTestInput.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace vl::driver {
@@ -47,7 +49,10 @@ QStringList StepChecks::trayMenu() {
     if (!player_.uncoverTrayIcon())
         return {QStringLiteral("Escape does not close our windows over the tray icon or our open menu")};
     // Nothing of ours is in the click's way now: one click must bring the menu.
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs));
+    slowestTrayMenuMs_ = std::max(slowestTrayMenuMs_, int(sinceClick.elapsed()));
     if (!menu) return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};
     const auto closed = [&] {
         for (const auto& w : probe_.windows())

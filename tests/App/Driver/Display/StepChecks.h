@@ -31,6 +31,8 @@ public:
     QStringList log();
     QStringList memory();
     qint64 peakResidentKilobytes() const { return peakResident_; }
+    // The longest wait for the tray menu so far, from the pointer's move to the icon.
+    int slowestTrayMenuMs() const { return slowestTrayMenuMs_; }
     // The tray menu opens within its time and closes again (our windows over the icon closed first).
     QStringList trayMenu();
 
@@ -42,6 +44,7 @@ private:
     CheckLimits limits_;
     std::set<uint32_t> movedByUser_;
     qint64 peakResident_ = 0;
+    int slowestTrayMenuMs_ = 0;
 };
 
 } // namespace vl::driver
