@@ -65,8 +65,9 @@ std::optional<OurWindow> DesktopProbe::targetUnderPointer() {
     x11::XcbPtr<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
     if (!pointer) return std::nullopt;
+    // By its frame: the pointer may stand on a window's title bar.
     for (const auto& w : targets())
-        if (w.rect.contains(pointer->root_x, pointer->root_y)) return w;
+        if (w.rect.marginsAdded(frameExtents(w.id)).contains(pointer->root_x, pointer->root_y)) return w;
     return std::nullopt;
 }
 

@@ -23,7 +23,7 @@ public:
     std::vector<OurWindow> targets();
     // The window manager's managed windows, bottom to top.
     std::vector<uint32_t> stacking();
-    // The topmost of the targets where the pointer is.
+    // The topmost of the targets whose frame holds the pointer.
     std::optional<OurWindow> targetUnderPointer();
     // The frame the window manager drew around it (none for a window it leaves alone).
     QMargins frameExtents(uint32_t window);
