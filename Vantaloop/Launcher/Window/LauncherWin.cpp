@@ -469,6 +469,18 @@ bool LauncherWin::pointInsideOwnDialog(const QPoint& point) const {
     return false;
 }
 
+// A modal window of ours has the keys when it is in front, or when it is a sheet on the launcher.
+// A sheet on another window (a settings window, maybe left on another workspace) does not.
+bool LauncherWin::modalHoldsKeys() const {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->isModal()) continue;
+        if (widget->isActiveWindow()) return true;
+        for (QWidget* owner = widget->parentWidget(); owner; owner = owner->window()->parentWidget())
+            if (owner->window() == window_) return true;
+    }
+    return false;
+}
+
 const InputEvent* LauncherWin::handleMouseEvent(const InputEvent& event) {
     ClickContext context;
     context.windowVisible = open_ && window_ && window_->isVisible();
@@ -498,8 +510,8 @@ const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyU
     if (event.keyCode == kLauncherKeyEscape) {
         // A tile's context menu, a sheet or an alert closes on the key-down: that Escape is
         // theirs, up and down, and the launcher beneath stays.
-        const bool taken = QApplication::activePopupWidget() != nullptr ||
-                           QApplication::activeModalWidget() != nullptr || model().isDialogShowing();
+        const bool taken =
+            QApplication::activePopupWidget() != nullptr || modalHoldsKeys() || model().isDialogShowing();
         // Qt may have given the key-down to the sheet (which closed) before this listener ran.
         if (!keyUp) escapeTaken_ = escapeTaken_ || taken;
         context.menuHasEscape = taken || escapeTaken_;

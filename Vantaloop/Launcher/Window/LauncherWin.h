@@ -109,6 +109,7 @@ private:
     void activate();
     bool settingsWindowOpen() const;
     bool pointInsideOwnDialog(const QPoint& point) const;
+    bool modalHoldsKeys() const;
 
     DataManager* model_ = nullptr;
     DatabaseManager* store_ = nullptr;

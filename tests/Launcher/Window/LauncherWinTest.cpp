@@ -360,6 +360,27 @@ TEST_F(LauncherWinTest, EscapeHidesOnKeyUpAndClearsTheSearchFirst) {
                                      << listenerFirst;
     }
 
+    // A sheet left open on another window of ours (a settings window, on another workspace) is
+    // not in front: the Escape is the launcher's.
+    QWidget settings;
+    settings.show();
+    QDialog elsewhere(&settings);
+    elsewhere.setWindowModality(Qt::WindowModal);
+    elsewhere.open();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == &elsewhere; }));
+    showUp(LauncherMode::search);
+    win().window()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == win().window(); }));
+    input->keyDown(escape);
+    input->keyUp(escape);
+    pump();
+    EXPECT_EQ(model->launcherMode(), LauncherMode::launcher) << "Escape left the search";
+    input->keyDown(escape);
+    input->keyUp(escape);
+    pump();
+    EXPECT_FALSE(win().isShown());
+    elsewhere.close();
+
     // The snapshot sorting list hides on Escape; the snapshot list leaves it to its views.
     win().show(LauncherMode::spaceSorting, false);
     pump();
