@@ -22,7 +22,8 @@ void finishSerialPools() {
     std::vector<QThreadPool*> toFinish;
     {
         std::lock_guard lock(poolsMutex);
-        for (const auto& pool : pools()) toFinish.push_back(pool.get());
+        for (const auto& pool : pools())
+            toFinish.push_back(pool.get());
     }
     for (QThreadPool* pool : toFinish) {
         pool->clear();

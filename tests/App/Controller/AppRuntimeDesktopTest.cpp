@@ -2,9 +2,9 @@
 
 #include "Focus/FocusStill.h"
 #include "Input/InputEventManager.h"
-#include "Platform/OverlayStacking.h"
 #include "Platform/AppServices.h"
 #include "Platform/CapabilityProbe.h"
+#include "Platform/OverlayStacking.h"
 #include "Platform/Sim/SimDesktopBundle.h"
 #include "Platform/WindowSystem.h"
 #include "Services/AppManager.h"

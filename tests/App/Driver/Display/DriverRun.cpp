@@ -119,8 +119,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     if (const QString why = app.checkDatabase(settled); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
-              << " restarts, at most " << checks.peakResidentKilobytes() / 1024 << " MB resident, the tray menu within "
-              << checks.slowestTrayMenuMs() << " ms)" << std::endl;
+              << " restarts, at most " << checks.peakResidentKilobytes() / 1024
+              << " MB resident, the tray menu within " << checks.slowestTrayMenuMs() << " ms)" << std::endl;
     return result;
 }
 
