@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 
 namespace vl::driver {
 
@@ -92,6 +93,21 @@ qint64 AppSession::residentKilobytes() const {
     QFile status(QStringLiteral("/proc/%1/status").arg(app_.processId()));
     return status.open(QIODevice::ReadOnly) ? driver::residentKilobytes(QString::fromUtf8(status.readAll()))
                                             : 0;
+}
+
+QString AppSession::threadStacks() const {
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-q"), QStringLiteral("-batch"), QStringLiteral("-p"),
+                                      QString::number(app_.processId()), QStringLiteral("-ex"),
+                                      QStringLiteral("thread apply all bt 30")});
+    if (!gdb.waitForFinished(60000)) {
+        gdb.kill();
+        gdb.waitForFinished();
+    }
+    QStringList lines;
+    for (const QString& line : QString::fromLocal8Bit(gdb.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Thread ")) || line.startsWith(QLatin1Char('#'))) lines << line;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString AppSession::newOutput() {

@@ -27,6 +27,8 @@ public:
     // After a step quit it normally: the same home started again.
     bool restart();
     qint64 residentKilobytes() const;
+    // Each thread's stack as a debugger attached for a moment reads it; empty when none attaches.
+    QString threadStacks() const;
     // What it printed since the last call.
     QString newOutput();
     QString outputTail(int lines) const;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <iostream>
 
 namespace vl::driver {
 
@@ -53,7 +54,20 @@ QStringList StepChecks::trayMenu() {
     sinceClick.start();
     const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs));
     slowestTrayMenuMs_ = std::max(slowestTrayMenuMs_, int(sinceClick.elapsed()));
-    if (!menu) return {QStringLiteral("the tray menu did not open within %1 ms").arg(limits_.trayMenuMs)};
+    if (!menu) {
+        // What the app is busy with at the deadline, then whether the menu comes late or not at all
+        // (no menu of ours was open before the click).
+        std::cout << "the app's threads when the tray menu was due:\n"
+                  << app_.threadStacks().toStdString() << std::endl;
+        const auto icon = probe_.trayIcon();
+        const bool late =
+            icon && test::spinUntil([&] { return probe_.newMenuAt({}, icon->center()).has_value(); }, 5000);
+        return {QStringLiteral("the tray menu did not open within %1 ms (%2)")
+                    .arg(limits_.trayMenuMs)
+                    .arg(late ? QStringLiteral("it came %1 ms after the click, the stacks read meanwhile")
+                                    .arg(sinceClick.elapsed())
+                              : QStringLiteral("nor within 5 s more"))};
+    }
     const auto closed = [&] {
         for (const auto& w : probe_.windows())
             if (w.id == menu->id) return false;
