@@ -93,12 +93,27 @@ bool DesktopProbe::takesInput(uint32_t window) {
     return !reply || reply->rectangles_len > 0;
 }
 
-std::optional<QRect> DesktopProbe::trayIcon() {
-    for (const auto& w : test::appWindows(x_, x_.root()))
-        if (w.parent != x_.root() && w.rect.width() <= 64 && w.rect.height() <= 64 && w.rect.top() < 40 &&
+namespace {
+std::optional<test::FoundWindow> trayIconWindow(x11::XConnection& x) {
+    for (const auto& w : test::appWindows(x, x.root()))
+        if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 && w.rect.top() < 40 &&
             !w.rect.isEmpty())
-            return w.rect;
+            return w;
     return std::nullopt;
+}
+} // namespace
+
+std::optional<QRect> DesktopProbe::trayIcon() {
+    if (const auto icon = trayIconWindow(x_)) return icon->rect;
+    return std::nullopt;
+}
+
+bool DesktopProbe::pointerOnTray() {
+    const auto icon = trayIconWindow(x_);
+    if (!icon) return false;
+    x11::XcbPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(x_.get(), xcb_query_pointer(x_.get(), x_.root()), nullptr));
+    return pointer && pointer->child != XCB_NONE && pointer->child == x_.topLevelOf(icon->id);
 }
 
 QRect DesktopProbe::screen() {

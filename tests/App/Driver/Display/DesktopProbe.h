@@ -31,6 +31,9 @@ public:
     bool hasTitleBar(uint32_t window) { return frameExtents(window).top() > 0; }
     // Our tray icon once the tray host shows it.
     std::optional<QRect> trayIcon();
+    // Whether a click where the pointer stands reaches the tray's panel, by the server's choice of
+    // the topmost window that takes input there.
+    bool pointerOnTray();
     QRect screen();
     // A window of ours taking input, at least `minHeight` tall, that is not in `known`, if one is
     // mapped.

@@ -48,7 +48,8 @@ QStringList StepChecks::memory() {
 
 QStringList StepChecks::trayMenu() {
     if (!player_.uncoverTrayIcon())
-        return {QStringLiteral("Escape does not close our windows over the tray icon or our open menu")};
+        return {QStringLiteral(
+            "the tray icon stays covered (our windows or another program's over it) or our menu stays open")};
     // Nothing of ours is in the click's way now: one click must bring the menu.
     QElapsedTimer sinceClick;
     sinceClick.start();

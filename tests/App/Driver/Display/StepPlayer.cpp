@@ -96,6 +96,16 @@ bool StepPlayer::uncoverTrayIcon() {
         closeWindow(window->id);
         test::spinUntil([&] { return !covering() || covering()->id != window->id; }, 2000);
     }
+    // Another program's window over the icon (the driver's terminal, which its own Alt+Return puts
+    // full screen above the panel) is closed, as a person would put it away to reach the tray.
+    if (const auto icon = probe_.trayIcon(); icon && !covering()) {
+        moveTo(icon->center());
+        if (!probe_.pointerOnTray() && other_ && other_->state() != QProcess::NotRunning) {
+            toggleOtherWindow();
+            test::spinUntil([&] { return probe_.pointerOnTray(); }, 2000);
+        }
+        if (!probe_.pointerOnTray()) return false;
+    }
     return !covering() && !menuOpen();
 }
 
