@@ -50,7 +50,7 @@ QStringList StepChecks::trayMenu() {
     if (!player_.uncoverTrayIcon())
         return {QStringLiteral(
             "the tray icon stays covered (our windows or another program's over it) or our menu stays open")};
-    // Nothing of ours is in the click's way now: one click must bring the menu.
+    // Nothing is in the click's way now: one click must bring the menu.
     QElapsedTimer sinceClick;
     sinceClick.start();
     const auto menu = player_.openTrayMenu(test::scaledWait(limits_.trayMenuMs));
