@@ -157,6 +157,35 @@ std::optional<FoundWindow> openTrayMenu(x11::XConnection& x, const FoundWindow& 
     return menu;
 }
 
+// One click on the icon with the button; the menu of ours that shows within `ms` after it, if one
+// does, and how long after the click it showed.
+std::optional<FoundWindow> menuOnClick(x11::XConnection& x, const FoundWindow& icon, int button, int ms,
+                                       qint64* waitedMs = nullptr) {
+    const QSet<xcb_window_t> known = shownIds(x);
+    QElapsedTimer waited;
+    waited.start();
+    click(x, icon.rect.center(), button);
+    std::optional<FoundWindow> menu;
+    spinUntil(
+        [&] {
+            menu = newAppWindow(x, known, 200);
+            return menu.has_value();
+        },
+        ms);
+    if (waitedMs) *waitedMs = waited.elapsed();
+    return menu;
+}
+
+// The menu's first opening builds it: opened once and closed again, so that is not measured after.
+::testing::AssertionResult menuBuiltByAFirstOpening(x11::XConnection& x, const FoundWindow& icon) {
+    const auto first = openTrayMenu(x, icon);
+    if (!first) return ::testing::AssertionFailure() << "the tray menu did not open";
+    press(x, {kEscape});
+    if (!spinUntil([&] { return !isMapped(x, first->id); }, 3000))
+        return ::testing::AssertionFailure() << "the tray menu did not close on Escape";
+    return ::testing::AssertionSuccess();
+}
+
 // Settings that put the Focus shortcut on Ctrl+Alt+F.
 QJsonObject focusOnCtrlAltF() {
     return {
@@ -245,11 +274,7 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
     ASSERT_NE(x, nullptr);
     const auto icon = embeddedTrayIcon(*x);
     ASSERT_TRUE(icon) << "no tray icon";
-    // The menu's first opening builds it: that is not what is measured here.
-    const auto first = openTrayMenu(*x, *icon);
-    ASSERT_TRUE(first) << "the tray menu did not open";
-    press(*x, {kEscape});
-    ASSERT_TRUE(spinUntil([&] { return !isMapped(*x, first->id); }, 3000));
+    ASSERT_TRUE(menuBuiltByAFirstOpening(*x, *icon));
     // A window for Focus to keep bright; the rest of the screen is dimmed.
     const QByteArray title = "tray-focus-front-" + QByteArray::number(QCoreApplication::applicationPid());
     QProcess xterm;
@@ -267,22 +292,9 @@ TEST(TrayApp, TheTrayMenuOpensAtOnceRightAfterFocusComesUp) {
         SCOPED_TRACE(round);
         press(*x, {kControlL, kAltL, kF});
         ASSERT_TRUE(spinUntil(overlayShown, 5000)) << "Focus did not come up";
-        const QSet<xcb_window_t> known = shownIds(*x);
-        std::optional<FoundWindow> menu;
-        const auto opened = [&](int ms) {
-            QElapsedTimer waited;
-            waited.start();
-            click(*x, icon->rect.center(), 3);
-            spinUntil(
-                [&] {
-                    menu = newAppWindow(*x, known, 200);
-                    return menu.has_value();
-                },
-                ms);
-            return waited.elapsed();
-        };
         // One click: a menu that does not come (the click lost) fails as a late one does.
-        const qint64 delay = opened(4000);
+        qint64 delay = 0;
+        const auto menu = menuOnClick(*x, *icon, 3, 4000, &delay);
         ASSERT_TRUE(menu) << "the tray menu did not open on one click\n" << app.output().toStdString();
         std::cout << "tray menu mapped " << delay << " ms after the click\n";
         EXPECT_LE(delay, test::scaledWait(1000));
@@ -306,10 +318,7 @@ TEST(TrayApp, AClickSoonAfterTheLastOneOpensTheMenuToo) {
     ASSERT_NE(x, nullptr);
     const auto icon = embeddedTrayIcon(*x);
     ASSERT_TRUE(icon) << "no tray icon";
-    const auto first = openTrayMenu(*x, *icon);
-    ASSERT_TRUE(first) << "the tray menu did not open";
-    press(*x, {kEscape});
-    ASSERT_TRUE(spinUntil([&] { return !isMapped(*x, first->id); }, 3000));
+    ASSERT_TRUE(menuBuiltByAFirstOpening(*x, *icon));
     int leastQuick = 5;
     for (const int button : {3, 1}) {
         SCOPED_TRACE(button);
@@ -317,18 +326,10 @@ TEST(TrayApp, AClickSoonAfterTheLastOneOpensTheMenuToo) {
         QElapsedTimer sinceLast;
         for (int clickNo = 0; clickNo < 6; ++clickNo) {
             SCOPED_TRACE(clickNo);
-            const QSet<xcb_window_t> known = shownIds(*x);
             if (clickNo > 0 && sinceLast.elapsed() < 300) ++quick;
             sinceLast.start();
-            click(*x, icon->rect.center(), button);
-            std::optional<FoundWindow> menu;
-            ASSERT_TRUE(spinUntil(
-                [&] {
-                    menu = newAppWindow(*x, known, 200);
-                    return menu.has_value();
-                },
-                3000))
-                << "the tray menu did not open on one click";
+            const auto menu = menuOnClick(*x, *icon, button, 3000);
+            ASSERT_TRUE(menu) << "the tray menu did not open on one click";
             ASSERT_TRUE(escapeClosesMenu(*x, menu->id)) << "the tray menu did not close on Escape";
         }
         std::cout << "button " << button << ": " << quick << " of 5 clicks came within 300 ms\n";
