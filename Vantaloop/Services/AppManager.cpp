@@ -17,6 +17,7 @@ struct Hooks {
     std::mutex mutex;
     std::function<void()> terminate;
     std::function<void()> beforeRelaunch;
+    std::function<void(const QString&)> restartHandler;
     TimerHandle pendingQuit;
     QString restartExecutable;
 };
@@ -29,8 +30,23 @@ Hooks& hooks() {
 } // namespace
 
 void AppManager::restart(double delaySeconds) {
-    const QString executable = restartExecutable();
-    restartWith(executable.isEmpty() ? AppIdentity::executablePath() : executable, delaySeconds);
+    QString executable = restartExecutable();
+    if (executable.isEmpty()) executable = AppIdentity::executablePath();
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(hooks().mutex);
+        handler = hooks().restartHandler;
+    }
+    if (handler) {
+        handler(executable);
+        return;
+    }
+    restartWith(executable, delaySeconds);
+}
+
+void AppManager::setRestartHandler(std::function<void(const QString& executable)> handler) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().restartHandler = std::move(handler);
 }
 
 void AppManager::setRestartExecutable(const QString& executable) {

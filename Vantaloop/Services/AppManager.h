@@ -9,9 +9,13 @@ namespace vl {
 
 // Relaunching and quitting the app.
 struct AppManager {
-    // Starts our own executable again, detached, then quits after the delay (every caller
-    // passes 0.3 s). When it cannot be started the app quits at once.
+    // Starts our own executable again (or the one set below), then quits. With a restart handler
+    // set, that handler starts it and decides; else it is started detached and the app quits
+    // after the delay (every caller passes 0.3 s), or at once when it cannot be started.
     static void restart(double delaySeconds);
+    // Starts the executable through the app's safe hand-over: the running app stays until the
+    // new one is up, and carries on when it does not come up.
+    static void setRestartHandler(std::function<void(const QString& executable)> handler);
     // What restart() starts from now on: a version installed while this one runs ("restart
     // later"). Empty: our own executable.
     static void setRestartExecutable(const QString& executable);

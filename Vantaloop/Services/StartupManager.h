@@ -21,8 +21,8 @@ public:
     // written again to start this one; an entry switched off or naming another program stays.
     void repairStaleEntry();
 
-    // An update installed into another folder than the running copy's: an entry that is on
-    // follows it, so the next login starts the updated copy.
+    // After an update: an entry that is on names the path that starts the install root's
+    // "current" version (the one that last ran well), so later logins follow each update.
     void followInstalledCopy(const QString& stableExecutable);
 
     // Failures are ignored without a message.

@@ -1,15 +1,20 @@
 #include "Updater/ArchiveDownload.h"
 
+#include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <cmath>
 
 namespace vl::update {
 
 ArchiveDownload::ArchiveDownload(QNetworkAccessManager& network, const QUrl& url, qint64 expectedSize,
                                  const QString& filePath,
-                                 const std::function<void(QNetworkRequest&)>& prepareRequest)
-    : network_(network), url_(url), expectedSize_(expectedSize), file_(filePath),
+                                 const std::function<void(QNetworkRequest&)>& prepareRequest,
+                                 double stallSeconds)
+    : network_(network), url_(url), expectedSize_(expectedSize), stallSeconds_(stallSeconds), file_(filePath),
       prepareRequest_(prepareRequest) {}
 
 ArchiveDownload::~ArchiveDownload() {
@@ -22,15 +27,16 @@ ArchiveDownload::~ArchiveDownload() {
 }
 
 void ArchiveDownload::start() {
-    // NewOnly: a file of that name that we did not make is left alone.
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // NewOnly: a file of that name that we did not make is left alone. Unbuffered, so a full
+    // disk shows at the write that meets it.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         fail("vantaloop.update.error.download_failed", file_.errorString());
         return;
     }
     ownsFile_ = true;
     QNetworkRequest request(url_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
+    request.setTransferTimeout(int(std::lround(stallSeconds_ * 1000)));
     if (prepareRequest_) prepareRequest_(request);
     reply_ = network_.get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &ArchiveDownload::onReadyRead);
@@ -55,15 +61,25 @@ void ArchiveDownload::onReadyRead() {
         fail("vantaloop.update.error.archive_size_mismatch");
         return;
     }
-    if (file_.write(chunk) != chunk.size()) {
-        fail("vantaloop.update.error.download_failed", file_.errorString());
-        return;
+    // A short write is retried: the retry meets the error (a full disk) that cut it short.
+    for (qint64 written = 0; written < chunk.size();) {
+        const qint64 step = file_.write(chunk.constData() + written, chunk.size() - written);
+        if (step <= 0) {
+            failWrite();
+            return;
+        }
+        written += step;
     }
     emit progress(double(received_) / double(expectedSize_));
 }
 
 void ArchiveDownload::onFinished() {
     if (done_ || !reply_) return;
+    // Nothing else cancels the reply: cancel() and fail() disconnect it first.
+    if (reply_->error() == QNetworkReply::OperationCanceledError) {
+        fail("vantaloop.update.error.download_timed_out", QLocale().toString(std::lround(stallSeconds_)));
+        return;
+    }
     if (reply_->error() != QNetworkReply::NoError) {
         fail("vantaloop.update.error.download_failed", reply_->errorString());
         return;
@@ -76,7 +92,18 @@ void ArchiveDownload::onFinished() {
     emit finished({});
 }
 
-void ArchiveDownload::fail(const QString& key, const QString& description) {
+void ArchiveDownload::failWrite() {
+    if (file_.error() == QFileDevice::ResourceError) {
+        const qint64 written = file_.size();
+        fail("vantaloop.update.error.disk_full",
+             QLocale().formattedDataSize(std::max<qint64>(expectedSize_ - written, 1)),
+             QFileInfo(file_.fileName()).absolutePath());
+        return;
+    }
+    fail("vantaloop.update.error.download_failed", file_.errorString());
+}
+
+void ArchiveDownload::fail(const QString& key, const QString& description, const QString& more) {
     done_ = true;
     if (reply_) {
         reply_->disconnect(this);
@@ -85,7 +112,7 @@ void ArchiveDownload::fail(const QString& key, const QString& description) {
     }
     file_.close();
     if (ownsFile_) file_.remove();
-    emit finished({key, description});
+    emit finished({key, description, more});
 }
 
 } // namespace vl::update

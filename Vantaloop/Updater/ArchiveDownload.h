@@ -23,11 +23,13 @@ public:
     struct Failure {
         QString key;         // localization key
         QString description; // passed to the text as %1 where it has one
+        QString more{};      // and as %2
     };
 
+    // A transfer that receives nothing for `stallSeconds` ends as timed out.
     ArchiveDownload(QNetworkAccessManager& network, const QUrl& url, qint64 expectedSize,
-                    const QString& filePath,
-                    const std::function<void(QNetworkRequest&)>& prepareRequest = {});
+                    const QString& filePath, const std::function<void(QNetworkRequest&)>& prepareRequest = {},
+                    double stallSeconds = 30);
     ~ArchiveDownload() override;
 
     void start();
@@ -40,7 +42,9 @@ signals:
     void finished(const vl::update::ArchiveDownload::Failure& failure);
 
 private:
-    void fail(const QString& key, const QString& description = {});
+    void fail(const QString& key, const QString& description = {}, const QString& more = {});
+    // A write that failed: a full disk says how much more the rest of the download needs.
+    void failWrite();
     void onReadyRead();
     void onFinished();
 
@@ -48,6 +52,7 @@ private:
     QUrl url_;
     qint64 expectedSize_ = 0;
     qint64 received_ = 0;
+    double stallSeconds_ = 30;
     QFile file_;
     bool ownsFile_ = false;
     bool done_ = false;

@@ -170,10 +170,12 @@ QWidget* UpdateDialogView::errorView(const UpdateCheckResult& result) {
     auto* view = new QWidget(this);
     auto* layout = column(view, 20);
     layout->addWidget(symbolLabel("exclamationmark.triangle", QColor(0xff, 0x95, 0x00), view));
-    // A build that cannot check at all says so once; there is nothing to try again.
-    auto* title = textLabel(localized(result.canRetry ? "vantaloop.update.dialog.error.title"
-                                                      : "vantaloop.update.dialog.unavailable.title"),
-                            16, QFont::DemiBold, kit::TextTone::primary, view);
+    // A build that cannot check at all says so once; there is nothing to try again. A new
+    // version that did not start is a failed update, not a failed check.
+    const char* titleKey = !result.canRetry      ? "vantaloop.update.dialog.unavailable.title"
+                           : result.updateFailed ? "vantaloop.update.dialog.update_failed.title"
+                                                 : "vantaloop.update.dialog.error.title";
+    auto* title = textLabel(localized(titleKey), 16, QFont::DemiBold, kit::TextTone::primary, view);
     title->setObjectName("title");
     layout->addWidget(title, 0, Qt::AlignHCenter);
     auto* message =

@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -42,9 +44,10 @@ update::SystemRelease readSystemRelease() {
 
 constexpr double manifestMaxAgeSeconds = 3600;
 
-// The text of `key`, with the description in its place when the text has one.
-QString withDetail(const QString& key, const QString& description) {
+// The text of `key`, with the description (and the second detail) in place where it has them.
+QString withDetail(const QString& key, const QString& description, const QString& more = {}) {
     const QString text = localized(key);
+    if (text.contains(QLatin1String("%2"))) return text.arg(description, more);
     return text.contains(QLatin1String("%1")) ? text.arg(description) : text;
 }
 
@@ -71,8 +74,7 @@ UpdateManager::Environment UpdateManager::systemEnvironment() {
                               AppIdentity::bundleId();
     environment.showDialog = [] { UpdateDialogWin::shared().show(); };
     const QString running = AppIdentity::executablePath();
-    environment.installLayout = {update::installRootFor(running, AppIdentity::bundleId()),
-                                 QFileInfo(running).fileName()};
+    environment.installLayout = {update::installRootFor(running), QFileInfo(running).fileName()};
     environment.runningExecutable = running;
     environment.installed = askToRestart;
     environment.followInstall = [](const QString& stable) {
@@ -100,7 +102,7 @@ QNetworkAccessManager& UpdateManager::network() {
     return *network_;
 }
 
-void UpdateManager::checkForUpdates(bool showDialog) {
+void UpdateManager::checkForUpdates(bool showDialog, CheckOrigin origin) {
     // A running download or installation is never overtaken by a check.
     if (state_ == State::downloading || state_ == State::installing) return;
     const quint64 generation = ++checkGeneration_;
@@ -124,7 +126,7 @@ void UpdateManager::checkForUpdates(bool showDialog) {
     const QString url =
         (site.endsWith('/') ? site.chopped(1) : site) + QStringLiteral("/vantaloop/update.json");
     const double now = Clock::shared().now();
-    if (signedManifest_ && signedManifest_->url == url &&
+    if (origin == CheckOrigin::daily && signedManifest_ && signedManifest_->url == url &&
         now - signedManifest_->fetchedAt < manifestMaxAgeSeconds) {
         MainQueue::async(this, [this, generation, showDialog, pair = *signedManifest_] {
             if (generation == checkGeneration_) evaluate(showDialog, pair.manifest, pair.signature);
@@ -248,9 +250,22 @@ void UpdateManager::downloadUpdate(const UpdateManifest& manifest) {
         failDownload("vantaloop.update.error.invalid_download_url");
         return;
     }
+    // Refused before anything is downloaded: an install folder this user cannot write.
+    if (!environment_.install)
+        if (const auto failure =
+                update::checkInstallable(environment_.installLayout, environment_.runningExecutable)) {
+            failDownload(failure->key, failure->detail, failure->more);
+            return;
+        }
     const QString folder = environment_.cacheFolder + QStringLiteral("/updates");
     if (environment_.cacheFolder.isEmpty() || !QDir().mkpath(folder)) {
         failDownload("vantaloop.update.error.download_failed", folder);
+        return;
+    }
+    const qint64 available = QStorageInfo(folder).bytesAvailable();
+    if (available >= 0 && available < manifest.size) {
+        failDownload("vantaloop.update.error.disk_full",
+                     QLocale().formattedDataSize(manifest.size - available), folder);
         return;
     }
     const QString path =
@@ -259,8 +274,8 @@ void UpdateManager::downloadUpdate(const UpdateManifest& manifest) {
     for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         QFile::remove(file.absoluteFilePath());
 
-    download_ = std::make_unique<update::ArchiveDownload>(network(), url, manifest.size, path,
-                                                          environment_.prepareRequest);
+    download_ = std::make_unique<update::ArchiveDownload>(
+        network(), url, manifest.size, path, environment_.prepareRequest, environment_.downloadStallSeconds);
     connect(download_.get(), &update::ArchiveDownload::progress, this, [this](double fraction) {
         if (std::abs(fraction - lastProgress_) < progressThreshold) return;
         lastProgress_ = fraction;
@@ -271,7 +286,7 @@ void UpdateManager::downloadUpdate(const UpdateManifest& manifest) {
                 // The download object may not be destroyed inside its own signal.
                 if (download_) download_.release()->deleteLater();
                 if (!failure.key.isEmpty()) {
-                    failDownload(failure.key, failure.description);
+                    failDownload(failure.key, failure.description, failure.more);
                     return;
                 }
                 verifyDownloaded(path, manifest);
@@ -307,22 +322,20 @@ void UpdateManager::verifyDownloaded(const QString& path, const UpdateManifest& 
 
 void UpdateManager::installVerified(const QString& archive, const UpdateManifest& manifest) {
     const update::InstallLayout layout = environment_.installLayout;
-    const QString running = layout.versionHolding(environment_.runningExecutable);
+    const QString runningExecutable = environment_.runningExecutable;
+    const QString running = layout.versionHolding(runningExecutable);
     const QString version = manifest.version;
     QPointer<UpdateManager> self(this);
     // Unpacking is file work: off the main thread, like the verification before it.
-    QThreadPool::globalInstance()->start([self, archive, layout, running, version] {
-        std::optional<update::InstallFailure> failure;
-        if (layout.root.isEmpty() || layout.executableName.isEmpty())
-            failure = update::InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", {}};
-        else
-            failure = update::installArchive(archive, version, layout);
+    QThreadPool::globalInstance()->start([self, archive, layout, runningExecutable, running, version] {
+        std::optional<update::InstallFailure> failure = update::checkInstallable(layout, runningExecutable);
+        if (!failure) failure = update::installArchive(archive, version, layout);
         if (!failure) update::removeOldVersions(layout, running);
         QFile::remove(archive); // our own download, installed or not
         MainQueue::async([self, failure, layout, version, executable = layout.executable(version)] {
             if (!self) return;
             if (failure) {
-                self->installFinished(withDetail(failure->key, failure->detail));
+                self->installFinished(withDetail(failure->key, failure->detail, failure->more));
                 return;
             }
             if (self->environment_.followInstall)
@@ -337,9 +350,12 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
 }
 
 QString UpdateManager::installedVersion() const {
-    const QString current =
-        environment_.installLayout.root.isEmpty() ? QString() : environment_.installLayout.currentVersion();
-    return update::isNewerVersion(current, environment_.appVersion) ? current : environment_.appVersion;
+    const update::InstallLayout& layout = environment_.installLayout;
+    QString newest = environment_.appVersion;
+    if (layout.root.isEmpty()) return newest;
+    for (const QString& installed : {layout.currentVersion(), layout.trialVersion()})
+        if (update::isNewerVersion(installed, newest)) newest = installed;
+    return newest;
 }
 
 void UpdateManager::restartNow(const QString& executable) {
@@ -353,6 +369,27 @@ void UpdateManager::restartNow(const QString& executable) {
     handover_->start();
 }
 
+void UpdateManager::settleTrialAtStart(bool afterRollBack) {
+    const update::InstallLayout& layout = environment_.installLayout;
+    if (layout.root.isEmpty()) return;
+    const QString trial = layout.trialVersion();
+    if (trial.isEmpty()) return;
+    const QString running = layout.versionHolding(environment_.runningExecutable);
+    if (trial == running) {
+        // Started and claimed the desktop: from now on "current", and so login, starts it.
+        if (update::confirmTrial(layout, trial))
+            Debug::log("Version " + trial + " started well; it is current now");
+        else
+            Debug::log("Version " + trial + " started well, but " + layout.root +
+                       "/current could not be switched");
+        return;
+    }
+    if (afterRollBack || !update::isNewerVersion(trial, environment_.appVersion)) return;
+    Debug::log("Version " + trial + " has not started yet; handing over to it");
+    const QString executable = layout.executable(trial);
+    MainQueue::async(this, [this, executable] { restartNow(executable); });
+}
+
 void UpdateManager::handoverFinished(HandoverServer::Outcome outcome, const QString& failedVersion) {
     // The server may not be destroyed inside its own signal.
     if (handover_) handover_.release()->deleteLater();
@@ -360,28 +397,38 @@ void UpdateManager::handoverFinished(HandoverServer::Outcome outcome, const QStr
         AppManager::terminate();
         return;
     }
-    // The new version did not come up: the install goes back to the version that runs here
-    // (or, when this copy lives elsewhere, to the one before it). After two installs without a
-    // restart "previous" names a version that never ran.
     const update::InstallLayout& layout = environment_.installLayout;
-    if (!failedVersion.isEmpty() && layout.currentVersion() == failedVersion)
-        update::rollBack(layout, layout.versionHolding(environment_.runningExecutable));
-    Debug::log("Version " + failedVersion + " did not start; " + environment_.appVersion + " keeps running");
-    // The failed version no longer waits for a restart, and no other restart starts it.
-    pendingRestart_ = {};
-    AppManager::setRestartExecutable({});
+    // Only a version on trial is set aside; a restart of a version that ran well (a new
+    // language) that failed leaves the install as it is.
+    const bool onTrial = !failedVersion.isEmpty() && layout.trialVersion() == failedVersion;
+    if (onTrial && !update::endTrial(layout, failedVersion))
+        Debug::log("Version " + failedVersion + " did not start and could not be set aside: " + layout.root +
+                   "/trial stays");
+    Debug::log("Version " + (failedVersion.isEmpty() ? environment_.runningExecutable : failedVersion) +
+               " did not start; " + environment_.appVersion + " keeps running");
+    if (onTrial) {
+        // The failed version no longer waits for a restart, and no other restart starts it.
+        pendingRestart_ = {};
+        AppManager::setRestartExecutable({});
+    }
     if (outcome == HandoverServer::Outcome::failedAfterRelease && environment_.relaunchSelf) {
         // This copy gave up its grabs already: a fresh start of it takes them back.
-        environment_.relaunchSelf({rolledBackArgument, failedVersion});
+        environment_.relaunchSelf(onTrial ? QStringList{rolledBackArgument, failedVersion} : QStringList{});
         return;
     }
-    reportRolledBack(failedVersion);
+    if (onTrial) reportRolledBack(failedVersion);
 }
 
 void UpdateManager::reportRolledBack(const QString& failedVersion) {
-    const QString text =
-        localized("vantaloop.update.error.new_version_failed").arg(failedVersion, environment_.appVersion);
-    updateCheckResult_ = UpdateCheckResult{false, std::nullopt, text};
+    // Told as it is on disk: a version still on trial was not set aside.
+    const update::InstallLayout& layout = environment_.installLayout;
+    const bool stillOnTrial = !layout.root.isEmpty() && layout.trialVersion() == failedVersion;
+    const QString text = stillOnTrial ? localized("vantaloop.update.error.roll_back_failed")
+                                            .arg(failedVersion, layout.root + QStringLiteral("/trial"),
+                                                 environment_.appVersion)
+                                      : localized("vantaloop.update.error.new_version_failed")
+                                            .arg(failedVersion, environment_.appVersion);
+    updateCheckResult_ = UpdateCheckResult{false, std::nullopt, text, true, true};
     updateAvailable_.reset();
     setState(State::error, 0, text);
     if (environment_.showDialog) environment_.showDialog();
@@ -400,8 +447,8 @@ void UpdateManager::installFinished(const QString& errorText, const PendingResta
     setState(State::error, 0, errorText);
 }
 
-void UpdateManager::failDownload(const QString& key, const QString& description) {
-    setState(State::error, 0, withDetail(key, description));
+void UpdateManager::failDownload(const QString& key, const QString& description, const QString& more) {
+    setState(State::error, 0, withDetail(key, description, more));
 }
 
 void UpdateManager::setState(State state, double progress, const QString& errorText) {

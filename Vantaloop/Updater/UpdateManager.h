@@ -29,6 +29,8 @@ struct UpdateCheckResult {
     std::optional<QString> error;                     // the shown failure text
     // False when checking again cannot help: this build has no update site or key.
     bool canRetry = true;
+    // An installed version that did not start: the dialog heads it as a failed update.
+    bool updateFailed = false;
 };
 
 // Carries an update from the check to the installation: fetches and verifies the signed
@@ -48,6 +50,8 @@ public:
         QString appVersion;
         QString cacheFolder;                                  // downloads go to a folder of ours in here
         std::function<void(QNetworkRequest&)> prepareRequest; // e.g. a test's own TLS trust
+        // A download that receives nothing for this long has stalled and ends.
+        double downloadStallSeconds = 30;
         std::function<void()> showDialog;
         // Where verified archives are installed: the running app's own root.
         update::InstallLayout installLayout;
@@ -75,7 +79,10 @@ public:
     explicit UpdateManager(Environment environment);
     ~UpdateManager() override;
 
-    void checkForUpdates(bool showDialog);
+    // Who asked: a check the user asks for always asks the site; the daily one may answer from
+    // a manifest fetched within the hour.
+    enum class CheckOrigin { user, daily };
+    void checkForUpdates(bool showDialog, CheckOrigin origin = CheckOrigin::user);
     // Clears what an interrupted run left: staging folders and partial downloads. At start.
     void removeLeftovers();
     void downloadUpdate(const update::UpdateManifest& manifest);
@@ -92,7 +99,14 @@ public:
     void restartNow(const QString& executable);
     // A copy started again after such a failure shows it (its command line names the version).
     void reportRolledBack(const QString& failedVersion);
+    // At start, once this copy has claimed the desktop. A version on trial that is this copy
+    // has started well: "current" switches to it. A version on trial that is another one is
+    // started through the same hand-over as "restart now", and set aside when it does not
+    // come up; `afterRollBack` (this copy was started again after such a failure) skips that.
+    void settleTrialAtStart(bool afterRollBack);
     static inline const QString rolledBackArgument = QStringLiteral("--update-rolled-back");
+    // How long the hand-over waits for a started copy to report back (the README's promise).
+    static constexpr double trialSeconds = HandoverServer::defaultTimeoutSeconds;
 
     State state() const { return state_; }
     double progress() const { return progress_; }
@@ -117,13 +131,13 @@ private:
     void failFetch(const FetchFailure& failure);
     void evaluate(bool showDialog, const QByteArray& manifest, const QByteArray& signature);
     void failCheck(const QString& text, bool clearAvailable = false, bool canRetry = true);
-    void failDownload(const QString& key, const QString& description = {});
+    void failDownload(const QString& key, const QString& description = {}, const QString& more = {});
     void verifyDownloaded(const QString& path, const update::UpdateManifest& manifest);
     void installVerified(const QString& archive, const update::UpdateManifest& manifest);
     void setState(State state, double progress = 0, const QString& errorText = {});
     void loadSkipVersion();
     void handoverFinished(HandoverServer::Outcome outcome, const QString& failedVersion);
-    // The version to compare releases with: the running one or, when newer, the installed one.
+    // The version to compare releases with: the newest of the running, current and trial ones.
     QString installedVersion() const;
     QNetworkAccessManager& network();
 

@@ -7,12 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -23,6 +25,8 @@ namespace vl::update {
 namespace {
 
 const char* unsafeKey = "vantaloop.update.error.install_app_failed";
+const char* readOnlyKey = "vantaloop.update.error.install_dir_read_only";
+const char* diskFullKey = "vantaloop.update.error.disk_full";
 
 QString versionOfLink(const InstallLayout& layout, const QString& name) {
     const QString target = QFileInfo(layout.root + '/' + name).symLinkTarget();
@@ -129,6 +133,20 @@ struct ArchiveReader {
                                                                 &archive_write_free};
 };
 
+bool diskFull(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// A write that found the disk full: says how much the rest of the archive still needs, read
+// from the sizes of the entries not yet written (`unwritten` of the current one).
+InstallFailure diskFullFailure(archive* in, la_int64_t unwritten, const QString& folder) {
+    la_int64_t needed = unwritten;
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(in, &entry) == ARCHIVE_OK)
+        needed += archive_entry_size(entry);
+    return InstallFailure{diskFullKey, QLocale().formattedDataSize(std::max<la_int64_t>(needed, 1)), folder};
+}
+
 std::optional<InstallFailure> unpack(const QString& archivePath, const QString& into) {
     ArchiveReader reader;
     archive_read_support_filter_xz(reader.in.get());
@@ -169,20 +187,26 @@ std::optional<InstallFailure> unpack(const QString& archivePath, const QString& 
         archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
         archive_entry_set_uid(entry, 0);
         archive_entry_set_gid(entry, 0);
-        if (archive_write_header(reader.out.get(), entry) != ARCHIVE_OK)
+        const la_int64_t entrySize = archive_entry_size(entry);
+        la_int64_t written = 0;
+        const auto writeFailure = [&] {
+            if (diskFull(archive_errno(reader.out.get())))
+                return diskFullFailure(reader.in.get(), entrySize - written, QFileInfo(into).path());
             return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+        };
+        if (archive_write_header(reader.out.get(), entry) != ARCHIVE_OK) return writeFailure();
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         int r = ARCHIVE_OK;
         while ((r = archive_read_data_block(reader.in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
             if (archive_write_data_block(reader.out.get(), block, size, offset) != ARCHIVE_OK)
-                return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+                return writeFailure();
+            written = offset + la_int64_t(size);
         }
         if (r != ARCHIVE_EOF)
             return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
-        if (archive_write_finish_entry(reader.out.get()) != ARCHIVE_OK)
-            return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+        if (archive_write_finish_entry(reader.out.get()) != ARCHIVE_OK) return writeFailure();
     }
     if (status != ARCHIVE_EOF)
         return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
@@ -199,6 +223,10 @@ QString InstallLayout::previousVersion() const {
     return versionOfLink(*this, "previous");
 }
 
+QString InstallLayout::trialVersion() const {
+    return versionOfLink(*this, "trial");
+}
+
 QString InstallLayout::versionHolding(const QString& executable) const {
     const QString bin = QFileInfo(QFileInfo(executable).canonicalFilePath()).path();
     const QString versions = QFileInfo(root + "/versions").canonicalFilePath();
@@ -208,7 +236,7 @@ QString InstallLayout::versionHolding(const QString& executable) const {
     return folder == versions + '/' + version && isStrictVersion(version) ? version : QString();
 }
 
-QString installRootFor(const QString& runningExecutable, const QString& bundleId) {
+QString installRootFor(const QString& runningExecutable) {
     const QFileInfo exe(runningExecutable);
     QDir bin = exe.absoluteDir();
     if (bin.dirName() == QLatin1String("bin")) {
@@ -217,28 +245,40 @@ QString installRootFor(const QString& runningExecutable, const QString& bundleId
         if (version.cdUp() && isStrictVersion(version.dirName()) && versions.cd("../..") &&
             versions.dirName() == QLatin1String("versions")) {
             QDir root = versions;
-            if (root.cdUp() && QFileInfo(root.absolutePath()).isWritable()) return root.absolutePath();
+            if (root.cdUp()) return root.absolutePath();
         }
     }
-    return QDir::homePath() + "/.local/opt/" + bundleId;
+    return {};
+}
+
+std::optional<InstallFailure> checkInstallable(const InstallLayout& layout,
+                                               const QString& runningExecutable) {
+    if (layout.root.isEmpty() || layout.executableName.isEmpty())
+        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir",
+                              QFileInfo(runningExecutable).absolutePath()};
+    // access() also answers for root, whom permission bits do not stop: a read-only mount does.
+    const auto writable = [](const QString& path) {
+        return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    };
+    const QString versions = layout.root + "/versions";
+    if (!writable(layout.root) || (QFileInfo::exists(versions) && !writable(versions)))
+        return InstallFailure{readOnlyKey, layout.root};
+    return std::nullopt;
 }
 
 std::optional<InstallFailure> installArchive(const QString& archive, const QString& version,
                                              const InstallLayout& given) {
     if (!isStrictVersion(version)) return InstallFailure{unsafeKey, version};
-    if (!QDir().mkpath(given.root + "/versions"))
-        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", given.root};
+    if (!QDir().mkpath(given.root + "/versions")) return InstallFailure{readOnlyKey, given.root};
     // The unpacker refuses to write through a linked folder anywhere on its path, so every
     // path it is given starts from the root's real place (a home reached through a link).
     InstallLayout layout = given;
     layout.root = QFileInfo(given.root).canonicalFilePath();
-    if (layout.root.isEmpty())
-        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", given.root};
+    if (layout.root.isEmpty()) return InstallFailure{readOnlyKey, given.root};
 
     // Private to this user, inside the root so the final move is a rename on one volume.
     QTemporaryDir staging(layout.root + "/.unpack-XXXXXX");
-    if (!staging.isValid())
-        return InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", layout.root};
+    if (!staging.isValid()) return InstallFailure{readOnlyKey, layout.root};
     QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (auto failure = unpack(archive, staging.path())) return failure;
 
@@ -254,7 +294,10 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
 
     // Never the installed version again, and never back to an older one.
     const QString current = layout.currentVersion();
-    if (!current.isEmpty() && !isNewerVersion(version, current)) return InstallFailure{unsafeKey, version};
+    const QString trial = layout.trialVersion();
+    for (const QString& installed : {current, trial})
+        if (!installed.isEmpty() && !isNewerVersion(version, installed))
+            return InstallFailure{unsafeKey, version};
     const QString destination = layout.versionFolder(version);
     // A folder of this version that is not running is an earlier, unfinished install of ours;
     // a link in its place goes as a link, never with what it points at.
@@ -270,20 +313,30 @@ std::optional<InstallFailure> installArchive(const QString& archive, const QStri
         return InstallFailure{unsafeKey, destination};
     }
 
-    if (!pointLink(layout, "current", "versions/" + version)) {
+    // Into an empty root the version is the only one there is; beside a version that ran
+    // well it waits on trial, and "current" keeps starting the one that ran well.
+    const QString link = current.isEmpty() ? QStringLiteral("current") : QStringLiteral("trial");
+    if (!pointLink(layout, link, "versions/" + version)) {
         QDir(destination).removeRecursively();
-        return InstallFailure{unsafeKey, layout.root + "/current"};
+        return InstallFailure{unsafeKey, layout.root + '/' + link};
     }
-    if (!current.isEmpty()) pointLink(layout, "previous", "versions/" + current);
     return std::nullopt;
 }
 
-bool rollBack(const InstallLayout& layout, const QString& lastRan) {
-    const QString previous = lastRan.isEmpty() ? layout.previousVersion() : lastRan;
+bool confirmTrial(const InstallLayout& layout, const QString& version) {
+    if (!isStrictVersion(version) || layout.trialVersion() != version) return false;
     const QString current = layout.currentVersion();
-    if (previous.isEmpty() || !QFileInfo(layout.versionFolder(previous)).isDir()) return false;
-    if (!pointLink(layout, "current", "versions/" + previous)) return false;
-    if (!current.isEmpty()) pointLink(layout, "previous", "versions/" + current);
+    if (current != version) {
+        if (!current.isEmpty() && !pointLink(layout, "previous", "versions/" + current)) return false;
+        if (!pointLink(layout, "current", "versions/" + version)) return false;
+    }
+    return endTrial(layout, version);
+}
+
+bool endTrial(const InstallLayout& layout, const QString& version) {
+    if (layout.trialVersion() != version) return true;
+    if (!QFile::remove(layout.root + "/trial")) return false;
+    syncPath(layout.root);
     return true;
 }
 
@@ -291,7 +344,7 @@ void removeOldVersions(const InstallLayout& layout, const QString& alsoKeep) {
     const QString current = layout.currentVersion();
     const QString versions = layout.root + "/versions";
     if (current.isEmpty() || QFileInfo(versions).isSymLink()) return;
-    const QStringList keep{current, layout.previousVersion(), alsoKeep};
+    const QStringList keep{current, layout.previousVersion(), layout.trialVersion(), alsoKeep};
     const QFileInfoList entries =
         QDir(versions).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
     for (const QFileInfo& entry : entries) {

@@ -1,4 +1,5 @@
 #include "Updater/ArchiveDownload.h"
+#include "FolderMount.h"
 
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
@@ -83,4 +84,23 @@ TEST(ArchiveDownload, NeverOverwritesAFileItDidNotMake) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "old");
+}
+
+// The disk fills up during the download (the space was there when it began): the file goes,
+// and the failure says the disk is full, how much more the rest needs, and where.
+TEST(ArchiveDownload, AFullDiskIsToldAsSuch) {
+    LocalHttpServer server;
+    QNetworkAccessManager network;
+    QTemporaryDir dir;
+    const auto small = vl::test::FolderMount::smallDisk(dir.path(), 256 * 1024);
+    if (!small->problem().isEmpty()) GTEST_SKIP() << small->problem().toStdString();
+    server.answer("/big", {200, QByteArray(1024 * 1024, 'z')});
+    const QString file = dir.filePath("big.tar.xz");
+    const Outcome outcome = run(network, server.url("/big"), 1024 * 1024, file);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.failure.key, "vantaloop.update.error.disk_full")
+        << outcome.failure.description.toStdString();
+    EXPECT_EQ(outcome.failure.more, dir.path());
+    EXPECT_FALSE(outcome.failure.description.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
 }

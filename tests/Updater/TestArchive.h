@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Updater/VersionInstaller.h"
+
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -80,6 +83,20 @@ inline QList<Entry> entriesOf(const QString& folder, const QString& top) {
         }
     }
     return entries;
+}
+
+// Installs the versions in order into the layout, each started well in turn, as a history of
+// updates leaves them: the last is "current", the one before it "previous". `scratch` holds
+// the archives meanwhile. False at the first step that fails.
+inline bool installStartedVersions(const update::InstallLayout& layout, const QStringList& versions,
+                                   const QString& scratch) {
+    const QString archive = scratch + "/seed.tar.xz";
+    for (const QString& version : versions) {
+        writeArchive(archive, releaseEntries(version));
+        if (update::installArchive(archive, version, layout)) return false;
+        if (!layout.trialVersion().isEmpty() && !update::confirmTrial(layout, version)) return false;
+    }
+    return QFile::remove(archive);
 }
 
 } // namespace vl::test

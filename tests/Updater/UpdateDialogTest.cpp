@@ -92,6 +92,20 @@ TEST(UpdateDialog, ABuildThatCannotCheckOffersNoRetry) {
     }
 }
 
+// A new version that did not start is a failed update, headed as such, not a failed check.
+TEST(UpdateDialog, AVersionThatDidNotStartIsHeadedAsAFailedUpdate) {
+    test::ScopedSettings settings;
+    test::ServedRelease release;
+    UpdateManager manager(release.environment());
+    manager.reportRolledBack("2.0");
+    UpdateDialogView view(manager);
+    ASSERT_EQ(view.content(), UpdateDialogContent::error);
+    ASSERT_NE(labelNamed(view, "title"), nullptr);
+    EXPECT_EQ(labelNamed(view, "title")->text(), localized("vantaloop.update.dialog.update_failed.title"));
+    EXPECT_TRUE(test::saveScreenshots("update-dialog-new-version-failed",
+                                      [&] { return std::make_unique<UpdateDialogView>(manager); }));
+}
+
 TEST(UpdateDialog, ProgressIsCutToWholePercent) {
     const QString prefix = localized("vantaloop.update.dialog.download_progress") + ": ";
     EXPECT_EQ(downloadProgressText(0.459), prefix + "45%");

@@ -1,4 +1,5 @@
 #include "Base/Localization.h"
+#include "FolderMount.h"
 #include "UpdateFlowSupport.h"
 #include "support/AppTestSupport.h"
 
@@ -6,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QStorageInfo>
 
 using namespace vl;
 
@@ -76,4 +79,39 @@ TEST(UpdateDownloadFlow, ACheckDoesNotOvertakeADownload) {
     manager.downloadUpdate(*manager.updateAvailable());
     manager.checkForUpdates(false);
     EXPECT_EQ(manager.state(), UpdateManager::State::downloading);
+}
+
+// A download that stalls says it timed out, not that it was cancelled; one that finds the disk
+// full says so, with how much more it needs and where.
+TEST(UpdateDownloadFlow, AStallOrAFullDiskIsToldAsSuch) {
+    test::ScopedSettings settings;
+    {
+        test::ServedRelease release;
+        release.serve();
+        release.server.answer("/app.tar.xz", {200, {}, true}); // accepts the request, sends nothing
+        UpdateManager::Environment e = release.environment();
+        e.downloadStallSeconds = 1; // the stall's wait, shortened
+        UpdateManager manager(e);
+        ASSERT_TRUE(test::ServedRelease::checked(manager));
+        manager.downloadUpdate(*manager.updateAvailable());
+        ASSERT_TRUE(test::waitUntil([&] { return manager.state() == UpdateManager::State::error; }, 20000));
+        EXPECT_EQ(manager.errorText(),
+                  localized("vantaloop.update.error.download_timed_out").arg(QLocale().toString(1)));
+    }
+    {
+        test::ServedRelease release;
+        release.archive = QByteArray(512 * 1024, 'a');
+        release.serve();
+        const auto small = test::FolderMount::smallDisk(release.cache.path(), 128 * 1024);
+        if (!small->problem().isEmpty()) GTEST_SKIP() << small->problem().toStdString();
+        UpdateManager manager(release.environment());
+        ASSERT_TRUE(test::ServedRelease::checked(manager));
+        manager.downloadUpdate(*manager.updateAvailable());
+        ASSERT_TRUE(test::waitUntil([&] { return manager.state() == UpdateManager::State::error; }));
+        const QString folder = release.cache.path() + "/updates";
+        const QString needed =
+            QLocale().formattedDataSize(512 * 1024 - QStorageInfo(folder).bytesAvailable());
+        EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.disk_full").arg(needed, folder));
+        EXPECT_TRUE(release.installed.isEmpty());
+    }
 }

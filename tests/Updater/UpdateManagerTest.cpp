@@ -255,14 +255,32 @@ TEST_F(UpdateManagerFixture, ManifestAndSignatureAreFetchedAndKeptAsAPair) {
     ASSERT_TRUE(manager.updateAvailable().has_value()) << manager.errorText().toStdString();
     EXPECT_EQ(manager.updateAvailable()->version, "2.1");
 
-    // Within the hour the pair is reused and nothing is fetched.
+    // Within the hour the daily check reuses the pair and fetches nothing.
     const int manifests = server.requests("/vantaloop/update.json");
     const int signatures = server.requests("/vantaloop/update.json.sig");
-    manager.checkForUpdates(false);
+    manager.checkForUpdates(true, UpdateManager::CheckOrigin::daily);
     ASSERT_TRUE(settle(manager));
     EXPECT_EQ(manager.updateAvailable()->version, "2.1");
     EXPECT_EQ(server.requests("/vantaloop/update.json"), manifests);
     EXPECT_EQ(server.requests("/vantaloop/update.json.sig"), signatures);
+}
+
+// A check the user asks for always asks the site: a release published a minute after the last
+// check is found at once, not after the hour the daily check may wait.
+TEST_F(UpdateManagerFixture, ACheckTheUserAsksForAlwaysAsksTheSite) {
+    serveManifest(bytes(release("2.0")));
+    UpdateManager manager(environment());
+    manager.checkForUpdates(true, UpdateManager::CheckOrigin::daily);
+    ASSERT_TRUE(settle(manager));
+    ASSERT_EQ(manager.updateAvailable()->version, "2.0") << manager.errorText().toStdString();
+
+    serveManifest(bytes(release("2.1")));
+    manager.checkForUpdates(false); // the menu's, the settings' or the dialog's check
+    ASSERT_TRUE(settle(manager));
+    ASSERT_TRUE(manager.updateAvailable().has_value()) << manager.errorText().toStdString();
+    EXPECT_EQ(manager.updateAvailable()->version, "2.1");
+    EXPECT_EQ(server.requests("/vantaloop/update.json"), 2);
+    EXPECT_EQ(server.requests("/vantaloop/update.json.sig"), 2);
 }
 
 // What an interrupted run left behind goes at start: staging folders in the install root and

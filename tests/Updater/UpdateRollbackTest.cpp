@@ -74,13 +74,14 @@ TEST_P(RollBack, TheNewVersionDoesNotComeUp) {
         << manager.errorText().toStdString();
 
     EXPECT_EQ(layout.currentVersion(), "1.0");
-    EXPECT_EQ(layout.previousVersion(), "2.0");
+    EXPECT_EQ(layout.trialVersion(), "");
     EXPECT_EQ(manager.state(), UpdateManager::State::error);
     EXPECT_EQ(manager.errorText(), localized("vantaloop.update.error.new_version_failed").arg("2.0", "1.0"));
     ASSERT_TRUE(manager.updateCheckResult().has_value());
     EXPECT_EQ(manager.updateCheckResult()->error, manager.errorText());
+    EXPECT_TRUE(manager.updateCheckResult()->updateFailed);
     EXPECT_TRUE(events.isEmpty()) << events.join(", ").toStdString();
-    // The failed version stays set aside as "previous"; what runs is untouched.
+    // The failed version is set aside; what runs is untouched.
     EXPECT_TRUE(QFileInfo(layout.executable("1.0")).isExecutable());
 }
 
@@ -91,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RollBack,
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // A new copy that took over the input and then died: this copy has given up its grabs, so it
-// rolls back to the version that runs here and starts itself again, naming the failed version
-// for the dialog. After two installs without a restart that is not "previous", which never ran.
+// sets the failed version aside and starts itself again, naming the failed version for the
+// dialog. After two installs without a restart the later one is the one on trial.
 TEST(RollBackAfterRelease, StartsThisCopyAgainToTakeTheDesktopBack) {
     struct Case {
         QStringList installed; // in order; the last is the one that fails
@@ -137,9 +138,55 @@ TEST(RollBackAfterRelease, StartsThisCopyAgainToTakeTheDesktopBack) {
 
         EXPECT_EQ(*relaunched, (QStringList{UpdateManager::rolledBackArgument, failing})) << what;
         EXPECT_EQ(layout.currentVersion(), "1.0") << what;
-        EXPECT_EQ(layout.previousVersion(), failing) << what;
+        EXPECT_EQ(layout.trialVersion(), "") << what;
         EXPECT_EQ(events, QStringList{"released"}) << what;
         AppManager::setBeforeRelaunch({});
         AppManager::setTerminateHandler({});
     }
+}
+
+// After "Later" (or a kill once the new version was installed) the app quits without starting
+// it; the next start of any version judges it. The version that ran well, started from
+// "current" as login starts it, hands over to the one on trial; that one exits, so it is set
+// aside, "current" stays on the version that ran well, and that version keeps running and
+// says so. A version on trial that starts well makes itself "current" at that start.
+TEST(TrialAtStart, TheNextStartTriesTheNewVersionAndKeepsTheOneThatRanWell) {
+    test::ScopedSettings settings;
+    QTemporaryDir sandbox;
+    const update::InstallLayout layout{sandbox.path() + "/root", "vantaloop"};
+    ASSERT_TRUE(test::installStartedVersions(layout, {"1.0"}, sandbox.path()));
+    const QString archive = sandbox.path() + "/broken.tar.xz";
+    test::writeArchive(archive, test::releaseEntries("2.0", "#!/bin/sh\nexit 1\n"));
+    ASSERT_EQ(update::installArchive(archive, "2.0", layout), std::nullopt);
+    QStringList events;
+    AppManager::setBeforeRelaunch([&] { events << "released"; });
+    AppManager::setTerminateHandler([&] { events << "terminate"; });
+
+    int dialogs = 0;
+    UpdateManager::Environment e;
+    e.appVersion = "1.0";
+    e.installLayout = layout;
+    e.runningExecutable = layout.root + "/current/bin/vantaloop"; // as login starts it
+    e.showDialog = [&] { ++dialogs; };
+    UpdateManager next(e);
+    next.settleTrialAtStart(false);
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs > 0; }, 20000));
+    EXPECT_TRUE(events.isEmpty()) << events.join(", ").toStdString();
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "");
+    EXPECT_EQ(next.errorText(), localized("vantaloop.update.error.new_version_failed").arg("2.0", "1.0"));
+
+    // The same version on trial, started on its own (by hand, from its folder): it is what runs
+    // here, so it has started well.
+    test::writeArchive(archive, test::releaseEntries("2.0"));
+    ASSERT_EQ(update::installArchive(archive, "2.0", layout), std::nullopt);
+    e.appVersion = "2.0";
+    e.runningExecutable = layout.executable("2.0");
+    UpdateManager itself(e);
+    itself.settleTrialAtStart(false);
+    EXPECT_EQ(layout.currentVersion(), "2.0");
+    EXPECT_EQ(layout.previousVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "");
+    AppManager::setBeforeRelaunch({});
+    AppManager::setTerminateHandler({});
 }

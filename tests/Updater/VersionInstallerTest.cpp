@@ -1,4 +1,5 @@
 #include "Updater/VersionInstaller.h"
+#include "FolderMount.h"
 #include "TestArchive.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -59,21 +61,62 @@ struct InstallerFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(InstallerFixture, InstallsBesideTheCurrentVersionAndSwitchesTheLink) {
+// A new version waits on trial beside the one that ran well; "current" moves to it only once
+// it has started well, and a version that did not start is set aside without touching
+// "current" or "previous".
+TEST_F(InstallerFixture, ANewVersionIsOnTrialUntilItStartsWell) {
     writeArchive(archive, release("2.0"));
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
-    EXPECT_EQ(layout.currentVersion(), "2.0");
-    EXPECT_EQ(layout.previousVersion(), "1.0");
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "2.0");
+    EXPECT_EQ(layout.previousVersion(), "");
     EXPECT_TRUE(QFileInfo(layout.executable("2.0")).isExecutable());
-    EXPECT_TRUE(QFileInfo(layout.executable("1.0")).isExecutable());
-    EXPECT_TRUE(QFileInfo(layout.root + "/current/bin/vantaloop").isExecutable());
+    EXPECT_EQ(QFileInfo(layout.root + "/current/bin/vantaloop").canonicalFilePath(),
+              QFileInfo(layout.executable("1.0")).canonicalFilePath());
     // Nothing of the unpacking is left behind.
     EXPECT_EQ(QDir(layout.root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList({"current", "previous", "versions"}));
+              QStringList({"current", "trial", "versions"}));
 
-    ASSERT_TRUE(rollBack(layout));
-    EXPECT_EQ(layout.currentVersion(), "1.0");
-    EXPECT_EQ(layout.previousVersion(), "2.0");
+    EXPECT_FALSE(confirmTrial(layout, "1.0")) << "only the version on trial is confirmed";
+    ASSERT_TRUE(confirmTrial(layout, "2.0"));
+    EXPECT_EQ(layout.currentVersion(), "2.0");
+    EXPECT_EQ(layout.previousVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "");
+
+    writeArchive(archive, release("3.0"));
+    ASSERT_EQ(installArchive(archive, "3.0", layout), std::nullopt);
+    ASSERT_TRUE(endTrial(layout, "3.0"));
+    EXPECT_EQ(layout.currentVersion(), "2.0");
+    EXPECT_EQ(layout.previousVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "");
+    EXPECT_EQ(QDir(layout.root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList({"current", "previous", "versions"}));
+}
+
+// A kill at any step of the switch leaves links from which the next start of the new version
+// completes it: "previous" is written before "current", and never made to name the new version.
+TEST_F(InstallerFixture, ASwitchCutShortIsCompletedByTheNextStart) {
+    writeArchive(archive, release("2.0"));
+    ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
+    struct Step {
+        const char* killedAfter;
+        QString current;
+        QString previous;
+    };
+    const Step steps[] = {{"nothing", "1.0", ""}, {"previous", "1.0", "1.0"}, {"current", "2.0", "1.0"}};
+    for (const Step& step : steps) {
+        const auto point = [&](const QString& name, const QString& version) {
+            QFile::remove(layout.root + '/' + name);
+            if (!version.isEmpty()) QFile::link("versions/" + version, layout.root + '/' + name);
+        };
+        point("current", step.current);
+        point("previous", step.previous);
+        point("trial", "2.0");
+        ASSERT_TRUE(confirmTrial(layout, "2.0")) << step.killedAfter;
+        EXPECT_EQ(layout.currentVersion(), "2.0") << step.killedAfter;
+        EXPECT_EQ(layout.previousVersion(), "1.0") << step.killedAfter;
+        EXPECT_EQ(layout.trialVersion(), "") << step.killedAfter;
+    }
 }
 
 TEST_F(InstallerFixture, HostileOrBrokenArchivesChangeNothing) {
@@ -128,10 +171,11 @@ TEST_F(InstallerFixture, LinksThatStayInsideAreKept) {
 TEST_F(InstallerFixture, NeverMovesCurrentBackwards) {
     writeArchive(archive, release("2.0"));
     ASSERT_EQ(installArchive(archive, "2.0", layout), std::nullopt);
-    for (const char* version : {"1.5", "2.0", "2"}) {
+    for (const char* version : {"0.9", "1.5", "2.0", "2"}) { // below current, or not above the trial
         writeArchive(archive, release(version));
         EXPECT_NE(installArchive(archive, version, layout), std::nullopt) << version;
-        EXPECT_EQ(layout.currentVersion(), "2.0") << version;
+        EXPECT_EQ(layout.currentVersion(), "1.0") << version;
+        EXPECT_EQ(layout.trialVersion(), "2.0") << version;
     }
 }
 
@@ -147,6 +191,8 @@ TEST(InstallRootThroughALink, Installs) {
         writeArchive(archive, release(version));
         ASSERT_EQ(installArchive(archive, version, layout), std::nullopt) << version;
     }
+    EXPECT_EQ(layout.trialVersion(), "2.0");
+    ASSERT_TRUE(confirmTrial(layout, "2.0"));
     EXPECT_EQ(layout.currentVersion(), "2.0");
     EXPECT_TRUE(QFileInfo(sandbox.path() + "/real/home/.local/opt/app/current/bin/vantaloop").isExecutable());
 }
@@ -182,19 +228,66 @@ TEST_F(InstallerFixture, RefusesVersionsThatAreNotPlainNumbers) {
     EXPECT_EQ(layout.currentVersion(), "1.0");
 }
 
-TEST(InstallRoot, IsTheRunningInstallWhenWritableElseTheUserFolder) {
+// The root is the running copy's own, writable or not; a copy outside a root of versions has
+// none. No second copy is ever installed elsewhere.
+TEST(InstallRoot, IsTheRunningInstallOrNone) {
     QTemporaryDir dir;
     QDir().mkpath(dir.path() + "/versions/1.0/bin");
-    EXPECT_EQ(installRootFor(dir.path() + "/versions/1.0/bin/vantaloop", "org.x.App"), dir.path());
-    const QString fallback = QDir::homePath() + "/.local/opt/org.x.App";
-    EXPECT_EQ(installRootFor(dir.path() + "/build/vantaloop", "org.x.App"), fallback);
-    EXPECT_EQ(installRootFor("/usr/versions/1.0/bin/vantaloop", "org.x.App"), fallback);
+    EXPECT_EQ(installRootFor(dir.path() + "/versions/1.0/bin/vantaloop"), dir.path());
+    EXPECT_EQ(installRootFor(dir.path() + "/build/vantaloop"), "");
+    EXPECT_EQ(installRootFor(dir.path() + "/versions/latest/bin/vantaloop"), "");
+}
+
+// A root this user cannot write (a system-wide install) is refused with its name, before and
+// during the installation, and nothing in it changes.
+TEST_F(InstallerFixture, AReadOnlyRootIsRefusedByName) {
+    const QStringList before = filesUnder(layout.root);
+    const auto readOnly = vl::test::FolderMount::readOnly(layout.root);
+    if (!readOnly->problem().isEmpty()) GTEST_SKIP() << readOnly->problem().toStdString();
+    const InstallFailure refused{"vantaloop.update.error.install_dir_read_only", layout.root};
+    EXPECT_EQ(checkInstallable(layout, layout.executable("1.0")), refused);
+    writeArchive(archive, release("2.0"));
+    EXPECT_NE(installArchive(archive, "2.0", layout), std::nullopt);
+    EXPECT_EQ(filesUnder(layout.root), before);
+    EXPECT_EQ(checkInstallable({}, "/usr/bin/vantaloop"),
+              (InstallFailure{"vantaloop.update.error.cannot_determine_install_dir", "/usr/bin"}));
+}
+
+// Unpacking onto a full disk says so, with at least the room the rest of the archive needs, and
+// leaves the installed versions as they were.
+TEST(InstallOnAFullDisk, SaysHowMuchMoreIsNeeded) {
+    QTemporaryDir sandbox;
+    const QString disk = sandbox.path() + "/disk";
+    QDir().mkpath(disk);
+    const auto small = vl::test::FolderMount::smallDisk(disk, 1024 * 1024);
+    if (!small->problem().isEmpty()) GTEST_SKIP() << small->problem().toStdString();
+    const InstallLayout layout{disk + "/root", "vantaloop"};
+    const QString archive = sandbox.path() + "/update.tar.xz";
+    writeArchive(archive, release("1.0"));
+    ASSERT_EQ(installArchive(archive, "1.0", layout), std::nullopt);
+    // Four megabytes of zeros pack into a few kilobytes.
+    writeArchive(archive, release("2.0") + QList<Entry>{{"app-2.0/share/data", AE_IFREG, 0644,
+                                                         QByteArray(4 * 1024 * 1024, '\0')}});
+    const auto failure = installArchive(archive, "2.0", layout);
+    ASSERT_NE(failure, std::nullopt);
+    EXPECT_EQ(failure->key, "vantaloop.update.error.disk_full") << failure->detail.toStdString();
+    EXPECT_EQ(failure->more, QFileInfo(layout.root).canonicalFilePath());
+    // What could not be written: between three and four of the four megabytes.
+    const QStringList size = failure->detail.split(' ');
+    ASSERT_EQ(size.size(), 2) << failure->detail.toStdString();
+    EXPECT_EQ(size.last(), QLocale().formattedDataSize(4 * 1024 * 1024).split(' ').last());
+    EXPECT_GE(QLocale().toDouble(size.first()), 3.0) << failure->detail.toStdString();
+    EXPECT_LE(QLocale().toDouble(size.first()), 4.0) << failure->detail.toStdString();
+    EXPECT_EQ(layout.currentVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "");
+    EXPECT_FALSE(QFileInfo::exists(layout.versionFolder("2.0")));
 }
 
 TEST_F(InstallerFixture, OldVersionsGoWithoutFollowingLinks) {
     for (const char* version : {"2.0", "3.0"}) {
         writeArchive(archive, release(version));
         ASSERT_EQ(installArchive(archive, version, layout), std::nullopt);
+        if (QString(version) == "2.0") ASSERT_TRUE(confirmTrial(layout, version));
     }
     const QString outside = sandbox.path() + "/outside";
     QFile(outside + "/keep").open(QIODevice::WriteOnly);
@@ -204,15 +297,19 @@ TEST_F(InstallerFixture, OldVersionsGoWithoutFollowingLinks) {
     QFile::link(outside, versions + "/0.5");          // a link with a version name stays
     QDir().mkpath(versions + "/notes");               // not a version folder: stays
 
+    QDir().mkpath(versions + "/0.8/bin"); // neither current, previous, on trial nor running
+
+    // 2.0 is current, 1.0 previous, 3.0 on trial.
     removeOldVersions(layout, "0.9"); // 0.9 runs
     EXPECT_EQ(QDir(versions).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-              QStringList({"0.5", "0.9", "2.0", "3.0", "notes"}));
+              QStringList({"0.5", "0.9", "1.0", "2.0", "3.0", "notes"}));
     removeOldVersions(layout, {});
     EXPECT_EQ(QDir(versions).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-              QStringList({"0.5", "2.0", "3.0", "notes"}));
+              QStringList({"0.5", "1.0", "2.0", "3.0", "notes"}));
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep"));
-    EXPECT_EQ(layout.currentVersion(), "3.0");
-    EXPECT_EQ(layout.previousVersion(), "2.0");
+    EXPECT_EQ(layout.currentVersion(), "2.0");
+    EXPECT_EQ(layout.previousVersion(), "1.0");
+    EXPECT_EQ(layout.trialVersion(), "3.0");
 
     // Without a readable "current" nothing is known to be old.
     QFile::remove(layout.root + "/current");

@@ -183,12 +183,18 @@ void AppRuntime::launch() {
         MainQueue::async([message = *notice] { OkAlert::show(AppIdentity::appName(), message); });
     controller_->launch();
     UpdateManager::shared().removeLeftovers();
+    // Every restart (a new language too) hands the desktop over as an update's does: this copy
+    // stays until the new one is up.
+    AppManager::setRestartHandler(
+        [](const QString& executable) { UpdateManager::shared().restartNow(executable); });
     // Started again after a new version failed to come up: the dialog says so.
     const QStringList arguments = QCoreApplication::arguments();
     const qsizetype rolledBack = arguments.indexOf(UpdateManager::rolledBackArgument);
     if (rolledBack >= 0 && rolledBack + 1 < arguments.size())
         MainQueue::async(
             [version = arguments.at(rolledBack + 1)] { UpdateManager::shared().reportRolledBack(version); });
+    // A version installed but never started is tried now, however this copy was started.
+    UpdateManager::shared().settleTrialAtStart(rolledBack >= 0);
 }
 
 void AppRuntime::shutdown() {
@@ -196,6 +202,7 @@ void AppRuntime::shutdown() {
     // running copy's to write.
     if (shutDown_ || !launched_) return;
     shutDown_ = true;
+    AppManager::setRestartHandler({});
     controller_->stop();
     instance_.release();
     Debug::log("Stopped");
@@ -255,7 +262,9 @@ ControllerEnvironment AppRuntime::environment() {
     };
     // A build without an update site has nothing to check.
     env.appAutoCheckUpdate = [] { return AppSettings::hasUpdateSite() && AppSettings::appAutoCheckUpdate(); };
-    env.checkForUpdates = [] { UpdateManager::shared().checkForUpdates(true); };
+    env.checkForUpdates = [] {
+        UpdateManager::shared().checkForUpdates(true, UpdateManager::CheckOrigin::daily);
+    };
     env.isLauncherEnabled = [] { return isLauncherEnabled(); };
     env.toggleLauncher = [] { LauncherWin::shared().toggle(LauncherMode::launcher, true); };
     env.anyHolderHasWindow = [] {

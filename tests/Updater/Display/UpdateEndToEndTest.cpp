@@ -69,6 +69,15 @@ struct RelaunchRecord {
     }
 };
 
+// Installs the built app into `root` as a user does, with cmake --install.
+void installBuild(const QString& root) {
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(VL_TEST_CMAKE, {"--install", VL_TEST_BUILD_DIR, "--prefix", root, "--strip"});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+}
+
 } // namespace
 
 // The program an autostart entry starts, as a desktop reads it.
@@ -87,11 +96,7 @@ TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     test::ScopedSettings settings;
     QTemporaryDir sandbox;
     const QString root = sandbox.path() + "/root";
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(VL_TEST_CMAKE, {"--install", VL_TEST_BUILD_DIR, "--prefix", root, "--strip"});
-    ASSERT_TRUE(install.waitForFinished(120000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    ASSERT_NO_FATAL_FAILURE(installBuild(root));
 
     const QString oldVersion = VL_TEST_APP_VERSION;
     const QString newVersion = oldVersion + ".1";
@@ -171,4 +176,72 @@ TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     for (const pid_t pid : copies)
         ::kill(pid, SIGTERM);
     EXPECT_TRUE(test::waitUntil([&] { return processesOf(started).isEmpty(); }, 10000));
+}
+
+// The installed build installs a newer version whose program exits at once; the user answers
+// "Later" and the app quits (as at logout). At the next login the login entry starts
+// current/bin/vantaloop: the version that ran well starts, tries the new one through the
+// hand-over, sets it aside when it does not come up, and keeps running with "current" on it.
+TEST(UpdateEndToEnd, AfterLaterLoginKeepsTheVersionThatRanWellWhenTheNewOneDoesNotStart) {
+    VL_REQUIRE_DISPLAY();
+    test::ScopedSettings settings;
+    QTemporaryDir sandbox;
+    const QString root = sandbox.path() + "/root";
+    ASSERT_NO_FATAL_FAILURE(installBuild(root));
+    const QString oldVersion = VL_TEST_APP_VERSION;
+    const QString newVersion = oldVersion + ".1";
+    const update::InstallLayout layout{root, QFileInfo(VL_TEST_APP_EXE).fileName()};
+    ASSERT_EQ(layout.currentVersion(), oldVersion);
+
+    test::TestCertificate certificate;
+    ASSERT_TRUE(certificate.isValid());
+    test::ServedRelease served(&certificate);
+    served.archive = test::archiveBytes(test::releaseEntries(newVersion, "#!/bin/sh\nexit 1\n"));
+    served.serve(newVersion);
+    // Launch at login, on, as the app writes it for an installed tree.
+    const QString autostart = qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart";
+    linuxdesktop::AutostartLoginItems login(autostart, root + "/current/bin/vantaloop");
+    ASSERT_EQ(login.enable(), std::nullopt);
+
+    RelaunchRecord record(certificate);
+    writeSettingsOfTheStartedCopy();
+    {
+        UpdateManager::Environment e = served.environment();
+        e.appVersion = oldVersion;
+        e.install = nullptr; // the real installer
+        e.installLayout = layout;
+        e.runningExecutable = layout.executable(oldVersion);
+        e.followInstall = [&login](const QString& stable) { login.follow(stable); };
+        e.installed = [](const QString&) {}; // "Later"
+        UpdateManager manager(e);
+        ASSERT_TRUE(test::ServedRelease::checked(manager)) << manager.errorText().toStdString();
+        manager.downloadUpdate(*manager.updateAvailable());
+        ASSERT_TRUE(test::waitUntil([&] { return !manager.pendingRestart().version.isEmpty(); }, 60000))
+            << manager.errorText().toStdString();
+    } // the app quits
+    EXPECT_TRUE(record.events.isEmpty()) << record.events.join(", ").toStdString();
+    ASSERT_EQ(layout.trialVersion(), newVersion);
+
+    // The next login.
+    const QString program = autostartProgram(login.entryPath());
+    ASSERT_EQ(QFileInfo(program).canonicalFilePath(),
+              QFileInfo(layout.executable(oldVersion)).canonicalFilePath());
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached(program, {}, {}, &pid));
+    EXPECT_TRUE(test::waitUntil([&] { return layout.trialVersion().isEmpty(); }, 30000));
+    EXPECT_EQ(layout.currentVersion(), oldVersion);
+    const QString log =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".log";
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            return readAll(log).contains("Version " + newVersion + " did not start; " + oldVersion +
+                                         " keeps running");
+        },
+        10000))
+        << readAll(log).toStdString();
+    const QList<pid_t> running = processesOf(layout.executable(oldVersion));
+    EXPECT_TRUE(running.contains(pid_t(pid))) << "the version that ran well keeps running";
+    for (const pid_t copy : running)
+        ::kill(copy, SIGTERM);
+    EXPECT_TRUE(test::waitUntil([&] { return processesOf(layout.executable(oldVersion)).isEmpty(); }, 10000));
 }
