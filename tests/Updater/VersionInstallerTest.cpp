@@ -287,7 +287,9 @@ TEST_F(InstallerFixture, OldVersionsGoWithoutFollowingLinks) {
     for (const char* version : {"2.0", "3.0"}) {
         writeArchive(archive, release(version));
         ASSERT_EQ(installArchive(archive, version, layout), std::nullopt);
-        if (QString(version) == "2.0") ASSERT_TRUE(confirmTrial(layout, version));
+        if (QString(version) == "2.0") {
+            ASSERT_TRUE(confirmTrial(layout, version));
+        }
     }
     const QString outside = sandbox.path() + "/outside";
     QFile(outside + "/keep").open(QIODevice::WriteOnly);
