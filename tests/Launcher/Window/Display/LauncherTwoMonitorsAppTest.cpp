@@ -1,5 +1,6 @@
-// The real executable on a desktop of two monitors, the pointer on the second: the launcher
-// opened there comes whole onto the first monitor when the second is unplugged.
+// The real executable on a desktop of two monitors, the pointer on the second: the switcher's
+// notice that the window manager holds its shortcut shows there, and the launcher opened there
+// comes whole onto the first monitor when the second is unplugged.
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
 #include "support/Monitors.h"
@@ -43,7 +44,7 @@ std::optional<QRect> settled(x11::XConnection& x, bool managed) {
 
 } // namespace
 
-TEST(LauncherTwoMonitorsApp, LauncherKeptWholeWhenItsMonitorGoes) {
+TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherKeptWholeWhenItsMonitorGoes) {
     VL_REQUIRE_TWO_MONITORS();
     const auto all = test::monitors();
     const test::Monitor first = all[0], second = all[1];
@@ -54,6 +55,12 @@ TEST(LauncherTwoMonitorsApp, LauncherKeptWholeWhenItsMonitorGoes) {
     ASSERT_TRUE(app.start()) << app.output().toStdString();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
+
+    // A fresh home: the switcher says its shortcut is held, on the monitor the user is at.
+    const auto notice = settled(*x, false);
+    ASSERT_TRUE(notice) << "no notice\n" << app.output().toStdString();
+    EXPECT_TRUE(second.frame.contains(*notice)) << "notice at " << notice->x() << "," << notice->y();
+    EXPECT_NEAR(notice->center().x(), second.frame.center().x(), 2);
 
     // A second launch opens the launcher, on the pointer's monitor.
     ASSERT_TRUE(app.launchAgain()) << app.output().toStdString();
