@@ -135,7 +135,12 @@ bool SlideMonitor::slideWindow(const WindowData& window) {
     const auto dock = SlideGeometry::dockInfo(data.bounds, screenFrame, Slide::distance(),
                                               SlideGeometry::outerEdges(screenFrame, frames));
     if (!dock) {
-        showToast("slide.message.feasible", 3, {}, data.bounds);
+        // Near an edge all the same when every edge counts: one that leads onto another screen.
+        const auto anyEdge = SlideGeometry::dockInfo(data.bounds, screenFrame, Slide::distance());
+        const char* why = !anyEdge                                              ? "slide.message.feasible"
+                          : anyEdge->mainDockArea == DockAreaType::leftAndRight ? "slide.message.fullscreen"
+                                                                                : "slide.message.shared_edge";
+        showToast(why, 3, {}, data.bounds);
         return false;
     }
     if (dock->mainDockArea == DockAreaType::leftAndRight) {
