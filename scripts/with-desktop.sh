@@ -1,10 +1,34 @@
 #!/usr/bin/env bash
 # Runs a command on an X desktop: the current one when DISPLAY works, otherwise a
 # private Xvfb with openbox (window manager) and trayer (tray host), stopped afterwards.
+#   VL_DESKTOP_DPI=192             a 2x desktop (144: 1.5x)
+#   VL_DESKTOP_MONITORS=LAYOUT     two RandR monitors on the one Xvfb screen (default: one):
+#     side      LEFT 1920x1080 and RIGHT 1920x1080 to its right
+#     unequal   LEFT 1920x1080 and RIGHT 1280x720 to its right, tops aligned
+#     stacked   TOP 1920x1080 and BOTTOM 1920x1080 below it
+#   Tests remove and add monitors as a user's display settings would: xrandr --delmonitor RIGHT,
+#   xrandr --setmonitor RIGHT 1920/508x1080/286+1920+0 none.
 set -euo pipefail
 if [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1; then
     exec "$@"
 fi
+
+# Each layout: the Xvfb screen, then one xrandr --setmonitor argument list per monitor. The first
+# monitor takes the server's own output ("screen"), or Xvfb's whole-screen monitor stays as a third.
+monitors=()
+case "${VL_DESKTOP_MONITORS:-}" in
+    "") xvfb_screen=1920x1080 ;;
+    side)
+        xvfb_screen=3840x1080
+        monitors=("LEFT 1920/508x1080/286+0+0 screen" "RIGHT 1920/508x1080/286+1920+0 none") ;;
+    unequal)
+        xvfb_screen=3200x1080
+        monitors=("LEFT 1920/508x1080/286+0+0 screen" "RIGHT 1280/339x720/191+1920+0 none") ;;
+    stacked)
+        xvfb_screen=1920x2160
+        monitors=("TOP 1920/508x1080/286+0+0 screen" "BOTTOM 1920/508x1080/286+0+1080 none") ;;
+    *) echo "VL_DESKTOP_MONITORS is side, unequal or stacked" >&2; exit 2 ;;
+esac
 
 workdir="$(mktemp -d)"
 pids=()
@@ -16,11 +40,29 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3> "$workdir/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${xvfb_screen}x24" -nolisten tcp -noreset >"$workdir/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do [[ -s "$workdir/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$workdir/display")"
+
+# The monitors, before any client sees the screen. The server can drop a call made right after it
+# starts: each is made until the list shows it.
+for monitor in "${monitors[@]}"; do
+    read -r name _ <<<"$monitor"
+    for _ in $(seq 100); do
+        xrandr --listmonitors 2>/dev/null | grep -q " $name " && break
+        # shellcheck disable=SC2086 # the layout's words are xrandr's arguments
+        xrandr --setmonitor $monitor >/dev/null 2>&1 || true
+        sleep 0.05
+    done
+    xrandr --listmonitors | grep -q " $name " || { echo "monitor $name could not be set" >&2; exit 1; }
+done
+if (( ${#monitors[@]} > 0 )) && [[ "$(xrandr --listmonitors | head -n1)" != "Monitors: ${#monitors[@]}" ]]; then
+    echo "the desktop's monitors are not the layout's:" >&2
+    xrandr --listmonitors >&2
+    exit 1
+fi
 
 # VL_DESKTOP_DPI=192 makes it a 2x desktop (144: 1.5x) as a user's Xft.dpi resource does: Qt
 # scales every program started on it, the tests and the app alike. Set before the window manager
@@ -60,5 +102,5 @@ if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >
     done
     export VL_TEST_KEYRING=1
 fi
-echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer${VL_DESKTOP_DPI:+, Xft.dpi $VL_DESKTOP_DPI})"
+echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer${VL_DESKTOP_DPI:+, Xft.dpi $VL_DESKTOP_DPI}${VL_DESKTOP_MONITORS:+, monitors $VL_DESKTOP_MONITORS})"
 "$@"

@@ -49,9 +49,11 @@ QWidget* placeholderWindow() {
     return placeholder;
 }
 
-void centreOnScreenUnderMouse(QWidget& window) {
+// Centred on its parent's screen, or the pointer's when it has no window to go on.
+void centreOnUsersScreen(QWidget& window, const QWidget* parent) {
     window.adjustSize();
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    QScreen* screen = parent ? QGuiApplication::screenAt(parent->frameGeometry().center()) : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     QRect frame(QPoint(), window.size());
@@ -119,7 +121,7 @@ void LoadingAlert::presentSheet(const QString& message) {
     panel->setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     panel->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     WindowLevel::set(panel, WindowLevel::popUpMenu);
-    centreOnScreenUnderMouse(*panel);
+    centreOnUsersScreen(*panel, parent == placeholderWindow() ? nullptr : parent);
 
     loadingAlert_ = panel;
     loadingParentWindow_ = parent;

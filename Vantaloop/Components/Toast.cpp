@@ -6,7 +6,9 @@
 #include "Components/KitStyle.h"
 #include "Components/WindowFade.h"
 #include "Components/WindowLevel.h"
+#include "Platform/WindowSystem.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +95,31 @@ QPointF ToastWin::origin(ToastPosition position, const QRectF& v, QSizeF f) {
     return v.topLeft();
 }
 
+std::optional<QRectF> ToastWin::screenArea(const std::optional<QRectF>& about) {
+    const auto screens = WindowSystem::shared()->screens();
+    if (screens.empty()) { // no window system of ours: Qt's screens
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        return screen ? std::optional<QRectF>(screen->availableGeometry()) : std::nullopt;
+    }
+    std::optional<ScreenRect> chosen;
+    double most = 0;
+    if (about)
+        for (const ScreenRect& screen : screens) {
+            const QRectF common = screen.frame & *about;
+            if (!common.isEmpty() && common.width() * common.height() > most) {
+                most = common.width() * common.height();
+                chosen = screen;
+            }
+        }
+    const QPointF pointer = WindowSystem::shared()->pointerLocation();
+    for (const ScreenRect& screen : screens)
+        if (!chosen && screen.frame.contains(pointer)) chosen = screen;
+    if (!chosen) chosen = mainScreen(screens);
+    if (!chosen) chosen = screens.front();
+    return chosen->toPoints(chosen->visibleFrame);
+}
+
 void ToastWin::buildPanel() {
     // Unmanaged, so it shows on every desktop and above full-screen windows and never takes focus.
     auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -111,21 +138,27 @@ void ToastWin::buildPanel() {
     connect(view, &ToastView::clicked, this, [this] { fadeOut(clickFadeDuration); });
     panel_ = panel;
     view_ = view;
+    panel->installEventFilter(this);
     OwnWindowRegistry::add(panel->winId(), role, title);
 }
 
 void ToastWin::show(const QString& message, const QIcon& icon, std::optional<double> duration,
-                    ToastPosition position, bool persistent) {
+                    ToastPosition position, bool persistent, const std::optional<QRectF>& about) {
     currentIsPersistent_ = persistent;
     pendingHide_.reset();
     if (!panel_) buildPanel();
+    const auto area = screenArea(about);
+    if (!area) return;
+    area_ = *area;
+    position_ = position;
     view_->setContent(message, icon);
+    // Measured with the style and font it shows with: a panel polished only as it shows grows
+    // then, from its left edge.
+    panel_->ensurePolished();
+    view_->ensurePolished();
     panel_->layout()->activate();
     panel_->resize(panel_->sizeHint());
-
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    panel_->move(origin(position, QRectF(screen->availableGeometry()), QSizeF(panel_->size())).toPoint());
+    place();
     panel_->setWindowOpacity(0.0);
     panel_->show();
     panel_->raise();
@@ -137,6 +170,15 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
                        if (!currentIsPersistent_) fadeOut(fadeOutDuration);
                    });
                });
+}
+
+void ToastWin::place() {
+    panel_->move(origin(position_, area_, QSizeF(panel_->size())).toPoint());
+}
+
+bool ToastWin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel_ && event->type() == QEvent::Resize && !area_.isEmpty()) place();
+    return QObject::eventFilter(watched, event);
 }
 
 void ToastWin::hide() {
@@ -151,14 +193,14 @@ void ToastWin::fadeOut(double duration) {
 }
 
 void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon,
-                 double duration) {
+                 double duration, const std::optional<QRectF>& about) {
     const QString text = title ? *title + QStringLiteral(": ") + message : message;
-    ToastWin::shared().show(text, icon, duration, ToastPosition::bottomCenter(50), false);
+    ToastWin::shared().show(text, icon, duration, ToastPosition::bottomCenter(50), false, about);
 }
 
-void Toast::showPersistent(const QString& message, const QIcon& icon) {
-    MainQueue::async([message, icon] {
-        ToastWin::shared().show(message, icon, std::nullopt, ToastPosition::bottomCenter(50), true);
+void Toast::showPersistent(const QString& message, const QIcon& icon, const std::optional<QRectF>& about) {
+    MainQueue::async([message, icon, about] {
+        ToastWin::shared().show(message, icon, std::nullopt, ToastPosition::bottomCenter(50), true, about);
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace vl {
 
-// Where the toast panel goes within the primary screen's available area.
+// Where the toast panel goes within its screen's available area.
 struct ToastPosition {
     enum class Kind { topLeft, topRight, topCenter, bottomLeft, bottomRight, bottomCenter, center };
     Kind kind = Kind::bottomCenter;
@@ -51,9 +52,10 @@ public:
     // Any thread; true for the panel's window once it exists, shown or not.
     static bool isOwnWindow(std::uint64_t windowId);
 
-    // duration: nothing means 3 s; ignored for a persistent toast.
+    // duration: nothing means 3 s; ignored for a persistent toast. about: the frame (window-system
+    // pixels) of the window the message speaks about, whose screen the toast goes on.
     void show(const QString& message, const QIcon& icon, std::optional<double> duration,
-              ToastPosition position, bool persistent);
+              ToastPosition position, bool persistent, const std::optional<QRectF>& about = std::nullopt);
     // Fades out over 0.05 s, then orders the panel out.
     void hide();
 
@@ -64,20 +66,30 @@ public:
 
     // Top-left corner of a panel of the given size within the available area.
     static QPointF origin(ToastPosition position, const QRectF& available, QSizeF panelSize);
+    // The available area, in points, of the screen a toast goes on: the one holding most of the
+    // window it speaks about, else the one under the pointer, else the main screen.
+    static std::optional<QRectF> screenArea(const std::optional<QRectF>& about);
 
     static constexpr double fadeInDuration = 0.05;
     static constexpr double fadeOutDuration = 0.05;
     static constexpr double clickFadeDuration = 0.3;
     static constexpr double defaultDuration = 3.0;
 
+protected:
+    // Keeps the panel at its place when its size settles only as it shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     ToastWin() = default;
     void buildPanel();
     void fadeOut(double duration);
+    void place();
 
     QPointer<QWidget> panel_;
     QPointer<ToastView> view_;
     bool currentIsPersistent_ = false;
+    QRectF area_;
+    ToastPosition position_;
     ClockAnimation fade_;
     // Only the newest toast's hide is ever pending: each show replaces it.
     TimerHandle pendingHide_;
@@ -86,11 +98,13 @@ private:
 // The front end every caller uses.
 class Toast {
 public:
-    // Main thread. With a title the text is "title: message".
+    // Main thread. With a title the text is "title: message". about: as for ToastWin::show.
     static void show(const std::optional<QString>& title, const QString& message, const QIcon& icon = {},
-                     double duration = ToastWin::defaultDuration);
+                     double duration = ToastWin::defaultDuration,
+                     const std::optional<QRectF>& about = std::nullopt);
     // Any thread.
-    static void showPersistent(const QString& message, const QIcon& icon = {});
+    static void showPersistent(const QString& message, const QIcon& icon = {},
+                               const std::optional<QRectF>& about = std::nullopt);
     static void hide();
 };
 

@@ -49,7 +49,7 @@ void bringForward(const Taken& taken, const QString& messageFormat) {
     SwiftManager::shared().bringToFront(taken.record, taken.element, {});
     if (Magnet::magnetTip())
         Toast::showPersistent(messageFormat.arg(taken.record.app),
-                              QIcon(QStringLiteral(":/Icons/StatusBarIcon.svg")));
+                              QIcon(QStringLiteral(":/Icons/StatusBarIcon.svg")), taken.record.bounds);
 }
 
 } // namespace vl::WindowTaking

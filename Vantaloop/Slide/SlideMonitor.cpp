@@ -135,11 +135,16 @@ bool SlideMonitor::slideWindow(const WindowData& window) {
     const auto dock = SlideGeometry::dockInfo(data.bounds, screenFrame, Slide::distance(),
                                               SlideGeometry::outerEdges(screenFrame, frames));
     if (!dock) {
-        showToast("slide.message.feasible", 3);
+        // Near an edge all the same when every edge counts: one that leads onto another screen.
+        const auto anyEdge = SlideGeometry::dockInfo(data.bounds, screenFrame, Slide::distance());
+        const char* why = !anyEdge                                              ? "slide.message.feasible"
+                          : anyEdge->mainDockArea == DockAreaType::leftAndRight ? "slide.message.fullscreen"
+                                                                                : "slide.message.shared_edge";
+        showToast(why, 3, {}, data.bounds);
         return false;
     }
     if (dock->mainDockArea == DockAreaType::leftAndRight) {
-        showToast("slide.message.fullscreen", 3);
+        showToast("slide.message.fullscreen", 3, {}, data.bounds);
         return false;
     }
     if (std::any_of(hiddenWindows_.begin(), hiddenWindows_.end(),
@@ -163,7 +168,7 @@ bool SlideMonitor::slideWindow(const WindowData& window) {
 
     if (browser_.isBrowserWindow && browser_.setDocked && browser_.isBrowserWindow(data.wid))
         browser_.setDocked(data.wid, true);
-    if (Slide::showTip()) showToast("vantaloop.struct.feature.slide.title", 1, " " + data.app);
+    if (Slide::showTip()) showToast("vantaloop.struct.feature.slide.title", 1, " " + data.app, data.bounds);
     return true;
 }
 
@@ -324,14 +329,14 @@ void SlideMonitor::pruneClosedWindows() {
 
 // ---- messages and the record kept for a crash ----
 
-void SlideMonitor::showToast(const QString& key, double seconds, const QString& suffix) {
+void SlideMonitor::showToast(const QString& key, double seconds, const QString& suffix, const QRectF& about) {
     const QString text = localized(key) + suffix;
     if (toast_) {
         toast_(text, seconds);
         return;
     }
-    MainQueue::async([text, seconds] {
-        Toast::show(std::nullopt, text, QIcon(QStringLiteral(":/Icons/StatusBarIcon.svg")), seconds);
+    MainQueue::async([text, seconds, about] {
+        Toast::show(std::nullopt, text, QIcon(QStringLiteral(":/Icons/StatusBarIcon.svg")), seconds, about);
     });
 }
 

@@ -125,7 +125,8 @@ private:
     bool isStripPressed(const HiddenWindow& record) const;
     bool isOwnPad(WindowNumber window) const;
     bool isSlid(const HiddenWindow& record) const;
-    void showToast(const QString& key, double seconds, const QString& suffix = {});
+    // about: the frame of the window the message is about, whose screen the toast goes on.
+    void showToast(const QString& key, double seconds, const QString& suffix, const QRectF& about);
     void writeRecord() const;
     QRectF screenFrameOf(const HiddenWindow& record) const;
 

@@ -177,7 +177,7 @@ void SlideMonitor::refuseSlide(const std::shared_ptr<HiddenWindow>& record) {
     hiding_.erase(record.get());
     WindowSystem::shared()->setFrame(record->windowData.wid, record->showBounds);
     removeRecord(record, true);
-    showToast("slide.message.refused", 3);
+    showToast("slide.message.refused", 3, {}, record->showBounds);
 }
 
 // ---- pointer moves ----

@@ -17,13 +17,24 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
     space.orderIndex = orderIndex;
     space.version = kCurrentSpaceVersion;
 
+    // The front window: the first shown one on this desktop (the list runs front to back).
+    const LiveWindow* front = nullptr;
+    for (const LiveWindow& window : desktop.windows())
+        if (window.onCurrentDesktop && !window.minimized) {
+            front = &window;
+            break;
+        }
+    const auto sorted = SpaceGeometry::sortedScreens(screens);
     std::vector<ScreenRect> targets = screens;
-    if (scope == SpaceScreen::current && !screens.empty()) {
+    // The current screen is the front window's, as the other choices are about windows; the
+    // pointer, at the tray when the snapshot is taken from its menu, counts only without one.
+    if (scope == SpaceScreen::current && front && !sorted.empty()) {
+        targets = {sorted[size_t(SpaceGeometry::screenIndexOfWindow(front->frame, sorted))]};
+    } else if (scope == SpaceScreen::current && !screens.empty()) {
         const auto under = std::find_if(screens.begin(), screens.end(),
                                         [&](const ScreenRect& s) { return containsPoint(s.frame, pointer); });
         targets = {under != screens.end() ? *under : screens.front()};
     }
-    const auto sorted = SpaceGeometry::sortedScreens(screens);
     std::set<int> captured;
     for (int j = 0; j < int(sorted.size()); ++j) {
         const bool target = std::any_of(targets.begin(), targets.end(),
@@ -43,13 +54,6 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
     for (const QString& appId : appIds)
         for (const LiveWindow* window : desktop.windowsOf(appId))
             windows.push_back(window);
-    // The front window: the first shown one on this desktop (the list runs front to back).
-    const LiveWindow* front = nullptr;
-    for (const LiveWindow& window : desktop.windows())
-        if (window.onCurrentDesktop && !window.minimized) {
-            front = &window;
-            break;
-        }
     for (const LiveWindow* live : windows) {
         const LiveWindow& window = *live;
         // The desktop the user is on, minimized windows included; other desktops are not

@@ -46,6 +46,55 @@ TEST_F(SlideMonitorTest, ShortcutRecordsTheWindowWhichSlidesAwayOnceThePointerLe
     EXPECT_EQ(record.currentBounds, leftHidden);
 }
 
+// At an edge another screen touches, the refusal says so (slid there, the window would show on
+// that screen): side by side, of unequal heights and one above the other.
+TEST_F(SlideMonitorTest, AnEdgeSharedWithAnotherScreenIsRefusedWithItsOwnMessage) {
+    const QRectF beside(1920, 0, 1920, 1080), lowerBeside(1920, 0, 1280, 720), below(0, 1080, 1920, 1080);
+    const struct {
+        const char* what;
+        QRectF second;
+        QRectF window;
+        const char* message; // nothing: slid
+    } cases[] = {
+        {"side by side, at the first screen's right edge",
+         beside,
+         {1310, 300, 600, 400},
+         "slide.message.shared_edge"},
+        {"side by side, at the second screen's left edge",
+         beside,
+         {1930, 300, 600, 400},
+         "slide.message.shared_edge"},
+        {"side by side, at the second screen's outer right edge", beside, {3230, 300, 600, 400}, nullptr},
+        {"unequal heights, at the taller screen's right edge below the other's bottom",
+         lowerBeside,
+         {1310, 750, 600, 200},
+         "slide.message.shared_edge"},
+        {"one above the other, at the upper screen's bottom edge",
+         below,
+         {600, 670, 600, 400},
+         "slide.message.shared_edge"},
+        {"one above the other, far from every edge", below, {600, 300, 600, 400}, "slide.message.feasible"},
+    };
+    monitor->start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->addScreen(c.second, c.second);
+        monitor->handleScreenChange();
+        const auto id = addWindow(c.window);
+        toasts.clear();
+        EXPECT_EQ(pressShortcut(c.window.center()), c.message == nullptr);
+        if (c.message)
+            EXPECT_EQ(toasts, QStringList{localized(c.message)});
+        else
+            EXPECT_EQ(monitor->hiddenWindows().size(), 1u);
+        monitor->stop(); // puts a slid window back
+        monitor->start();
+        desktop->removeWindow(id);
+        desktop->removeScreen(1);
+        monitor->handleScreenChange();
+    }
+}
+
 TEST_F(SlideMonitorTest, ShortcutAgainOverTheWindowPutsItBack) {
     const auto id = addWindow(leftShown);
     pressShortcut({300, 400});

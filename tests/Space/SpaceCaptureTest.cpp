@@ -92,10 +92,29 @@ TEST_F(SpaceCapture, TheFrontWindowIsMarked) {
     }
 }
 
-TEST_F(SpaceCapture, CurrentScreenRecordsOnlyTheScreenUnderThePointerUnderItsOwnIndex) {
+// The current screen is the front window's, recorded under its own index: taken from the tray
+// menu, the pointer is at the tray, wherever the user works. The pointer counts only when no
+// window is in front.
+TEST_F(SpaceCapture, CurrentScreenIsTheFrontWindowsScreenUnderItsOwnIndex) {
     // A window mostly on the right screen belongs to it even though it starts on the left one.
     const WindowNumber across = addWindow(editorPid, "wide", QRectF(1300, 300, 900, 400));
-    const SpaceTable space = capture(SpaceScreen::current, {2000, 500});
+    const struct {
+        const char* what;
+        WindowNumber front;
+        QPointF pointer;
+        int screen;
+    } cases[] = {
+        {"in front on the second screen, the pointer at a tray on the first", across, {1400, 10}, 1},
+        {"in front on the first screen, the pointer on the second", left, {2000, 500}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->focus(c.front);
+        EXPECT_EQ(capture(SpaceScreen::current, c.pointer).screens[0].screenIndex, c.screen);
+    }
+
+    desktop->focus(across);
+    const SpaceTable space = capture(SpaceScreen::current, {1400, 10});
     ASSERT_EQ(space.screens.size(), 1);
     EXPECT_EQ(space.screens[0].screenIndex, 1);
     QStringList ids;
@@ -105,9 +124,11 @@ TEST_F(SpaceCapture, CurrentScreenRecordsOnlyTheScreenUnderThePointerUnderItsOwn
     }
     EXPECT_EQ(ids, (QStringList{"org.example.Editor", "org.example.Term"}));
     EXPECT_EQ(space.windows[0].relativeFrame, QRectF(-140, 100, 900, 400));
-    Q_UNUSED(across);
 
-    // Outside every screen the primary screen is taken.
+    // No window in front: the screen under the pointer; outside every screen the primary screen.
+    for (const WindowNumber window : {left, right, across})
+        desktop->find(window)->minimized = true;
+    EXPECT_EQ(capture(SpaceScreen::current, {2000, 500}).screens[0].screenIndex, 1);
     EXPECT_EQ(capture(SpaceScreen::current, {-500, -500}).screens[0].screenIndex, 0);
 }
 

@@ -16,6 +16,7 @@
 #include "Components/Dialog.h"
 #include "Components/KitPrompts.h"
 #include "Components/OkAlert.h"
+#include "Components/ScreenKeeper.h"
 #include "Components/ShortcutRecorder.h"
 #include "Components/ThemeIconGuard.h"
 #include "Focus/Focus.h"
@@ -172,6 +173,8 @@ AppRuntime::Claim AppRuntime::claimSingleInstance() {
 
 void AppRuntime::launch() {
     launched_ = true;
+    // A monitor unplugged or rearranged leaves no window of ours out of reach.
+    ScreenKeeper::install();
     // A settings folder that cannot be written keeps every change only until the app ends.
     setSettingsWriteFailureHandler([](const QString&) {
         OkAlert::show(AppIdentity::appName(), localized(QStringLiteral("vantaloop.settings.unwritable")));

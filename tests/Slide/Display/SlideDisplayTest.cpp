@@ -11,6 +11,7 @@
 #include "Slide/SlideGeometry.h"
 #include "Slide/SlideMonitor.h"
 #include "support/Display.h"
+#include "support/Monitors.h"
 #include "support/Screenshots.h"
 
 #include <QProcess>
@@ -187,6 +188,35 @@ TEST_F(SlideDisplayTest, DefaultSettingsSlideAnXtermAwayAndBackAtEachEdge) {
         client.reset();
         ASSERT_TRUE(waiter->waitFor([&] { return !system->window(window->wid); }))
             << "the xterm never closed";
+    }
+}
+
+// Two monitors side by side: at the edge where they meet, on either side, the shortcut leaves
+// the xterm where it is and the message says that edge leads onto the other screen.
+TEST_F(SlideDisplayTest, TwoMonitorsTheEdgeBetweenThemIsRefusedAsShared) {
+    VL_REQUIRE_TWO_MONITORS();
+    const auto screens = system->screens();
+    ASSERT_GE(screens.size(), 2u);
+    const QRectF first = screens[0].frame;
+    auto window = openXterm(QStringLiteral("vl-slide-shared"), 500, 150);
+    ASSERT_TRUE(window) << "the xterm never showed";
+    for (const bool onFirst : {true, false}) {
+        SCOPED_TRACE(onFirst ? "the first monitor's right edge" : "the second monitor's left edge");
+        QRectF at = *frame(window->wid);
+        if (onFirst)
+            at.moveRight(first.right() - 5);
+        else
+            at.moveLeft(first.right() + 5);
+        system->setFrame(window->wid, at);
+        ASSERT_TRUE(waiter->waitFor([&] {
+            const auto f = frame(window->wid);
+            return f && nearRect(*f, at, 2);
+        }));
+        toasts.clear();
+        pressShortcutOver(at);
+        ASSERT_TRUE(pumpUntil([&] { return !toasts.isEmpty(); }, 3000)) << "shortcut not seen";
+        EXPECT_EQ(toasts, QStringList{localized("slide.message.shared_edge")});
+        EXPECT_TRUE(monitor->hiddenWindows().empty());
     }
 }
 
