@@ -122,7 +122,7 @@ Status status(const QString& path) {
     struct stat info {};
     if (path.isEmpty() || ::stat(toBytes(path).constData(), &info) != 0) return {};
     const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
-    return {true, S_ISDIR(info.st_mode), QDateTime::fromMSecsSinceEpoch(ms)};
+    return {true, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), QDateTime::fromMSecsSinceEpoch(ms)};
 }
 
 QString parentOf(const QString& absolutePath) {
@@ -132,8 +132,14 @@ QString parentOf(const QString& absolutePath) {
 }
 
 std::unique_ptr<QFile> openForReading(const QString& path) {
-    const int fd = ::open(toBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a FIFO would wait for a writer before the check below could refuse it.
+    const int fd = ::open(toBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

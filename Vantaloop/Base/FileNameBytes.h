@@ -35,6 +35,7 @@ QByteArray fileUrl(const QString& absolutePath);
 struct Status {
     bool exists = false;
     bool isDir = false;
+    bool isRegular = false; // a plain file: no folder, FIFO, socket or device
     std::optional<QDateTime> modified;
 };
 Status status(const QString& path);
@@ -42,7 +43,8 @@ Status status(const QString& path);
 // The folder holding an absolute path ("/" for a name in the root).
 QString parentOf(const QString& absolutePath);
 
-// The file opened for reading; null when it cannot be opened.
+// The file opened for reading; null when it cannot be opened or is no regular file (a FIFO
+// would hold the reader until some program writes to it, a device may never end).
 std::unique_ptr<QFile> openForReading(const QString& path);
 
 } // namespace vl::filenames

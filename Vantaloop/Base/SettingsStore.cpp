@@ -27,9 +27,17 @@ namespace vl {
 
 namespace {
 
+// A stored entry this version cannot read (a type a newer version wrote, a value of another
+// form): held as it was read and written back unchanged. Readers see no value of theirs in it.
+struct KeptEntry {
+    QJsonValue json;
+    bool operator==(const KeptEntry&) const = default;
+};
+
 // Each value is stored as {"type": ..., "value": ...}; integers travel as text so
 // 64-bit masks survive JSON's double precision.
 QJsonValue encode(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<KeptEntry>()) return v.value<KeptEntry>().json;
     QJsonObject o;
     switch (v.typeId()) {
     case QMetaType::Bool:
@@ -95,7 +103,9 @@ QJsonValue encode(const QVariant& v) {
     return o;
 }
 
-QVariant decode(const QJsonValue& j) {
+QVariant decode(const QJsonValue& j);
+
+QVariant decodeKnown(const QJsonValue& j) {
     const QJsonObject o = j.toObject();
     const QString type = o["type"].toString();
     const QJsonValue value = o["value"];
@@ -135,6 +145,11 @@ QVariant decode(const QJsonValue& j) {
     return {};
 }
 
+QVariant decode(const QJsonValue& j) {
+    QVariant known = decodeKnown(j);
+    return known.isValid() ? known : QVariant::fromValue(KeptEntry{j});
+}
+
 // The file's top-level object; an empty file is an empty object, text that is no JSON
 // object is nothing.
 std::optional<QJsonObject> parseFile(const QByteArray& bytes) {
@@ -148,10 +163,8 @@ std::optional<QJsonObject> parseFile(const QByteArray& bytes) {
 bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
     const auto root = parseFile(device.readAll());
     if (!root) return false;
-    for (auto it = root->begin(); it != root->end(); ++it) {
-        const QVariant v = decode(it.value());
-        if (v.isValid()) map.insert(it.key(), v);
-    }
+    for (auto it = root->begin(); it != root->end(); ++it)
+        map.insert(it.key(), decode(it.value()));
     return true;
 }
 

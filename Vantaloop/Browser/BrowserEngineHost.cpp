@@ -4,6 +4,7 @@
 #include "Base/ExitDeadline.h"
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
+#include "Browser/ProfileFolderCheck.h"
 #include "Browser/ProxyPasswordStore.h"
 #include "Browser/ProxySettings.h"
 #include "Components/Toast.h"
@@ -184,6 +185,7 @@ bool BrowserEngineHost::loadModule() {
     config.proxiedToken = proxy_->token(BrowserRoute::proxied);
     config.storagePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                              .filePath(QStringLiteral("Browser"));
+    checkProfileFolderOnce(config.storagePath);
     engine_.reset(create(&config));
     return engine_ != nullptr;
 }

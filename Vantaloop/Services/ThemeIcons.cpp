@@ -1,5 +1,6 @@
 #include "Services/ThemeIcons.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/MainQueue.h"
 #include "Base/WorkerThread.h"
 #include "Platform/InstalledApps.h"
@@ -50,6 +51,7 @@ QImage fitInto(QImage image, int size) {
 }
 
 QImage loadFile(const QString& path, int size) {
+    if (!filenames::status(path).isRegular) return {}; // a FIFO would hold the icon worker for good
     QImageReader reader(path);
     reader.setAllocationLimit(kLargestDecodeMB);
     const QSize original = reader.size();

@@ -118,6 +118,8 @@ public:
     void moveSubPanel(qint64 subPanelId, qint64 newParentId, const QList<PanelTable>& panels);
     void moveSubPanelBelow(qint64 movedId, qint64 targetId);
     void deletePanel(qint64 panelId);
+    // Blocking, in one transaction: the panels become main panels (a parent loop broken).
+    bool makeMainPanels(const QSet<qint64>& panelIds);
 
     // --- Links ---
     // Where a queued write put a link: its row id (0 when the store refused it) and its order index.

@@ -274,6 +274,22 @@ void DatabaseManager::moveSubPanelBelow(qint64 movedId, qint64 targetId) {
     });
 }
 
+bool DatabaseManager::makeMainPanels(const QSet<qint64>& panelIds) {
+    return queue_->sync([&] {
+        sql::Transaction transaction(db());
+        bool ok = transaction.active();
+        for (qint64 id : panelIds) {
+            sql::Statement update(db(), "UPDATE panels SET is_sub = 0, parent_id = NULL WHERE id = ?");
+            ok = ok && update.bind(1, id).run();
+        }
+        if (!ok || !transaction.commit()) {
+            StoreLog::failure("Error making sub-panels main panels", db());
+            return false;
+        }
+        return true;
+    });
+}
+
 bool DatabaseManager::deletePanelTreeOnQueue(qint64 panelId, bool& hadShortcut) {
     // Walks the tree breadth-first with a visited set, so a parent loop in the table ends.
     QList<qint64> order{panelId};

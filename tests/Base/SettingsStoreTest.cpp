@@ -90,6 +90,43 @@ TEST_F(SettingsStoreTest, AbsentOrOtherTypeReadsAsFallback) {
     EXPECT_EQ(store.uintOr("number", 0), 3u);
 }
 
+// A newer version may write types and forms of values this one cannot read. Every such entry,
+// at the top and inside lists and maps, is written back exactly as it was at the next write, and
+// no reader takes it for a value of its own type.
+TEST_F(SettingsStoreTest, EntriesOfUnknownTypesOrFormsAreWrittenBackUnchanged) {
+    const QByteArray stored = R"({
+        "ordered": {"type": "orderedSet", "value": ["b", "a"]},
+        "accent": {"type": "color", "value": "#fff"},
+        "flag": {"type": "bool", "value": "yes"},
+        "count": {"type": "int", "value": "many"},
+        "size": {"type": "double", "value": "12pt"},
+        "plain": 5,
+        "noType": {"value": true},
+        "nested": {"type": "list", "value": [{"type": "string", "value": "x"}, {"type": "color", "value": "#000"}]},
+        "inMap": {"type": "map", "value": {"k": {"type": "point", "value": [1, 2]}, "n": {"type": "int", "value": "4"}}},
+        "known": {"type": "string", "value": "kept too"}
+    })";
+    writeFile(path(), stored);
+    const QJsonObject before = QJsonDocument::fromJson(stored).object();
+    {
+        SettingsStore store(path());
+        EXPECT_EQ(store.stringOr("accent", "fallback"), "fallback");
+        EXPECT_TRUE(store.boolOr("flag", true));
+        EXPECT_EQ(store.intOr("count", 7), 7);
+        EXPECT_EQ(store.doubleOr("size", 1.5), 1.5);
+        EXPECT_FALSE(store.stringListValue("nested").has_value()) << "one item is no text";
+        EXPECT_TRUE(store.contains("ordered"));
+        store.setValue("written", true); // the first write
+        store.sync();
+        EXPECT_FALSE(store.foundDamagedFile());
+    }
+    QJsonObject after = QJsonDocument::fromJson(readFile(path())).object();
+    EXPECT_EQ(after.take("written"), QJsonObject({{"type", "bool"}, {"value", true}}));
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(after.size(), before.size());
+}
+
 TEST_F(SettingsStoreTest, NegativeNumberIsNotAnUnsignedValue) {
     SettingsStore store(path());
     store.setValue("n", -1);

@@ -75,6 +75,30 @@ TEST(StorePanels, WidthNameAndVisibilityAreStoredAndAnAbsentWidthReadsAbsent) {
     EXPECT_FALSE(panelById(store, id)->panelWidth.has_value());
 }
 
+TEST(StorePanels, ParentLoopsAreFoundAndOnlyThePanelsInThem) {
+    const auto sub = [](qint64 id, std::optional<qint64> parent) {
+        return PanelTable{id, "p", parent.has_value(), parent, 0, {}, true};
+    };
+    struct Case {
+        const char* what;
+        QList<PanelTable> panels;
+        QSet<qint64> looped;
+    };
+    const QList<Case> cases{
+        {"a tree", {sub(1, {}), sub(2, 1), sub(3, 2), sub(4, 1)}, {}},
+        {"two each other's parents", {sub(1, {}), sub(200, 201), sub(201, 200)}, {200, 201}},
+        {"its own parent", {sub(5, 5)}, {5}},
+        {"three in a ring, a chain hanging below",
+         {sub(1, 2), sub(2, 3), sub(3, 1), sub(4, 1), sub(5, 4)},
+         {1, 2, 3}},
+        {"a chain leading into a ring", {sub(9, 8), sub(8, 7), sub(7, 6), sub(6, 7)}, {6, 7}},
+        {"a parent that is gone", {sub(1, 99), sub(2, 1)}, {}},
+        {"two rings", {sub(1, 2), sub(2, 1), sub(3, 3), sub(4, {})}, {1, 2, 3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(panelsInParentLoops(c.panels), c.looped) << c.what;
+}
+
 TEST(StorePanels, SwapExchangesTheListedOrderIndexesAndIgnoresUnknownIds) {
     StoreFixture fixture;
     auto& store = fixture.open();

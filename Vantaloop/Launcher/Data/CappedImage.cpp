@@ -1,5 +1,6 @@
 #include "Launcher/Data/CappedImage.h"
 
+#include "Base/FileNameBytes.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Services/ScaledDecode.h"
 
@@ -36,8 +37,11 @@ Result decodeCapped(QIODevice& device, int allocationLimitMB, QSize cover) {
 
 Result decodeFile(const QString& path, QSize cover) {
     blockingwork::note();
+    const filenames::Status status = filenames::status(path);
+    if (!status.exists) return {{}, Outcome::missing};
+    // A FIFO or a device would hold the reader until something writes to it, or for ever.
+    if (!status.isRegular) return {{}, Outcome::notAnImage};
     QFile file(path);
-    if (!file.exists()) return {{}, Outcome::missing};
     if (file.size() > kMaxFileBytes) return {{}, Outcome::tooLarge};
     if (!file.open(QIODevice::ReadOnly)) return {{}, Outcome::missing};
     return decodeCapped(file, kAllocationLimitMB, cover);

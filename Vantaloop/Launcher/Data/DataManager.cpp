@@ -1,7 +1,9 @@
 // The launcher model: construction, reset, mode, loading the links and the apps list, icons.
 #include "Launcher/Data/DataManager.h"
 
+#include "Base/Debug.h"
 #include "Base/FileNameBytes.h"
+#include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/AppsListMerge.h"
 #include "Launcher/Data/CappedImage.h"
@@ -177,6 +179,27 @@ void DataManager::reset() {
     publish();
 }
 
+void DataManager::breakPanelLoops(QList<PanelTable>& panels) {
+    const QSet<qint64> looped = panelsInParentLoops(panels);
+    if (looped.isEmpty()) return;
+    // Sub-panels that are each other's parents show nowhere and no walk of them ends: they become
+    // main panels with their links, whether or not the store takes the change.
+    for (PanelTable& panel : panels)
+        if (looped.contains(panel.id)) {
+            panel.isSub = false;
+            panel.parentId.reset();
+        }
+    const bool stored = store_.makeMainPanels(looped);
+    if (stored) store_.loadPanels();
+    Debug::log(QStringLiteral("Launcher: %1 sub-panels were each other's parents; made them main panels%2")
+                   .arg(looped.size())
+                   .arg(stored ? QString() : QStringLiteral(" for this run (the store refused the change)")));
+    MainQueue::async(this, [this] {
+        if (std::exchange(toldPanelLoop_, true)) return;
+        notify(localized(QStringLiteral("launcher.panels.loop_broken")));
+    });
+}
+
 void DataManager::setLauncherMode(LauncherMode mode) {
     if (launcherMode_ == mode) return;
     const LauncherMode old = launcherMode_;
@@ -215,7 +238,7 @@ void DataManager::loadData(std::function<void()> completion) {
     publish();
     runWorker([this, input = LoadInput{linkData_, generation_},
                completion = std::move(completion)]() mutable {
-        const auto rows = store_.readLauncherRows();
+        auto rows = store_.readLauncherRows();
         if (!rows) {
             // A failed read proves nothing about the rows: delete nothing, keep the model.
             MainQueue::async(this, [this, generation = input.generation, completion] {
@@ -226,6 +249,7 @@ void DataManager::loadData(std::function<void()> completion) {
             });
             return;
         }
+        breakPanelLoops(rows->panels);
         QSet<qint64> panelIds;
         for (const PanelTable& panel : rows->panels)
             panelIds.insert(panel.id);

@@ -204,6 +204,9 @@ private:
     // Replaces one record (when present) through `change`; true when it was there.
     bool changeRecord(const QString& path, const std::function<void(LinkData&)>& change);
     void notify(const QString& message);
+    // Sub-panels that are each other's parents become main panels, in `panels` and the store;
+    // logged, and told once. Blocking: run on a worker.
+    void breakPanelLoops(QList<PanelTable>& panels);
 
     // `installed`: the applications among them still there, looked at on a worker.
     void finishPanelRemoval(const QList<LinkData>& applications, const QList<LinkData>& others,
@@ -267,6 +270,7 @@ private:
     DatabaseManager& store_;
     LaunchManager& launch_;
     Hooks hooks_;
+    bool toldPanelLoop_ = false;
 
     LinkMap linkData_;
     LauncherMode launcherMode_ = LauncherMode::launcher;

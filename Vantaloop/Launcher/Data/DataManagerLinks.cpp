@@ -241,19 +241,29 @@ QList<LinkData> DataManager::sortedForScope(SearchScope scope, const QList<LinkD
 
 void DataManager::collectPanelLinks(qint64 panelId, const LinkMap& links, const QList<PanelTable>& panels,
                                     QList<LinkData>& applications, QList<LinkData>& others) {
-    QList<LinkData> inPanel;
-    for (const LinkData& record : links)
-        if (record.panelId == panelId) inPanel.append(record);
-    linkordering::sort(inPanel, linkordering::panelLess);
-    for (const LinkData& record : inPanel)
-        (record.linkType == LinkType::application ? applications : others).append(record);
-    QList<PanelTable> children;
-    for (const PanelTable& panel : panels)
-        if (panel.isSub && panel.parentId == panelId && panel.id != panelId) children.append(panel);
-    std::stable_sort(children.begin(), children.end(),
-                     [](const PanelTable& a, const PanelTable& b) { return a.orderIndex < b.orderIndex; });
-    for (const PanelTable& child : children)
-        collectPanelLinks(child.id, links, panels, applications, others);
+    // Depth first, children in their order; a panel met again (a parent loop in a damaged
+    // table) is not walked twice, so the walk ends.
+    QList<qint64> pending{panelId};
+    QSet<qint64> seen;
+    while (!pending.isEmpty()) {
+        const qint64 id = pending.takeLast();
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        QList<LinkData> inPanel;
+        for (const LinkData& record : links)
+            if (record.panelId == id) inPanel.append(record);
+        linkordering::sort(inPanel, linkordering::panelLess);
+        for (const LinkData& record : inPanel)
+            (record.linkType == LinkType::application ? applications : others).append(record);
+        QList<PanelTable> children;
+        for (const PanelTable& panel : panels)
+            if (panel.isSub && panel.parentId == id && !seen.contains(panel.id)) children.append(panel);
+        std::stable_sort(children.begin(), children.end(), [](const PanelTable& a, const PanelTable& b) {
+            return a.orderIndex < b.orderIndex;
+        });
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            pending.append(it->id);
+    }
 }
 
 QSet<QString> DataManager::installedOf(const QList<LinkData>& applications) {

@@ -45,6 +45,8 @@ QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
 } // namespace
 
 QImage loadScaled(const QString& path, double size) {
+    // Only a regular file: a FIFO named like a picture would hold the worker until written to.
+    if (!filenames::status(path).isRegular) return {};
     QImageReader reader;
     // Qt's file classes cannot reach a name that is not UTF-8: that file is opened by its bytes.
     const std::unique_ptr<QFile> rawNamed =

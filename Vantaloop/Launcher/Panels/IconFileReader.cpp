@@ -1,5 +1,6 @@
 #include "Launcher/Panels/IconFileReader.h"
 
+#include "Base/FileNameBytes.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Data/CappedImage.h"
 #include "Services/ScaledDecode.h"
@@ -51,6 +52,7 @@ std::optional<QByteArray> iconPngFrom(const QByteArray& bytes) {
 }
 
 std::optional<ChosenIcon> readIconFile(const QString& path) {
+    if (!filenames::status(path).isRegular) return std::nullopt; // a FIFO would never end
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) return std::nullopt;
     QImage image = iconImageFrom(file.readAll());

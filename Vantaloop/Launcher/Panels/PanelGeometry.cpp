@@ -19,8 +19,8 @@ double readLinkSpacing() {
 double effectiveWidth(const QList<PanelTable>& panels, qint64 panelId, double defaultWidth) {
     for (const PanelTable& panel : panels) {
         if (panel.isSub || panel.id != panelId) continue;
-        if (panel.panelWidth && *panel.panelWidth > 0 && std::isfinite(*panel.panelWidth))
-            return *panel.panelWidth;
+        if (panel.panelWidth)
+            if (const auto width = panelWidthInRange(*panel.panelWidth)) return *width;
         break;
     }
     return defaultWidth > 0 && std::isfinite(defaultWidth) ? defaultWidth : kFallbackPanelWidth;

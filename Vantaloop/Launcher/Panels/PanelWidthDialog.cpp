@@ -18,8 +18,8 @@
 namespace vl {
 
 namespace {
-constexpr double kLower = 100;
-constexpr double kUpper = 400;
+constexpr double kLower = kMinPanelWidth;
+constexpr double kUpper = kMaxPanelWidth;
 constexpr double kStep = 10;
 } // namespace
 
@@ -31,7 +31,8 @@ double PanelWidthDialog::defaultWidth() {
 
 std::optional<double> PanelWidthDialog::currentWidthOf(const DatabaseManager& store, qint64 panelId) {
     for (const PanelTable& panel : store.mainPanels())
-        if (panel.id == panelId) return panel.panelWidth;
+        if (panel.id == panelId)
+            return panel.panelWidth ? panelWidthInRange(*panel.panelWidth) : std::nullopt;
     return std::nullopt;
 }
 

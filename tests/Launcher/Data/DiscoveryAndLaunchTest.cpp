@@ -1,15 +1,19 @@
 #include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Launcher/Data/CappedImage.h"
+#include "Launcher/Data/IconImages.h"
+#include "Launcher/Panels/IconFileReader.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/LauncherDropTargets.h"
 #include "LauncherDataFixture.h"
 #include "Platform/BusActivation.h"
+#include "Services/ThemeIcons.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QMimeData>
 
+#include <future>
 #include <optional>
 
 #include <fcntl.h>
@@ -92,6 +96,46 @@ TEST_F(DiscoveryAndLaunch, OneBitPicturesShowAsDrawnInFileTilesAndAsIconPaths) {
         const int w = image.width(), h = image.height();
         EXPECT_EQ(QColor::fromRgba(image.pixel(w / 4, h / 2)), QColor(Qt::black));
         EXPECT_EQ(qAlpha(image.pixel(3 * w / 4, h / 2)), 0) << "the see-through half";
+    }
+}
+
+// A FIFO named like a picture once held two icon workers in open() for good: no application
+// icon loaded and the app took seconds to quit. Each reader of pictures on disk passes it by.
+TEST_F(DiscoveryAndLaunch, AFifoNamedLikeAPictureIsNeverOpened) {
+    const QString fifo = dir.filePath("files/fifo.png");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("files")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString entry =
+        writeEntry("fifo", "[Desktop Entry]\nType=Application\nName=F\nExec=f\nIcon=" + fifo.toUtf8() + "\n");
+    // Raw bytes in the name take the other way in.
+    const QString rawNamed = filenames::fromBytes(QFile::encodeName(dir.filePath("files/")) + "fi\xff.png");
+    ASSERT_EQ(::mkfifo(filenames::toBytes(rawNamed).constData(), 0600), 0);
+    const struct {
+        const char* where;
+        std::function<bool()> read; // whether a picture came back
+        bool picture;
+    } readers[] = {
+        {"an Icon= path", [&] { return !launch->iconForFile(entry, LinkType::application).isNull(); }, true},
+        {"a file tile", [&] { return !launch->iconForFile(fifo, LinkType::file).isNull(); }, true},
+        {"a raw-named file tile", [&] { return !launch->iconForFile(rawNamed, LinkType::file).isNull(); },
+         true},
+        {"a picture at that path", [&] { return !iconimages::loadScaled(fifo, 32).isNull(); }, false},
+        {"a theme icon path", [&] { return !themeicons::load(fifo, 32, {}).isNull(); }, false},
+        {"a background", [&] { return !cappedimage::decodeFile(fifo, QSize(64, 64)).image.isNull(); }, false},
+        {"a web link's icon file", [&] { return iconfile::readIconFile(fifo).has_value(); }, false},
+    };
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.where);
+        auto done = std::async(std::launch::async, reader.read);
+        const bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!finished)
+            for (const QString& path : {fifo, rawNamed}) { // a writer lets a blocked open() go on
+                const int fd = ::open(filenames::toBytes(path).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        ASSERT_TRUE(finished) << "the reader waited on the FIFO";
+        // The generic or MIME icon stands in where a tile needs one.
+        EXPECT_EQ(done.get(), reader.picture);
     }
 }
 

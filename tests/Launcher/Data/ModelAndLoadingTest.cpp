@@ -191,6 +191,58 @@ TEST_F(ModelAndLoading, OrphanSubPanelGoesWithItsLinksAndItsApplicationsReturnTo
     EXPECT_EQ(count("SELECT COUNT(*) FROM links"), 0);
 }
 
+// Two sub-panels that are each other's parents (a table mended by hand, a damaged file) once
+// made every start recurse without end. They become main panels with their links, the user is
+// told once, and a panel removed later takes its tree along without walking in circles.
+TEST_F(ModelAndLoading, SubPanelsThatAreEachOthersParentsBecomeMainPanelsAndAreToldOnce) {
+    const qint64 panel = addPanel("Work");
+    {
+        RawDb raw(storeFixture.path());
+        ASSERT_TRUE(raw.exec("INSERT INTO panels (id, name, is_sub, parent_id, order_index) VALUES "
+                             "(200, 'A', 1, 201, 6), (201, 'B', 1, 200, 7), (202, 'C', 1, 200, 1), "
+                             "(300, 'Self', 1, 300, 8)"));
+    }
+    const QString inA = makeFolder("InA");
+    const QString inC = makeFolder("InC");
+    const QString inSelf = makeFolder("InSelf");
+    rawLink(inA, 200, 1, LinkType::folder);
+    rawLink(inC, 202, 1, LinkType::folder);
+    rawLink(inSelf, 300, 1, LinkType::folder);
+    loadModel();
+    settleAll();
+
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM panels WHERE id IN (200, 201, 300) AND is_sub = 0 AND parent_id IS NULL"),
+        3);
+    EXPECT_EQ(count("SELECT parent_id FROM panels WHERE id = 202"), 200)
+        << "a sub-panel below the loop stays";
+    for (const QString& path : {inA, inC, inSelf})
+        EXPECT_TRUE(model->link(path).has_value()) << path.toStdString();
+    QList<qint64> mainIds;
+    for (const PanelTable& row : store->mainPanels())
+        mainIds << row.id;
+    EXPECT_EQ(mainIds, (QList<qint64>{panel, 200, 201, 300}));
+    EXPECT_EQ(notices.size(), 1);
+
+    // The loop is mended in the store; written again by an older copy, it is not told twice.
+    {
+        RawDb raw(storeFixture.path());
+        ASSERT_TRUE(raw.exec("UPDATE panels SET is_sub = 1, parent_id = 201 WHERE id = 200"));
+        ASSERT_TRUE(raw.exec("UPDATE panels SET is_sub = 1, parent_id = 200 WHERE id = 201"));
+    }
+    loadModel();
+    settleAll();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM panels WHERE is_sub = 1"), 1);
+    EXPECT_EQ(notices.size(), 1);
+
+    model->removePanel(200);
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return !model->link(inA) && !model->link(inC);
+    }));
+    EXPECT_TRUE(model->link(inSelf).has_value());
+}
+
 TEST_F(ModelAndLoading, AppsListKeepsLinkedRecordsAndDropsOthersNotScanned) {
     const qint64 panel = addPanel("Work");
     const QString linked = writeEntry("linked", "[Desktop Entry]\nType=Application\nName=Linked\nExec=l\n");

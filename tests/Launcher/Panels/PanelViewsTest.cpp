@@ -172,6 +172,32 @@ TEST_F(PanelViewsTest, ColumnWidthFollowsTheStoreAndHeightIsReported) {
     EXPECT_EQ(column.header()->panel().name, "<i>Renamed</i>");
 }
 
+// A width written into the table by hand (or by a damaged file) is held to what the width
+// dialog offers; an enormous one once made the column and its links vanish.
+TEST_F(PanelViewsTest, ADamagedStoredWidthIsHeldToTheDialogsRange) {
+    struct Case {
+        const char* stored;
+        int shown;
+    };
+    for (const Case& c :
+         {Case{"1e308", 400}, Case{"9e999", 400}, Case{"401", 400}, Case{"99.5", 100}, Case{"1e-300", 100},
+          Case{"250", 250}, Case{"0", 230}, Case{"-1e308", 230}, Case{"'wide'", 230}}) {
+        const QByteArray sql = "UPDATE panels SET panel_width = " + QByteArray(c.stored) +
+                               " WHERE id = " + QByteArray::number(panel);
+        ASSERT_TRUE(storeFixture.raw().exec(sql.constData()));
+        store->loadPanels();
+        settleViews();
+        MainPanelView column(*env, panelRow(panel));
+        addFolder(panel, QString::number(c.shown) + QString::number(qHash(QByteArray(c.stored))));
+        settleViews();
+        EXPECT_EQ(column.width(), c.shown) << c.stored;
+        ASSERT_FALSE(column.links()->tiles().isEmpty()) << c.stored;
+        const QWidget* tile = column.links()->tiles().first();
+        EXPECT_GT(tile->width(), 0) << c.stored;
+        EXPECT_LE(tile->width(), column.width()) << c.stored;
+    }
+}
+
 TEST_F(PanelViewsTest, HiddenMainPanelDimsItsTitleAndItsSubPanelsTitles) {
     addSub("Child", panel);
     store->updatePanelVisibility(panel, false);
