@@ -33,8 +33,8 @@ struct FileChooserSetup {
 // The app's one file chooser: Qt's own file dialog (never the platform's), shown at once without
 // a nested event loop. `done` gets the paths the accepted dialog holds (a typed path, a double
 // click or Open alike), or none when it is cancelled, closed or destroyed; exactly once, on the
-// main thread. Names that are not UTF-8 keep their bytes (see filenames), except when saving:
-// that path goes to Qt's file classes.
+// main thread. A path Qt reads with U+FFFD for bytes that are not UTF-8 comes back with the
+// file's own bytes (see filenames::onDisk), except when saving: that path goes to Qt's file classes.
 QFileDialog* chooseFiles(const FileChooserSetup& setup, QWidget* parent,
                          std::function<void(const QStringList& paths)> done);
 

@@ -82,8 +82,9 @@ inline bool clickRow(QFileDialog* dialog, const QString& shown, int times = 1) {
     });
     // A double click may close the dialog and so delete it.
     const QPointer<QFileDialog> open(dialog);
-    return placed && clickAt(onScreen(list->viewport(), list->visualRect(index)), times) &&
-           waitUntil([&] { return !open || !open->isVisible() || list->selectionModel()->isSelected(index); });
+    return placed && clickAt(onScreen(list->viewport(), list->visualRect(index)), times) && waitUntil([&] {
+               return !open || !open->isVisible() || list->selectionModel()->isSelected(index);
+           });
 }
 
 // The dialog's button of that role (Open, Save or Choose; Cancel).
@@ -104,7 +105,8 @@ inline bool typePath(QFileDialog* dialog, const QString& path, bool thenReturn =
     if (!field || !clickAt(onScreen(field, field->rect()))) return false;
     if (!waitUntil([&] { return field->hasFocus(); })) return false;
     return xdotool({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) &&
-           xdotool({"type", "--delay", "10", path}) && waitUntil([&] { return field->text() == path; }, 3000) &&
+           xdotool({"type", "--delay", "10", path}) &&
+           waitUntil([&] { return field->text() == path; }, 3000) &&
            (!thenReturn || xdotool({"key", "Return"}));
 }
 
