@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,31 @@ Status status(const QString& path) {
     if (path.isEmpty() || ::stat(toBytes(path).constData(), &info) != 0) return {};
     const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     return {true, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), QDateTime::fromMSecsSinceEpoch(ms)};
+}
+
+QString onDisk(const QString& read) {
+    if (!read.startsWith(QLatin1Char('/')) || !read.contains(QChar::ReplacementCharacter)) return read;
+    QString path;
+    for (const QString& name : read.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QString found = name;
+        if (name.contains(QChar::ReplacementCharacter)) {
+            int matches = 0;
+            if (DIR* folder = ::opendir(toBytes(path.isEmpty() ? QStringLiteral("/") : path).constData())) {
+                while (const dirent* entry = ::readdir(folder)) {
+                    const QByteArray bytes(entry->d_name);
+                    const QString kept = fromBytes(bytes);
+                    // As this file's helpers show it, or as Qt decodes it (one U+FFFD for a cut sequence).
+                    if (shown(kept) != name && QFile::decodeName(bytes) != name) continue;
+                    found = kept;
+                    ++matches;
+                }
+                ::closedir(folder);
+            }
+            if (matches != 1) found = name;
+        }
+        path += QLatin1Char('/') + found;
+    }
+    return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
 QString parentOf(const QString& absolutePath) {

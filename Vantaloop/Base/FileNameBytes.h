@@ -40,6 +40,11 @@ struct Status {
 };
 Status status(const QString& path);
 
+// The absolute path a reader that decodes names lossily (as Qt's file dialog) shows as `read`,
+// each name there with U+FFFD replaced by the one name in its folder that reads so; a name that
+// none or more than one reads as is left as it stands.
+QString onDisk(const QString& read);
+
 // The folder holding an absolute path ("/" for a name in the root).
 QString parentOf(const QString& absolutePath);
 

@@ -9,11 +9,10 @@
 #include "Browser/BrowserRules.h"
 #include "Browser/ProxySettings.h"
 #include "Browser/SiteDataMatch.h"
-#include "Components/ThemeIconGuard.h"
+#include "Components/FileChooser.h"
 #include "Services/AppPrompts.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -37,24 +36,12 @@ std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events
 // when the dialog is cancelled or goes away with its window; exactly once.
 QPointer<QFileDialog> askSavePath(const QString& name, QWidget* parent,
                                   std::function<void(const QString&)> choose) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    auto* dialog = kit::newFileDialog(
-        [](QFileDialog& made) {
-            made.setAcceptMode(QFileDialog::AcceptSave);
-            made.setFileMode(QFileDialog::AnyFile);
-        },
-        parent, QString(), QDir(folder).filePath(name));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto answer = std::make_shared<std::function<void(const QString&)>>(std::move(choose));
-    auto reply = [answer](const QString& path) {
-        if (*answer) std::exchange(*answer, nullptr)(path);
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply](int result) {
-        reply(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
-    });
-    QObject::connect(dialog, &QObject::destroyed, [reply] { reply({}); });
-    dialog->open();
-    return dialog;
+    kit::FileChooserSetup setup;
+    setup.mode = kit::FileChooserMode::save;
+    setup.folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    setup.suggestedName = name;
+    return kit::chooseFiles(
+        setup, parent, [choose = std::move(choose)](const QStringList& chosen) { choose(chosen.value(0)); });
 }
 
 } // namespace

@@ -1,16 +1,15 @@
 #include "Components/Dialog.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
-#include "Components/ThemeIconGuard.h"
+#include "Components/FileChooser.h"
 #include "Components/WindowLevel.h"
 #include "Platform/InstalledApps.h"
 #include "Services/ThemeIcons.h"
 
-#include <QAbstractItemView>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeDatabase>
@@ -33,6 +32,11 @@ void prepare(QDialog& dialog, int level) {
     dialog.setAttribute(Qt::WA_DeleteOnClose);
     dialog.setWindowModality(Qt::NonModal);
     WindowLevel::set(&dialog, level);
+}
+
+// A file: URL that keeps the bytes of a name that is not UTF-8.
+QUrl fileUrlOf(const QString& path) {
+    return QUrl::fromEncoded(filenames::fileUrl(path));
 }
 
 void present(QDialog& dialog) {
@@ -107,40 +111,6 @@ private:
     QPushButton* choose_;
 };
 
-// A file dialog whose Open takes the selected files and folders as they are, without
-// descending into a selected folder.
-class FilesOrFoldersChooser final : public QFileDialog {
-public:
-    FilesOrFoldersChooser() {
-        setOption(QFileDialog::DontUseNativeDialog);
-        setFileMode(QFileDialog::ExistingFiles);
-        setDirectory(QDir::homePath());
-        for (auto* view : findChildren<QAbstractItemView*>())
-            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    }
-
-    QList<QUrl> chosen;
-
-    void accept() override {
-        chosen.clear();
-        QStringList seen;
-        for (auto* view : findChildren<QAbstractItemView*>(QStringLiteral("listView"))) {
-            const auto rows =
-                view->selectionModel() ? view->selectionModel()->selectedRows() : QModelIndexList{};
-            for (const QModelIndex& index : rows) {
-                const QString path = index.data(QFileSystemModel::FilePathRole).toString();
-                if (!path.isEmpty() && !seen.contains(path)) seen << path;
-            }
-        }
-        if (seen.isEmpty())
-            for (const QString& path : selectedFiles())
-                if (QFileInfo::exists(path)) seen << path;
-        for (const QString& path : seen)
-            chosen << QUrl::fromLocalFile(path);
-        QDialog::accept();
-    }
-};
-
 } // namespace
 
 void Dialog::setApplicationProvider(ApplicationProvider installed) {
@@ -200,31 +170,24 @@ QStringList Dialog::nameFilters(const QStringList& allowedTypes) {
 
 void Dialog::chooseFile(const QStringList& allowedTypes, int level,
                         std::function<void(std::optional<QUrl>)> completion) {
-    auto* dialog = kit::newFileDialog([](QFileDialog& made) {
-        made.setOption(QFileDialog::DontUseNativeDialog);
-        made.setFileMode(QFileDialog::ExistingFile);
-        made.setDirectory(QDir::homePath()); // not the working folder the app was started from
+    kit::FileChooserSetup setup;
+    setup.nameFilters = nameFilters(allowedTypes);
+    setup.level = level;
+    kit::chooseFiles(setup, nullptr, [completion = std::move(completion)](const QStringList& chosen) {
+        completion(chosen.isEmpty() ? std::nullopt : std::optional(fileUrlOf(chosen.first())));
     });
-    if (const QStringList filters = nameFilters(allowedTypes); !filters.isEmpty())
-        dialog->setNameFilters(filters);
-    prepare(*dialog, level);
-    QObject::connect(
-        dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
-            const QList<QUrl> urls = dialog->selectedUrls();
-            completion(result == QDialog::Accepted && !urls.isEmpty() ? std::optional<QUrl>(urls.first())
-                                                                      : std::nullopt);
-        });
-    present(*dialog);
 }
 
 void Dialog::chooseFilesOrFolders(int level, std::function<void(QList<QUrl>)> completion) {
-    auto* dialog = kit::newFileDialog<FilesOrFoldersChooser>([](FilesOrFoldersChooser&) {});
-    prepare(*dialog, level);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, completion = std::move(completion)](int result) {
-                         completion(result == QDialog::Accepted ? dialog->chosen : QList<QUrl>{});
-                     });
-    present(*dialog);
+    kit::FileChooserSetup setup;
+    setup.mode = kit::FileChooserMode::filesOrFolders;
+    setup.level = level;
+    kit::chooseFiles(setup, nullptr, [completion = std::move(completion)](const QStringList& chosen) {
+        QList<QUrl> urls;
+        for (const QString& path : chosen)
+            urls << fileUrlOf(path);
+        completion(urls);
+    });
 }
 
 } // namespace vl

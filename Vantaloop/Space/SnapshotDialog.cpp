@@ -3,15 +3,14 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Components/Backgrounds.h"
+#include "Components/FileChooser.h"
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsWindowHolder.h"
-#include "Components/ThemeIconGuard.h"
 #include "Space/SpaceRestore.h"
 #include "Space/SpaceWidgets.h"
 #include "Space/WindowSnapshotRow.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,18 +195,11 @@ void SnapshotDialog::confirm() {
 }
 
 void SnapshotDialog::chooseProjectPaths(int windowIndex, bool folders) {
-    auto* chooser = kit::newFileDialog(
-        [folders](QFileDialog& made) {
-            made.setFileMode(folders ? QFileDialog::Directory : QFileDialog::ExistingFiles);
-            if (folders) made.setOption(QFileDialog::ShowDirsOnly);
-        },
-        this);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<SnapshotDialog> self(this);
-    connect(chooser, &QFileDialog::filesSelected, this, [self, windowIndex](const QStringList& chosen) {
-        if (self) self->addProjectPaths(chosen, windowIndex);
-    });
-    chooser->open();
+    kit::chooseFiles({folders ? kit::FileChooserMode::folder : kit::FileChooserMode::files}, this,
+                     [self, windowIndex](const QStringList& chosen) {
+                         if (self && !chosen.isEmpty()) self->addProjectPaths(chosen, windowIndex);
+                     });
 }
 
 void SnapshotDialog::rebuild() {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vl;
@@ -97,3 +98,35 @@ TEST(FileNameBytes, OnlyLocalFileUrlsGiveAPath) {
 }
 
 } // namespace
+
+// A path as Qt's file dialog reads it (U+FFFD for bytes that are not UTF-8) finds the file's own
+// bytes, in the folder part too; where two names read the same, or none does, it stays as read.
+TEST(FileNameBytes, APathReadLossilyFindsTheNameOnDiskWhenOnlyOneReadsSo) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir(root + "/d\xe9j\xe0", 0700), 0);
+    for (const QByteArray& name : {QByteArray("/d\xe9j\xe0/caf\xe9.txt"), QByteArray("/twin\xe9"),
+                                   QByteArray("/twin\xe8"), QByteArray("/plain.txt")}) {
+        const int fd = ::open(root + name, O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const QString base = dir.path();
+    const struct {
+        QString read;
+        QByteArray onDisk;
+    } cases[] = {
+        {base + QStringLiteral("/d\uFFFDj\uFFFD/caf\uFFFD.txt"), root + "/d\xe9j\xe0/caf\xe9.txt"},
+        {base + "/plain.txt", root + "/plain.txt"},
+        {base + QStringLiteral("/twin\uFFFD"), (base + QStringLiteral("/twin\uFFFD")).toUtf8()},
+        {base + QStringLiteral("/gone\uFFFD"), (base + QStringLiteral("/gone\uFFFD")).toUtf8()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(filenames::toBytes(filenames::onDisk(c.read)).toHex(), c.onDisk.toHex())
+            << c.read.toStdString();
+    ::unlink(root + "/d\xe9j\xe0/caf\xe9.txt");
+    ::rmdir(root + "/d\xe9j\xe0");
+    ::unlink(root + "/twin\xe9");
+    ::unlink(root + "/twin\xe8");
+}

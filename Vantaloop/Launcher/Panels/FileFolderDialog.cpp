@@ -3,18 +3,15 @@
 #include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
-#include "Components/ThemeIconGuard.h"
+#include "Components/FileChooser.h"
 #include "Launcher/Data/BlockingWork.h"
 #include "Launcher/Panels/EditingPrompts.h"
 
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace vl {
@@ -25,27 +22,13 @@ bool isFolder(FileFolderDialogMode mode) {
     return mode == FileFolderDialogMode::folder;
 }
 
-void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
-                        std::function<void(FileFolderDialog::PickResult)> done) {
-    auto* chooser = kit::newFileDialog(
-        [mode](QFileDialog& made) {
-            made.setFileMode(isFolder(mode) ? QFileDialog::Directory : QFileDialog::ExistingFile);
-            if (isFolder(mode)) made.setOption(QFileDialog::ShowDirsOnly);
-        },
-        parent);
-    chooser->setAttribute(Qt::WA_DeleteOnClose);
-    // Not the working folder the app was started from.
-    chooser->setDirectory(QDir::homePath());
-    auto answered = std::make_shared<bool>(false);
-    // By its URL, which keeps the bytes of a name that is not UTF-8 where the chooser has them.
-    QObject::connect(chooser, &QFileDialog::urlSelected, chooser, [done, answered](const QUrl& url) {
-        *answered = true;
-        done({filenames::fromFileUrl(url).value_or(QString()), std::nullopt});
-    });
-    QObject::connect(chooser, &QDialog::finished, chooser, [done, answered](int) {
-        if (!*answered) done({std::nullopt, std::nullopt});
-    });
-    chooser->open();
+void pickWithFileChooser(FileFolderDialogMode mode, QWidget* parent,
+                         std::function<void(FileFolderDialog::PickResult)> done) {
+    kit::chooseFiles(
+        {isFolder(mode) ? kit::FileChooserMode::folder : kit::FileChooserMode::file}, parent,
+        [done](const QStringList& chosen) {
+            done({chosen.isEmpty() ? std::nullopt : std::optional(chosen.first()), std::nullopt});
+        });
 }
 
 } // namespace
@@ -53,7 +36,7 @@ void pickWithFileDialog(FileFolderDialogMode mode, QWidget* parent,
 FileFolderDialog::FileFolderDialog(FileFolderDialogMode mode, std::function<void(const QString&)> onAdd,
                                    QWidget* parent, Picker picker, Background background)
     : LauncherSheet(localized("launcher.dialog.add.title"), 400, parent), mode_(mode),
-      onAdd_(std::move(onAdd)), picker_(picker ? std::move(picker) : Picker(pickWithFileDialog)),
+      onAdd_(std::move(onAdd)), picker_(picker ? std::move(picker) : Picker(pickWithFileChooser)),
       background_(background ? std::move(background) : Background([](std::function<void()> work) {
           QThreadPool::globalInstance()->start(work);
       })) {

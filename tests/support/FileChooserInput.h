@@ -1,0 +1,113 @@
+#pragma once
+// Drives Qt's own file dialog on the test desktop as a person does: xdotool, run as its own
+// program, moves the pointer, clicks, double clicks and types; nothing is called on the dialog.
+#include "support/Wait.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QWindow>
+
+namespace vl::test {
+
+inline bool xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// The shown, exposed and active file dialog, once there is one.
+inline QFileDialog* openFileChooser(int timeoutMs = 10000) {
+    QFileDialog* found = nullptr;
+    waitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible() && d->windowHandle() &&
+                                                             d->windowHandle()->isExposed() &&
+                                                             d->isActiveWindow())
+                    found = d;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return found;
+}
+
+// The centre of a widget's rectangle in the root window's pixels.
+inline QPoint onScreen(const QWidget* widget, const QRect& local) {
+    const QPoint global = widget->mapToGlobal(local.center());
+    const qreal ratio = widget->devicePixelRatioF();
+    return QPoint(qRound(global.x() * ratio), qRound(global.y() * ratio));
+}
+
+inline bool clickAt(QPoint at, int times = 1) {
+    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
+           xdotool({"click", "--repeat", QString::number(times), "--delay", "80", "1"});
+}
+
+// The dialog's list of the folder it shows: the list or the detail view, whichever shows.
+inline QAbstractItemView* fileList(QFileDialog* dialog) {
+    auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* details = dialog->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    return details && details->isVisible() ? details : list;
+}
+
+// The row that reads `shown` in the folder the dialog shows, once the dialog has read it.
+inline QModelIndex rowNamed(QFileDialog* dialog, const QString& shown) {
+    QAbstractItemView* list = fileList(dialog);
+    QModelIndex found;
+    waitUntil([&] {
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, list->rootIndex());
+            if (index.data(Qt::DisplayRole).toString() == shown) found = index;
+        }
+        return found.isValid();
+    });
+    return found;
+}
+
+inline bool clickRow(QFileDialog* dialog, const QString& shown, int times = 1) {
+    // Kept through the model sorting or reading the folder again.
+    const QPersistentModelIndex index = rowNamed(dialog, shown);
+    if (!index.isValid()) return false;
+    QAbstractItemView* list = fileList(dialog);
+    list->scrollTo(index);
+    // Laid out: the view places rows a moment after the model has them.
+    const bool placed = waitUntil([&] {
+        const QRect row = list->visualRect(index);
+        return row.isValid() && list->viewport()->rect().contains(row.center());
+    });
+    // A double click may close the dialog and so delete it.
+    const QPointer<QFileDialog> open(dialog);
+    return placed && clickAt(onScreen(list->viewport(), list->visualRect(index)), times) && waitUntil([&] {
+               return !open || !open->isVisible() || list->selectionModel()->isSelected(index);
+           });
+}
+
+// The dialog's button of that role (Open, Save or Choose; Cancel).
+inline QPushButton* chooserButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return box ? box->button(which) : nullptr;
+}
+
+inline bool clickButton(QFileDialog* dialog, QDialogButtonBox::StandardButton which) {
+    QPushButton* button = chooserButton(dialog, which);
+    if (!button || !waitUntil([&] { return button->isEnabled(); })) return false;
+    return clickAt(onScreen(button, button->rect()));
+}
+
+// A path typed into the name field, then Return unless told otherwise.
+inline bool typePath(QFileDialog* dialog, const QString& path, bool thenReturn = true) {
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field || !clickAt(onScreen(field, field->rect()))) return false;
+    if (!waitUntil([&] { return field->hasFocus(); })) return false;
+    return xdotool({"key", "--clearmodifiers", "ctrl+a", "BackSpace"}) &&
+           xdotool({"type", "--delay", "10", path}) &&
+           waitUntil([&] { return field->text() == path; }, 3000) &&
+           (!thenReturn || xdotool({"key", "Return"}));
+}
+
+} // namespace vl::test
