@@ -209,6 +209,8 @@ void InputEventManager::stopTap() {
     if (!isActive_) return;
     if (source_) source_->stop();
     isActive_ = false;
+    heldMove_.reset();
+    heldMoveTimer_.reset();
 }
 
 void InputEventManager::updateTap() {
@@ -284,6 +286,7 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
 
     const MouseEventType classified = classifyMouseEvent(type);
     bool throttled = false;
+    double wait = 0;
     if (classified == MouseEventType::scrolled || classified == MouseEventType::moved) {
         const double now = Clock::shared().now();
         double& last = classified == MouseEventType::scrolled ? lastScrollEventTime_ : lastMoveEventTime_;
@@ -291,13 +294,35 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
             classified == MouseEventType::scrolled ? scrollDebounceInterval : moveDebounceInterval;
         throttled = interval > now - last;
         if (!throttled) last = now;
+        wait = interval - (now - last);
     }
+    if (classified == MouseEventType::moved) {
+        if (!throttled) {
+            heldMove_.reset();
+            heldMoveTimer_.reset();
+        } else {
+            const auto& forType = mouseEventTypeListeners_[int(classified)];
+            const auto& forAll = mouseEventTypeListeners_[int(MouseEventType::all)];
+            const auto heldBack = [](const auto& listener) { return !listener->receivesEveryMove; };
+            if (std::any_of(forType.begin(), forType.end(), heldBack) ||
+                std::any_of(forAll.begin(), forAll.end(), heldBack)) {
+                heldMove_ = event;
+                heldMove_->type = type;
+                if (!heldMoveTimer_.isActive())
+                    heldMoveTimer_ = Clock::shared().singleShot(wait, [this] { deliverHeldMove(); });
+            }
+        }
+    }
+    return dispatchMouse(classified, event, [throttled](const std::shared_ptr<MouseListener>& listener) {
+        return !throttled || listener->receivesEveryMove;
+    });
+}
 
+template <typename Passes>
+const InputEvent* InputEventManager::dispatchMouse(MouseEventType classified, const InputEvent& event,
+                                                   Passes passes) {
     const auto& forType = mouseEventTypeListeners_[int(classified)];
     const auto& forAll = mouseEventTypeListeners_[int(MouseEventType::all)];
-    const auto passes = [throttled](const std::shared_ptr<MouseListener>& listener) {
-        return !throttled || listener->receivesEveryMove;
-    };
     if (std::none_of(forType.begin(), forType.end(), passes) &&
         std::none_of(forAll.begin(), forAll.end(), passes))
         return &event;
@@ -312,6 +337,17 @@ const InputEvent* InputEventManager::handleEvent(EventType type, const InputEven
         if (!listener->callback(classified, event)) return nullptr;
     }
     return &event;
+}
+
+void InputEventManager::deliverHeldMove() {
+    heldMoveTimer_.reset();
+    const auto held = std::exchange(heldMove_, std::nullopt);
+    if (!held || !isActive_) return;
+    lastMoveEventTime_ = Clock::shared().now();
+    // Those that take every move had it already.
+    dispatchMouse(MouseEventType::moved, *held, [](const std::shared_ptr<MouseListener>& listener) {
+        return !listener->receivesEveryMove;
+    });
 }
 
 } // namespace vl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Input/InputClaim.h"
 #include "Input/InputListeners.h"
 #include "Platform/InputSource.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vl {
@@ -81,6 +83,10 @@ public:
 
 private:
     bool someListenerEnabled() const;
+    // Hands the event to the listeners of its kind (and of every kind) that `passes` lets through.
+    template <typename Passes>
+    const InputEvent* dispatchMouse(MouseEventType classified, const InputEvent& event, Passes passes);
+    void deliverHeldMove();
     void runDeferredTapWork();
     void catchUpBeforeAdding();
 
@@ -92,6 +98,10 @@ private:
     bool needsEventMaskUpdate_ = true;
     std::array<std::vector<std::shared_ptr<MouseListener>>, kMouseEventTypeCount> mouseEventTypeListeners_;
     double lastMoveEventTime_ = 0;
+    // The last plain move held back by the interval: handed on when the interval ends, so that
+    // where the pointer stopped is always told (a warped pointer stops without a later move).
+    std::optional<InputEvent> heldMove_;
+    TimerHandle heldMoveTimer_;
     double lastScrollEventTime_ = 0;
     // Storage for the listener lists of dispatches in progress, one per nesting level.
     std::deque<std::vector<std::shared_ptr<KeyboardListener>>> keyboardDispatchLists_;

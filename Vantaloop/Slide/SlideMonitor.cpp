@@ -60,6 +60,7 @@ void SlideMonitor::restoreAll() {
     auto records = std::move(hiddenWindows_);
     hiddenWindows_.clear();
     strips_.clear();
+    known_.clear();
     for (const auto& record : records)
         show(record, false);
     waits_.clear();
@@ -186,6 +187,7 @@ void SlideMonitor::removeRecord(const std::shared_ptr<HiddenWindow>& record, boo
     if (found == hiddenWindows_.end()) return;
     hiddenWindows_.erase(found);
     strips_.erase(record.get());
+    known_.erase(record.get());
     moveGeneration_.erase(record.get());
     hiding_.erase(record.get());
     if (hiddenWindows_.empty()) stopMouseListener();
@@ -211,11 +213,9 @@ void SlideMonitor::startMouseListener() {
     windowChanges_ = WindowSystem::shared()->observeChanges([self] {
         if (self) self->refreshWindowStates();
     });
-    // The pads over parked windows' strips follow their windows' moves and restacking.
+    // The slid windows' moves, restacking and minimizing, and with them the pads over their strips.
     screenChanges_ = OverlayStacking::shared()->observeScreenChanges([self](const ScreenChange& change) {
-        if (!self || change.content || self->isOwnPad(change.window)) return;
-        for (const auto& record : std::vector(self->hiddenWindows_))
-            if (self->isSlid(*record)) self->updateStrip(record);
+        if (self) self->handleStackingChange(change);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "Input/InputListeners.h"
 #include "Input/Windows/HiddenWindow.h"
 #include "Platform/InputPad.h"
+#include "Platform/OverlayStacking.h"
 
 #include <QObject>
 #include <QPointF>
@@ -119,6 +120,10 @@ private:
     // a fresh read of the window or from one just made.
     void updateStrip(const std::shared_ptr<HiddenWindow>& record);
     void updateStrip(const std::shared_ptr<HiddenWindow>& record, const std::optional<WindowInfo>& info);
+    // The last read of a slid window (read now if there is none yet), and a fresh read of it.
+    const std::optional<WindowInfo>& knownInfo(const std::shared_ptr<HiddenWindow>& record);
+    const std::optional<WindowInfo>& readInfo(const std::shared_ptr<HiddenWindow>& record);
+    void handleStackingChange(const ScreenChange& change);
     bool isParked(const HiddenWindow& record, const std::optional<WindowInfo>& info) const;
     void handleStripEvent(const std::shared_ptr<HiddenWindow>& record, const PadEvent& event);
     void settleDrop(const std::shared_ptr<HiddenWindow>& record);
@@ -153,6 +158,14 @@ private:
     // Every move and restack on screen, heard while windows are slid: the pads follow.
     Observation screenChanges_;
     std::unordered_map<const HiddenWindow*, Strip> strips_;
+    // What is known of each slid window between reads: the top-level window that screen changes
+    // name for it (its frame), and the last read of it. A pointer move reads nothing: the window
+    // is read again when a screen change names its frame (it moved, was restacked, minimized).
+    struct Known {
+        WindowNumber frame = 0;
+        std::optional<WindowInfo> info;
+    };
+    std::unordered_map<const HiddenWindow*, Known> known_;
     // Moves per record: a wait only judges the move that started it.
     std::unordered_map<const HiddenWindow*, int> moveGeneration_;
     std::map<int, std::unique_ptr<Wait>> waits_;

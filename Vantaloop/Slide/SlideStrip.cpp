@@ -45,8 +45,34 @@ bool SlideMonitor::isParked(const HiddenWindow& record, const std::optional<Wind
            SlideGeometry::isHidden(record, info->bounds);
 }
 
+const std::optional<WindowInfo>& SlideMonitor::readInfo(const std::shared_ptr<HiddenWindow>& record) {
+    Known& known = known_[record.get()];
+    if (known.frame == 0) known.frame = OverlayStacking::shared()->topLevelOf(record->windowData.wid);
+    known.info = WindowSystem::shared()->window(record->windowData.wid);
+    return known.info;
+}
+
+const std::optional<WindowInfo>& SlideMonitor::knownInfo(const std::shared_ptr<HiddenWindow>& record) {
+    const auto found = known_.find(record.get());
+    return found != known_.end() ? found->second.info : readInfo(record);
+}
+
+void SlideMonitor::handleStackingChange(const ScreenChange& change) {
+    if (change.content || isOwnPad(change.window)) return;
+    // Only the changes of a slid window's own frame (or of every window, at a workspace switch)
+    // are read: another window moved or raised leaves a pad right above its window.
+    for (const auto& record : std::vector(hiddenWindows_)) {
+        if (!isSlid(*record)) continue;
+        const auto found = known_.find(record.get());
+        if (!change.workspace && found != known_.end() && found->second.frame != 0 &&
+            found->second.frame != change.window)
+            continue;
+        updateStrip(record, readInfo(record));
+    }
+}
+
 void SlideMonitor::updateStrip(const std::shared_ptr<HiddenWindow>& record) {
-    updateStrip(record, WindowSystem::shared()->window(record->windowData.wid));
+    updateStrip(record, readInfo(record));
 }
 
 void SlideMonitor::updateStrip(const std::shared_ptr<HiddenWindow>& record,

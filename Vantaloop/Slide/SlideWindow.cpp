@@ -190,44 +190,57 @@ void SlideMonitor::handleMouseMove(const QPointF& pointer) {
         pruneClosedWindows();
     }
     const double d = Slide::distance();
-    for (const auto& record : std::vector(hiddenWindows_)) {
-        if (std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record) == hiddenWindows_.end())
-            continue;                          // dropped earlier in this move
-        if (isStripPressed(*record)) continue; // held by its strip: the press decides
-        // Read on every move, hidden or not: the desktop announces neither frame changes nor a
-        // window minimized behind others, so a hidden window that the user drags out by its
-        // strip, or minimizes, is only seen here.
-        const auto info = WindowSystem::shared()->window(record->windowData.wid);
-        // The pad is kept in step here as well as on screen changes, whichever is heard first.
-        if (isParked(*record, info) != (strips_.count(record.get()) > 0)) updateStrip(record, info);
-        if (info && info->minimized) continue;
+    enum class Action { none, reveal, undock, hide };
+    // What the pointer asks of the window, from a read of it; notes where it is meanwhile.
+    const auto decide = [&](const std::shared_ptr<HiddenWindow>& record,
+                            const std::optional<WindowInfo>& info) {
+        if (info && info->minimized) return Action::none;
         const QRectF screen = screenFrameOf(*record);
         std::optional<QRectF> onScreen;
         if (info && info->pid == record->windowData.pid && info->onScreen) onScreen = info->bounds;
         if (onScreen) {
-            if (SlideGeometry::spansScreenWidth(*onScreen, screen, d)) continue; // maximized
+            if (SlideGeometry::spansScreenWidth(*onScreen, screen, d)) return Action::none; // maximized
             record->currentBounds = *onScreen;
         }
         const QRectF c = record->currentBounds;
-        if (SlideGeometry::isHidden(*record, c)) {
-            if (SlideGeometry::pointerRevealsWindow(pointer, record->dockInfo.mainDockArea,
-                                                    record->showBounds, screen, d))
-                show(record, true);
-            continue;
-        }
-        if (containsPoint(c, pointer) || hiding_.count(record.get())) continue;
+        if (SlideGeometry::isHidden(*record, c))
+            return SlideGeometry::pointerRevealsWindow(pointer, record->dockInfo.mainDockArea,
+                                                       record->showBounds, screen, d)
+                       ? Action::reveal
+                       : Action::none;
+        if (containsPoint(c, pointer) || hiding_.count(record.get())) return Action::none;
         if (Slide::autoUndock() && onScreen) {
             std::vector<QRectF> frames;
             for (const auto& s : WindowSystem::shared()->screens())
                 frames.push_back(s.frame);
             const auto dock =
                 SlideGeometry::dockInfo(*onScreen, screen, d, SlideGeometry::outerEdges(screen, frames));
-            if (!dock || dock->mainDockArea != record->dockInfo.mainDockArea) {
-                unslideWindow(record->windowData, true);
-                return; // the other windows wait for the next move
-            }
+            if (!dock || dock->mainDockArea != record->dockInfo.mainDockArea) return Action::undock;
         }
-        hide(record);
+        return Action::hide;
+    };
+    for (const auto& record : std::vector(hiddenWindows_)) {
+        if (std::find(hiddenWindows_.begin(), hiddenWindows_.end(), record) == hiddenWindows_.end())
+            continue;                          // dropped earlier in this move
+        if (isStripPressed(*record)) continue; // held by its strip: the press decides
+        // The edge test runs on the window as last read (screen changes of its frame read it
+        // again); only a move that asks for something reads it afresh before acting.
+        if (decide(record, knownInfo(record)) == Action::none) continue;
+        const auto& info = readInfo(record);
+        if (isParked(*record, info) != (strips_.count(record.get()) > 0)) updateStrip(record, info);
+        switch (decide(record, info)) {
+        case Action::none:
+            break;
+        case Action::reveal:
+            show(record, true);
+            break;
+        case Action::undock:
+            unslideWindow(record->windowData, true);
+            return; // the other windows wait for the next move
+        case Action::hide:
+            hide(record);
+            break;
+        }
     }
 }
 

@@ -321,6 +321,7 @@ void SimDesktop::focusNextWindow() {
 }
 
 void SimDesktop::reportRootChanges() {
+    MainQueue::async(screenObservers_.notifier());
     if (stacking_ == reportedStacking_ && active_ == reportedActive_ && currentDesktop_ == reportedDesktop_)
         return;
     reportedStacking_ = stacking_;

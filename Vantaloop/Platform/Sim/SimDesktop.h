@@ -87,6 +87,11 @@ public:
     QPointF pointerLocation() override { return pointer_; }
     std::vector<ScreenRect> screens() override { return screens_; }
     Observation observeChanges(std::function<void()> handler) override;
+    // Every change of what the screen shows, moves included, as the server reports each
+    // top-level window's configure and map (the root's properties tell only part of it).
+    Observation observeScreen(std::function<void()> handler) {
+        return screenObservers_.add(std::move(handler));
+    }
 
 private:
     WindowInfo infoOf(const SimWindow& window) const;
@@ -102,6 +107,7 @@ private:
     void log(const QString& line) { actionLog_.append(line); }
 
     ChangeObservers observers_;
+    ChangeObservers screenObservers_;
     std::vector<ScreenRect> screens_;
     std::vector<SimApp> apps_;
     std::map<WindowNumber, SimWindow> windows_;

@@ -100,7 +100,7 @@ Observation SimOverlayStacking::observeScreenChanges(std::function<void(const Sc
     };
     auto last = std::make_shared<Shown>(shown());
     auto report = std::make_shared<std::function<void(const ScreenChange&)>>(std::move(handler));
-    Observation windows = desktop_.observeChanges([last, report, shown] {
+    Observation windows = desktop_.observeScreen([last, report, shown] {
         const Shown now = shown();
         // Ranks among the windows shown both times: a window opened on top restacks nothing.
         std::map<WindowNumber, std::pair<QRect, std::size_t>> before, after;

@@ -11,6 +11,7 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -21,8 +22,8 @@ namespace {
 // Key code carried by keys that have no virtual key code.
 constexpr std::uint16_t kUnknownKey = 0xFFFE;
 constexpr double kPostedEventLifetime = 1.0;
-// How often the pointer's place is asked for while movements are wanted, for warps.
-constexpr std::chrono::milliseconds kPointerPollInterval{40};
+// How often the pointer is looked at while a button is down and its drags are wanted.
+constexpr std::chrono::milliseconds kPointerLookInterval{40};
 // How often a right button another program holds is tried for.
 constexpr std::chrono::seconds kRightButtonRetryInterval{1};
 
@@ -67,8 +68,19 @@ std::shared_ptr<X11InputSource> X11InputSource::create(const QByteArray& display
         return nullptr;
     auto grabber = X11Grabber::open(displayName);
     if (!grabber) return nullptr;
-    return std::shared_ptr<X11InputSource>(
+    std::shared_ptr<X11InputSource> source(
         new X11InputSource(std::move(connection), std::move(grabber), xi->major_opcode));
+    // Heard on the watch's thread, handled on the event loop's.
+    source->warpWatch_ = X11WarpWatch::open(displayName, [raw = source.get()](const PointerWarp& warp) {
+        std::lock_guard lock(raw->warpsMutex_);
+        raw->warps_.push_back(warp);
+        if (raw->warps_.size() == 1)
+            QMetaObject::invokeMethod(
+                raw->connection_.get(), [raw] { raw->runWarps(); }, Qt::QueuedConnection);
+    });
+    if (!source->warpWatch_)
+        Debug::log(QStringLiteral("The X server has no RECORD extension: pointer warps are not seen"));
+    return source;
 }
 
 X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::unique_ptr<X11Grabber> grabber,
@@ -76,8 +88,8 @@ X11InputSource::X11InputSource(std::unique_ptr<XConnection> connection, std::uni
     : connection_(std::move(connection)), grabber_(std::move(grabber)), xiOpcode_(xiOpcode) {
     readModifierMap();
     connection_->addEventHandler([this](const xcb_generic_event_t& event) { handleEvent(event); });
-    pointerPoll_.setInterval(kPointerPollInterval);
-    pointerPoll_.callOnTimeout([this] { pollPointer(); });
+    pointerLook_.setInterval(kPointerLookInterval);
+    pointerLook_.callOnTimeout([this] { lookAtPointer(); });
     rightButtonRetry_.setInterval(kRightButtonRetryInterval);
     rightButtonRetry_.callOnTimeout([this] { retryRightButton(); });
 }
@@ -88,6 +100,7 @@ void X11InputSource::readModifierMap() {
 
 X11InputSource::~X11InputSource() {
     running_ = false;
+    warpWatch_.reset();
     grabber_.reset();
 }
 
@@ -196,15 +209,15 @@ void X11InputSource::selectRawEvents() {
                             ((buttonsDown_ & 4) && wants(EventType::OtherMouseDragged));
         if (wanted) bits |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
     }
-    if (bits & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) {
-        if (!pointerPoll_.isActive()) {
-            lastPointer_ = pointerLocation();
-            pointerPoll_.start();
-        }
+    // Plain moves need no look: warps are heard, the rest makes raw events.
+    if ((bits & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) && buttonsDown_ != 0) {
+        if (!pointerLook_.isActive()) pointerLook_.start();
     } else {
-        pointerPoll_.stop();
+        pointerLook_.stop();
     }
     if (bits == selectedRawEvents_) return;
+    // A warp by an offset is counted from here.
+    if ((bits & ~selectedRawEvents_) & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) lastPointer_ = pointerLocation();
     selectedRawEvents_ = bits;
     // Raw events are selected on every device (the masters are silent while a grab freezes
     // them); the device copies are told apart when they arrive.
@@ -407,6 +420,7 @@ void X11InputSource::handleButton(const RawEvent& raw, bool press) {
     const bool emulated = raw.flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED;
     const std::uint32_t button = raw.detail;
     if (button == 0 || button > 255) return;
+    runWarpsBefore(raw.time);
     const bool posted = takePosted(false, std::uint8_t(button), press);
     InputEvent event;
     event.flags = currentFlags();
@@ -462,24 +476,75 @@ void X11InputSource::handleMotion(const RawEvent& raw, const PointerAxes& axes) 
         position = grabber_->rightPressHeld(rightPressTime_)
                        ? pointerAfterRawMotion(axes, lastPointer_, raw.x, raw.y)
                        : queryPointer();
-    reportMotion(position, raw.time, false);
+    reportMotion(position, raw.time, Seen::raw);
 }
 
-void X11InputSource::pollPointer() {
-    if (!running_ || ((buttonsDown_ & 2) && grabber_->rightPressHeld(rightPressTime_))) return;
+void X11InputSource::lookAtPointer() {
+    if (!running_ || buttonsDown_ == 0 || ((buttonsDown_ & 2) && grabber_->rightPressHeld(rightPressTime_)))
+        return;
     const auto position = queryPointer();
     if (!position || *position == lastPointer_) return;
-    reportMotion(position, lastServerTime_, true);
+    reportMotion(position, lastServerTime_, Seen::look);
 }
 
-void X11InputSource::reportMotion(std::optional<QPointF> position, std::uint32_t serverTime, bool polled) {
+void X11InputSource::runWarps() {
+    // Raw events the server made before the warps were sent first: they go first.
+    connection_->dispatchPending();
+    runWarpsBefore(0);
+}
+
+void X11InputSource::runWarpsBefore(std::uint32_t serverTime) {
+    for (;;) {
+        PointerWarp warp;
+        {
+            std::lock_guard lock(warpsMutex_);
+            if (warps_.empty()) return;
+            if (serverTime != 0 && std::int32_t(serverTime - warps_.front().serverTime) <= 0) return;
+            warp = warps_.front();
+            warps_.pop_front();
+        }
+        handleWarp(warp);
+    }
+}
+
+void X11InputSource::handleWarp(const PointerWarp& warp) {
+    if (!running_ || !selectsMotion()) return;
+    std::optional<QPointF> target;
+    xcb_connection_t* c = connection_->get();
+    if (warp.source != XCB_NONE) {
+        // Made only if the pointer was in that window: the server says whether it went.
+    } else if (warp.destination == connection_->root()) {
+        target = QPointF(warp.x, warp.y);
+    } else if (warp.destination == XCB_NONE) {
+        target = lastPointer_ + QPointF(warp.x, warp.y);
+    } else {
+        XcbPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, warp.destination, connection_->root(), warp.x, warp.y), nullptr));
+        if (at) target = QPointF(at->dst_x, at->dst_y);
+    }
+    if (target) {
+        // The server keeps the pointer on the screen.
+        const xcb_screen_t* screen = connection_->screen();
+        target = QPointF(std::clamp(target->x(), 0.0, double(screen->width_in_pixels - 1)),
+                         std::clamp(target->y(), 0.0, double(screen->height_in_pixels - 1)));
+    } else if ((buttonsDown_ & 2) && grabber_->rightPressHeld(rightPressTime_)) {
+        return; // held still by the grab: the server cannot say either
+    } else {
+        target = queryPointer();
+        if (!target) return;
+    }
+    if (*target == lastPointer_) return;
+    reportMotion(target, warp.serverTime, Seen::warp);
+}
+
+void X11InputSource::reportMotion(std::optional<QPointF> position, std::uint32_t serverTime, Seen seen) {
     const bool held = (buttonsDown_ & 2) && grabber_->rightPressHeld(rightPressTime_);
     const QPointF previous = lastPointer_;
     if (position) {
         const double travel = (*position - previous).manhattanLength();
         lastPointer_ = *position;
-        if (!polled && grabber_->rightPressPending()) grabber_->pointerMoved(travel, serverTime);
-        if ((buttonsDown_ & 2) && (polled || std::int32_t(serverTime - rightPressTime_) > 0))
+        if (seen != Seen::look && grabber_->rightPressPending()) grabber_->pointerMoved(travel, serverTime);
+        if ((buttonsDown_ & 2) && (seen == Seen::look || std::int32_t(serverTime - rightPressTime_) > 0))
             rightTravel_ += travel;
     }
     InputEvent event;
@@ -490,18 +555,20 @@ void X11InputSource::reportMotion(std::optional<QPointF> position, std::uint32_t
     if (!wants(event.type)) return;
     if (event.type == EventType::MouseMoved) {
         queuedMotionTime_ = serverTime;
+        queuedWarpTarget_ = seen == Seen::warp ? position : std::nullopt;
         if (std::exchange(motionQueued_, true)) return;
         QMetaObject::invokeMethod(
             connection_.get(), [this] { deliverQueuedMotion(); }, Qt::QueuedConnection);
         return;
     }
     event.flags = currentFlags();
-    // An estimate made while the server holds the pointer is not handed out as its place.
-    event.location = position && !held ? *position : pointerLocation();
+    // An estimate made while the server holds the pointer is not handed out as its place; the
+    // place a warp asked for is where the server puts it.
+    event.location = position && (!held || seen == Seen::warp) ? *position : pointerLocation();
     // The raw event of a movement the last look at the pointer already handed out.
-    const bool seen = !polled && lastReportPolled_ && event.location == previous;
-    lastReportPolled_ = polled;
-    if (seen) return;
+    const bool handedOut = seen == Seen::raw && lastReportLooked_ && event.location == previous;
+    lastReportLooked_ = seen == Seen::look;
+    if (handedOut) return;
     if (!held) lastPointer_ = event.location;
     if (event.type == EventType::RightMouseDragged)
         event.rightPressPassedOn = grabber_->rightPressReplayed(rightPressTime_);
@@ -514,7 +581,7 @@ void X11InputSource::deliverQueuedMotion() {
     event.type = EventType::MouseMoved;
     if (!wants(event.type) || buttonsDown_ != 0) return;
     event.flags = currentFlags();
-    event.location = pointerLocation();
+    event.location = std::exchange(queuedWarpTarget_, std::nullopt).value_or(pointerLocation());
     lastPointer_ = event.location;
     deliver(event, queuedMotionTime_, false);
 }

@@ -3,6 +3,7 @@
 #include "Platform/InputSource.h"
 #include "Platform/X11/X11ModifierMap.h"
 #include "Platform/X11/X11PointerAxes.h"
+#include "Platform/X11/X11WarpWatch.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vl::x11 {
@@ -25,6 +27,7 @@ class X11Grabber;
 // connection of its own from the Qt event loop, turned into InputEvents (flags-changed events
 // from modifier presses and releases, each event once however many devices report it).
 // Claimed combinations and the right button are grabbed on a second connection (X11Grabber).
+// Warps, which make no raw motion, are heard as requests (X11WarpWatch): nothing polls.
 class X11InputSource final : public InputSource {
 public:
     // nullptr without an X display with XInput 2.2 and XTest.
@@ -63,11 +66,21 @@ private:
     void handleKey(const RawEvent& raw, bool press);
     void handleButton(const RawEvent& raw, bool press);
     void handleMotion(const RawEvent& raw, const PointerAxes& axes);
+    // How a movement was learnt: a raw event, a warp asked by a client (its place is known even
+    // while the pointer is held), or a look at the pointer while a button is down.
+    enum class Seen { raw, warp, look };
     // A movement to `position` (where the server says the pointer is, or where a raw movement
     // took it while the server holds it still; unknown when no travel is measured), made at
-    // `serverTime` or, `polled`, seen by asking the server after every event read so far.
-    void reportMotion(std::optional<QPointF> position, std::uint32_t serverTime, bool polled);
-    void pollPointer();
+    // `serverTime`.
+    void reportMotion(std::optional<QPointF> position, std::uint32_t serverTime, Seen seen);
+    // While a button is down: movements made before they were selected (between a press and
+    // its handling) make no raw event; a look at the pointer finds them.
+    void lookAtPointer();
+    void handleWarp(const PointerWarp& warp);
+    // Warps heard so far, after the raw events read so far (each raw button event takes the
+    // warps made before it first, so that a stroke's last warps come before its release).
+    void runWarps();
+    void runWarpsBefore(std::uint32_t serverTime);
     void retryRightButton();
     void handleScroll(double stepsX, double stepsY, std::uint32_t serverTime);
     void deliverQueuedMotion();
@@ -88,17 +101,17 @@ private:
     EventMask mask_ = 0;
     bool running_ = false;
     std::uint32_t selectedRawEvents_ = 0; // the XI2 raw-event bits selected on the root window
-    // Plain pointer movements go out at most once per event-loop turn, with one pointer read,
-    // whatever the device's rate.
+    // Plain pointer movements go out at most once per event-loop turn, with one pointer read
+    // (none when a warp said where it went), whatever the device's rate.
     bool motionQueued_ = false;
     std::uint32_t queuedMotionTime_ = 0;
+    std::optional<QPointF> queuedWarpTarget_;
     // Where the pointer was at the last movement, press or release handed out, and the last
-    // server time read. A warp (as `xdotool mousemove` and some remote desktops move the pointer)
-    // makes no raw motion: while movements are wanted the server is asked where the pointer is.
+    // server time read.
     QPointF lastPointer_;
-    bool lastReportPolled_ = false; // the last drag handed out was seen by asking the server
+    bool lastReportLooked_ = false; // the last drag handed out was seen by a look
     std::uint32_t lastServerTime_ = 0;
-    QTimer pointerPoll_;
+    QTimer pointerLook_; // while a button is down and its drags are wanted
     // A right button another program held is tried for again until it is ours.
     QTimer rightButtonRetry_;
     std::bitset<256> keysDown_;
@@ -122,6 +135,11 @@ private:
     };
     const DeviceAxes& deviceAxes(std::uint16_t deviceId);
     std::map<std::uint16_t, DeviceAxes> devices_;
+    // Warps heard on the watch's thread, waiting for the event loop.
+    std::mutex warpsMutex_;
+    std::deque<PointerWarp> warps_;
+    // Last: its thread hands warps on until it is gone.
+    std::unique_ptr<X11WarpWatch> warpWatch_;
 };
 
 } // namespace vl::x11

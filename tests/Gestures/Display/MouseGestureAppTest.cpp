@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 
 #include <sqlite3.h>
 
@@ -261,6 +262,52 @@ TEST(MouseGestureApp, AbsoluteStepsDrawAStrokeAndAJitteryHoldStaysAPress) {
         pumpFor(15);
     }
     injector.button(3, false);
+    EXPECT_TRUE(probe.waitFor([&] { return !probe.viewable(); }, 4000)) << app.output().toStdString();
+    EXPECT_EQ(probe.presses, 0);
+    EXPECT_EQ(probe.releases, 0);
+
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// `xdotool` run as its own program, as a remote desktop or a software KVM moves the pointer: its
+// absolute moves are warps, which make no raw motion and which the server holds back while the
+// press waits for its verdict. A stroke of them still runs its action and no part of it reaches
+// the window; a click still reaches the window once.
+TEST(MouseGestureApp, AStrokeOfWarpsFromAnotherProgramRunsItsAction) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app({{"swiftMouseMinimize", stringSetting("downRight")}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    ASSERT_TRUE(gesturesStarted(app)) << app.output().toStdString();
+    Probe probe;
+    const QPoint centre = probe.centre();
+    const auto xdotool = [](const QString& script) {
+        QProcess run;
+        run.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+        return run.waitForFinished(20000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+    };
+
+    probe.clear();
+    ASSERT_TRUE(xdotool(QStringLiteral("xdotool mousemove %1 %2 && sleep 0.1 && xdotool click 3")
+                            .arg(centre.x())
+                            .arg(centre.y())));
+    EXPECT_TRUE(probe.waitFor([&] { return probe.releases == 1; })) << app.output().toStdString();
+    pumpFor(200);
+    probe.poll();
+    EXPECT_EQ(probe.presses, 1);
+
+    // Down then right in 10 px warps 30 ms apart, each its own `xdotool mousemove`.
+    probe.clear();
+    const QPoint start = centre - QPoint(40, 60);
+    QString stroke = QStringLiteral("xdotool mousemove %1 %2 && sleep 0.1 && xdotool mousedown 3")
+                         .arg(start.x())
+                         .arg(start.y());
+    QPoint at = start;
+    for (int i = 0; i < 16; ++i) {
+        at += i < 8 ? QPoint(0, 10) : QPoint(10, 0);
+        stroke += QStringLiteral(" && sleep 0.03 && xdotool mousemove %1 %2").arg(at.x()).arg(at.y());
+    }
+    stroke += QStringLiteral(" && xdotool mouseup 3");
+    ASSERT_TRUE(xdotool(stroke));
     EXPECT_TRUE(probe.waitFor([&] { return !probe.viewable(); }, 4000)) << app.output().toStdString();
     EXPECT_EQ(probe.presses, 0);
     EXPECT_EQ(probe.releases, 0);

@@ -273,6 +273,41 @@ TEST_F(SlideDisplayTest, EveryKindOfPointerStepParksAndRevealsTheWindow) {
     }
 }
 
+// A pointer warped by `xdotool` run as its own program, in 40 px steps 30 ms apart from x 700
+// to the right edge, crosses the parked window's strip (under the input pad) and stops at the
+// edge with no move after: where it stopped still reveals the window.
+TEST_F(SlideDisplayTest, WarpsAcrossTheStripThatStopAtTheEdgeRevealTheWindow) {
+    const QRectF screen = system->screens().front().frame;
+    auto window = openXterm(QStringLiteral("vl-slide-warp-sweep"), 900, 150);
+    ASSERT_TRUE(window) << "the xterm never showed";
+    const auto atEdge = putAtEdge(window->wid, DockAreaType::right);
+    ASSERT_TRUE(atEdge) << "the xterm was not put at its edge";
+    const QRectF shown = *atEdge;
+    pressShortcutOver(shown);
+    ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000)) << "shortcut not seen";
+    const int y = int(shown.center().y());
+    ASSERT_TRUE(hoverUntil(700, y, [&] {
+        const auto f = frame(window->wid);
+        return f && SlideGeometry::isHidden(*monitor->hiddenWindows()[0], *f);
+    })) << "not parked";
+
+    const int edge = int(screen.right());
+    QString sweep = QStringLiteral("xdotool mousemove 700 %1").arg(y);
+    for (int x = 740; x < edge; x += 40)
+        sweep += QStringLiteral(" && sleep 0.03 && xdotool mousemove %1 %2").arg(x).arg(y);
+    sweep += QStringLiteral(" && sleep 0.03 && xdotool mousemove %1 %2").arg(edge).arg(y);
+    QProcess warps;
+    warps.start(QStringLiteral("sh"), {QStringLiteral("-c"), sweep});
+    ASSERT_TRUE(warps.waitForFinished(20000) && warps.exitCode() == 0) << "xdotool failed";
+    EXPECT_TRUE(waiter->waitFor([&] {
+        const auto f = frame(window->wid);
+        return f && std::abs(f->x() - shown.x()) <= 2 && std::abs(f->y() - shown.y()) <= 2;
+    })) << "not revealed";
+
+    pressShortcutOver(shown);
+    EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
+}
+
 // Over a window that cannot be slid the shortcut shows why, and the key press still reaches the
 // application: the grab hands it on.
 TEST_F(SlideDisplayTest, AShortcutSlideDoesNotActOnReachesTheApplication) {
