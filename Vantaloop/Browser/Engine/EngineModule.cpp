@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QStringList>
 #include <QSurfaceFormat>
@@ -87,6 +88,13 @@ void prepareShareContext() {
     qt_gl_set_global_share_context(context);
 }
 
+// The engine writes its whole configuration (GL and surface kinds, every start switch) to
+// standard error when it starts. Quiet unless asked for: QT_LOGGING_RULES, read after the rules
+// set here, brings it back ("qt.webenginecontext.info=true").
+void quietEngineStartReport() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 } // namespace
 
 namespace vl::engine {
@@ -94,6 +102,7 @@ namespace vl::engine {
 bool EngineProfiles::startNextPiece() {
     switch (started_) {
     case 0:
+        quietEngineStartReport();
         prepareShareContext();
         break;
     case 1: {
