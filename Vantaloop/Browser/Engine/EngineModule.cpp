@@ -79,12 +79,29 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
 // app does not ask for that context at start (it would load a GL driver at every start,
 // browser or not), so it is made here, with the engine. (The engine of Qt 6.4 cannot do
 // without it: software compositing crashes in its start-up when no share context exists.)
+// Loading the driver takes long, so the context is made on the thread that loads the module
+// where the platform allows that, and handed to the main thread.
+QOpenGLContext* preparedContext = nullptr;
+
+QOpenGLContext* makeShareContext() {
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) qWarning("Page engine: no OpenGL context to share with the pages");
+    return context;
+}
+
+void prepareShareContextOffMainThread() {
+    if (preparedContext || qt_gl_global_share_context() || !QOpenGLContext::supportsThreadedOpenGL()) return;
+    preparedContext = makeShareContext();
+    preparedContext->moveToThread(qApp->thread());
+}
+
 void prepareShareContext() {
     if (qt_gl_global_share_context()) return;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    auto* context = new QOpenGLContext(qApp);
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) qWarning("Page engine: no OpenGL context to share with the pages");
+    QOpenGLContext* context = std::exchange(preparedContext, nullptr);
+    if (!context) context = makeShareContext();
+    context->setParent(qApp);
     qt_gl_set_global_share_context(context);
 }
 
@@ -120,6 +137,10 @@ bool EngineProfiles::startNextPiece() {
 }
 
 } // namespace vl::engine
+
+extern "C" Q_DECL_EXPORT void vlPrepareBrowserEngine() {
+    prepareShareContextOffMainThread();
+}
 
 extern "C" Q_DECL_EXPORT vl::BrowserEngine* vlCreateBrowserEngine(const vl::BrowserEngineConfig* config) {
     if (!config || config->forwardingPort == 0) return nullptr;
