@@ -79,9 +79,12 @@ public:
 
 } // namespace vl
 
-// The module's one entry point; called once, on the main thread, after the forwarding proxy
-// is listening and before anything else of the engine is touched. The engine it returns has
-// not started yet (see startNextPiece).
+// The module's entry points. "vlPrepareBrowserEngine" runs once, on the thread that loaded the
+// module, before the engine is made: the work of the start that need not hold the main thread
+// (loading the OpenGL driver). "vlCreateBrowserEngine" is called once, on the main thread,
+// after the forwarding proxy is listening and before anything else of the engine is touched.
+// The engine it returns has not started yet (see startNextPiece).
 extern "C" {
+using VlPrepareBrowserEngine = void (*)();
 using VlCreateBrowserEngine = vl::BrowserEngine* (*)(const vl::BrowserEngineConfig* config);
 }

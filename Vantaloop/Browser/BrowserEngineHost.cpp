@@ -16,6 +16,7 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -70,6 +71,8 @@ BrowserEngineHost::~BrowserEngineHost() {
 void BrowserEngineHost::shutdown() {
     shutDown_ = true;
     stopWatching();
+    // A module still loading is waited for: the library cannot be left half mapped.
+    if (loader_) std::exchange(loader_, nullptr)->wait();
     starters_.clear();
     if (beforeShutdown_) std::exchange(beforeShutdown_, nullptr)();
     // The windows have closed and saved their state. What follows is mostly the engine's own
@@ -134,7 +137,7 @@ void BrowserEngineHost::queueNextPiece() {
 }
 
 void BrowserEngineHost::startNextPiece() {
-    if (shutDown_ || up_ || failed_) return;
+    if (shutDown_ || up_ || failed_ || loader_) return; // a loaded module queues the next piece
     starters_.erase(std::remove_if(starters_.begin(), starters_.end(),
                                    [](const Starter& starter) { return !starter.owner; }),
                     starters_.end());
@@ -146,19 +149,21 @@ void BrowserEngineHost::startNextPiece() {
     }
     QElapsedTimer piece;
     piece.start();
-    if (!engine_)
-        failed_ = !loadModule();
+    if (!module_)
+        failed_ = !startLoadingModule();
+    else if (!engine_)
+        failed_ = !createEngine();
     else
         up_ = engine_->startNextPiece();
     startMs_ += piece.elapsed();
     pieceMs_.push_back(QString::number(piece.elapsed()));
     if (up_ || failed_)
         finishStart();
-    else
+    else if (!loader_)
         queueNextPiece();
 }
 
-bool BrowserEngineHost::loadModule() {
+bool BrowserEngineHost::startLoadingModule() {
     auto& passwords = ProxyPasswordStore::shared();
     SettingsStore* settings = &SettingsStore::shared();
     proxy_ = std::make_unique<ForwardingProxy>(
@@ -174,6 +179,28 @@ bool BrowserEngineHost::loadModule() {
     if (path.isEmpty())
         path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vl_browser_engine.so"));
     module_ = std::make_unique<QLibrary>(path);
+    // Mapping the engine's libraries and loading the OpenGL driver take the longest part of the
+    // start and need not hold the main thread: they run on a thread of their own.
+    loader_.reset(QThread::create([library = module_.get(), &loadMs = loadMs_] {
+        QElapsedTimer load;
+        load.start();
+        if (library->load())
+            if (const auto prepare =
+                    reinterpret_cast<VlPrepareBrowserEngine>(library->resolve("vlPrepareBrowserEngine")))
+                prepare();
+        loadMs = load.elapsed();
+    }));
+    QObject::connect(loader_.get(), &QThread::finished, qApp, [this] {
+        if (!loader_) return; // waited for by the shutdown
+        loader_->wait();
+        loader_.reset();
+        queueNextPiece();
+    });
+    loader_->start();
+    return true;
+}
+
+bool BrowserEngineHost::createEngine() {
     const auto create = reinterpret_cast<VlCreateBrowserEngine>(module_->resolve("vlCreateBrowserEngine"));
     if (!create) {
         Debug::log("Browser: the page engine cannot be loaded: " + module_->errorString());
@@ -192,9 +219,11 @@ bool BrowserEngineHost::loadModule() {
 
 void BrowserEngineHost::finishStart() {
     if (up_)
-        Debug::log(QStringLiteral("Browser: page engine started in %1 ms (pieces of %2 ms)")
+        Debug::log(QStringLiteral("Browser: page engine started in %1 ms (pieces of %2 ms), its "
+                                  "module loaded in %3 ms off the main thread")
                        .arg(startMs_)
-                       .arg(pieceMs_.join(QStringLiteral(", "))));
+                       .arg(pieceMs_.join(QStringLiteral(", ")))
+                       .arg(loadMs_));
     // The waiting windows make their pages on a later turn.
     auto starters = std::exchange(starters_, {});
     turnsLeft_ = int(starters.size());

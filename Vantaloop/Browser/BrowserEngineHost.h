@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLibrary;
+class QThread;
 class QTimer;
 
 namespace vl {
@@ -31,10 +32,10 @@ RouteDecision decideRoute(BrowserRoute route, const SettingsStore& settings, con
 // our forwarding proxy, so no page is made then.
 bool engineUsesItsCommandLineProxy();
 
-// Starts the page engine the first time a window asks for it: the forwarding proxy and the
-// engine module, then the engine piece by piece, each on a later turn of the event loop so
-// that the tray and hotkeys are handled in between. Until then nothing of the engine is
-// loaded. Main thread.
+// Starts the page engine the first time a window asks for it: the forwarding proxy, the engine
+// module (loaded on a thread of its own), then the engine piece by piece, each on a later turn
+// of the event loop so that the tray and hotkeys are handled in between. Until then nothing of
+// the engine is loaded. Main thread.
 class BrowserEngineHost {
 public:
     static BrowserEngineHost& shared();
@@ -70,7 +71,10 @@ private:
     };
 
     BrowserEngineHost();
-    bool loadModule();
+    // The forwarding proxy, then the module loaded on a thread of its own; false when it
+    // cannot start.
+    bool startLoadingModule();
+    bool createEngine();
     void queueNextPiece();
     void startNextPiece();
     // The engine is up or has failed: each waiting window gets its turn.
@@ -81,6 +85,8 @@ private:
 
     std::unique_ptr<ForwardingProxy> proxy_;
     std::unique_ptr<QLibrary> module_;
+    std::unique_ptr<QThread> loader_;
+    qint64 loadMs_ = 0; // written by the loader, read once it has finished
     std::unique_ptr<BrowserEngine> engine_;
     std::function<void()> beforeShutdown_;
     bool up_ = false;

@@ -3,7 +3,8 @@
 // (opened by its link's hotkey) takes so long to show on screen, for the engine to be up and
 // to paint a local page; the engine's start holds the app's main thread (tray and hotkeys) so
 // long at a time; the app and the engine's helper processes cost so much memory, with a
-// window and after the last window has closed. What a user sees is read back from the screen
+// window and after the last window has closed; SIGTERM to the end of the process with the engine
+// up and two windows open. What a user sees is read back from the screen
 // (the desktop is painted magenta first, so the window shows wherever it covers it); how long
 // the main thread is held, and the engine's start pieces, are the app's own figures from its
 // log. Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <csignal>
 #include <map>
+#include <optional>
 
 using namespace vl;
 
@@ -119,9 +121,13 @@ bool startApp(QProcess& app, const AppHome& home, QString& output) {
     return true;
 }
 
-void stop(QProcess& app) {
+// Ends the app by SIGTERM; the milliseconds until it has ended.
+double stop(QProcess& app) {
+    QElapsedTimer timer;
+    timer.start();
     ::kill(pid_t(app.processId()), SIGTERM);
     if (!app.waitForFinished(10000)) app.kill();
+    return double(timer.elapsed());
 }
 
 // Resident memory in MB of a process and, with children, of the processes it started.
@@ -201,6 +207,68 @@ void pressHotkey(x11::XConnection& x, uint8_t letter = kB) {
         xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     for (uint8_t key : {letter, kAltL, kControlL})
         xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    x.flush();
+}
+
+// The app's mapped windows of its class anywhere in the tree, with their place on screen and
+// whether they are override-redirect (menus are).
+struct AppWindow {
+    xcb_window_t id = 0;
+    xcb_window_t parent = 0;
+    QRect rect;
+    bool popup = false;
+};
+
+std::vector<AppWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
+    std::vector<AppWindow> found;
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t child = children[i];
+        x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), child), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        auto cookie = xcb_get_property(x.get(), 0, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
+        x11::XcbPtr<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(x.get(), cookie, nullptr));
+        if (wmClass && xcb_get_property_value_length(wmClass.get()) > 0 &&
+            QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get()))) == "vantaloop") {
+            x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), child), nullptr));
+            x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+                x.get(), xcb_translate_coordinates(x.get(), child, x.root(), 0, 0), nullptr));
+            if (geometry && origin)
+                found.push_back({child, parent,
+                                 QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
+                                 attributes->override_redirect != 0});
+        }
+        auto below = appWindows(x, child);
+        found.insert(found.end(), below.begin(), below.end());
+    }
+    return found;
+}
+
+// The app's icon, embedded in the tray host (a small window not at the top of the tree).
+std::optional<QRect> trayIcon(x11::XConnection& x) {
+    for (const AppWindow& w : appWindows(x, x.root()))
+        if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 && !w.rect.isEmpty())
+            return w.rect;
+    return std::nullopt;
+}
+
+// A menu of the app: a mapped override-redirect window of it, taller than a row or two.
+bool appMenuShown(x11::XConnection& x) {
+    for (const AppWindow& w : appWindows(x, x.root()))
+        if (w.popup && w.rect.height() >= 60) return true;
+    return false;
+}
+
+void clickAt(x11::XConnection& x, QPoint at, uint8_t button) {
+    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
 }
 
@@ -302,7 +370,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     // The window's stored frame is (100,100) 800x600: its toolbar strip and the middle of its content.
     const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
     std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted,
-        vanishes;
+        vanishes, quits;
     // A desktop of a colour no window of the app has, so its window shows wherever it covers it.
     const uint32_t magenta = 0xff00ff;
     xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
@@ -398,7 +466,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             laterShown.push_back(double(timer.elapsed()));
             if (!wait([&] { return pagePainted(*x); }, 20000)) return state.SkipWithError("no second page");
             laterPainted.push_back(double(timer.elapsed()));
-            stop(app);
+            quits.push_back(stop(app));
         }
     }
     state.counters["later_window_painted_median_ms"] = median(laterShown);
@@ -412,6 +480,8 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     state.counters["longest_engine_piece_median_ms"] = median(pieces);
     state.counters["app_rss_one_window_MB"] = median(appMB);
     state.counters["with_engine_processes_MB"] = median(allMB);
+    state.counters["sigterm_to_exit_median_ms"] = median(quits);
+    state.counters["sigterm_to_exit_max_ms"] = *std::max_element(quits.begin(), quits.end());
 }
 BENCHMARK(BM_FirstBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -475,5 +545,70 @@ void BM_AfterTheLastWindowCloses(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AfterTheLastWindowCloses)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The tray while the engine starts: in each of five fresh apps the first browser window is
+// opened by its hotkey and, as soon as it shows (the engine's start has begun) and then every
+// 100 ms until the app has logged that the engine is up, the tray icon is right-clicked and the
+// time until the app's menu maps is taken (the menu closed again by Escape). Reported: the
+// longest and the median of these, and how many clicks fell within the start. The X server's and the tray
+// host's own delays are in the figure, as the user meets them.
+void BM_TrayMenuWhileTheEngineStarts(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
+    auto x = x11::XConnection::open();
+    if (!x) return state.SkipWithError("no X connection");
+    Pages pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
+    const QRect toolbarStrip(120, 104, 760, 30);
+    std::vector<double> menuMs;
+    constexpr uint8_t kEscape = 9;
+    for (auto _ : state) {
+        for (int run = 0; run < 5; ++run) {
+            AppHome home(url);
+            QProcess app;
+            QString output;
+            if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
+            auto readOutput = [&] {
+                output += QString::fromUtf8(app.readAll());
+                return false;
+            };
+            std::optional<QRect> icon;
+            if (!wait(
+                    [&] {
+                        icon = trayIcon(*x);
+                        return icon.has_value();
+                    },
+                    5000))
+                return state.SkipWithError("no tray icon");
+            const QImage toolbarBefore = grab(*x, toolbarStrip);
+            bool seen = false;
+            for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
+                pressHotkey(*x);
+                seen =
+                    wait([&] { return mostlyChanged(toolbarBefore, grab(*x, toolbarStrip)) || readOutput(); },
+                         8000);
+            }
+            if (!seen) return state.SkipWithError("no browser window");
+            while (readOutput(),
+                   !output.contains("Browser: page engine started") && app.state() == QProcess::Running) {
+                QElapsedTimer click;
+                click.start();
+                clickAt(*x, icon->center(), 3);
+                if (!wait([&] { return appMenuShown(*x); }, 5000)) return state.SkipWithError("no tray menu");
+                menuMs.push_back(double(click.elapsed()));
+                xcb_test_fake_input(x->get(), XCB_KEY_PRESS, kEscape, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                xcb_test_fake_input(x->get(), XCB_KEY_RELEASE, kEscape, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                x->flush();
+                wait([&] { return !appMenuShown(*x); }, 2000);
+                wait([] { return false; }, 100);
+            }
+            stop(app);
+        }
+    }
+    if (menuMs.empty()) return state.SkipWithError("the engine started before any click");
+    state.counters["tray_menu_max_ms"] = *std::max_element(menuMs.begin(), menuMs.end());
+    state.counters["tray_menu_median_ms"] = median(menuMs);
+    state.counters["clicks_during_start"] = double(menuMs.size());
+}
+BENCHMARK(BM_TrayMenuWhileTheEngineStarts)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QStringList>
 #include <QSurfaceFormat>
@@ -78,13 +79,37 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
 // app does not ask for that context at start (it would load a GL driver at every start,
 // browser or not), so it is made here, with the engine. (The engine of Qt 6.4 cannot do
 // without it: software compositing crashes in its start-up when no share context exists.)
+// Loading the driver takes long, so the context is made on the thread that loads the module
+// where the platform allows that, and handed to the main thread.
+QOpenGLContext* preparedContext = nullptr;
+
+QOpenGLContext* makeShareContext() {
+    auto* context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) qWarning("Page engine: no OpenGL context to share with the pages");
+    return context;
+}
+
+void prepareShareContextOffMainThread() {
+    if (preparedContext || qt_gl_global_share_context() || !QOpenGLContext::supportsThreadedOpenGL()) return;
+    preparedContext = makeShareContext();
+    preparedContext->moveToThread(qApp->thread());
+}
+
 void prepareShareContext() {
     if (qt_gl_global_share_context()) return;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    auto* context = new QOpenGLContext(qApp);
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) qWarning("Page engine: no OpenGL context to share with the pages");
+    QOpenGLContext* context = std::exchange(preparedContext, nullptr);
+    if (!context) context = makeShareContext();
+    context->setParent(qApp);
     qt_gl_set_global_share_context(context);
+}
+
+// The engine writes its whole configuration (GL and surface kinds, every start switch) to
+// standard error when it starts. Quiet unless asked for: QT_LOGGING_RULES, read after the rules
+// set here, brings it back ("qt.webenginecontext.info=true").
+void quietEngineStartReport() {
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
 
 } // namespace
@@ -94,6 +119,7 @@ namespace vl::engine {
 bool EngineProfiles::startNextPiece() {
     switch (started_) {
     case 0:
+        quietEngineStartReport();
         prepareShareContext();
         break;
     case 1: {
@@ -111,6 +137,10 @@ bool EngineProfiles::startNextPiece() {
 }
 
 } // namespace vl::engine
+
+extern "C" Q_DECL_EXPORT void vlPrepareBrowserEngine() {
+    prepareShareContextOffMainThread();
+}
 
 extern "C" Q_DECL_EXPORT vl::BrowserEngine* vlCreateBrowserEngine(const vl::BrowserEngineConfig* config) {
     if (!config || config->forwardingPort == 0) return nullptr;

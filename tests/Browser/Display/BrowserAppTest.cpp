@@ -244,6 +244,8 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
         20000))
         << output.toStdString();
     EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-app.png"));
+    // The engine started without writing its configuration report (unasked for) to the output.
+    EXPECT_FALSE(output.contains("Init Parameters")) << output.toStdString();
 
     // Toggled away (kept alive: hidden) and back. A press the desktop drops while the page
     // engine settles is pressed again.
