@@ -248,6 +248,7 @@ void WebViewModel::confirmClearAllData() {
     request.message = localized("launcher.browser.clear_all_data.message");
     request.confirmTitle = localized("launcher.browser.clear_all_data.confirm");
     request.cancelTitle = localized("quova.message.cancel");
+    request.confirmDestroys = true;
     request.onConfirm = [self] {
         if (self) self->clearAllData();
     };

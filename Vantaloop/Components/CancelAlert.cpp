@@ -1,6 +1,7 @@
 #include "Components/CancelAlert.h"
 
 #include "Components/AlertSupport.h"
+#include "Components/DestructiveButton.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,9 +22,12 @@ void CancelAlert::present(const QString& title, const QString& message, const QS
                           const QString& cancelTitle, Options options) {
     QWidget* parent = parentWindow();
     QMessageBox* panel = AlertSupport::makePanel(parent, title, !title.isEmpty(), message);
-    AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
+    QPushButton* confirm = AlertSupport::addButton(*panel, confirmTitle, AlertSupport::firstButton);
     QPushButton* cancel = AlertSupport::addButton(*panel, cancelTitle, AlertSupport::secondButton);
-    if (options.confirmDestroys) panel->setDefaultButton(cancel);
+    if (options.confirmDestroys) {
+        panel->setDefaultButton(cancel);
+        kit::markDestructive(confirm);
+    }
     // The answer is read when the panel finishes, before it is deleted.
     QObject::connect(panel, &QDialog::finished, panel, [panel, options = std::move(options)] {
         handleResponse(AlertSupport::responseOf(*panel), options);

@@ -14,8 +14,8 @@ struct CancelAlertOptions {
     bool terminateOnConfirm = false;
     bool restartOnConfirm = false; // only when terminateOnConfirm is off
     bool terminateOnCancel = false;
-    // Confirming deletes or discards something: cancel is the default button, so Return
-    // never destroys.
+    // Confirming removes, deletes or clears something: cancel is the default button, so Return
+    // never destroys, and the confirm button is drawn as destructive.
     bool confirmDestroys = false;
     std::function<void()> onConfirm;
 };

@@ -16,6 +16,7 @@ void installKitPrompts() {
                           {.terminateOnConfirm = request.terminateOnConfirm,
                            .restartOnConfirm = request.restartOnConfirm,
                            .terminateOnCancel = request.terminateOnCancel,
+                           .confirmDestroys = request.confirmDestroys,
                            .onConfirm = request.onConfirm});
     });
     AppPrompts::setToastPresenter([](const QString& message) { Toast::show(std::nullopt, message); });

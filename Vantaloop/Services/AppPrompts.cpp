@@ -34,8 +34,9 @@ void fallbackCancelAlert(const CancelAlertRequest& request) {
     QMessageBox box(QMessageBox::NoIcon, request.title.isEmpty() ? AppIdentity::appName() : request.title,
                     request.message);
     box.setTextFormat(Qt::PlainText);
-    QAbstractButton* confirm = box.addButton(request.confirmTitle, QMessageBox::AcceptRole);
-    box.addButton(request.cancelTitle, QMessageBox::RejectRole);
+    QPushButton* confirm = box.addButton(request.confirmTitle, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(request.cancelTitle, QMessageBox::RejectRole);
+    box.setDefaultButton(request.confirmDestroys ? cancel : confirm);
     box.exec();
     if (box.clickedButton() == confirm) {
         if (request.onConfirm) request.onConfirm();

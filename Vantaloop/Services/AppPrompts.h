@@ -24,6 +24,8 @@ struct CancelAlertRequest {
     bool restartOnConfirm = false;
     bool terminateOnCancel = false;
     std::function<void()> onConfirm;
+    // Confirming removes or clears something: Return answers Cancel.
+    bool confirmDestroys = false;
 };
 
 // The app core asks for alerts and toasts through these seams; the interface kit installs

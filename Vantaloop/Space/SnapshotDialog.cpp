@@ -7,6 +7,7 @@
 #include "Components/KitStyle.h"
 #include "Components/ModeButtonLabel.h"
 #include "Components/SettingsWindowHolder.h"
+#include "Components/SheetKeys.h"
 #include "Space/SpaceRestore.h"
 #include "Space/SpaceWidgets.h"
 #include "Space/WindowSnapshotRow.h"
@@ -91,6 +92,13 @@ void SnapshotDialog::showEvent(QShowEvent* event) {
     if (!loadStarted_) loadWindows();
 }
 
+void SnapshotDialog::refreshConfirm() {
+    if (!confirmButton_) return;
+    // Drawn as the default only while Return can press it.
+    confirmButton_->setEnabled(canConfirm());
+    confirmButton_->setDefault(canConfirm());
+}
+
 bool SnapshotDialog::canConfirm() const {
     QString name = values_.name;
     while (!name.isEmpty() && (name.front() == ' ' || name.front() == '\t'))
@@ -162,7 +170,7 @@ void SnapshotDialog::reloadWindows() {
 void SnapshotDialog::setName(const QString& name) {
     values_.name = name;
     if (nameField_ && nameField_->text() != name) nameField_->setText(name);
-    if (confirmButton_) confirmButton_->setEnabled(canConfirm());
+    refreshConfirm();
 }
 
 void SnapshotDialog::selectFocus(SpaceFocusMode focus) {
@@ -274,15 +282,18 @@ void SnapshotDialog::rebuild() {
     auto* cancel = new QPushButton(localized("quova.message.cancel"), form_);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     confirmButton_ = new QPushButton(localized("quova.message.confirm"), form_);
-    confirmButton_->setDefault(true);
     connect(confirmButton_, &QPushButton::clicked, this, &SnapshotDialog::confirm);
     buttons->addWidget(cancel);
     buttons->addStretch();
     buttons->addWidget(confirmButton_);
     form->addLayout(buttons);
     body_->addWidget(form_);
-    confirmButton_->setEnabled(canConfirm());
+    refreshConfirm();
     rebuildList();
+    // The form comes after the window list, once the dialog shows: the name field takes the
+    // keyboard then (shown now, not a turn later as a layout shows what is added to it).
+    form_->show();
+    kit::focusFirstField(this);
 }
 
 void SnapshotDialog::rebuildList() {

@@ -73,6 +73,7 @@ private:
     void chooseProjectPaths(int windowIndex, bool folders);
     void rebuild();
     void rebuildList();
+    void refreshConfirm();
 
     SnapshotDialogMode mode_;
     std::optional<SpaceTable> editing_;

@@ -217,6 +217,7 @@ void SpaceSettingView::deleteSnapshot(qint64 id) {
 
 void SpaceSettingView::confirmDelete(const SpaceTable& snapshot) {
     CancelAlert::Options options;
+    options.confirmDestroys = true;
     const qint64 id = snapshot.id;
     options.onConfirm = [self = QPointer<SpaceSettingView>(this), id] {
         if (self) self->deleteSnapshot(id);

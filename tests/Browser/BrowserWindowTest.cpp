@@ -603,6 +603,7 @@ TEST_F(BrowserWindowTest, ClearingAllWebsiteDataAsksFirst) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(cleared, 0) << "cleared before the user said yes";
     EXPECT_EQ(questions[0].message, localized("launcher.browser.clear_all_data.message"));
+    EXPECT_TRUE(questions[0].confirmDestroys) << "Return would clear every site's data";
     ASSERT_TRUE(questions[0].onConfirm);
     questions[0].onConfirm();
     EXPECT_EQ(cleared, 1);

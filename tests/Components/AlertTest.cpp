@@ -1,8 +1,10 @@
 #include "Components/AlertSupport.h"
 #include "Components/CancelAlert.h"
+#include "Components/DestructiveButton.h"
 #include "Components/KitPrompts.h"
 #include "Components/LoadingAlert.h"
 #include "Components/OkAlert.h"
+#include "Components/SheetKeys.h"
 #include "Components/Toast.h"
 #include "Components/WindowLevel.h"
 #include "KitTestSupport.h"
@@ -121,6 +123,7 @@ TEST_F(AlertTest, CancelAlertRestartAndCancelPaths) {
 // Return answers with the default button: for a question whose yes destroys something
 // (deleting a snapshot) that is the cancel button.
 TEST_F(AlertTest, ReturnNeverConfirmsAQuestionThatDestroys) {
+    kit::installSheetKeys();
     QWidget window;
     window.show();
     for (const bool destroys : {false, true}) {
@@ -128,14 +131,27 @@ TEST_F(AlertTest, ReturnNeverConfirmsAQuestionThatDestroys) {
         int confirmed = 0;
         CancelAlert::show("T", "Delete it?", "Delete", "Cancel",
                           {.confirmDestroys = destroys, .onConfirm = [&] { ++confirmed; }});
-        QMessageBox* box = sheetOn(&window);
+        QPointer<QMessageBox> box = sheetOn(&window);
         ASSERT_NE(box, nullptr);
         ASSERT_NE(box->defaultButton(), nullptr);
         EXPECT_EQ(box->defaultButton()->property("vlResponse").toInt(),
                   destroys ? AlertSupport::secondButton : AlertSupport::firstButton);
-        clickResponse(box, AlertSupport::secondButton);
-        EXPECT_EQ(confirmed, 0);
+        QPushButton* confirm = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (button->property("vlResponse").toInt() == AlertSupport::firstButton)
+                confirm = qobject_cast<QPushButton*>(button);
+        ASSERT_NE(confirm, nullptr);
+        // The destructive answer is drawn as such, and never as the default.
+        EXPECT_EQ(kit::isMarkedDestructive(confirm), destroys);
+        if (destroys) {
+            EXPECT_EQ(confirm->palette().color(QPalette::ButtonText), kit::destructive(confirm->palette()));
+            EXPECT_FALSE(confirm->isDefault());
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &press);
         test::drain();
+        EXPECT_EQ(confirmed, destroys ? 0 : 1);
+        EXPECT_FALSE(box && box->isVisible()) << "Return left the question open";
     }
 }
 
@@ -254,6 +270,17 @@ TEST_F(AlertTest, AppCorePromptsUseTheKit) {
     clickResponse(box, AlertSupport::firstButton);
     EXPECT_TRUE(confirmed);
     EXPECT_EQ(restarts, std::vector<double>({0.3}));
+    test::drain();
+
+    // A question that removes something keeps Cancel as the answer to Return.
+    request.confirmDestroys = true;
+    AppPrompts::showCancelAlert(request);
+    box = sheetOn(&settings);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton()->property("vlResponse").toInt(), AlertSupport::secondButton);
+    clickResponse(box, AlertSupport::secondButton);
+    test::drain();
 
     AppPrompts::showToast("Copied");
     EXPECT_EQ(ToastWin::shared().view()->message(), "Copied");

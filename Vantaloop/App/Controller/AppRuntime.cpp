@@ -17,6 +17,7 @@
 #include "Components/KitPrompts.h"
 #include "Components/OkAlert.h"
 #include "Components/ScreenKeeper.h"
+#include "Components/SheetKeys.h"
 #include "Components/ShortcutRecorder.h"
 #include "Components/ThemeIconGuard.h"
 #include "Focus/Focus.h"
@@ -119,6 +120,7 @@ AppRuntime::~AppRuntime() {
 void AppRuntime::useDesktop(Desktop desktop) {
     desktop_ = std::move(desktop);
     installKitPrompts();
+    kit::installSheetKeys();
     // A relaunched copy must find the single-instance socket free and the keys ungrabbed:
     // dropping the input source closes its grab connection, which ends the event tap and
     // every key and right-button grab at once.

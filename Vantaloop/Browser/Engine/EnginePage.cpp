@@ -16,6 +16,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace vl::engine {
 
@@ -116,12 +119,34 @@ EnginePage::~EnginePage() {
 
 namespace {
 // The developer tools and a page's source open at 900×600, or smaller on a screen that cannot
-// hold that (a small one, or one at twice the scale).
-void sizeForScreen(QWidget* window, const QWidget* near) {
-    QSize size(900, 600);
-    if (const QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+// hold that (a small one, or one at twice the scale), centred on the browser window and whole
+// inside the work area with the frame the window manager adds. They stand at the browser
+// window's level (it may be kept above other windows) and in front of it.
+void placeOverOpener(QWidget* window, const QWidget* near) {
+    const QWidget* opener = near ? near->window() : nullptr;
+    const QScreen* screen = opener ? opener->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // The frame is not known before the window manager draws it: room for a title bar and borders.
+    const QMargins frame(8, 36, 8, 8);
+    const QRect area = screen->availableGeometry();
+    const QSize size = QSize(900, 600).boundedTo(area.size().shrunkBy(frame) * 0.9);
+    QRect framed(QPoint(), size.grownBy(frame));
+    framed.moveCenter(opener && opener->isVisible() ? opener->frameGeometry().center() : area.center());
+    framed.moveLeft(std::clamp(framed.left(), area.left(), area.right() + 1 - framed.width()));
+    framed.moveTop(std::clamp(framed.top(), area.top(), area.bottom() + 1 - framed.height()));
     window->resize(size);
+    window->move(framed.topLeft() + QPoint(frame.left(), frame.top()));
+    // A pinned window takes the hint on its platform window while it shows.
+    const bool above =
+        opener && ((opener->windowFlags() & Qt::WindowStaysOnTopHint) ||
+                   (opener->windowHandle() && (opener->windowHandle()->flags() & Qt::WindowStaysOnTopHint)));
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, above);
+}
+
+void bringToFront(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 } // namespace
 
@@ -134,12 +159,11 @@ void EnginePage::openDevTools() {
     if (!devTools_) {
         devTools_ = new QWebEngineView;
         devTools_->setAttribute(Qt::WA_DeleteOnClose);
-        sizeForScreen(devTools_, view_);
+        placeOverOpener(devTools_, view_);
         page_->setDevToolsPage(devTools_->page());
         page_->triggerAction(QWebEnginePage::InspectElement);
     }
-    devTools_->show();
-    devTools_->raise();
+    bringToFront(devTools_);
 }
 
 void EnginePage::openSource(QWebEngineNewWindowRequest& request) {
@@ -147,13 +171,12 @@ void EnginePage::openSource(QWebEngineNewWindowRequest& request) {
     if (!source_) {
         source_ = new QWebEngineView;
         source_->setAttribute(Qt::WA_DeleteOnClose);
-        sizeForScreen(source_, view_);
+        placeOverOpener(source_, view_);
         source_->setPage(new RoutePage(page_->profile(), token_, source_));
     }
     request.openIn(source_->page());
     source_->setWindowTitle(request.requestedUrl().toString());
-    source_->show();
-    source_->raise();
+    bringToFront(source_);
 }
 
 // The engine's own menu offers "Inspect" only once developer tools are attached: it is added

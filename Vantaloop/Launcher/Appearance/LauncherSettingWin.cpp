@@ -57,6 +57,9 @@ void LauncherSettingWin::placeBesideLauncher() {
     if (!screen) return;
     const QSize framed = settings->geometry().marginsAdded(frameOf(settings)).size();
     moveFrameTo(settings, settingplacement::besideLauncher(shown, framed, screen->availableGeometry()));
+    // The preview launcher, kept above other windows as this one is, maps after it: on a screen too
+    // small for the two side by side it would cover the tabs and sliders.
+    settings->raise();
 }
 
 LauncherSettingView* LauncherSettingWin::page() const {

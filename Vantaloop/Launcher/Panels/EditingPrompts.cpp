@@ -33,6 +33,7 @@ void confirmDestructive(const QString& title, std::function<void()> onConfirm) {
     if (handlers().confirm) return handlers().confirm(title, std::move(onConfirm));
     CancelAlertOptions options;
     options.onConfirm = std::move(onConfirm);
+    options.confirmDestroys = true;
     CancelAlert::show(title, QString(), localized("quova.message.confirm"), localized("quova.message.cancel"),
                       std::move(options));
 }

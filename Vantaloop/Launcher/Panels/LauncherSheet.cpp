@@ -5,7 +5,6 @@
 #include "Components/KitStyle.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -70,14 +69,6 @@ LauncherSheet::ButtonRow LauncherSheet::addButtonRow(const QString& leadingText,
 
 void LauncherSheet::setProminent(QPushButton* button, bool prominent) {
     button->setDefault(prominent);
-}
-
-void LauncherSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void LauncherSheet::resizeEvent(QResizeEvent* event) {

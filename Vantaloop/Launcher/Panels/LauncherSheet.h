@@ -12,9 +12,9 @@ namespace vl {
 class BlurredBackground;
 
 // The common frame of the launcher's editing sheets: a fixed width, padding and spacing 20 over
-// the under-window material, a title, and a button row. Return never confirms (a sheet confirms
-// only through its button); present() opens it window-modal on its parent, and a presented sheet
-// deletes itself once closed.
+// the under-window material, a title, and a button row. Return presses the confirm button while it
+// is enabled (the kit's sheet keys); present() opens it window-modal on its parent, and a presented
+// sheet deletes itself once closed.
 class LauncherSheet : public QDialog {
     Q_OBJECT
 public:
@@ -36,10 +36,10 @@ protected:
     // The sheets' button row: [leading, space, cancel, confirm] with a leading button,
     // [cancel, space, confirm] without one. Cancel closes the sheet.
     ButtonRow addButtonRow(const QString& leadingText, const QString& confirmText);
-    // The bordered-prominent look of an enabled confirm button, the plain one otherwise.
+    // The bordered-prominent look of an enabled confirm button, the plain one otherwise: the
+    // button Return presses.
     static void setProminent(QPushButton* button, bool prominent);
 
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -288,6 +288,7 @@ AddEditDialog* SnapshotButton::openDuplicateDialog() {
 
 void SnapshotButton::confirmDelete() {
     CancelAlert::Options options;
+    options.confirmDestroys = true;
     SpaceManager* manager = &manager_;
     const qint64 id = space_.id;
     options.onConfirm = [manager, id] { manager->deleteSpace(id); };

@@ -251,7 +251,7 @@ void WebDialog::iconFileChosen(const QString& path, std::function<void()> done) 
 void WebDialog::refresh() {
     const bool filled = !titleField_->text().isEmpty() && !urlField_->text().isEmpty();
     confirmButton_->setEnabled(filled && !saving_);
-    setProminent(confirmButton_, filled);
+    setProminent(confirmButton_, filled && !saving_);
     proxyButton_->setEnabled(static_cast<bool>(proxyOpener()));
 }
 
