@@ -78,6 +78,23 @@ void installBuild(const QString& root) {
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
 }
 
+// The built app installed into a root of its own, and the version numbers of an update to it.
+struct UpdateEndToEnd : ::testing::Test {
+    test::ScopedSettings settings;
+    QTemporaryDir sandbox;
+    const QString root = sandbox.path() + "/root";
+    const QString oldVersion = VL_TEST_APP_VERSION;
+    const QString newVersion = oldVersion + ".1";
+    const update::InstallLayout layout{root, QFileInfo(VL_TEST_APP_EXE).fileName()};
+
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        ASSERT_NO_FATAL_FAILURE(installBuild(root));
+        ASSERT_TRUE(update::isStrictVersion(newVersion));
+        ASSERT_EQ(layout.currentVersion(), oldVersion);
+    }
+};
+
 } // namespace
 
 // The program an autostart entry starts, as a desktop reads it.
@@ -91,18 +108,7 @@ QString autostartProgram(const QString& entryPath) {
 // check, download, verification, installation into its root, and the relaunch that hands the
 // desktop over to the new executable and ends the old one once the new one is up. Launch at
 // login, left by an earlier run naming the old version's own folder, starts the new version.
-TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
-    VL_REQUIRE_DISPLAY();
-    test::ScopedSettings settings;
-    QTemporaryDir sandbox;
-    const QString root = sandbox.path() + "/root";
-    ASSERT_NO_FATAL_FAILURE(installBuild(root));
-
-    const QString oldVersion = VL_TEST_APP_VERSION;
-    const QString newVersion = oldVersion + ".1";
-    ASSERT_TRUE(update::isStrictVersion(newVersion));
-    const update::InstallLayout layout{root, QFileInfo(VL_TEST_APP_EXE).fileName()};
-    ASSERT_EQ(layout.currentVersion(), oldVersion);
+TEST_F(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
     ASSERT_TRUE(QFileInfo(layout.executable(oldVersion)).isExecutable());
     QDir().mkpath(layout.versionFolder("0.9") + "/bin"); // left from an earlier update
 
@@ -182,16 +188,7 @@ TEST(UpdateEndToEnd, AnInstalledBuildIsUpdatedAndTheNewExecutableStarts) {
 // "Later" and the app quits (as at logout). At the next login the login entry starts
 // current/bin/vantaloop: the version that ran well starts, tries the new one through the
 // hand-over, sets it aside when it does not come up, and keeps running with "current" on it.
-TEST(UpdateEndToEnd, AfterLaterLoginKeepsTheVersionThatRanWellWhenTheNewOneDoesNotStart) {
-    VL_REQUIRE_DISPLAY();
-    test::ScopedSettings settings;
-    QTemporaryDir sandbox;
-    const QString root = sandbox.path() + "/root";
-    ASSERT_NO_FATAL_FAILURE(installBuild(root));
-    const QString oldVersion = VL_TEST_APP_VERSION;
-    const QString newVersion = oldVersion + ".1";
-    const update::InstallLayout layout{root, QFileInfo(VL_TEST_APP_EXE).fileName()};
-    ASSERT_EQ(layout.currentVersion(), oldVersion);
+TEST_F(UpdateEndToEnd, AfterLaterLoginKeepsTheVersionThatRanWellWhenTheNewOneDoesNotStart) {
 
     test::TestCertificate certificate;
     ASSERT_TRUE(certificate.isValid());
