@@ -1,7 +1,6 @@
 #include "DesktopProbe.h"
 
 #include "support/Monitors.h"
-
 #include "support/XTestInput.h"
 
 #include <xcb/shape.h>
