@@ -5,6 +5,9 @@
 # ends the app by a signal is played once more under gdb for its stack.
 #   VL_DRIVE_DESKTOP=plain|compositor|2x   the desktop: openbox alone, with xcompmgr, or at
 #                                          Xft.dpi 192 (default plain)
+#   VL_DESKTOP_MONITORS=side|unequal|stacked  two monitors (with-desktop.sh); the driver's monitor
+#                                          step unplugs the second and plugs it in again (on one
+#                                          monitor it splits the screen into two halves and back)
 #   VL_DRIVER_STEPS=N                      steps per run (default 150)
 #   VL_DRIVE_LOGS=DIR                      where each run's log goes (default build/driver-logs)
 # Run from anywhere; it uses build/ of this checkout (build it first).

@@ -9,11 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QString>
 #include <QStringList>
 
@@ -68,12 +66,6 @@ inline QString monitorGeometry(const QRect& frame) {
         .arg(mm(frame.height()))
         .arg(frame.x())
         .arg(frame.y());
-}
-
-// Waits until this process's own screens (Qt's) number `count`: the app under test hears of
-// the change about as soon.
-inline bool qtSeesScreens(qsizetype count) {
-    return waitUntil([&] { return QGuiApplication::screens().size() == count; }, 10000);
 }
 
 inline void setMonitor(const QString& name, const QRect& frame, const QString& output) {

@@ -1,5 +1,6 @@
 #include "DesktopProbe.h"
 
+#include "support/Monitors.h"
 #include "support/XTestInput.h"
 
 #include <xcb/shape.h>
@@ -118,6 +119,14 @@ bool DesktopProbe::pointerOnTray() {
 
 QRect DesktopProbe::screen() {
     return test::rootRect(x_);
+}
+
+std::vector<QRect> DesktopProbe::monitors() {
+    std::vector<QRect> frames;
+    for (const auto& monitor : test::monitors())
+        frames.push_back(monitor.frame);
+    if (frames.empty()) frames.push_back(screen());
+    return frames;
 }
 
 std::optional<OurWindow> DesktopProbe::newWindow(const std::vector<OurWindow>& known, int minHeight) {

@@ -35,6 +35,8 @@ public:
     // the topmost window that takes input there.
     bool pointerOnTray();
     QRect screen();
+    // The monitors the screen shows as (xrandr's list); the whole screen when it cannot be read.
+    std::vector<QRect> monitors();
     // A window of ours taking input, at least `minHeight` tall, that is not in `known`, if one is
     // mapped.
     std::optional<OurWindow> newWindow(const std::vector<OurWindow>& known, int minHeight);

@@ -24,7 +24,7 @@ QStringList StepChecks::windowsNow() {
     auto ours = probe_.windows();
     for (auto& w : ours)
         w.movedByUser = movedByUser_.contains(w.id);
-    return transientsBeneathTheirWindows(ours, probe_.stacking()) + windowsOffScreen(ours, {probe_.screen()});
+    return transientsBeneathTheirWindows(ours, probe_.stacking()) + windowsOffScreen(ours, probe_.monitors());
 }
 
 QStringList StepChecks::windows() {

@@ -187,6 +187,7 @@ void StepPlayer::switchWorkspace(int index) {
 void StepPlayer::tidyUp() {
     if (other_) toggleOtherWindow();
     switchWorkspace(0);
+    monitors_.restore();
 }
 
 void StepPlayer::play(const Step& step) {
@@ -258,6 +259,9 @@ void StepPlayer::play(const Step& step) {
         break;
     case StepKind::Workspace:
         switchWorkspace(step.count);
+        break;
+    case StepKind::Monitor:
+        monitors_.toggle();
         break;
     case StepKind::Theme:
         scheme_.switchOver();

@@ -4,6 +4,7 @@
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
 #include "Model/DriverStep.h"
+#include "MonitorSwitch.h"
 
 #include <QProcess>
 
@@ -26,7 +27,8 @@ public:
     // closed as a person would, with Escape, and a window with a title bar with its close button.
     // False when our windows still cover the icon or a menu holds the pointer.
     bool uncoverTrayIcon();
-    // Puts the desktop back as a run found it: first workspace, no other program's window.
+    // Puts the desktop back as a run found it: first workspace, no other program's window, its
+    // monitors.
     void tidyUp();
 
 private:
@@ -43,6 +45,7 @@ private:
     DesktopProbe& probe_;
     DesktopScheme& scheme_;
     std::unique_ptr<QProcess> other_;
+    MonitorSwitch monitors_;
 };
 
 } // namespace vl::driver

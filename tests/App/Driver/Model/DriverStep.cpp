@@ -63,6 +63,9 @@ std::string describe(const Step& step) {
     case StepKind::Workspace:
         out << "switch to workspace " << step.count;
         break;
+    case StepKind::Monitor:
+        out << "unplug a monitor, or plug it in again";
+        break;
     case StepKind::Theme:
         out << "switch the desktop's colour scheme";
         break;

@@ -17,6 +17,7 @@ enum class StepKind {
     Warp,         // the pointer jumps to (x, y) of `window` (no motion in between)
     OtherWindow,  // another program's window opened, or closed when one is open
     Workspace,    // the desktop switches to workspace `count`
+    Monitor,      // a monitor unplugged, or plugged in again
     Theme,        // the desktop's colour scheme switches between light and dark
 };
 constexpr int kStepKinds = int(StepKind::Theme) + 1;
