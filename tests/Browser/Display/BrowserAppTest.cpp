@@ -738,7 +738,9 @@ TEST(BrowserApp, TheDisplayEndingUnderTheAppEndsItWithOneLineAndCodeOneInEachSta
             // The page has come in: the engine runs its whole machinery when the display ends.
             ASSERT_TRUE(test::spinUntil([&] { return pages.requests("/Gone") > 0; }, 20000));
         }
-        if (c.shown != Shown::trayOnly) ASSERT_TRUE(test::spinUntil(windowShown, 10000));
+        if (c.shown != Shown::trayOnly) {
+            ASSERT_TRUE(test::spinUntil(windowShown, 10000));
+        }
 
         desktop.endServer();
         ASSERT_TRUE(test::spinUntil([&] { return !app.running(); }, 20000)) << app.output().toStdString();
