@@ -5,6 +5,7 @@
 #include "BuildInfo.h"
 #include "Components/ThemeIconGuard.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "Platform/X11/DisplayLoss.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Services/Handover.h"
 #include "Store/DatabaseManager.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     // No shared OpenGL context: it would map a GL driver at every start. The browser's page
     // engine, loaded when the first browser window opens, draws in software without one.
     vl::kit::GuardedApplication app(argc, argv);
+    vl::x11::endCleanlyOnDisplayLoss();
     QApplication::setApplicationName(QStringLiteral(VL_BUILD_APP_NAME));
     QApplication::setApplicationVersion(QStringLiteral(VL_BUILD_APP_VERSION));
     QApplication::setOrganizationDomain(QStringLiteral(VL_BUILD_BUNDLE_ID));
@@ -86,7 +88,8 @@ int main(int argc, char* argv[]) {
     }
 
     runtime.useDesktop(vl::x11::makeDesktop());
-    vl::onTerminationSignal([](int) { QCoreApplication::quit(); });
+    // A busy interface thread still ends within the bound: the signal starts the deadline itself.
+    vl::onTerminationSignal([](int) { QCoreApplication::quit(); }, std::chrono::seconds(5));
     runtime.launch();
     if (handover) QTimer::singleShot(0, [&handover] { handover->reportUp(); });
     const int code = QApplication::exec(); // quitting ran the shutdown order

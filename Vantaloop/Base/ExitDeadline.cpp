@@ -69,6 +69,15 @@ void ExitDeadline::start(std::chrono::milliseconds bound, const QString& message
     });
 }
 
+void ExitDeadline::endNow(int code, const QString& message) {
+    DeadlineState& state = deadlineState();
+    // Held to the end: a deadline passing meanwhile, or a second caller, waits here for good.
+    state.mutex.lock();
+    if (state.beforeEnding) state.beforeEnding();
+    Debug::log(message);
+    ::_exit(code);
+}
+
 void ExitDeadline::setEnding(std::function<void()> ending) {
     DeadlineState& state = deadlineState();
     std::lock_guard lock(state.mutex);

@@ -24,6 +24,10 @@ public:
 
     // Starts the deadline unless one runs already or nothing holds one.
     static void start(std::chrono::milliseconds bound, const QString& message);
+    // Ends the process now with `code`, from any thread, as a passed deadline does (the holder's
+    // `beforeEnding` first, then the message logged), for an end that cannot wait (the display
+    // went away). Without a holder only the message is logged before the end.
+    [[noreturn]] static void endNow(int code, const QString& message);
     // What ends the process when a deadline passes (tests); by default it ends at once.
     static void setEnding(std::function<void()> ending);
 };

@@ -213,6 +213,12 @@ void FocusMonitor::refresh() {
 }
 
 void FocusMonitor::handleRead(const Read& read) {
+    // Putting an opaque overlay up copies the screen once the window system has taken our own
+    // requests, which turns the event loop: a Focus toggle waiting there stops this run (or starts
+    // another) under this call. The run is held here, and once it is no longer the current one
+    // nothing more is done with it.
+    const std::shared_ptr<Run> run = run_;
+    const auto stoppedMeanwhile = [this, &run] { return run_ != run; };
     run_->reading = false;
     if (read.workspaceSwitches != run_->workspaceSwitches) {
         // Read on the workspace left since: it would bring that workspace's overlay back.
@@ -231,6 +237,7 @@ void FocusMonitor::handleRead(const Read& read) {
         if ((screensChanged || compositorChanged) && overlay.isShowing() && state_.lastAboveWindow) {
             overlay.hide();
             overlay.show(*state_.lastAboveWindow, read.list);
+            if (stoppedMeanwhile()) return;
         }
 
         std::optional<WindowData> front;
@@ -246,10 +253,12 @@ void FocusMonitor::handleRead(const Read& read) {
             // failed is the window raised above it (never when placed: a raise from a read that
             // is already old would take the front from a window the user chose meanwhile).
             if (!overlay.show(*front, read.list)) bringForward(*front);
+            if (stoppedMeanwhile()) return;
             watchFrontFrame(*front);
             break;
         case FocusAction::follow:
-            overlay.follow(*front, read.list);
+            overlay.follow(*front, read.list); // moved to another screen: a new overlay, as above
+            if (stoppedMeanwhile()) return;
             break;
         case FocusAction::none:
             break;

@@ -266,7 +266,7 @@ bool InputEventManager::checkHealth() {
 
 const InputEvent* InputEventManager::handleEvent(EventType type, const InputEvent& event) {
     const auto number = std::uint32_t(type);
-    if (number > 27) return &event;
+    if (number > 27 || paused_) return &event;
 
     if (isKeyboardEventType(type)) {
         ListenerSnapshot<KeyboardListener> snapshot(keyboardDispatchLists_, dispatchDepth_);

@@ -61,6 +61,11 @@ public:
         return tapStarts_.add(std::move(handler));
     }
 
+    // While paused (the desktop lacks a piece the tools need, a window manager that restarts)
+    // no listener sees an event: each goes on to the applications as if nothing listened.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool isPaused() const { return paused_; }
+
     // True when nothing had to be repaired.
     bool checkHealth();
     void updateTap();
@@ -94,6 +99,7 @@ private:
     std::vector<std::shared_ptr<MouseListener>> mouseListeners_;
     std::vector<std::shared_ptr<KeyboardListener>> keyboardListeners_;
     bool isActive_ = false;
+    bool paused_ = false;
     EventMask cachedEventMask_ = 0;
     bool needsEventMaskUpdate_ = true;
     std::array<std::vector<std::shared_ptr<MouseListener>>, kMouseEventTypeCount> mouseEventTypeListeners_;

@@ -32,9 +32,12 @@ TEST(ProfileFolderCheck, AWritableFolderPassesAndOneThatCannotBeWrittenIsNamed) 
         SCOPED_TRACE(c.what);
         const auto problem = profileFolderProblem(c.folder);
         EXPECT_EQ(!problem.has_value(), c.writable) << problem.value_or(QString()).toStdString();
-        if (problem) EXPECT_FALSE(problem->isEmpty());
-        if (c.writable) // the probe leaves nothing behind
+        if (problem) {
+            EXPECT_FALSE(problem->isEmpty());
+        }
+        if (c.writable) { // the probe leaves nothing behind
             EXPECT_EQ(QDir(c.folder).entryList(QDir::Files | QDir::Hidden).filter(".write-check").size(), 0);
+        }
     }
 }
 

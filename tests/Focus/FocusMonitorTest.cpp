@@ -1,5 +1,6 @@
 // Which window Focus stands behind, on the simulated desktop: the filter, the decisions and the
 // monitor driven by the desktop's change reports.
+#include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
 #include "Focus/FocusDecision.h"
 #include "Focus/FocusOverlayView.h"
@@ -413,5 +414,34 @@ TEST_F(FocusMonitorTest, AReadBegunBeforeAWorkspaceSwitchIsDropped) {
     EXPECT_FALSE(overlay().isShowing()) << "the old workspace's read brought the overlay back";
     advance(FocusMonitor::workspaceSettleDelay);
     EXPECT_GT(FocusMonitor::shared().completedReads(), reads);
+    EXPECT_TRUE(overlay().isShowing());
+}
+
+// Putting an opaque overlay up copies the screen once the window system has our requests, which
+// turns the event loop. A Focus toggle waiting there once stopped the monitor under the read that
+// was putting the overlay up; the read then watched the front window's frame on the run that was
+// gone ("segfault at 40" in the handle's reset, a null run plus the offset of its frame watch).
+// Bursts of toggles, stops and restarts queued under each read leave a working monitor.
+TEST_F(FocusMonitorTest, ToggleBurstsUnderReadsThatPutAnOpaqueOverlayUpLeaveAWorkingMonitor) {
+    compositor = false;
+    const WindowNumber viewer = addWindow(200, "Picture", {700, 100, 500, 400});
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 500, 400});
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        desktop->focus(round % 2 ? viewer : editor);
+        MainQueue::async([] { FocusMonitor::shared().stop(); });
+        if (round % 3 == 1) MainQueue::async([] { FocusMonitor::shared().start(); });
+        if (round % 4 == 3) MainQueue::async([] { Focus::toggleEnabled(); });
+        FocusMonitor::shared().start(); // reads at once here: the queued calls run inside the read
+        drainQueue();
+        if (!Focus::isEnabled()) Focus::toggleEnabled();
+        drainQueue();
+    }
+    FocusMonitor::shared().stop();
+    drainQueue();
+    startMonitor();
+    desktop->focus(viewer);
+    drainQueue();
+    EXPECT_EQ(covered(), viewer);
     EXPECT_TRUE(overlay().isShowing());
 }

@@ -523,3 +523,16 @@ TEST_F(InputEventManagerTest, AShortcutHeldByAnotherProgramIsLoggedOnceByItsKeyN
     EXPECT_EQ(text.count("Shortcut Alt + Tab is held by another program"), 1) << text.toStdString();
     EXPECT_FALSE(text.contains("0x80000"));
 }
+
+// While the desktop lacks a piece the tools need (a window manager restarting), no listener
+// sees an event, one that would swallow included: each goes on to the applications.
+TEST_F(InputEventManagerTest, WhilePausedNoListenerSeesAnEventAndEachGoesOn) {
+    addKeys({KeyboardEventType::keyDown}, "swallower", /*swallow=*/true);
+    manager->setPaused(true);
+    EXPECT_FALSE(input->keyDown(0)) << "a paused manager swallowed the key";
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(manager->isActive()) << "the tap stays, to go on without a new start";
+    manager->setPaused(false);
+    EXPECT_TRUE(input->keyDown(0));
+    EXPECT_EQ(calls, (std::vector<std::string>{"swallower"}));
+}

@@ -261,7 +261,20 @@ ControllerEnvironment AppRuntime::environment() {
     env.appName = AppIdentity::appName();
     env.appVersion = AppIdentity::appVersion();
     env.checkInputHealth = [] { InputEventManager::shared().checkHealth(); };
-    env.terminate = [] { QCoreApplication::quit(); };
+    env.pauseTools = [](bool paused) {
+        InputEventManager::shared().setPaused(paused);
+        if (paused)
+            Debug::log("Desktop check: missing " + CapabilityProbe::shared().probe().missing().join(", ") +
+                       "; tools paused until it is back");
+        else
+            Debug::log("Desktop check: all present again; tools go on");
+    };
+    env.tellDesktopAccessLost = [] {
+        const QString missing = PermissionManager::shared().missingSummary();
+        Debug::log("Desktop check: still missing after a wait; told the user");
+        OkAlert::show(AppIdentity::appName(),
+                      localized(QStringLiteral("vantaloop.desktop.access_lost")) + "\n" + missing);
+    };
     env.runDailyTask = [](const QString& name, double interval, std::function<void()> task) {
         DailyTaskManager::run(name, interval, task);
     };

@@ -31,7 +31,10 @@ struct ControllerEnvironment {
 
     // Watchdog
     std::function<void()> checkInputHealth;
-    std::function<void()> terminate;
+    // The desktop lost a piece the tools need (a window manager restarting) or has it again:
+    // the tools pause and go on; the user is told once when none comes back within a few seconds.
+    std::function<void(bool paused)> pauseTools;
+    std::function<void()> tellDesktopAccessLost;
 
     // Daily task: run(name, intervalSeconds, task) runs it when the interval has passed.
     std::function<void(const QString& name, double interval, std::function<void()> task)> runDailyTask;

@@ -2,6 +2,7 @@
 
 #include "Base/Debug.h"
 #include "Base/MainQueue.h"
+#include "Base/ShownText.h"
 #include "Components/Symbol.h"
 #include "Services/ThemeManager.h"
 
@@ -150,7 +151,7 @@ void StatusBarView::fill(QMenu* menu, const std::vector<StatusMenuRow>& rows) {
         }
         // Outside text (snapshot names) may be of any length and hold "&", which QMenu would
         // read as a mnemonic.
-        QString title = row.title;
+        QString title = shownText(row.title);
         if (row.action == StatusMenuAction::RestoreSnapshot) {
             const QFontMetrics metrics(menu->font());
             title =

@@ -60,6 +60,8 @@ void Vantaloop::stop() {
     activeSpaceObservation_.reset();
     fiveSecondTimer_.reset();
     dailyTimer_.reset();
+    desktopRecheck_.reset();
+    desktopNotice_.reset();
     call(env_.clearListenersAndStopTap);
     features_.shutdownAll();
 }
@@ -88,10 +90,30 @@ void Vantaloop::openLauncherIfEnabled() {
 }
 
 void Vantaloop::checkAccessibility() {
-    if (ask(env_.isTrusted, false))
+    if (ask(env_.isTrusted, false)) {
+        if (desktopAccessLost_) desktopAccessBack();
         call(env_.checkInputHealth);
-    else
-        call(env_.terminate);
+    } else if (!desktopAccessLost_) {
+        desktopAccessLost();
+    }
+}
+
+// Window managers restart (an update, a crash, a user switching them): the app waits for one,
+// with its tools paused, instead of ending.
+void Vantaloop::desktopAccessLost() {
+    desktopAccessLost_ = true;
+    call(env_.pauseTools, true);
+    desktopRecheck_ = Clock::shared().repeating(desktopRecheckInterval, [this] { checkAccessibility(); });
+    desktopNotice_ =
+        Clock::shared().singleShot(desktopReturnGrace, [this] { call(env_.tellDesktopAccessLost); });
+}
+
+void Vantaloop::desktopAccessBack() {
+    desktopAccessLost_ = false;
+    desktopNotice_.reset();
+    call(env_.pauseTools, false);
+    // Last: this may run inside the recheck's own call.
+    desktopRecheck_.reset();
 }
 
 void Vantaloop::startDailyTimer() {

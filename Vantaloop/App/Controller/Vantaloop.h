@@ -15,6 +15,10 @@ class Vantaloop final : public QObject {
     Q_OBJECT
 public:
     static constexpr double watchdogInterval = 5.0;
+    // While the desktop lacks a piece, how often it is asked again, and how long it gets to come
+    // back (a window manager restarting) before the user is told.
+    static constexpr double desktopRecheckInterval = 0.5;
+    static constexpr double desktopReturnGrace = 4.0;
     static constexpr double dailyInterval = 86'400.0;
 
     Vantaloop(ControllerEnvironment environment, FeatureRegistry features);
@@ -38,6 +42,8 @@ public:
 
 private:
     void openLauncherIfEnabled();
+    void desktopAccessLost();
+    void desktopAccessBack();
 
     ControllerEnvironment env_;
     FeatureRegistry features_;
@@ -46,6 +52,9 @@ private:
     bool stopped_ = false;
     TimerHandle fiveSecondTimer_;
     TimerHandle dailyTimer_;
+    bool desktopAccessLost_ = false;
+    TimerHandle desktopRecheck_;
+    TimerHandle desktopNotice_;
     Observation activeSpaceObservation_;
 };
 

@@ -1,6 +1,7 @@
 #include "Launcher/Data/MenuBarLinkManager.h"
 
 #include "Base/MainQueue.h"
+#include "Base/ShownText.h"
 #include "Launcher/Data/IconImages.h"
 
 #include <QPixmap>
@@ -104,7 +105,7 @@ void MenuBarLinkManager::rebuild(const QHash<QString, LinkData>& links) {
 }
 
 QString MenuBarLinkManager::toolTipFor(const LinkData& link) {
-    const QString name = link.displayName();
+    const QString name = shownText(link.displayName());
     // Tooltips guess the format; a name that looks like markup is escaped so it shows as typed.
     return Qt::mightBeRichText(name) ? Qt::convertFromPlainText(name, Qt::WhiteSpaceNormal) : name;
 }

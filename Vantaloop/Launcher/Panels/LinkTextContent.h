@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/ShownText.h"
 #include "Launcher/Appearance/LauncherTheme.h"
 #include "Launcher/Data/LinkData.h"
 
@@ -28,7 +29,8 @@ public:
     bool multiLineNames() const { return multiLineNames_; }
     void setMultiLineNames(bool multiLine) { multiLineNames_ = multiLine; }
 
-    static QString nameText(const LinkData& link) { return link.displayName(); }
+    // Cut before any layout: a name of millions of characters once froze the launcher.
+    static QString nameText(const LinkData& link) { return shownText(link.displayName()); }
     // The shortcut badge's text, none without a shortcut.
     static std::optional<QString> badgeText(const LinkData& link);
     static QFont nameFont(const LauncherTheme& theme);

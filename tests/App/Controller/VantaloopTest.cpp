@@ -46,7 +46,8 @@ struct Recorder {
         env.appName = "Vantaloop";
         env.appVersion = "1.0.0";
         env.checkInputHealth = note("checkHealth");
-        env.terminate = note("terminate");
+        env.pauseTools = [this](bool paused) { calls << (paused ? "pauseTools" : "resumeTools"); };
+        env.tellDesktopAccessLost = note("tellDesktopAccessLost");
         env.runDailyTask = [this](const QString& name, double interval, std::function<void()> task) {
             calls << "daily:" + name;
             if (clock->now() - lastDailyRun >= interval) {
@@ -150,7 +151,7 @@ TEST_F(VantaloopTest, ShutdownDropsListenersFirstThenStopsFeaturesInOrder) {
     EXPECT_TRUE(rec.calls.isEmpty()) << "timers must be gone after shutdown";
 }
 
-TEST_F(VantaloopTest, WatchdogChecksHealthEveryFiveSecondsAndQuitsWhenTheCapabilityIsLost) {
+TEST_F(VantaloopTest, WatchdogChecksHealthEveryFiveSeconds) {
     auto app = make();
     app.start();
     rec.calls.clear();
@@ -158,9 +159,50 @@ TEST_F(VantaloopTest, WatchdogChecksHealthEveryFiveSecondsAndQuitsWhenTheCapabil
     EXPECT_TRUE(rec.calls.isEmpty());
     rec.clock->advance(0.2);
     EXPECT_EQ(rec.calls, QStringList{"checkHealth"});
+}
+
+// A window manager that goes away (restarted, replaced, killed) once ended the app at the next
+// check. Now the tools pause until one is back; only an absence past the grace is told, once
+// per absence, and the app goes on either way.
+TEST_F(VantaloopTest, ALostDesktopPiecePausesTheToolsUntilItIsBackAndALongAbsenceIsToldOnce) {
+    auto app = make();
+    app.start();
+    rec.calls.clear();
+    const auto advanceTo = [&](double seconds) { rec.clock->advance(seconds - rec.clock->monotonic()); };
+    const double start = rec.clock->monotonic();
+
+    // Gone at one check, back before the grace: paused and resumed, nothing told.
     rec.trusted = false;
-    rec.clock->advance(5.0);
-    EXPECT_EQ(rec.calls, (QStringList{"checkHealth", "terminate"}));
+    advanceTo(start + 5.0);
+    EXPECT_EQ(rec.calls, QStringList{"pauseTools"});
+    rec.trusted = true;
+    advanceTo(start + 5.0 + Vantaloop::desktopRecheckInterval);
+    EXPECT_EQ(rec.calls, (QStringList{"pauseTools", "resumeTools", "checkHealth"}));
+    advanceTo(start + 9.9);
+    EXPECT_EQ(rec.calls.count("tellDesktopAccessLost"), 0);
+
+    // Gone for longer than the grace: told once, however long it stays away.
+    rec.calls.clear();
+    rec.trusted = false;
+    advanceTo(start + 10.0);
+    advanceTo(start + 10.0 + Vantaloop::desktopReturnGrace + 30);
+    EXPECT_EQ(rec.calls.count("pauseTools"), 1);
+    EXPECT_EQ(rec.calls.count("tellDesktopAccessLost"), 1);
+    EXPECT_EQ(rec.calls.count("checkHealth"), 0) << "no repair of the input tap while paused";
+    rec.trusted = true;
+    rec.clock->advance(Vantaloop::desktopRecheckInterval);
+    EXPECT_EQ(rec.calls.count("resumeTools"), 1);
+    EXPECT_TRUE(app.isStarted());
+
+    // A new absence is a new wait; a stop ends it with no later call.
+    rec.calls.clear();
+    rec.trusted = false;
+    rec.clock->advance(Vantaloop::watchdogInterval);
+    EXPECT_EQ(rec.calls.count("pauseTools"), 1);
+    app.stop();
+    rec.calls.clear();
+    rec.clock->advance(60);
+    EXPECT_TRUE(rec.calls.isEmpty());
 }
 
 TEST_F(VantaloopTest, DailyUpdateCheckRunsAtMostOncePerDayAndOnlyWhenEnabled) {

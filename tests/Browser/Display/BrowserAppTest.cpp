@@ -11,6 +11,7 @@
 #include "Store/StoreTestSupport.h"
 #include "support/AppProcess.h"
 #include "support/Display.h"
+#include "support/PrivateDesktop.h"
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -695,4 +696,59 @@ TEST(BrowserApp, WebRtcOnAPageGathersNoUdpCandidate) {
     EXPECT_FALSE(candidates.contains(" udp ", Qt::CaseInsensitive)) << candidates.toStdString();
     EXPECT_FALSE(candidates.contains(" typ host")) << candidates.toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// The X server ending under the app once crashed it in the page engine when a browser window
+// was open, while Qt's own handling called exit(1); in no state was a word logged. In each state
+// it now ends cleanly: one line, what the store holds written, exit code 1.
+TEST(BrowserApp, TheDisplayEndingUnderTheAppEndsItWithOneLineAndCodeOneInEachState) {
+    VL_REQUIRE_DISPLAY();
+    enum class Shown { trayOnly, onboarding, browser };
+    const struct {
+        const char* name;
+        Shown shown;
+    } cases[] = {{"idle", Shown::trayOnly},
+                 {"onboarding window", Shown::onboarding},
+                 {"browser window", Shown::browser}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PrivateDesktop desktop;
+        if (!desktop.start()) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(desktop.startWindowManager());
+        test::PageServer pages;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/Gone").arg(pages.port());
+        test::RunningApp app({}, desktop.display());
+        const bool firstRun = c.shown == Shown::onboarding;
+        seedHome(app.home(), {{url, false}},
+                 {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", firstRun}}}});
+        ASSERT_TRUE(app.start(!firstRun)) << app.output().toStdString();
+        x11::XConnection& x = desktop.x();
+        const auto windowShown = [&] {
+            for (const auto& window : test::appWindows(x, x.root()))
+                if (window.rect.width() > 100 && window.rect.height() > 100) return true;
+            return false;
+        };
+        if (c.shown == Shown::browser) {
+            const QRect windowRect(200, 120, 900, 640);
+            ASSERT_TRUE(test::spinUntil(
+                [&] {
+                    if (!appWindowShown(x, windowRect)) pressHotkey(x);
+                    return test::spinUntil([&] { return appWindowShown(x, windowRect); }, 3000);
+                },
+                40000))
+                << app.output().toStdString();
+            // The page has come in: the engine runs its whole machinery when the display ends.
+            ASSERT_TRUE(test::spinUntil([&] { return pages.requests("/Gone") > 0; }, 20000));
+        }
+        if (c.shown != Shown::trayOnly) {
+            ASSERT_TRUE(test::spinUntil(windowShown, 10000));
+        }
+
+        desktop.endServer();
+        ASSERT_TRUE(test::spinUntil([&] { return !app.running(); }, 20000)) << app.output().toStdString();
+        EXPECT_FALSE(app.crashed()) << app.output().toStdString();
+        EXPECT_EQ(app.exitCode(), 1) << app.output().toStdString();
+        EXPECT_EQ(app.logText().count("the X display went away"), 1)
+            << app.logText().right(600).toStdString();
+    }
 }

@@ -473,3 +473,43 @@ TEST(LauncherAtDefaults, AnAlertFromATilesSheetStandsAboveItAndTakesTheKeyboard)
     EXPECT_TRUE(app.running()) << app.output().toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
+
+// A link titled 5,000,000 characters once froze the launcher (the whole name laid out at every
+// height asked of its tile) and the app ignored SIGTERM meanwhile; an application named 100,000
+// characters froze panel editing the same way. Names are cut before any layout: the launcher
+// shows both tiles and answers a second launch at once, SIGTERM ends the app, and the stored
+// title keeps its length.
+TEST(LauncherAtDefaults, HugeNamesLeaveTheLauncherAnsweringAndTheStoredTitleWhole) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app;
+    // A million is as sure to freeze a launcher that lays the whole name out, and the store's own
+    // reads of a row that big stay short on a busy machine.
+    const QString hugeTitle(1'000'000, QChar('t'));
+    const QString entry = app.home() + "/data/applications/huge.desktop";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    {
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nExec=true\nName=" + QByteArray(100'000, 'n') + "\n");
+    }
+    const QString dbPath = app.home() + "/data/" + VL_TEST_BUNDLE_ID + "/" + VL_TEST_APP_NAME + ".db";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(dbPath).absolutePath()));
+    {
+        DatabaseManager store(dbPath);
+        const qint64 panel = store.addPanel("Huge");
+        test::settle(store);
+        store.appendWebLink("https://example.test", panel, hugeTitle, false, false, std::nullopt, {});
+        store.insertAppLink(entry, panel, 2);
+        test::settle(store);
+    }
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    ASSERT_TRUE(app.launchAgain());
+    ASSERT_TRUE(settledLauncher(*x)) << app.output().toStdString();
+    // A second launch is answered by the interface thread: it is not held.
+    ASSERT_TRUE(app.launchAgain()) << "the launcher held the interface thread";
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    test::RawDb raw(dbPath);
+    EXPECT_EQ(raw.number("SELECT length(title) FROM links WHERE path = 'https://example.test'"), 1'000'000);
+}

@@ -1,0 +1,65 @@
+// How the process ends when it cannot go through its usual quit: a termination signal while the
+// interface thread is busy, and the X server going away under it.
+#include "Base/ExitDeadline.h"
+#include "Platform/Linux/TerminationSignals.h"
+#include "Platform/X11/DisplayLoss.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace vl;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The interface thread held by some long work; it never gets back to its event loop.
+[[noreturn]] void stayBusy() {
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    std::_Exit(3);
+}
+
+// The holder's last writes say so on stderr, where the test reads them.
+void writeStore() {
+    std::fputs("store written\n", stderr);
+}
+
+} // namespace
+
+// SIGTERM once went unanswered for over 90 s while a huge name was laid out: the signal only
+// queued a quit for an event loop that never turned. It now starts the exit deadline itself.
+TEST(ProcessEndDeathTest, ATerminationSignalEndsABusyProcessWithinTheDeadlineWithTheStoreWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const ExitDeadline holder(writeStore);
+            onTerminationSignal([](int) { std::fputs("quit taken\n", stderr); }, 200ms);
+            ::raise(SIGTERM);
+            stayBusy();
+        },
+        ::testing::ExitedWithCode(0), "store written");
+}
+
+// Qt ends the process with exit(1) right after it reports a broken X connection, destroying every
+// static object while other threads still run. The report ends it first: store written, one line
+// logged, exit code 1, from whichever thread says it.
+TEST(ProcessEndDeathTest, QtsReportOfABrokenDisplayConnectionEndsTheProcessAtOnceWithCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const ExitDeadline holder(writeStore);
+            x11::endCleanlyOnDisplayLoss();
+            qWarning("Some other warning passes on");
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::fputs("went on after the report\n", stderr);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "Some other warning passes on(.|\n)*store written");
+}
