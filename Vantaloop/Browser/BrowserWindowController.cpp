@@ -285,9 +285,16 @@ void BrowserWindowController::removeEventMonitors() {
 void BrowserWindowController::handleGlobalPress(QPointF position) {
     if (!window_ || isHidden_ || isPinned_ || isDocked_) return;
     if (window_->frameGeometry().contains(position.toPoint())) return;
-    // Presses in our own windows are the local monitor's.
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->frameGeometry().contains(position.toPoint())) return;
+    // Presses in our own windows are the local monitor's. Our tray icons sit inside the tray's
+    // window, so their own geometry is not where they are on the screen: the second press of a
+    // double click on a link's icon is ours too.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        const QRect onScreen = widget->inherits("QSystemTrayIconSys")
+                                   ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
+                                   : widget->frameGeometry();
+        if (onScreen.contains(position.toPoint())) return;
+    }
     hideWindow(true);
 }
 

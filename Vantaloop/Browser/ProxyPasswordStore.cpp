@@ -91,13 +91,16 @@ void ProxyPasswordStore::read(Done done) {
         readKeyring(std::move(done));
         return;
     }
-    // A clear-text password leaves the settings file as soon as it is read, keyring or not:
-    // it is kept for this run and moves into the keyring when there is one.
+    // A clear-text password is kept for this run and moves into the keyring. It leaves the
+    // settings file only once the keyring holds it: a keyring that refuses it, or none, would
+    // otherwise lose it at the next start.
     const QString password = *legacy;
-    settings_.remove(ProxySettings::legacyPasswordKey);
-    settings_.sync();
     remember(password, true);
-    write(password, [password, done = std::move(done)](const Result& written) {
+    write(password, [this, password, done = std::move(done)](const Result& written) {
+        if (written.status == Status::ok) {
+            settings_.remove(ProxySettings::legacyPasswordKey);
+            settings_.sync();
+        }
         Result result = written;
         result.password = password;
         if (done) done(result);

@@ -7,11 +7,11 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vl::kit {

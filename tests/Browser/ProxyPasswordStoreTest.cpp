@@ -99,6 +99,17 @@ TEST_F(ProxyPasswordStoreTest, AKeyringThatCannotSaveKeepsThePasswordForThisRun)
     EXPECT_EQ(store->currentPassword(), "kept for now");
     EXPECT_TRUE(store->isSessionOnly());
     EXPECT_FALSE(settingsFile().contains("kept for now"));
+
+    // An older version's clear-text password the keyring would not take stays in the settings
+    // (taken out, it would be lost at the next start) and lasts for this run.
+    settings_->setValue(ProxySettings::legacyPasswordKey, QStringLiteral("old clear text"));
+    settings_->sync();
+    auto next = makeStore();
+    const auto migrated = wait([&](auto done) { next->read(done); });
+    EXPECT_NE(migrated.status, Status::ok);
+    EXPECT_EQ(migrated.password, "old clear text");
+    EXPECT_EQ(next->currentPassword(), "old clear text");
+    EXPECT_EQ(settings_->stringValue(ProxySettings::legacyPasswordKey), QStringLiteral("old clear text"));
     bus.kill();
     bus.waitForFinished();
 }
@@ -123,7 +134,8 @@ TEST_F(ProxyPasswordStoreTest, WithoutAKeyringThePasswordLivesForThisRunOnly) {
     EXPECT_TRUE(store->isSessionOnly());
     EXPECT_FALSE(settingsFile().contains("session only")); // never a file
 
-    // A clear-text password leaves the settings once read, keyring or not: it lasts for this run.
+    // A clear-text password lasts for this run and, with no keyring to hold it, stays where it
+    // was: the next start still has it.
     settings_->setValue(ProxySettings::legacyPasswordKey, QStringLiteral("legacy"));
     settings_->sync();
     const auto migrated = wait([&](auto done) { store->read(done); });
@@ -131,6 +143,5 @@ TEST_F(ProxyPasswordStoreTest, WithoutAKeyringThePasswordLivesForThisRunOnly) {
     EXPECT_EQ(migrated.password, "legacy");
     EXPECT_EQ(store->currentPassword(), "legacy");
     EXPECT_TRUE(store->isSessionOnly());
-    EXPECT_FALSE(settings_->contains(ProxySettings::legacyPasswordKey));
-    EXPECT_FALSE(settingsFile().contains("legacy"));
+    EXPECT_EQ(settings_->stringValue(ProxySettings::legacyPasswordKey), QStringLiteral("legacy"));
 }

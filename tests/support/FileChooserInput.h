@@ -2,6 +2,7 @@
 // Drives Qt's own file dialog on the test desktop as a person does: xdotool, run as its own
 // program, moves the pointer, clicks, double clicks and types; nothing is called on the dialog.
 #include "support/Wait.h"
+#include "support/Xdotool.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -9,15 +10,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QWindow>
 
 namespace vl::test {
-
-inline bool xdotool(const QStringList& arguments) {
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // The shown, exposed and active file dialog, once there is one.
 inline QFileDialog* openFileChooser(int timeoutMs = 10000) {
@@ -33,18 +29,6 @@ inline QFileDialog* openFileChooser(int timeoutMs = 10000) {
         },
         timeoutMs);
     return found;
-}
-
-// The centre of a widget's rectangle in the root window's pixels.
-inline QPoint onScreen(const QWidget* widget, const QRect& local) {
-    const QPoint global = widget->mapToGlobal(local.center());
-    const qreal ratio = widget->devicePixelRatioF();
-    return QPoint(qRound(global.x() * ratio), qRound(global.y() * ratio));
-}
-
-inline bool clickAt(QPoint at, int times = 1) {
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
-           xdotool({"click", "--repeat", QString::number(times), "--delay", "80", "1"});
 }
 
 // The dialog's list of the folder it shows: the list or the detail view, whichever shows.

@@ -90,8 +90,10 @@ void StatusBarView::popupMenu(const QPoint& at) {
 
 bool StatusBarView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick && watched->inherits("QSystemTrayIconSys")) {
+        // Only on the app's own icon: the links' tray icons are the same kind of window.
         const auto* click = static_cast<QMouseEvent*>(event);
-        if (click->button() == Qt::RightButton) popupMenu(click->globalPosition().toPoint());
+        const QPoint at = click->globalPosition().toPoint();
+        if (click->button() == Qt::RightButton && tray_ && tray_->geometry().contains(at)) popupMenu(at);
     }
     return QObject::eventFilter(watched, event);
 }
