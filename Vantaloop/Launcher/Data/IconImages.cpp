@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace vl::iconimages {
 
@@ -22,8 +24,7 @@ int pixels(double size) {
     return std::max(1, int(size));
 }
 
-QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
-    const int side = pixels(size);
+QImage drawIcon(int side, const QColor& fill, bool folderShape) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -40,6 +41,21 @@ QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
         painter.drawEllipse(QRectF(side * 0.35, side * 0.35, side * 0.3, side * 0.3));
     }
     return image;
+}
+
+// The drawn stand-ins are few (a size and a kind each) but may stand for thousands of links: each
+// is drawn once and shared, instead of a picture of its own for every link.
+QImage paintedIcon(double size, const QColor& fill, bool folderShape) {
+    const int side = pixels(size);
+    const QString key = QString::number(side) + QLatin1Char('|') + QString::number(fill.rgba()) +
+                        QLatin1Char('|') + QString::number(int(folderShape));
+    // Never destroyed: workers may still read it while the process exits.
+    static auto& mutex = *new std::mutex;
+    static auto& drawn = *new QHash<QString, QImage>;
+    std::lock_guard lock(mutex);
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
+    if (drawn.size() > 64) drawn.clear(); // sizes change seldom
+    return *drawn.insert(key, drawIcon(side, fill, folderShape));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
-// Start-up of the real executable to its tray icon, and its idle footprint. Needs an X
-// display with a window manager (run through scripts/with-desktop.sh).
+// Start-up of the real executable to its start line and to its icon embedded in the tray, and
+// its idle footprint. Needs an X display with a window manager and a tray (run through
+// scripts/with-desktop.sh).
+#include "Platform/X11/XConnection.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +15,10 @@
 #include <QThread>
 
 #include <csignal>
+
+#include <xcb/xcb.h>
+
+using namespace vl;
 
 namespace {
 
@@ -108,6 +115,57 @@ void BM_StartupToTrayIcon(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupToTrayIcon)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Whether a window of the app's class sits inside another program's window (the tray host's),
+// mapped: the icon embedded in the tray.
+bool trayIconEmbedded(x11::XConnection& x, xcb_window_t parent, int depth = 0) {
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t child = children[i];
+        if (depth > 0) {
+            x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), child), nullptr));
+            auto cookie = xcb_get_property(x.get(), 0, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
+            x11::XcbPtr<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(x.get(), cookie, nullptr));
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && wmClass &&
+                xcb_get_property_value_length(wmClass.get()) > 0 &&
+                QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get()))) == "vantaloop")
+                return true;
+        }
+        if (depth < 4 && trayIconEmbedded(x, child, depth + 1)) return true;
+    }
+    return false;
+}
+
+// From starting the executable until its icon is embedded in the tray (trayer) and mapped there,
+// as the user sees it appear; read from the X server every few milliseconds.
+void BM_StartupToEmbeddedTrayIcon(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    auto x = x11::XConnection::open();
+    if (!x) return state.SkipWithError("no X connection");
+    for (auto _ : state) {
+        AppHome home;
+        QProcess app;
+        app.setProcessEnvironment(home.environment());
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer timer;
+        timer.start();
+        app.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+        bool embedded = false;
+        while (!embedded && timer.elapsed() < 15000 && app.state() != QProcess::NotRunning) {
+            embedded = trayIconEmbedded(*x, x->root());
+            if (!embedded) QThread::msleep(3);
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        stop(app);
+        if (!embedded) return state.SkipWithError("no tray icon embedded");
+        QThread::msleep(300);
+    }
+}
+BENCHMARK(BM_StartupToEmbeddedTrayIcon)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Resident memory after start, how often the idle app is woken (context switches per second)
 // and how many OpenGL driver libraries it has mapped.

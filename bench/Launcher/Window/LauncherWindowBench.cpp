@@ -1,5 +1,7 @@
-// Launcher window timings: from the toggle to the window's first paint with 20 panels, 1,000
-// links and 300 applications (median and p95 over the runs), a character typed into a freshly
+// Launcher window timings: from the toggle to the window's first paint with 20 panels and 1,000
+// links, and with 500 panels and 10,000 links, and 300 applications (median and p95 over the
+// runs, the first toggle, which builds the window, and the process's resident memory before the
+// first toggle and after the runs), a character typed into a freshly
 // opened search over 10,000 links and 300 applications while the model publishes (after the
 // search has painted, and ahead of its first paint), and entering
 // panel editing; and the first show after a start, with link targets and a background picture
@@ -164,9 +166,21 @@ void timeToggleToFirstPaint(LauncherWin& win, const bool& painted, benchmark::St
     recordSample(state, samples, start);
 }
 
+// Resident memory of this process in MB (the model, the store and the window: what the app holds
+// for the launcher, besides its other tools).
+double residentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Arguments: panels and links (with 300 applications).
 void BM_ToggleToFirstPaint(benchmark::State& state) {
     useDesktopScreens();
-    World world(20, 1000);
+    World world(int(state.range(0)), int(state.range(1)));
+    const double modelMB = residentMB();
     auto& win = LauncherWin::shared();
     win.useModel(world.model.get(), world.store.get());
     bool painted = false;
@@ -186,10 +200,18 @@ void BM_ToggleToFirstPaint(benchmark::State& state) {
         state.ResumeTiming();
     }
     reportFigures(state, samples);
+    state.counters["rss_MB"] = residentMB();
+    state.counters["rss_before_window_MB"] = modelMB;
+    state.counters["first_ms"] = samples.front();
     closeLauncher();
     win.useModel(nullptr, nullptr);
 }
-BENCHMARK(BM_ToggleToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToggleToFirstPaint)
+    ->Args({20, 1000})
+    ->Args({500, 10000})
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 
 // Where the launcher window of the benchmark above stands once shown: 20 panels, 1,000 links.
 QRect shownLauncherFrame() {

@@ -153,6 +153,11 @@ TEST_F(DiscoveryAndLaunch, ApplicationIconComesFromTheThemeOrIsGeneric) {
     const QImage generic = launch->iconForFile(withoutIcon, LinkType::application);
     EXPECT_FALSE(generic.isNull());
     EXPECT_TRUE(launch->iconForFile("https://x.test", LinkType::web).isNull());
+    // Links that fall back to the drawn picture share it: ten thousand links hold one picture,
+    // not ten thousand.
+    const QString alsoWithoutIcon =
+        writeEntry("other", "[Desktop Entry]\nType=Application\nName=O\nExec=o\nIcon=no-such-icon\n");
+    EXPECT_EQ(launch->iconForFile(alsoWithoutIcon, LinkType::application).constBits(), generic.constBits());
 }
 
 TEST_F(DiscoveryAndLaunch, ImageFilesAreScaledToTheIconBoxOnlyWithThumbnailsOn) {

@@ -4,6 +4,7 @@
 #include "StoreReader.h"
 #include "support/XTestInput.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -130,8 +131,10 @@ QString AppSession::quitFromTray() {
         if (!player_.openTrayMenu(test::scaledWait(3000))) continue;
         test::settleFor(300);
         player_.pressKey(kUp); // Quit, the last row
+        QElapsedTimer quitting;
+        quitting.start();
         player_.pressKey(kReturn);
-        test::spinUntil([&] { return !app_.running(); }, 4000);
+        if (test::spinUntil([&] { return !app_.running(); }, 4000)) lastQuitMs_ = quitting.elapsed();
     }
     if (app_.running()) return QStringLiteral("Quit from the tray did not end the app (3 tries)");
     if (diedBySignal()) return QStringLiteral("the app died by a signal on Quit:\n") + outputTail(60);

@@ -34,6 +34,8 @@ public:
     QString outputTail(int lines) const;
     // The tray's Quit: an empty string once the app ended by itself with code 0.
     QString quitFromTray();
+    // How long the last Quit that took took, from the key that chose it to the end of the process.
+    qint64 lastQuitMs() const { return lastQuitMs_; }
     // What its database holds once it has stopped writing (two reads alike), read while it runs;
     // nothing when the database could not be read.
     std::optional<StoredRows> settledStore() const;
@@ -49,6 +51,7 @@ private:
     test::RunningApp app_;
     qsizetype outputRead_ = 0;
     qsizetype stops_ = 0; // "Stopped" lines of the runs before the one running
+    qint64 lastQuitMs_ = -1;
 };
 
 } // namespace vl::driver

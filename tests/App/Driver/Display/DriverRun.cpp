@@ -120,7 +120,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
               << " restarts, at most " << checks.peakResidentKilobytes() / 1024
-              << " MB resident, the tray menu within " << checks.slowestTrayMenuMs() << " ms)" << std::endl;
+              << " MB resident, the tray menu within " << checks.slowestTrayMenuMs() << " ms, ended "
+              << app.lastQuitMs() << " ms after Quit)" << std::endl;
     return result;
 }
 
