@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace vl {
 
 namespace {
@@ -184,6 +186,10 @@ bool BrowserEngineHost::loadModule() {
     config.proxiedToken = proxy_->token(BrowserRoute::proxied);
     config.storagePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                              .filePath(QStringLiteral("Browser"));
+    // The engine turns its sandbox off as root (it cannot run there): said where the log is read.
+    if (::geteuid() == 0)
+        Debug::log(
+            QStringLiteral("Page engine: running as root, so browser windows run without its sandbox"));
     engine_.reset(create(&config));
     return engine_ != nullptr;
 }
