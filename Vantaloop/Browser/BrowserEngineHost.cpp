@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace vl {
 
 namespace {
@@ -213,6 +215,10 @@ bool BrowserEngineHost::createEngine() {
     config.storagePath = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                              .filePath(QStringLiteral("Browser"));
     checkProfileFolderOnce(config.storagePath);
+    // The engine turns its sandbox off as root (it cannot run there): said where the log is read.
+    if (::geteuid() == 0)
+        Debug::log(
+            QStringLiteral("Page engine: running as root, so browser windows run without its sandbox"));
     engine_.reset(create(&config));
     return engine_ != nullptr;
 }

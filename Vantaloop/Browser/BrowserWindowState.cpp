@@ -45,8 +45,12 @@ std::optional<QRectF> parse(const QString& text) {
 }
 
 QRectF defaultFrame(const QRectF& mainVisibleFrame) {
+    // On a small screen (960×540 points at twice the scale) a new window leaves a margin of the
+    // work area free, so a panel that reserves no room of its own, and its tray, stay in sight.
+    const double width = std::min(defaultWidth, mainVisibleFrame.width() * defaultShare);
+    const double height = std::min(defaultHeight, mainVisibleFrame.height() * defaultShare);
     const QPointF centre = mainVisibleFrame.center();
-    return {centre.x() - defaultWidth / 2, centre.y() - defaultHeight / 2, defaultWidth, defaultHeight};
+    return {centre.x() - width / 2, centre.y() - height / 2, width, height};
 }
 
 std::optional<QRectF> frameFor(const std::optional<QString>& text, const std::vector<QRectF>& visibleFrames,

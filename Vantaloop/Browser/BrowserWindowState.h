@@ -17,6 +17,8 @@ inline constexpr double minimumWidth = 400;
 inline constexpr double minimumHeight = 300;
 inline constexpr double defaultWidth = 1000;
 inline constexpr double defaultHeight = 800;
+// At most this share of the work area's width and height for a window with no stored frame.
+inline constexpr double defaultShare = 0.85;
 
 QString format(const QRectF& frame);
 // Four finite numbers after dropping empty pieces, each read completely; the frame must be

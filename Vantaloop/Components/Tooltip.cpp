@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vl {
@@ -95,6 +96,43 @@ QPointF Tooltip::bubbleOrigin(const QRectF& s, QSizeF size, TooltipEdge edge) {
     return s.topLeft();
 }
 
+QPointF Tooltip::keptOnScreen(const QRectF& view, QSizeF size, TooltipEdge edge, const QRectF& screen) {
+    const auto fits = [&](TooltipEdge side) {
+        const QRectF bubble(bubbleOrigin(view, size, side), size);
+        switch (side) {
+        case TooltipEdge::left:
+            return bubble.left() >= screen.left();
+        case TooltipEdge::right:
+            return bubble.right() <= screen.right();
+        case TooltipEdge::top:
+            return bubble.top() >= screen.top();
+        case TooltipEdge::bottom:
+            return bubble.bottom() <= screen.bottom();
+        }
+        return true;
+    };
+    const auto opposite = [](TooltipEdge side) {
+        switch (side) {
+        case TooltipEdge::left:
+            return TooltipEdge::right;
+        case TooltipEdge::right:
+            return TooltipEdge::left;
+        case TooltipEdge::top:
+            return TooltipEdge::bottom;
+        case TooltipEdge::bottom:
+            return TooltipEdge::top;
+        }
+        return side;
+    };
+    if (!fits(edge) && fits(opposite(edge))) edge = opposite(edge);
+    QPointF origin = bubbleOrigin(view, size, edge);
+    origin.setX(
+        std::clamp(origin.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
+    origin.setY(
+        std::clamp(origin.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
+    return origin;
+}
+
 void Tooltip::show(const QString& text, const QRectF& viewFrame, const QRectF& windowFrame, TooltipEdge edge,
                    double delay, double animationDuration, qreal fontSize) {
     showTimer_.reset();
@@ -111,7 +149,10 @@ void Tooltip::present(const QString& text, TooltipEdge edge, const QRectF& viewF
     fadeOut(0);
     if (!QGuiApplication::primaryScreen()) return;
     auto* bubble = new TooltipBubble(text, fontSize);
-    const QPointF origin = bubbleOrigin(screenRect(viewFrame, windowFrame), bubble->bubbleSize(), edge);
+    const QRectF view = screenRect(viewFrame, windowFrame);
+    const QScreen* screen = QGuiApplication::screenAt(view.center().toPoint());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QPointF origin = keptOnScreen(view, bubble->bubbleSize(), edge, QRectF(screen->geometry()));
     bubble->move((origin - QPointF(shadowMargin, shadowMargin)).toPoint());
     bubble->setWindowOpacity(0.0);
     tooltipWindow_ = bubble;

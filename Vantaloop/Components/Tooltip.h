@@ -42,6 +42,10 @@ public:
     // never moved back onto the screen).
     static QRectF screenRect(const QRectF& viewFrame, const QRectF& windowFrame);
     static QPointF bubbleOrigin(const QRectF& screenRect, QSizeF bubbleSize, TooltipEdge edge);
+    // The bubble's top-left corner kept whole on the screen: on the other side of the view when
+    // the edge asked for has no room there, then slid along it as little as it takes.
+    static QPointF keptOnScreen(const QRectF& screenRect, QSizeF bubbleSize, TooltipEdge edge,
+                                const QRectF& screen);
 
     static constexpr qreal gap = 6;
 

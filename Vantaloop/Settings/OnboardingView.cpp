@@ -7,6 +7,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace vl {
 
@@ -55,6 +59,24 @@ void OnboardingView::showConfiguration() {
     connect(fade(welcomeOpacity_, 0.0, this), &QAbstractAnimation::finished, welcome_, &QWidget::hide);
     fade(configOpacity_, 1.0, this);
     config_->refreshPermission();
+    revealCurrentPage();
+}
+
+void OnboardingView::fitHeight(int available) {
+    const int least = std::max(welcome_->minimumSizeHint().height(), config_->minimumSizeHint().height());
+    setFixedSize(800, std::clamp(available, std::max(1, least), 600));
+}
+
+void OnboardingView::revealCurrentPage() {
+    QWidget* button = currentPage_ == 0 ? static_cast<QWidget*>(welcome_->startButton())
+                                        : static_cast<QWidget*>(config_->launchButton());
+    for (QWidget* holder = parentWidget(); holder; holder = holder->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+            area->verticalScrollBar()->setValue(0);
+            area->ensureWidgetVisible(button, 0, 20);
+            return;
+        }
+    }
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event) {

@@ -26,6 +26,12 @@ public:
     // The welcome page's button: cross-fades to the configuration page in 0.3 s.
     void showConfiguration();
 
+    // The height the window can give it (its work area less the frame): the pages, which centre
+    // their content, take no more than 600 points and no less than that content needs.
+    void fitHeight(int available);
+    // The current page from its top, with its main button in sight when the window scrolls.
+    void revealCurrentPage();
+
     WelcomePage* welcomePage() const { return welcome_; }
     ConfigPage* configPage() const { return config_; }
 

@@ -6,6 +6,10 @@
 #include "Settings/OnboardingView.h"
 
 #include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 
 namespace vl {
 
@@ -52,10 +56,17 @@ void OnboardingWin::show(bool firstRun) {
             if (guard) guard->close();
         },
         window);
+    // On a small or scaled screen (960×540 points at twice the scale) the window fits the work area.
+    if (const QScreen* screen = QGuiApplication::screenAt(QCursor::pos())) {
+        const QMargins frame = frameOf(window);
+        view->fitHeight(screen->availableGeometry().height() - frame.top() - frame.bottom());
+    }
     holdFixedSizePage(window, view);
     window_ = window;
     presentCenteredUnderPointer(window);
     view->setFocus();
+    // Once laid out in its window: when it still scrolls, from the top with the button in sight.
+    QTimer::singleShot(0, view, [view] { view->revealCurrentPage(); });
 }
 
 void OnboardingWin::windowWillClose(QWidget* closing) {

@@ -60,6 +60,9 @@ TEST(BrowserWindowState, StoredFrameNeedsItsCentreOnAScreenElseTheDefault) {
     EXPECT_EQ(BrowserWindowState::frameFor(QString("1,2,3"), screens, main), centred);
     EXPECT_EQ(BrowserWindowState::frameFor(std::nullopt, screens, main), centred);
     EXPECT_EQ(BrowserWindowState::frameFor(std::nullopt, {}, std::nullopt), std::nullopt);
+    // A work area too small for the default size (960×540 points at twice the scale): a margin
+    // stays free all round, where a panel without reserved room keeps its tray.
+    EXPECT_EQ(BrowserWindowState::defaultFrame(QRectF(0, 0, 960, 540)), QRectF(72, 40.5, 816, 459));
 }
 
 TEST(BrowserWindowState, FittingShrinksAndMovesIntoTheVisibleFrame) {

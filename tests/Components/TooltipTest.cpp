@@ -39,6 +39,33 @@ TEST(TooltipPlacement, BubbleSitsBesideTheViewAtEachEdgeUnclamped) {
     EXPECT_LT(Tooltip::bubbleOrigin(corner, bubble, TooltipEdge::left).x(), 0);
 }
 
+// What is shown is kept whole on the screen: to the other side of the view where the asked edge
+// has no room (a browser window's button at the top of a 2x screen), then slid along the edge.
+TEST(TooltipPlacement, BubbleIsKeptWholeOnTheScreen) {
+    const QRectF screen(0, 0, 960, 540);
+    const QSizeF bubble(50, 20);
+    struct Case {
+        const char* name;
+        QRectF view;
+        TooltipEdge edge;
+        QPointF origin;
+    } cases[] = {
+        {"room where asked", QRectF(110, 220, 30, 16), TooltipEdge::top, {100, 194}},
+        {"top edge: below", QRectF(100, 2, 30, 16), TooltipEdge::top, {90, 24}},
+        {"bottom edge: above", QRectF(100, 530, 30, 10), TooltipEdge::bottom, {90, 504}},
+        {"left edge: right of it", QRectF(4, 100, 30, 16), TooltipEdge::left, {40, 98}},
+        {"right edge: left of it", QRectF(930, 100, 30, 16), TooltipEdge::right, {874, 98}},
+        {"top-right corner: below, slid left", QRectF(940, 0, 20, 20), TooltipEdge::top, {910, 26}},
+        {"top-left corner: below, slid right", QRectF(0, 0, 20, 20), TooltipEdge::top, {0, 26}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF origin = Tooltip::keptOnScreen(c.view, bubble, c.edge, screen);
+        EXPECT_EQ(origin, c.origin);
+        EXPECT_TRUE(screen.contains(QRectF(origin, bubble)));
+    }
+}
+
 TEST_F(TooltipTest, ShowsOnlyAfterTheDelayAndFadesIn) {
     showAfter(0.3);
     advance(0.29);

@@ -68,11 +68,8 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
           // WebRTC would send UDP past any proxy: it may only use what goes through the proxy.
           << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
-    // The engine's sandbox cannot run as root.
-    if (::geteuid() == 0) {
-        qWarning("Page engine: running as root, so browser windows run without its sandbox");
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
+    // The engine's sandbox cannot run as root (the app's log says so as it loads the engine).
+    if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 // The engine composites its pages with OpenGL in a context shared with the app's views. The

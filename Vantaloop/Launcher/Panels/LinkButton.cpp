@@ -16,11 +16,13 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -295,10 +297,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const double textLeft = padding_ + edge + kRowSpacing;
-    const QRectF textRect(textLeft, padding_, tileTextWidth(env_, options_, width()),
-                          height() - 2 * padding_);
-    text_.paint(painter, textRect, link_, theme, LauncherMonitor::shared().isHeldElsewhere(link_.path));
+    text_.paint(painter, textRect(), link_, theme, LauncherMonitor::shared().isHeldElsewhere(link_.path));
 
     if (isPanelEditing()) {
         const QPixmap handle =
@@ -307,6 +306,23 @@ void LinkButton::paintEvent(QPaintEvent*) {
                                   kHandleSide, kHandleSide),
                            handle, QRectF(QPointF(0, 0), handle.size()));
     }
+}
+
+QRectF LinkButton::textRect() const {
+    return {padding_ + iconEdge() + kRowSpacing, padding_, tileTextWidth(env_, options_, width()),
+            height() - 2 * padding_};
+}
+
+bool LinkButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (text_.isNameCut(link_, env_.theme(), textRect().size()))
+            QToolTip::showText(help->globalPos(), LinkTextContent::nameText(link_), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 bool LinkButton::isClickInside(const QPointF& pos) const {

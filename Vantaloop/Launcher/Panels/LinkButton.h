@@ -91,6 +91,8 @@ public:
     static int tileMinimumWidth(const PanelEnvironment& env, const Options& options);
 
 protected:
+    // A name cut to fit the tile shows whole in a tooltip.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -114,6 +116,7 @@ private:
     void editCustomName();
     void remove();
     const ShadowedPicture& scaledIcon(double edge, qreal ratio) const;
+    QRectF textRect() const;
 
     PanelEnvironment& env_;
     LinkData link_;

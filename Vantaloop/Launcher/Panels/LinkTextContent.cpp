@@ -101,6 +101,18 @@ QSizeF LinkTextContent::size(const LinkData& link, const LauncherTheme& theme, d
     return name;
 }
 
+double LinkTextContent::badgeRoom(const LinkData& link, const LauncherTheme& theme) {
+    const auto badge = badgeText(link);
+    return badge ? kSpacing + badgeSize(*badge, theme).height() : 0;
+}
+
+bool LinkTextContent::isNameCut(const LinkData& link, const LauncherTheme& theme, const QSizeF& box) const {
+    const QString text = nameText(link);
+    const QFont font = nameFont(theme);
+    if (!multiLineNames_) return QFontMetricsF(font).horizontalAdvance(text) > box.width();
+    return nameSize(text, font, box.width(), true).height() > box.height() - badgeRoom(link, theme) + 0.5;
+}
+
 QString LinkTextContent::elidedName(const LinkData& link, const LauncherTheme& theme, double width) {
     return QFontMetricsF(nameFont(theme)).elidedText(nameText(link), Qt::ElideMiddle, std::max(0.0, width));
 }
@@ -120,8 +132,32 @@ void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkDat
             laidOut_ = {text, font, rect.width(), std::make_shared<QTextLayout>(text, font), 0};
             laidOut_.height = layoutName(*laidOut_.layout, rect.width()).height();
         }
-        laidOut_.layout->draw(&painter, QPointF(rect.left(), y));
-        y += laidOut_.height;
+        const double room = rect.height() - badgeRoom(link, theme);
+        if (laidOut_.height <= room + 0.5) {
+            laidOut_.layout->draw(&painter, QPointF(rect.left(), y));
+            y += laidOut_.height;
+        } else {
+            // A name longer than the tile holds: the lines that fit, the last of them ending in
+            // an ellipsis (the tile's tooltip says it whole).
+            const QTextLayout& layout = *laidOut_.layout;
+            const QFontMetricsF metrics(font);
+            double used = 0;
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                const bool lastThatFits = i + 1 < layout.lineCount() && used + 2 * line.height() > room;
+                if (lastThatFits || i + 1 == layout.lineCount()) {
+                    const QString rest =
+                        metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width());
+                    painter.drawText(QRectF(rect.left(), y + used, rect.width(), line.height()),
+                                     Qt::AlignLeft | Qt::AlignVCenter, rest);
+                    used += line.height();
+                    break;
+                }
+                line.draw(&painter, QPointF(rect.left(), y));
+                used += line.height();
+            }
+            y += used;
+        }
     } else {
         const QFontMetricsF metrics(nameFont(theme));
         painter.drawText(QRectF(rect.left(), y, rect.width(), metrics.height()),

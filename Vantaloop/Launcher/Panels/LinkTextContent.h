@@ -39,6 +39,9 @@ public:
 
     // The size the text takes in a given width (names wrap in that width when multi-line).
     QSizeF size(const LinkData& link, const LauncherTheme& theme, double width) const;
+    // Whether the name is shortened in a text box of this size: wider than one line, or more
+    // lines than the box holds.
+    bool isNameCut(const LinkData& link, const LauncherTheme& theme, const QSizeF& box) const;
     // The name as one line shortened in the middle to fit (single-line mode).
     static QString elidedName(const LinkData& link, const LauncherTheme& theme, double width);
     // `shortcutHeld`: another program holds the link's shortcut; the badge is struck through.
@@ -46,6 +49,8 @@ public:
                bool shortcutHeld = false) const;
 
 private:
+    // The height the shortcut badge and its spacing take below the name (0 without one).
+    static double badgeRoom(const LinkData& link, const LauncherTheme& theme);
     // The multi-line name as last laid out: a tile is painted far more often than its name or
     // width change.
     struct LaidOutName {

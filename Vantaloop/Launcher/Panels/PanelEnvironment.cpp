@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+#include <utility>
+
 namespace vl {
 
 PanelEnvironment::PanelEnvironment(DataManager& dataManager, DatabaseManager& store, LauncherTheme theme,
@@ -53,9 +56,16 @@ void PanelEnvironment::openFolder(const QString& folder) const {
 void PanelEnvironment::trackDialog(QDialog* dialog) const {
     QPointer<DataManager> model(&dataManager_);
     model->setDialogShowing(true);
-    connect(dialog, &QDialog::finished, dialog, [model] {
+    // Once per sheet: the deletion that follows an answer must not clear the flag of a sheet
+    // opened since.
+    const auto gone = [model, answered = std::make_shared<bool>(false)] {
+        if (std::exchange(*answered, true)) return;
         if (model) model->setDialogShowing(false);
-    });
+    };
+    connect(dialog, &QDialog::finished, dialog, gone);
+    // A sheet torn down with the launcher's window never finishes: left up, the flag kept Escape
+    // and clicks outside from hiding the launcher from then on.
+    connect(dialog, &QObject::destroyed, &dataManager_, gone);
 }
 
 } // namespace vl

@@ -3,6 +3,7 @@
 #include "Components/KitStyle.h"
 #include "Components/WidgetTransition.h"
 #include "Launcher/Data/DataManager.h"
+#include "Launcher/Panels/ControlTooltip.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
@@ -37,11 +38,13 @@ PanelHeader::PanelHeader(PanelEnvironment& env, PanelTable panel, QWidget* paren
     : QWidget(parent), env_(env), panel_(std::move(panel)), drop_(env) {
     if (!panel_.isSub) {
         addSubPanel_ = new PanelSymbolButton(QStringLiteral("plus.rectangle.on.rectangle"), this);
+        attachControlTooltip(addSubPanel_, "launcher.add.subpanel.dialog.title", TooltipEdge::top);
         connect(addSubPanel_, &QAbstractButton::clicked, this, [this] {
             if (env_.hooks().addSubPanel) env_.hooks().addSubPanel(this, panel_);
         });
     }
     menu_ = new PanelSymbolButton(QStringLiteral("gear"), this);
+    attachControlTooltip(menu_, "launcher.button.panel_settings", TooltipEdge::top);
     menu_->setObjectName((panel_.isSub ? QStringLiteral("subpanel-menu-") + QString::number(panel_.id)
                                        : QStringLiteral("panel-menu-") + panel_.name));
     connect(menu_, &QAbstractButton::clicked, this, [this] {

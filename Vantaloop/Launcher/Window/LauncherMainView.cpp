@@ -8,6 +8,7 @@
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
 #include "Launcher/Panels/AppsPanelView.h"
+#include "Launcher/Panels/ControlTooltip.h"
 #include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vl {
@@ -53,14 +55,7 @@ Qt::Alignment columnAlignment(QWidget* column) {
 }
 
 void attachTooltip(QWidget* target, const char* key, TooltipEdge edge, bool show) {
-    TooltipOptions options;
-    options.text = localized(QString::fromLatin1(key));
-    options.edge = edge;
-    options.getWindowFrame = launcherWindowFrame;
-    options.delay = 0.3;
-    options.animationDuration = 0.1;
-    options.fontSize = 11;
-    new TooltipAttachment(target, std::move(options), show);
+    attachControlTooltip(target, key, edge, show, launcherWindowFrame);
 }
 } // namespace
 
@@ -234,6 +229,7 @@ void LauncherMainView::rebuildTopBar() {
         return button;
     };
     auto* editingButton = make("list.bullet", kFontSize);
+    attachTooltip(editingButton, "launcher.button.edit_panels", TooltipEdge::bottom, true);
     connect(editingButton, &QAbstractButton::clicked, this, [this] {
         auto& model = env_.dataManager();
         model.setLauncherMode(model.launcherMode() == LauncherMode::settings ? LauncherMode::launcher
@@ -242,6 +238,7 @@ void LauncherMainView::rebuildTopBar() {
     bar->addWidget(editingButton);
     if (editing) {
         auto* add = make("plus.rectangle.on.rectangle", kFontSize - 2);
+        attachTooltip(add, "launcher.add.panel.dialog.title", TooltipEdge::bottom, true);
         connect(add, &QAbstractButton::clicked, this, [this] {
             if (inputs_.startAddPanel) inputs_.startAddPanel();
         });
@@ -329,6 +326,8 @@ void LauncherMainView::rebuildRow() {
     // The columns of panels that stay are kept: they follow the mode themselves, so a switch
     // in or out of panel editing builds nothing new and their headers change in place.
     QHash<qint64, QPointer<QWidget>> previous = std::move(columnsById_);
+    const bool hadRow = !previous.isEmpty();
+    QPointer<QWidget> added; // a panel that came into a row already shown: scrolled to
     columnsById_.clear();
     columns_.clear();
     const auto panels = env_.store().mainPanels();
@@ -338,6 +337,7 @@ void LauncherMainView::rebuildRow() {
             QWidget* column = previous.take(id);
             if (!column) {
                 column = factory.mainPanel(env_, panel, row_);
+                if (hadRow) added = column;
                 if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
                     connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
                 if (auto* view = qobject_cast<MainPanelView*>(column))
@@ -390,6 +390,12 @@ void LauncherMainView::rebuildRow() {
     }
     fitRow();
     measurePanels();
+    // On a screen too small for the whole row it scrolls: a new panel is brought into view, once
+    // the row has its new size.
+    if (added)
+        QTimer::singleShot(0, this, [this, added] {
+            if (added) rowScroll_->ensureWidgetVisible(added, 0, 0);
+        });
 }
 
 void LauncherMainView::appsColumnGone(QWidget* column) {

@@ -5,6 +5,7 @@
 #include "Base/MainQueue.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/ControlTooltip.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Window/LauncherControlButton.h"
@@ -52,6 +53,7 @@ LauncherSearchView::LauncherSearchView(PanelEnvironment& env, SearchFieldState& 
                                        theme.panelBackgroundColor, theme.panelBackgroundOpacity + 0.1,
                                        theme.panelTextColor},
                                       this);
+    attachControlTooltip(back_, "launcher.button.back", TooltipEdge::bottom);
     connect(back_, &QAbstractButton::clicked, this, [this] {
         search_.setText(QString());
         LauncherWin::shared().show(LauncherMode::launcher, true);

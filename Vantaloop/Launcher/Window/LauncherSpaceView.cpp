@@ -5,6 +5,7 @@
 #include "Components/KitStyle.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Panels/ControlTooltip.h"
 #include "Launcher/Panels/PanelEnvironment.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Panels/SnapshotButton.h"
@@ -37,6 +38,9 @@ LauncherSpaceView::LauncherSpaceView(PanelEnvironment& env, SpaceManager& manage
     sortButton_ = make("list.number", fontSize);
     addButton_ = make("plus", fontSize - 2);
     launcherButton_ = make("rectangle.3.group", fontSize - 2);
+    attachControlTooltip(sortButton_, "launcher.button.sort_snapshots", TooltipEdge::bottom);
+    attachControlTooltip(addButton_, "space.dialog.new", TooltipEdge::bottom);
+    attachControlTooltip(launcherButton_, "vantaloop.struct.feature.launcher.title", TooltipEdge::bottom);
     connect(sortButton_, &QAbstractButton::clicked, this, [this] { toggleSorting(); });
     connect(addButton_, &QAbstractButton::clicked, this, [this] { startAddSnapshot(); });
     connect(launcherButton_, &QAbstractButton::clicked, this, [this] { toggleLauncher(); });

@@ -31,8 +31,12 @@
 
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace vl;
 
@@ -152,6 +156,25 @@ std::optional<test::FoundWindow> browserWindow(x11::XConnection& x) {
             (!best || window.rect.width() * window.rect.height() > best->rect.width() * best->rect.height()))
             best = window;
     return best;
+}
+
+// The frame the window manager drew around a window (none before it is framed).
+QMargins frameExtents(x11::XConnection& x, uint32_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return {};
+    const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply.get())); // l, r, t, b
+    return QMargins(int(e[0]), int(e[2]), int(e[1]), int(e[3]));
+}
+
+// The window manager's windows, bottom to top.
+std::vector<uint32_t> clientStacking(x11::XConnection& x) {
+    auto cookie =
+        xcb_get_property(x.get(), 0, x.root(), x.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* ids = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
 }
 
 QImage grab(x11::XConnection& x, const QRect& rect) {
@@ -572,19 +595,40 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
             grab(*x, rect.united(menu->rect)).save(test::screenshotDir() + "/browser-page-menu-app.png"));
     }
     click(*x, QPoint(menu->rect.left() + px(30), menu->rect.bottom() - px(12 + 24 * rowFromBottom)));
-    // A large window of its own, whole on the screen (900×600 would not fit a 2x desktop).
+    // A large window of its own, whole on the screen with its frame (900×600 would not fit a 2x
+    // desktop), stacked above the browser window, which stays above other windows.
     const QRect screen = test::rootRect(*x);
+    std::optional<test::FoundWindow> opened, browser;
     EXPECT_TRUE(test::spinUntil(
         [&] {
-            for (const auto& w : test::appWindows(*x, x->root()))
-                if (w.rect != rect && w.rect.width() >= px(400) && w.rect.height() >= px(300) &&
-                    screen.contains(w.rect))
-                    return true;
-            return false;
+            for (const auto& w : test::appWindows(*x, x->root())) {
+                if (w.rect == rect) browser = w;
+                if (w.rect != rect && w.rect.width() >= px(400) && w.rect.height() >= px(300)) opened = w;
+            }
+            return opened && browser;
         },
         20000))
         << "no window for " << GetParam().first << "\n"
         << output.toStdString();
+    if (opened && browser) {
+        test::spinUntil([&] { return !frameExtents(*x, opened->id).isNull(); }, 3000);
+        const QRect framed = opened->rect.marginsAdded(frameExtents(*x, opened->id));
+        EXPECT_TRUE(screen.contains(framed)) << GetParam().first << " lies past the screen's edge";
+        const auto order = clientStacking(*x);
+        const auto at = [&](uint32_t id) {
+            return std::find(order.begin(), order.end(), id) - order.begin();
+        };
+        EXPECT_GT(at(opened->id), at(browser->id))
+            << GetParam().first << " opened beneath the browser window";
+        EXPECT_TRUE(
+            grab(*x, screen).save(test::screenshotDir() + "/browser-" + GetParam().first + "-window.png"));
+    }
+    // As root the engine runs without its sandbox, and the log says so where a person reads it.
+    if (::geteuid() == 0) {
+        QFile log(app.home() + "/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".log");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.readAll().contains("without its sandbox"));
+    }
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 

@@ -57,6 +57,9 @@ protected:
 TEST_F(PanelMotionTest, HeaderControlsFadeAndScaleInAndOutWithPanelEditing) {
     MainPanelView column(*env, panelRow(panel));
     column.resize(230, 200);
+    // Away from the pointer: a control that appears under it waits on the clock to show its
+    // tooltip, which is no motion of the controls.
+    column.move(3000, 3000);
     column.show();
     settleViews();
     PanelHeader* header = column.header();

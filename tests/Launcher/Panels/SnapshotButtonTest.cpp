@@ -127,6 +127,10 @@ TEST_F(SnapshotTile, DuplicateGoesLastUnderTheNewName) {
     ASSERT_TRUE(waitUntil([&] { return shelf->names().size() == 4; }));
     EXPECT_EQ(shelf->names(), (QStringList{"Desk", "Talk", "Late", "Talk copy"}));
     EXPECT_FALSE(model->isDialogShowing());
+
+    // A sheet deleted without an answer (its window torn down) leaves no sheet counted as open.
+    delete showTile(id).openDuplicateDialog();
+    EXPECT_FALSE(model->isDialogShowing());
 }
 
 TEST_F(SnapshotTile, DeleteAsksFirstAndCancelKeepsTheSnapshot) {

@@ -7,6 +7,7 @@
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
+#include "DesktopRuntime.h"
 #include "Focus/FocusSettingWin.h"
 #include "Gestures/SwiftSettingWin.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
@@ -103,24 +104,10 @@ QWidget* holderWindow(A row) {
 class SettingsWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
-        auto& store = SettingsStore::shared();
-        store.setValue(AppSettings::firstRunKey, false);
-        store.setValue("appAutoCheckUpdate", false);
-        store.setValue(AppSettings::themeKey, "light");
-        runtime_ = new AppRuntime;
-        runtime_->useDesktop(x11::makeDesktop());
-        runtime_->launch();
-        spinUntil([] { return runtime_->statusBar() && runtime_->statusBar()->menu(); }, 10000);
+        SettingsStore::shared().setValue(AppSettings::themeKey, "light");
+        runtime_ = test::startDesktopRuntime();
     }
-    static void TearDownTestSuite() {
-        if (!runtime_) return;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible()) window->close();
-        runtime_->shutdown();
-        delete runtime_;
-        runtime_ = nullptr;
-    }
+    static void TearDownTestSuite() { test::stopDesktopRuntime(runtime_); }
     void SetUp() override {
         VL_REQUIRE_DISPLAY();
         ASSERT_NE(runtime_, nullptr);

@@ -8,6 +8,7 @@
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
 #include "Components/DestructiveButton.h"
+#include "DesktopRuntime.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
 #include "Launcher/Data/LauncherTypes.h"
 #include "Launcher/Panels/SnapshotButton.h"
@@ -51,24 +52,8 @@ constexpr uint8_t kReturn = 36, kKeypadEnter = 104, kEscape = 9, kQ = 24, kW = 2
 
 class SheetsOnTheDesktop : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
-        auto& store = SettingsStore::shared();
-        store.setValue(AppSettings::firstRunKey, false);
-        store.setValue("appAutoCheckUpdate", false);
-        runtime_ = new AppRuntime;
-        runtime_->useDesktop(x11::makeDesktop());
-        runtime_->launch();
-        spinUntil([] { return runtime_->statusBar() && runtime_->statusBar()->menu(); }, 10000);
-    }
-    static void TearDownTestSuite() {
-        if (!runtime_) return;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible()) window->close();
-        runtime_->shutdown();
-        delete runtime_;
-        runtime_ = nullptr;
-    }
+    static void SetUpTestSuite() { runtime_ = test::startDesktopRuntime(); }
+    static void TearDownTestSuite() { test::stopDesktopRuntime(runtime_); }
     void SetUp() override {
         VL_REQUIRE_DISPLAY();
         ASSERT_NE(runtime_, nullptr);
@@ -338,6 +323,13 @@ TEST_F(SheetsOnTheDesktop, SnapshotSheetsAnswerReturnEnterAndEscape) {
         EXPECT_TRUE(hasSnapshot("qwe")) << "the snapshot was deleted by key " << int(answer);
     }
     expectEscapeDoesNothing(LauncherMode::space, "after a delete question was answered");
+
+    // While the snapshots are sorted Escape hides the launcher, as in the panels, after the sheets too.
+    controlButton("list.number")->click();
+    ASSERT_TRUE(spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
+    test::press(*x_, kEscape);
+    EXPECT_TRUE(spinUntil([&] { return !launcher() || !launcher()->isVisible(); }, 3000))
+        << "Escape no longer hides the launcher after the sheets";
 }
 
 // As the tray opens it: the settings window first, then the preview launcher beside it, which

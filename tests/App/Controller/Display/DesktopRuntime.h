@@ -1,0 +1,40 @@
+#pragma once
+// The app's runtime for a whole suite, in the test's process on the real test desktop, as a
+// person's session has it: onboarding done, no update check, the tray menu built.
+#include "App/Controller/AppRuntime.h"
+#include "App/Controller/StatusBarView.h"
+#include "Base/SettingsStore.h"
+#include "Platform/X11/X11Desktop.h"
+#include "Services/AppSettings.h"
+#include "support/RunningApp.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+
+namespace vl::test {
+
+// Nothing without a display.
+inline AppRuntime* startDesktopRuntime() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return nullptr;
+    auto& store = SettingsStore::shared();
+    store.setValue(AppSettings::firstRunKey, false);
+    store.setValue("appAutoCheckUpdate", false);
+    auto* runtime = new AppRuntime;
+    runtime->useDesktop(x11::makeDesktop());
+    runtime->launch();
+    spinUntil([runtime] { return runtime->statusBar() && runtime->statusBar()->menu(); }, 10000);
+    return runtime;
+}
+
+// Every window closed, then the runtime shut down.
+inline void stopDesktopRuntime(AppRuntime*& runtime) {
+    if (!runtime) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) window->close();
+    runtime->shutdown();
+    delete runtime;
+    runtime = nullptr;
+}
+
+} // namespace vl::test
