@@ -65,7 +65,7 @@ Step pointerStep(Dice& dice, StepKind kind, const DesktopView& view) {
     const int button = dice.between(1, 10);
     step.button = button <= 6 ? 1 : button <= 9 ? 3 : 2;
     if (kind == StepKind::Click) step.count = dice.chance(20) ? 2 : 1;
-    if (kind == StepKind::Drag) {
+    if (kind == StepKind::Drag || kind == StepKind::WarpStroke) {
         step.x2 = dice.between(-200, 1199);
         step.y2 = dice.between(-200, 1199);
     }
@@ -109,6 +109,7 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 2) <= 0) return pointerStep(dice, StepKind::Warp, view);
     if ((roll -= 2) <= 0) return Step{.kind = StepKind::OtherWindow};
+    if ((roll -= 1) <= 0) return pointerStep(dice, StepKind::WarpStroke, view);
     return Step{.kind = StepKind::Workspace, .count = dice.chance(70) ? 0 : 1};
 }
 
