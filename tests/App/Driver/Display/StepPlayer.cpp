@@ -254,6 +254,9 @@ void StepPlayer::play(const Step& step) {
         x_.flush();
         break;
     }
+    case StepKind::WarpStroke:
+        warpStroke(step);
+        break;
     case StepKind::OtherWindow:
         toggleOtherWindow();
         break;
@@ -268,6 +271,22 @@ void StepPlayer::play(const Step& step) {
         break;
     }
     pace(120);
+}
+
+// A right-button stroke as a remote desktop or a software KVM draws it: `xdotool` run as its own
+// program presses, warps the pointer (no raw motion) in six steps 30 ms apart, and lets go.
+void StepPlayer::warpStroke(const Step& step) {
+    const QPoint from = pointIn(step, step.x, step.y);
+    const QPoint to = pointIn(step, step.x2, step.y2);
+    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                     QStringLiteral("mousedown"), QStringLiteral("3")};
+    for (int i = 1; i <= 6; ++i) {
+        const QPoint at = from + (to - from) * i / 6;
+        args << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mousemove")
+             << QString::number(at.x()) << QString::number(at.y());
+    }
+    args << QStringLiteral("mouseup") << QStringLiteral("3");
+    QProcess::execute(QStringLiteral("xdotool"), args);
 }
 
 } // namespace vl::driver

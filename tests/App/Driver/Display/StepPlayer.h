@@ -36,6 +36,7 @@ private:
     void moveTo(QPoint at);
     void button(int button, bool down);
     void trayMenuRow(const Step& step);
+    void warpStroke(const Step& step);
     void toggleOtherWindow();
     void switchWorkspace(int index);
     // As the close button of its title bar does.

@@ -57,6 +57,10 @@ std::string describe(const Step& step) {
     case StepKind::Warp:
         out << "warp to " << where(step);
         break;
+    case StepKind::WarpStroke:
+        out << "right-button stroke of warps on " << where(step) << " to " << step.x2 << "," << step.y2
+            << "‰";
+        break;
     case StepKind::OtherWindow:
         out << "open or close another program's window";
         break;

@@ -15,6 +15,7 @@ enum class StepKind {
     MoveRelative, // the pointer moved by (dx, dy) in `count` relative steps
     MoveAbsolute, // the pointer moved to (x, y) of `window` in `count` absolute steps
     Warp,         // the pointer jumps to (x, y) of `window` (no motion in between)
+    WarpStroke,   // a right-button stroke from (x, y) to (x2, y2) of `window` in warps by xdotool
     OtherWindow,  // another program's window opened, or closed when one is open
     Workspace,    // the desktop switches to workspace `count`
     Monitor,      // a monitor unplugged, or plugged in again

@@ -65,7 +65,7 @@ Step pointerStep(Dice& dice, StepKind kind, const DesktopView& view) {
     const int button = dice.between(1, 10);
     step.button = button <= 6 ? 1 : button <= 9 ? 3 : 2;
     if (kind == StepKind::Click) step.count = dice.chance(20) ? 2 : 1;
-    if (kind == StepKind::Drag) {
+    if (kind == StepKind::Drag || kind == StepKind::WarpStroke) {
         step.x2 = dice.between(-200, 1199);
         step.y2 = dice.between(-200, 1199);
     }
@@ -94,7 +94,7 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 25) <= 0) return pointerStep(dice, StepKind::Click, view);
     if ((roll -= 6) <= 0) return pointerStep(dice, StepKind::Drag, view);
-    if ((roll -= 33) <= 0) return keyStep(dice);
+    if ((roll -= 32) <= 0) return keyStep(dice);
     if ((roll -= 2) <= 0) return Step{.kind = StepKind::Theme};
     if ((roll -= 4) <= 0) return Step{.kind = StepKind::DoubleTap, .key = dice.pick(kModifierKeys)};
     if ((roll -= 7) <= 0)
@@ -110,6 +110,7 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     if ((roll -= 2) <= 0) return pointerStep(dice, StepKind::Warp, view);
     if ((roll -= 2) <= 0) return Step{.kind = StepKind::OtherWindow};
     if ((roll -= 1) <= 0) return Step{.kind = StepKind::Monitor};
+    if ((roll -= 1) <= 0) return pointerStep(dice, StepKind::WarpStroke, view);
     return Step{.kind = StepKind::Workspace, .count = dice.chance(70) ? 0 : 1};
 }
 
