@@ -6,6 +6,7 @@
 #include "Input/InputListeners.h"
 #include "Input/Windows/HiddenWindow.h"
 #include "Platform/InputPad.h"
+#include "Slide/SlideRecordWriter.h"
 
 #include <QObject>
 #include <QPointF>
@@ -79,6 +80,8 @@ public:
     void setToastSink(ToastSink sink) { toast_ = std::move(sink); }
     // Where the slid windows are written down in case the app dies; empty: nowhere.
     void setRecordPath(const QString& path) { recordPath_ = path; }
+    // Returns once the record on disk lists the windows slid now (it is written off this thread).
+    bool waitForRecord() { return recordWriter_.flush(); }
     static QString defaultRecordPath();
     // Puts back the windows a run that died left at their edges, and forgets them.
     void restoreFromRecord();
@@ -126,7 +129,7 @@ private:
     bool isOwnPad(WindowNumber window) const;
     bool isSlid(const HiddenWindow& record) const;
     void showToast(const QString& key, double seconds, const QString& suffix = {});
-    void writeRecord() const;
+    void writeRecord();
     QRectF screenFrameOf(const HiddenWindow& record) const;
 
     // Moves (SlideWindow.cpp).
@@ -164,6 +167,8 @@ private:
     BrowserHooks browser_;
     ToastSink toast_;
     QString recordPath_;
+    // Last member: gone first, it waits for the newest record before anything else goes.
+    SlideRecordWriter recordWriter_;
 };
 
 } // namespace vl
