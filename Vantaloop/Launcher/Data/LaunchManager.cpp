@@ -175,7 +175,12 @@ QStringList LaunchManager::launchArguments(const QString& desktopPath) const {
 
 QStringList LaunchManager::argumentsOf(const std::optional<DesktopEntryInfo>& entry) const {
     if (!entry || entry->arguments.isEmpty()) return {};
-    if (entry->terminal) return QStringList{env_.terminal, QStringLiteral("-e")} + entry->arguments;
+    if (entry->terminal) {
+        const QStringList terminal =
+            env_.terminal ? env_.terminal()
+                          : QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")};
+        return terminal.isEmpty() ? QStringList() : terminal + entry->arguments;
+    }
     return entry->arguments;
 }
 

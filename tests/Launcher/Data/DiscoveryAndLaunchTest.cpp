@@ -146,6 +146,17 @@ TEST_F(DiscoveryAndLaunch, ExecLinesBecomeArgumentListsWithoutAShell) {
     }
 }
 
+// A terminal program runs in the terminal the desktop offers; with none, it does not run.
+TEST_F(DiscoveryAndLaunch, ATerminalProgramRunsInTheDesktopsTerminal) {
+    const QString path =
+        writeEntry("term", "[Desktop Entry]\nType=Application\nName=Top\nExec=top -d 1\nTerminal=true\n");
+    LaunchManager::Environment env = launch->environment();
+    env.terminal = [] { return QStringList{"xdg-terminal-exec"}; };
+    EXPECT_EQ(LaunchManager(env).launchArguments(path), (QStringList{"xdg-terminal-exec", "top", "-d", "1"}));
+    env.terminal = [] { return QStringList(); };
+    EXPECT_EQ(LaunchManager(env).launchArguments(path), QStringList());
+}
+
 TEST_F(DiscoveryAndLaunch, LaunchingReportsTheThreeResults) {
     const QString entry =
         writeEntry("editor", "[Desktop Entry]\nType=Application\nName=E\nExec=editor --new\n");
