@@ -69,8 +69,11 @@ QStringList LaunchManager::applicationPaths() const {
     if (!env_.apps) return paths;
     for (const InstalledApp& app : env_.apps->applications())
         paths << app.desktopPath;
+    // The folder handler is listed even when its entry is meant for another desktop; one that
+    // asks not to be shown at all is not.
     if (auto fileManager = env_.apps->defaultApplication(QStringLiteral("inode/directory")))
-        if (!fileManager->desktopPath.isEmpty() && !paths.contains(fileManager->desktopPath))
+        if (!fileManager->noDisplay && !fileManager->desktopPath.isEmpty() &&
+            !paths.contains(fileManager->desktopPath))
             paths << fileManager->desktopPath;
     return paths;
 }

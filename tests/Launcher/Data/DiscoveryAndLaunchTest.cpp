@@ -40,7 +40,8 @@ protected:
 
 } // namespace
 
-TEST_F(DiscoveryAndLaunch, ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFolderApplication) {
+TEST_F(DiscoveryAndLaunch,
+       ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFolderApplicationUnlessNoDisplay) {
     const QString editor =
         writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
                              "Exec=editor %F\nIcon=editor-icon\n");
@@ -49,12 +50,16 @@ TEST_F(DiscoveryAndLaunch, ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFol
     writeEntry("tryexec",
                "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nTryExec=/no/such/binary\n");
     writeEntry("broken", "this is no desktop entry\n");
-    // The folder handler sits in no visible list of its own but is the default for folders.
+    // The folder handler, meant for another desktop, is listed all the same; one that asks
+    // not to be shown at all is not.
     const QString files = writeEntry("files", "[Desktop Entry]\nType=Application\nName=Files\nExec=files %U\n"
-                                              "MimeType=inode/directory;\nNoDisplay=true\n");
+                                              "MimeType=inode/directory;\nOnlyShowIn=Elsewhere;\n");
 
     const QStringList paths = launch->applicationPaths();
     EXPECT_EQ(paths, (QStringList{editor, files}));
+    writeEntry("files", "[Desktop Entry]\nType=Application\nName=Files\nExec=files %U\n"
+                        "MimeType=inode/directory;\nNoDisplay=true\n");
+    EXPECT_EQ(launch->applicationPaths(), QStringList{editor});
     EXPECT_EQ(launch->displayName(editor), "Bearbeiter");
     EXPECT_EQ(launch->displayName(dataDir() + "/applications/broken.desktop"), "broken");
 }
