@@ -462,4 +462,4 @@ TEST_P(SameApplicationWindows, EachComesBackToItsOwnPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SameApplicationWindows, ::testing::ValuesIn(betweenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });

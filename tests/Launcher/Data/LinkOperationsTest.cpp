@@ -56,6 +56,17 @@ protected:
     qint64 other = 0;
 };
 
+// A small icon, as a fetch brings it.
+QByteArray bluePng() {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 } // namespace
 
 TEST_F(LinkOperations, AddedLinksTakeTheNextOrderIndexAndTheirRowId) {
@@ -287,14 +298,7 @@ TEST_F(LinkOperations, RemovingAPanelReturnsItsApplicationsAndDropsTheRest) {
 }
 
 TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = bluePng();
     bool completed = false;
     model->addWebLink("https://given.test", "Given", panel, false, false, png, [&] { completed = true; });
     settleAll();
@@ -394,12 +398,7 @@ TEST_F(LinkOperations, BareKeyShortcutsAreRefused) {
 // The link is stored when the user confirms it, its icon when the fetch answers: a quit or a
 // reset while the fetch hangs keeps the link, and no icon is written after a reset.
 TEST_F(LinkOperations, AWebLinkIsStoredWhenConfirmedAndItsIconWhenItComes) {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = bluePng();
     std::atomic<bool> answer{false};
     std::atomic<int> fetches{0};
     model->hooks().fetchFavicon = [&](const QString&, bool) -> std::optional<QByteArray> {
