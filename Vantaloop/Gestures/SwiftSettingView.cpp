@@ -87,6 +87,7 @@ QWidget* SwiftSettingView::buildTab(const QString& tab) {
     mouseGestures_.clear();
     mouseGeneral_.clear();
     buttonNotice_.clear();
+    buttonNoticeTimer_ = {};
     mouseExclude_.clear();
     keyboardShortcuts_.clear();
     keyboardDetection_.clear();
@@ -138,6 +139,7 @@ QWidget* SwiftSettingView::buildMouseSections(QWidget* parent) {
     buttonNotice_->setPalette(palette);
     stack->addWidget(buttonNotice_);
     updateButtonNotice();
+    buttonNoticeTimer_ = Clock::shared().repeating(buttonNoticeInterval, [this] { updateButtonNotice(); });
     mouseGestures_ =
         new SwiftMouseGestureSection(kFontSize, kOrange, kPurple, SwiftMouseBindings::load(), sections);
     mouseGeneral_ = new SwiftMouseGeneralSection(kBlue, kFontSize, SwiftMouse::gestureDistance(),
@@ -186,7 +188,9 @@ void SwiftSettingView::reloadState() {
 }
 
 void SwiftSettingView::updateButtonNotice() {
-    if (buttonNotice_) buttonNotice_->setVisible(SwiftMouseMonitor::shared().isPaused());
+    if (!buttonNotice_) return;
+    const bool paused = SwiftMouseMonitor::shared().isPaused();
+    if (buttonNotice_->isHidden() == paused) buttonNotice_->setVisible(paused);
 }
 
 void SwiftSettingView::applyEnabled(bool on) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Base/NotificationCenter.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/SwitchToggle.h"
@@ -46,6 +47,8 @@ public:
     SwiftMouseExcludeSection* mouseExcludeSection() const { return mouseExclude_; }
     // Says that mouse gestures are paused because another program holds the right button.
     QLabel* buttonNotice() const { return buttonNotice_; }
+    // How often the mouse tab looks again at who holds the right button.
+    static constexpr double buttonNoticeInterval = 1.0;
     SwiftKeyboardShortcutSection* keyboardShortcutSection() const { return keyboardShortcuts_; }
     SwiftKeyboardDetectionSection* keyboardDetectionSection() const { return keyboardDetection_; }
 
@@ -69,6 +72,9 @@ private:
     QPointer<SwiftMouseGeneralSection> mouseGeneral_;
     QPointer<SwiftMouseExcludeSection> mouseExclude_;
     QPointer<QLabel> buttonNotice_;
+    // Whether another program holds the right button changes without a word to us: looked at
+    // again while the mouse tab shows.
+    TimerHandle buttonNoticeTimer_;
     QPointer<SwiftKeyboardShortcutSection> keyboardShortcuts_;
     QPointer<SwiftKeyboardDetectionSection> keyboardDetection_;
     Observation mouseConfigObservation_;

@@ -14,6 +14,8 @@
 #include "Platform/WindowShape.h"
 #include "Platform/WindowSystem.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +38,9 @@ struct Desktop {
     std::shared_ptr<const DesktopEntries> desktopEntries;
     // Starting installed applications and showing folders (restoring snapshots); never null.
     std::shared_ptr<AppOpener> appOpener;
+    // The terminal a terminal program runs in: its program and the options put before the
+    // command, empty when there is none; unset where unknown.
+    std::function<QStringList()> terminal;
     // Starting DBusActivatable applications over the session bus; nullptr where there is none.
     std::shared_ptr<BusActivation> busActivation;
     // Starting the app at login; nullptr when the desktop has no such service.

@@ -15,6 +15,7 @@ struct InstalledApp {
     QString desktopPath; // absolute path of the .desktop file; an application link's path
     QString iconName;    // icon theme name or absolute icon path; may be empty
     QStringList categories;
+    bool noDisplay = false; // NoDisplay=true: opens its types, never listed as an application
 };
 
 // The applications installed for the user. Entries marked NoDisplay or Hidden are left out.

@@ -52,6 +52,9 @@ struct WindowInfo {
     bool onCurrentDesktop = true; // on the current desktop or on every desktop, mapped or not
     bool minimized = false;
     bool fullScreen = false;
+    // Place in the window manager's list of the windows it manages, oldest first: the order
+    // windows were first shown, which raising or moving them does not change. -1: not known.
+    std::int64_t clientOrder = -1;
 };
 
 // A window readied for a run of frame changes (a drag or a resize): its decoration sizes are

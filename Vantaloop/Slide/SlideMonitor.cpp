@@ -54,6 +54,7 @@ void SlideMonitor::stop() {
     removeKeyboardListener();
     stopMouseListener();
     restoreAll();
+    recordWriter_.flush(); // the app may end next: the record it leaves lists no window
 }
 
 void SlideMonitor::restoreAll() {
@@ -340,22 +341,24 @@ void SlideMonitor::showToast(const QString& key, double seconds, const QString& 
     });
 }
 
-void SlideMonitor::writeRecord() const {
+void SlideMonitor::writeRecord() {
     if (recordPath_.isEmpty()) return;
     std::vector<SlideRecordFile::Entry> entries;
     for (const auto& record : hiddenWindows_)
         entries.push_back({record->windowData.pid, record->windowData.wid, record->showBounds});
-    SlideRecordFile::write(recordPath_, entries);
+    recordWriter_.save(recordPath_, std::move(entries));
 }
 
 void SlideMonitor::restoreFromRecord() {
     if (recordPath_.isEmpty()) return;
     auto system = WindowSystem::shared();
+    recordWriter_.flush();
     for (const auto& entry : SlideRecordFile::read(recordPath_)) {
         const auto info = system->window(entry.wid);
         if (info && info->pid == entry.pid) system->setFrame(entry.wid, entry.showBounds);
     }
-    SlideRecordFile::write(recordPath_, {});
+    recordWriter_.save(recordPath_, {});
+    recordWriter_.flush();
 }
 
 } // namespace vl

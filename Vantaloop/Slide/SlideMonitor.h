@@ -7,6 +7,7 @@
 #include "Input/Windows/HiddenWindow.h"
 #include "Platform/InputPad.h"
 #include "Platform/OverlayStacking.h"
+#include "Slide/SlideRecordWriter.h"
 
 #include <QObject>
 #include <QPointF>
@@ -80,6 +81,8 @@ public:
     void setToastSink(ToastSink sink) { toast_ = std::move(sink); }
     // Where the slid windows are written down in case the app dies; empty: nowhere.
     void setRecordPath(const QString& path) { recordPath_ = path; }
+    // Returns once the record on disk lists the windows slid now (it is written off this thread).
+    bool waitForRecord() { return recordWriter_.flush(); }
     static QString defaultRecordPath();
     // Puts back the windows a run that died left at their edges, and forgets them.
     void restoreFromRecord();
@@ -132,7 +135,7 @@ private:
     bool isSlid(const HiddenWindow& record) const;
     // about: the frame of the window the message is about, whose screen the toast goes on.
     void showToast(const QString& key, double seconds, const QString& suffix, const QRectF& about);
-    void writeRecord() const;
+    void writeRecord();
     QRectF screenFrameOf(const HiddenWindow& record) const;
 
     // Moves (SlideWindow.cpp).
@@ -178,6 +181,8 @@ private:
     BrowserHooks browser_;
     ToastSink toast_;
     QString recordPath_;
+    // Last member: gone first, it waits for the newest record before anything else goes.
+    SlideRecordWriter recordWriter_;
 };
 
 } // namespace vl

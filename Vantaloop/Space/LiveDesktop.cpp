@@ -2,6 +2,7 @@
 
 #include "Input/Windows/WindowFind.h"
 
+#include <algorithm>
 #include <map>
 
 namespace vl {
@@ -29,7 +30,7 @@ LiveDesktop LiveDesktop::read(WindowSystem& system) {
             continue;
         desktop.windows_.push_back({info.number, *info.pid, appId,
                                     app->second->localizedName.value_or(QString()), info.name, info.bounds,
-                                    info.minimized, info.onCurrentDesktop});
+                                    info.minimized, info.onCurrentDesktop, info.clientOrder});
     }
     return desktop;
 }
@@ -38,6 +39,15 @@ std::vector<const LiveWindow*> LiveDesktop::windowsOf(const QString& appId) cons
     std::vector<const LiveWindow*> result;
     for (const auto& window : windows_)
         if (window.appId == appId) result.push_back(&window);
+    return result;
+}
+
+std::vector<const LiveWindow*> LiveDesktop::windowsInShownOrder(const QString& appId) const {
+    auto result = windowsOf(appId);
+    // Windows of unknown order keep their front-to-back place, after the others.
+    std::stable_sort(result.begin(), result.end(), [](const LiveWindow* a, const LiveWindow* b) {
+        return std::uint64_t(a->clientOrder) < std::uint64_t(b->clientOrder);
+    });
     return result;
 }
 

@@ -18,7 +18,8 @@ struct LiveWindow {
     std::optional<QString> title;
     QRectF frame;
     bool minimized = false;
-    bool onCurrentDesktop = true; // false: on another desktop (workspace) of the user's
+    bool onCurrentDesktop = true;  // false: on another desktop (workspace) of the user's
+    std::int64_t clientOrder = -1; // see WindowInfo::clientOrder
 };
 
 // The running applications and their windows, read in one batch: one window-list read and
@@ -35,6 +36,9 @@ public:
     // Front to back.
     const std::vector<LiveWindow>& windows() const { return windows_; }
     std::vector<const LiveWindow*> windowsOf(const QString& appId) const;
+    // The application's windows in the order they were first shown: the order a capture writes
+    // and a restore claims them in, which raising or moving a window leaves as it was.
+    std::vector<const LiveWindow*> windowsInShownOrder(const QString& appId) const;
     bool isRunning(const QString& appId) const;
     bool ownsPid(const QString& appId, std::int32_t pid) const;
 

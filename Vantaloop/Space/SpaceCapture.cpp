@@ -45,14 +45,15 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
         captured.insert(j);
     }
 
-    // Application by application, in the order they started; front to back within one.
+    // Application by application, in the order they started; within one in the order its
+    // windows were first shown, the order a restore claims them in.
     std::vector<QString> appIds;
     for (const RunningApp& app : desktop.apps())
         if (std::find(appIds.begin(), appIds.end(), *app.bundleIdentifier) == appIds.end())
             appIds.push_back(*app.bundleIdentifier);
     std::vector<const LiveWindow*> windows;
     for (const QString& appId : appIds)
-        for (const LiveWindow* window : desktop.windowsOf(appId))
+        for (const LiveWindow* window : desktop.windowsInShownOrder(appId))
             windows.push_back(window);
     for (const LiveWindow* live : windows) {
         const LiveWindow& window = *live;

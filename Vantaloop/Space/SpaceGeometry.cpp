@@ -40,6 +40,14 @@ int screenIndexOfWindow(const QRectF& bounds, const std::vector<ScreenRect>& sor
     return result;
 }
 
+std::optional<int> screenHolding(const QRectF& bounds, const std::vector<ScreenRect>& sorted) {
+    const int index = screenIndexOfWindow(bounds, sorted);
+    if (index >= int(sorted.size())) return std::nullopt;
+    const QRectF overlap = sorted[size_t(index)].frame.intersected(bounds);
+    if (!overlap.isValid() || overlap.isEmpty()) return std::nullopt;
+    return index;
+}
+
 QRectF relativeFrame(int screenIndex, const QRectF& bounds, const std::vector<ScreenRect>& sorted) {
     if (screenIndex < 0 || screenIndex >= int(sorted.size())) return bounds;
     const QPointF origin = sorted[size_t(screenIndex)].frame.topLeft();

@@ -20,6 +20,9 @@ std::vector<ScreenRect> sortedScreens(std::vector<ScreenRect> screens);
 // The index of the screen holding the largest part of the window; the lower index on a tie,
 // 0 when it overlaps none.
 int screenIndexOfWindow(const QRectF& bounds, const std::vector<ScreenRect>& sorted);
+// The screen holding most of `bounds`; nothing when no screen holds any of it (a window left
+// where a removed screen was).
+std::optional<int> screenHolding(const QRectF& bounds, const std::vector<ScreenRect>& sorted);
 
 // The window's frame relative to the screen at that index; unchanged for an index outside.
 QRectF relativeFrame(int screenIndex, const QRectF& bounds, const std::vector<ScreenRect>& sorted);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 
 namespace vl {
@@ -77,7 +78,11 @@ void SpaceRestore::start() {
         else
             chain->missing.push_back(window);
     }
-    // An application that shows windows only has them placed; it is not asked for more.
+    // An application that shows windows only has them placed; it is not asked for more. Saved
+    // windows with a live window already in their frame go first and keep it.
+    std::stable_partition(existing.begin(), existing.end(), [&](const auto& entry) {
+        return placement_.hasWindowInPlace(desktop, entry.second);
+    });
     for (const auto& [chain, window] : existing)
         placement_.matchAndPlace(desktop, window);
     for (size_t i = 0; i < chains_.size() && !finished_; ++i)

@@ -153,6 +153,11 @@ public:
     void updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title,
                        bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
                        std::function<void(bool stored)> completion = {});
+    // Queued: the icon of the web link at `address`, when it has none yet (a fetched icon that
+    // comes after the link was stored never replaces one given meanwhile). The completion, when
+    // given, learns on the main thread whether the icon was stored.
+    void addWebLinkIcon(const QString& address, const QByteArray& icon,
+                        std::function<void(bool stored)> completion = {});
     void updateLinkOrder(const QString& path, qint64 panelId, int orderIndex);
     // Many order changes in one transaction (a drag that reorders a whole panel). The
     // completion, when given, learns on the main thread whether all were stored.

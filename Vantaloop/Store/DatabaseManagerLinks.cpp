@@ -291,6 +291,19 @@ void DatabaseManager::updateWebLink(const QString& oldAddress, const QString& ne
     });
 }
 
+void DatabaseManager::addWebLinkIcon(const QString& address, const QByteArray& icon,
+                                     std::function<void(bool stored)> completion) {
+    queue_->async([=, this, completion = std::move(completion)] {
+        sql::Statement insert(db(), "INSERT OR IGNORE INTO link_icons (link_id, icon) "
+                                    "SELECT id, ? FROM links WHERE path = ? AND link_type = ?");
+        bool ok = insert.bindBlob(1, icon).bind(2, address).bindInt(3, rawValue(LinkType::web)).run();
+        ok = ok && sqlite3_changes(db()) > 0;
+        MainQueue::async(this, [completion, ok] {
+            if (completion) completion(ok);
+        });
+    });
+}
+
 void DatabaseManager::updateLinkOrder(const QString& path, qint64 panelId, int orderIndex) {
     queue_->sync([&] {
         sql::Statement update(db(), "UPDATE links SET order_index = ? WHERE path = ? AND panel_id = ?");

@@ -271,6 +271,14 @@ TEST_F(SwiftSettingViewTest, TheMouseTabSaysWhenAnotherProgramHoldsTheRightButto
     {
         SwiftSettingView view("mouse", std::nullopt);
         EXPECT_FALSE(view.buttonNotice()->isVisibleTo(&view));
+        // The page open, the other program takes the button and lets it go again: the notice
+        // follows within a look.
+        input->setRightButtonHeldElsewhere(true);
+        clock->advance(SwiftSettingView::buttonNoticeInterval);
+        EXPECT_TRUE(view.buttonNotice()->isVisibleTo(&view));
+        input->setRightButtonHeldElsewhere(false);
+        clock->advance(SwiftSettingView::buttonNoticeInterval);
+        EXPECT_FALSE(view.buttonNotice()->isVisibleTo(&view));
     }
     monitor.stop();
     InputEventManager::shared().removeAllListeners();

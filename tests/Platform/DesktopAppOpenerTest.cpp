@@ -5,6 +5,7 @@
 #include "Platform/AppServices.h"
 #include "Platform/Linux/InstalledApps.h"
 #include "Platform/Linux/SessionBusActivation.h"
+#include "Platform/Linux/TerminalCommand.h"
 #include "PrivateBus.h"
 #include "StubApplication.h"
 #include "support/AppTestSupport.h"
@@ -23,6 +24,7 @@
 using namespace vl;
 using vl::test::PrivateBus;
 using vl::test::StubApplication;
+using vl::test::StubFileManager;
 using vl::test::waitUntil;
 
 namespace {
@@ -121,11 +123,50 @@ TEST_F(OpenerFixture, ATerminalProgramRunsInsideTheTerminalEmulator) {
     auto launcher = std::make_shared<RecordingLauncher>();
     ProcessLauncher::setShared(launcher);
     writeEntry("org.example.Vim", "Exec=vim %f\nTerminal=true");
-    DesktopAppOpener opener(apps());
+    const auto installed = [](QStringList programs) {
+        return TerminalChoice{[programs](const QString& p) { return programs.contains(p); }, {}};
+    };
+    DesktopAppOpener opener(apps(), nullptr, std::nullopt, installed({"x-terminal-emulator", "xterm"}));
     EXPECT_TRUE(opener.launch("org.example.Vim", {"/tmp/a.txt", "/tmp/b c.txt"}));
     EXPECT_EQ(launcher->started, (QList<QStringList>{{"x-terminal-emulator", "-e", "vim", "/tmp/a.txt"},
                                                      {"x-terminal-emulator", "-e", "vim", "/tmp/b c.txt"}}));
+
+    // Without Debian's alternatives: the desktop's terminal; without any terminal, nothing runs.
+    launcher->started.clear();
+    DesktopAppOpener elsewhere(apps(), nullptr, std::nullopt, installed({"gnome-terminal", "xterm"}));
+    EXPECT_TRUE(elsewhere.launch("org.example.Vim", {"/tmp/a.txt"}));
+    DesktopAppOpener none(apps(), nullptr, std::nullopt, installed({}));
+    EXPECT_FALSE(none.launch("org.example.Vim", {"/tmp/a.txt"}));
+    EXPECT_EQ(launcher->started, (QList<QStringList>{{"gnome-terminal", "--", "vim", "/tmp/a.txt"}}));
     ProcessLauncher::setShared(nullptr);
+}
+
+// Debian's alternative first, then the freedesktop launcher, then $TERMINAL, then the common
+// terminals, each with the option that runs the rest of the arguments as the command.
+TEST(TerminalCommand, TheDesktopsPreferredTerminalComesBeforeTheCommonOnes) {
+    struct Case {
+        QStringList installed;
+        QString variable;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"x-terminal-emulator", "xdg-terminal-exec", "kitty"}, "kitty", {"x-terminal-emulator", "-e"}},
+        {{"xdg-terminal-exec", "kitty", "xterm"}, "kitty", {"xdg-terminal-exec"}},
+        {{"kitty", "xterm"}, "kitty", {"kitty"}},
+        {{"/opt/bin/myterm", "xterm"}, "/opt/bin/myterm", {"/opt/bin/myterm", "-e"}},
+        {{"/usr/local/bin/gnome-terminal"},
+         "/usr/local/bin/gnome-terminal",
+         {"/usr/local/bin/gnome-terminal", "--"}},
+        {{"xterm"}, "not-installed", {"xterm", "-e"}},
+        {{"xterm", "xfce4-terminal"}, "", {"xfce4-terminal", "-x"}},
+        {{"wezterm"}, "", {"wezterm", "start", "--"}},
+        {{}, "", {}},
+    };
+    for (const Case& c : cases) {
+        const TerminalChoice choice{[&](const QString& p) { return c.installed.contains(p); }, c.variable};
+        EXPECT_EQ(terminalPrefix(choice), c.expected)
+            << c.installed.join(' ').toStdString() << " / " << c.variable.toStdString();
+    }
 }
 
 TEST(SessionBusActivationPath, TheObjectPathComesFromTheDesktopFileId) {
@@ -195,4 +236,33 @@ TEST_F(BusActivationFixture, TheExecStartsWhenTheBusCallFailsOrNoBusRuns) {
     ASSERT_TRUE(busless.launch("org.example.Absent", {}));
     EXPECT_EQ(launcher->started, (QList<QStringList>{{"tool", "--one"}}));
     EXPECT_TRUE(application.calls.isEmpty());
+}
+
+// Folders go to the file manager on the bus; when the bus answers that nobody owns its name,
+// to the default application for folders. The bus is never asked and waited for.
+TEST_F(BusActivationFixture, FoldersGoToTheFileManagerOnTheBusElseToTheFolderApplication) {
+    writeEntry("org.example.Files", "Exec=files %U\nMimeType=inode/directory;");
+    QTemporaryDir folder;
+    DesktopAppOpener opener(apps(), nullptr, bus.connect("opener"));
+
+    ASSERT_TRUE(opener.showFolders({folder.path()}));
+    ASSERT_TRUE(waitUntil([&] { return !launcher->started.isEmpty(); }));
+    EXPECT_EQ(
+        launcher->started,
+        (QList<QStringList>{{"files", QUrl::fromLocalFile(folder.path()).toString(QUrl::FullyEncoded)}}));
+
+    launcher->started.clear();
+    StubFileManager manager;
+    ASSERT_TRUE(
+        service.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(opener.showFolders({folder.path()}));
+    ASSERT_TRUE(waitUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(folder.path()).toString(QUrl::FullyEncoded)});
+    // The file manager answered: the answer is handled before this call's, so no fallback follows.
+    bus.connect("opener").call(QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
+                                                              "/org/freedesktop/FileManager1",
+                                                              "org.freedesktop.DBus.Peer", "Ping"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(launcher->started.isEmpty());
 }

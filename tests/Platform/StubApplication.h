@@ -26,4 +26,15 @@ public slots:
     }
 };
 
+// A file manager on the bus (org.freedesktop.FileManager1): it records the folders it shows.
+class StubFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QStringList shown;
+
+public slots:
+    void ShowFolders(const QStringList& uris, const QString&) { shown << uris; }
+};
+
 } // namespace vl::test

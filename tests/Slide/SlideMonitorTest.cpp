@@ -2,7 +2,19 @@
 #include "Slide/SlideRecordFile.h"
 #include "SlideFixture.h"
 
+#include "Slide/SlideRecordWriter.h"
+
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vl;
 
@@ -216,6 +228,7 @@ TEST_F(SlideMonitorTest, DesktopThatKeepsWindowsOnScreenRefusesTheSlide) {
     EXPECT_EQ(frameOf(id), leftShown);
     EXPECT_TRUE(monitor->hiddenWindows().empty());
     EXPECT_EQ(toasts, QStringList{localized("slide.message.refused")});
+    ASSERT_TRUE(monitor->waitForRecord());
     EXPECT_FALSE(QFile::exists(recordPath()));
 }
 
@@ -351,6 +364,7 @@ TEST_F(SlideMonitorTest, AScreenChangeThatMovesNothingKeepsTheSlides) {
 
 TEST_F(SlideMonitorTest, WindowsLeftAtTheirEdgesByACrashAreRestoredAtTheNextStart) {
     const auto id = slideAndHide(leftShown);
+    ASSERT_TRUE(monitor->waitForRecord());
     ASSERT_TRUE(QFile::exists(recordPath()));
     // The app dies: its monitor is gone without stopping.
     auto crashed = std::move(monitor);
@@ -497,4 +511,72 @@ TEST_F(SlideMonitorTest, BusyWindowIsNotMovedAgainUntilItsHoldEnds) {
     movePointer({1915, 501});
     pass(0.3);
     EXPECT_EQ(frameOf(id), shown);
+}
+
+// The record is written on a thread of its own: a save returns while a write hangs on a slow
+// disk, the saves made meanwhile come down to the newest, and a flush waits for it.
+TEST(SlideRecordWriter, SavesNeverWaitForTheDiskAndOnlyTheNewestWaitingIsWritten) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool diskFree = false;
+    std::vector<std::size_t> written; // entry counts, in the order written
+    std::thread::id writer;
+    SlideRecordWriter records([&](const QString&, const std::vector<SlideRecordFile::Entry>& entries) {
+        std::unique_lock lock(mutex);
+        writer = std::this_thread::get_id();
+        written.push_back(entries.size());
+        changed.notify_all();
+        changed.wait(lock, [&] { return diskFree; });
+    });
+    const SlideRecordFile::Entry entry{5, 9, {1, 2, 30, 40}};
+    records.save("r.json", {entry});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return !written.empty(); }));
+    }
+    records.save("r.json", {entry, entry});
+    records.save("r.json", {entry, entry, entry}); // while the first write hangs
+    EXPECT_FALSE(records.flush(std::chrono::milliseconds(50)));
+    {
+        std::lock_guard lock(mutex);
+        diskFree = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(records.flush());
+    EXPECT_EQ(written, (std::vector<std::size_t>{1, 3}));
+    EXPECT_NE(writer, std::this_thread::get_id());
+}
+
+// A write replaces the file whole: a process killed in the middle of writing leaves the
+// previous record or the new one, never a part.
+TEST(SlideRecordWriter, AKillWhileWritingLeavesAWholeRecord) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.json");
+    const std::vector<SlideRecordFile::Entry> small{{5, 9, {1, 2, 30, 40}}};
+    const std::vector<SlideRecordFile::Entry> large(300, {6, 10, {1, 2, 30, 40}});
+    SlideRecordFile::write(path, small);
+    for (int round = 0; round < 20; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SlideRecordWriter records;
+            for (int i = 0;; ++i) {
+                records.save(path, i % 2 ? small : large);
+                if (i == 1) (void)!write(ready[1], "x", 1);
+                records.flush();
+            }
+        }
+        pollfd started{ready[0], POLLIN, 0};
+        const bool wrote = poll(&started, 1, 10000) == 1;
+        close(ready[0]);
+        close(ready[1]);
+        usleep(useconds_t(round * 500)); // a different moment of the writing each round
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_TRUE(wrote) << "the writing process did not start";
+        const std::size_t count = SlideRecordFile::read(path).size();
+        EXPECT_TRUE(count == small.size() || count == large.size()) << "round " << round << ": " << count;
+    }
 }

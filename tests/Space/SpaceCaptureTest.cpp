@@ -61,15 +61,16 @@ TEST_F(SpaceCapture, AllScreensRecordsEveryApplicationWindowRelativeToItsScreen)
     // Only the desktop the user is on, its minimized window included, marked as such; our own
     // windows, the file manager's desktop and the panel are left out.
     ASSERT_EQ(space.windows.size(), 3);
-    // Application by application; front to back within one.
+    // Application by application; within one in the order its windows were first shown,
+    // whichever is in front.
     EXPECT_EQ(space.windows[0].bundleIdentifier, "org.example.Editor");
-    EXPECT_EQ(space.windows[0].relativeFrame, QRectF(200, 200, 400, 300));
-    EXPECT_TRUE(space.windows[0].isMinimized);
+    EXPECT_EQ(space.windows[0].appName, "Editor");
+    EXPECT_EQ(space.windows[0].screenIndex, 0);
+    EXPECT_EQ(space.windows[0].relativeFrame, QRectF(100, 100, 800, 600));
+    EXPECT_FALSE(space.windows[0].isMinimized);
     EXPECT_EQ(space.windows[1].bundleIdentifier, "org.example.Editor");
-    EXPECT_EQ(space.windows[1].appName, "Editor");
-    EXPECT_EQ(space.windows[1].screenIndex, 0);
-    EXPECT_EQ(space.windows[1].relativeFrame, QRectF(100, 100, 800, 600));
-    EXPECT_FALSE(space.windows[1].isMinimized);
+    EXPECT_EQ(space.windows[1].relativeFrame, QRectF(200, 200, 400, 300));
+    EXPECT_TRUE(space.windows[1].isMinimized);
     EXPECT_EQ(space.windows[2].bundleIdentifier, "org.example.Term");
     EXPECT_EQ(space.windows[2].screenIndex, 1);
     EXPECT_EQ(space.windows[2].relativeFrame, QRectF(60, 60, 800, 600));

@@ -3,11 +3,16 @@
 #include "SpaceTestSupport.h"
 
 #include "Base/NotificationCenter.h"
+#include "Space/LiveDesktop.h"
+#include "Space/SpaceCapture.h"
+#include "Space/SpaceGeometry.h"
 #include "Space/SpaceRestore.h"
 #include "Space/WindowPlacement.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 using namespace vl;
 using namespace vl::test;
@@ -379,3 +384,82 @@ TEST_F(SpaceRestoreRun, WithoutASavedFrontWindowTheLastShownIsActivatedOnce) {
     advance(1.0);
     EXPECT_EQ(actions("raise"), QStringList{QString("raise %1").arg(b)});
 }
+
+namespace {
+
+// What happens to the desktop between a capture and its restore. Four editor windows: two on
+// the left screen, two on the right; the last one added is in front.
+struct BetweenCaptureAndRestore {
+    const char* name;
+    std::function<void(sim::SimDesktop&, const std::vector<WindowNumber>&)> change;
+    bool oldOrder = false; // the snapshot lists its windows front to back, as older captures did
+};
+
+const BetweenCaptureAndRestore betweenCases[] = {
+    {"RaisedInAnotherOrder",
+     [](sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
+         for (const size_t i : {1, 0, 3, 2})
+             d.focus(w[i]);
+     }},
+    {"RaisedAndEveryWindowMoved",
+     [](sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
+         for (const size_t i : {2, 0, 3, 1}) {
+             d.focus(w[i]);
+             d.moveByUser(w[i], d.find(w[i])->frame.translated(37, 41));
+         }
+     }},
+    {"RightScreenRemoved", [](sim::SimDesktop& d, const std::vector<WindowNumber>&) { d.removeScreen(1); }},
+    {"RightScreenRemovedALeftWindowRaisedAndMoved",
+     [](sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
+         d.removeScreen(1);
+         d.focus(w[0]);
+         d.moveByUser(w[0], QRectF(700, 400, 500, 300));
+     }},
+    {"OlderSnapshotRaisedInAnotherOrder",
+     [](sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
+         for (const size_t i : {0, 2, 1})
+             d.focus(w[i]);
+     },
+     true},
+};
+
+void PrintTo(const BetweenCaptureAndRestore& between, std::ostream* out) {
+    *out << between.name;
+}
+
+class SameApplicationWindows : public SpaceRestoreRun,
+                               public ::testing::WithParamInterface<BetweenCaptureAndRestore> {};
+
+} // namespace
+
+// Each saved window claims the live window it was saved from, so an unchanged set of windows
+// comes back each to its own place, and a window a restore leaves alone is never covered
+// exactly by one it moved.
+TEST_P(SameApplicationWindows, EachComesBackToItsOwnPlace) {
+    const std::vector<WindowNumber> windows{addWindow(editorPid, "", QRectF(100, 120, 500, 300)),
+                                            addWindow(editorPid, "", QRectF(640, 480, 500, 300)),
+                                            addWindow(editorPid, "", QRectF(1500, 300, 500, 300)),
+                                            addWindow(editorPid, "", QRectF(2300, 700, 500, 300))};
+    std::vector<QRectF> captured;
+    for (const WindowNumber w : windows)
+        captured.push_back(frameOf(w));
+    SpaceTable space = captureLayout(LiveDesktop::read(*desktop), desktop->screens(), {0, 0},
+                                     SpaceScreen::all, "Work", SpaceFocusMode::keep, 0);
+    ASSERT_EQ(space.windows.size(), 4);
+    if (GetParam().oldOrder) std::reverse(space.windows.begin(), space.windows.end());
+
+    GetParam().change(*desktop, windows);
+    std::vector<QRectF> expected;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const bool screenKept = SpaceGeometry::screenHolding(captured[i], desktop->screens()).has_value();
+        expected.push_back(screenKept ? captured[i] : frameOf(windows[i]));
+    }
+    restore(space);
+    advance(WindowPlacement::readBackDelay);
+    EXPECT_EQ(finishedCount, 1);
+    for (size_t i = 0; i < windows.size(); ++i)
+        EXPECT_EQ(frameOf(windows[i]), expected[i]) << "window " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Space, SameApplicationWindows, ::testing::ValuesIn(betweenCases),
+                         [](const auto& test) { return std::string(test.param.name); });

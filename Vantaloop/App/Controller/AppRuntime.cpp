@@ -146,6 +146,7 @@ void AppRuntime::useDesktop(Desktop desktop) {
     launching.apps = desktop_.installedApps;
     launching.entries = desktop_.desktopEntries;
     launching.busActivation = desktop_.busActivation;
+    launching.terminal = desktop_.terminal;
     LaunchManager::setSharedEnvironment(std::move(launching));
     // Recorded shortcuts name key positions, as the global hotkeys match them.
     ShortcutRecorder::setKeyTranslator(

@@ -214,6 +214,9 @@ private:
     // Of these applications, the paths still there. Blocking: for workers.
     static QSet<QString> installedOf(const QList<LinkData>& applications);
     void publishAdded(LinkData record, bool requestThumbnail);
+    // A web link's icon fetched after the link was stored: stored and shown, unless the link
+    // is gone or has an icon by now.
+    void storeFetchedIcon(const QString& url, const QByteArray& data, const QImage& icon);
     void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                       std::optional<QString> title, LinkType type);
     // `name`: an application's name read on a worker, for a path the model did not know.

@@ -201,6 +201,10 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
         record.isPinned = old.isPinned;
         record.zoom = old.zoom;
         record.isVisible = old.isVisible;
+        if (!record.iconData) { // the store keeps the icon it has; its fetched one does not replace it
+            record.iconData = old.iconData;
+            record.icon = old.icon;
+        }
     }
     noteOrderWrite();
     const quint64 asked = orderWrites_;
@@ -230,11 +234,23 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
     record.useProxy = useProxy;
     record.showInMenuBar = showInMenuBar;
     record.iconData = std::move(iconData);
+    if (!record.iconData && hooks_.fetchFavicon) {
+        // Stored as soon as it is confirmed: a fetch takes up to many seconds, and a quit or a
+        // reset meanwhile must not lose the link. Its icon follows when it comes.
+        publishWebLink(std::move(record), std::move(completion));
+        runWorker([this, url, useProxy, generation = generation_] {
+            std::optional<QByteArray> data = hooks_.fetchFavicon(url, useProxy);
+            if (!data) return;
+            QImage icon = webIconImage(data);
+            MainQueue::async(this, [this, generation, url, data = *data, icon = std::move(icon)] {
+                if (generation == generation_) storeFetchedIcon(url, data, icon);
+            });
+        });
+        return;
+    }
     runWorker([this, record = std::move(record), completion = std::move(completion),
                generation = generation_]() mutable {
         // An icon given by the user is stored without any network access.
-        if (!record.iconData && hooks_.fetchFavicon)
-            record.iconData = hooks_.fetchFavicon(record.path, record.useProxy);
         record.icon = webIconImage(record.iconData);
         MainQueue::async(this, [this, generation, record = std::move(record), completion]() mutable {
             // After a reset the link is not added, but the caller's loading alert still ends.
@@ -243,6 +259,22 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
             else if (completion)
                 completion();
         });
+    });
+}
+
+void DataManager::storeFetchedIcon(const QString& url, const QByteArray& data, const QImage& icon) {
+    const auto found = linkData_.constFind(url);
+    if (found == linkData_.constEnd() || found->iconData) return; // gone, or given an icon meanwhile
+    store_.addWebLinkIcon(url, data, [this, generation = generation_, url, data, icon](bool stored) {
+        if (!stored || generation != generation_) return;
+        if (!changeRecord(url, [&](LinkData& record) {
+                if (record.iconData) return;
+                record.iconData = data;
+                record.icon = icon;
+            }))
+            return;
+        publishKeepingTexts();
+        if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
     });
 }
 

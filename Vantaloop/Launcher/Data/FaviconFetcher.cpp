@@ -5,6 +5,7 @@
 #include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/IconTagScanner.h"
 #include "Launcher/Data/LauncherSettings.h"
+#include "Launcher/Data/LocalNetworkAddress.h"
 
 #include <QBuffer>
 #include <QEventLoop>
@@ -21,10 +22,36 @@ bool isWebScheme(const QUrl& url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+// Where one link's fetches may go. Web addresses only, never from https down to http, and never
+// to this machine or the user's own network unless the link itself (or the configured service)
+// is there: a page's icon tag or a redirect cannot point the app at the user's router.
+class FetchRules {
+public:
+    FetchRules(const QUrl& link, const QString& serviceBase, bool proxied)
+        : ownHosts_{link.host().toLower(), QUrl(serviceBase).host().toLower()}, proxied_(proxied) {}
+
+    bool allows(const QUrl& url) const {
+        if (!isWebScheme(url)) return false;
+        const QString host = url.host().toLower();
+        if (ownHosts_.contains(host)) return true;
+        // Behind a proxy names are resolved there; literal addresses are still refused.
+        return !hostIsOnLocalNetwork(host, !proxied_);
+    }
+    bool allowsRedirect(const QUrl& from, const QUrl& to) const {
+        const bool downgrade = from.scheme().toLower() == QLatin1String("https") &&
+                               to.scheme().toLower() != QLatin1String("https");
+        return !downgrade && allows(to);
+    }
+
+private:
+    QStringList ownHosts_;
+    bool proxied_ = false;
+};
+
 // One GET with a time limit and a size cap; the body only for a 2xx answer.
 std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, qint64 limit, int timeoutMs,
-                              const QString& userAgent) {
-    if (!isWebScheme(url)) return std::nullopt;
+                              const QString& userAgent, const FetchRules& rules) {
+    if (!rules.allows(url)) return std::nullopt;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -38,12 +65,16 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) {
-        // Never from the web to a local file or any other scheme.
-        if (isWebScheme(target))
+    QUrl current = url;
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &rules, &current](const QUrl& target) {
+        // Never from the web to a local file or any other scheme, nor down to plain http.
+        const QUrl next = current.resolved(target);
+        if (rules.allowsRedirect(current, next)) {
+            current = next;
             emit reply->redirectAllowed();
-        else
+        } else {
             reply->abort();
+        }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         body += reply->read(limit + 1 - body.size());
@@ -136,11 +167,13 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
     QNetworkAccessManager manager;
     manager.setProxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
     const QString agent = options.userAgent.isEmpty() ? defaultOptions().userAgent : options.userAgent;
+    const FetchRules rules(url, options.serviceBase, proxy.has_value());
 
-    if (const auto page = get(manager, url, options.pageLimit, options.pageTimeoutMs, agent)) {
+    if (const auto page = get(manager, url, options.pageLimit, options.pageTimeoutMs, agent, rules)) {
         if (const auto iconUrl = extractIconURL(*page, url)) {
             std::optional<QByteArray> bytes = decodeDataUrl(*iconUrl);
-            if (!bytes) bytes = get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent);
+            if (!bytes)
+                bytes = get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent, rules);
             if (bytes)
                 if (auto png = normalizedPng(*bytes, options.maxIconSide)) return png;
         }
@@ -153,7 +186,7 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
         fallback = url.resolved(QUrl(QStringLiteral("/favicon.ico")));
         fallback.setQuery(QString());
     }
-    if (const auto bytes = get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent))
+    if (const auto bytes = get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent, rules))
         return normalizedPng(*bytes, options.maxIconSide);
     return std::nullopt;
 }

@@ -12,7 +12,9 @@ namespace vl {
 // Fetches a web link's icon: the page's icon tag, else the favicon service when one is set,
 // else "/favicon.ico" of the site. Blocking; runs on a worker, never on the main thread.
 // Only http and https are fetched (a data: icon is decoded here), redirects stay on those
-// schemes, answers must be 2xx and are capped in size; the result is a PNG of at most 256 px.
+// schemes and never lead from https to http, answers must be 2xx and are capped in size; the
+// result is a PNG of at most 256 px. An icon address on this machine or the local network is
+// fetched only from the link's own host (or the favicon service's).
 class FaviconFetcher {
 public:
     struct Options {

@@ -69,8 +69,11 @@ QStringList LaunchManager::applicationPaths() const {
     if (!env_.apps) return paths;
     for (const InstalledApp& app : env_.apps->applications())
         paths << app.desktopPath;
+    // The folder handler is listed even when its entry is meant for another desktop; one that
+    // asks not to be shown at all is not.
     if (auto fileManager = env_.apps->defaultApplication(QStringLiteral("inode/directory")))
-        if (!fileManager->desktopPath.isEmpty() && !paths.contains(fileManager->desktopPath))
+        if (!fileManager->noDisplay && !fileManager->desktopPath.isEmpty() &&
+            !paths.contains(fileManager->desktopPath))
             paths << fileManager->desktopPath;
     return paths;
 }
@@ -175,7 +178,12 @@ QStringList LaunchManager::launchArguments(const QString& desktopPath) const {
 
 QStringList LaunchManager::argumentsOf(const std::optional<DesktopEntryInfo>& entry) const {
     if (!entry || entry->arguments.isEmpty()) return {};
-    if (entry->terminal) return QStringList{env_.terminal, QStringLiteral("-e")} + entry->arguments;
+    if (entry->terminal) {
+        const QStringList terminal =
+            env_.terminal ? env_.terminal()
+                          : QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")};
+        return terminal.isEmpty() ? QStringList() : terminal + entry->arguments;
+    }
     return entry->arguments;
 }
 

@@ -37,7 +37,9 @@ public:
         std::function<bool(const QString& program, const QStringList& args,
                            std::function<void(int exitCode)> exited)>
             startWatched;
-        QString terminal = QStringLiteral("x-terminal-emulator");
+        // The terminal program and its options put before a terminal entry's command (empty: no
+        // terminal to run it in); unset: "x-terminal-emulator -e".
+        std::function<QStringList()> terminal;
         QString opener = QStringLiteral("xdg-open");
         // Activates DBusActivatable entries over the session bus; without it they start from Exec.
         std::shared_ptr<BusActivation> busActivation = nullptr;

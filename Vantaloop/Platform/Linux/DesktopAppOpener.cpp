@@ -2,10 +2,11 @@
 
 #include "Platform/AppServices.h"
 #include "Platform/Linux/DesktopEntry.h"
+#include "Platform/Linux/TerminalCommand.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,11 @@ const QString newWindowAction = QStringLiteral("new-window");
 } // namespace
 
 DesktopAppOpener::DesktopAppOpener(std::shared_ptr<const InstalledApps> apps,
-                                   std::shared_ptr<BusActivation> busActivation)
-    : apps_(std::move(apps)), busActivation_(std::move(busActivation)) {}
+                                   std::shared_ptr<BusActivation> busActivation,
+                                   std::optional<QDBusConnection> fileManagerBus,
+                                   std::optional<TerminalChoice> terminal)
+    : apps_(std::move(apps)), busActivation_(std::move(busActivation)),
+      fileManagerBus_(std::move(fileManagerBus)), terminal_(std::move(terminal)) {}
 
 std::optional<InstalledApp> DesktopAppOpener::find(const QString& appId) const {
     if (!apps_ || !isValidAppId(appId)) return std::nullopt;
@@ -44,10 +48,14 @@ bool DesktopAppOpener::launch(const QString& appId, const QStringList& paths) {
     const auto entry = DesktopEntry::fromFile(app->desktopPath, {});
     if (!entry) return false;
     auto commands = entry->execCommands(paths, app->desktopPath).value_or(QList<QStringList>());
-    // A program for the terminal runs inside the desktop's terminal emulator, as the launcher starts it.
-    if (entry->boolean(QStringLiteral("Terminal")))
+    // A program for the terminal runs inside the desktop's terminal emulator; without one it
+    // cannot run at all.
+    if (entry->boolean(QStringLiteral("Terminal"))) {
+        const QStringList terminal = terminal_ ? terminalPrefix(*terminal_) : terminalPrefix();
+        if (terminal.isEmpty()) return false;
         for (QStringList& command : commands)
-            command = QStringList{QStringLiteral("x-terminal-emulator"), QStringLiteral("-e")} + command;
+            command = terminal + command;
+    }
     // A program that takes one file at a time runs once per path; the launch counts when any ran.
     auto startAll = [commands] {
         bool started = false;
@@ -98,20 +106,36 @@ bool DesktopAppOpener::showFolders(const QStringList& folders) {
             existing.append(QDir::cleanPath(folder));
     if (existing.isEmpty()) return false;
 
-    auto bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(fileManagerService)) {
-        QStringList uris;
-        for (const QString& folder : existing)
-            uris.append(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
-        auto call = QDBusMessage::createMethodCall(fileManagerService,
-                                                   QStringLiteral("/org/freedesktop/FileManager1"),
-                                                   fileManagerService, QStringLiteral("ShowFolders"));
-        call << uris << QString();
-        if (bus.send(call)) return true;
-    }
-    if (!apps_) return false;
-    const auto manager = apps_->defaultApplication(QStringLiteral("inode/directory"));
-    return manager && launch(manager->id, existing);
+    // Without a file manager on the bus the default application for folders opens them; the
+    // opener may be gone by the time the bus says so, so a copy of it does.
+    const auto openWithDefault = [apps = apps_, busActivation = busActivation_, terminal = terminal_,
+                                  existing] {
+        if (!apps) return false;
+        const auto manager = apps->defaultApplication(QStringLiteral("inode/directory"));
+        return manager &&
+               DesktopAppOpener(apps, busActivation, std::nullopt, terminal).launch(manager->id, existing);
+    };
+    QDBusConnection bus = fileManagerBus_.value_or(QDBusConnection::sessionBus());
+    if (!bus.isConnected()) return openWithDefault();
+    QStringList uris;
+    for (const QString& folder : existing)
+        uris.append(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded));
+    auto call =
+        QDBusMessage::createMethodCall(fileManagerService, QStringLiteral("/org/freedesktop/FileManager1"),
+                                       fileManagerService, QStringLiteral("ShowFolders"));
+    call << uris << QString();
+    // Asked without waiting: whether a file manager owns the name is learnt from the answer,
+    // never by a blocking question to the bus on this thread.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openWithDefault](QDBusPendingCallWatcher* self) {
+                         const QDBusError error = self->error();
+                         self->deleteLater();
+                         // Nobody owns the name and the bus cannot start one. A file manager that
+                         // answers late or fails has the folders already: nothing else opens them.
+                         if (error.type() == QDBusError::ServiceUnknown) openWithDefault();
+                     });
+    return true;
 }
 
 } // namespace vl

@@ -98,10 +98,10 @@ QList<LinuxInstalledApps::Entry> LinuxInstalledApps::entries() const {
                 !tryExecFound(entry->tryExec()))
                 continue;
             // Entries for other desktops stay defaults for their types, as NoDisplay ones do.
-            result.append(
-                {{id, entry->name(), QFileInfo(path).absoluteFilePath(), entry->icon(), entry->categories()},
-                 entry->mimeTypes(),
-                 !entry->noDisplay() && shownInDesktops(*entry, locations_.currentDesktops)});
+            result.append({{id, entry->name(), QFileInfo(path).absoluteFilePath(), entry->icon(),
+                            entry->categories(), entry->noDisplay()},
+                           entry->mimeTypes(),
+                           !entry->noDisplay() && shownInDesktops(*entry, locations_.currentDesktops)});
         }
     }
     return result;

@@ -55,6 +55,7 @@ WindowNumber SimDesktop::addWindow(SimWindow window) {
     const WindowNumber id = window.id;
     windows_[id] = std::move(window);
     stacking_.push_back(id);
+    clients_.push_back(id);
     reportRootChanges();
     return id;
 }
@@ -72,6 +73,7 @@ void SimDesktop::removeApp(std::int32_t pid) {
 void SimDesktop::removeWindow(WindowNumber id) {
     if (!windows_.erase(id)) return;
     std::erase(stacking_, id);
+    std::erase(clients_, id);
     if (active_ == id) focusNextWindow();
     reportRootChanges();
 }
@@ -115,6 +117,7 @@ WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
     info.bounds = w.frame;
     info.minimized = w.minimized;
     info.fullScreen = w.fullScreen;
+    info.clientOrder = std::find(clients_.begin(), clients_.end(), w.id) - clients_.begin();
     info.onScreen = !w.minimized && onCurrentDesktop(w);
     info.onCurrentDesktop = onCurrentDesktop(w);
     return info;
@@ -134,8 +137,8 @@ std::optional<std::vector<WindowInfo>> SimDesktop::windowList(ListScope scope) {
 std::optional<std::vector<WindowNumber>> SimDesktop::applicationWindows(std::int32_t pid) {
     if (unreadableApps.count(pid)) return std::nullopt;
     std::vector<WindowNumber> list;
-    for (const auto& [id, w] : windows_)
-        if (w.pid == pid) list.push_back(id);
+    for (const WindowNumber id : clients_)
+        if (windows_.at(id).pid == pid) list.push_back(id);
     return list;
 }
 

@@ -112,6 +112,7 @@ private:
     std::vector<SimApp> apps_;
     std::map<WindowNumber, SimWindow> windows_;
     std::vector<WindowNumber> stacking_; // bottom to top
+    std::vector<WindowNumber> clients_;  // in the order they were added, as the managed-window list
     WindowNumber nextId_ = 0x1000;
     WindowNumber active_ = 0;
     int currentDesktop_ = 0;

@@ -60,6 +60,7 @@ Desktop makeDesktop() {
     desktop.busActivation = std::make_shared<linuxdesktop::SessionBusActivation>(
         linuxdesktop::PortalColorScheme::runningSessionBus());
     desktop.appOpener = std::make_shared<DesktopAppOpener>(installedApps, desktop.busActivation);
+    desktop.terminal = [] { return terminalPrefix(); };
     desktop.overlayStacking = X11OverlayStacking::open();
     desktop.windowShape = X11WindowShape::open();
     desktop.input = X11InputSource::create();

@@ -76,11 +76,16 @@ std::optional<std::vector<WindowInfo>> X11WindowSystem::windowList(ListScope sco
     const std::vector<xcb_window_t> frontToBack(root.stacking.rbegin(), root.stacking.rend());
     const auto clients = reader_->read(frontToBack, X11WindowReader::Detail::Full);
     learnApps(root.clients, clients);
+    std::unordered_map<xcb_window_t, std::int64_t> clientOrder;
+    for (std::size_t i = 0; i < root.clients.size(); ++i)
+        clientOrder.emplace(root.clients[i], std::int64_t(i));
     std::vector<WindowInfo> list;
     list.reserve(clients.size());
     for (const auto& client : clients) {
         if (!client.exists) continue;
         WindowInfo info = toWindowInfo(client, root.currentDesktop, ownerName(client.pid, client.className));
+        if (const auto found = clientOrder.find(client.window); found != clientOrder.end())
+            info.clientOrder = found->second;
         if (scope == ListScope::All || info.onScreen) list.push_back(std::move(info));
     }
     return list;

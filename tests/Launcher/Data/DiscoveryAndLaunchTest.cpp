@@ -44,7 +44,8 @@ protected:
 
 } // namespace
 
-TEST_F(DiscoveryAndLaunch, ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFolderApplication) {
+TEST_F(DiscoveryAndLaunch,
+       ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFolderApplicationUnlessNoDisplay) {
     const QString editor =
         writeEntry("editor", "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\n"
                              "Exec=editor %F\nIcon=editor-icon\n");
@@ -53,12 +54,16 @@ TEST_F(DiscoveryAndLaunch, ListsVisibleEntriesWithLocalizedNamesAndAppendsTheFol
     writeEntry("tryexec",
                "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nTryExec=/no/such/binary\n");
     writeEntry("broken", "this is no desktop entry\n");
-    // The folder handler sits in no visible list of its own but is the default for folders.
+    // The folder handler, meant for another desktop, is listed all the same; one that asks
+    // not to be shown at all is not.
     const QString files = writeEntry("files", "[Desktop Entry]\nType=Application\nName=Files\nExec=files %U\n"
-                                              "MimeType=inode/directory;\nNoDisplay=true\n");
+                                              "MimeType=inode/directory;\nOnlyShowIn=Elsewhere;\n");
 
     const QStringList paths = launch->applicationPaths();
     EXPECT_EQ(paths, (QStringList{editor, files}));
+    writeEntry("files", "[Desktop Entry]\nType=Application\nName=Files\nExec=files %U\n"
+                        "MimeType=inode/directory;\nNoDisplay=true\n");
+    EXPECT_EQ(launch->applicationPaths(), QStringList{editor});
     EXPECT_EQ(launch->displayName(editor), "Bearbeiter");
     EXPECT_EQ(launch->displayName(dataDir() + "/applications/broken.desktop"), "broken");
 }
@@ -193,6 +198,17 @@ TEST_F(DiscoveryAndLaunch, ExecLinesBecomeArgumentListsWithoutAShell) {
                                    c.exec + "\n" + c.extra);
         EXPECT_EQ(launch->launchArguments(path), c.expected) << c.exec;
     }
+}
+
+// A terminal program runs in the terminal the desktop offers; with none, it does not run.
+TEST_F(DiscoveryAndLaunch, ATerminalProgramRunsInTheDesktopsTerminal) {
+    const QString path =
+        writeEntry("term", "[Desktop Entry]\nType=Application\nName=Top\nExec=top -d 1\nTerminal=true\n");
+    LaunchManager::Environment env = launch->environment();
+    env.terminal = [] { return QStringList{"xdg-terminal-exec"}; };
+    EXPECT_EQ(LaunchManager(env).launchArguments(path), (QStringList{"xdg-terminal-exec", "top", "-d", "1"}));
+    env.terminal = [] { return QStringList(); };
+    EXPECT_EQ(LaunchManager(env).launchArguments(path), QStringList());
 }
 
 TEST_F(DiscoveryAndLaunch, LaunchingReportsTheThreeResults) {

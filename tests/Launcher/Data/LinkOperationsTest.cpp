@@ -5,8 +5,10 @@
 #include "Store/DatabaseManager.h"
 
 #include <QBuffer>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace vl;
 using namespace vl::test;
@@ -53,6 +55,17 @@ protected:
     qint64 panel = 0;
     qint64 other = 0;
 };
+
+// A small icon, as a fetch brings it.
+QByteArray bluePng() {
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
 
 } // namespace
 
@@ -285,14 +298,7 @@ TEST_F(LinkOperations, RemovingAPanelReturnsItsApplicationsAndDropsTheRest) {
 }
 
 TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = bluePng();
     bool completed = false;
     model->addWebLink("https://given.test", "Given", panel, false, false, png, [&] { completed = true; });
     settleAll();
@@ -305,7 +311,7 @@ TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
     model->addWebLink("https://fetch.test", "Fetch", panel, false, false, std::nullopt);
     ASSERT_TRUE(waitUntil([&] {
         settleAll();
-        return model->link("https://fetch.test").has_value();
+        return model->link("https://fetch.test") && !model->link("https://fetch.test")->icon.isNull();
     }));
     EXPECT_EQ(fetched, QStringList{"https://fetch.test"});
     EXPECT_EQ(RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM link_icons"), 2);
@@ -389,14 +395,65 @@ TEST_F(LinkOperations, BareKeyShortcutsAreRefused) {
     EXPECT_EQ(record(path).shortcut->keyCode, 122);
 }
 
-TEST_F(LinkOperations, WebLinkCompletionsRunAlsoWhenTheModelWasResetDuringTheFetch) {
-    int completions = 0;
-    model->addWebLink("https://slow.test", "Slow", panel, false, false, std::nullopt, [&] { ++completions; });
-    model->reset(); // the launcher stopped while the favicon was fetched
-    settleAll();
-    EXPECT_EQ(completions, 1);
-    EXPECT_FALSE(model->link("https://slow.test").has_value());
+// The link is stored when the user confirms it, its icon when the fetch answers: a quit or a
+// reset while the fetch hangs keeps the link, and no icon is written after a reset.
+TEST_F(LinkOperations, AWebLinkIsStoredWhenConfirmedAndItsIconWhenItComes) {
+    const QByteArray png = bluePng();
+    std::atomic<bool> answer{false};
+    std::atomic<int> fetches{0};
+    model->hooks().fetchFavicon = [&](const QString&, bool) -> std::optional<QByteArray> {
+        ++fetches;
+        while (!answer.load())
+            QThread::msleep(5); // a server that has not answered yet
+        return png;
+    };
+    const auto stored = [&](const QString& url, const char* table) {
+        const QString query = QString(table) == QLatin1String("links")
+                                  ? "SELECT COUNT(*) FROM links WHERE path = '" + url + "'"
+                                  : "SELECT COUNT(*) FROM link_icons JOIN links ON links.id = link_id "
+                                    "WHERE path = '" +
+                                        url + "'";
+        return RawDb(storeFixture.path()).number(query.toUtf8().constData());
+    };
 
+    // The store and the main thread run out; the worker stays in its fetch.
+    const auto settleAllButTheFetch = [&] {
+        for (int round = 0; round < 6; ++round) {
+            settle(*store);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+
+    bool completed = false;
+    model->addWebLink("https://slow.test", "Slow", panel, false, false, std::nullopt,
+                      [&] { completed = true; });
+    settleAllButTheFetch();
+    EXPECT_TRUE(completed) << "the caller waited for the fetch";
+    EXPECT_EQ(stored("https://slow.test", "links"), 1);
+    EXPECT_EQ(stored("https://slow.test", "link_icons"), 0);
+    ASSERT_TRUE(model->link("https://slow.test"));
+    EXPECT_TRUE(model->link("https://slow.test")->icon.isNull());
+    answer = true;
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return model->link("https://slow.test") && !model->link("https://slow.test")->icon.isNull();
+    }));
+    EXPECT_EQ(stored("https://slow.test", "link_icons"), 1);
+
+    answer = false;
+    model->addWebLink("https://reset.test", "Reset", panel, false, false, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return fetches.load() == 2; }));
+    settleAllButTheFetch();
+    model->reset(); // the launcher stopped while the favicon was fetched
+    answer = true;
+    settleAll();
+    EXPECT_EQ(stored("https://reset.test", "links"), 1);
+    EXPECT_EQ(stored("https://reset.test", "link_icons"), 0);
+}
+
+TEST_F(LinkOperations, WebLinkEditCompletionsRunAlsoWhenTheModelWasResetDuringTheFetch) {
+    int completions = 0;
     model->addWebLink("https://kept.test", "Kept", panel, false, false, QByteArray("icon"));
     settleAll();
     const LinkData kept = record("https://kept.test");
@@ -407,7 +464,7 @@ TEST_F(LinkOperations, WebLinkCompletionsRunAlsoWhenTheModelWasResetDuringTheFet
                          }); // a new address: fetched again
     model->reset();
     settleAll();
-    EXPECT_EQ(completions, 2);
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(LinkOperations, WebLinksFetchedAtTheSameTimeTakeTheirOwnOrderIndex) {

@@ -2,6 +2,7 @@
 #include "Launcher/Data/IconTagScanner.h"
 
 #include "Base/SettingsStore.h"
+#include "Updater/TestCertificate.h"
 #include "WebServers.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -205,4 +207,69 @@ TEST_F(WebLinkIcons, AnUnusableProxySettingSkipsTheFetch) {
     ASSERT_TRUE(withLogin);
     EXPECT_EQ(withLogin->user(), "alice");
     EXPECT_EQ(withLogin->password(), "secret");
+}
+
+// The link is on a site (page.test, through the test proxy); its page or a redirect names an
+// address on this machine or the local network: that address is never asked, and the icon comes
+// from the site's own favicon. An address on the internet is fetched as before.
+TEST_F(WebLinkIcons, APageCannotPointTheFetchAtAnotherHostsLocalAddress) {
+    struct Case {
+        QString iconHref;
+        QString redirectTo; // the icon's answer redirects there when set
+        bool fetched;
+    };
+    // This machine's own server, which the page names by address.
+    const QString port = QString::number(server.port());
+    server.answer("/i.png", {200, png({10, 10})});
+    const Case cases[] = {
+        {"http://127.0.0.1:" + port + "/i.png", {}, false},
+        {"http://localhost:" + port + "/i.png", {}, false},
+        {"http://[::1]/i.png", {}, false},
+        {"http://192.168.1.1/i.png", {}, false},
+        {"http://10.0.0.138/i.png", {}, false},
+        {"http://172.20.1.1/i.png", {}, false},
+        {"http://169.254.169.254/i.png", {}, false},
+        {"http://[fe80::1]/i.png", {}, false},
+        {"http://[::ffff:192.168.0.1]/i.png", {}, false},
+        {"/r.png", "http://192.168.0.1/i.png", false},
+        {"http://cdn.test/i.png", {}, true},
+        {"/r.png", "http://cdn.test/i.png", true},
+    };
+    for (const Case& c : cases) {
+        LocalHttpServer site;
+        site.answer("/", {200, "<link rel=\"icon\" href=\"" + c.iconHref.toUtf8() + "\">"});
+        site.answer("/i.png", {200, png({10, 10})});
+        if (!c.redirectTo.isEmpty())
+            site.answer("/r.png", {302, "", false, "Location: " + c.redirectTo.toUtf8() + "\r\n"});
+        site.answer("/favicon.ico", {200, png({16, 16}, Qt::green)});
+        const QNetworkProxy proxy(QNetworkProxy::HttpProxy, "127.0.0.1", site.port());
+        const QImage icon = imageOf(fetch("http://page.test/", proxy));
+        EXPECT_EQ(icon.size(), c.fetched ? QSize(10, 10) : QSize(16, 16)) << c.iconHref.toStdString();
+        const QStringList targets = site.targets() + server.targets();
+        const bool asked = std::any_of(targets.begin(), targets.end(),
+                                       [](const QString& t) { return t.endsWith("/i.png"); });
+        EXPECT_EQ(asked, c.fetched) << c.iconHref.toStdString() << ": " << targets.join(' ').toStdString();
+    }
+}
+
+// An https page or icon that redirects to plain http is not followed.
+TEST_F(WebLinkIcons, RedirectsFromHttpsDownToHttpAreRefused) {
+    const test::TestCertificate certificate;
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(certificate.client());
+    LocalHttpServer secure(certificate.server());
+    const QByteArray plain = server.base().toUtf8();
+    server.answer("/home", {200, R"(<link rel="icon" href="/i.png">)"});
+    server.answer("/i.png", {200, png({10, 10})});
+
+    secure.answer("/", {302, "", false, "Location: " + plain + "/home\r\n"});
+    secure.answer("/favicon.ico", {302, "", false, "Location: " + plain + "/i.png\r\n"});
+    EXPECT_EQ(fetch(secure.url("/")), std::nullopt);
+
+    secure.answer("/", {200, R"(<link rel="icon" href="/icon.png">)"});
+    secure.answer("/icon.png", {302, "", false, "Location: " + plain + "/i.png\r\n"});
+    secure.answer("/favicon.ico", {200, png({16, 16}, Qt::green)});
+    EXPECT_EQ(imageOf(fetch(secure.url("/"))).size(), QSize(16, 16));
+    EXPECT_TRUE(server.targets().isEmpty()) << server.targets().join(' ').toStdString();
+    QSslConfiguration::setDefaultConfiguration(before);
 }

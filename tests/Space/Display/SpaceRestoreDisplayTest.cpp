@@ -1,5 +1,6 @@
-// Capture and restore on the real desktop (Xvfb + openbox) with xterm windows: moved windows
-// come back within tolerance, and a terminal that quit is started again from its desktop entry.
+// Capture and restore on the real desktop (Xvfb + openbox) with xterm windows: moved or raised
+// windows come back each to its own frame, also with a monitor unplugged, and a terminal that
+// quit is started again from its desktop entry.
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Platform/Linux/DesktopAppOpener.h"
 #include "Platform/Linux/DesktopAppResolver.h"
@@ -9,6 +10,7 @@
 #include "Space/SpaceCapture.h"
 #include "Space/SpaceGeometry.h"
 #include "Space/SpaceRestore.h"
+#include "support/TestMonitors.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -112,12 +114,66 @@ TEST_F(SpaceRestoreDisplay, MovedWindowsReturnToTheirCapturedFrames) {
     ASSERT_TRUE(waiter->waitFor([&] { return find("vl-space-b")->frame.x() < 100; }));
 
     ASSERT_TRUE(restore(space));
-    const auto matches = [&](const LiveWindow& w) {
-        return std::any_of(captured.begin(), captured.end(),
-                           [&](const QRectF& r) { return near(r, find(*w.title)->frame); });
+    // Each to its own place: the restore claims them in the order the capture wrote them.
+    EXPECT_TRUE(waiter->waitFor([&] {
+        return near(find("vl-space-a")->frame, a.frame) && near(find("vl-space-b")->frame, b.frame);
+    })) << find("vl-space-a")->frame.x()
+        << "," << find("vl-space-a")->frame.y();
+}
+
+// Three windows of one application, raised in another order after the capture: each keeps
+// its own place, and the restore moves none of them.
+TEST_F(SpaceRestoreDisplay, SameApplicationWindowsRaisedInAnotherOrderStayEachInItsOwnPlace) {
+    const std::vector<LiveWindow> windows{open("vl-space-1", 102, 164), open("vl-space-2", 602, 364),
+                                          open("vl-space-3", 1102, 564)};
+    const SpaceTable space = captureLayout(LiveDesktop::read(*system), system->screens(), {0, 0},
+                                           SpaceScreen::all, "desk", SpaceFocusMode::keep, 0);
+    const auto frontToBack = [&] {
+        QStringList titles;
+        const LiveDesktop desktop = LiveDesktop::read(*system);
+        for (const auto& w : desktop.windows())
+            if (w.title && w.title->startsWith("vl-space-")) titles << *w.title;
+        return titles;
     };
-    EXPECT_TRUE(waiter->waitFor([&] { return matches(a) && matches(b); }))
-        << find("vl-space-a")->frame.x() << "," << find("vl-space-a")->frame.y();
+    ASSERT_EQ(frontToBack(), QStringList({"vl-space-3", "vl-space-2", "vl-space-1"}));
+    system->raiseWindow(windows[0].number);
+    ASSERT_TRUE(waiter->waitFor([&] { return frontToBack().front() == "vl-space-1"; }));
+    system->raiseWindow(windows[2].number);
+    ASSERT_TRUE(waiter->waitFor([&] {
+        return frontToBack() == QStringList({"vl-space-3", "vl-space-1", "vl-space-2"});
+    }));
+
+    ASSERT_TRUE(restore(space));
+    for (const LiveWindow& w : windows)
+        EXPECT_TRUE(near(find(*w.title)->frame, w.frame))
+            << w.title->toStdString() << " at " << find(*w.title)->frame.x() << ","
+            << find(*w.title)->frame.y();
+}
+
+// Two windows on each of two monitors, the right one unplugged before the restore: the left
+// monitor's saved windows claim the windows saved there, and none is left exactly under another.
+TEST_F(SpaceRestoreDisplay, WithTheRightMonitorGoneTheLeftWindowsKeepTheirOwnAndNoneIsCovered) {
+    test::TestMonitors monitors;
+    if (!monitors.usable()) GTEST_SKIP() << "no test desktop whose monitors may be changed";
+    ASSERT_TRUE(waiter->waitFor([&] { return system->screens().size() == 2; }));
+    const int right = monitors.right().x();
+    const LiveWindow a = open("vl-space-a", 40, 60);
+    const LiveWindow b = open("vl-space-b", right - 480, right / 2);
+    const LiveWindow c = open("vl-space-c", right + 40, 100);
+    const LiveWindow d = open("vl-space-d", right + 200, right / 2 + 40); // in front
+    const SpaceTable space = captureLayout(LiveDesktop::read(*system), system->screens(), {0, 0},
+                                           SpaceScreen::all, "desk", SpaceFocusMode::keep, 0);
+    ASSERT_EQ(space.screens.size(), 2);
+
+    ASSERT_TRUE(monitors.removeRight());
+    ASSERT_TRUE(waiter->waitFor([&] { return system->screens().size() == 1; }));
+    ASSERT_TRUE(restore(space));
+    EXPECT_TRUE(near(find("vl-space-a")->frame, a.frame)) << find("vl-space-a")->frame.x();
+    EXPECT_TRUE(near(find("vl-space-b")->frame, b.frame)) << find("vl-space-b")->frame.x();
+    for (const LiveWindow& moved : {c, d})
+        for (const LiveWindow& kept : {a, b})
+            EXPECT_FALSE(near(find(*moved.title)->frame, kept.frame))
+                << moved.title->toStdString() << " lies on " << kept.title->toStdString();
 }
 
 TEST_F(SpaceRestoreDisplay, AQuitTerminalIsStartedAgainFromItsDesktopEntry) {
