@@ -109,7 +109,9 @@ protected:
             },
             10000);
         EXPECT_NE(dialog, nullptr) << "no dialog opened";
-        if (dialog) EXPECT_TRUE(dialog->isActiveWindow()) << "the dialog did not get the keyboard";
+        if (dialog) {
+            EXPECT_TRUE(dialog->isActiveWindow()) << "the dialog did not get the keyboard";
+        }
         return dialog;
     }
 
@@ -136,12 +138,13 @@ protected:
         const auto at = [&](QWidget* w) {
             return std::find(order.begin(), order.end(), xcb_window_t(w->winId())) - order.begin();
         };
-        if (at(opener) < qsizetype(order.size()) && at(window) < qsizetype(order.size()))
+        if (at(opener) < qsizetype(order.size()) && at(window) < qsizetype(order.size())) {
             EXPECT_GT(at(window), at(opener)) << name << " opened beneath its opener";
+        }
     }
 
-    // The keyboard in the dialog's first text field.
-    // A sheet that lists the desktop's windows first shows its fields once it has them.
+    // The keyboard in the dialog's first text field. A sheet that lists the desktop's windows first shows its
+    // fields once it has them.
     static void expectKeyboardInField(QDialog* dialog, const std::string& name) {
         const bool inField = spinUntil(
             [&] {

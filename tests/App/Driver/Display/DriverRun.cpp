@@ -5,6 +5,7 @@
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
 #include "Model/StepGenerator.h"
+#include "SheetAnswers.h"
 #include "StepPlayer.h"
 
 #include "support/XTestInput.h"
@@ -49,6 +50,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     StepPlayer player(x, probe, scheme);
     AppSession app(probe, player);
     StepChecks checks(probe, player, app, options.limits);
+    SheetAnswers sheets(x, probe, player);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -98,7 +100,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         };
         if (auto faults = quitFaults(); !faults.isEmpty()) return fail(i, line, faults);
         QStringList faults = checks.log();
-        QStringList seen = checks.windows() + checks.memory();
+        QStringList seen = sheets.answer(i) + checks.windows() + checks.memory();
         if ((i + 1) % options.trayMenuEvery == 0) seen += checks.trayMenu();
         // Checks that met an app on its way out count for nothing; what it wrote and how it ended do.
         if (app.stopping() || !app.running()) {
