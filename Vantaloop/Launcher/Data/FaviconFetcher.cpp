@@ -31,8 +31,8 @@ public:
         : ownHosts_{link.host().toLower(), QUrl(serviceBase).host().toLower()}, proxied_(proxied) {}
 
     bool allows(const QUrl& url) const {
-        if (!isWebScheme(url)) return false;
         const QString host = url.host().toLower();
+        if (!isWebScheme(url) || host.isEmpty()) return false;
         if (ownHosts_.contains(host)) return true;
         // Behind a proxy names are resolved there; literal addresses are still refused.
         return !hostIsOnLocalNetwork(host, !proxied_);
