@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vl {
 
@@ -22,7 +23,7 @@ constexpr const char* layerRole = "FocusOverlayLayer";
 } // namespace
 
 QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
-                                const MovingGradientLook& look) {
+                                const MovingGradientLook& look, const std::function<bool()>& stop) {
     if (size.isEmpty() || index < 0 || index >= int(palette.size())) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     const double width = std::max(0.0, look.range.upper - look.range.lower);
@@ -34,6 +35,7 @@ QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, 
     const double h = size.height();
     const double length2 = w * w + h * h;
     for (int y = 0; y < size.height(); ++y) {
+        if (stop && y % 64 == 0 && stop()) return {};
         const double band = bandAlpha(y + 0.5, h, look.topTransparent, look.topTransparentDistance);
         // Over a base of alpha b, a layer of alpha a/(1 - b) adds what the same colour would add to
         // the base's alpha within one gradient.
@@ -136,10 +138,31 @@ private:
     }
 };
 
-FocusGradientLayers::FocusGradientLayers(const QRect& screen, std::vector<QColor> palette)
-    : screen_(screen), palette_(std::move(palette)), hostPosition_(screen.topLeft()) {}
+namespace {
+std::atomic<int> imagesDrawnInProcess{0};
 
-FocusGradientLayers::~FocusGradientLayers() = default;
+// Every instance, so that an image drawn for one shows in each that shows the same look.
+std::vector<FocusGradientLayers*>& instances() {
+    static std::vector<FocusGradientLayers*> all;
+    return all;
+}
+
+// Answers from the worker outlive the instance that asked: the others may show the same look.
+QObject& answers() {
+    static QObject context;
+    return context;
+}
+} // namespace
+
+FocusGradientLayers::FocusGradientLayers(const QRect& screen, std::vector<QColor> palette)
+    : screen_(screen), palette_(std::move(palette)), hostPosition_(screen.topLeft()),
+      draws_(drawsFor(screen.size())) {
+    instances().push_back(this);
+}
+
+FocusGradientLayers::~FocusGradientLayers() {
+    std::erase(instances(), this);
+}
 
 void FocusGradientLayers::show(const MovingGradientLook& look) {
     if (!(look.range.upper > look.range.lower)) {
@@ -161,10 +184,28 @@ void FocusGradientLayers::show(const MovingGradientLook& look) {
 }
 
 // Each step of an opacity slider is a new look: the screen-sized images are computed off the
-// interface thread, and a layer keeps what it shows until its new image is in. An answer for a
-// look that was replaced meanwhile is kept for later but not shown.
+// interface thread, and a layer keeps what it shows until its new image is in. The worker is
+// shared with Focus's frames and screen reads: a request that a newer look replaced before it
+// started draws nothing, so a slider swept over many steps costs the last look's drawing only.
+
+int FocusGradientLayers::allImagesDrawn() {
+    return imagesDrawnInProcess.load();
+}
+
+std::shared_ptr<FocusGradientLayers::Draws> FocusGradientLayers::drawsFor(QSize size) {
+    static std::map<std::pair<int, int>, std::shared_ptr<Draws>> bySize;
+    auto& draws = bySize[{size.width(), size.height()}];
+    if (!draws) draws = std::make_shared<Draws>();
+    return draws;
+}
+
+// Each step of an opacity slider is a new look: the screen-sized images are computed off the
+// interface thread, and a layer keeps what it shows until its new image is in. The worker is
+// shared with Focus's frames and screen reads: a request that a newer look (of any overlay of
+// that screen size) replaced draws nothing, or stops drawing, so a slider swept over many steps
+// costs about the last look's drawing only, once for all the overlays that show it.
 void FocusGradientLayers::drawLayers() {
-    const int request = ++drawRequest_;
+    const int request = ++draws_->latest;
     const QSize size = screen_.size();
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const int index = int(i);
@@ -174,15 +215,33 @@ void FocusGradientLayers::drawLayers() {
             continue;
         }
         FocusStillWork::run(
-            [size, palette = palette_, index, look = look_] {
-                return movingGradientLayerImage(size, palette, index, look);
+            [size, palette = palette_, index, look = look_, request, draws = draws_] {
+                // Dropped once a newer look is asked for, before it starts or while it is drawn.
+                const auto superseded = [&draws, request] { return draws->latest.load() != request; };
+                if (superseded()) return QImage();
+                QImage image = movingGradientLayerImage(size, palette, index, look, superseded);
+                if (!image.isNull()) {
+                    ++draws->drawn;
+                    ++imagesDrawnInProcess;
+                }
+                return image;
             },
-            &context_,
-            [this, request, size, colour, index, look = look_, count = palette_.size()](QImage image) {
+            &answers(),
+            [size, colour, index, look = look_, count = palette_.size()](QImage image) {
+                if (image.isNull()) return; // superseded
                 LayerImages::keep({size, colour, index, look, image}, count);
-                if (request == drawRequest_) layers_[std::size_t(index)]->setImage(std::move(image));
+                for (FocusGradientLayers* layers : instances())
+                    layers->takeImage(size, colour, index, look, image);
             });
     }
+}
+
+void FocusGradientLayers::takeImage(QSize size, QRgb colour, int index, const MovingGradientLook& look,
+                                    const QImage& image) {
+    if (!drawn_ || screen_.size() != size || !(look_ == look) || index >= int(layers_.size()) ||
+        palette_[std::size_t(index)].rgba() != colour)
+        return;
+    layers_[std::size_t(index)]->setImage(image);
 }
 
 void FocusGradientLayers::clear() {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QRect>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,8 +31,9 @@ struct MovingGradientLook {
 // diagonal at the range's width, under the clear band. It stands over an overlay that already
 // shows every colour at the range's lower end, so where that base covers more it is drawn a
 // little stronger: the two together then show what one gradient would.
+// A null image when `stop` says so, asked every few rows while it is drawn.
 QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
-                                const MovingGradientLook& look);
+                                const MovingGradientLook& look, const std::function<bool()>& stop = {});
 
 // The moving gradient of a translucent overlay: one window per palette colour, standing right
 // above the overlay window, each drawn once. The motion is only their window opacities, which
@@ -66,6 +69,11 @@ public:
     std::vector<double> opacities() const;
     // Opacities sent to the window system since the start.
     int opacityWrites() const { return opacityWrites_; }
+    // Layer images drawn since the start for screens of this size (a request superseded before
+    // it started, or while it was drawn, counts none).
+    int imagesDrawn() const { return draws_->drawn.load(); }
+    // The same for every instance of the process together.
+    static int allImagesDrawn();
 
 private:
     class Layer;
@@ -85,8 +93,16 @@ private:
     double overall_ = 1;
     WindowNumber anchor_ = 0;
     int opacityWrites_ = 0;
-    int drawRequest_ = 0;
-    QObject context_; // answers from the worker are dropped once the layers are gone
+    // The last look asked for by any instance for a screen of that size, read by the worker
+    // while it draws an image: only the last requested look is drawn.
+    struct Draws {
+        std::atomic<int> latest{0};
+        std::atomic<int> drawn{0};
+    };
+    static std::shared_ptr<Draws> drawsFor(QSize size);
+    // An image the worker drew for an instance, shown here too when this shows that look.
+    void takeImage(QSize size, QRgb colour, int index, const MovingGradientLook& look, const QImage& image);
+    std::shared_ptr<Draws> draws_;
 };
 
 } // namespace vl

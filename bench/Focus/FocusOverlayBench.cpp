@@ -2,14 +2,17 @@
 // the new front window (with a compositor and without, where the screen is read once per
 // change), the longest wait of the interface thread after Focus comes up, the reads Focus makes
 // per minute while nothing changes, and this process's CPU while the moving gradient shows, and
-// while a background window is busy drawing behind an opaque overlay.
+// while a background window is busy drawing behind an opaque overlay, and how long the still
+// worker stays busy after a sweep of the opacity slider.
 // Skipped without an X display; run through scripts/with-desktop.sh.
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
+#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
+#include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWin.h"
 #include "Focus/FocusStill.h"
 #include "Input/Windows/WindowFind.h"
@@ -345,6 +348,51 @@ BENCHMARK(BM_MovingGradientCpu)
     ->Arg(0)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The opacity slider swept over 60 steps, 16 ms apart, as a drag writes each step (the setting
+// and the configuration notice the slider sends), with the moving gradient and a compositor:
+// how long after the release the still worker, which Focus's frames and screen reads share, is
+// idle again, and how many layer sets were drawn. Left out: the slider widget's own painting.
+void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
+    const auto opened = openDesktop(state, true);
+    if (!opened) return;
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    SettingsStore::shared().setValue("focusOpacity", 0.2);
+    NotificationCenter::shared().post("FocusConfigChanged");
+    waitFor([] { return Desktop::covered() != 0; }, 5000);
+    waitFor([] { return false; }, 1500); // fades in, its first layers drawn
+    double idleAfter = 0;                // the longest of the iterations
+    double sets = 0;                     // the most of the iterations
+    const double palette = double(FocusOverlayView::palette().size());
+    int iteration = 0;
+    for (auto _ : state) {
+        // Each sweep ends on a look not drawn before (none is kept from an earlier sweep).
+        const double start = 0.2 + 0.001 * ++iteration;
+        const int drawnBefore = FocusGradientLayers::allImagesDrawn();
+        for (int step = 1; step <= 60; ++step) {
+            SettingsStore::shared().setValue("focusOpacity", start + step * 0.01);
+            NotificationCenter::shared().post("FocusConfigChanged");
+            QEventLoop loop;
+            QTimer::singleShot(16, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        // Released: a job queued now runs once everything asked before it is done.
+        QElapsedTimer released;
+        released.start();
+        bool idle = false;
+        QObject context;
+        FocusStillWork::run([] { return QImage(); }, &context, [&idle](QImage) { idle = true; });
+        waitFor([&idle] { return idle; }, 60000);
+        idleAfter = std::max(idleAfter, double(released.nsecsElapsed()) / 1e9);
+        sets = std::max(sets, double(FocusGradientLayers::allImagesDrawn() - drawnBefore) / palette);
+        SettingsStore::shared().setValue("focusOpacity", 0.2); // the next iteration sweeps again
+        NotificationCenter::shared().post("FocusConfigChanged");
+        waitFor([] { return false; }, 1500);
+    }
+    state.counters["worker_idle_after_release_s"] = idleAfter;
+    state.counters["layer_sets_drawn"] = sets;
+}
+BENCHMARK(BM_OpacitySweepWorkerIdle)->Iterations(3)->Unit(benchmark::kSecond);
 
 // Without a compositor, a background xterm printing without pause (as busy as a video) behind
 // the opaque overlay for half a minute: this process's CPU and the X server's, and how often the

@@ -198,16 +198,24 @@ private:
     bool ready_ = false;
 };
 
-void BM_SlideStillSecondsCpu(benchmark::State& state) {
+// As many windows parked as the benchmark's argument says; none (the benchmark skipped) without
+// a display or when they do not all park.
+std::unique_ptr<ParkedDesktop> openParked(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no X display");
-        return;
+        return nullptr;
     }
-    ParkedDesktop desktop(int(state.range(0)));
-    if (!desktop.ready()) {
+    auto desktop = std::make_unique<ParkedDesktop>(int(state.range(0)));
+    if (!desktop->ready()) {
         state.SkipWithError("the windows did not all park");
-        return;
+        return nullptr;
     }
+    return desktop;
+}
+
+void BM_SlideStillSecondsCpu(benchmark::State& state) {
+    const auto parked = openParked(state); // held while the event loop runs
+    if (!parked) return;
     const int seconds = 20;
     for (auto _ : state) {
         const double before = processCpuSeconds();
@@ -224,15 +232,9 @@ BENCHMARK(BM_SlideStillSecondsCpu)
     ->Unit(benchmark::kSecond);
 
 void BM_SlideXRequestsPerPointerMove(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    ParkedDesktop desktop(int(state.range(0)));
-    if (!desktop.ready()) {
-        state.SkipWithError("the windows did not all park");
-        return;
-    }
+    const auto opened = openParked(state);
+    if (!opened) return;
+    ParkedDesktop& desktop = *opened;
     // Every move handed on, as the monitor's own interval would let one through now and then.
     InputEventManager::shared().moveDebounceInterval = 0;
     for (auto _ : state) {
@@ -247,15 +249,9 @@ void BM_SlideXRequestsPerPointerMove(benchmark::State& state) {
 BENCHMARK(BM_SlideXRequestsPerPointerMove)->ArgName("parked")->Arg(0)->Arg(1)->Arg(10)->Iterations(1);
 
 void BM_SlideXRequestsPerOtherWindowStep(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    ParkedDesktop desktop(int(state.range(0)));
-    if (!desktop.ready()) {
-        state.SkipWithError("the windows did not all park");
-        return;
-    }
+    const auto opened = openParked(state);
+    if (!opened) return;
+    ParkedDesktop& desktop = *opened;
     const QRectF screen = desktop.screen();
     for (auto _ : state) {
         const std::uint64_t before = bench::XRequests::count();

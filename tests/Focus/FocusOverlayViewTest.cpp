@@ -214,3 +214,39 @@ TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
         }
     }
 }
+
+// An opacity slider swept over 60 steps while the still worker is busy: each step asks for new
+// layers, but only the last look is drawn (the requests it replaced before they started draw
+// nothing), and the layers show that look; a look asked for again is not drawn again.
+TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
+    std::vector<std::function<void()>> queued;
+    FocusStillWork::setExecutor([&](std::function<void()> work) { queued.push_back(std::move(work)); });
+    const auto palette = FocusOverlayView::palette();
+    const QRect screen(0, 0, 67, 41); // a size no other test's layers were kept for
+    FocusGradientLayers layers(screen, palette);
+    MovingGradientLook look;
+    for (int step = 0; step < 60; ++step) {
+        look.range = gradientOpacityRange(0.2 + step * 0.01);
+        layers.show(look);
+    }
+    const auto runQueued = [&] {
+        for (auto& work : std::exchange(queued, {}))
+            work();
+        drainQueue();
+    };
+    runQueued();
+    EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
+    const auto images = layers.images();
+    ASSERT_EQ(images.size(), palette.size());
+    for (std::size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ(images[i], movingGradientLayerImage(screen.size(), palette, int(i), look)) << i;
+
+    // Back and forth to a look drawn before: nothing more is drawn.
+    MovingGradientLook other = look;
+    other.range = gradientOpacityRange(0.3);
+    layers.show(other);
+    layers.show(look);
+    runQueued();
+    EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
+    FocusStillWork::setExecutor({});
+}

@@ -319,9 +319,14 @@ TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceTh
     EXPECT_EQ(layers.images(), expected(look));
     runHeld();
     EXPECT_EQ(layers.images(), expected(last));
-    // A step back is drawn at once from what was kept.
-    layers.show(step);
+    // A step back to a look drawn before is shown at once from what was kept; the step that the
+    // last one replaced before it started was never drawn, so it is drawn now.
+    layers.show(look);
     EXPECT_TRUE(held.empty());
+    EXPECT_EQ(layers.images(), expected(look));
+    layers.show(step);
+    EXPECT_EQ(held.size(), palette.size());
+    runHeld();
     EXPECT_EQ(layers.images(), expected(step));
 }
 

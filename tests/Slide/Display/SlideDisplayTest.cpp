@@ -275,8 +275,13 @@ TEST_F(SlideDisplayTest, EveryKindOfPointerStepParksAndRevealsTheWindow) {
 
 // A pointer warped by `xdotool` run as its own program, in 40 px steps 30 ms apart from x 700
 // to the right edge, crosses the parked window's strip (under the input pad) and stops at the
-// edge with no move after: where it stopped still reveals the window.
+// edge with no move after: where it stopped still reveals the window. Not a timed test: the
+// steps' pace only makes the held-back move likely.
 TEST_F(SlideDisplayTest, WarpsAcrossTheStripThatStopAtTheEdgeRevealTheWindow) {
+    // The longest move interval a user can set: a move that follows a handed-on one within it
+    // is held back, and the warp that stops at the edge nearly always does.
+    SettingsStore::shared().setValue("slideDelay", 0.5);
+    monitor->relayoutHiddenWindows();
     const QRectF screen = system->screens().front().frame;
     auto window = openXterm(QStringLiteral("vl-slide-warp-sweep"), 900, 150);
     ASSERT_TRUE(window) << "the xterm never showed";
@@ -293,9 +298,8 @@ TEST_F(SlideDisplayTest, WarpsAcrossTheStripThatStopAtTheEdgeRevealTheWindow) {
 
     const int edge = int(screen.right());
     QString sweep = QStringLiteral("xdotool mousemove 700 %1").arg(y);
-    for (int x = 740; x < edge; x += 40)
-        sweep += QStringLiteral(" && sleep 0.03 && xdotool mousemove %1 %2").arg(x).arg(y);
-    sweep += QStringLiteral(" && sleep 0.03 && xdotool mousemove %1 %2").arg(edge).arg(y);
+    for (int x = 740; x < edge + 40; x += 40)
+        sweep += QStringLiteral(" && sleep 0.03 && xdotool mousemove %1 %2").arg(std::min(x, edge)).arg(y);
     QProcess warps;
     warps.start(QStringLiteral("sh"), {QStringLiteral("-c"), sweep});
     ASSERT_TRUE(warps.waitForFinished(20000) && warps.exitCode() == 0) << "xdotool failed";
