@@ -8,7 +8,8 @@
 // key (or starting rofi) to the map notification of a window larger than a menu: the key
 // delivery, the app's work and the server's map are in the figure, painting is not. The peers'
 // side is skipped, with a message, where the program is not installed (scripts/packages.txt
-// lists both).
+// lists both). VL_BENCH_ROUNDS sets the rounds (10); VL_BENCH_SHOW_LOG prints each map seen and
+// the app's output.
 #include "Platform/X11/XConnection.h"
 
 #include <benchmark/benchmark.h>
