@@ -109,8 +109,8 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 2) <= 0) return pointerStep(dice, StepKind::Warp, view);
     if ((roll -= 2) <= 0) return Step{.kind = StepKind::OtherWindow};
-    if ((roll -= 1) <= 0) return Step{.kind = StepKind::Monitor};
     if ((roll -= 1) <= 0) return pointerStep(dice, StepKind::WarpStroke, view);
+    if ((roll -= 1) <= 0) return Step{.kind = StepKind::Monitor};
     return Step{.kind = StepKind::Workspace, .count = dice.chance(70) ? 0 : 1};
 }
 
