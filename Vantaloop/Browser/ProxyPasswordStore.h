@@ -61,8 +61,8 @@ private:
     void readKeyring(Done done);
     void remember(const QString& password, bool sessionOnly);
     // Runs a keyring job: `finished` turns its answer into the result, and runs for an answer
-    // that comes after `done` too (so a late password is still taken in). Without a session bus
-    // no job runs; a keyring that has not answered by keyringGiveUpMs gives `unanswered`'s result.
+    // that comes after `done` too (so a late password is still taken in). Without a keyring on the
+    // session bus no job runs; one that has not answered by keyringGiveUpMs gives `unanswered`'s result.
     template <class JobType>
     void run(JobType* job, std::function<Result(JobType&)> finished, Done done,
              std::function<Result()> unanswered);
