@@ -277,9 +277,17 @@ void BrowserEngineHost::whenPasswordRead(std::function<void()> ready) {
     waiting_.push_back(std::move(ready));
     if (passwordReading_) return;
     passwordReading_ = true;
-    ProxyPasswordStore::shared().read([this](const ProxyPasswordStore::Result& result) {
+    auto& passwords = ProxyPasswordStore::shared();
+    // A slow keyring (one waiting to be unlocked) is waited for, and the user is told once.
+    QObject::connect(&passwords, &ProxyPasswordStore::keyringSlow, &passwords, [this] {
+        if (passwordRead_ || std::exchange(keyringSlowTold_, true)) return;
+        Toast::show(std::nullopt, localized("launcher.proxy.keyring_slow"));
+    });
+    passwords.read([this](const ProxyPasswordStore::Result& result) {
         passwordRead_ = true;
-        if (result.status == ProxyPasswordStore::Status::failed)
+        if (result.keptInSettings)
+            Toast::show(std::nullopt, localized("launcher.proxy.keyring_move_failed"));
+        else if (result.status == ProxyPasswordStore::Status::failed && !keyringSlowTold_)
             Toast::show(std::nullopt, localized("launcher.proxy.keyring_read_failed"));
         else if (result.status == ProxyPasswordStore::Status::noKeyring && !result.password.isEmpty())
             Toast::show(std::nullopt, localized("launcher.proxy.keyring_missing"));

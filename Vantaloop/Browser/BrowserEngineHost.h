@@ -107,6 +107,7 @@ private:
     QElapsedTimer lastTick_;
     bool passwordRead_ = false;
     bool passwordReading_ = false;
+    bool keyringSlowTold_ = false;
     std::vector<std::function<void()>> waiting_;
 };
 

@@ -4,6 +4,9 @@
 #include "Base/SettingsStore.h"
 #include "Browser/ProxySettings.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -46,8 +49,25 @@ bool sessionBusAvailable() {
     return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
 }
 
-// A keyring that does not answer within this time counts as failed; its late answer is ignored.
-constexpr int keyringWaitMs = 5000;
+// Whether a keyring is on the session bus or can be started there. Without one the keyring
+// library waits for the bus's own timeout (half a minute) before it says so.
+bool keyringOnBus() {
+    auto* bus = QDBusConnection::sessionBus().interface();
+    if (!bus) return false;
+    const QStringList names{QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+                            QStringLiteral("org.kde.kwalletd5"), QStringLiteral("org.kde.kwalletd")};
+    for (const auto& name : names)
+        if (bus->isServiceRegistered(name)) return true;
+    const QDBusReply<QStringList> activatable = bus->call(QStringLiteral("ListActivatableNames"));
+    if (!activatable.isValid()) return false;
+    for (const auto& name : names)
+        if (activatable.value().contains(name)) return true;
+    return false;
+}
+
+bool keyringReachable() {
+    return sessionBusAvailable() && keyringOnBus();
+}
 
 template <class JobType> JobType* makeJob(const QString& service, const QString& key) {
     auto* job = new JobType(service);
@@ -103,6 +123,7 @@ void ProxyPasswordStore::read(Done done) {
         }
         Result result = written;
         result.password = password;
+        result.keptInSettings = written.status != Status::ok;
         if (done) done(result);
     });
 }
@@ -110,7 +131,7 @@ void ProxyPasswordStore::read(Done done) {
 template <class JobType>
 void ProxyPasswordStore::run(JobType* job, std::function<Result(JobType&)> finished, Done done,
                              std::function<Result()> unanswered) {
-    if (!sessionBusAvailable()) {
+    if (!keyringReachable()) {
         delete job;
         QMetaObject::invokeMethod(
             this,
@@ -122,11 +143,14 @@ void ProxyPasswordStore::run(JobType* job, std::function<Result(JobType&)> finis
     }
     auto answered = std::make_shared<bool>(false);
     connect(job, &QKeychain::Job::finished, this, [job, answered, finished, done] {
+        const Result result = finished(*job); // taken in even when it comes too late for `done`
         if (std::exchange(*answered, true)) return;
-        const Result result = finished(*job);
         if (done) done(result);
     });
-    QTimer::singleShot(keyringWaitMs, this, [answered, unanswered, done] {
+    QTimer::singleShot(keyringSlowMs, this, [this, answered] {
+        if (!*answered) emit keyringSlow();
+    });
+    QTimer::singleShot(keyringGiveUpMs, this, [answered, unanswered, done] {
         if (std::exchange(*answered, true)) return;
         if (done) done(unanswered());
     });
@@ -199,12 +223,13 @@ void ProxyPasswordStore::remove(Done done) {
 }
 
 ProxyPasswordStore::Status ProxyPasswordStore::keyringStatus() {
-    return sessionBusAvailable() ? Status::failed : Status::noKeyring;
+    return keyringReachable() ? Status::failed : Status::noKeyring;
 }
 
 QString ProxyPasswordStore::noAnswer() {
-    return sessionBusAvailable() ? QStringLiteral("the keyring did not answer")
-                                 : QStringLiteral("no session bus, so no keyring");
+    if (!sessionBusAvailable()) return QStringLiteral("no session bus, so no keyring");
+    return keyringOnBus() ? QStringLiteral("the keyring did not answer")
+                          : QStringLiteral("no keyring on the session bus");
 }
 
 } // namespace vl

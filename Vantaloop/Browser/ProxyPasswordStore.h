@@ -15,7 +15,10 @@ class SettingsStore;
 // without a keyring it is kept for this run only. A clear-text password left in the settings
 // by an older version leaves the settings the first time the password is read and moves into
 // the keyring when there is one (else it lasts for this run). The password last read or saved is
-// kept in memory for the forwarding proxy, which may ask from any thread.
+// kept in memory for the forwarding proxy, which may ask from any thread. A keyring that is slow
+// to answer (one that waits for the user to unlock it) is waited for: keyringSlow says so once
+// it has taken keyringSlowMs, and only after keyringGiveUpMs does the answer count as failed. An
+// answer that comes later still is taken in all the same.
 class ProxyPasswordStore final : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +32,12 @@ public:
         Status status = Status::ok;
         QString password;
         QString detail; // the keyring's own words on a failure; never contains the password
+        // An older version's clear-text password that the keyring did not take: it stays in the
+        // settings (and lasts for this run) until a keyring takes it.
+        bool keptInSettings = false;
     };
+    static constexpr int keyringSlowMs = 5000;
+    static constexpr int keyringGiveUpMs = 60000;
     using Done = std::function<void(const Result&)>;
 
     static ProxyPasswordStore& shared();
@@ -45,12 +53,16 @@ public:
     QString currentPassword() const;
     bool isSessionOnly() const;
 
+signals:
+    // A keyring job has waited keyringSlowMs for its answer (main thread).
+    void keyringSlow();
+
 private:
     void readKeyring(Done done);
     void remember(const QString& password, bool sessionOnly);
-    // Runs a keyring job: `finished` turns its answer into the result. Without a session bus no
-    // job runs, and a keyring that does not answer in time is not waited for: `unanswered`
-    // gives the result then.
+    // Runs a keyring job: `finished` turns its answer into the result, and runs for an answer
+    // that comes after `done` too (so a late password is still taken in). Without a keyring on the
+    // session bus no job runs; one that has not answered by keyringGiveUpMs gives `unanswered`'s result.
     template <class JobType>
     void run(JobType* job, std::function<Result(JobType&)> finished, Done done,
              std::function<Result()> unanswered);

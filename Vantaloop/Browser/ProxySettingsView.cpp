@@ -82,7 +82,9 @@ ProxySettingsView::ProxySettingsView(SettingsStore& settings, ProxyPasswordStore
         if (self->password_->text().isEmpty()) self->password_->setText(result.password);
         // Until now an empty field says nothing about the stored password.
         self->passwordKnown_ = result.status != ProxyPasswordStore::Status::failed;
-        if (result.status == ProxyPasswordStore::Status::failed)
+        if (result.keptInSettings)
+            self->showStatus(localized("launcher.proxy.keyring_move_failed"));
+        else if (result.status == ProxyPasswordStore::Status::failed)
             self->showStatus(localized("launcher.proxy.keyring_read_failed"));
         else if (result.status == ProxyPasswordStore::Status::noKeyring)
             self->showStatus(localized("launcher.proxy.keyring_missing"));

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,6 +30,30 @@ ProxyPasswordStore::Result wait(const std::function<void(ProxyPasswordStore::Don
     EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }, 20000));
     return result.value_or(ProxyPasswordStore::Result{Status::failed, {}, "no answer"});
 }
+
+// The keyring daemon on the session bus, frozen (SIGSTOP) for as long as this lives: it then
+// takes calls and answers none, as a keyring waiting to be unlocked does. Always let go again,
+// also when the test fails half way.
+class FrozenKeyring {
+public:
+    FrozenKeyring() {
+        auto* bus = QDBusConnection::sessionBus().interface();
+        if (!bus) return;
+        const auto pid = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
+        if (pid.isValid() && pid.value() > 0 && ::kill(pid_t(pid.value()), SIGSTOP) == 0)
+            pid_ = pid_t(pid.value());
+    }
+    ~FrozenKeyring() { thaw(); }
+    FrozenKeyring(const FrozenKeyring&) = delete;
+    FrozenKeyring& operator=(const FrozenKeyring&) = delete;
+    bool frozen() const { return pid_ > 0; }
+    void thaw() {
+        if (pid_ > 0) ::kill(std::exchange(pid_, 0), SIGCONT);
+    }
+
+private:
+    pid_t pid_ = 0;
+};
 
 class ProxyPasswordStoreTest : public ::testing::Test {
 protected:
@@ -71,6 +99,7 @@ TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
     settings_->setValue(ProxySettings::legacyPasswordKey, QStringLiteral("old clear text"));
     const auto migrated = wait([&](auto done) { store->read(done); });
     EXPECT_EQ(migrated.status, Status::ok);
+    EXPECT_FALSE(migrated.keptInSettings);
     EXPECT_EQ(migrated.password, "old clear text");
     EXPECT_FALSE(settings_->contains(ProxySettings::legacyPasswordKey));
     EXPECT_FALSE(settingsFile().contains("old clear text"));
@@ -83,18 +112,58 @@ TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
     EXPECT_EQ(wait([&](auto done) { afterRemoval->read(done); }).status, Status::notFound);
 }
 
-// A session bus on which no keyring answers: saving fails, and the password still lasts for
-// this run (it was kept nowhere).
+// A keyring slower than the first wait (one waiting to be unlocked): the store says so, goes on
+// waiting, and takes the late answer in.
+TEST_F(ProxyPasswordStoreTest, ALateKeyringAnswerIsTakenInAfterTheSlowKeyringIsTold) {
+    if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
+        GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    auto saver = makeStore();
+    ASSERT_EQ(wait([&](auto done) { saver->write("late secret", done); }).status, Status::ok);
+
+    auto store = makeStore(); // a fresh run that has yet to read it
+    int slowTold = 0;
+    QObject::connect(store.get(), &ProxyPasswordStore::keyringSlow, [&] { ++slowTold; });
+    std::optional<ProxyPasswordStore::Result> result;
+    {
+        FrozenKeyring keyring;
+        if (!keyring.frozen()) GTEST_SKIP() << "the keyring daemon's process is not known";
+        store->read([&](const ProxyPasswordStore::Result& r) { result = r; });
+        ASSERT_TRUE(test::waitUntil([&] { return slowTold > 0; }, ProxyPasswordStore::keyringSlowMs + 5000));
+        EXPECT_FALSE(result.has_value()) << "a slow keyring was given up on at once";
+        EXPECT_EQ(store->currentPassword(), "");
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 10000)) << "the late answer was lost";
+    EXPECT_EQ(result->status, Status::ok) << result->detail.toStdString();
+    EXPECT_EQ(result->password, "late secret");
+    EXPECT_EQ(store->currentPassword(), "late secret");
+    EXPECT_EQ(slowTold, 1);
+}
+
+// A session bus with no keyring on it: that is known at once (not after the bus's timeout),
+// and the password still lasts for this run (it was kept nowhere).
 TEST_F(ProxyPasswordStoreTest, AKeyringThatCannotSaveKeepsThePasswordForThisRun) {
+    // A session bus of its own with nothing to start on it (the system's session setup would
+    // start a keyring daemon there).
+    const QString config = dir_.filePath("bus.conf");
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=" +
+                   QFile::encodeName(dir_.path()) +
+                   "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+                   "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n");
+    }
     QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
     if (!bus.waitForStarted(10000)) GTEST_SKIP() << "no dbus-daemon";
     ASSERT_TRUE(test::waitUntil([&] { return bus.canReadLine(); }, 10000));
     const QByteArray address = bus.readLine().trimmed();
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
     auto store = makeStore();
     const auto written = wait([&](auto done) { store->write("kept for now", done); });
-    EXPECT_NE(written.status, Status::ok);
+    EXPECT_EQ(written.status, Status::noKeyring) << written.detail.toStdString();
     EXPECT_FALSE(written.detail.contains("kept for now"));
     EXPECT_EQ(store->currentPassword(), "kept for now");
     EXPECT_TRUE(store->isSessionOnly());
@@ -107,6 +176,7 @@ TEST_F(ProxyPasswordStoreTest, AKeyringThatCannotSaveKeepsThePasswordForThisRun)
     auto next = makeStore();
     const auto migrated = wait([&](auto done) { next->read(done); });
     EXPECT_NE(migrated.status, Status::ok);
+    EXPECT_TRUE(migrated.keptInSettings);
     EXPECT_EQ(migrated.password, "old clear text");
     EXPECT_EQ(next->currentPassword(), "old clear text");
     EXPECT_EQ(settings_->stringValue(ProxySettings::legacyPasswordKey), QStringLiteral("old clear text"));
@@ -140,6 +210,7 @@ TEST_F(ProxyPasswordStoreTest, WithoutAKeyringThePasswordLivesForThisRunOnly) {
     settings_->sync();
     const auto migrated = wait([&](auto done) { store->read(done); });
     EXPECT_EQ(migrated.status, Status::noKeyring);
+    EXPECT_TRUE(migrated.keptInSettings);
     EXPECT_EQ(migrated.password, "legacy");
     EXPECT_EQ(store->currentPassword(), "legacy");
     EXPECT_TRUE(store->isSessionOnly());

@@ -1,5 +1,7 @@
 #pragma once
 // Input from xdotool, run as its own program as a person's tools and remote desktops send it.
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -20,9 +22,15 @@ inline QPoint onScreen(const QWidget* widget, const QRect& local) {
 }
 
 // The pointer moved there, then `times` clicks of the button, 80 ms apart (a double click).
+// xdotool's --sync waits for the pointer to move, so it is not asked to where it already is.
 inline bool clickAt(QPoint at, int times = 1, int button = 1) {
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
-           xdotool({"click", "--repeat", QString::number(times), "--delay", "80", QString::number(button)});
+    const QPoint now = QCursor::pos();
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    const bool there =
+        qAbs(qRound(now.x() * ratio) - at.x()) <= 1 && qAbs(qRound(now.y() * ratio) - at.y()) <= 1;
+    if (!there && !xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}))
+        return false;
+    return xdotool({"click", "--repeat", QString::number(times), "--delay", "80", QString::number(button)});
 }
 
 // A point in Qt's points on the desktop, in the root window's pixels.

@@ -1,10 +1,12 @@
 #include "App/Controller/BrowserWiring.h"
 
 #include "Base/Localization.h"
+#include "Base/SettingsStore.h"
 #include "Browser/BrowserEngineHost.h"
 #include "Browser/BrowserHooks.h"
 #include "Browser/LauncherBrowserWin.h"
 #include "Browser/ProxyPasswordStore.h"
+#include "Browser/ProxySettings.h"
 #include "Browser/ProxySettingsView.h"
 #include "Components/Toast.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
@@ -14,6 +16,12 @@
 #include "Launcher/Panels/WebLinkAddress.h"
 #include "Slide/SlideMonitor.h"
 #include "Switcher/SwitcherWindowUtil.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <future>
+#include <memory>
 
 namespace vl {
 
@@ -36,6 +44,18 @@ BrowserLink browserLink(const LinkData& data) {
     return link;
 }
 
+// On a worker: waits until this run has read the proxy password (the first proxied page may not
+// have opened yet), when the proxy has a user name. The read ends by the keyring's give-up time.
+void awaitProxyPassword() {
+    if (ProxySettings::read(SettingsStore::shared()).user.isEmpty()) return;
+    auto read = std::make_shared<std::promise<void>>();
+    std::future<void> done = read->get_future();
+    QMetaObject::invokeMethod(
+        qApp, [read] { BrowserEngineHost::shared().whenPasswordRead([read] { read->set_value(); }); },
+        Qt::QueuedConnection);
+    done.wait_for(std::chrono::milliseconds(ProxyPasswordStore::keyringGiveUpMs + 5000));
+}
+
 } // namespace
 
 void wireBrowserHooks() {
@@ -56,6 +76,7 @@ void wireBrowserHooks() {
     };
     // A proxied link's icon goes through the proxy with the same login as its pages.
     launcher.fetchFavicon = [](const QString& url, bool useProxy) {
+        if (useProxy) awaitProxyPassword();
         return FaviconFetcher::fetch(url, useProxy,
                                      useProxy ? ProxyPasswordStore::shared().currentPassword() : QString());
     };

@@ -107,9 +107,11 @@ TEST_F(TrayLinkIcons, APressOnALinksIconLeavesTheBrowserWindowOpenAndOneElsewher
         if (path == web.path) return web;
         return std::nullopt;
     };
+    // The window fits into the left part of the screen; the right edge stays free for a press.
     const QRectF screen = QGuiApplication::primaryScreen()->availableGeometry();
-    browserHooks().visibleFrames = [screen] { return std::vector<QRectF>{screen}; };
-    browserHooks().mainVisibleFrame = [screen]() -> std::optional<QRectF> { return screen; };
+    const QRectF left(screen.topLeft(), QSizeF(screen.width() * 0.6, screen.height()));
+    browserHooks().visibleFrames = [left] { return std::vector<QRectF>{left}; };
+    browserHooks().mainVisibleFrame = [left]() -> std::optional<QRectF> { return left; };
     auto registry = std::make_unique<LauncherBrowserWin>();
     registry->toggleBrowser(web.path, QStringLiteral("A"), false);
     BrowserWindowController* controller = registry->controller(web.path);
@@ -118,10 +120,9 @@ TEST_F(TrayLinkIcons, APressOnALinksIconLeavesTheBrowserWindowOpenAndOneElsewher
 
     controller->handleGlobalPress(icon_->geometry().center());
     EXPECT_FALSE(controller->isHidden()) << "a press on the link's tray icon hid its window";
-    // Away from the window and the tray: hidden.
-    const QRect frame = controller->window()->frameGeometry();
-    const QPointF away = frame.left() > 40 ? QPointF(10, screen.bottom() - 10)
-                                           : QPointF(screen.right() - 10, screen.bottom() - 10);
+    // Away from the window and the tray, by the screen's right edge: hidden.
+    const QPointF away(screen.right() - 5, screen.center().y());
+    ASSERT_FALSE(controller->window()->frameGeometry().contains(away.toPoint()));
     controller->handleGlobalPress(away);
     EXPECT_TRUE(controller->isHidden());
     registry.reset();
