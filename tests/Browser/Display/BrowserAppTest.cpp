@@ -763,7 +763,8 @@ TEST(BrowserApp, TheDisplayEndingUnderTheAppEndsItWithOneLineAndCodeOneInEachSta
         const QString url = QStringLiteral("http://127.0.0.1:%1/Gone").arg(pages.port());
         test::RunningApp app({}, desktop.display());
         const bool firstRun = c.shown == Shown::onboarding;
-        seedHome(app.home(), {{url, false}},
+        // The private desktop is unscaled whatever the desktop the tests run on: the frame is its pixels.
+        seedHome(app.home(), {{.url = url, .frame = QStringLiteral("200.0,120.0,900.0,640.0")}},
                  {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", firstRun}}}});
         ASSERT_TRUE(app.start(!firstRun)) << app.output().toStdString();
         x11::XConnection& x = desktop.x();
