@@ -18,6 +18,8 @@
 #include "Slide/SlideMonitor.h"
 #include "XRequests.h"
 
+#include "support/EventPump.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -41,15 +43,7 @@ namespace {
 
 constexpr int kSteps = 40;
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using bench::pumpUntil;
 
 // The event loop left to itself, as the idle app runs.
 void idleFor(int ms) {

@@ -9,6 +9,8 @@
 #include "Slide/SlideGeometry.h"
 #include "Slide/SlideMonitor.h"
 
+#include "support/EventPump.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -26,15 +28,7 @@ namespace {
 
 constexpr int kWindows = 10;
 
-bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using bench::pumpUntil;
 
 void BM_SlidePointerMoveTenSlidWindowsOnX11(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {

@@ -12,6 +12,8 @@
 // the app's output.
 #include "Platform/X11/XConnection.h"
 
+#include "support/AppHomeEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -70,15 +72,7 @@ struct PeersHome {
                                 .toUtf8());
         }
     }
-    QProcessEnvironment environment() const {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-        env.insert("XDG_DATA_HOME", dir.path() + "/data");
-        env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", dir.path());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return env;
-    }
+    QProcessEnvironment environment() const { return bench::appHomeEnvironment(dir.path()); }
 };
 
 // Map and unmap notifications of the root's children, on a connection of the benchmark's own.

@@ -5,6 +5,8 @@
 //
 // Counted: the app's own user and system time (/proc/<pid>/stat). Not counted: the X server's
 // and a compositor's work to show the frames.
+#include "support/AppHomeEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -22,15 +24,7 @@ namespace {
 // A fresh home: the first run opens onboarding on its welcome page.
 struct FirstRunHome {
     QTemporaryDir dir;
-    QProcessEnvironment environment() const {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-        env.insert("XDG_DATA_HOME", dir.path() + "/data");
-        env.insert("XDG_CACHE_HOME", dir.path() + "/cache");
-        env.insert("XDG_RUNTIME_DIR", dir.path());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        return env;
-    }
+    QProcessEnvironment environment() const { return bench::appHomeEnvironment(dir.path()); }
 };
 
 // User plus system time of the process so far, in seconds.
