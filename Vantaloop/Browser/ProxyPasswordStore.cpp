@@ -99,10 +99,12 @@ bool ProxyPasswordStore::isSessionOnly() const {
     return sessionOnly_;
 }
 
-void ProxyPasswordStore::remember(const QString& password, bool sessionOnly) {
+bool ProxyPasswordStore::remember(const QString& password, bool sessionOnly, quint64 since) {
+    if (changeCount_ != since) return false; // a password saved or cleared since is newer
     std::lock_guard lock(mutex_);
     password_ = password;
     sessionOnly_ = sessionOnly;
+    return true;
 }
 
 void ProxyPasswordStore::read(Done done) {
@@ -115,7 +117,7 @@ void ProxyPasswordStore::read(Done done) {
     // settings file only once the keyring holds it: a keyring that refuses it, or none, would
     // otherwise lose it at the next start.
     const QString password = *legacy;
-    remember(password, true);
+    remember(password, true, changeCount_);
     write(password, [this, password, done = std::move(done)](const Result& written) {
         if (written.status == Status::ok) {
             settings_.remove(ProxySettings::legacyPasswordKey);
@@ -158,16 +160,16 @@ void ProxyPasswordStore::run(JobType* job, std::function<Result(JobType&)> finis
 }
 
 void ProxyPasswordStore::readKeyring(Done done) {
+    const quint64 since = changeCount_;
     run<QKeychain::ReadPasswordJob>(
         makeJob<QKeychain::ReadPasswordJob>(service_, key_),
-        [this](QKeychain::ReadPasswordJob& job) {
+        [this, since](QKeychain::ReadPasswordJob& job) {
             Result result;
             result.status = classify(job);
-            if (result.status == Status::ok) {
-                result.password = job.textData();
-                remember(result.password, false);
-            } else if (result.status == Status::notFound) {
-                remember({}, false);
+            if (result.status == Status::ok || result.status == Status::notFound) {
+                result.password = result.status == Status::ok ? job.textData() : QString();
+                // What was saved or cleared since this read started is the password now.
+                if (!remember(result.password, false, since)) result.password = currentPassword();
             } else {
                 result.detail = job.errorString();
                 result.password = currentPassword(); // the password this run already knows, if any
@@ -183,31 +185,33 @@ void ProxyPasswordStore::readKeyring(Done done) {
 void ProxyPasswordStore::write(const QString& password, Done done) {
     auto* writeJob = makeJob<QKeychain::WritePasswordJob>(service_, key_);
     writeJob->setTextData(password);
+    const quint64 change = beginChange();
     run<QKeychain::WritePasswordJob>(
         writeJob,
-        [this, password](QKeychain::WritePasswordJob& job) {
+        [this, password, change](QKeychain::WritePasswordJob& job) {
             Result result;
             result.status = classify(job);
             // A keyring that is missing or cannot save still leaves the password for this run.
-            remember(password, result.status != Status::ok);
+            remember(password, result.status != Status::ok, change);
             if (result.status != Status::ok) result.detail = job.errorString();
             return result;
         },
         std::move(done),
-        [this, password] {
-            remember(password, true);
+        [this, password, change] {
+            remember(password, true, change);
             return Result{keyringStatus(), {}, noAnswer()};
         });
 }
 
 void ProxyPasswordStore::remove(Done done) {
+    const quint64 change = beginChange();
     run<QKeychain::DeletePasswordJob>(
         makeJob<QKeychain::DeletePasswordJob>(service_, key_),
-        [this](QKeychain::DeletePasswordJob& job) {
+        [this, change](QKeychain::DeletePasswordJob& job) {
             Result result;
             result.status = classify(job);
             if (result.status == Status::ok || result.status == Status::notFound) {
-                remember({}, false);
+                remember({}, false, change);
                 result.status = Status::ok;
             } else {
                 result.detail = job.errorString();
@@ -215,9 +219,9 @@ void ProxyPasswordStore::remove(Done done) {
             return result;
         },
         std::move(done),
-        [this] {
+        [this, change] {
             // Nothing can be stored without a keyring: forgetting it for this run is all there is.
-            remember({}, false);
+            remember({}, false, change);
             return Result{keyringStatus() == Status::noKeyring ? Status::ok : Status::failed, {}, noAnswer()};
         });
 }

@@ -18,7 +18,8 @@ class SettingsStore;
 // kept in memory for the forwarding proxy, which may ask from any thread. A keyring that is slow
 // to answer (one that waits for the user to unlock it) is waited for: keyringSlow says so once
 // it has taken keyringSlowMs, and only after keyringGiveUpMs does the answer count as failed. An
-// answer that comes later still is taken in all the same.
+// answer that comes later still is taken in all the same, unless a password was saved or cleared
+// since its job started: an older answer never replaces a newer password.
 class ProxyPasswordStore final : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +60,11 @@ signals:
 
 private:
     void readKeyring(Done done);
-    void remember(const QString& password, bool sessionOnly);
+    // Keeps the password for this run unless a save or clear started after `since` (a count of
+    // changeCount_); false when it was newer.
+    bool remember(const QString& password, bool sessionOnly, quint64 since);
+    // Starts a save or clear: its number, after which older answers are not taken in.
+    quint64 beginChange() { return ++changeCount_; }
     // Runs a keyring job: `finished` turns its answer into the result, and runs for an answer
     // that comes after `done` too (so a late password is still taken in). Without a keyring on the
     // session bus no job runs; one that has not answered by keyringGiveUpMs gives `unanswered`'s result.
@@ -75,6 +80,7 @@ private:
     mutable std::mutex mutex_;
     QString password_;
     bool sessionOnly_ = false;
+    quint64 changeCount_ = 0; // saves and clears started (main thread)
 };
 
 } // namespace vl

@@ -139,6 +139,49 @@ TEST_F(ProxyPasswordStoreTest, ALateKeyringAnswerIsTakenInAfterTheSlowKeyringIsT
     EXPECT_EQ(slowTold, 1);
 }
 
+// A read waiting on a slow keyring, and the user saves a new password or clears it meanwhile:
+// the read's answer, when it comes, does not bring the old password back for this run. (The save
+// or clear is answered first because no keyring is reachable at that moment: the frozen daemon
+// would answer it only after the read.)
+TEST_F(ProxyPasswordStoreTest, AnAnswerThatComesAfterASaveOrClearDoesNotReplaceIt) {
+    if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
+        GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    auto saver = makeStore();
+    ASSERT_EQ(wait([&](auto done) { saver->write("old secret", done); }).status, Status::ok);
+    const struct {
+        const char* name;
+        std::function<void(ProxyPasswordStore&, ProxyPasswordStore::Done)> change;
+        QString password; // the password this run knows afterwards
+    } cases[] = {
+        {"saved", [](ProxyPasswordStore& s, auto done) { s.write("new secret", done); }, "new secret"},
+        {"cleared", [](ProxyPasswordStore& s, auto done) { s.remove(done); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore(); // a run that has yet to read it
+        std::optional<ProxyPasswordStore::Result> read;
+        {
+            FrozenKeyring keyring;
+            if (!keyring.frozen()) GTEST_SKIP() << "the keyring daemon's process is not known";
+            store->read([&](const ProxyPasswordStore::Result& r) { read = r; });
+            {
+                const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+                const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+                qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+                qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.path()));
+                wait([&](auto done) { c.change(*store, done); });
+                qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+                qputenv("XDG_RUNTIME_DIR", runtime);
+            }
+            ASSERT_EQ(store->currentPassword(), c.password);
+            EXPECT_FALSE(read.has_value());
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }, 10000)) << "the keyring never answered";
+        EXPECT_EQ(store->currentPassword(), c.password);
+        EXPECT_EQ(read->password, c.password);
+    }
+}
+
 // A session bus with no keyring on it: that is known at once (not after the bus's timeout),
 // and the password still lasts for this run (it was kept nowhere).
 TEST_F(ProxyPasswordStoreTest, AKeyringThatCannotSaveKeepsThePasswordForThisRun) {
