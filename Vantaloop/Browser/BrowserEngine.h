@@ -19,6 +19,9 @@ public:
     struct Events {
         std::function<void()> loadStarted;
         std::function<void(bool ok)> loadFinished;
+        // A load failed because the proxy would not open the way to the site (a tunnel, as for
+        // an https address); the engine shows its own error page and none of the proxy's answer.
+        std::function<void(const QUrl& url)> tunnelFailed;
         // Back and forward availability, the address or the zoom may have changed.
         std::function<void()> navigationChanged;
         // The page asked for a new window; nothing opens unless the browser opens it elsewhere.
@@ -37,6 +40,9 @@ public:
     virtual void load(const QUrl& url) = 0;
     // Shows our own page (an error page) instead of a web address.
     virtual void showHtml(const QString& html) = 0;
+    // Shows our own page in place of the engine's error page for the load that failed last: the
+    // page keeps that address and its place in the history, and a reload asks for it again.
+    virtual void replaceErrorPage(const QString& html) = 0;
     virtual void back() = 0;
     virtual void forward() = 0;
     virtual void reload() = 0;

@@ -5,9 +5,11 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +19,11 @@ namespace vl {
 namespace {
 
 constexpr qsizetype maxHeadSize = 32 * 1024;
+
+// A tunnel's destination as the page's address names it.
+QString tunnelKey(const QString& host, int port) {
+    return host.toLower() + QLatin1Char(':') + QString::number(port);
+}
 
 QString randomToken() {
     quint32 words[8];
@@ -30,6 +37,20 @@ struct ForwardingProxy::Shared {
     Resolver resolver;
     DirectHostMap directHosts;
     QHash<QString, BrowserRoute> routes; // token -> route, fixed once started
+
+    // The proxied route's tunnels whose last try the upstream proxy refused for its login, by
+    // tunnelKey.
+    mutable std::mutex mutex;
+    mutable QSet<QString> refusedTunnels;
+    void noteTunnel(const QString& key, bool loginRefused) const {
+        std::lock_guard lock(mutex);
+        if (!loginRefused) {
+            refusedTunnels.remove(key);
+            return;
+        }
+        if (refusedTunnels.size() >= 256) refusedTunnels.clear(); // a bound; the next try notes it again
+        refusedTunnels.insert(key);
+    }
 };
 
 namespace {
@@ -72,6 +93,8 @@ private:
         const auto destination = head->destination();
         if (!destination) return reply("400 Bad Request");
         tunnel_ = head->method == "CONNECT";
+        if (tunnel_ && *route == BrowserRoute::proxied)
+            tunnelKey_ = tunnelKey(destination->first, destination->second);
 
         const RouteDecision decision = shared_->resolver ? shared_->resolver(*route) : RouteDecision{};
         if (decision.kind == RouteDecision::Kind::refuse) return reply("502 Bad Gateway");
@@ -174,6 +197,7 @@ private:
 
     void beginPiping() {
         state_ = State::piping;
+        if (!tunnelKey_.isEmpty()) shared_->noteTunnel(tunnelKey_, false);
         if (tunnel_) client_->write("HTTP/1.1 200 Connection established\r\n\r\n");
         if (!upstreamBuffer_.isEmpty()) forwardUpstreamBytes(std::exchange(upstreamBuffer_, {}));
         if (!tunnel_) upstream_->write(std::exchange(requestHead_, {}));
@@ -191,16 +215,18 @@ private:
     }
 
     // The upstream proxy refused the user name or password: the page says so, where a bare
-    // 502 would read as a broken site.
+    // 502 would read as a broken site. The engine shows nothing of the answer to a tunnel: that
+    // the login was refused is noted before the answer goes, for the page to show it itself.
     void refusedLogin() {
-        const QByteArray text = localized("vantaloop.browser.proxy.login_refused").toHtmlEscaped().toUtf8();
-        reply("502 Bad Gateway", "Content-Type: text/html; charset=utf-8\r\n",
-              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + text +
-                  "</title></head><body><p>" + text + "</p></body></html>");
+        loginRefused_ = true;
+        reply("502 Bad Gateway", "Content-Type: text/html; charset=utf-8\r\n", loginRefusedPage());
     }
 
     void reply(const QByteArray& status, const QByteArray& extraHeaders = {}, const QByteArray& body = {}) {
         if (state_ == State::done) return;
+        // Noted before the engine can see the answer; a tunnel that failed otherwise was not
+        // refused for its login (any more).
+        if (!tunnelKey_.isEmpty()) shared_->noteTunnel(tunnelKey_, loginRefused_);
         state_ = State::done;
         client_->write("HTTP/1.1 " + status + "\r\n" + extraHeaders + "Content-Length: " +
                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
@@ -229,6 +255,8 @@ private:
     bool plainViaHttpProxy_ = false;
     State state_ = State::head;
     bool tunnel_ = false;
+    QString tunnelKey_; // a proxied tunnel's destination
+    bool loginRefused_ = false;
     bool finished_ = false;
 };
 
@@ -253,6 +281,18 @@ ForwardingProxy::~ForwardingProxy() {
 
 QString ForwardingProxy::token(BrowserRoute route) const {
     return shared_->routes.key(route);
+}
+
+bool ForwardingProxy::refusedLoginFor(const QUrl& url) const {
+    const int port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    std::lock_guard lock(shared_->mutex);
+    return shared_->refusedTunnels.contains(tunnelKey(url.host(), port));
+}
+
+QByteArray loginRefusedPage() {
+    const QByteArray text = localized("vantaloop.browser.proxy.login_refused").toHtmlEscaped().toUtf8();
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + text + "</title></head><body><p>" +
+           text + "</p></body></html>";
 }
 
 bool ForwardingProxy::start() {

@@ -2,6 +2,7 @@
 
 #include "Browser/UpstreamHandshake.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -11,6 +12,7 @@
 
 class QThread;
 class QObject;
+class QUrl;
 
 namespace vl {
 
@@ -45,6 +47,10 @@ public:
     bool start();
     quint16 port() const { return port_; }
     QString token(BrowserRoute route) const;
+    // Whether the proxied route's last tunnel to this address's host and port failed because the
+    // upstream proxy refused the user name or password. The engine shows no answer of a proxy
+    // to a tunnel (an https page), so the page shows ours itself then. Any thread.
+    bool refusedLoginFor(const QUrl& url) const;
 
     static constexpr const char* realm = "vantaloop";
 
@@ -56,5 +62,9 @@ private:
     QObject* context_ = nullptr; // lives on thread_; owns the server and the connections
     quint16 port_ = 0;
 };
+
+// The page that says the upstream proxy refused the user name or password: the body of our
+// answer to a plain request, and what a page shows for a refused tunnel.
+QByteArray loginRefusedPage();
 
 } // namespace vl

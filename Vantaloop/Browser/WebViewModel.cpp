@@ -7,6 +7,7 @@
 #include "Browser/BrowserEngineHost.h"
 #include "Browser/BrowserHooks.h"
 #include "Browser/BrowserRules.h"
+#include "Browser/ForwardingProxy.h"
 #include "Browser/ProxySettings.h"
 #include "Browser/SiteDataMatch.h"
 #include "Components/FileChooser.h"
@@ -92,6 +93,9 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
     events.loadFinished = [self](bool) {
         if (self) self->loadFinished();
     };
+    events.tunnelFailed = [self](const QUrl& url) {
+        if (self) MainQueue::async(self, [self, url] { self->tunnelFailed(url); });
+    };
     events.navigationChanged = [self] {
         if (self) MainQueue::async(self, [self] { self->updateNavigationState(); });
     };
@@ -171,6 +175,14 @@ void WebViewModel::loadFinished() {
     // The engine may reset the zoom when it navigates.
     if (page_ && page_->zoom() != zoomLevel_) page_->setZoom(zoomLevel_);
     updateNavigationState();
+}
+
+void WebViewModel::tunnelFailed(const QUrl& url) {
+    if (!page_ || !useProxy_ || browserHooks().createPage) return;
+    const ForwardingProxy* proxy = BrowserEngineHost::shared().forwardingProxy();
+    if (!proxy || !proxy->refusedLoginFor(url)) return;
+    // The same page a plain address shows, at the address the user asked for.
+    page_->replaceErrorPage(QString::fromUtf8(loginRefusedPage()));
 }
 
 void WebViewModel::updateNavigationState() {

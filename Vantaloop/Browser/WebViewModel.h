@@ -80,6 +80,8 @@ private:
     void handleDownload(const QString& suggestedName, std::function<void(const QString&)> choose);
     void loadStarted();
     void loadFinished();
+    // A proxied page's tunnel failed: when the proxy refused its login, the page says so.
+    void tunnelFailed(const QUrl& url);
 
     std::unique_ptr<BrowserPage> page_;
     QPointer<QWidget> host_;

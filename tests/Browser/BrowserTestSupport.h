@@ -32,6 +32,7 @@ public:
         current = url;
     }
     void showHtml(const QString& text) override { html = text; }
+    void replaceErrorPage(const QString& text) override { html = text; }
     void back() override { ++backs; }
     void forward() override { ++forwards; }
     void reload() override { ++reloads; }

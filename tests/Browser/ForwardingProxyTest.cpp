@@ -232,6 +232,48 @@ TEST_F(ForwardingProxyTest, WrongUpstreamPasswordFailsWithoutReachingTheSite) {
     EXPECT_EQ(pages_.requests(), 0);
 }
 
+// The engine shows nothing of the answer to a tunnel, so the page asks whether the proxy refused
+// the login for its address: so until a tunnel to that host and port gets through or fails for
+// another reason; a plain request's refusal is its own page, and the direct route never asks.
+TEST_F(ForwardingProxyTest, ATunnelRefusedForItsLoginIsKnownByItsAddressUntilTheNextTry) {
+    test::TestHttpProxy refusing(QStringLiteral("alice"), QStringLiteral("other"));
+    test::TestSocksProxy refusingSocks(QStringLiteral("alice"), QStringLiteral("other"));
+    test::TestHttpProxy accepting(QStringLiteral("alice"), password_);
+    auto forwarder = startForwarder();
+    const auto proxied = authorization(forwarder->token(BrowserRoute::proxied));
+    const auto direct = authorization(forwarder->token(BrowserRoute::direct));
+    const quint16 port = pages_.port();
+    const QString address = "https://Secure.test:" + QString::number(port) + "/page";
+    auto refused = [&](const QString& url) { return forwarder->refusedLoginFor(QUrl(url)); };
+
+    useProxy(ProxySettings::Type::http, refusing.port(), QStringLiteral("alice"));
+    EXPECT_EQ(tunnelFetch(forwarder->port(), proxied, QStringLiteral("secure.test"), port).status(), 502);
+    EXPECT_TRUE(refused(address));
+    EXPECT_FALSE(refused("https://other.test:" + QString::number(port) + "/"));
+    EXPECT_FALSE(refused("https://secure.test/")); // port 443
+    const QString plain = "http://plain.test:" + QString::number(port) + "/x";
+    EXPECT_EQ(fetch(forwarder->port(), proxied, plain).body, loginRefusedPage());
+    EXPECT_FALSE(refused(plain));
+    // A direct tunnel to the same place changes nothing of the proxied route's.
+    tunnelFetch(forwarder->port(), direct, QStringLiteral("secure.test"), port);
+    EXPECT_TRUE(refused(address));
+
+    // Failing for another reason (settings that cannot be used), the tunnel was not refused.
+    settings_->setValue(ProxySettings::portKey, QStringLiteral("0"));
+    EXPECT_EQ(tunnelFetch(forwarder->port(), proxied, QStringLiteral("secure.test"), port).status(), 502);
+    EXPECT_FALSE(refused(address));
+
+    useProxy(ProxySettings::Type::socks5, refusingSocks.port(), QStringLiteral("alice"));
+    EXPECT_EQ(tunnelFetch(forwarder->port(), proxied, QStringLiteral("secure.test"), port).status(), 502);
+    EXPECT_TRUE(refused(address));
+
+    // The login fixed: the tunnel gets through, and the refusal is past.
+    useProxy(ProxySettings::Type::http, accepting.port(), QStringLiteral("alice"));
+    EXPECT_TRUE(tunnelFetch(forwarder->port(), proxied, QStringLiteral("secure.test"), port)
+                    .body.contains("<title>tunnelled</title>"));
+    EXPECT_FALSE(refused(address));
+}
+
 TEST_F(ForwardingProxyTest, ProxiedRouteFailsClosedWhenTheSettingsCannotBeUsed) {
     test::TestHttpProxy upstream(QStringLiteral("alice"), password_);
     auto forwarder = startForwarder();

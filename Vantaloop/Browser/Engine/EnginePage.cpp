@@ -5,10 +5,13 @@
 #include <QAction>
 #include <QAuthenticator>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMenu>
 #include <QScreen>
 #include <QStringList>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -26,6 +29,8 @@ namespace {
 
 const char* const pageProperty = "vlEnginePage";
 const QString userAgentScript = QStringLiteral("vl-user-agent");
+// The engine's code for a proxy that answered a tunnel's request with anything but success.
+constexpr int tunnelConnectionFailed = -111;
 
 // The page's storage of its own origin; cookies go through the engine's cookie store.
 const char* const clearStorageScript = R"((function () {
@@ -89,6 +94,12 @@ EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events 
         if (events_.loadFinished) events_.loadFinished(ok);
         if (events_.navigationChanged) events_.navigationChanged();
     });
+    QObject::connect(page_, &QWebEnginePage::loadingChanged, view_,
+                     [this](const QWebEngineLoadingInfo& info) {
+                         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                             info.errorCode() == tunnelConnectionFailed && events_.tunnelFailed)
+                             events_.tunnelFailed(info.url());
+                     });
     QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [this] {
         if (events_.navigationChanged) events_.navigationChanged();
     });
@@ -203,6 +214,17 @@ void EnginePage::load(const QUrl& url) {
 
 void EnginePage::showHtml(const QString& html) {
     if (page_) page_->setHtml(html, QUrl(QStringLiteral("about:blank")));
+}
+
+void EnginePage::replaceErrorPage(const QString& html) {
+    if (!page_) return;
+    // The error page's document is written anew, in a world of its own: no entry is added to
+    // the history, as loading our page would.
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{html}).toJson(QJsonDocument::Compact));
+    page_->runJavaScript(
+        QStringLiteral("(function (h) { document.open(); document.write(h); document.close(); })(%1[0]);")
+            .arg(quoted),
+        QWebEngineScript::ApplicationWorld);
 }
 
 void EnginePage::back() {

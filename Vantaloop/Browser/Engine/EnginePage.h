@@ -44,6 +44,7 @@ public:
     QWidget* widget() override;
     void load(const QUrl& url) override;
     void showHtml(const QString& html) override;
+    void replaceErrorPage(const QString& html) override;
     void back() override;
     void forward() override;
     void reload() override;

@@ -712,6 +712,128 @@ TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughThePr
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
+// A proxied link whose proxy refuses the login shows our own "the proxy refused the user name or
+// password" page on an https address as it does on a plain one. For a plain address the engine
+// shows the page our forwarding proxy answers with; for an https one it shows nothing of a proxy's
+// answer to the tunnel, only its own tunnel error, so the app puts ours in its place. Both pages
+// are drawn alike, and neither site is reached. The app runs without a session bus, so without a
+// keyring: the password is an older version's clear text in the settings, or none.
+struct RefusedLogin {
+    const char* name;
+    const char* password; // nullptr: none at all
+};
+void PrintTo(const RefusedLogin& login, std::ostream* out) {
+    *out << login.name;
+}
+
+class ProxyLoginRefused : public ::testing::TestWithParam<RefusedLogin> {};
+
+TEST_P(ProxyLoginRefused, AnHttpsLinkShowsTheAppsOwnPageAsAPlainLinkDoes) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    test::TestHttpProxy proxy(QStringLiteral("alice"), QStringLiteral("secret"));
+    const QString port = QString::number(pages.port());
+    const QString plainUrl = "http://plain-site.test:" + port + "/plain";
+    const QString secureUrl = "https://secure-site.test:" + port + "/secure";
+    test::RunningApp app;
+    app.removeEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QJsonObject settings{
+        {"launcherProxyType", QJsonObject{{"type", "int"}, {"value", "1"}}},
+        {"launcherProxyHost", QJsonObject{{"type", "string"}, {"value", "127.0.0.1"}}},
+        {"launcherProxyPort", QJsonObject{{"type", "string"}, {"value", QString::number(proxy.port())}}},
+        {"launcherProxyUser", QJsonObject{{"type", "string"}, {"value", "alice"}}},
+    };
+    if (GetParam().password)
+        settings.insert("launcherProxyPassword",
+                        QJsonObject{{"type", "string"}, {"value", QString::fromUtf8(GetParam().password)}});
+    seedHome(app.home(), {{plainUrl, true, true, kVirtualB}, {secureUrl, true, true, kVirtualE}}, settings);
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // The top of the page, under the toolbar, where the text is (a toast shows at the bottom).
+    auto topArea = [&](const QImage& window) { return QRect(0, px(44), window.width(), px(120)); };
+    auto pageTop = [&](const QImage& window) { return window.copy(topArea(window)); };
+    auto shot = [&] {
+        const auto window = browserWindow(*x);
+        return window ? grab(*x, window->rect) : QImage();
+    };
+
+    // The plain link first: the proxy's refusal comes as our page.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x, kB);
+            return test::waitUntil([&] { return proxy.refusedLogins() > 0; }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    QImage plain;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            plain = shot();
+            return !plain.isNull() && colourCount(plain, topArea(plain)) > 4;
+        },
+        20000))
+        << output.toStdString();
+    // Drawn to the end: two pictures a moment apart are the same.
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            const QImage before = pageTop(plain);
+            test::waitUntil([] { return false; }, 300);
+            plain = shot();
+            return !plain.isNull() && pageTop(plain) == before;
+        },
+        10000));
+    plain.save(test::screenshotDir() + "/browser-proxy-login-refused-plain-app.png");
+    test::waitUntil([] { return false; }, 300); // past the toggle's debounce
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            pressHotkey(*x, kB);
+            return test::waitUntil([&] { return !browserWindow(*x).has_value(); }, 1500);
+        },
+        15000));
+
+    // Then the https link: the same page, not the engine's tunnel error.
+    const int refusedBefore = proxy.refusedLogins();
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!browserWindow(*x)) pressHotkey(*x, kE);
+            return test::waitUntil([&] { return proxy.refusedLogins() > refusedBefore; }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    QImage secure;
+    const bool same = test::spinUntil(
+        [&] {
+            secure = shot();
+            return !secure.isNull() && pageTop(secure) == pageTop(plain);
+        },
+        20000);
+    secure.save(test::screenshotDir() + "/browser-proxy-login-refused-https-app.png");
+    ASSERT_TRUE(same) << "the https page does not show the proxy's refusal as the plain one does\n"
+                      << output.toStdString();
+    // Reloaded (the toolbar's reload button), the address is asked for again, not our page.
+    const int refusedShown = proxy.refusedLogins();
+    const auto window = browserWindow(*x);
+    ASSERT_TRUE(window);
+    click(*x, window->rect.topLeft() + QPoint(px(85), px(21)));
+    EXPECT_TRUE(test::spinUntil([&] { return proxy.refusedLogins() > refusedShown; }, 10000));
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            secure = shot();
+            return !secure.isNull() && pageTop(secure) == pageTop(plain);
+        },
+        20000));
+    EXPECT_EQ(pages.requests(), 0) << pages.hosts().join(',').toStdString();
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, ProxyLoginRefused,
+                         ::testing::Values(RefusedLogin{"WrongPassword", "wrong"},
+                                           RefusedLogin{"NoPassword", nullptr}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // WebRTC on a page sends no UDP past the proxy: the candidates it gathers (reported by the
 // page to our server) hold no UDP candidate and so none with an address of this machine.
 TEST(BrowserApp, WebRtcOnAPageGathersNoUdpCandidate) {
