@@ -178,7 +178,8 @@ void WebViewModel::loadFinished() {
 }
 
 void WebViewModel::tunnelFailed(const QUrl& url) {
-    if (!page_ || !useProxy_ || browserHooks().createPage) return;
+    // Not once the page has gone on to another address.
+    if (!page_ || !useProxy_ || browserHooks().createPage || page_->url() != url) return;
     const ForwardingProxy* proxy = BrowserEngineHost::shared().forwardingProxy();
     if (!proxy || !proxy->refusedLoginFor(url)) return;
     // The same page a plain address shows, at the address the user asked for.
