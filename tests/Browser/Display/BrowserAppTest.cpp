@@ -195,6 +195,19 @@ int colourCount(const QImage& image, const QRect& region) {
     return int(colours.size());
 }
 
+// Toggles the shown browser window away with its link's hotkey, pressed again until it goes (a
+// press the desktop drops while the engine settles), once past the debounce of the press that
+// showed it.
+bool hideWithHotkey(x11::XConnection& x, uint8_t key) {
+    test::waitUntil([] { return false; }, 300);
+    return test::spinUntil(
+        [&] {
+            pressHotkey(x, key);
+            return test::waitUntil([&] { return !browserWindow(x).has_value(); }, 1500);
+        },
+        15000);
+}
+
 // The page engine's own teardown deletes an object of its own as a smaller type, inside the
 // library; under AddressSanitizer that one check is off in the apps these tests start, as they
 // run the engine (scripts/asan.supp says why it cannot be left out by library there).
@@ -681,13 +694,7 @@ TEST(BrowserApp, TheEngineSendsADirectLinkStraightOutAndAProxiedLinkThroughThePr
         20000))
         << output.toStdString();
     shot.save(test::screenshotDir() + "/browser-direct-route-error-app.png");
-    test::waitUntil([] { return false; }, 300); // past the toggle's debounce
-    EXPECT_TRUE(test::spinUntil(
-        [&] {
-            pressHotkey(*x, kE);
-            return test::waitUntil([&] { return !browserWindow(*x).has_value(); }, 1500);
-        },
-        15000));
+    EXPECT_TRUE(hideWithHotkey(*x, kE));
 
     // Then the proxied link: its page comes through the proxy.
     EXPECT_TRUE(test::spinUntil(
@@ -786,13 +793,7 @@ TEST_P(ProxyLoginRefused, AnHttpsLinkShowsTheAppsOwnPageAsAPlainLinkDoes) {
         },
         10000));
     plain.save(test::screenshotDir() + "/browser-proxy-login-refused-plain-app.png");
-    test::waitUntil([] { return false; }, 300); // past the toggle's debounce
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            pressHotkey(*x, kB);
-            return test::waitUntil([&] { return !browserWindow(*x).has_value(); }, 1500);
-        },
-        15000));
+    ASSERT_TRUE(hideWithHotkey(*x, kB));
 
     // Then the https link: the same page, not the engine's tunnel error.
     const int refusedBefore = proxy.refusedLogins();
