@@ -14,7 +14,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -91,6 +93,11 @@ int openGlDriverLibraries(qint64 pid) {
     return int(libraries.size());
 }
 
+// The app built with the benchmark, or another build of it named by VL_BENCH_APP (to compare two).
+QString appExecutable() {
+    return qEnvironmentVariable("VL_BENCH_APP", QStringLiteral(VL_BENCH_APP_EXE));
+}
+
 bool haveDisplay(benchmark::State& state) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) return true;
     state.SkipWithError("needs an X display");
@@ -146,6 +153,7 @@ void BM_StartupToEmbeddedTrayIcon(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     auto x = x11::XConnection::open();
     if (!x) return state.SkipWithError("no X connection");
+    std::vector<double> times;
     for (auto _ : state) {
         AppHome home;
         QProcess app;
@@ -153,17 +161,22 @@ void BM_StartupToEmbeddedTrayIcon(benchmark::State& state) {
         app.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer timer;
         timer.start();
-        app.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+        app.start(appExecutable(), {});
         bool embedded = false;
         while (!embedded && timer.elapsed() < 15000 && app.state() != QProcess::NotRunning) {
             embedded = trayIconEmbedded(*x, x->root());
             if (!embedded) QThread::msleep(3);
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
         stop(app);
         if (!embedded) return state.SkipWithError("no tray icon embedded");
         QThread::msleep(300);
     }
+    // On a busy machine a few starts take far longer than the rest: the median says more than the mean.
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["max_ms"] = times.back();
 }
 BENCHMARK(BM_StartupToEmbeddedTrayIcon)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
