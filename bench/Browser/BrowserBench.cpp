@@ -421,7 +421,11 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
                     return openedAt >= 0 && pagePainted(*x);
                 },
                 20000);
-            if (!done) return state.SkipWithError("no page painted");
+            if (!done) {
+                if (qEnvironmentVariableIsSet("VL_BENCH_SHOW_LOG"))
+                    fprintf(stderr, "%s\n", qPrintable(output));
+                return state.SkipWithError("no page painted");
+            }
             painted.push_back(double(timer.elapsed()));
             // The app logs how long it held its main thread a little after the page is up.
             wait(
