@@ -8,13 +8,17 @@
 #include "Components/WindowLevel.h"
 #include "Platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace vl {
 
@@ -172,8 +176,40 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
                });
 }
 
+QList<QRectF> ToastWin::openDialogFrames() {
+    QList<QRectF> frames;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && (qobject_cast<const QDialog*>(window) || window->isModal()))
+            frames.append(QRectF(window->frameGeometry()));
+    return frames;
+}
+
+QPointF ToastWin::originClearOf(ToastPosition position, const QRectF& area, QSizeF panelSize,
+                                const QList<QRectF>& dialogs) {
+    const auto clear = [&](const QPointF& at) {
+        const QRectF panel(at, panelSize);
+        return std::none_of(dialogs.begin(), dialogs.end(),
+                            [&](const QRectF& dialog) { return dialog.intersects(panel); });
+    };
+    const QPointF asked = origin(position, area, panelSize);
+    if (clear(asked)) return asked;
+    // A dialog's buttons sit at its bottom, where toasts go: the toast moves to the top of the
+    // area, else just above or below the dialogs; with no place free, to the top all the same.
+    const qreal m = position.margin;
+    const qreal x = asked.x();
+    QList<QPointF> tries{origin({ToastPosition::Kind::topCenter, m}, area, panelSize)};
+    for (const QRectF& dialog : dialogs) {
+        tries.append({x, dialog.top() - panelSize.height() - 10});
+        tries.append({x, dialog.bottom() + 10});
+    }
+    for (const QPointF& at : tries)
+        if (at.y() >= area.top() && at.y() + panelSize.height() <= area.bottom() && clear(at)) return at;
+    // Nowhere free: over the top of the dialogs, away from their buttons.
+    return tries.front();
+}
+
 void ToastWin::place() {
-    panel_->move(origin(position_, area_, QSizeF(panel_->size())).toPoint());
+    panel_->move(originClearOf(position_, area_, QSizeF(panel_->size()), openDialogFrames()).toPoint());
 }
 
 bool ToastWin::eventFilter(QObject* watched, QEvent* event) {
