@@ -164,6 +164,8 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     panel_->resize(panel_->sizeHint());
     place();
     panel_->setWindowOpacity(0.0);
+    // Dialogs of ours are watched while it shows.
+    qApp->installEventFilter(this);
     panel_->show();
     panel_->raise();
     const double hideAfter = duration.value_or(defaultDuration);
@@ -214,6 +216,14 @@ void ToastWin::place() {
 
 bool ToastWin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panel_ && event->type() == QEvent::Resize && !area_.isEmpty()) place();
+    // A dialog that opens, grows, moves or closes while the toast shows: placed again, so that it
+    // never lies over the dialog's buttons.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::Move) &&
+        watched != panel_ && watched->isWidgetType() && panel_ && panel_->isVisible() && !area_.isEmpty()) {
+        const auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && (qobject_cast<const QDialog*>(window) || window->isModal())) place();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -225,7 +235,10 @@ void ToastWin::fadeOut(double duration) {
     if (!panel_) return;
     pendingHide_.reset();
     fadeWindow(fade_, panel_, panel_->windowOpacity(), 0.0, duration, QEasingCurve::InOutQuad,
-               [](QWidget& panel) { panel.hide(); });
+               [this](QWidget& panel) {
+                   panel.hide();
+                   qApp->removeEventFilter(this);
+               });
 }
 
 void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon,

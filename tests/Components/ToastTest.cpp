@@ -124,8 +124,14 @@ TEST_F(ToastTest, ToastKeepsClearOfAnOpenDialog) {
     EXPECT_FALSE(panel->geometry().intersects(sheet.frameGeometry()));
     EXPECT_TRUE(available.contains(panel->geometry()));
     sheet.hide();
-    Toast::show(std::nullopt, "Snapshot saved", {}, 1.0);
-    EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50);
+    EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50)
+        << "not back once the sheet closed";
+
+    // A sheet that opens while the toast shows moves it off as well.
+    QDialog later;
+    later.setGeometry(sheet.geometry());
+    later.show();
+    EXPECT_FALSE(panel->geometry().intersects(later.frameGeometry()));
 }
 
 TEST(ToastPlacement, KeepsClearOfOpenDialogsWhereThereIsRoom) {

@@ -312,6 +312,8 @@ TEST_F(SmallScreen, NewSnapshotStaysInsideTheLauncherAndAToastLeavesItFree) {
     for (auto* button : launcher()->findChildren<LauncherControlButton*>())
         if (button->isVisible() && button->look().symbol == QLatin1String("plus")) add = button;
     ASSERT_NE(add, nullptr);
+    // One toast is up before the sheet opens, one comes while it is open.
+    Toast::showPersistent(QStringLiteral("A toast shown before the sheet"));
     add->click();
     QPointer<SnapshotDialog> sheet;
     ASSERT_TRUE(spinUntil(
@@ -345,20 +347,25 @@ TEST_F(SmallScreen, NewSnapshotStaysInsideTheLauncherAndAToastLeavesItFree) {
         << room.bottom();
     EXPECT_GE(sheet->frameGeometry().top(), room.top());
 
-    Toast::show(std::nullopt, QStringLiteral("Snapshot saved"));
     QWidget* toast = ToastWin::shared().panel();
-    ASSERT_TRUE(spinUntil([&] { return toast && toast->isVisible(); }, 3000));
-    test::settleFor(100);
+    const auto expectButtonsFree = [&](const char* which) {
+        SCOPED_TRACE(which);
+        ASSERT_TRUE(spinUntil([&] { return toast && toast->isVisible(); }, 3000));
+        test::settleFor(100);
+        for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+            if (!button->isVisible()) continue;
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(workArea(sheet).contains(onScreen))
+                << button->text().toStdString() << " is off the screen";
+            EXPECT_FALSE(toast->geometry().intersects(onScreen))
+                << "the toast at " << toast->y() << " covers " << button->text().toStdString();
+        }
+        EXPECT_TRUE(workArea(sheet).contains(toast->geometry()));
+    };
+    expectButtonsFree("the toast shown before");
+    Toast::show(std::nullopt, QStringLiteral("Snapshot saved"));
+    expectButtonsFree("the toast shown while it is open");
     picture("sheet-new-snapshot-toast");
-    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
-        if (!button->isVisible()) continue;
-        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
-        EXPECT_TRUE(workArea(sheet).contains(onScreen))
-            << button->text().toStdString() << " is off the screen";
-        EXPECT_FALSE(toast->geometry().intersects(onScreen))
-            << "the toast at " << toast->y() << " covers " << button->text().toStdString();
-    }
-    EXPECT_TRUE(workArea(sheet).contains(toast->geometry()));
     ToastWin::shared().hide();
 
     test::press(*x_, kEscape);
