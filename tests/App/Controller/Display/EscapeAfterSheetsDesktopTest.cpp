@@ -10,6 +10,7 @@
 #include "Launcher/Window/LauncherWin.h"
 #include "Platform/X11/XConnection.h"
 #include "Space/SpaceManager.h"
+#include "Space/SpaceSettingWin.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
 #include "support/XTestInput.h"
@@ -160,6 +161,26 @@ TEST_F(EscapeAfterSheets, EscapeDoesTheSameWhateverWasOpenBefore) {
         EXPECT_TRUE(shown()) << "the launcher went with the sheet";
         expectTheRule(std::string("after ") + c.name);
     }
+}
+
+// A window of ours that is no sheet (a settings window) holding the keyboard when Escape comes:
+// the launcher's rule holds as it does with the keyboard in any other program's window.
+TEST_F(EscapeAfterSheets, EscapeWithTheKeyboardInASettingsWindowFollowsTheRule) {
+    SpaceSettingWin::shared().show();
+    ASSERT_TRUE(spinUntil(
+        [] { return SpaceSettingWin::shared().window() && SpaceSettingWin::shared().window()->isVisible(); },
+        10000));
+    QWidget* settings = SpaceSettingWin::shared().window();
+    showSpace();
+    controlButton("list.number")->click();
+    ASSERT_TRUE(spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
+    settings->activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return settings->isActiveWindow(); }, 5000))
+        << "the settings window took no keyboard";
+    ASSERT_TRUE(shown());
+    test::press(*x_, kEscape);
+    EXPECT_TRUE(spinUntil([] { return !shown(); }, 3000)) << "Escape did not hide the sorted list";
+    SpaceSettingWin::shared().close();
 }
 
 } // namespace
