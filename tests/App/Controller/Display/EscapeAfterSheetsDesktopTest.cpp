@@ -36,17 +36,8 @@ using test::spinUntil;
 
 constexpr uint8_t kReturn = 36, kEscape = 9;
 
-class EscapeAfterSheets : public ::testing::Test {
+class EscapeAfterSheets : public test::DesktopRuntimeSuite {
 protected:
-    static void SetUpTestSuite() { runtime_ = test::startDesktopRuntime(); }
-    static void TearDownTestSuite() { test::stopDesktopRuntime(runtime_); }
-    void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        ASSERT_NE(runtime_, nullptr);
-        x_ = x11::XConnection::open();
-        ASSERT_NE(x_, nullptr);
-    }
-
     static QWidget* launcher() { return LauncherWin::shared().window(); }
     static bool shown() { return launcher() && launcher()->isVisible(); }
 
@@ -93,9 +84,6 @@ protected:
         EXPECT_TRUE(spinUntil([] { return !shown(); }, 3000))
             << "Escape no longer hides the sorted list " << after;
     }
-
-    inline static AppRuntime* runtime_ = nullptr;
-    std::unique_ptr<x11::XConnection> x_;
 };
 
 TEST_F(EscapeAfterSheets, EscapeDoesTheSameWhateverWasOpenBefore) {

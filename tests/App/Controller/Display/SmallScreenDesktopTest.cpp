@@ -148,7 +148,7 @@ const QString kLongName = QStringLiteral(
     "Zqx Long Application Name With Many Words That Keep Going Across The Lines Of Its Tile Until "
     "There Is No More Room Left For Them And The Rest Has To Be Cut Short Somewhere Near The End");
 
-class SmallScreen : public ::testing::Test {
+class SmallScreen : public test::DesktopRuntimeSuite {
 protected:
     static void SetUpTestSuite() {
         const QString folder =
@@ -156,14 +156,7 @@ protected:
         QDir().mkpath(folder);
         writeEntry(folder + "/zqx-short.desktop", QStringLiteral("Zqx"));
         writeEntry(folder + "/zqx-long.desktop", kLongName);
-        runtime_ = test::startDesktopRuntime();
-    }
-    static void TearDownTestSuite() { test::stopDesktopRuntime(runtime_); }
-    void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        ASSERT_NE(runtime_, nullptr);
-        x_ = x11::XConnection::open();
-        ASSERT_NE(x_, nullptr);
+        DesktopRuntimeSuite::SetUpTestSuite();
     }
     void TearDown() override {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -237,8 +230,6 @@ protected:
         return spinUntil([&] { return QToolTip::isVisible() && QToolTip::text() == text; }, 5000);
     }
 
-    inline static AppRuntime* runtime_ = nullptr;
-    std::unique_ptr<x11::XConnection> x_;
     std::vector<QProcess*> windows_;
 };
 
