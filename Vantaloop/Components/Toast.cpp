@@ -8,13 +8,17 @@
 #include "Components/WindowLevel.h"
 #include "Platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace vl {
 
@@ -160,6 +164,8 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     panel_->resize(panel_->sizeHint());
     place();
     panel_->setWindowOpacity(0.0);
+    // Dialogs of ours are watched while it shows.
+    qApp->installEventFilter(this);
     panel_->show();
     panel_->raise();
     const double hideAfter = duration.value_or(defaultDuration);
@@ -172,12 +178,52 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
                });
 }
 
+QList<QRectF> ToastWin::openDialogFrames() {
+    QList<QRectF> frames;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && (qobject_cast<const QDialog*>(window) || window->isModal()))
+            frames.append(QRectF(window->frameGeometry()));
+    return frames;
+}
+
+QPointF ToastWin::originClearOf(ToastPosition position, const QRectF& area, QSizeF panelSize,
+                                const QList<QRectF>& dialogs) {
+    const auto clear = [&](const QPointF& at) {
+        const QRectF panel(at, panelSize);
+        return std::none_of(dialogs.begin(), dialogs.end(),
+                            [&](const QRectF& dialog) { return dialog.intersects(panel); });
+    };
+    const QPointF asked = origin(position, area, panelSize);
+    if (clear(asked)) return asked;
+    // A dialog's buttons sit at its bottom, where toasts go: the toast moves to the top of the
+    // area, else just above or below the dialogs; with no place free, to the top all the same.
+    const qreal m = position.margin;
+    const qreal x = asked.x();
+    QList<QPointF> tries{origin({ToastPosition::Kind::topCenter, m}, area, panelSize)};
+    for (const QRectF& dialog : dialogs) {
+        tries.append({x, dialog.top() - panelSize.height() - 10});
+        tries.append({x, dialog.bottom() + 10});
+    }
+    for (const QPointF& at : tries)
+        if (at.y() >= area.top() && at.y() + panelSize.height() <= area.bottom() && clear(at)) return at;
+    // Nowhere free: over the top of the dialogs, away from their buttons.
+    return tries.front();
+}
+
 void ToastWin::place() {
-    panel_->move(origin(position_, area_, QSizeF(panel_->size())).toPoint());
+    panel_->move(originClearOf(position_, area_, QSizeF(panel_->size()), openDialogFrames()).toPoint());
 }
 
 bool ToastWin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panel_ && event->type() == QEvent::Resize && !area_.isEmpty()) place();
+    // A dialog that opens, grows, moves or closes while the toast shows: placed again, so that it
+    // never lies over the dialog's buttons.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::Resize || type == QEvent::Move) &&
+        watched != panel_ && watched->isWidgetType() && panel_ && panel_->isVisible() && !area_.isEmpty()) {
+        const auto* window = static_cast<QWidget*>(watched);
+        if (window->isWindow() && (qobject_cast<const QDialog*>(window) || window->isModal())) place();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -189,7 +235,10 @@ void ToastWin::fadeOut(double duration) {
     if (!panel_) return;
     pendingHide_.reset();
     fadeWindow(fade_, panel_, panel_->windowOpacity(), 0.0, duration, QEasingCurve::InOutQuad,
-               [](QWidget& panel) { panel.hide(); });
+               [this](QWidget& panel) {
+                   panel.hide();
+                   qApp->removeEventFilter(this);
+               });
 }
 
 void Toast::show(const std::optional<QString>& title, const QString& message, const QIcon& icon,

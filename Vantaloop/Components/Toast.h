@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -66,6 +67,12 @@ public:
 
     // Top-left corner of a panel of the given size within the available area.
     static QPointF origin(ToastPosition position, const QRectF& available, QSizeF panelSize);
+    // The same, moved off the frames of open dialogs (a sheet's buttons stay in sight and
+    // clickable): to the area's top, else beside a dialog; at the top when nothing is free.
+    static QPointF originClearOf(ToastPosition position, const QRectF& available, QSizeF panelSize,
+                                 const QList<QRectF>& dialogs);
+    // The frames of our shown dialogs and modal windows, in points.
+    static QList<QRectF> openDialogFrames();
     // The available area, in points, of the screen a toast goes on: the one holding most of the
     // window it speaks about, else the one under the pointer, else the main screen.
     static std::optional<QRectF> screenArea(const std::optional<QRectF>& about);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -30,6 +31,22 @@ protected:
         OnboardingWin::shared().windowWillClose(this);
         event->accept();
     }
+    // It was centred by an assumed frame; the window manager's real one (thinner on a scaled
+    // desktop) put its title bar against the top of the screen there. Once framed, it is centred
+    // again by that frame, once.
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (centredByFrame_ || !isVisible() || frameGeometry() == geometry() || !screen()) return;
+        centredByFrame_ = true;
+        const QRect area = screen()->availableGeometry();
+        QRect framed = frameGeometry();
+        framed.moveCenter(area.center());
+        framed = keptInside(framed, area);
+        if (framed.topLeft() != frameGeometry().topLeft()) moveFrameTo(this, framed.topLeft());
+    }
+
+private:
+    bool centredByFrame_ = false;
 };
 } // namespace
 

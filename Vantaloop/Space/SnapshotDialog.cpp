@@ -19,10 +19,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <map>
 
 namespace vl {
@@ -30,6 +32,11 @@ namespace vl {
 namespace {
 using SpaceWidgets::fz;
 using SpaceWidgets::plainLabel;
+
+// The window list's height from five windows on, and the least it is given when the dialog has
+// no more room (about one window's row).
+constexpr int kListHeight = 140;
+constexpr int kLeastListHeight = 34;
 
 // The application's pool owns the worker: it is joined when the application ends, so a
 // capture never outlives quit.
@@ -72,19 +79,65 @@ void SnapshotDialog::setVisible(bool visible) {
     // dialog sat in the screen's corner with its title bar above the screen.
     if (visible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
         adjustSize();
-        const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-        QScreen* screen = over ? over->screen() : QGuiApplication::screenAt(QCursor::pos());
-        if (screen) {
-            // Framed as the parent is, by the same window manager.
-            const QMargins frame = over ? frameOf(over) : QMargins();
-            QRect framed = QRect(QPoint(0, 0), size()).marginsAdded(frame);
-            framed.moveCenter(over ? over->frameGeometry().center() : screen->availableGeometry().center());
-            framed = keptInside(framed, screen->availableGeometry());
-            // The inside is placed, so the frame the manager adds moves nothing later.
-            setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size()));
-        }
+        placeOverOpener();
     }
     QDialog::setVisible(visible);
+}
+
+void SnapshotDialog::placeOverOpener() {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = over ? over->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) return;
+    // Framed as the parent is, by the same window manager.
+    const QMargins frame = isVisible() ? frameOf(this) : over ? frameOf(over) : QMargins();
+    QRect framed = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+    framed.moveCenter(over ? over->frameGeometry().center() : screen->availableGeometry().center());
+    framed = keptInside(framed, screen->availableGeometry());
+    // The inside is placed, so the frame the manager adds moves nothing later.
+    setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), size()));
+}
+
+int SnapshotDialog::roomHeight() const {
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = over ? over->screen() : this->screen();
+    if (!screen) return QWIDGETSIZE_MAX;
+    const QMargins frame = isVisible() ? frameOf(this) : over ? frameOf(over) : QMargins();
+    int room = screen->availableGeometry().height();
+    // A sheet on the launcher stays within the launcher's window.
+    if (over && over->isVisible()) room = std::min(room, over->frameGeometry().height());
+    return room - frame.top() - frame.bottom();
+}
+
+void SnapshotDialog::fitToRoom() {
+    if (!listScroll_ || !listScroll_->widget()) return;
+    QWidget* list = listScroll_->widget();
+    list->ensurePolished();
+    if (list->layout()) list->layout()->activate();
+    const int listWidth = width() - 2 * 20;
+    const int whole = list->hasHeightForWidth() ? list->heightForWidth(listWidth) : list->sizeHint().height();
+    // Five windows and more scroll in a list of about three; whatever the dialog then takes past
+    // its room comes off the list too, down to one row.
+    const int wanted = windows_.size() >= 5 ? std::min(whole, kListHeight) : whole;
+    // The layouts between the list and the dialog measure again at once (each keeps its measure
+    // until its own turn comes otherwise).
+    const auto remeasure = [this] {
+        for (QWidget* holder = listScroll_->parentWidget(); holder; holder = holder->parentWidget()) {
+            if (holder->layout()) {
+                holder->layout()->invalidate();
+                holder->layout()->activate();
+            }
+            if (holder == this) break;
+        }
+    };
+    listScroll_->setFixedHeight(wanted);
+    remeasure();
+    const int over = sizeHint().height() - roomHeight();
+    if (over > 0) {
+        listScroll_->setFixedHeight(std::max(std::min(wanted, kLeastListHeight), wanted - over));
+        remeasure();
+    }
+    resize(width(), sizeHint().height());
+    if (isVisible()) placeOverOpener();
 }
 
 void SnapshotDialog::showEvent(QShowEvent* event) {
@@ -272,11 +325,20 @@ void SnapshotDialog::rebuild() {
         [](SpaceFocusMode m) { return vl::title(m); }, [this](SpaceFocusMode m) { selectFocus(m); });
 
     form->addWidget(plainLabel(localized("space.window.list"), fz, form_, false, QFont::Medium));
-    auto* listHolder = new QWidget(form_);
+    // The list scrolls once the dialog would grow past its opener or the work area.
+    listScroll_ = new QScrollArea(form_);
+    listScroll_->setFrameShape(QFrame::NoFrame);
+    listScroll_->setWidgetResizable(true);
+    listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* listHolder = new QWidget;
     listLayout_ = new QVBoxLayout(listHolder);
     listLayout_->setContentsMargins(4, 2, 4, 2);
     listLayout_->setSpacing(0);
-    form->addWidget(listHolder);
+    listScroll_->setWidget(listHolder);
+    // The material shows through, as it does behind the other rows.
+    listHolder->setAutoFillBackground(false);
+    listScroll_->viewport()->setAutoFillBackground(false);
+    form->addWidget(listScroll_);
 
     auto* buttons = new QHBoxLayout;
     auto* cancel = new QPushButton(localized("quova.message.cancel"), form_);
@@ -293,6 +355,7 @@ void SnapshotDialog::rebuild() {
     // The form comes after the window list, once the dialog shows: the name field takes the
     // keyboard then (shown now, not a turn later as a layout shows what is added to it).
     form_->show();
+    fitToRoom();
     kit::focusFirstField(this);
 }
 
@@ -312,12 +375,14 @@ void SnapshotDialog::rebuildList() {
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumHeight(60);
         listLayout_->addWidget(label);
+        fitToRoom();
         return;
     }
     if (windows_.isEmpty()) {
         auto* label = plainLabel(localized("space.window.empty"), fz - 1, holder, true);
         label->setContentsMargins(0, 8, 0, 8);
         listLayout_->addWidget(label);
+        fitToRoom();
         return;
     }
     auto* rows = new QWidget;
@@ -336,7 +401,9 @@ void SnapshotDialog::rebuildList() {
         rowsLayout->addWidget(row);
         if (i + 1 < windows_.size()) rowsLayout->addWidget(new Line(rows));
     }
-    SpaceWidgets::addBoundedList(listLayout_, rows, int(windows_.size()));
+    rows->setParent(holder);
+    listLayout_->addWidget(rows);
+    fitToRoom();
 }
 
 } // namespace vl

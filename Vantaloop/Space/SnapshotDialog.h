@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace vl {
@@ -74,6 +75,13 @@ private:
     void rebuild();
     void rebuildList();
     void refreshConfirm();
+    // Once the list changed: the window list scrolls so that the dialog keeps within its opener's
+    // window and the work area, and the dialog is placed there again.
+    void fitToRoom();
+    // The height the dialog may take, frame left out.
+    int roomHeight() const;
+    // Centred over its opener (or the work area), kept inside the work area with its frame.
+    void placeOverOpener();
 
     SnapshotDialogMode mode_;
     std::optional<SpaceTable> editing_;
@@ -95,6 +103,7 @@ private:
     QList<ModeButtonLabel*> screenButtons_;
     QList<ModeButtonLabel*> focusButtons_;
     QVBoxLayout* listLayout_ = nullptr;
+    QScrollArea* listScroll_ = nullptr;
     QPushButton* confirmButton_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "Components/Toast.h"
 #include "KitTestSupport.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -109,6 +110,47 @@ TEST_F(ToastTest, PanelTakesItsContentSizeAndStaysCentredAtTheBottom) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(panel->geometry().center().x(), available.center().x(), 1);
     EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50);
+}
+
+// A sheet on a small screen reaches down to where toasts go: a toast shown while it is open
+// covers none of it (its buttons are at its bottom), and goes back to the bottom once it closed.
+TEST_F(ToastTest, ToastKeepsClearOfAnOpenDialog) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog sheet;
+    sheet.setGeometry(available.center().x() - 200, available.bottom() - 300, 400, 290);
+    sheet.show();
+    Toast::show(std::nullopt, "Snapshot saved", {}, 1.0);
+    QWidget* panel = ToastWin::shared().panel();
+    EXPECT_FALSE(panel->geometry().intersects(sheet.frameGeometry()));
+    EXPECT_TRUE(available.contains(panel->geometry()));
+    sheet.hide();
+    EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50)
+        << "not back once the sheet closed";
+
+    // A sheet that opens while the toast shows moves it off as well.
+    QDialog later;
+    later.setGeometry(sheet.geometry());
+    later.show();
+    EXPECT_FALSE(panel->geometry().intersects(later.frameGeometry()));
+}
+
+TEST(ToastPlacement, KeepsClearOfOpenDialogsWhereThereIsRoom) {
+    const QRectF v(0, 0, 1000, 800);
+    const QSizeF f(200, 40);
+    const auto bottom = ToastPosition::bottomCenter(50);
+    struct Case {
+        const char* name;
+        QList<QRectF> dialogs;
+        QPointF expected;
+    } cases[] = {
+        {"nothing open: at the bottom", {}, {400, 710}},
+        {"a dialog elsewhere: at the bottom", {{0, 0, 300, 300}}, {400, 710}},
+        {"over the bottom: at the top", {{300, 400, 400, 400}}, {400, 50}},
+        {"at the top and the bottom: between them", {{300, 400, 400, 400}, {300, 0, 400, 200}}, {400, 350}},
+        {"the whole height: at the top, away from its buttons", {{300, 0, 400, 800}}, {400, 50}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToastWin::originClearOf(bottom, v, f, c.dialogs), c.expected) << c.name;
 }
 
 TEST(ToastPlacement, OriginsWithinTheAvailableArea) {

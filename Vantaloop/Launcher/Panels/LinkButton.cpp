@@ -313,6 +313,10 @@ QRectF LinkButton::textRect() const {
             height() - 2 * padding_};
 }
 
+QStringList LinkButton::shownNameLines() const {
+    return text_.shownLines(link_, env_.theme(), textRect().size());
+}
+
 bool LinkButton::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);

@@ -58,6 +58,8 @@ public:
     // The picture drawn for the icon (the link's icon, its web icon or a placeholder).
     const QImage& iconImage() const { return iconImage_; }
     bool showsPlaceholder() const { return iconImage_.isNull(); }
+    // The lines of the name as the tile draws them at its size (cut ones end in an ellipsis).
+    QStringList shownNameLines() const;
     // Whether the link's target exists, as a worker found it; none until one has answered.
     std::optional<bool> targetExists() const { return targetExists_; }
 

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -77,6 +78,25 @@ QSizeF badgeSize(const QString& text, const LauncherTheme& theme) {
     return {metrics.horizontalAdvance(text) + 2 * kBadgePadX, metrics.height() + 2 * kBadgePadY};
 }
 
+// The lines of a laid-out name that fit a height: all of them when they fit, else as many as
+// fit with the last one holding the rest of the name, shortened to the width with an ellipsis.
+QStringList linesThatFit(const QTextLayout& layout, const QString& text, const QFont& font, double width,
+                         double room) {
+    QStringList lines;
+    double used = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const bool last = i + 1 == layout.lineCount();
+        if (!last && used + 2 * line.height() > room + 0.5) {
+            lines.append(QFontMetricsF(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()));
+        used += line.height();
+    }
+    return lines;
+}
+
 } // namespace
 
 std::optional<QString> LinkTextContent::badgeText(const LinkData& link) {
@@ -113,6 +133,16 @@ bool LinkTextContent::isNameCut(const LinkData& link, const LauncherTheme& theme
     return nameSize(text, font, box.width(), true).height() > box.height() - badgeRoom(link, theme) + 0.5;
 }
 
+QStringList LinkTextContent::shownLines(const LinkData& link, const LauncherTheme& theme,
+                                        const QSizeF& box) const {
+    if (!multiLineNames_) return {elidedName(link, theme, box.width())};
+    const QString text = nameText(link);
+    const QFont font = nameFont(theme);
+    QTextLayout layout(text, font);
+    layoutName(layout, box.width());
+    return linesThatFit(layout, text, font, box.width(), box.height() - badgeRoom(link, theme));
+}
+
 QString LinkTextContent::elidedName(const LinkData& link, const LauncherTheme& theme, double width) {
     return QFontMetricsF(nameFont(theme)).elidedText(nameText(link), Qt::ElideMiddle, std::max(0.0, width));
 }
@@ -139,22 +169,13 @@ void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkDat
         } else {
             // A name longer than the tile holds: the lines that fit, the last of them ending in
             // an ellipsis (the tile's tooltip says it whole).
-            const QTextLayout& layout = *laidOut_.layout;
-            const QFontMetricsF metrics(font);
+            const QStringList lines = linesThatFit(*laidOut_.layout, text, font, rect.width(), room);
             double used = 0;
-            for (int i = 0; i < layout.lineCount(); ++i) {
-                const QTextLine line = layout.lineAt(i);
-                const bool lastThatFits = i + 1 < layout.lineCount() && used + 2 * line.height() > room;
-                if (lastThatFits || i + 1 == layout.lineCount()) {
-                    const QString rest =
-                        metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width());
-                    painter.drawText(QRectF(rect.left(), y + used, rect.width(), line.height()),
-                                     Qt::AlignLeft | Qt::AlignVCenter, rest);
-                    used += line.height();
-                    break;
-                }
-                line.draw(&painter, QPointF(rect.left(), y));
-                used += line.height();
+            for (int i = 0; i < lines.size(); ++i) {
+                const double lineHeight = laidOut_.layout->lineAt(i).height();
+                painter.drawText(QRectF(rect.left(), y + used, rect.width(), lineHeight),
+                                 Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
+                used += lineHeight;
             }
             y += used;
         }

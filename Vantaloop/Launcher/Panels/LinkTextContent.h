@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -42,6 +43,10 @@ public:
     // Whether the name is shortened in a text box of this size: wider than one line, or more
     // lines than the box holds.
     bool isNameCut(const LinkData& link, const LauncherTheme& theme, const QSizeF& box) const;
+    // The lines of the name drawn in a text box of this size, in order: the lines that fit, the
+    // last ending in an ellipsis when the name is cut (one line shortened in the middle when
+    // names take one line).
+    QStringList shownLines(const LinkData& link, const LauncherTheme& theme, const QSizeF& box) const;
     // The name as one line shortened in the middle to fit (single-line mode).
     static QString elidedName(const LinkData& link, const LauncherTheme& theme, double width);
     // `shortcutHeld`: another program holds the link's shortcut; the badge is struck through.

@@ -22,6 +22,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
@@ -443,8 +444,15 @@ void LauncherWin::installListeners() {
 
 bool LauncherWin::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != window_.data())
-        escapeTaken_ = true;
+        watched->isWidgetType()) {
+        // Only a window that Escape closes takes it from the launcher: a sheet, an alert, a menu.
+        // Another window of ours holding the keyboard (a settings window the keyboard went back to
+        // when a sheet closed) leaves the launcher's rule as any other program's window does.
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window != window_.data() &&
+            (qobject_cast<const QDialog*>(window) || window->isModal() || window->windowType() == Qt::Popup))
+            escapeTaken_ = true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

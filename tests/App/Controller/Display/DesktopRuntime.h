@@ -5,12 +5,18 @@
 #include "App/Controller/StatusBarView.h"
 #include "Base/SettingsStore.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/XConnection.h"
 #include "Services/AppSettings.h"
+#include "support/Display.h"
 #include "support/RunningApp.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QWidget>
+
+#include <memory>
 
 namespace vl::test {
 
@@ -36,5 +42,21 @@ inline void stopDesktopRuntime(AppRuntime*& runtime) {
     delete runtime;
     runtime = nullptr;
 }
+
+// A suite on one runtime of the app, each test with a connection of its own to the X server.
+class DesktopRuntimeSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { runtime_ = startDesktopRuntime(); }
+    static void TearDownTestSuite() { stopDesktopRuntime(runtime_); }
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        ASSERT_NE(runtime_, nullptr);
+        x_ = x11::XConnection::open();
+        ASSERT_NE(x_, nullptr);
+    }
+
+    inline static AppRuntime* runtime_ = nullptr;
+    std::unique_ptr<x11::XConnection> x_;
+};
 
 } // namespace vl::test
