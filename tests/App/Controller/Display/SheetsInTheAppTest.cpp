@@ -313,7 +313,12 @@ protected:
         }
         const QString before = tree_->text(*field);
         EXPECT_TRUE(type(letters));
-        EXPECT_TRUE(spinUntil([&] { return tree_->text(*field) == before + letters; }, 3000))
+        // Added to what it held, or in place of it when the field opened with its text selected.
+        const auto landed = [&] {
+            const QString now = tree_->text(*field);
+            return now == before + letters || now == letters;
+        };
+        EXPECT_TRUE(spinUntil(landed, 3000))
             << name << ": typed \"" << letters.toStdString() << "\", the field holds \""
             << tree_->text(*field).toStdString() << "\"";
         return tree_->text(*field);
@@ -353,8 +358,9 @@ protected:
     inline static QString startup_;
 };
 
-// Panel editing: New panel (Return, Escape, keypad Enter), Add web link (the first field, Return
-// adds it), Remove panel from the panel's menu (Return and keypad Enter answer Cancel, Escape too).
+// Panel editing: New panel (Return, Escape, keypad Enter), from the first panel's menu Add web link
+// (the first field, Return adds it), Remove panel (Return and keypad Enter answer Cancel, Escape
+// too), Rename and Panel width (Escape), and New sub-panel (Return).
 TEST_F(SheetsInTheApp, PanelSheets) {
     const auto opener = theLauncher();
     ASSERT_TRUE(press(text("launcher.button.edit_panels")));
@@ -425,11 +431,37 @@ TEST_F(SheetsInTheApp, PanelSheets) {
         test::settleFor(500);
         EXPECT_TRUE(shows(first)) << answer << " removed the panel " << first.toStdString();
     }
+    {
+        const auto window = sheet("Rename panel", opener, panelMenuRow("launcher.panel.settings.edit_name"));
+        ASSERT_TRUE(window);
+        const QString typed = typeIntoFirstField("x", "Rename panel");
+        key("Escape");
+        EXPECT_TRUE(closes(*window)) << "Escape did not cancel Rename panel";
+        test::settleFor(500);
+        EXPECT_TRUE(shows(first) && !shows(typed)) << "Escape renamed the panel";
+    }
+    {
+        const auto window =
+            sheet("Panel width", opener, panelMenuRow("launcher.panel.settings.custom_width"));
+        ASSERT_TRUE(window);
+        key("Escape");
+        EXPECT_TRUE(closes(*window)) << "Escape did not cancel Panel width";
+    }
+    {
+        const auto window =
+            sheet("New sub-panel", opener, [] { return press(text("launcher.add.subpanel.dialog.title")); });
+        ASSERT_TRUE(window);
+        typeIntoFirstField("sub", "New sub-panel");
+        key("Return");
+        EXPECT_TRUE(closes(*window)) << "Return did not answer New sub-panel";
+        EXPECT_TRUE(spinUntil([] { return shows("sub"); }, 5000)) << "no sub-panel";
+    }
     ASSERT_TRUE(press(text("launcher.button.edit_panels")));
 }
 
 // Space: New Snapshot (the first field, Return saves), from the snapshot's own menu Duplicate
-// (Return, keypad Enter) and Delete (Return answers Cancel, Escape too: the snapshot stays).
+// (Return, keypad Enter), Edit Snapshot (Escape) and Delete (Return answers Cancel, Escape too:
+// the snapshot stays).
 // Escape does nothing in the Space view, before and after the sheets.
 TEST_F(SheetsInTheApp, SnapshotSheets) {
     ASSERT_TRUE(press(text("vantaloop.struct.feature.space.title")));
@@ -472,6 +504,15 @@ TEST_F(SheetsInTheApp, SnapshotSheets) {
         EXPECT_TRUE(closes(*window)) << answer << " did not answer Duplicate snapshot";
         EXPECT_TRUE(spinUntil([&] { return shows(copy); }, 5000)) << "no copy " << copy.toStdString();
     }
+    {
+        const auto window = sheet("Edit Snapshot", opener, tileMenuRow("space.dialog.update"));
+        ASSERT_TRUE(window);
+        const QString typed = typeIntoFirstField("x", "Edit Snapshot");
+        key("Escape");
+        EXPECT_TRUE(closes(*window)) << "Escape did not cancel Edit Snapshot";
+        test::settleFor(500);
+        EXPECT_TRUE(shows("qwe") && !shows(typed)) << "Escape renamed the snapshot";
+    }
     for (const char* answer : {"Return", "Escape"}) {
         SCOPED_TRACE(answer);
         const auto window = sheet("Delete snapshot", opener, tileMenuRow("quova.info.delete"));
@@ -491,7 +532,9 @@ TEST_F(SheetsInTheApp, SnapshotSheets) {
 // Cancel, Escape too: the page's cookie is still sent when it is reloaded. Last, Confirm with the
 // pointer clears it, so the check would have seen a clearing.
 TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
-    // Hidden, so the launcher does not cover the tray.
+    // Hidden, so the launcher does not cover the tray (from the panels: Escape does nothing in Space).
+    if (buttonNamed(text("space.dialog.new"), 0)) press(text("vantaloop.struct.feature.launcher.title"));
+    spinUntil([] { return buttonNamed(text("launcher.button.edit_panels"), 0).has_value(); }, 3000);
     key("Escape");
     ASSERT_TRUE(spinUntil([] { return !launcher().has_value(); }, 5000))
         << "Escape did not hide the launcher";
