@@ -295,6 +295,34 @@ protected:
         return found;
     }
 
+    // Clicks a row of the first panel's menu (its gear, "Panel settings"), in panel editing.
+    static std::function<bool()> panelMenuRow(const char* row) {
+        return [row] {
+            static QMenu* local = [] {
+                auto* menu = new QMenu; // as the panel's menu lays its rows out; kept for the test program
+                PanelTable panel;
+                panel.isVisible = true;
+                panelmenu::build(*menu, panel, {});
+                return menu;
+            }();
+            return clickMenuRow([] { return press(text("launcher.button.panel_settings")); }, *local,
+                                text(row));
+        };
+    }
+
+    // In panel editing, the link "Sheet page" to the test's page added with the first panel's Add
+    // web link sheet: its first field, then its address, and Return.
+    void addWebLink() {
+        const auto window =
+            sheet("Add web link", theLauncher(), panelMenuRow("launcher.panel.settings.add_web"));
+        ASSERT_TRUE(window);
+        typeIntoFirstField("Sheet page", "Add web link");
+        key("Tab");
+        type(server_->url("/page"));
+        key("Return");
+        EXPECT_TRUE(closes(*window)) << "Return did not add the link";
+    }
+
     // The keyboard in the sheet's first text field: typed text lands there. What the field holds then.
     QString typeIntoFirstField(const QString& letters, const std::string& name) {
         std::optional<AccessibleNode> field;
@@ -389,26 +417,7 @@ TEST_F(SheetsInTheApp, PanelSheets) {
     }
 
     // The panel's menu: its gear (tooltip "Panel settings") of the first panel, qwe.
-    // A row of the first panel's menu (its gear, "Panel settings").
-    QMenu panelMenu;
-    PanelTable panel;
-    panel.isVisible = true;
-    panelmenu::build(panelMenu, panel, {});
-    const auto panelMenuRow = [&](const char* row) {
-        return [&panelMenu, row] {
-            return clickMenuRow([] { return press(text("launcher.button.panel_settings")); }, panelMenu,
-                                text(row));
-        };
-    };
-    {
-        const auto window = sheet("Add web link", opener, panelMenuRow("launcher.panel.settings.add_web"));
-        ASSERT_TRUE(window);
-        typeIntoFirstField("Sheet page", "Add web link");
-        key("Tab");
-        type(server_->url("/page"));
-        key("Return");
-        EXPECT_TRUE(closes(*window)) << "Return did not add the link";
-    }
+    addWebLink();
     // The panel whose gear is the first: its header holds the gear.
     QString first;
     {
@@ -527,14 +536,20 @@ TEST_F(SheetsInTheApp, SnapshotSheets) {
 }
 
 // The tray menu's Launcher row opens the launcher's settings with the preview launcher beside
-// them, the settings above it. Then a browser window (the web link added above, clicked in the
-// launcher): its more menu's Clear all website data asks first; Return and keypad Enter answer
+// them, the settings above it. Then a browser window (a web link added with its sheet, clicked in
+// the launcher): its more menu's Clear all website data asks first; Return and keypad Enter answer
 // Cancel, Escape too: the page's cookie is still sent when it is reloaded. Last, Confirm with the
 // pointer clears it, so the check would have seen a clearing.
 TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
-    // Hidden, so the launcher does not cover the tray (from the panels: Escape does nothing in Space).
-    if (buttonNamed(text("space.dialog.new"), 0)) press(text("vantaloop.struct.feature.launcher.title"));
-    spinUntil([] { return buttonNamed(text("launcher.button.edit_panels"), 0).has_value(); }, 3000);
+    // The link the browser window shows, unless an earlier test of this run added it.
+    if (!tree_->find([](const AccessibleNode& n) { return n.name == "Sheet page"; })) {
+        ASSERT_TRUE(press(text("launcher.button.edit_panels")));
+        addWebLink();
+        ASSERT_TRUE(press(text("launcher.button.edit_panels")));
+    }
+    // Hidden, so the launcher does not cover the tray.
+    ASSERT_TRUE(
+        spinUntil([] { return buttonNamed(text("launcher.button.edit_panels"), 0).has_value(); }, 3000));
     key("Escape");
     ASSERT_TRUE(spinUntil([] { return !launcher().has_value(); }, 5000))
         << "Escape did not hide the launcher";
@@ -568,8 +583,8 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
                     if (!before.contains(w.id) && test::windowName(*x_, w.id) != QString() &&
                         w.rect.height() > 200 && (!settings || w.rect.height() > settings->rect.height()))
                         settings = w;
-                preview = launcher();
-                return settings && preview && preview->id != settings->id;
+                preview = settings ? launcher(settings->id) : std::nullopt;
+                return settings && preview;
             },
             10000))
             << "no settings window with the preview launcher beside it";
@@ -580,7 +595,7 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
         };
         for (const auto& w : managed())
             if (w.id == settings->id) settings = w;
-        EXPECT_GT(at(settings->id), at(launcher()->id)) << "the preview launcher covers the settings";
+        EXPECT_GT(at(settings->id), at(preview->id)) << "the preview launcher covers the settings";
         EXPECT_TRUE(workArea().contains(framed(*settings)));
         picture("launcher settings");
         closeWindow(settings->id);
