@@ -176,14 +176,7 @@ protected:
     }
 
     // The window manager's windows, bottom to top.
-    static std::vector<xcb_window_t> stacking() {
-        auto cookie = xcb_get_property(x_->get(), 0, x_->root(), x_->atom("_NET_CLIENT_LIST_STACKING"),
-                                       XCB_ATOM_WINDOW, 0, 1024);
-        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_->get(), cookie, nullptr));
-        if (!reply) return {};
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
-    }
+    static std::vector<xcb_window_t> stacking() { return test::stackingOrder(*x_); }
     static std::vector<quint32> cardinals(xcb_window_t window, const char* atom) {
         auto cookie = xcb_get_property(x_->get(), 0, window, x_->atom(atom), XCB_ATOM_CARDINAL, 0, 64);
         x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_->get(), cookie, nullptr));
