@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,14 +31,14 @@ struct AccessibleNode {
     int depth = 0;
 
     // AT-SPI's state numbers.
-    static constexpr int kEnabled = 8, kFocused = 12, kShowing = 25, kVisible = 30;
+    static constexpr int kFocused = 12, kShowing = 25;
     bool has(int state) const { return (states >> state) & 1; }
 };
 
 class AccessibleTree {
 public:
-    static constexpr quint32 kRoleDialog = 16, kRoleMenu = 33, kRoleMenuItem = 35, kRolePushButton = 43,
-                             kRoleText = 61, kRoleEntry = 79;
+    // AT-SPI's role numbers.
+    static constexpr quint32 kRolePushButton = 43, kRoleText = 61, kRoleEntry = 79;
 
     // The tree of the process `pid` on this session's accessibility bus; not valid() when there is
     // no such bus.

@@ -89,7 +89,7 @@ protected:
     }
 
     // Onboarding at its defaults: Return on the welcome page, Return on the tools page. An empty
-    // string once the app has started, its tray icon is in the tray and the launcher is shown.
+    // string once the app has started and the launcher is shown.
     static QString startAsNewUser() {
         if (!x_) return "no X connection";
         if (!app_->start(false)) return "the executable did not start";
