@@ -119,6 +119,18 @@ protected:
             ms);
         return found;
     }
+    // Whether another client holds the pointer, as an open menu does once it takes clicks: a grab
+    // tried here, and let go.
+    static bool pointerHeld() {
+        x11::XcbPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+            x_->get(),
+            xcb_grab_pointer(x_->get(), 0, x_->root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                             XCB_NONE, XCB_CURRENT_TIME),
+            nullptr));
+        xcb_ungrab_pointer(x_->get(), XCB_CURRENT_TIME);
+        x_->flush();
+        return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    }
     // Clicks a row of the menu `open` pops up. A menu is not on the accessibility bus (Qt leaves
     // popups out), so the same menu laid out here, `local`, gives the row's place in it.
     static bool clickMenuRow(const std::function<bool()>& open, QMenu& local, const QString& row) {
@@ -153,7 +165,7 @@ protected:
         const QRect r = local.actionGeometry(action);
         const QPoint at =
             menu->rect.topLeft() + pixels(QPoint(r.left() + qMin(40, r.width() / 2), r.center().y()));
-        test::settleFor(150); // the menu takes the pointer a moment after it maps
+        spinUntil(pointerHeld, 2000); // the menu takes the pointer a moment after it maps
         return test::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
     static bool shows(const QString& label) {
@@ -645,7 +657,7 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
             },
             3000);
         if (!menu) return false;
-        test::settleFor(150); // the popup takes the pointer a moment after it maps
+        spinUntil(pointerHeld, 2000); // the popup takes the pointer a moment after it maps
         const QPoint at(menu->rect.center().x(), menu->rect.bottom() - pixels(QPoint(0, 20)).y());
         return test::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     };
