@@ -188,6 +188,8 @@ void Tooltip::fadeOut(double duration) {
 
 TooltipAttachment::TooltipAttachment(QWidget* target, TooltipOptions options, bool show)
     : QObject(target), target_(target), options_(std::move(options)), show_(show) {
+    // A screen reader says what an icon-only button does, as Qt does for a widget's own tooltip.
+    if (target->accessibleDescription().isEmpty()) target->setAccessibleDescription(options_.text);
     if (show_) target->installEventFilter(this);
 }
 

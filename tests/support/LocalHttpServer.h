@@ -51,6 +51,8 @@ public:
     }
     int requests(const QByteArray& path) const { return counts_.value(path); }
     quint16 port() const { return server_->serverPort(); }
+    // The header lines of the last request for a path (empty before one came).
+    QByteArray lastHeaders(const QByteArray& path) const { return headers_.value(path); }
     // Request targets as received: "/path" directly, "http://host/path" through a proxy.
     const QStringList& targets() const { return targets_; }
 
@@ -60,11 +62,12 @@ private:
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n")) return;
         const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
-        buffers_.remove(socket);
+        const QByteArray request = buffers_.take(socket);
         QByteArray path = requestLine.value(1);
         targets_ << QString::fromUtf8(path);
         if (path.startsWith("http://")) path = path.mid(path.indexOf('/', 7));
         ++counts_[path];
+        headers_[path] = request.left(request.indexOf("\r\n\r\n"));
         const Answer a = answers_.value(path, Answer{404, "not found", false});
         if (a.silent) return;
         QByteArray response = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n" + a.headers;
@@ -78,6 +81,7 @@ private:
     QString scheme_;
     QHash<QByteArray, Answer> answers_;
     QHash<QByteArray, int> counts_;
+    QHash<QByteArray, QByteArray> headers_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QStringList targets_;
 };

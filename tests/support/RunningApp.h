@@ -67,6 +67,16 @@ inline QString windowName(x11::XConnection& x, xcb_window_t window) {
                              xcb_get_property_value_length(reply.get()));
 }
 
+// The window manager's windows, bottom to top (_NET_CLIENT_LIST_STACKING).
+inline std::vector<xcb_window_t> stackingOrder(x11::XConnection& x) {
+    auto cookie =
+        xcb_get_property(x.get(), 0, x.root(), x.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
+}
+
 // Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray host).
 inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
     std::vector<FoundWindow> found;

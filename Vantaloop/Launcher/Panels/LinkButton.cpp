@@ -83,6 +83,7 @@ double tileTextWidth(const PanelEnvironment& env, const LinkButton::Options& opt
 LinkButton::LinkButton(PanelEnvironment& env, LinkData link, Options options, QWidget* parent)
     : QWidget(parent), env_(env), link_(std::move(link)), options_(options), text_(env.multiLineNames()),
       drop_(env), padding_(env_.linkSpacing()) {
+    setAccessibleName(link_.displayName()); // the name is drawn, so a screen reader is told it
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     QSizePolicy policy = sizePolicy();
@@ -123,6 +124,7 @@ LinkButton::~LinkButton() = default;
 
 void LinkButton::setLink(LinkData link) {
     const bool textChanged = link.displayName() != link_.displayName() || link.shortcut != link_.shortcut;
+    setAccessibleName(link.displayName());
     // The model is asked again only when the record's picture changed: records are republished
     // often while icons load.
     const bool iconChanged = link.icon.cacheKey() != link_.icon.cacheKey() ||

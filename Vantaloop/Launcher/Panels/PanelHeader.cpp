@@ -36,6 +36,7 @@ QFont titleFont(const LauncherTheme& theme) {
 
 PanelHeader::PanelHeader(PanelEnvironment& env, PanelTable panel, QWidget* parent)
     : QWidget(parent), env_(env), panel_(std::move(panel)), drop_(env) {
+    setAccessibleName(panel_.name); // the name is drawn, so a screen reader is told it
     if (!panel_.isSub) {
         addSubPanel_ = new PanelSymbolButton(QStringLiteral("plus.rectangle.on.rectangle"), this);
         attachControlTooltip(addSubPanel_, "launcher.add.subpanel.dialog.title", TooltipEdge::top);
@@ -60,6 +61,7 @@ PanelHeader::PanelHeader(PanelEnvironment& env, PanelTable panel, QWidget* paren
 void PanelHeader::setPanel(PanelTable panel) {
     const bool nameChanged = panel.name != panel_.name;
     panel_ = std::move(panel);
+    setAccessibleName(panel_.name);
     if (!panel_.isSub) menu_->setObjectName(QStringLiteral("panel-menu-") + panel_.name);
     if (nameChanged) updateGeometry();
     update();

@@ -40,6 +40,7 @@ SnapshotButton::SnapshotButton(PanelEnvironment& env, SpaceManager& manager, Spa
                                QWidget* parent)
     : QWidget(parent), env_(env), manager_(manager), space_(std::move(space)), isSorting_(isSorting),
       drop_(manager, space_.id), padding_(paddingFor(storedIconSize())) {
+    setAccessibleName(space_.name); // the name is drawn, so a screen reader is told it
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAcceptDrops(true);
@@ -57,6 +58,7 @@ double SnapshotButton::paddingFor(double storedIconSize) {
 void SnapshotButton::setSpace(SpaceTable space) {
     if (space == space_) return;
     space_ = std::move(space);
+    setAccessibleName(space_.name);
     update();
 }
 

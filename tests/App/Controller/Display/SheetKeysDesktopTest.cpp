@@ -116,14 +116,7 @@ protected:
     }
 
     // The order the window manager stacks its windows in, bottom to top.
-    std::vector<xcb_window_t> stacking() {
-        auto cookie = xcb_get_property(x_->get(), 0, x_->root(), x_->atom("_NET_CLIENT_LIST_STACKING"),
-                                       XCB_ATOM_WINDOW, 0, 1024);
-        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_->get(), cookie, nullptr));
-        if (!reply) return {};
-        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
-    }
+    std::vector<xcb_window_t> stacking() { return test::stackingOrder(*x_); }
 
     // Whole inside the work area with its frame, and above the window it was opened from.
     void expectPlacedOver(QWidget* window, QWidget* opener, const std::string& name) {
