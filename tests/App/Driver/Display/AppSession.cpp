@@ -1,5 +1,6 @@
 #include "AppSession.h"
 
+#include "FocusBursts.h"
 #include "Model/Invariants.h"
 #include "StoreReader.h"
 #include "support/XTestInput.h"
@@ -16,8 +17,11 @@ namespace {
 
 constexpr uint8_t kReturn = 36, kUp = 111;
 
+// A new user who, before anything else, gave Focus a shortcut on its settings page.
 QJsonObject firstRun() {
-    return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
+    QJsonObject settings = focusShortcutSetting();
+    settings.insert("appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}});
+    return settings;
 }
 
 } // namespace

@@ -32,6 +32,8 @@ public:
     // What it printed since the last call.
     QString newOutput();
     QString outputTail(int lines) const;
+    // A value the app stored in its settings file (null when absent).
+    QJsonValue setting(const QString& key) const { return app_.setting(key); }
     // The tray's Quit: an empty string once the app ended by itself with code 0.
     QString quitFromTray();
     // How long the last Quit that took took, from the key that chose it to the end of the process.

@@ -4,6 +4,7 @@
 #include "Backdrop.h"
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
+#include "FocusBursts.h"
 #include "Model/StepGenerator.h"
 #include "SheetAnswers.h"
 #include "StepPlayer.h"
@@ -51,6 +52,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     AppSession app(probe, player);
     StepChecks checks(probe, player, app, options.limits);
     SheetAnswers sheets(x, probe, player);
+    FocusBursts bursts(x, probe, player, app);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -81,7 +83,11 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         // the pointer where it is.
         if (slidesTheWindowUnderThePointer(step))
             if (const auto slid = probe.targetUnderPointer()) checks.noteSlid(slid->id);
-        player.play(step);
+        QStringList played; // what a step that checks its own outcome found wrong
+        if (step.kind == StepKind::FocusBurst)
+            played = bursts.play(step);
+        else
+            player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());
 
         // A step may reach Quit (a tool turned off takes its row out of the tray menu, and the rows
@@ -100,7 +106,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         };
         if (auto faults = quitFaults(); !faults.isEmpty()) return fail(i, line, faults);
         QStringList faults = checks.log();
-        QStringList seen = sheets.answer(i) + checks.windows() + checks.memory();
+        QStringList seen = played + sheets.answer(i) + checks.windows() + checks.memory();
         if ((i + 1) % options.trayMenuEvery == 0) seen += checks.trayMenu();
         // Checks that met an app on its way out count for nothing; what it wrote and how it ended do.
         if (app.stopping() || !app.running()) {

@@ -2,9 +2,9 @@
 // onboarding at its defaults, then a seed's steps of real input from the X server (the tray and
 // its menu, clicks, drags, keys and chords, pointer motion in relative and absolute steps, another
 // program's window, a workspace switch, the desktop's colour scheme switched, a monitor unplugged
-// or plugged in), with the app's invariants checked after every step (every window of ours whole
-// on one of the monitors among them); at the end, its database must hold after Quit what it held
-// once it had settled after the last step.
+// or plugged in, bursts of Focus's shortcut), with the app's invariants checked after every step (every
+// window of ours whole on one of the monitors among them); at the end, its database must hold after Quit what
+// it held once it had settled after the last step.
 //
 // ctest runs a few fixed seeds. VL_DRIVER_SEED="7 8" and VL_DRIVER_STEPS=N run other seeds and
 // lengths (the same seed and length replay the same steps); VL_DRIVER_SHRINK=1 searches a failing
@@ -31,8 +31,9 @@ namespace {
 // Seeds that CI runs, each a short round; each of them meets the launcher with Ctrl+A early on.
 // (Seed 11 does too, but now and then finds the tray menu slower than 1 s while Focus dims the
 // screen: a fault of its own, run by scripts/drive-app.sh until it is mended.) Seed 14 unplugs a
-// monitor and plugs it in again with our windows open.
-constexpr uint32_t kCiSeeds[] = {1, 2, 14};
+// monitor and plugs it in again with our windows open. Seed 2008 starts with bursts of Focus's
+// shortcut (paced, unpaced, with Alt+Tab between).
+constexpr uint32_t kCiSeeds[] = {1, 2, 14, 2008};
 constexpr int kCiSteps = 40;
 
 std::vector<uint32_t> seeds() {
