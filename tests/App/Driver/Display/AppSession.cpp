@@ -147,6 +147,17 @@ QString AppSession::quitFromTray() {
     return {};
 }
 
+QString AppSession::terminate() {
+    QElapsedTimer ending;
+    ending.start();
+    const bool clean = app_.stop();
+    if (app_.running()) return QStringLiteral("SIGTERM did not end the app within 5 s");
+    lastQuitMs_ = ending.elapsed();
+    if (diedBySignal()) return QStringLiteral("the app died by a signal on SIGTERM:\n") + outputTail(60);
+    if (!clean) return QStringLiteral("the app ended with code %1 on SIGTERM").arg(app_.exitCode());
+    return {};
+}
+
 QString AppSession::databasePath() const {
     return app_.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
 }

@@ -120,16 +120,17 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
 
     player.tidyUp();
     const auto settled = app.settledStore();
-    if (const QString why = app.quitFromTray(); !why.isEmpty())
-        return fail(options.steps, "quit from the tray", {why});
-    if (auto faults = checks.log(); !faults.isEmpty())
-        return fail(options.steps, "quit from the tray", faults);
+    const std::string end = options.endBySignal ? "SIGTERM" : "quit from the tray";
+    if (const QString why = options.endBySignal ? app.terminate() : app.quitFromTray(); !why.isEmpty())
+        return fail(options.steps, end, {why});
+    if (auto faults = checks.log(); !faults.isEmpty()) return fail(options.steps, end, faults);
     if (const QString why = app.checkDatabase(settled); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
               << " restarts, at most " << checks.peakResidentKilobytes() / 1024
               << " MB resident, the tray menu within " << checks.slowestTrayMenuMs() << " ms, ended "
-              << app.lastQuitMs() << " ms after Quit)" << std::endl;
+              << app.lastQuitMs() << " ms after " << (options.endBySignal ? "SIGTERM" : "Quit") << ")"
+              << std::endl;
     return result;
 }
 

@@ -9,8 +9,9 @@
 // ctest runs a few fixed seeds. VL_DRIVER_SEED="7 8" and VL_DRIVER_STEPS=N run other seeds and
 // lengths (the same seed and length replay the same steps); VL_DRIVER_SHRINK=1 searches a failing
 // run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory; VL_DRIVER_HOLD_MS
-// keeps the desktop as a failure left it for that long. Only window rectangles are checked against
-// the monitors: the app has no hook that lists its visible controls.
+// keeps the desktop as a failure left it for that long; VL_DRIVER_END=sigterm ends the run with
+// SIGTERM instead of the tray's Quit (both say how long the app took to end). Only window rectangles are
+// checked against the monitors: the app has no hook that lists its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"
@@ -74,6 +75,7 @@ TEST_P(WholeAppDriver, RunsTheSeedWithEveryInvariantHeld) {
     options.seed = GetParam();
     options.steps = envInt("VL_DRIVER_STEPS", kCiSteps);
     options.trayRows = trayRowsBeforeQuit();
+    options.endBySignal = qEnvironmentVariable("VL_DRIVER_END") == QLatin1String("sigterm");
     // The app idles near 55 MB; a browser window brings its page engine in, well under this.
     options.limits.residentKilobytes = qint64(envInt("VL_DRIVER_RSS_MB", 400)) * 1024;
 
