@@ -9,6 +9,7 @@
 #                                          step unplugs the second and plugs it in again (on one
 #                                          monitor it splits the screen into two halves and back)
 #   VL_DRIVER_STEPS=N                      steps per run (default 150)
+#   VL_DRIVER_END=sigterm                  each run ends with SIGTERM instead of the tray's Quit
 #   VL_DRIVE_LOGS=DIR                      where each run's log goes (default build/driver-logs)
 # Run from anywhere; it uses build/ of this checkout (build it first).
 set -uo pipefail

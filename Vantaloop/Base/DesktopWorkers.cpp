@@ -31,6 +31,12 @@ void finishSerialPools() {
     }
 }
 
+QThreadPool& writingPool() {
+    // Never destroyed: finishAll() empties it, and nothing may queue a write after the statics go.
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
 } // namespace
 
 QThreadPool& newSerialPool() {
@@ -43,9 +49,17 @@ QThreadPool& newSerialPool() {
     return pool;
 }
 
+void startWriting(std::function<void()> job) {
+    writingPool().start(std::move(job));
+}
+
 void finishAll() {
     finishSerialPools();
+    // A long session leaves reads queued behind each other (icons, window lists, application
+    // scans): what they would answer is not wanted any more.
+    QThreadPool::globalInstance()->clear();
     QThreadPool::globalInstance()->waitForDone();
+    writingPool().waitForDone();
 }
 
 } // namespace vl::desktopworkers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QThreadPool;
 
 namespace vl {
@@ -13,8 +15,14 @@ namespace desktopworkers {
 // while the application object goes.
 QThreadPool& newSerialPool();
 
-// Drops the jobs not yet started in those pools, then waits for the running ones and for Qt's
-// global pool, whose jobs also read the desktop. On the interface thread, before the desktop goes.
+// Runs a job that writes files (or removes them) on a pool of its own, which the app's end waits
+// for to the last job, queued ones included: nothing a user saved is left half written. Jobs that
+// only read go on Qt's global pool.
+void startWriting(std::function<void()> job);
+
+// Drops the jobs not yet started in the serial pools and in Qt's global pool (they only read: the
+// desktop, icons, files), waits for the running ones, and finishes every writing job. On the
+// interface thread, before the desktop goes.
 void finishAll();
 
 } // namespace desktopworkers

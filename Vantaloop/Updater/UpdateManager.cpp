@@ -3,6 +3,7 @@
 #include "Base/AppIdentity.h"
 #include "Base/Clock.h"
 #include "Base/Debug.h"
+#include "Base/DesktopWorkers.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
@@ -220,7 +221,7 @@ void UpdateManager::removeLeftovers() {
     const QString downloads =
         environment_.cacheFolder.isEmpty() ? QString() : environment_.cacheFolder + "/updates";
     // Nothing is downloading or installing yet, so every file in there is a leftover.
-    QThreadPool::globalInstance()->start([layout, downloads] {
+    desktopworkers::startWriting([layout, downloads] {
         update::removeLeftovers(layout);
         if (downloads.isEmpty()) return;
         for (const QFileInfo& file : QDir(downloads).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
@@ -327,7 +328,7 @@ void UpdateManager::installVerified(const QString& archive, const UpdateManifest
     const QString version = manifest.version;
     QPointer<UpdateManager> self(this);
     // Unpacking is file work: off the main thread, like the verification before it.
-    QThreadPool::globalInstance()->start([self, archive, layout, runningExecutable, running, version] {
+    desktopworkers::startWriting([self, archive, layout, runningExecutable, running, version] {
         std::optional<update::InstallFailure> failure = update::checkInstallable(layout, runningExecutable);
         if (!failure) failure = update::installArchive(archive, version, layout);
         if (!failure) update::removeOldVersions(layout, running);

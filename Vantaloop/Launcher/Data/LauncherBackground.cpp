@@ -1,6 +1,7 @@
 #include "Launcher/Data/LauncherBackground.h"
 
 #include "Base/AppIdentity.h"
+#include "Base/DesktopWorkers.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/BlockingWork.h"
@@ -163,7 +164,7 @@ std::optional<BackgroundError> saveLauncherBackgroundImage(const QString& chosen
 void saveLauncherBackgroundImage(const QString& chosenFile, QObject* context,
                                  std::function<void(const std::optional<BackgroundError>&)> done) {
     QPointer<QObject> owner(context);
-    QThreadPool::globalInstance()->start(
+    desktopworkers::startWriting(
         [chosenFile, owner, done = std::move(done), cover = launcherBackgroundDrawnSize()] {
             StoredBackground stored = storeBackgroundFile(chosenFile, cover);
             MainQueue::async([owner, done, stored = std::move(stored)] {
@@ -212,7 +213,7 @@ std::optional<BackgroundError> removeLauncherBackgroundImage() {
 void removeLauncherBackgroundImage(QObject* context,
                                    std::function<void(const std::optional<BackgroundError>&)> done) {
     QPointer<QObject> owner(context);
-    QThreadPool::globalInstance()->start([owner, done = std::move(done)] {
+    desktopworkers::startWriting([owner, done = std::move(done)] {
         RemovedBackground removed = removeBackgroundFile();
         MainQueue::async([owner, done, removed = std::move(removed)] {
             forgetBackgroundIfGone(removed);

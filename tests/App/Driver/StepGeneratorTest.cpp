@@ -53,6 +53,10 @@ TEST(StepGenerator, StepsStayWithinTheView) {
                 if (step.kind == StepKind::MoveRelative || step.kind == StepKind::MoveAbsolute) {
                     EXPECT_GE(step.count, 1);
                 }
+                if (step.kind == StepKind::FocusBurst) {
+                    EXPECT_GE(step.count, 2);
+                    EXPECT_GE(step.paceMs, 0);
+                }
             }
 }
 

@@ -1,5 +1,6 @@
 #include "AppSession.h"
 
+#include "FocusBursts.h"
 #include "Model/Invariants.h"
 #include "StoreReader.h"
 #include "support/XTestInput.h"
@@ -16,8 +17,11 @@ namespace {
 
 constexpr uint8_t kReturn = 36, kUp = 111;
 
+// A new user who, before anything else, gave Focus a shortcut on its settings page.
 QJsonObject firstRun() {
-    return {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}};
+    QJsonObject settings = focusShortcutSetting();
+    settings.insert("appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}});
+    return settings;
 }
 
 } // namespace
@@ -140,6 +144,17 @@ QString AppSession::quitFromTray() {
     if (diedBySignal()) return QStringLiteral("the app died by a signal on Quit:\n") + outputTail(60);
     if (app_.exitCode() != 0)
         return QStringLiteral("the app ended with code %1 on Quit").arg(app_.exitCode());
+    return {};
+}
+
+QString AppSession::terminate() {
+    QElapsedTimer ending;
+    ending.start();
+    const bool clean = app_.stop();
+    if (app_.running()) return QStringLiteral("SIGTERM did not end the app within 5 s");
+    lastQuitMs_ = ending.elapsed();
+    if (diedBySignal()) return QStringLiteral("the app died by a signal on SIGTERM:\n") + outputTail(60);
+    if (!clean) return QStringLiteral("the app ended with code %1 on SIGTERM").arg(app_.exitCode());
     return {};
 }
 

@@ -32,9 +32,14 @@ public:
     // What it printed since the last call.
     QString newOutput();
     QString outputTail(int lines) const;
+    // A value the app stored in its settings file (null when absent).
+    QJsonValue setting(const QString& key) const { return app_.setting(key); }
     // The tray's Quit: an empty string once the app ended by itself with code 0.
     QString quitFromTray();
-    // How long the last Quit that took took, from the key that chose it to the end of the process.
+    // SIGTERM, as a session's end sends it: an empty string once the app ended by itself with code 0.
+    QString terminate();
+    // How long the last Quit that took took, from the key that chose it (or the signal) to the end of
+    // the process.
     qint64 lastQuitMs() const { return lastQuitMs_; }
     // What its database holds once it has stopped writing (two reads alike), read while it runs;
     // nothing when the database could not be read.

@@ -4,6 +4,7 @@
 #include "Backdrop.h"
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
+#include "FocusBursts.h"
 #include "Model/StepGenerator.h"
 #include "SheetAnswers.h"
 #include "StepPlayer.h"
@@ -51,6 +52,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     AppSession app(probe, player);
     StepChecks checks(probe, player, app, options.limits);
     SheetAnswers sheets(x, probe, player);
+    FocusBursts bursts(x, probe, player, app);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -81,7 +83,11 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         // the pointer where it is.
         if (slidesTheWindowUnderThePointer(step))
             if (const auto slid = probe.targetUnderPointer()) checks.noteSlid(slid->id);
-        player.play(step);
+        QStringList played; // what a step that checks its own outcome found wrong
+        if (step.kind == StepKind::FocusBurst)
+            played = bursts.play(step);
+        else
+            player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());
 
         // A step may reach Quit (a tool turned off takes its row out of the tray menu, and the rows
@@ -100,7 +106,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         };
         if (auto faults = quitFaults(); !faults.isEmpty()) return fail(i, line, faults);
         QStringList faults = checks.log();
-        QStringList seen = sheets.answer(i) + checks.windows() + checks.memory();
+        QStringList seen = played + sheets.answer(i) + checks.windows() + checks.memory();
         if ((i + 1) % options.trayMenuEvery == 0) seen += checks.trayMenu();
         // Checks that met an app on its way out count for nothing; what it wrote and how it ended do.
         if (app.stopping() || !app.running()) {
@@ -114,16 +120,17 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
 
     player.tidyUp();
     const auto settled = app.settledStore();
-    if (const QString why = app.quitFromTray(); !why.isEmpty())
-        return fail(options.steps, "quit from the tray", {why});
-    if (auto faults = checks.log(); !faults.isEmpty())
-        return fail(options.steps, "quit from the tray", faults);
+    const std::string end = options.endBySignal ? "SIGTERM" : "quit from the tray";
+    if (const QString why = options.endBySignal ? app.terminate() : app.quitFromTray(); !why.isEmpty())
+        return fail(options.steps, end, {why});
+    if (auto faults = checks.log(); !faults.isEmpty()) return fail(options.steps, end, faults);
     if (const QString why = app.checkDatabase(settled); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
               << " restarts, at most " << checks.peakResidentKilobytes() / 1024
               << " MB resident, the tray menu within " << checks.slowestTrayMenuMs() << " ms, ended "
-              << app.lastQuitMs() << " ms after Quit)" << std::endl;
+              << app.lastQuitMs() << " ms after " << (options.endBySignal ? "SIGTERM" : "Quit") << ")"
+              << std::endl;
     return result;
 }
 

@@ -15,8 +15,9 @@ namespace vl::driver {
 struct RunOptions {
     uint32_t seed = 1;
     int steps = 60;
-    int trayMenuEvery = 10; // steps between checks of the tray menu
-    int trayRows = 1;       // rows of the tray menu a step may walk to
+    int trayMenuEvery = 10;   // steps between checks of the tray menu
+    int trayRows = 1;         // rows of the tray menu a step may walk to
+    bool endBySignal = false; // the run ends with SIGTERM, as a session's end sends it, not the tray's Quit
     CheckLimits limits;
 };
 

@@ -269,6 +269,8 @@ void StepPlayer::play(const Step& step) {
     case StepKind::Theme:
         scheme_.switchOver();
         break;
+    case StepKind::FocusBurst: // FocusBursts plays it and checks what it left
+        break;
     }
     pace(120);
 }

@@ -2,15 +2,16 @@
 // onboarding at its defaults, then a seed's steps of real input from the X server (the tray and
 // its menu, clicks, drags, keys and chords, pointer motion in relative and absolute steps, another
 // program's window, a workspace switch, the desktop's colour scheme switched, a monitor unplugged
-// or plugged in), with the app's invariants checked after every step (every window of ours whole
-// on one of the monitors among them); at the end, its database must hold after Quit what it held
-// once it had settled after the last step.
+// or plugged in, bursts of Focus's shortcut), with the app's invariants checked after every step (every
+// window of ours whole on one of the monitors among them); at the end, its database must hold after Quit what
+// it held once it had settled after the last step.
 //
 // ctest runs a few fixed seeds. VL_DRIVER_SEED="7 8" and VL_DRIVER_STEPS=N run other seeds and
 // lengths (the same seed and length replay the same steps); VL_DRIVER_SHRINK=1 searches a failing
 // run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory; VL_DRIVER_HOLD_MS
-// keeps the desktop as a failure left it for that long. Only window rectangles are checked against
-// the monitors: the app has no hook that lists its visible controls.
+// keeps the desktop as a failure left it for that long; VL_DRIVER_END=sigterm ends the run with
+// SIGTERM instead of the tray's Quit (both say how long the app took to end). Only window rectangles are
+// checked against the monitors: the app has no hook that lists its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"
@@ -31,8 +32,9 @@ namespace {
 // Seeds that CI runs, each a short round; each of them meets the launcher with Ctrl+A early on.
 // (Seed 11 does too, but now and then finds the tray menu slower than 1 s while Focus dims the
 // screen: a fault of its own, run by scripts/drive-app.sh until it is mended.) Seed 14 unplugs a
-// monitor and plugs it in again with our windows open.
-constexpr uint32_t kCiSeeds[] = {1, 2, 14};
+// monitor and plugs it in again with our windows open. Seed 2008 starts with bursts of Focus's
+// shortcut (paced, unpaced, with Alt+Tab between).
+constexpr uint32_t kCiSeeds[] = {1, 2, 14, 2008};
 constexpr int kCiSteps = 40;
 
 std::vector<uint32_t> seeds() {
@@ -73,6 +75,7 @@ TEST_P(WholeAppDriver, RunsTheSeedWithEveryInvariantHeld) {
     options.seed = GetParam();
     options.steps = envInt("VL_DRIVER_STEPS", kCiSteps);
     options.trayRows = trayRowsBeforeQuit();
+    options.endBySignal = qEnvironmentVariable("VL_DRIVER_END") == QLatin1String("sigterm");
     // The app idles near 55 MB; a browser window brings its page engine in, well under this.
     options.limits.residentKilobytes = qint64(envInt("VL_DRIVER_RSS_MB", 400)) * 1024;
 

@@ -73,6 +73,10 @@ std::string describe(const Step& step) {
     case StepKind::Theme:
         out << "switch the desktop's colour scheme";
         break;
+    case StepKind::FocusBurst:
+        out << "Focus shortcut " << step.count << " times, " << step.paceMs << " ms apart"
+            << (step.altTab ? ", Alt+Tab between" : "");
+        break;
     }
     return out.str();
 }

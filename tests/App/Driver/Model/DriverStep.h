@@ -20,8 +20,9 @@ enum class StepKind {
     Workspace,    // the desktop switches to workspace `count`
     Monitor,      // a monitor unplugged, or plugged in again
     Theme,        // the desktop's colour scheme switches between light and dark
+    FocusBurst,   // Focus's shortcut pressed `count` times, `paceMs` apart, Alt+Tab between if `altTab`
 };
-constexpr int kStepKinds = int(StepKind::Theme) + 1;
+constexpr int kStepKinds = int(StepKind::FocusBurst) + 1;
 
 // Modifier bits of a Key step.
 enum Modifier : int { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };
@@ -38,6 +39,8 @@ struct Step {
     int row = 0, subRow = 0;
     uint8_t key = 0; // X key code on the test server
     int modifiers = 0;
+    int paceMs = 0; // between a burst's presses; 0: as fast as the server takes them
+    bool altTab = false;
 
     bool operator==(const Step&) const = default;
 };

@@ -94,7 +94,13 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 25) <= 0) return pointerStep(dice, StepKind::Click, view);
     if ((roll -= 6) <= 0) return pointerStep(dice, StepKind::Drag, view);
-    if ((roll -= 32) <= 0) return keyStep(dice);
+    if ((roll -= 30) <= 0) return keyStep(dice);
+    // Two of the keys' share, so that the other steps of a seed stay what they were.
+    if ((roll -= 2) <= 0)
+        return Step{.kind = StepKind::FocusBurst,
+                    .count = dice.between(2, 9),
+                    .paceMs = dice.pick(std::array{0, 0, 60, 250}),
+                    .altTab = dice.chance(40)};
     if ((roll -= 2) <= 0) return Step{.kind = StepKind::Theme};
     if ((roll -= 4) <= 0) return Step{.kind = StepKind::DoubleTap, .key = dice.pick(kModifierKeys)};
     if ((roll -= 7) <= 0)
