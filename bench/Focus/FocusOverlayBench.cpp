@@ -351,8 +351,9 @@ BENCHMARK(BM_MovingGradientCpu)
 
 // The opacity slider swept over 60 steps, 16 ms apart, as a drag writes each step (the setting
 // and the configuration notice the slider sends), with the moving gradient and a compositor:
-// how long after the release the still worker, which Focus's frames and screen reads share, is
-// idle again, and how many layer sets were drawn. Left out: the slider widget's own painting.
+// how long after the release the still worker, which Focus's frames and screen reads share, has
+// ended its last job (the frames the sweep's last look asks for included), and how many layer
+// sets were drawn. Left out: the slider widget's own painting.
 void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
     const auto opened = openDesktop(state, true);
     if (!opened) return;
@@ -376,14 +377,19 @@ void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
             QTimer::singleShot(16, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        // Released: a job queued now runs once everything asked before it is done.
-        QElapsedTimer released;
-        released.start();
-        bool idle = false;
-        QObject context;
-        FocusStillWork::run([] { return QImage(); }, &context, [&idle](QImage) { idle = true; });
-        waitFor([&idle] { return idle; }, 60000);
-        idleAfter = std::max(idleAfter, double(released.nsecsElapsed()) / 1e9);
+        // Released. The worker is idle once no job is left, including the ones that the answers
+        // of earlier jobs ask for on the interface thread: none for a good while.
+        const auto released = std::chrono::steady_clock::now();
+        auto quietSince = std::chrono::steady_clock::now();
+        waitFor(
+            [&quietSince] {
+                const auto now = std::chrono::steady_clock::now();
+                if (FocusStillWork::pendingJobs() > 0) quietSince = now;
+                return now - quietSince > std::chrono::milliseconds(500);
+            },
+            60000);
+        const auto idleAt = std::max(FocusStillWork::lastIdle(), released);
+        idleAfter = std::max(idleAfter, std::chrono::duration<double>(idleAt - released).count());
         sets = std::max(sets, double(FocusGradientLayers::allImagesDrawn() - drawnBefore) / palette);
         SettingsStore::shared().setValue("focusOpacity", 0.2); // the next iteration sweeps again
         NotificationCenter::shared().post("FocusConfigChanged");

@@ -215,9 +215,9 @@ TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
     }
 }
 
-// An opacity slider swept over 60 steps while the still worker is busy: each step asks for new
-// layers, but only the last look is drawn (the requests it replaced before they started draw
-// nothing), and the layers show that look; a look asked for again is not drawn again.
+// An opacity slider swept over 60 steps while the still worker is busy: only the last look is
+// drawn, once it has held (the first look's request, which the sweep replaced before it started,
+// draws nothing), and the layers show that look; a look asked for again is not drawn again.
 TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
     std::vector<std::function<void()>> queued;
     FocusStillWork::setExecutor([&](std::function<void()> work) { queued.push_back(std::move(work)); });
@@ -234,6 +234,9 @@ TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
             work();
         drainQueue();
     };
+    runQueued(); // the first look's request, which the sweep replaced
+    EXPECT_EQ(layers.imagesDrawn(), 0);
+    advance(FocusGradientLayers::lookSettle); // the sweep's last look has held
     runQueued();
     EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
     const auto images = layers.images();
@@ -246,6 +249,7 @@ TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
     other.range = gradientOpacityRange(0.3);
     layers.show(other);
     layers.show(look);
+    advance(FocusGradientLayers::lookSettle);
     runQueued();
     EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
     FocusStillWork::setExecutor({});
