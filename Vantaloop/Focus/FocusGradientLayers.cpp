@@ -127,6 +127,8 @@ public:
         setGeometry(screen);
         create();
         number = WindowNumber(winId());
+        // Its opacity changes up to ten times a second: the window system need not tell us.
+        OverlayStacking::shared()->quietPropertyEvents(number);
         setOpacity(0.0);
         OwnWindowRegistry::add(number, layerRole, title);
     }

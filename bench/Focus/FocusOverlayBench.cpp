@@ -29,6 +29,7 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -293,6 +294,21 @@ double otherCpuSeconds(qint64 pid) {
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// How often this process's threads have gone to sleep and been woken since they started (their
+// voluntary context switches): what a still desktop costs beyond the work itself, and, unlike
+// the CPU time, hardly changed by how busy the machine is.
+double processWakeups() {
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) total += line.mid(24).trimmed().toDouble();
+    }
+    return total;
+}
+
 // The X server's process, as the kernel tells for our socket to it.
 qint64 xServerPid() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -323,8 +339,10 @@ void BM_MovingGradientCpu(benchmark::State& state) {
     double percent = 0;
     double serverPercent = 0;
     double compositorPercent = 0;
+    double wakeupsPerSecond = 0;
     for (auto _ : state) {
         const double before = processCpuSeconds();
+        const double wakeupsBefore = processWakeups();
         const double serverBefore = otherCpuSeconds(server);
         const double compositorBefore = otherCpuSeconds(desktop.compositorPid());
         const auto start = std::chrono::steady_clock::now();
@@ -335,10 +353,12 @@ void BM_MovingGradientCpu(benchmark::State& state) {
         loop.exec();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         percent = 100.0 * (processCpuSeconds() - before) / wall;
+        wakeupsPerSecond = (processWakeups() - wakeupsBefore) / wall;
         serverPercent = 100.0 * (otherCpuSeconds(server) - serverBefore) / wall;
         compositorPercent = 100.0 * (otherCpuSeconds(desktop.compositorPid()) - compositorBefore) / wall;
     }
     state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["wakeups_per_second"] = wakeupsPerSecond;
     state.counters["x_server_cpu_percent"] = serverPercent;
     state.counters["compositor_cpu_percent"] = compositorPercent;
 }
