@@ -254,3 +254,34 @@ TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
     EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
     FocusStillWork::setExecutor({});
 }
+
+// A slider swept while frames wait for the worker: the frames of the passed looks stop before
+// they start, and the two overlays of one screen (the one shown and the one kept for the next
+// cross-fade) show one frame of the last look, drawn once.
+TEST_F(FocusOverlayViewTest, ASweptLookDrawsOneFrameForTheOverlaysOfAScreen) {
+    std::vector<std::function<void()>> held;
+    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    const auto runHeld = [&] {
+        while (!held.empty()) {
+            for (auto& job : std::exchange(held, {}))
+                job(); // here, so the frames drawn are counted
+            drainQueue();
+        }
+    };
+    plainLook();
+    const QSize size(73, 47); // a size no other test drew a frame for
+    FocusOverlayView shown(size);
+    FocusOverlayView kept(size);
+    const int before = focusFramesDrawnOnInterfaceThread();
+    for (int step = 1; step <= 10; ++step) {
+        set("focusOpacity", 0.5 + step * 0.02);
+        NotificationCenter::shared().post("FocusConfigChanged");
+    }
+    runHeld();
+    EXPECT_EQ(focusFramesDrawnOnInterfaceThread() - before, 1);
+    EXPECT_TRUE(shown.isUpToDate());
+    EXPECT_TRUE(kept.isUpToDate());
+    EXPECT_EQ(shown.content().constBits(), kept.content().constBits());
+    EXPECT_NEAR(shown.content().pixelColor(30, 30).alphaF(), 0.7, 0.01);
+    FocusStillWork::setExecutor({});
+}
