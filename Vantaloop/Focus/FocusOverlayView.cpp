@@ -18,7 +18,23 @@
 namespace vl {
 
 namespace {
+
 constexpr double dotOpacity = 0.125;
+
+// The last frame without a picture, kept for every view: the overlays of one screen (the one
+// shown and the one kept ready for the next cross-fade) draw the same one. Let go with the last
+// view.
+struct SharedPlainFrame {
+    std::mutex mutex;
+    FocusFrameRecipe recipe;
+    QImage frame;
+    int views = 0;
+};
+SharedPlainFrame& sharedPlainFrame() {
+    static SharedPlainFrame shared;
+    return shared;
+}
+
 } // namespace
 
 FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
@@ -26,12 +42,21 @@ FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted, with its alpha
     resize(screenSize_);
+    {
+        std::lock_guard lock(sharedPlainFrame().mutex);
+        ++sharedPlainFrame().views;
+    }
     configObservation_ =
         NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) {
             ++configVersion_;
             rebuild();
         });
     rebuild();
+}
+
+FocusOverlayView::~FocusOverlayView() {
+    std::lock_guard lock(sharedPlainFrame().mutex);
+    if (--sharedPlainFrame().views == 0) sharedPlainFrame().frame = QImage();
 }
 
 void FocusOverlayView::restart() {
@@ -143,22 +168,6 @@ const QImage& FocusOverlayView::content() const {
     return !still_.isNull() && !frame_.isNull() ? frame_ : plain_;
 }
 
-namespace {
-
-// The last frame without a picture, kept for every view: the overlays of one screen (the one
-// shown and the one kept ready for the next cross-fade) draw the same one. Worker only.
-struct SharedPlainFrame {
-    std::mutex mutex;
-    FocusFrameRecipe recipe;
-    QImage frame;
-};
-SharedPlainFrame& sharedPlainFrame() {
-    static SharedPlainFrame shared;
-    return shared;
-}
-
-} // namespace
-
 void FocusOverlayView::requestFrame() {
     if (drawing_) {
         // The frame on the worker draws a look no longer asked for (a slider moved on): it stops
@@ -197,8 +206,10 @@ void FocusOverlayView::requestFrame() {
             QImage frame = focusFrame(current, drawn->layers, still, drawn->blurred);
             if (plain) {
                 std::lock_guard lock(sharedPlainFrame().mutex);
-                sharedPlainFrame().recipe = current;
-                sharedPlainFrame().frame = frame;
+                if (sharedPlainFrame().views > 0) {
+                    sharedPlainFrame().recipe = current;
+                    sharedPlainFrame().frame = frame;
+                }
             }
             return frame;
         },

@@ -42,6 +42,7 @@ public:
     static constexpr double dynamicStep = 0.1;
 
     explicit FocusOverlayView(QSize screenSize, QWidget* parent = nullptr);
+    ~FocusOverlayView() override;
 
     // Starts afresh for a new front window, as a new view would: settings read again, new
     // gradient opacities, the moving gradient from phase 0. What it shows is drawn again only
