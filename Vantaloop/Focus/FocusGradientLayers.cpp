@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -29,24 +30,51 @@ QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, 
     const double width = std::max(0.0, look.range.upper - look.range.lower);
     const QColor colour = palette[std::size_t(index)];
     const int count = int(palette.size());
+    // Each of the 256 alpha steps of the colour, premultiplied once.
+    std::array<QRgb, 256> shades{};
+    for (int a = 0; a < 256; ++a)
+        shades[std::size_t(a)] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
     // Position along the diagonal from the top-left to the bottom-right corner, as a linear
-    // gradient between those corners has it.
+    // gradient between those corners has it: t = ((x + 0.5) w + (y + 0.5) h) / (w² + h²).
     const double w = size.width();
     const double h = size.height();
     const double length2 = w * w + h * h;
+    const double perColumn = w / length2;
+    // The colour's share is 1 - |t (count - 1) - index| where that is positive, so it shows only
+    // where t lies within one colour step of its own stop; elsewhere the row stays clear.
+    const double step = count > 1 ? 1.0 / (count - 1) : 1.0;
+    const double fromT = count > 1 ? (index - 1) * step : 0.0;
+    const double toT = count > 1 ? (index + 1) * step : 1.0;
     for (int y = 0; y < size.height(); ++y) {
         if (stop && y % 64 == 0 && stop()) return {};
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double band = bandAlpha(y + 0.5, h, look.topTransparent, look.topTransparentDistance);
         // Over a base of alpha b, a layer of alpha a/(1 - b) adds what the same colour would add to
         // the base's alpha within one gradient.
         const double base = look.range.lower * band;
         const double strength = base < 1 ? width * band / (1 - base) : 0;
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const double t = ((x + 0.5) * w + (y + 0.5) * h) / length2;
-            const double alpha = std::clamp(strength * gradientShare(t, index, count), 0.0, 1.0);
-            const int a = int(std::lround(alpha * 255));
-            row[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
+        const double rowT = (y + 0.5) * h / length2;
+        int first = 0;
+        int last = size.width();
+        if (strength <= 0) {
+            last = 0;
+        } else if (count > 1) {
+            // The columns whose t lies within the colour's reach (one column of margin each side).
+            first = std::clamp(int(std::floor((fromT - rowT) / perColumn - 0.5)) - 1, 0, size.width());
+            last = std::clamp(int(std::ceil((toT - rowT) / perColumn - 0.5)) + 2, first, size.width());
+        }
+        std::fill(row, row + first, QRgb(0));
+        std::fill(row + last, row + size.width(), QRgb(0));
+        if (count <= 1) {
+            const double alpha = std::min(1.0, strength * gradientShare(0, index, count));
+            std::fill(row + first, row + last, shades[std::size_t(int(alpha * 255 + 0.5))]);
+            continue;
+        }
+        for (int x = first; x < last; ++x) {
+            // gradientShare, written out so the loop stays simple.
+            const double at = std::clamp(rowT + (x + 0.5) * perColumn, 0.0, 1.0) * (count - 1);
+            const double share = std::max(0.0, 1.0 - std::abs(at - index));
+            row[x] = shades[std::size_t(int(std::min(1.0, strength * share) * 255 + 0.5))];
         }
     }
     return image;
@@ -99,6 +127,8 @@ public:
         setGeometry(screen);
         create();
         number = WindowNumber(winId());
+        // Its opacity changes up to ten times a second: the window system need not tell us.
+        OverlayStacking::shared()->quietPropertyEvents(number);
         setOpacity(0.0);
         OwnWindowRegistry::add(number, layerRole, title);
     }
@@ -175,21 +205,31 @@ void FocusGradientLayers::show(const MovingGradientLook& look) {
             layers_.push_back(std::make_unique<Layer>(QRect(hostPosition_, screen_.size())));
     }
     if (!drawn_ || !(look == look_)) {
+        const bool first = !drawn_;
         look_ = look;
         drawn_ = true;
-        drawLayers();
+        if (first || isKept(look)) {
+            settle_.reset();
+            drawLayers();
+        } else {
+            // Whatever is drawn for an earlier look stops; the layers keep what they show until
+            // this look has held for a moment (a slider's drag passes through many).
+            ++draws_->latest;
+            settle_ = Clock::shared().singleShot(lookSettle, [this] { drawLayers(); });
+        }
     }
     sendOpacities(true);
     updateVisibility();
 }
 
-// Each step of an opacity slider is a new look: the screen-sized images are computed off the
-// interface thread, and a layer keeps what it shows until its new image is in. The worker is
-// shared with Focus's frames and screen reads: a request that a newer look replaced before it
-// started draws nothing, so a slider swept over many steps costs the last look's drawing only.
-
 int FocusGradientLayers::allImagesDrawn() {
     return imagesDrawnInProcess.load();
+}
+
+bool FocusGradientLayers::isKept(const MovingGradientLook& look) const {
+    for (std::size_t i = 0; i < palette_.size(); ++i)
+        if (!LayerImages::find(screen_.size(), palette_[i].rgba(), int(i), look)) return false;
+    return true;
 }
 
 std::shared_ptr<FocusGradientLayers::Draws> FocusGradientLayers::drawsFor(QSize size) {
@@ -202,8 +242,9 @@ std::shared_ptr<FocusGradientLayers::Draws> FocusGradientLayers::drawsFor(QSize 
 // Each step of an opacity slider is a new look: the screen-sized images are computed off the
 // interface thread, and a layer keeps what it shows until its new image is in. The worker is
 // shared with Focus's frames and screen reads: a request that a newer look (of any overlay of
-// that screen size) replaced draws nothing, or stops drawing, so a slider swept over many steps
-// costs about the last look's drawing only, once for all the overlays that show it.
+// that screen size) replaced draws nothing, or stops drawing, and a look is asked for only once
+// it has held for a moment, so a slider swept over many steps costs the last look's drawing
+// only, once for all the overlays that show it.
 void FocusGradientLayers::drawLayers() {
     const int request = ++draws_->latest;
     const QSize size = screen_.size();

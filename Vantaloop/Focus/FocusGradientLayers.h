@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/Clock.h"
 #include "Focus/FocusOverlayMath.h"
 #include "Platform/WindowSystem.h"
 
@@ -48,6 +49,9 @@ public:
     FocusGradientLayers(const FocusGradientLayers&) = delete;
     FocusGradientLayers& operator=(const FocusGradientLayers&) = delete;
 
+    // A new look is drawn once it has held this long; the first look, and one drawn before and
+    // still kept, show at once.
+    static constexpr double lookSettle = 0.1;
     // The layers of that look, drawn again only when it changed.
     void show(const MovingGradientLook& look);
     // No moving gradient: the layers go away.
@@ -79,6 +83,8 @@ private:
     class Layer;
     void sendOpacities(bool always);
     void drawLayers();
+    // Every layer image of that look is kept from an earlier drawing.
+    bool isKept(const MovingGradientLook& look) const;
     void updateVisibility();
 
     QRect screen_;
@@ -103,6 +109,7 @@ private:
     // An image the worker drew for an instance, shown here too when this shows that look.
     void takeImage(QSize size, QRgb colour, int index, const MovingGradientLook& look, const QImage& image);
     std::shared_ptr<Draws> draws_;
+    TimerHandle settle_; // draws the look once it has held
 };
 
 } // namespace vl

@@ -13,11 +13,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace vl {
 
 namespace {
+
 constexpr double dotOpacity = 0.125;
+
+// The last frame without a picture, kept for every view: the overlays of one screen (the one
+// shown and the one kept ready for the next cross-fade) draw the same one. Let go with the last
+// view.
+struct SharedPlainFrame {
+    std::mutex mutex;
+    FocusFrameRecipe recipe;
+    QImage frame;
+    int views = 0;
+};
+SharedPlainFrame& sharedPlainFrame() {
+    static SharedPlainFrame shared;
+    return shared;
+}
+
 } // namespace
 
 FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
@@ -25,12 +42,21 @@ FocusOverlayView::FocusOverlayView(QSize screenSize, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent); // every pixel is painted, with its alpha
     resize(screenSize_);
+    {
+        std::lock_guard lock(sharedPlainFrame().mutex);
+        ++sharedPlainFrame().views;
+    }
     configObservation_ =
         NotificationCenter::shared().observe("FocusConfigChanged", [this](const QVariantMap&) {
             ++configVersion_;
             rebuild();
         });
     rebuild();
+}
+
+FocusOverlayView::~FocusOverlayView() {
+    std::lock_guard lock(sharedPlainFrame().mutex);
+    if (--sharedPlainFrame().views == 0) sharedPlainFrame().frame = QImage();
 }
 
 void FocusOverlayView::restart() {
@@ -143,10 +169,19 @@ const QImage& FocusOverlayView::content() const {
 }
 
 void FocusOverlayView::requestFrame() {
-    if (drawing_ || !needsFrame()) return;
+    if (drawing_) {
+        // The frame on the worker draws a look no longer asked for (a slider moved on): it stops
+        // at its next step, or never starts, and its end asks for the current one. A frame of an
+        // earlier picture is still drawn: it shows until the new picture's is in.
+        if (!(drawingRecipe_ == recipe())) ++*frameRequests_;
+        return;
+    }
+    if (!needsFrame()) return;
     drawing_ = true;
     const FocusFrameRecipe current = recipe();
     const int generation = stillGeneration_;
+    drawingRecipe_ = current;
+    const int request = ++*frameRequests_;
     const bool plain = still_.isNull();
     struct Drawn {
         QImage layers;
@@ -155,21 +190,43 @@ void FocusOverlayView::requestFrame() {
     auto drawn = std::make_shared<Drawn>();
     FocusStillWork::run(
         [current, still = still_, layers = layersRecipe_ == current ? layersImage_ : QImage(),
-         blurred = blurredStill_, drawn] {
+         blurred = blurredStill_, drawn, plain, request, requests = frameRequests_]() -> QImage {
+            const auto superseded = [&] { return requests->load() != request; };
+            if (superseded()) return {};
+            if (plain) {
+                std::lock_guard lock(sharedPlainFrame().mutex);
+                if (sharedPlainFrame().recipe == current && !sharedPlainFrame().frame.isNull())
+                    return sharedPlainFrame().frame;
+            }
             drawn->layers = layers.isNull() ? focusLayers(current) : layers;
+            if (superseded()) return {};
             // Blurred only when a blur shows, so a still without blur costs no extra pass.
             drawn->blurred = blurred.isNull() && current.look.blur > 0 ? vl::blurredStill(still) : blurred;
-            return focusFrame(current, drawn->layers, still, drawn->blurred);
+            if (superseded()) return {};
+            QImage frame = focusFrame(current, drawn->layers, still, drawn->blurred);
+            if (plain) {
+                std::lock_guard lock(sharedPlainFrame().mutex);
+                if (sharedPlainFrame().views > 0) {
+                    sharedPlainFrame().recipe = current;
+                    sharedPlainFrame().frame = frame;
+                }
+            }
+            return frame;
         },
         this,
         [this, current, generation, plain, drawn](QImage frame) {
             drawing_ = false;
+            if (frame.isNull()) {
+                requestFrame(); // stopped for a newer state: that one now
+                return;
+            }
             // Only an opaque overlay lays the layers over pictures again.
-            if (!window()->testAttribute(Qt::WA_TranslucentBackground)) {
+            if (!window()->testAttribute(Qt::WA_TranslucentBackground) && !drawn->layers.isNull()) {
                 layersRecipe_ = current;
                 layersImage_ = std::move(drawn->layers);
             }
-            if (generation == stillGeneration_) blurredStill_ = std::move(drawn->blurred);
+            if (generation == stillGeneration_ && !drawn->blurred.isNull())
+                blurredStill_ = std::move(drawn->blurred);
             if (plain) {
                 plain_ = std::move(frame);
                 plainRecipe_ = current;

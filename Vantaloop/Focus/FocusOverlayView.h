@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace vl {
@@ -28,8 +30,9 @@ class FocusGradientLayers;
 // Every "FocusConfigChanged" rebuilds it from the settings.
 // Frames are drawn whole on the still worker, the picture blurred in the same go; painting only
 // copies the last finished frame, which stays until the next one is in (so a new picture never
-// shows sharp before its blurred copy). At most one frame is drawn at a time: changes that come
-// meanwhile are drawn together once it is in.
+// shows sharp before its blurred copy). At most one frame is drawn at a time: a change that comes
+// meanwhile stops it (or drops it before it starts), and the changes are drawn together once it
+// has ended. Views of one screen share the frame drawn without a picture.
 class FocusOverlayView final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +42,7 @@ public:
     static constexpr double dynamicStep = 0.1;
 
     explicit FocusOverlayView(QSize screenSize, QWidget* parent = nullptr);
+    ~FocusOverlayView() override;
 
     // Starts afresh for a new front window, as a new view would: settings read again, new
     // gradient opacities, the moving gradient from phase 0. What it shows is drawn again only
@@ -100,6 +104,10 @@ private:
     int clearedGeneration_ = 0; // the last null picture: no frame of an earlier one shows
     QImage blurredStill_;       // of still_, once a frame has made it
     bool drawing_ = false;      // a frame is on the worker
+    // What the frame on the worker draws, and the count of frames asked for: the worker stops a
+    // frame once a newer one is asked for.
+    FocusFrameRecipe drawingRecipe_;
+    std::shared_ptr<std::atomic<int>> frameRequests_ = std::make_shared<std::atomic<int>>(0);
     // Kept from the worker: the layers over the picture for a recipe, the plain dim, and the last
     // frame with a picture.
     FocusFrameRecipe layersRecipe_;

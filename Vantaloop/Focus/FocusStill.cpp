@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace vl {
@@ -24,6 +25,9 @@ QThreadPool& stillPool() {
 }
 
 std::mutex executorMutex;
+
+std::atomic<int> pending{0};
+std::atomic<std::chrono::steady_clock::time_point> idleSince{};
 FocusStillWork::Executor& installedExecutor() {
     static FocusStillWork::Executor executor;
     return executor;
@@ -60,8 +64,10 @@ namespace FocusStillWork {
 
 void run(std::function<QImage()> work, QObject* context, std::function<void(QImage)> done) {
     QPointer<QObject> target(context);
+    ++pending;
     auto job = [work = std::move(work), target, done = std::move(done)] {
         QImage image = work();
+        if (--pending == 0) idleSince = std::chrono::steady_clock::now();
         MainQueue::runOnMain([target, done, image = std::move(image)] {
             if (target) done(image);
         });
@@ -80,6 +86,14 @@ void run(std::function<QImage()> work, QObject* context, std::function<void(QIma
 void grab(const QRect& area, QObject* context, std::function<void(QImage)> done) {
     auto stacking = OverlayStacking::shared();
     run([stacking, area] { return toImage(stacking->grabScreen(area)); }, context, std::move(done));
+}
+
+int pendingJobs() {
+    return pending.load();
+}
+
+std::chrono::steady_clock::time_point lastIdle() {
+    return idleSince.load();
 }
 
 void setExecutor(Executor executor) {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <chrono>
 #include <functional>
 
 namespace vl {
@@ -30,6 +31,10 @@ namespace FocusStillWork {
 void run(std::function<QImage()> work, QObject* context, std::function<void(QImage)> done);
 // Reads that part of the screen (window-system pixels).
 void grab(const QRect& area, QObject* context, std::function<void(QImage)> done);
+// Jobs asked for whose work has not ended yet, and when the last one before now ended (for the
+// benchmarks: how long the worker stays busy).
+int pendingJobs();
+std::chrono::steady_clock::time_point lastIdle();
 using Executor = std::function<void(std::function<void()> work)>;
 // An empty executor restores the worker thread.
 void setExecutor(Executor executor);

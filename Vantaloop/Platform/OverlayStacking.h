@@ -61,6 +61,9 @@ public:
     // the reader, once, on any thread, so the costly transfer can run off the main thread. Main
     // thread; by default the pixels are read at once.
     virtual std::function<ScreenPixels()> snapshotScreen(const QRect& area);
+    // Our own window no longer reports changes of its properties back to this process: a window
+    // whose opacity changes many times a second would otherwise wake the app for each.
+    virtual void quietPropertyEvents(WindowNumber /*own*/) {}
     // The top-level window that holds `window` on screen (its frame when framed); the window
     // itself where there is no such thing.
     virtual WindowNumber topLevelOf(WindowNumber window) { return window; }

@@ -29,6 +29,7 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -293,6 +294,21 @@ double otherCpuSeconds(qint64 pid) {
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// How often this process's threads have gone to sleep and been woken since they started (their
+// voluntary context switches): what a still desktop costs beyond the work itself, and, unlike
+// the CPU time, hardly changed by how busy the machine is.
+double processWakeups() {
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) total += line.mid(24).trimmed().toDouble();
+    }
+    return total;
+}
+
 // The X server's process, as the kernel tells for our socket to it.
 qint64 xServerPid() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -323,8 +339,10 @@ void BM_MovingGradientCpu(benchmark::State& state) {
     double percent = 0;
     double serverPercent = 0;
     double compositorPercent = 0;
+    double wakeupsPerSecond = 0;
     for (auto _ : state) {
         const double before = processCpuSeconds();
+        const double wakeupsBefore = processWakeups();
         const double serverBefore = otherCpuSeconds(server);
         const double compositorBefore = otherCpuSeconds(desktop.compositorPid());
         const auto start = std::chrono::steady_clock::now();
@@ -335,10 +353,12 @@ void BM_MovingGradientCpu(benchmark::State& state) {
         loop.exec();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         percent = 100.0 * (processCpuSeconds() - before) / wall;
+        wakeupsPerSecond = (processWakeups() - wakeupsBefore) / wall;
         serverPercent = 100.0 * (otherCpuSeconds(server) - serverBefore) / wall;
         compositorPercent = 100.0 * (otherCpuSeconds(desktop.compositorPid()) - compositorBefore) / wall;
     }
     state.counters["cpu_percent_of_one_core"] = percent;
+    state.counters["wakeups_per_second"] = wakeupsPerSecond;
     state.counters["x_server_cpu_percent"] = serverPercent;
     state.counters["compositor_cpu_percent"] = compositorPercent;
 }
@@ -351,8 +371,9 @@ BENCHMARK(BM_MovingGradientCpu)
 
 // The opacity slider swept over 60 steps, 16 ms apart, as a drag writes each step (the setting
 // and the configuration notice the slider sends), with the moving gradient and a compositor:
-// how long after the release the still worker, which Focus's frames and screen reads share, is
-// idle again, and how many layer sets were drawn. Left out: the slider widget's own painting.
+// how long after the release the still worker, which Focus's frames and screen reads share, has
+// ended its last job (the frames the sweep's last look asks for included), and how many layer
+// sets were drawn. Left out: the slider widget's own painting.
 void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
     const auto opened = openDesktop(state, true);
     if (!opened) return;
@@ -376,14 +397,19 @@ void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
             QTimer::singleShot(16, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        // Released: a job queued now runs once everything asked before it is done.
-        QElapsedTimer released;
-        released.start();
-        bool idle = false;
-        QObject context;
-        FocusStillWork::run([] { return QImage(); }, &context, [&idle](QImage) { idle = true; });
-        waitFor([&idle] { return idle; }, 60000);
-        idleAfter = std::max(idleAfter, double(released.nsecsElapsed()) / 1e9);
+        // Released. The worker is idle once no job is left, including the ones that the answers
+        // of earlier jobs ask for on the interface thread: none for a good while.
+        const auto released = std::chrono::steady_clock::now();
+        auto quietSince = std::chrono::steady_clock::now();
+        waitFor(
+            [&quietSince] {
+                const auto now = std::chrono::steady_clock::now();
+                if (FocusStillWork::pendingJobs() > 0) quietSince = now;
+                return now - quietSince > std::chrono::milliseconds(500);
+            },
+            60000);
+        const auto idleAt = std::max(FocusStillWork::lastIdle(), released);
+        idleAfter = std::max(idleAfter, std::chrono::duration<double>(idleAt - released).count());
         sets = std::max(sets, double(FocusGradientLayers::allImagesDrawn() - drawnBefore) / palette);
         SettingsStore::shared().setValue("focusOpacity", 0.2); // the next iteration sweeps again
         NotificationCenter::shared().post("FocusConfigChanged");

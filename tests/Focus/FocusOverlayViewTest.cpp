@@ -215,9 +215,9 @@ TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
     }
 }
 
-// An opacity slider swept over 60 steps while the still worker is busy: each step asks for new
-// layers, but only the last look is drawn (the requests it replaced before they started draw
-// nothing), and the layers show that look; a look asked for again is not drawn again.
+// An opacity slider swept over 60 steps while the still worker is busy: only the last look is
+// drawn, once it has held (the first look's request, which the sweep replaced before it started,
+// draws nothing), and the layers show that look; a look asked for again is not drawn again.
 TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
     std::vector<std::function<void()>> queued;
     FocusStillWork::setExecutor([&](std::function<void()> work) { queued.push_back(std::move(work)); });
@@ -234,6 +234,9 @@ TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
             work();
         drainQueue();
     };
+    runQueued(); // the first look's request, which the sweep replaced
+    EXPECT_EQ(layers.imagesDrawn(), 0);
+    advance(FocusGradientLayers::lookSettle); // the sweep's last look has held
     runQueued();
     EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
     const auto images = layers.images();
@@ -246,7 +249,39 @@ TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
     other.range = gradientOpacityRange(0.3);
     layers.show(other);
     layers.show(look);
+    advance(FocusGradientLayers::lookSettle);
     runQueued();
     EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
+    FocusStillWork::setExecutor({});
+}
+
+// A slider swept while frames wait for the worker: the frames of the passed looks stop before
+// they start, and the two overlays of one screen (the one shown and the one kept for the next
+// cross-fade) show one frame of the last look, drawn once.
+TEST_F(FocusOverlayViewTest, ASweptLookDrawsOneFrameForTheOverlaysOfAScreen) {
+    std::vector<std::function<void()>> held;
+    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    const auto runHeld = [&] {
+        while (!held.empty()) {
+            for (auto& job : std::exchange(held, {}))
+                job(); // here, so the frames drawn are counted
+            drainQueue();
+        }
+    };
+    plainLook();
+    const QSize size(73, 47); // a size no other test drew a frame for
+    FocusOverlayView shown(size);
+    FocusOverlayView kept(size);
+    const int before = focusFramesDrawnOnInterfaceThread();
+    for (int step = 1; step <= 10; ++step) {
+        set("focusOpacity", 0.5 + step * 0.02);
+        NotificationCenter::shared().post("FocusConfigChanged");
+    }
+    runHeld();
+    EXPECT_EQ(focusFramesDrawnOnInterfaceThread() - before, 1);
+    EXPECT_TRUE(shown.isUpToDate());
+    EXPECT_TRUE(kept.isUpToDate());
+    EXPECT_EQ(shown.content().constBits(), kept.content().constBits());
+    EXPECT_NEAR(shown.content().pixelColor(30, 30).alphaF(), 0.7, 0.01);
     FocusStillWork::setExecutor({});
 }

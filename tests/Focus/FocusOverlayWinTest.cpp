@@ -282,7 +282,8 @@ TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
 // The moving gradient's layer windows stand with their overlay: below the same front window (so
 // above the overlay), known as our own windows, and out of sight when the overlay is.
 // Each step of an opacity slider is a new look of the moving gradient: its screen-sized layers
-// are computed off the interface thread, shown once in, and kept for going back a step.
+// are computed off the interface thread once the look has held, shown once in, and kept for
+// going back a step.
 TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceThread) {
     std::vector<std::function<void()>> held;
     FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
@@ -309,22 +310,28 @@ TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceTh
     runHeld();
     EXPECT_EQ(layers.images(), expected(look));
 
-    // Two quick steps: the layers show the first look until the last one is in.
+    // Two quick steps: nothing is asked for until the last look has held for a moment, and the
+    // layers show the first look until the last one is in.
     MovingGradientLook step = look, last = look;
     step.range.upper = 0.65;
     last.range.upper = 0.7;
     layers.show(step);
+    advance(FocusGradientLayers::lookSettle / 2);
     layers.show(last);
-    EXPECT_EQ(held.size(), 2 * palette.size());
+    advance(FocusGradientLayers::lookSettle / 2);
+    EXPECT_TRUE(held.empty());
+    advance(FocusGradientLayers::lookSettle / 2);
+    EXPECT_EQ(held.size(), palette.size());
     EXPECT_EQ(layers.images(), expected(look));
     runHeld();
     EXPECT_EQ(layers.images(), expected(last));
     // A step back to a look drawn before is shown at once from what was kept; the step that the
-    // last one replaced before it started was never drawn, so it is drawn now.
+    // last one replaced was never drawn, so it is drawn once it has held.
     layers.show(look);
     EXPECT_TRUE(held.empty());
     EXPECT_EQ(layers.images(), expected(look));
     layers.show(step);
+    advance(FocusGradientLayers::lookSettle);
     EXPECT_EQ(held.size(), palette.size());
     runHeld();
     EXPECT_EQ(layers.images(), expected(step));

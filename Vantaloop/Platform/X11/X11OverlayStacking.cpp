@@ -4,6 +4,7 @@
 #include "Platform/X11/X11ScreenChanges.h"
 #include "Platform/X11/XConnection.h"
 
+#include <QGuiApplication>
 #include <QRegion>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ ScreenPixels readPixels(xcb_connection_t* c, xcb_drawable_t drawable, const QRec
 } // namespace
 
 std::shared_ptr<X11OverlayStacking> X11OverlayStacking::open(const QByteArray& displayName) {
-    auto requests = XConnection::open(displayName);
+    auto requests = XConnection::openForRequests(displayName);
     auto events = XConnection::open(displayName);
     if (!requests || !events) return nullptr;
     return std::shared_ptr<X11OverlayStacking>(
@@ -76,6 +77,20 @@ std::unique_ptr<InputPad> X11OverlayStacking::createInputPad(const QRect& area,
                                                              std::function<void(const PadEvent&)> handler) {
     if (area.isEmpty() || !handler) return nullptr;
     return std::make_unique<X11InputPad>(events_, requests_, area, std::move(handler));
+}
+
+void X11OverlayStacking::quietPropertyEvents(WindowNumber own) {
+    // The toolkit's own connection is the one that asked for the window's events.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || own == 0) return;
+    XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(own)), nullptr));
+    if (!attributes) return;
+    const std::uint32_t mask = attributes->your_event_mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_change_window_attributes(c, xcb_window_t(own), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
 }
 
 bool X11OverlayStacking::placeBelow(WindowNumber own, WindowNumber target) {

@@ -79,6 +79,7 @@ X11WindowReader::X11WindowReader(XConnection& connection) : connection_(connecti
 }
 
 X11WindowReader::RootState X11WindowReader::readRoot() {
+    connection_.dropQueuedEvents(); // errors of earlier reads (windows gone meanwhile)
     xcb_connection_t* c = connection_.get();
     const xcb_window_t root = connection_.root();
     const auto clients =

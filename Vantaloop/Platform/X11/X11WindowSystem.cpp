@@ -32,7 +32,7 @@ QString executableOf(std::int32_t pid) {
 } // namespace
 
 std::shared_ptr<X11WindowSystem> X11WindowSystem::open(const QByteArray& displayName) {
-    auto requests = XConnection::open(displayName);
+    auto requests = XConnection::openForRequests(displayName);
     auto events = XConnection::open(displayName);
     if (!requests || !events) return nullptr;
     return std::shared_ptr<X11WindowSystem>(new X11WindowSystem(std::move(requests), std::move(events)));

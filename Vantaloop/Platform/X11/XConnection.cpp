@@ -28,11 +28,18 @@ std::pair<xcb_connection_t*, xcb_screen_t*> XConnection::connectBare(const QByte
 std::unique_ptr<XConnection> XConnection::open(const QByteArray& displayName) {
     const auto [c, screen] = connectBare(displayName);
     if (!c) return nullptr;
-    return std::unique_ptr<XConnection>(new XConnection(c, screen));
+    return std::unique_ptr<XConnection>(new XConnection(c, screen, true));
 }
 
-XConnection::XConnection(xcb_connection_t* connection, xcb_screen_t* screen)
+std::unique_ptr<XConnection> XConnection::openForRequests(const QByteArray& displayName) {
+    const auto [c, screen] = connectBare(displayName);
+    if (!c) return nullptr;
+    return std::unique_ptr<XConnection>(new XConnection(c, screen, false));
+}
+
+XConnection::XConnection(xcb_connection_t* connection, xcb_screen_t* screen, bool watched)
     : connection_(connection), screen_(screen) {
+    if (!watched) return;
     notifier_ =
         std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { dispatchPending(); });
@@ -44,6 +51,7 @@ XConnection::~XConnection() {
 }
 
 xcb_window_t XConnection::topLevelOf(xcb_window_t window) {
+    dropQueuedEvents(); // a window gone meanwhile left an error
     for (int depth = 0; depth < 16 && window != 0; ++depth) {
         XcbPtr<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
@@ -91,6 +99,12 @@ void XConnection::removeEventHandler(int id) {
 
 void XConnection::flush() {
     xcb_flush(connection_);
+}
+
+void XConnection::dropQueuedEvents() {
+    if (notifier_) return; // a watched connection's events are its handlers'
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)}) {
+    }
 }
 
 void XConnection::dispatchPending() {

@@ -31,6 +31,11 @@ public:
 
     // nullptr when no X display can be opened (DISPLAY unset, Wayland-only session).
     static std::unique_ptr<XConnection> open(const QByteArray& displayName = {});
+    // A connection for requests alone, whose replies the threads that wait for them read: the
+    // event loop does not watch it, as it would wake for every reply another thread waits for.
+    // Nothing selects events on it; the errors that arrive as events are let go by
+    // dropQueuedEvents.
+    static std::unique_ptr<XConnection> openForRequests(const QByteArray& displayName = {});
     // A bare connection and its default screen, for a user that reads it itself (another
     // thread); {nullptr, nullptr} when no X display can be opened. The caller disconnects it.
     static std::pair<xcb_connection_t*, xcb_screen_t*> connectBare(const QByteArray& displayName = {});
@@ -54,11 +59,14 @@ public:
     void removeEventHandler(int id);
 
     void flush();
+    // Frees what a connection for requests has queued as events (errors of requests whose
+    // replies were read without asking for them); nothing on a watched connection. Any thread.
+    void dropQueuedEvents();
     // Reads and dispatches whatever has arrived (also called by the socket notifier).
     void dispatchPending();
 
 private:
-    XConnection(xcb_connection_t* connection, xcb_screen_t* screen);
+    XConnection(xcb_connection_t* connection, xcb_screen_t* screen, bool watched);
 
     xcb_connection_t* connection_;
     xcb_screen_t* screen_;
