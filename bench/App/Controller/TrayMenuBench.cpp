@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -80,10 +81,30 @@ QSize screenSize(x11::XConnection& x) {
     return root ? QSize(root->width, root->height) : QSize();
 }
 
-// Escape, and the menu gone.
-bool closeMenu(x11::XConnection& x) {
-    bench::pressChord(x, {kEscape});
-    return bench::pumpUntil([&] { return !bench::appMenuShown(x); }, 3000);
+// The app's windows mapped now.
+QSet<xcb_window_t> shownIds(x11::XConnection& x) {
+    QSet<xcb_window_t> ids;
+    for (const auto& w : bench::appWindows(x, x.root()))
+        ids.insert(w.id);
+    return ids;
+}
+
+// A menu of the app that was not mapped before: override-redirect, taller than a row or two and
+// not the Focus overlay (which is override-redirect too).
+std::optional<xcb_window_t> newMenu(x11::XConnection& x, const QSet<xcb_window_t>& before, QSize screen) {
+    for (const auto& w : bench::appWindows(x, x.root()))
+        if (w.popup && w.rect.height() >= 60 && w.rect.width() < screen.width() && !before.contains(w.id))
+            return w.id;
+    return std::nullopt;
+}
+
+// The menu takes the keyboard a moment after it maps: an Escape before that is pressed again.
+bool closeMenu(x11::XConnection& x, xcb_window_t menu) {
+    for (int escape = 0; escape < 3 && shownIds(x).contains(menu); ++escape) {
+        bench::pressChord(x, {kEscape});
+        bench::pumpUntil([&] { return !shownIds(x).contains(menu); }, 1000);
+    }
+    return !shownIds(x).contains(menu);
 }
 
 // The app started, its icon found and its menu opened and closed once; false with the reason
@@ -99,19 +120,43 @@ bool appWithItsMenuBuilt(benchmark::State& state, x11::XConnection& x, RunningAp
             10000))
         return state.SkipWithError("no tray icon"), false;
     icon = *found;
-    bench::clickAt(x, icon.center(), 3);
-    if (!bench::pumpUntil([&] { return bench::appMenuShown(x); }, 5000) || !closeMenu(x))
-        return state.SkipWithError("the tray menu did not open and close"), false;
+    const QSet<xcb_window_t> before = shownIds(x);
+    const QSize screen = screenSize(x);
+    std::optional<xcb_window_t> menu;
+    // The first click can land before the icon takes input.
+    for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+        bench::clickAt(x, icon.center(), 3);
+        bench::pumpUntil(
+            [&] {
+                menu = newMenu(x, before, screen);
+                return menu.has_value();
+            },
+            2000);
+    }
+    if (!menu || !closeMenu(x, *menu)) return state.SkipWithError("the tray menu did not open and close"), false;
     return true;
 }
 
-// One right click on the icon; the milliseconds until the menu mapped, none when it did not.
-std::optional<double> menuAfterClick(x11::XConnection& x, QRect icon) {
+// One right click on the icon, the menu that came and how many milliseconds after the click.
+struct Opened {
+    xcb_window_t menu;
+    double ms;
+};
+std::optional<Opened> menuAfterClick(x11::XConnection& x, QRect icon) {
+    const QSet<xcb_window_t> before = shownIds(x);
+    const QSize screen = screenSize(x);
     QElapsedTimer click;
     click.start();
     bench::clickAt(x, icon.center(), 3);
-    if (!bench::pumpUntil([&] { return bench::appMenuShown(x); }, 10000)) return std::nullopt;
-    return double(click.nsecsElapsed()) / 1e6;
+    std::optional<xcb_window_t> menu;
+    bench::pumpUntil(
+        [&] {
+            menu = newMenu(x, before, screen);
+            return menu.has_value();
+        },
+        10000);
+    if (!menu) return std::nullopt;
+    return Opened{*menu, double(click.nsecsElapsed()) / 1e6};
 }
 
 void reportSlowest(benchmark::State& state, std::vector<double> samples) {
@@ -131,11 +176,11 @@ void BM_TrayMenuOnAClick(benchmark::State& state) {
     if (!appWithItsMenuBuilt(state, *x, app, icon)) return;
     std::vector<double> samples;
     for (auto _ : state) {
-        const auto ms = menuAfterClick(*x, icon);
-        if (!ms) return state.SkipWithError("the tray menu did not open on the click");
-        state.SetIterationTime(*ms / 1000);
-        samples.push_back(*ms);
-        if (!closeMenu(*x)) return state.SkipWithError("the tray menu did not close on Escape");
+        const auto opened = menuAfterClick(*x, icon);
+        if (!opened) return state.SkipWithError("the tray menu did not open on the click");
+        state.SetIterationTime(opened->ms / 1000);
+        samples.push_back(opened->ms);
+        if (!closeMenu(*x, opened->menu)) return state.SkipWithError("the tray menu did not close on Escape");
         bench::pumpUntil([] { return false; }, 300); // apart from the last, not a double click
     }
     reportSlowest(state, samples);
@@ -163,11 +208,11 @@ void BM_TrayMenuRightAfterFocusComesUp(benchmark::State& state) {
         bench::pressChord(*x, {kControlL, kAltL, kF});
         if (!bench::pumpUntil([&] { return overlayShown(*x, screen); }, 5000))
             return state.SkipWithError("Focus did not come up");
-        const auto ms = menuAfterClick(*x, icon);
-        if (!ms) return state.SkipWithError("the tray menu did not open on the click");
-        state.SetIterationTime(*ms / 1000);
-        samples.push_back(*ms);
-        if (!closeMenu(*x)) return state.SkipWithError("the tray menu did not close on Escape");
+        const auto opened = menuAfterClick(*x, icon);
+        if (!opened) return state.SkipWithError("the tray menu did not open on the click");
+        state.SetIterationTime(opened->ms / 1000);
+        samples.push_back(opened->ms);
+        if (!closeMenu(*x, opened->menu)) return state.SkipWithError("the tray menu did not close on Escape");
         bench::pressChord(*x, {kControlL, kAltL, kF});
         if (!bench::pumpUntil([&] { return !overlayShown(*x, screen); }, 5000))
             return state.SkipWithError("Focus did not go");
