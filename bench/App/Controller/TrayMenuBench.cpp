@@ -71,7 +71,8 @@ struct RunningApp {
 // A window of the app that covers nearly the whole screen: the Focus overlay.
 bool overlayShown(x11::XConnection& x, QSize screen) {
     for (const auto& w : bench::appWindows(x, x.root()))
-        if (w.rect.width() * 10 >= screen.width() * 9 && w.rect.height() * 10 >= screen.height() * 9) return true;
+        if (w.rect.width() * 10 >= screen.width() * 9 && w.rect.height() * 10 >= screen.height() * 9)
+            return true;
     return false;
 }
 
@@ -133,7 +134,8 @@ bool appWithItsMenuBuilt(benchmark::State& state, x11::XConnection& x, RunningAp
             },
             2000);
     }
-    if (!menu || !closeMenu(x, *menu)) return state.SkipWithError("the tray menu did not open and close"), false;
+    if (!menu || !closeMenu(x, *menu))
+        return state.SkipWithError("the tray menu did not open and close"), false;
     return true;
 }
 
