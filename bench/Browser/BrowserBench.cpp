@@ -10,6 +10,7 @@
 // log. Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
+#include "support/AppWindows.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,14 +27,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <xcb/xtest.h>
-
 #include <algorithm>
 #include <csignal>
 #include <map>
 #include <optional>
 
 using namespace vl;
+using bench::appMenuShown;
+using bench::clickAt;
+using bench::trayIcon;
 
 namespace {
 
@@ -203,73 +205,7 @@ bool engineMapped(qint64 pid) {
 }
 
 void pressHotkey(x11::XConnection& x, uint8_t letter = kB) {
-    for (uint8_t key : {kControlL, kAltL, letter})
-        xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    for (uint8_t key : {letter, kAltL, kControlL})
-        xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
-}
-
-// The app's mapped windows of its class anywhere in the tree, with their place on screen and
-// whether they are override-redirect (menus are).
-struct AppWindow {
-    xcb_window_t id = 0;
-    xcb_window_t parent = 0;
-    QRect rect;
-    bool popup = false;
-};
-
-std::vector<AppWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
-    std::vector<AppWindow> found;
-    x11::XcbPtr<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), parent), nullptr));
-    if (!tree) return found;
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        const xcb_window_t child = children[i];
-        x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), child), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        auto cookie = xcb_get_property(x.get(), 0, child, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64);
-        x11::XcbPtr<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(x.get(), cookie, nullptr));
-        if (wmClass && xcb_get_property_value_length(wmClass.get()) > 0 &&
-            QByteArray(static_cast<const char*>(xcb_get_property_value(wmClass.get()))) == "vantaloop") {
-            x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
-                xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), child), nullptr));
-            x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
-                x.get(), xcb_translate_coordinates(x.get(), child, x.root(), 0, 0), nullptr));
-            if (geometry && origin)
-                found.push_back({child, parent,
-                                 QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
-                                 attributes->override_redirect != 0});
-        }
-        auto below = appWindows(x, child);
-        found.insert(found.end(), below.begin(), below.end());
-    }
-    return found;
-}
-
-// The app's icon, embedded in the tray host (a small window not at the top of the tree).
-std::optional<QRect> trayIcon(x11::XConnection& x) {
-    for (const AppWindow& w : appWindows(x, x.root()))
-        if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 && !w.rect.isEmpty())
-            return w.rect;
-    return std::nullopt;
-}
-
-// A menu of the app: a mapped override-redirect window of it, taller than a row or two.
-bool appMenuShown(x11::XConnection& x) {
-    for (const AppWindow& w : appWindows(x, x.root()))
-        if (w.popup && w.rect.height() >= 60) return true;
-    return false;
-}
-
-void clickAt(x11::XConnection& x, QPoint at, uint8_t button) {
-    xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(), int16_t(at.x()),
-                        int16_t(at.y()), 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
+    bench::pressChord(x, {kControlL, kAltL, letter});
 }
 
 // Distinct colours in the page area of the window at (100,100) 800x600: more than a few once painted.
@@ -599,9 +535,7 @@ void BM_TrayMenuWhileTheEngineStarts(benchmark::State& state) {
                 clickAt(*x, icon->center(), 3);
                 if (!wait([&] { return appMenuShown(*x); }, 5000)) return state.SkipWithError("no tray menu");
                 menuMs.push_back(double(click.elapsed()));
-                xcb_test_fake_input(x->get(), XCB_KEY_PRESS, kEscape, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-                xcb_test_fake_input(x->get(), XCB_KEY_RELEASE, kEscape, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-                x->flush();
+                bench::pressChord(*x, {kEscape});
                 wait([&] { return !appMenuShown(*x); }, 2000);
                 wait([] { return false; }, 100);
             }

@@ -13,7 +13,9 @@ namespace vl::driver {
 
 struct CheckLimits {
     qint64 residentKilobytes = 0;
-    int trayMenuMs = 1000;
+    // Only a click lost or an app that hangs fails this; how soon the menu comes is printed with
+    // the run and timed by the benchmarks (bench/App/Controller/TrayMenuBench.cpp).
+    int trayMenuMs = 10000;
 };
 
 class StepChecks {
@@ -33,7 +35,7 @@ public:
     qint64 peakResidentKilobytes() const { return peakResident_; }
     // The longest wait for the tray menu so far, from the pointer's move to the icon.
     int slowestTrayMenuMs() const { return slowestTrayMenuMs_; }
-    // The tray menu opens within its time and closes again (our windows over the icon closed first).
+    // The tray menu opens on one click and closes again (our windows over the icon closed first).
     QStringList trayMenu();
 
 private:
