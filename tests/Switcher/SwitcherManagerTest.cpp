@@ -198,24 +198,24 @@ TEST_F(SwitcherFixture, TheListReadWhenAltWentDownIsShownAtTabWhileItHolds) {
     struct Case {
         const char* name;
         std::function<void(SwitcherFixture&)> betweenAltAndTab;
-        bool readAgain;
+        std::size_t readsRunningAfterTab; // the one begun with Alt, or one begun at Tab
     };
     const Case cases[] = {
-        {"read and nothing changed", [](SwitcherFixture& f) { f.deliver(); }, false},
-        {"still being read: Tab waits for it", [](SwitcherFixture&) {}, false},
+        {"read and nothing changed", [](SwitcherFixture& f) { f.deliver(); }, 0},
+        {"still being read: Tab waits for it, no second read", [](SwitcherFixture&) {}, 1},
         {"a window came to the front after the read",
          [](SwitcherFixture& f) {
              f.deliver();
              f.desktop->focus(f.numbers[0]);
              f.drain();
          },
-         true},
+         1},
         {"read more than a second before Tab",
          [](SwitcherFixture& f) {
              f.deliver();
              f.clock->advance(1.5);
          },
-         true},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,11 +225,7 @@ TEST_F(SwitcherFixture, TheListReadWhenAltWentDownIsShownAtTabWhileItHolds) {
         ASSERT_EQ(pending.size(), 1u) << "read as Alt went down";
         c.betweenAltAndTab(*this);
         press();
-        if (c.readAgain) {
-            ASSERT_EQ(pending.size(), 1u) << "read again at Tab";
-        } else if (!pending.empty()) {
-            EXPECT_EQ(pending.size(), 1u) << "no second read while the first runs";
-        }
+        ASSERT_EQ(pending.size(), c.readsRunningAfterTab);
         if (!pending.empty()) deliver();
         drain();
         EXPECT_TRUE(shown);
