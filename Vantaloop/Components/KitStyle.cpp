@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -97,6 +98,12 @@ QFont systemFont(qreal size, QFont::Weight weight) {
     font.setPixelSize(std::max(1, int(size + 0.5)));
     font.setWeight(weight);
     return font;
+}
+
+void clearScrollBackground(QScrollArea& area) {
+    area.setAutoFillBackground(false);
+    area.viewport()->setAutoFillBackground(false);
+    if (QWidget* scrolled = area.widget()) scrolled->setAutoFillBackground(false);
 }
 
 } // namespace vl::kit

@@ -7,6 +7,7 @@
 #include <QRectF>
 
 class QPainter;
+class QScrollArea;
 class QWidget;
 
 namespace vl::kit {
@@ -36,5 +37,11 @@ void paintRoundedRectPicture(QPainter& painter, const QRect& rect, qreal radius,
 
 // The system font at a size in points of the kit's drawings (one point = one logical pixel).
 QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
+
+// Lets what is behind a scroll area show through it, its viewport and the widget it scrolls
+// (call it once the widget is set). Done without a style sheet: one on the area styles every
+// widget inside it the slow way, which with thousands of panel tiles made the launcher's first
+// opening take about twice as long.
+void clearScrollBackground(QScrollArea& area);
 
 } // namespace vl::kit

@@ -1,7 +1,9 @@
 #include "Switcher/SwitcherManager.h"
 
+#include "Base/Clock.h"
 #include "Base/MainQueue.h"
 #include "Input/Windows/SwiftManager.h"
+#include "Platform/WindowSystem.h"
 #include "Switcher/SwitcherWindowUtil.h"
 
 #include <QPointer>
@@ -12,6 +14,10 @@
 namespace vl {
 
 namespace {
+// How long a list read ahead stays good enough to show: titles and minimized states change
+// without the window system reporting it.
+constexpr double kReadAheadLifetime = 1.0;
+
 void backgroundLoad(bool sortByWindowOrder, SwitcherManager::Deliver deliver) {
     QThreadPool::globalInstance()->start([sortByWindowOrder, deliver = std::move(deliver)]() mutable {
         auto list = SwitcherWindowUtil::otherWindows(sortByWindowOrder);
@@ -30,6 +36,65 @@ void SwitcherManager::setLoader(Loader loader) {
     loader_ = std::move(loader);
 }
 
+void SwitcherManager::load(bool sortByWindowOrder, Deliver deliver) {
+    if (loader_)
+        loader_(sortByWindowOrder, std::move(deliver));
+    else
+        backgroundLoad(sortByWindowOrder, std::move(deliver));
+}
+
+void SwitcherManager::readAhead() {
+    if (isShown() || isLoading_) return;
+    const double now = Clock::shared().now();
+    if (readAhead_ && !readAhead_->stale && now - readAhead_->startedAt < kReadAheadLifetime) return;
+    const auto system = WindowSystem::shared();
+    if (!system) return; // no way to learn of changes: every opening reads for itself
+    auto ahead = std::make_unique<ReadAhead>();
+    ahead->id = ++nextLoad_;
+    ahead->startedAt = now;
+    const quint64 id = ahead->id;
+    ahead->changes = system->observeChanges([this, id] {
+        if (readAhead_ && readAhead_->id == id) readAhead_->stale = true;
+    });
+    readAhead_ = std::move(ahead);
+    load(shortcutOpening().sortByWindowOrder,
+         [self = QPointer<SwitcherManager>(this), id](std::vector<SwitcherWindowInfo> list) {
+             if (self) self->readAheadArrived(id, std::move(list));
+         });
+}
+
+void SwitcherManager::readAheadArrived(quint64 id, std::vector<SwitcherWindowInfo> list) {
+    if (!readAhead_ || readAhead_->id != id) return; // used up or replaced meanwhile
+    if (!readAhead_->waiting) {
+        readAhead_->arrived = true;
+        readAhead_->list = std::move(list);
+        return;
+    }
+    auto ahead = std::move(readAhead_);
+    // The windows changed while they were read: the opening reads them again.
+    if (ahead->stale)
+        load(shortcutOpening().sortByWindowOrder, std::move(ahead->waiting));
+    else
+        ahead->waiting(std::move(list));
+}
+
+bool SwitcherManager::takeReadAhead(bool sortByWindowOrder, Deliver& deliver) {
+    auto ahead = std::move(readAhead_);
+    if (!ahead || ahead->stale || sortByWindowOrder != shortcutOpening().sortByWindowOrder ||
+        Clock::shared().now() - ahead->startedAt >= kReadAheadLifetime)
+        return false;
+    if (!ahead->arrived) {
+        ahead->waiting = std::move(deliver);
+        readAhead_ = std::move(ahead);
+        return true;
+    }
+    // As a load delivers: in a turn of its own, not inside the key event that opened.
+    MainQueue::async([list = std::move(ahead->list), deliver = std::move(deliver)]() mutable {
+        deliver(std::move(list));
+    });
+    return true;
+}
+
 bool SwitcherManager::open(const Opening& opening) {
     if (isShown() || isLoading_) return false;
     isLoading_ = true;
@@ -40,14 +105,12 @@ bool SwitcherManager::open(const Opening& opening) {
     const quint64 loadId = currentLoad_;
     // Shared, not copied into the callback: the callback is copied on its way to the loader.
     auto kept = std::make_shared<const Opening>(opening);
-    auto deliver = [self = QPointer<SwitcherManager>(this), loadId,
-                    kept](std::vector<SwitcherWindowInfo> list) {
+    Deliver deliver = [self = QPointer<SwitcherManager>(this), loadId,
+                       kept](std::vector<SwitcherWindowInfo> list) {
         if (self) self->applyLoadedWindows(loadId, std::move(list), *kept);
     };
-    if (loader_)
-        loader_(opening.sortByWindowOrder, std::move(deliver));
-    else
-        backgroundLoad(opening.sortByWindowOrder, std::move(deliver));
+    if (!takeReadAhead(opening.sortByWindowOrder, deliver))
+        load(opening.sortByWindowOrder, std::move(deliver));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/NotificationCenter.h"
 #include "Switcher/SwitcherWindowInfo.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +50,10 @@ public:
     };
     void setPanel(Panel panel) { panel_ = std::move(panel); }
 
+    // Starts reading the windows ahead of a shortcut opening (its modifiers went down), so that
+    // the opening shows at once. An opening takes that list while it is fresh: read (or still
+    // being read) less than a second before, with no change of the windows reported since.
+    void readAhead();
     // Starts a load unless the panel is shown or a load runs; false when nothing started.
     bool open(const Opening& opening);
     void hide(std::function<void()> completion = {});
@@ -78,6 +84,22 @@ signals:
 private:
     SwitcherManager() = default;
     void applyLoadedWindows(quint64 loadId, std::vector<SwitcherWindowInfo> list, const Opening& opening);
+    void load(bool sortByWindowOrder, Deliver deliver);
+    // Hands the list read ahead to `deliver` (now, or when it arrives); false when there is none
+    // an opening may take. Whatever was read ahead is used up either way.
+    bool takeReadAhead(bool sortByWindowOrder, Deliver& deliver);
+    void readAheadArrived(quint64 id, std::vector<SwitcherWindowInfo> list);
+
+    struct ReadAhead {
+        quint64 id = 0;
+        double startedAt = 0; // Clock seconds
+        bool arrived = false;
+        bool stale = false; // the windows changed after the read began
+        std::vector<SwitcherWindowInfo> list;
+        Deliver waiting; // an opening that came while the list was being read
+        Observation changes;
+    };
+    std::unique_ptr<ReadAhead> readAhead_;
 
     Loader loader_;
     Panel panel_;

@@ -111,6 +111,8 @@ const InputEvent* SwitcherMonitor::handleKeyEvent(EventType type, const InputEve
         if (!held) dismiss();
     } else if (held) {
         isOptionPressed_ = true;
+        // Tab most likely follows: the windows are read meanwhile, not after it.
+        if (isShortcutAvailable()) SwitcherManager::shared().readAhead();
     } else {
         isOptionPressed_ = false;
         finishOnRelease();

@@ -32,11 +32,17 @@ QString panelTitle() {
     return AppIdentity::appName() + panelSource();
 }
 
-// The kept panel window. Being closed from outside (the window manager) hides the panel the
-// usual way, so the model learns of it and the window stays for the next opening.
+// The kept panel window. The window manager leaves it alone, as the other overlays: it maps at
+// once, without the manager's framing of a new window, which took longer than the rest of an
+// opening; it stands over full-screen windows; and it never takes the keyboard from the front
+// window (the held shortcut drives it; the window chosen is activated as it closes). Being
+// closed from outside hides the panel the usual way, so the model learns of it and the window
+// stays for the next opening.
 class SwitcherPanelWindow final : public BorderlessKeyWindow {
 public:
-    SwitcherPanelWindow() : BorderlessKeyWindow(nullptr, Qt::WindowStaysOnTopHint | Qt::Tool) {}
+    SwitcherPanelWindow()
+        : BorderlessKeyWindow(nullptr, Qt::WindowStaysOnTopHint | Qt::Tool | Qt::X11BypassWindowManagerHint |
+                                           Qt::WindowDoesNotAcceptFocus) {}
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -146,13 +152,8 @@ void SwitcherWin::show(bool mouseMode, std::optional<QPointF> point, std::option
     view_->relayout(visible ? std::optional(visible->size()) : std::nullopt);
     window.setFixedSize(view_->sizeHint());
     place(mouseMode, point, direction, visible);
-    QPointer<QWidget> shown(&window);
-    AnimationWindow::shared().show(
-        &window,
-        [shown] {
-            if (shown) shown->activateWindow();
-        },
-        false, 0.06);
+    window.show();
+    window.raise(); // above an overlay mapped since the last opening
     startMouseListener();
 }
 

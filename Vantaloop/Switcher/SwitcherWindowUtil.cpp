@@ -32,6 +32,13 @@ std::function<bool(WindowNumber)>& browserWindowTest() {
     return test;
 }
 
+// Drawn on first need and kept: the program's own picture does not change while it runs, and
+// drawing it took a good part of an opening's time.
+const QImage& ownIcon() {
+    static const QImage icon = appIconImage().pixmap(iconSide, iconSide).toImage();
+    return icon;
+}
+
 QImage fromPixels(const IconPixels& pixels) {
     QImage image(pixels.width, pixels.height, QImage::Format_ARGB32);
     for (int y = 0; y < pixels.height; ++y)
@@ -113,7 +120,6 @@ void appendOwnWindows(std::vector<SwitcherWindowInfo>& list) {
     std::set<std::uint32_t> used;
     for (const auto& entry : list)
         used.insert(entry.id);
-    const QImage ownIcon = appIconImage().pixmap(iconSide, iconSide).toImage();
     const auto& isBrowserWindow = browserWindowTest();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() && !widget->isMinimized()) continue;
@@ -136,7 +142,7 @@ void appendOwnWindows(std::vector<SwitcherWindowInfo>& list) {
         info.name = widget->windowTitle();
         info.ownerPID = std::int32_t(QCoreApplication::applicationPid());
         info.frame = widget->frameGeometry();
-        info.icon = ownIcon;
+        info.icon = ownIcon();
         info.isMinimized = widget->isMinimized();
         list.push_back(std::move(info));
     }

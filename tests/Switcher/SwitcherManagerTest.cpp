@@ -178,6 +178,7 @@ TEST_F(SwitcherFixture, SequencesOfModifierChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         desktop->focus(numbers[3]);
+        drain(); // reported before the keys: a list read after them holds it
         const WindowNumber before = desktop->activeWindow();
         c.steps(*this);
         EXPECT_EQ(shown, c.shownAfter);
@@ -189,6 +190,64 @@ TEST_F(SwitcherFixture, SequencesOfModifierChanges) {
         pending.clear();
         drain();
     }
+}
+
+// The windows are read when the shortcut's modifier goes down, so Tab shows them at once; a
+// list the desktop may have changed since is read again.
+TEST_F(SwitcherFixture, TheListReadWhenAltWentDownIsShownAtTabWhileItHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(SwitcherFixture&)> betweenAltAndTab;
+        std::size_t readsRunningAfterTab; // the one begun with Alt, or one begun at Tab
+    };
+    const Case cases[] = {
+        {"read and nothing changed", [](SwitcherFixture& f) { f.deliver(); }, 0},
+        {"still being read: Tab waits for it, no second read", [](SwitcherFixture&) {}, 1},
+        {"a window came to the front after the read",
+         [](SwitcherFixture& f) {
+             f.deliver();
+             f.desktop->focus(f.numbers[0]);
+             f.drain();
+         },
+         1},
+        {"read more than a second before Tab",
+         [](SwitcherFixture& f) {
+             f.deliver();
+             f.clock->advance(1.5);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desktop->focus(numbers[3]);
+        drain(); // the desktop's reports of the set-up are in
+        input->flagsChanged(altKey, alt);
+        ASSERT_EQ(pending.size(), 1u) << "read as Alt went down";
+        c.betweenAltAndTab(*this);
+        press();
+        ASSERT_EQ(pending.size(), c.readsRunningAfterTab);
+        if (!pending.empty()) deliver();
+        drain();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(manager.windows().size(), 4u);
+        EXPECT_TRUE(pending.empty());
+        releaseAlt();
+        EXPECT_FALSE(shown);
+    }
+
+    // Changed while it was being read, the list is read again before it shows.
+    drain();
+    input->flagsChanged(altKey, alt);
+    press();
+    desktop->focus(numbers[1]);
+    drain();
+    deliver(); // the read that began with Alt
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(pending.size(), 1u) << "read again";
+    deliver(3);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(manager.windows().size(), 3u) << "the list read after the change";
+    releaseAlt();
 }
 
 TEST_F(SwitcherFixture, HoverBeatsTheKeyboardSelection) {
@@ -229,6 +288,7 @@ TEST_F(SwitcherFixture, SafetyTimerFinishesWhenTheReleaseWasLost) {
 
 TEST_F(SwitcherFixture, AReleaseTheSafetyTimerReadFirstStillActivatesWhenItsLateEventComes) {
     desktop->focus(numbers[3]);
+    drain(); // reported before the keys: a list read after them holds it
     input->flagsChanged(altKey, alt);
     press();
     // Alt is up in the keymap before its event is handled; the timer fires mid-load.
@@ -255,7 +315,7 @@ TEST_F(SwitcherFixture, AShortcutTheWindowManagerHoldsIsLeftToIt) {
     EXPECT_FALSE(press()) << "the key goes on";
     press();
     releaseAlt();
-    EXPECT_TRUE(pending.empty()) << "no list was loaded";
+    EXPECT_TRUE(pending.empty()) << "no list was loaded, nor read ahead";
     EXPECT_FALSE(shown);
     EXPECT_EQ(desktop->activeWindow(), numbers[3]);
 

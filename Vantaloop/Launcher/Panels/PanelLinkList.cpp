@@ -143,6 +143,7 @@ void PanelLinkList::sync() {
     const bool editing = model.launcherMode() == LauncherMode::settings;
 
     QList<Row> rows;
+    rows.reserve(links.size()); // each growth moved every record: a good part of a panel's build
     for (int index = 0; index < links.size(); ++index)
         if (editing || links.at(index).isVisible) rows.append({links.at(index), index});
     QHash<QString, LinkButton*> kept;

@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
+#include "Components/KitStyle.h"
 #include "Components/Tooltip.h"
 #include "Components/WidgetTransition.h"
 #include "Launcher/Data/DataManager.h"
@@ -88,8 +89,6 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     rowScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowScroll_->setWidgetResizable(false);
-    rowScroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     row_ = new QWidget();
     row_->setAttribute(Qt::WA_TranslucentBackground);
     rowLayout_ = new QHBoxLayout(row_);
@@ -98,6 +97,7 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     rowLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     rowLayout_->setSizeConstraint(QLayout::SetFixedSize);
     rowScroll_->setWidget(row_);
+    kit::clearScrollBackground(*rowScroll_);
     contentLayout->addWidget(rowScroll_, 0, Qt::AlignHCenter);
     layout->addWidget(content_);
 

@@ -63,14 +63,13 @@ LauncherSpaceView::LauncherSpaceView(PanelEnvironment& env, SpaceManager& manage
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* tileHolder = new QWidget;
     tileLayout_ = new QVBoxLayout(tileHolder);
     tileLayout_->setContentsMargins(0, 0, 0, 0);
     tileLayout_->setSpacing(0);
     tileLayout_->addStretch();
     scroll_->setWidget(tileHolder);
+    kit::clearScrollBackground(*scroll_);
     stack->addWidget(scroll_);
     layout->addWidget(listArea_);
 
