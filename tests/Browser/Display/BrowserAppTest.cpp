@@ -816,7 +816,8 @@ TEST(BrowserApp, ClearAllWebsiteDataSignsOutEverySiteAndReloadsEveryOpenPage) {
             40000))
             << host.toStdString() << " did not sign in: " << describe(pages).toStdString() << "\n"
             << output.toStdString();
-        EXPECT_EQ(pathsFrom(pages, host, "/seen"), QList<QByteArray>{"/seen?ls=none&idb=none&cookie=none"});
+        EXPECT_EQ(pathsFrom(pages, host, "/seen").join(' ').toStdString(),
+                  "/seen?ls=none&idb=none&cookie=none");
     }
     // The engine has written the sign-in to its storage on each route.
     const QString storage = app.home() + "/data/" VL_TEST_APP_NAME "/Browser";
@@ -880,10 +881,11 @@ TEST(BrowserApp, ClearAllWebsiteDataSignsOutEverySiteAndReloadsEveryOpenPage) {
         EXPECT_TRUE(test::spinUntil([&] { return pathsFrom(pages, host, "/seen").size() >= 2; }, 30000))
             << host.toStdString() << " was not loaded again\n"
             << output.toStdString();
-        EXPECT_EQ(pathsFrom(pages, host, "/seen").value(1), QByteArray("/seen?ls=none&idb=none&cookie=none"))
+        EXPECT_EQ(pathsFrom(pages, host, "/seen").value(1).toStdString(),
+                  "/seen?ls=none&idb=none&cookie=none")
             << host.toStdString();
     }
-    EXPECT_EQ(filesHolding(storage, token), QStringList());
+    EXPECT_EQ(filesHolding(storage, token).join(", ").toStdString(), "");
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
