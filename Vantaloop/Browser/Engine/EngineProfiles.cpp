@@ -109,10 +109,6 @@ void EngineProfiles::deleteCookies(QWebEngineProfile* profile,
 }
 
 void EngineProfiles::clearAllData(std::function<void(bool cleared)> done) {
-    if (!isUp() && !clearing()) { // the engine has not started: nothing of it can be cleared
-        if (done) done(false);
-        return;
-    }
     const bool running = clearing();
     clearDone_.push_back(std::move(done));
     if (running) return; // answered when the clearing under way ends
@@ -121,13 +117,14 @@ void EngineProfiles::clearAllData(std::function<void(bool cleared)> done) {
         QFile marker(QDir(config_.storagePath).filePath(clearMarker));
         if (marker.open(QIODevice::WriteOnly)) marker.close();
     }
+    if (!isUp()) return answerClearing(false); // not started: its data goes as it starts next
     // The engine keeps local storage, databases and caches of a profile open, and in memory,
     // while the profile lives: every page lets go of it, and the profiles are destroyed.
     for (EnginePage* page : EnginePage::all())
         if (page->profile() == direct_ || page->profile() == proxied_) page->leaveProfile();
     for (QWebEngineProfile* profile : {std::exchange(direct_, nullptr), std::exchange(proxied_, nullptr)}) {
-        cookieLists().remove(profile);
         delete profile;
+        cookieLists().remove(profile); // after: the store may report removals as it goes
     }
     QTimer::singleShot(0, this, [this] { removeStorageOnceClosed(storageChecks); });
 }
@@ -145,8 +142,9 @@ void EngineProfiles::removeStorageOnceClosed(int checksLeft) {
     }
     // A folder whose files are still open is left alone: the engine may still write to it.
     bool cleared = !open;
-    for (const QString& folder : folders)
-        cleared = cleared && QDir(folder).removeRecursively() && !QDir(folder).exists();
+    if (!open)
+        for (const QString& folder : folders)
+            if (!QDir(folder).removeRecursively()) cleared = false;
     if (open)
         qWarning("Browser: the page engine did not close its storage; site data goes at the next start");
     else if (!cleared)
@@ -168,6 +166,10 @@ void EngineProfiles::rebuildProfiles(bool cleared) {
     }
     for (EnginePage* page : EnginePage::all())
         if (!page->profile()) page->joinProfile(page->token() == config_.proxiedToken ? proxied_ : direct_);
+    answerClearing(cleared);
+}
+
+void EngineProfiles::answerClearing(bool cleared) {
     for (const auto& done : std::exchange(clearDone_, {}))
         if (done) done(cleared);
 }

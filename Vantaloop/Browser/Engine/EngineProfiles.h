@@ -16,7 +16,8 @@ class QWebEngineDownloadRequest;
 namespace vl::engine {
 
 // The engine of this process: the direct and the proxied profile, each with its own data
-// folder and proxy-authentication cache, and the cookies each one holds.
+// folder and proxy-authentication cache, and the cookies each one holds. Clearing all data
+// makes both anew on empty folders.
 class EngineProfiles final : public QObject, public BrowserEngine {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ private:
     // then makes the profiles anew and brings every page back onto them.
     void removeStorageOnceClosed(int checksLeft);
     void rebuildProfiles(bool cleared);
+    void answerClearing(bool cleared);
     QString profileFolder(const QString& name) const;
     QWebEngineProfile* makeProfile(const QString& name);
     void handleDownload(QWebEngineDownloadRequest* request);
