@@ -154,16 +154,10 @@ void EngineProfiles::removeStorageOnceClosed(int checksLeft) {
 }
 
 void EngineProfiles::rebuildProfiles(bool cleared) {
+    // Nothing more is cleared in the new profiles when something was left: clearing a live
+    // profile's cache cancels the pages' loads. What is left goes at the next start.
     if (!direct_) direct_ = makeProfile(QStringLiteral("direct"));
     if (!proxied_) proxied_ = makeProfile(QStringLiteral("proxied"));
-    if (!cleared) {
-        // What the engine can clear in a live profile; the rest goes at the next start.
-        for (QWebEngineProfile* profile : {direct_, proxied_}) {
-            profile->cookieStore()->deleteAllCookies();
-            profile->clearHttpCache();
-            profile->clearAllVisitedLinks();
-        }
-    }
     for (EnginePage* page : EnginePage::all())
         if (!page->profile()) page->joinProfile(page->token() == config_.proxiedToken ? proxied_ : direct_);
     answerClearing(cleared);
