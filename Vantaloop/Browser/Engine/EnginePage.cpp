@@ -199,8 +199,12 @@ void EnginePage::leaveProfile() {
     rejoin_ = std::move(rejoin);
     delete devTools_;
     delete source_;
-    delete page_; // its interceptor with it
-    interceptor_ = nullptr;
+    RoutePage* leaving = page_;
+    page_ = nullptr;
+    interceptor_ = nullptr; // goes with the page
+    // No load events from its teardown reach the browser: the page is gone for it.
+    QObject::disconnect(leaving, nullptr, leaving, nullptr);
+    delete leaving;
 }
 
 void EnginePage::joinProfile(QWebEngineProfile* profile) {
