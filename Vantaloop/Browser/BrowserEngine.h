@@ -78,9 +78,10 @@ public:
     virtual bool startNextPiece() = 0;
     virtual std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                                     QWidget* parent) = 0;
-    // Every route's cookies, caches and visited links; the stored pages' storage goes when
-    // the engine next starts.
-    virtual void clearAllData(std::function<void()> done) = 0;
+    // Removes every route's website data (cookies, caches, visited links, local and session
+    // storage, databases, service workers) and loads every open page again. `done` gets
+    // whether all of it is gone; what could not be removed now goes when the engine next starts.
+    virtual void clearAllData(std::function<void(bool cleared)> done) = 0;
 };
 
 } // namespace vl

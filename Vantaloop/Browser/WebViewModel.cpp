@@ -1,5 +1,6 @@
 #include "Browser/WebViewModel.h"
 
+#include "Base/AppIdentity.h"
 #include "Base/Debug.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
@@ -11,6 +12,7 @@
 #include "Browser/ProxySettings.h"
 #include "Browser/SiteDataMatch.h"
 #include "Components/FileChooser.h"
+#include "Components/OkAlert.h"
 #include "Services/AppPrompts.h"
 
 #include <QDesktopServices>
@@ -245,12 +247,23 @@ void WebViewModel::clearData() {
 }
 
 void WebViewModel::clearAllData() {
-    QPointer<WebViewModel> self(this);
-    auto reload = [self] { MainQueue::async(self, [self] { self->reload(); }); };
-    if (const auto& hook = browserHooks().clearAllData) return hook(reload);
-    // Asked while the engine still starts: done once it is up.
-    whenEngineStarted(this, [reload] {
-        if (BrowserEngine* engine = BrowserEngineHost::shared().engine()) engine->clearAllData(reload);
+    if (const auto& hook = browserHooks().clearAllData) {
+        QPointer<WebViewModel> self(this);
+        return hook([self] { MainQueue::async(self, [self] { self->reload(); }); });
+    }
+    // Asked while the engine still starts: done once it is up. The engine loads every open
+    // page again itself.
+    whenEngineStarted(this, [] {
+        BrowserEngine* engine = BrowserEngineHost::shared().engine();
+        if (!engine) return;
+        engine->clearAllData([](bool cleared) {
+            if (cleared) return;
+            Debug::log(QStringLiteral("Browser: not all website data could be removed now; the rest goes "
+                                      "at the next start"));
+            MainQueue::async([] {
+                OkAlert::show(AppIdentity::appName(), localized("launcher.browser.clear_all_data.failed"));
+            });
+        });
     });
 }
 

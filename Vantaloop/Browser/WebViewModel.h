@@ -64,7 +64,7 @@ public:
     void loadURL(const QString& text);
     void clearData();
     void clearAllData();
-    // Asks first (every link's data goes, and part of it only at the next start), then clears.
+    // Asks first (every link's data goes, and every open page loads again), then clears.
     void confirmClearAllData();
 
 signals:

@@ -583,8 +583,8 @@ TEST_F(BrowserWindowTest, ClearingSiteDataMatchesTheRegistrableDomain) {
     EXPECT_TRUE(test::waitUntil([&] { return page().reloads == 1; }));
 }
 
-// Clearing every link's data asks first, and the question says what only goes at the next
-// start; nothing is cleared until the user says yes.
+// Clearing every link's data asks first, and the question says what goes (all of it, now);
+// nothing is cleared until the user says yes.
 TEST_F(BrowserWindowTest, ClearingAllWebsiteDataAsksFirst) {
     int cleared = 0;
     browserHooks().clearAllData = [&](std::function<void()> done) {

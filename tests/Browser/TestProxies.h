@@ -7,6 +7,7 @@
 // each proxy records the host names it was asked for.
 #include <QHostAddress>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -98,9 +99,9 @@ protected:
         if (line.size() == 3 && line[1].startsWith("http://")) {
             // Sent on to the site in origin form, without the proxy's own headers.
             ++plain_;
-            const QUrl url(QString::fromLatin1(line[1]));
-            QByteArray request =
-                line[0] + ' ' + url.path(QUrl::FullyEncoded).toLatin1() + ' ' + line[2] + "\r\n";
+            const QUrl url = QUrl::fromEncoded(line[1]);
+            QByteArray request = line[0] + ' ' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) +
+                                 ' ' + line[2] + "\r\n";
             for (const QByteArray& header : head.split('\n').mid(1))
                 if (!header.toLower().startsWith("proxy-")) request += header.trimmed() + "\r\n";
             request += "\r\n" + rest;
@@ -181,9 +182,13 @@ private:
 };
 
 // A web server answering every path with a small HTML page titled after the path (a path
-// ending in ".bin" with a file to save instead), and recording the Host header of each request.
+// ending in ".bin" with a file to save instead, "/signin" with a site that signs in, below),
+// and recording the Host header of each request.
 class PageServer final : public LoopbackServer {
 public:
+    // What the sign-in site keeps in each of its stores.
+    static constexpr const char* signinToken = "signed-in-7d1c0e";
+
     const QStringList& hosts() const { return hosts_; }
     int requests() const { return hosts_.size(); }
     int requests(const QByteArray& path) const { return int(paths_.count(path)); }
@@ -220,6 +225,17 @@ try {
             socket->disconnectFromHost();
             return;
         }
+        if (path == "/signin") {
+            reply(socket, "text/html", signinPage());
+            return;
+        }
+        if (path.startsWith("/seen?")) {
+            // Only the first report of each site asks it to sign in.
+            const QString host = hosts_.last();
+            reply(socket, "text/plain", signedInHosts_.contains(host) ? "keep" : "store");
+            signedInHosts_.insert(host);
+            return;
+        }
         if (path.endsWith(".bin")) {
             const QByteArray file = "saved by the browser " + name + "\n";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
@@ -236,8 +252,44 @@ try {
         socket->disconnectFromHost();
     }
 
+    void reply(QTcpSocket* socket, const QByteArray& type, const QByteArray& body) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                      "\r\nCache-Control: no-store\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    // A site that keeps its sign-in in local storage, in IndexedDB and in a cookie. It reports
+    // what it finds in one more request, "/seen?ls=..&idb=..&cookie=.." (each "yes" or "none"),
+    // and stores all three when the answer says so, then asks for "/stored".
+    static QByteArray signinPage() {
+        return R"(<!DOCTYPE html><html><head><title>signin</title></head><body><h1>Sign-in</h1><script>
+const token = ')" +
+               QByteArray(signinToken) + R"(';
+const found = (value) => (value === token ? 'yes' : 'none');
+const ls = found(localStorage.getItem('login'));
+const cookie = document.cookie.includes(token) ? 'yes' : 'none';
+const open = indexedDB.open('site', 1);
+open.onupgradeneeded = () => open.result.createObjectStore('login');
+open.onsuccess = () => {
+  const db = open.result;
+  const get = db.transaction('login').objectStore('login').get('user');
+  get.onsuccess = () => fetch('/seen?ls=' + ls + '&idb=' + found(get.result) + '&cookie=' + cookie)
+    .then((r) => r.text()).then((answer) => {
+      if (answer !== 'store') return;
+      localStorage.setItem('login', token);
+      document.cookie = 'login=' + token + '; max-age=86400';
+      const tx = db.transaction('login', 'readwrite');
+      tx.objectStore('login').put(token, 'user');
+      tx.oncomplete = () => fetch('/stored');
+    });
+};
+</script></body></html>)";
+    }
+
     QStringList hosts_;
     QList<QByteArray> paths_;
+    QSet<QString> signedInHosts_;
 };
 
 } // namespace vl::test

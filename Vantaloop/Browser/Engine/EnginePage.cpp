@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QAuthenticator>
+#include <QDataStream>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
@@ -31,6 +33,18 @@ const char* const pageProperty = "vlEnginePage";
 const QString userAgentScript = QStringLiteral("vl-user-agent");
 // The engine's code for a proxy that answered a tunnel's request with anything but success.
 constexpr int tunnelConnectionFailed = -111;
+
+// The engine's own user agent, the same for every profile: known to a page made while no
+// profile is there.
+QString& engineAgent() {
+    static QString agent;
+    return agent;
+}
+
+QList<EnginePage*>& livePages() {
+    static QList<EnginePage*> pages;
+    return pages;
+}
 
 // The page's storage of its own origin; cookies go through the engine's cookie store.
 const char* const clearStorageScript = R"((function () {
@@ -74,7 +88,19 @@ bool RoutePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bo
 EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events events, QWidget* parent)
     : events_(std::move(events)), token_(token) {
     view_ = new QWebEngineView(parent);
-    page_ = new RoutePage(profile, token, view_);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view_, &QWidget::customContextMenuRequested, view_,
+                     [this](const QPoint& at) { showContextMenu(at); });
+    livePages().append(this);
+    if (profile)
+        attach(profile);
+    else
+        rejoin_ = Rejoin{};
+}
+
+void EnginePage::attach(QWebEngineProfile* profile) {
+    page_ = new RoutePage(profile, token_, view_);
+    engineAgent() = profile->httpUserAgent();
     page_->externalSchemeRequested = [this](const QUrl& url, bool userInitiated) {
         if (events_.externalSchemeRequested) events_.externalSchemeRequested(url, userInitiated);
     };
@@ -82,28 +108,26 @@ EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events 
     interceptor_ = new UserAgentInterceptor(page_);
     page_->setUrlRequestInterceptor(interceptor_);
     view_->setPage(page_);
-    view_->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view_, &QWidget::customContextMenuRequested, view_,
-                     [this](const QPoint& at) { showContextMenu(at); });
 
-    QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [this] {
+    QObject::connect(page_, &QWebEnginePage::loadStarted, page_, [this] {
         if (events_.loadStarted) events_.loadStarted();
         if (events_.navigationChanged) events_.navigationChanged();
     });
-    QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
+    QObject::connect(page_, &QWebEnginePage::loadFinished, page_, [this](bool ok) {
         if (events_.loadFinished) events_.loadFinished(ok);
         if (events_.navigationChanged) events_.navigationChanged();
     });
-    QObject::connect(page_, &QWebEnginePage::loadingChanged, view_,
+    QObject::connect(page_, &QWebEnginePage::loadingChanged, page_,
                      [this](const QWebEngineLoadingInfo& info) {
                          if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
                              info.errorCode() == tunnelConnectionFailed && events_.tunnelFailed)
                              events_.tunnelFailed(info.url());
                      });
-    QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [this] {
+    QObject::connect(page_, &QWebEnginePage::urlChanged, page_, [this](const QUrl& url) {
+        if (url != QUrl(QStringLiteral("about:blank"))) shownHtml_.reset();
         if (events_.navigationChanged) events_.navigationChanged();
     });
-    QObject::connect(page_, &QWebEnginePage::newWindowRequested, view_,
+    QObject::connect(page_, &QWebEnginePage::newWindowRequested, page_,
                      [this](QWebEngineNewWindowRequest& request) {
                          if (request.requestedUrl().scheme() == QLatin1String("view-source")) {
                              openSource(request);
@@ -114,11 +138,12 @@ EnginePage::EnginePage(QWebEngineProfile* profile, const QString& token, Events 
                              events_.newWindowRequested(request.requestedUrl(), request.isUserInitiated());
                      });
     // Developer tools run in a window of this process; the engine opens no debugging port.
-    QObject::connect(page_->action(QWebEnginePage::InspectElement), &QAction::triggered, view_,
+    QObject::connect(page_->action(QWebEnginePage::InspectElement), &QAction::triggered, page_,
                      [this] { openDevTools(); });
 }
 
 EnginePage::~EnginePage() {
+    livePages().removeAll(this);
     if (page_) {
         page_->triggerAction(QWebEnginePage::Stop);
         page_->setUrl(QUrl(QStringLiteral("about:blank")));
@@ -165,6 +190,51 @@ EnginePage* EnginePage::of(QWebEnginePage* page) {
     return page ? static_cast<EnginePage*>(page->property(pageProperty).value<void*>()) : nullptr;
 }
 
+QList<EnginePage*> EnginePage::all() {
+    return livePages();
+}
+
+QWebEngineProfile* EnginePage::profile() const {
+    return page_ ? page_->profile() : nullptr;
+}
+
+void EnginePage::leaveProfile() {
+    if (!page_) return;
+    Rejoin rejoin;
+    rejoin.zoom = page_->zoomFactor();
+    rejoin.html = shownHtml_;
+    if (page_->history()->count() > 0) {
+        QDataStream out(&rejoin.history, QIODevice::WriteOnly);
+        out << *page_->history();
+    }
+    rejoin_ = std::move(rejoin);
+    delete devTools_;
+    delete source_;
+    RoutePage* leaving = page_;
+    page_ = nullptr;
+    interceptor_ = nullptr; // goes with the page
+    // No load events from its teardown reach the browser: the page is gone for it.
+    QObject::disconnect(leaving, nullptr, leaving, nullptr);
+    delete leaving;
+}
+
+void EnginePage::joinProfile(QWebEngineProfile* profile) {
+    if (page_ || !rejoin_) return;
+    const Rejoin rejoin = *std::exchange(rejoin_, std::nullopt);
+    attach(profile);
+    if (!userAgent_.isEmpty()) setUserAgent(userAgent_);
+    page_->setZoomFactor(rejoin.zoom);
+    if (rejoin.html) {
+        showHtml(*rejoin.html);
+    } else if (rejoin.url) {
+        page_->load(*rejoin.url);
+    } else if (!rejoin.history.isEmpty()) {
+        // Restoring the history loads its current entry again.
+        QDataStream in(rejoin.history);
+        in >> *page_->history();
+    }
+}
+
 void EnginePage::openDevTools() {
     if (!page_) return;
     if (!devTools_) {
@@ -209,11 +279,22 @@ QWidget* EnginePage::widget() {
 }
 
 void EnginePage::load(const QUrl& url) {
+    shownHtml_.reset();
+    if (rejoin_) {
+        rejoin_->html.reset();
+        rejoin_->url = url;
+    }
     if (page_) page_->load(url);
 }
 
 void EnginePage::showHtml(const QString& html) {
-    if (page_) page_->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    if (rejoin_) {
+        rejoin_->url.reset();
+        rejoin_->html = html;
+    }
+    if (!page_) return;
+    page_->setHtml(html, QUrl(QStringLiteral("about:blank")));
+    shownHtml_ = html;
 }
 
 void EnginePage::replaceErrorPage(const QString& html) {
@@ -260,14 +341,16 @@ double EnginePage::zoom() const {
 }
 
 void EnginePage::setZoom(double factor) {
+    if (rejoin_) rejoin_->zoom = factor;
     if (page_) page_->setZoomFactor(factor);
 }
 
 QString EnginePage::engineUserAgent() const {
-    return page_ ? page_->profile()->httpUserAgent() : QString();
+    return page_ ? page_->profile()->httpUserAgent() : engineAgent();
 }
 
 void EnginePage::setUserAgent(const QString& userAgent) {
+    userAgent_ = userAgent;
     if (!page_) return;
     const bool own = userAgent != page_->profile()->httpUserAgent();
     interceptor_->userAgent = own ? userAgent.toUtf8() : QByteArray();

@@ -2,9 +2,12 @@
 
 #include "Browser/BrowserEngine.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
+
+#include <optional>
 
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
@@ -36,8 +39,12 @@ private:
     QString token_;
 };
 
+// A page of one route in its own view. The view stays while the page inside it may leave its
+// profile and join a new one (clearing all data remakes the profiles): what is asked of it
+// meanwhile (an address, our own HTML, the zoom) is done once it has joined.
 class EnginePage final : public BrowserPage {
 public:
+    // Without a profile the page waits for joinProfile.
     EnginePage(QWebEngineProfile* profile, const QString& token, Events events, QWidget* parent);
     ~EnginePage() override;
 
@@ -61,8 +68,27 @@ public:
 
     const Events& events() const { return events_; }
     static EnginePage* of(QWebEnginePage* page);
+    // Every page of this process that is not yet destroyed.
+    static QList<EnginePage*> all();
+    const QString& token() const { return token_; }
+    QWebEngineProfile* profile() const;
+
+    // Lets go of the profile: the engine's page and this page's source and developer tools
+    // windows are destroyed, the view stays empty. Its history, zoom and our own HTML are kept.
+    void leaveProfile();
+    // Makes the engine's page anew on `profile` and loads what the page showed (its history)
+    // or was asked to load meanwhile.
+    void joinProfile(QWebEngineProfile* profile);
 
 private:
+    void attach(QWebEngineProfile* profile);
+    // What the page shows once it joins a profile again.
+    struct Rejoin {
+        QByteArray history;
+        std::optional<QUrl> url;
+        std::optional<QString> html;
+        double zoom = 1.0;
+    };
     void openDevTools();
     // "View page source" asks for a window of its own: a page of this route in a window of
     // this process, as the developer tools are.
@@ -76,6 +102,9 @@ private:
     QPointer<QWebEngineView> devTools_;
     QPointer<QWebEngineView> source_;
     QString token_;
+    QString userAgent_;                // as last set; empty: the engine's own
+    std::optional<QString> shownHtml_; // our own page shown instead of a web address
+    std::optional<Rejoin> rejoin_;     // while the page has no profile
 };
 
 } // namespace vl::engine

@@ -20,12 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -863,6 +866,230 @@ TEST(BrowserApp, WebRtcOnAPageGathersNoUdpCandidate) {
     EXPECT_FALSE(candidates.contains(" udp ", Qt::CaseInsensitive)) << candidates.toStdString();
     EXPECT_FALSE(candidates.contains(" typ host")) << candidates.toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// Files below `folder` that hold `text` (as Latin-1 or as UTF-16, as the engine stores it).
+QStringList filesHolding(const QString& folder, const QByteArray& text) {
+    QByteArray wide;
+    for (char c : text)
+        wide.append(c).append('\0');
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        if (bytes.contains(text) || bytes.contains(wide))
+            found << QDir(folder).relativeFilePath(file.fileName());
+    }
+    return found;
+}
+
+// The reports ("/seen?...") and "/stored" of the sign-in page from one host.
+QList<QByteArray> pathsFrom(const test::PageServer& pages, const QString& host, const QByteArray& prefix) {
+    QList<QByteArray> found;
+    for (qsizetype i = 0; i < pages.paths().size(); ++i)
+        if (pages.hosts().value(i) == host && pages.paths()[i].startsWith(prefix)) found << pages.paths()[i];
+    return found;
+}
+
+QString describe(const test::PageServer& pages) {
+    QStringList lines;
+    for (qsizetype i = 0; i < pages.paths().size(); ++i)
+        lines << pages.hosts().value(i) + QString::fromLatin1(pages.paths()[i]);
+    return lines.join(' ');
+}
+
+// Chooses Clear all website data in the more menu of the browser window at `frame` and
+// answers Clear (the red button of the question that comes); the question's window, once it
+// was clicked. A picture of the question goes to the gallery as `picture`.
+std::optional<xcb_window_t> clearAllWebsiteData(x11::XConnection& x, const QRect& frame,
+                                                const QString& picture) {
+    QSet<xcb_window_t> before;
+    for (const auto& w : test::appWindows(x, x.root()))
+        before.insert(w.id);
+    std::optional<test::FoundWindow> menu;
+    const bool menuShown = test::spinUntil(
+        [&] {
+            click(x, QPoint(frame.right() - px(10 + 13), frame.top() + px(21)));
+            return test::spinUntil(
+                [&] {
+                    for (const auto& w : test::appWindows(x, x.root()))
+                        if (w.rect.width() == px(240)) menu = w;
+                    return menu.has_value();
+                },
+                3000);
+        },
+        15000);
+    if (!menuShown) {
+        ADD_FAILURE() << "no more menu";
+        return std::nullopt;
+    }
+    test::waitUntil([] { return false; }, 300); // drawn
+    click(x, QPoint(menu->rect.left() + px(60), menu->rect.bottom() - px(12 + 10)));
+    std::optional<QPoint> clear;
+    std::optional<xcb_window_t> question;
+    const bool asked = test::spinUntil(
+        [&] {
+            for (const auto& w : test::appWindows(x, x.root())) {
+                if (before.contains(w.id) || w.id == menu->id) continue;
+                const QImage shot = grab(x, w.rect);
+                QPoint sum;
+                int count = 0;
+                for (int row = 0; row < shot.height(); ++row)
+                    for (int column = 0; column < shot.width(); ++column) {
+                        const QColor c = shot.pixelColor(column, row);
+                        if (c.red() > 150 && c.red() - c.green() > 80 && c.red() - c.blue() > 80) {
+                            sum += QPoint(column, row);
+                            ++count;
+                        }
+                    }
+                if (count > 10) {
+                    clear = w.rect.topLeft() + sum / count;
+                    question = w.id;
+                }
+            }
+            return clear.has_value();
+        },
+        10000);
+    if (!asked) {
+        ADD_FAILURE() << "no question with a Clear button";
+        return std::nullopt;
+    }
+    EXPECT_TRUE(grab(x, test::rootRect(x)).save(test::screenshotDir() + "/" + picture));
+    click(x, *clear);
+    return question;
+}
+
+// Clear all website data, answered with Clear, in the real app and engine: a site signed in
+// on each route (local storage, IndexedDB, a cookie) is signed out once it has run. Both open
+// pages load again by themselves, read nothing, and by then no file of the engine's data holds
+// the sign-in. It used to stay in local storage and IndexedDB until the next start, and only
+// the page of the window that asked was reloaded.
+TEST(BrowserApp, ClearAllWebsiteDataSignsOutEverySiteAndReloadsEveryOpenPage) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    test::TestHttpProxy proxy({}, {}); // no login
+    const QString port = QString::number(pages.port());
+    const QString directHost = "127.0.0.1:" + port;
+    const QString proxiedHost = "proxied-site.test:" + port;
+    const QRect directFrame(200, 120, 900, 640);
+    const QRect proxiedFrame(40, 60, 600, 420);
+    test::RunningApp app;
+    const QJsonObject proxySettings{
+        {"launcherProxyType", QJsonObject{{"type", "int"}, {"value", "1"}}},
+        {"launcherProxyHost", QJsonObject{{"type", "string"}, {"value", "127.0.0.1"}}},
+        {"launcherProxyPort", QJsonObject{{"type", "string"}, {"value", QString::number(proxy.port())}}},
+    };
+    seedHome(app.home(),
+             {{"http://" + directHost + "/signin", true, false, kVirtualB, storedFrame(directFrame)},
+              {"http://" + proxiedHost + "/signin", true, true, kVirtualE, storedFrame(proxiedFrame)}},
+             proxySettings);
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    // Each site signs in: the proxied one first, then the direct one, whose window stays in front.
+    for (const auto& [host, key, frame] :
+         {std::tuple{proxiedHost, kE, proxiedFrame}, std::tuple{directHost, kB, directFrame}}) {
+        ASSERT_TRUE(test::spinUntil(
+            [&] {
+                if (!appWindowShown(*x, frame)) pressHotkey(*x, key);
+                return test::waitUntil([&] { return !pathsFrom(pages, host, "/stored").isEmpty(); }, 6000);
+            },
+            40000))
+            << host.toStdString() << " did not sign in: " << describe(pages).toStdString() << "\n"
+            << output.toStdString();
+        EXPECT_EQ(pathsFrom(pages, host, "/seen").join(' ').toStdString(),
+                  "/seen?ls=none&idb=none&cookie=none");
+    }
+    // The engine has written the sign-in to its storage on each route.
+    const QString storage = app.home() + "/data/" VL_TEST_APP_NAME "/Browser";
+    const QByteArray token = test::PageServer::signinToken;
+    for (const QString route : {"direct", "proxied"})
+        for (const QString store : {"Local Storage", "IndexedDB"})
+            EXPECT_TRUE(test::spinUntil(
+                [&] { return !filesHolding(storage + "/" + route + "/" + store, token).isEmpty(); }, 30000))
+                << "the sign-in never reached " << (route + "/" + store).toStdString() << "; it is in "
+                << filesHolding(app.home(), token).join(", ").toStdString();
+
+    ASSERT_TRUE(clearAllWebsiteData(*x, directFrame, "browser-clear-all-data-app.png"))
+        << output.toStdString();
+
+    // Both pages load again and find nothing of their sign-in; no file of the engine holds it.
+    for (const QString& host : {directHost, proxiedHost}) {
+        EXPECT_TRUE(test::spinUntil([&] { return pathsFrom(pages, host, "/seen").size() >= 2; }, 30000))
+            << host.toStdString() << " was not loaded again\n"
+            << output.toStdString();
+        EXPECT_EQ(pathsFrom(pages, host, "/seen").value(1).toStdString(),
+                  "/seen?ls=none&idb=none&cookie=none")
+            << host.toStdString();
+    }
+    EXPECT_EQ(filesHolding(storage, token).join(", ").toStdString(), "");
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// A file in the engine's data that the system keeps from being removed (immutable): Clear all
+// website data still brings the page back, then says that not all could be removed, and the
+// rest is marked to go at the next start. It used to answer as if everything was gone.
+TEST(BrowserApp, ClearAllWebsiteDataSaysWhenNotAllOfItCouldBeRemoved) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/Kept").arg(pages.port());
+    const QRect frame(200, 120, 900, 640);
+    test::RunningApp app;
+    seedHome(app.home(), {{url, true, false, kVirtualB, storedFrame(frame)}});
+    const QString storage = app.home() + "/data/" VL_TEST_APP_NAME "/Browser";
+    const QString kept = storage + "/direct/kept";
+    ASSERT_TRUE(QDir().mkpath(storage + "/direct"));
+    {
+        QFile file(kept);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    if (QProcess::execute("chattr", {"+i", kept}) != 0) GTEST_SKIP() << "chattr +i is not allowed here";
+    const auto release = qScopeGuard([&] { QProcess::execute("chattr", {"-i", kept}); });
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!appWindowShown(*x, frame)) pressHotkey(*x, kB);
+            return test::waitUntil([&] { return pages.requests("/Kept") > 0; }, 6000);
+        },
+        40000))
+        << output.toStdString();
+    test::waitUntil([] { return false; }, 500); // the page has drawn
+
+    QSet<xcb_window_t> known;
+    for (const auto& w : test::appWindows(*x, x->root()))
+        known.insert(w.id);
+    const auto question = clearAllWebsiteData(*x, frame, "browser-clear-all-data-question-app.png");
+    ASSERT_TRUE(question) << output.toStdString();
+    known.insert(*question);
+    EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/Kept") == 2; }, 20000))
+        << "the page did not load again: " << describe(pages).toStdString() << "\n"
+        << output.toStdString();
+    // The message: a window of the app's that is neither the browser, its menu nor the question.
+    std::optional<test::FoundWindow> message;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            for (const auto& w : test::appWindows(*x, x->root()))
+                if (!known.contains(w.id) && w.rect.width() != px(240) && w.rect.height() > px(60))
+                    message = w;
+            return message.has_value();
+        },
+        10000))
+        << "no message that not all was removed\n"
+        << output.toStdString();
+    if (message) {
+        test::waitUntil([] { return false; }, 300); // drawn
+        EXPECT_TRUE(grab(*x, test::rootRect(*x))
+                        .save(test::screenshotDir() + "/browser-clear-all-data-failed-app.png"));
+    }
+    EXPECT_TRUE(QFile::exists(storage + "/clear-on-start")) << "nothing left for the next start";
+    EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
 // The X server ending under the app once crashed it in the page engine when a browser window
