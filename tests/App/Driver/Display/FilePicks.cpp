@@ -23,7 +23,7 @@ using test::AccessibleTree;
 
 namespace {
 
-constexpr uint8_t kEscape = 9;
+constexpr uint8_t kEscape = 9, kDown = 116, kReturn = 36;
 // AT-SPI's "enabled" state.
 constexpr int kEnabled = 8;
 // Generous: the machine the driver runs on is often loaded.
@@ -91,8 +91,21 @@ bool FilePicks::clickAt(const QPoint& at) {
     return test::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
 }
 
+bool FilePicks::inReach(const QString& label, int ms) {
+    return test::spinUntil(
+        [&] {
+            const auto found = button(label, 0);
+            const auto windows = probe_.windows();
+            return found && std::any_of(windows.begin(), windows.end(), [&](const OurWindow& w) {
+                       return w.rect.contains(pixels(found->extents.center()));
+                   });
+        },
+        ms);
+}
+
 bool FilePicks::press(const QString& label, int ms) {
-    const auto found = button(label, ms);
+    if (!inReach(label, ms)) return false;
+    const auto found = button(label, 0);
     return found && clickAt(pixels(found->extents.center()));
 }
 
@@ -143,7 +156,15 @@ bool FilePicks::panelMenuRow(const QString& label) {
 bool FilePicks::reachPanelEditing(QString& skip, bool& entered) {
     entered = false;
     if (!button(text("launcher.add.panel.dialog.title"), 300)) {
-        if (!press(text("launcher.button.edit_panels"), 2000)) {
+        if (!inReach(text("launcher.button.edit_panels"), 1000)) {
+            // The launcher hidden or elsewhere: the tray menu's first row opens it.
+            if (player_.openTrayMenu(3000)) {
+                test::spinUntil([&] { return probe_.grabs().keyboard; }, 2000); // the menu takes the keys
+                player_.pressKey(kDown);
+                player_.pressKey(kReturn);
+            }
+        }
+        if (!press(text("launcher.button.edit_panels"), 5000)) {
             skip = "the launcher's Edit panels is not in reach";
             return false;
         }

@@ -34,6 +34,8 @@ private:
     static QPoint pixels(const QPoint& points);
     // A click by xdotool, run as its own program, where one of our windows shows.
     bool clickAt(const QPoint& at);
+    // Whether that button shows within `ms` where one of our shown windows lies.
+    bool inReach(const QString& label, int ms);
     bool press(const QString& label, int ms = 3000);
     bool keyboardFree(int ms);
     uint32_t inputFocus();
