@@ -57,6 +57,10 @@ TEST(StepGenerator, StepsStayWithinTheView) {
                     EXPECT_GE(step.count, 2);
                     EXPECT_GE(step.paceMs, 0);
                 }
+                if (step.kind == StepKind::PickFile) {
+                    EXPECT_TRUE(step.count == 0 || step.count == 1);   // a file or a folder
+                    EXPECT_TRUE(step.button == 0 || step.button == 1); // Escape or Return
+                }
             }
 }
 

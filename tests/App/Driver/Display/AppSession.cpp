@@ -28,6 +28,9 @@ QJsonObject firstRun() {
 
 AppSession::AppSession(DesktopProbe& probe, StepPlayer& player)
     : probe_(probe), player_(player), app_(firstRun()) {
+    // As a screen reader asks for it: the app tells its widgets on the accessibility bus, where the
+    // driver finds the buttons it clicks for a file pick.
+    app_.setEnvironment(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     // A Qt warning fails the run: the app writes where it came from on the same line.
     const QString from = QStringLiteral(" (from %{backtrace depth=10 separator=\" < \"})");
     app_.setEnvironment(QStringLiteral("QT_MESSAGE_PATTERN"),

@@ -48,9 +48,12 @@ public:
     // holds every row of `settled` as it was.
     QString checkDatabase(const std::optional<StoredRows>& settled) const;
 
-private:
+    qint64 processId() const { return app_.processId(); }
+    // The home it runs in, kept across restarts.
+    QString home() const { return app_.home(); }
     QString databasePath() const;
 
+private:
     DesktopProbe& probe_;
     StepPlayer& player_;
     test::RunningApp app_;

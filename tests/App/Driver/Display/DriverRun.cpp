@@ -4,6 +4,7 @@
 #include "Backdrop.h"
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
+#include "FilePicks.h"
 #include "FocusBursts.h"
 #include "Model/StepGenerator.h"
 #include "SheetAnswers.h"
@@ -53,6 +54,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     StepChecks checks(probe, player, app, options.limits);
     SheetAnswers sheets(x, probe, player);
     FocusBursts bursts(x, probe, player, app);
+    FilePicks picks(x, probe, player, app);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -86,6 +88,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         QStringList played; // what a step that checks its own outcome found wrong
         if (step.kind == StepKind::FocusBurst)
             played = bursts.play(step);
+        else if (step.kind == StepKind::PickFile)
+            played = picks.play(step);
         else
             player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());

@@ -270,6 +270,7 @@ void StepPlayer::play(const Step& step) {
         scheme_.switchOver();
         break;
     case StepKind::FocusBurst: // FocusBursts plays it and checks what it left
+    case StepKind::PickFile:   // and FilePicks this one
         break;
     }
     pace(120);

@@ -77,6 +77,10 @@ std::string describe(const Step& step) {
         out << "Focus shortcut " << step.count << " times, " << step.paceMs << " ms apart"
             << (step.altTab ? ", Alt+Tab between" : "");
         break;
+    case StepKind::PickFile:
+        out << "Add " << (step.count == 1 ? "folder" : "file") << " through the chooser, "
+            << (step.button == 1 ? "a typed path and Return" : "then Escape");
+        break;
     }
     return out.str();
 }

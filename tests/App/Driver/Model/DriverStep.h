@@ -21,8 +21,10 @@ enum class StepKind {
     Monitor,      // a monitor unplugged, or plugged in again
     Theme,        // the desktop's colour scheme switches between light and dark
     FocusBurst,   // Focus's shortcut pressed `count` times, `paceMs` apart, Alt+Tab between if `altTab`
+    PickFile,     // a panel's Add file (`count` 0) or Add folder (1) sheet, its chooser answered with a
+                  // typed path and Return (`button` 1) or with Escape (0)
 };
-constexpr int kStepKinds = int(StepKind::FocusBurst) + 1;
+constexpr int kStepKinds = int(StepKind::PickFile) + 1;
 
 // Modifier bits of a Key step.
 enum Modifier : int { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };

@@ -94,7 +94,11 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 25) <= 0) return pointerStep(dice, StepKind::Click, view);
     if ((roll -= 6) <= 0) return pointerStep(dice, StepKind::Drag, view);
-    if ((roll -= 30) <= 0) return keyStep(dice);
+    if ((roll -= 28) <= 0) return keyStep(dice);
+    // Two more of the keys' share.
+    if ((roll -= 2) <= 0)
+        return Step{
+            .kind = StepKind::PickFile, .button = dice.chance(75) ? 1 : 0, .count = dice.chance(50) ? 1 : 0};
     // Two of the keys' share, so that the other steps of a seed stay what they were.
     if ((roll -= 2) <= 0)
         return Step{.kind = StepKind::FocusBurst,
