@@ -175,7 +175,8 @@ public:
     }
     bool hasStarted() {
         return spinUntil(
-            [&] { return output_.indexOf(QStringLiteral(VL_TEST_APP_NAME " "), runOutputFrom_) >= 0; }, 10000);
+            [&] { return output_.indexOf(QStringLiteral(VL_TEST_APP_NAME " "), runOutputFrom_) >= 0; },
+            10000);
     }
 
     // Launches another copy for the same user and waits for it to end; its output.

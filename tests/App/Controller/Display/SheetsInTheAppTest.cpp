@@ -731,7 +731,8 @@ protected:
         const QByteArray path = url.toUtf8();
         sqlite3_bind_text(raw, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(raw) != SQLITE_ROW) return std::nullopt;
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, 0)), sqlite3_column_bytes(raw, 0));
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, 0)),
+                          sqlite3_column_bytes(raw, 0));
     }
 };
 
