@@ -158,11 +158,12 @@ public:
     // this app's from then on.
     bool startTwoAtOnce() {
         auto second = std::make_unique<QProcess>();
-        for (QProcess* process : {&process_, second.get()}) {
-            prepare(*process);
-            QObject::connect(process, &QProcess::readyRead,
-                             [this, process] { output_ += QString::fromUtf8(process->readAll()); });
-        }
+        prepare(process_);
+        prepare(*second);
+        QObject::connect(second.get(), &QProcess::readyRead, [this, process = second.get()] {
+            output_ += QString::fromUtf8(process->readAll());
+        });
+        runOutputFrom_ = output_.size();
         process_.start(program_, arguments_);
         second->start(program_, arguments_);
         if (!process_.waitForStarted(5000) || !second->waitForStarted(5000)) return false;
