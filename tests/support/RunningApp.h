@@ -133,6 +133,8 @@ public:
             settings.insert(it.key(), it.value());
         QFile file(settingsPath_);
         if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(settings).toJson());
+        QObject::connect(&process_, &QProcess::readyRead,
+                         [this] { output_ += QString::fromUtf8(process_.readAll()); });
     }
     ~RunningApp() {
         for (QProcess* process : {&process_, twin_.get()})
@@ -142,11 +144,11 @@ public:
             }
     }
 
-    // True once the app has written its start line (or, without waiting, once it runs).
+    // True once the app has written its start line (or, without waiting, once it runs). Again
+    // after stop(): the same home, as a person's next session.
     bool start(bool waitForStartLine = true) {
         prepare(process_);
-        QObject::connect(&process_, &QProcess::readyRead,
-                         [this] { output_ += QString::fromUtf8(process_.readAll()); });
+        runOutputFrom_ = output_.size();
         process_.start(program_, arguments_);
         if (!process_.waitForStarted(5000)) return false;
         return !waitForStartLine || hasStarted();
@@ -156,11 +158,12 @@ public:
     // this app's from then on.
     bool startTwoAtOnce() {
         auto second = std::make_unique<QProcess>();
-        for (QProcess* process : {&process_, second.get()}) {
-            prepare(*process);
-            QObject::connect(process, &QProcess::readyRead,
-                             [this, process] { output_ += QString::fromUtf8(process->readAll()); });
-        }
+        prepare(process_);
+        prepare(*second);
+        QObject::connect(second.get(), &QProcess::readyRead, [this, process = second.get()] {
+            output_ += QString::fromUtf8(process->readAll());
+        });
+        runOutputFrom_ = output_.size();
         process_.start(program_, arguments_);
         second->start(program_, arguments_);
         if (!process_.waitForStarted(5000) || !second->waitForStarted(5000)) return false;
@@ -172,7 +175,9 @@ public:
         return running();
     }
     bool hasStarted() {
-        return spinUntil([&] { return output_.contains(QStringLiteral(VL_TEST_APP_NAME " ")); }, 10000);
+        return spinUntil(
+            [&] { return output_.indexOf(QStringLiteral(VL_TEST_APP_NAME " "), runOutputFrom_) >= 0; },
+            10000);
     }
 
     // Launches another copy for the same user and waits for it to end; its output.
@@ -194,11 +199,11 @@ public:
     // Leaves a variable out of the app's environment; before start().
     void removeEnvironment(const QString& name) { removedEnvironment_ << name; }
 
-    // SIGTERM; true when the app then ended normally with code 0.
-    bool stop() {
+    // SIGTERM; true when the app then ended normally with code 0 within `ms`.
+    bool stop(int ms = 5000) {
         QProcess& process = live();
         ::kill(pid_t(process.processId()), SIGTERM);
-        if (!spinUntil([&] { return process.state() == QProcess::NotRunning; }, 5000)) return false;
+        if (!spinUntil([&] { return process.state() == QProcess::NotRunning; }, ms)) return false;
         output_ += QString::fromUtf8(process.readAll());
         const bool clean = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         twin_.reset();
@@ -254,6 +259,7 @@ private:
     QProcess process_;
     std::unique_ptr<QProcess> twin_;
     QString output_;
+    qsizetype runOutputFrom_ = 0; // where the output of the latest start() begins
     QString program_;
     QStringList arguments_;
 };

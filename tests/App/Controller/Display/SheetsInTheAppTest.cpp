@@ -28,6 +28,8 @@
 #include <QSet>
 #include <QSystemTrayIcon>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <iostream>
 
@@ -315,15 +317,15 @@ protected:
         };
     }
 
-    // In panel editing, the link "Sheet page" to the test's page added with the first panel's Add
-    // web link sheet: its first field, then its address, and Return.
-    void addWebLink() {
+    // In panel editing, the link `name` to the test server's `path` added with the first panel's
+    // Add web link sheet: its first field, then its address, and Return.
+    void addWebLink(const QString& name = "Sheet page", const QString& path = "/page") {
         const auto window =
             sheet("Add web link", theLauncher(), panelMenuRow("launcher.panel.settings.add_web"));
         ASSERT_TRUE(window);
-        typeIntoFirstField("Sheet page", "Add web link");
+        typeIntoFirstField(name, "Add web link");
         key("Tab");
-        type(server_->url("/page"));
+        type(server_->url(path));
         key("Return");
         EXPECT_TRUE(closes(*window)) << "Return did not add the link";
     }
@@ -699,6 +701,64 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
     EXPECT_TRUE(closes(*window));
     // Clearing runs on the page engine and may reload the page itself meanwhile.
     EXPECT_TRUE(spinUntil([&] { return reloadedWithCookie(false); }, 10000)) << "Confirm did not clear";
+}
+
+// The app started again on the same home as the last: its tree on the accessibility bus anew.
+class WebLinkAcrossRestart : public SheetsInTheApp {
+protected:
+    static bool startAgain() {
+        delete tree_;
+        tree_ = nullptr;
+        if (!app_->start()) return false;
+        tree_ = new AccessibleTree(app_->processId());
+        return tree_->valid();
+    }
+    // The stored icon of the web link at `url`: nullopt without such a link, an empty array when
+    // it has none (the launcher shows the generic one).
+    static std::optional<QByteArray> storedIcon(const QString& url) {
+        const QString file = app_->home() + "/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db";
+        sqlite3* db = nullptr;
+        const int opened = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3*)> owned(db, sqlite3_close);
+        sqlite3_stmt* raw = nullptr;
+        if (opened != SQLITE_OK ||
+            sqlite3_prepare_v2(db,
+                               "SELECT i.icon FROM links l LEFT JOIN link_icons i ON i.link_id = l.id "
+                               "WHERE l.path = ?1",
+                               -1, &raw, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+        const QByteArray path = url.toUtf8();
+        sqlite3_bind_text(raw, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(raw) != SQLITE_ROW) return std::nullopt;
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, 0)),
+                          sqlite3_column_bytes(raw, 0));
+    }
+};
+
+// A web link confirmed with the Add web link sheet while its page, the source of its icon, never
+// answers: SIGTERM during that fetch ends the app within its own deadline with code 0, and the app
+// started again on the same home shows the link, without an icon (the generic one). The link used
+// to be written only once the fetch answered, so the quit lost it.
+TEST_F(WebLinkAcrossRestart, ConfirmedDuringItsIconsFetchItIsThereAfterSigtermAndAStartAgain) {
+    const QString url = server_->url("/hang");
+    server_->answer("/hang", {200, {}, true});
+    server_->answer("/favicon.ico", {200, {}, true}); // where the fetch would turn next
+    ASSERT_TRUE(press(text("launcher.button.edit_panels")));
+    addWebLink("Hang page", "/hang");
+    ASSERT_TRUE(spinUntil([&] { return server_->requests("/hang") > 0; }, 10000))
+        << "the app did not ask the page for its icon";
+    // The app bounds its end at 5 s after the signal, even with a fetch that hangs.
+    ASSERT_TRUE(app_->stop(10000)) << "SIGTERM during the fetch: "
+                                   << (app_->running() ? "still running" : "ended with another code");
+    const auto icon = storedIcon(url);
+    ASSERT_TRUE(icon.has_value()) << "the link is not in the store";
+    EXPECT_TRUE(icon->isEmpty()) << "an icon was stored for a page that never answered";
+
+    ASSERT_TRUE(startAgain()) << "the app did not start again";
+    ASSERT_TRUE(app_->launchAgain()) << "a second launch did not reach the running app";
+    EXPECT_TRUE(spinUntil([] { return shows("Hang page"); }, 10000)) << "no link Hang page after the start";
+    picture("web link after a restart");
 }
 
 } // namespace
