@@ -10,6 +10,7 @@
 // log. Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
+#include "support/AppHomeEnvironment.h"
 #include "support/AppWindows.h"
 
 #include <benchmark/benchmark.h>
@@ -68,12 +69,7 @@ public:
 struct AppHome {
     QTemporaryDir dir;
     explicit AppHome(const QString& url, bool keepAlive = true) {
-        const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
-        QDir().mkpath(config);
-        QFile file(config + "/defaults.json");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(
-                R"({"appFirstRun":{"type":"bool","value":false},"appAutoCheckUpdate":{"type":"bool","value":false}})");
+        bench::writeStartedHomeSettings(dir.path());
         if (url.isEmpty()) return;
         const QString db = dir.path() + "/data/" + VL_BENCH_BUNDLE_ID + "/" + VL_BENCH_APP_NAME + ".db";
         QDir().mkpath(QFileInfo(db).absolutePath());

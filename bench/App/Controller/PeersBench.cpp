@@ -52,14 +52,9 @@ int rounds() {
 struct PeersHome {
     QTemporaryDir dir;
     PeersHome() {
-        const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
-        QDir().mkpath(config);
-        QFile file(config + "/defaults.json");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(R"({"appFirstRun":{"type":"bool","value":false},)"
-                       R"("appAutoCheckUpdate":{"type":"bool","value":false},)"
-                       R"("switcherShortcutKey":{"type":"uint","value":"48"},)"
-                       R"("switcherShortcutFlags":{"type":"uint","value":"1048576"}})");
+        bench::writeStartedHomeSettings(dir.path(),
+                                        R"("switcherShortcutKey":{"type":"uint","value":"48"},)"
+                                        R"("switcherShortcutFlags":{"type":"uint","value":"1048576"})");
         const QString applications = dir.path() + "/data/applications";
         QDir().mkpath(applications);
         for (int i = 0; i < kApps; ++i) {

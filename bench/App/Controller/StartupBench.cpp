@@ -2,6 +2,7 @@
 // its idle footprint. Needs an X display with a window manager and a tray (run through
 // scripts/with-desktop.sh).
 #include "Platform/X11/XConnection.h"
+#include "support/AppHomeEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +28,7 @@ namespace {
 // A home where onboarding is done, so the app starts straight away.
 struct AppHome {
     QTemporaryDir dir;
-    AppHome() {
-        const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
-        QDir().mkpath(config);
-        QFile file(config + "/defaults.json");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(
-                R"({"appFirstRun":{"type":"bool","value":false},"appAutoCheckUpdate":{"type":"bool","value":false}})");
-    }
+    AppHome() { bench::writeStartedHomeSettings(dir.path()); }
     QProcessEnvironment environment() const {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", dir.path() + "/config");

@@ -33,14 +33,9 @@ constexpr uint8_t kControlL = 37, kAltL = 64, kF = 41, kEscape = 9;
 struct FocusHome {
     QTemporaryDir dir;
     FocusHome() {
-        const QString config = dir.path() + "/config/" + VL_BENCH_BUNDLE_ID;
-        QDir().mkpath(config);
-        QFile file(config + "/defaults.json");
-        if (file.open(QIODevice::WriteOnly))
-            file.write(R"({"appFirstRun":{"type":"bool","value":false},)"
-                       R"("appAutoCheckUpdate":{"type":"bool","value":false},)"
-                       R"("focusShortcutKey":{"type":"uint","value":"3"},)"
-                       R"("focusShortcutFlags":{"type":"uint","value":"786432"}})");
+        bench::writeStartedHomeSettings(dir.path(),
+                                        R"("focusShortcutKey":{"type":"uint","value":"3"},)"
+                                        R"("focusShortcutFlags":{"type":"uint","value":"786432"})");
     }
 };
 
