@@ -38,6 +38,18 @@ using SpaceWidgets::plainLabel;
 constexpr int kListHeight = 140;
 constexpr int kLeastListHeight = 34;
 
+// The window list's scroll area needs no more than the least the dialog gives it (or the list's
+// own height when shorter): Qt's own least counts a scroll bar's arrows, which a list that fits
+// never shows.
+class WindowListScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize minimumSizeHint() const override {
+        const int rows = widget() ? widget()->sizeHint().height() : 0;
+        return {QScrollArea::minimumSizeHint().width(), std::min(rows, kLeastListHeight)};
+    }
+};
+
 // The application's pool owns the worker: it is joined when the application ends, so a
 // capture never outlives quit.
 void runOnThread(std::function<void()> work) {
@@ -326,7 +338,7 @@ void SnapshotDialog::rebuild() {
 
     form->addWidget(plainLabel(localized("space.window.list"), fz, form_, false, QFont::Medium));
     // The list scrolls once the dialog would grow past its opener or the work area.
-    listScroll_ = new QScrollArea(form_);
+    listScroll_ = new WindowListScroll(form_);
     listScroll_->setFrameShape(QFrame::NoFrame);
     listScroll_->setWidgetResizable(true);
     listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
