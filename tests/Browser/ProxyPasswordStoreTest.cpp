@@ -9,9 +9,14 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -40,8 +45,14 @@ public:
         auto* bus = QDBusConnection::sessionBus().interface();
         if (!bus) return;
         const auto pid = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
-        if (pid.isValid() && pid.value() > 0 && ::kill(pid_t(pid.value()), SIGSTOP) == 0)
-            pid_ = pid_t(pid.value());
+        if (!pid.isValid() || pid.value() == 0) return;
+        // Tests run side by side share the daemon: one freezes it at a time, or one's thaw
+        // would answer the other's read early.
+        const QByteArray lockPath = QFile::encodeName(
+            QDir::tempPath() + QStringLiteral("/vl-frozen-keyring-%1.lock").arg(pid.value()));
+        lock_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
+        if (::kill(pid_t(pid.value()), SIGSTOP) == 0) pid_ = pid_t(pid.value());
     }
     ~FrozenKeyring() { thaw(); }
     FrozenKeyring(const FrozenKeyring&) = delete;
@@ -49,10 +60,12 @@ public:
     bool frozen() const { return pid_ > 0; }
     void thaw() {
         if (pid_ > 0) ::kill(std::exchange(pid_, 0), SIGCONT);
+        if (lock_ >= 0) ::close(std::exchange(lock_, -1)); // lets the next one freeze it
     }
 
 private:
     pid_t pid_ = 0;
+    int lock_ = -1;
 };
 
 class ProxyPasswordStoreTest : public ::testing::Test {
