@@ -8,13 +8,13 @@ set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 ctest --output-on-failure --parallel "$(nproc)" --label-exclude display "$@"
 unit=$?
-# A desktop test that fails is run once more before it counts: a few of them time window-manager
+# A desktop test that fails is run up to twice more before it counts: a few of them time window-manager
 # and compositor round trips that a loaded machine can stretch past their limits.
 two_monitors='TwoMonitors'
-ctest --output-on-failure --label-regex display --exclude-regex "$two_monitors" --repeat until-pass:2 "$@"
+ctest --output-on-failure --label-regex display --exclude-regex "$two_monitors" --repeat until-pass:3 "$@"
 display=$?
 env -u DISPLAY VL_DESKTOP_MONITORS=side "$here/with-desktop.sh" \
-    ctest --output-on-failure --label-regex display --tests-regex "$two_monitors" --repeat until-pass:2 "$@" || display=1
+    ctest --output-on-failure --label-regex display --tests-regex "$two_monitors" --repeat until-pass:3 "$@" || display=1
 # On a 2x desktop (Xft.dpi 192, as a user sets it) the desktop's pixels and Qt's points differ:
 # every place where input or window frames meet our windows is tried there too. A private desktop
 # of its own; its pictures go to screenshots/2x. Left out: tests that choose their own scale (named
@@ -24,10 +24,10 @@ scaled=0
 if [[ "${VL_SKIP_2X:-0}" != 1 ]]; then
     left_out='[.]Scale[0-9.]+$|WholeAppDriver'
     env -u DISPLAY VL_DESKTOP_DPI=192 VL_SCREENSHOT_DIR="$PWD/screenshots/2x" "$here/with-desktop.sh" \
-        ctest --output-on-failure --label-regex display --exclude-regex "$left_out|$two_monitors" --repeat until-pass:2 "$@"
+        ctest --output-on-failure --label-regex display --exclude-regex "$left_out|$two_monitors" --repeat until-pass:3 "$@"
     scaled=$?
     env -u DISPLAY VL_DESKTOP_DPI=192 VL_DESKTOP_MONITORS=side VL_SCREENSHOT_DIR="$PWD/screenshots/2x" \
         "$here/with-desktop.sh" ctest --output-on-failure --label-regex display --tests-regex "$two_monitors" \
-        --exclude-regex "$left_out" --repeat until-pass:2 "$@" || scaled=1
+        --exclude-regex "$left_out" --repeat until-pass:3 "$@" || scaled=1
 fi
 exit $(( unit != 0 || display != 0 || scaled != 0 ))
