@@ -362,12 +362,12 @@ void SnapshotDialog::rebuild() {
     buttons->addWidget(confirmButton_);
     form->addLayout(buttons);
     body_->addWidget(form_);
+    // Shown now, not a turn later as a layout shows what is added to it: the list's fit measures
+    // the whole form, so the dialog takes its size in one step, and the name field can take the
+    // keyboard at once.
+    form_->show();
     refreshConfirm();
     rebuildList();
-    // The form comes after the window list, once the dialog shows: the name field takes the
-    // keyboard then (shown now, not a turn later as a layout shows what is added to it).
-    form_->show();
-    fitToRoom();
     kit::focusFirstField(this);
 }
 
@@ -382,18 +382,24 @@ void SnapshotDialog::rebuildList() {
         delete item;
     }
     QWidget* holder = listLayout_->parentWidget();
+    // What the list shows is shown at once, not a turn later as a layout shows what it is given:
+    // the fit measures it right after, and a list measured without it was squeezed to nothing.
+    const auto add = [this](QWidget* widget) {
+        listLayout_->addWidget(widget);
+        widget->show();
+    };
     if (isWindowListLoading_) {
         auto* label = plainLabel(localized("space.loading"), fz - 1, holder, true);
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumHeight(60);
-        listLayout_->addWidget(label);
+        add(label);
         fitToRoom();
         return;
     }
     if (windows_.isEmpty()) {
         auto* label = plainLabel(localized("space.window.empty"), fz - 1, holder, true);
         label->setContentsMargins(0, 8, 0, 8);
-        listLayout_->addWidget(label);
+        add(label);
         fitToRoom();
         return;
     }
@@ -414,7 +420,7 @@ void SnapshotDialog::rebuildList() {
         if (i + 1 < windows_.size()) rowsLayout->addWidget(new Line(rows));
     }
     rows->setParent(holder);
-    listLayout_->addWidget(rows);
+    add(rows);
     fitToRoom();
 }
 

@@ -2,6 +2,7 @@
 #include "SpaceTestSupport.h"
 
 #include "Base/Clock.h"
+#include "Base/Localization.h"
 #include "Components/ModeButtonLabel.h"
 #include "Platform/Linux/InstalledApps.h"
 #include "Services/ThemeIcons.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,60 @@ TEST_F(SnapshotDialogTest, NoChoiceIsCutOrLeavesTheDialog) {
         const QRect inDialog(choice->mapTo(d.get(), QPoint(0, 0)), choice->size());
         EXPECT_TRUE(d->rect().contains(inDialog)) << choice->text().toStdString();
     }
+}
+
+// Each list the dialog gets shows whole: its rows (or the line that says there are none) lie
+// inside the list's view, after the first load and after every change of scope, with or without
+// the spinner in between. And the dialog takes its new size in one step, never passing through
+// a strip without its form on the way.
+TEST_F(SnapshotDialogTest, EachWindowListShowsWholeAndTheDialogGrowsToItInOneStep) {
+    auto d = dialog(SnapshotDialogMode::newSnapshot);
+    QList<int> heights;
+    struct Heights : QObject {
+        QList<int>* seen;
+        explicit Heights(QList<int>* s) : seen(s) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Resize) seen->append(static_cast<QWidget*>(watched)->height());
+            return false;
+        }
+    } watcher(&heights);
+    drainEvents();
+    const int loadingHeight = d->height();
+    d->installEventFilter(&watcher);
+    answer(0);
+    d->removeEventFilter(&watcher);
+    ASSERT_FALSE(heights.isEmpty());
+    for (const int height : heights)
+        EXPECT_GE(height, std::min(loadingHeight, heights.last())) << "the dialog passed through a strip";
+
+    const auto expectWhole = [&](const char* when, int rows) {
+        auto* scroll = d->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr) << when;
+        QList<QWidget*> shown;
+        for (auto* row : d->findChildren<WindowSnapshotRow*>())
+            if (row->isVisible()) shown << row;
+        if (rows == 0)
+            for (auto* label : scroll->widget()->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == localized("space.window.empty")) shown << label;
+        EXPECT_EQ(shown.size(), std::max(rows, 1)) << when;
+        for (QWidget* widget : shown) {
+            const QRect inView(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+                << when << ": a row at " << inView.y() << "+" << inView.height() << " in a view "
+                << scroll->viewport()->height() << " high";
+        }
+    };
+    expectWhole("first load", 2);
+    d->selectScreen(SpaceScreen::current);
+    answer(1);
+    expectWhole("current screen", 1);
+    currentWindows.clear();
+    d->selectScreen(SpaceScreen::all);
+    d->selectScreen(SpaceScreen::current);
+    clock->advance(0.25); // slower than 0.2 s: the spinner shows first
+    drainEvents();
+    answer(3);
+    expectWhole("no window, after the spinner", 0);
 }
 
 TEST(WindowSnapshotRowTip, APathsTooltipShowsItsTextAsItIs) {

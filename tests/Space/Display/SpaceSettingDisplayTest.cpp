@@ -9,6 +9,7 @@
 #include "Space/SpaceSettingView.h"
 #include "Space/SpaceTestSupport.h"
 #include "support/Display.h"
+#include "support/WindowManagerSync.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -34,6 +35,8 @@ class SpaceSettingDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         VL_REQUIRE_DISPLAY();
+        x_ = x11::XConnection::open();
+        ASSERT_NE(x_, nullptr);
         SettingsStore::useFile(settingsDir.filePath("defaults.json"));
         manager = std::make_unique<SpaceManager>(memoryStore(stored), SpaceManager::Presenter{});
         window = std::make_unique<QWidget>();
@@ -81,7 +84,12 @@ protected:
         SnapshotDialog* dialog = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (dialog = shownDialog()) && !dialog->isLoading(); }, scaled(5000)))
             << "\"+\" opens the New Snapshot dialog";
-        if (dialog) waitUntil([&] { return dialog->isActiveWindow(); }, scaled(3000));
+        if (!dialog) return nullptr;
+        EXPECT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }, scaled(5000)))
+            << "the dialog did not get the keyboard";
+        // It grew to its form once its window list came and was placed again: clicks go where
+        // it stands once the window manager has moved it there.
+        EXPECT_TRUE(windowManagerCaughtUp(*x_, scaled(5000)));
         return dialog;
     }
 
@@ -91,6 +99,7 @@ protected:
     std::unique_ptr<QWidget> window;
     SpaceSettingView* page = nullptr;
     Injector pointer;
+    std::unique_ptr<x11::XConnection> x_;
 };
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "support/Display.h"
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
+#include "support/WindowManagerSync.h"
 #include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <set>
 
@@ -120,13 +122,24 @@ protected:
 
     // Whole inside the work area with its frame, and above the window it was opened from.
     void expectPlacedOver(QWidget* window, QWidget* opener, const std::string& name) {
-        ASSERT_TRUE(window && opener);
-        spinUntil([&] { return window->frameGeometry() != window->geometry(); }, 2000); // framed
+        ASSERT_TRUE(window && opener && window->windowHandle());
+        // Where the window manager has put it by now (a sheet grows and is placed again once its
+        // content comes), framed as the manager says. The widget's own frameGeometry() can keep
+        // a frame Qt read while the manager was still building it (0x0 at 2x) until the window
+        // next moves; the window's margins are read again when the manager tells them.
+        EXPECT_TRUE(test::windowManagerCaughtUp(*x_)) << name;
+        const auto frameMargins = [&] { return window->windowHandle()->frameMargins(); };
+        spinUntil(
+            [&] {
+                const QMargins m = frameMargins();
+                return m.top() > 0 && m.left() >= 0 && m.right() >= 0 && m.bottom() >= 0;
+            },
+            2000); // framed
+        const QRect frame = window->geometry().marginsAdded(frameMargins());
         const QRect area = window->screen()->availableGeometry();
-        EXPECT_TRUE(area.contains(window->frameGeometry()))
-            << name << ": " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-            << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " not inside "
-            << area.width() << "x" << area.height();
+        EXPECT_TRUE(area.contains(frame))
+            << name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << " not inside " << area.width() << "x" << area.height();
         const auto order = stacking();
         const auto at = [&](QWidget* w) {
             return std::find(order.begin(), order.end(), xcb_window_t(w->winId())) - order.begin();
