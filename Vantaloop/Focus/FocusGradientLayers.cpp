@@ -309,6 +309,7 @@ void FocusGradientLayers::sendOpacities(bool always) {
     const double strongest = look_.range.lower < 1 ? width / (1 - look_.range.lower) : 1;
     const double smallest = strongest > 0 ? 1.0 / (255 * strongest) : 1;
     const int count = int(layers_.size());
+    bool sent = false;
     for (int i = 0; i < count; ++i) {
         Layer& layer = *layers_[std::size_t(i)];
         const double opacity = overall_ * movingLayerOpacity(look_.range, phase_, i, count);
@@ -317,7 +318,10 @@ void FocusGradientLayers::sendOpacities(bool always) {
         layer.sent = opacity;
         layer.setOpacity(opacity);
         ++opacityWrites_;
+        sent = true;
     }
+    // The layers' property events are quiet: nothing else makes the toolkit send these soon.
+    if (sent) OverlayStacking::shared()->sendOwnWindowChanges();
 }
 
 void FocusGradientLayers::follow(bool visible, QPoint topLeft) {
