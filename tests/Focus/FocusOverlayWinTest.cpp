@@ -337,6 +337,49 @@ TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceTh
     EXPECT_EQ(layers.images(), expected(step));
 }
 
+// The overlays of one screen (the one shown and the one kept for the next cross-fade) show the
+// same look: its layers are drawn once for both, whichever asks second, the first look as well
+// as a step that has held.
+TEST_F(FocusOverlayWinTest, TheOverlaysOfAScreenDrawALooksLayersOnce) {
+    std::vector<std::function<void()>> held;
+    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
+    const auto runHeld = [&] {
+        for (auto& job : std::exchange(held, {}))
+            job();
+        drainQueue();
+    };
+    const QSize size(300, 180);
+    const auto palette = FocusOverlayView::palette();
+    const auto expected = [&](const MovingGradientLook& look) {
+        std::vector<QImage> images;
+        for (int i = 0; i < int(palette.size()); ++i)
+            images.push_back(movingGradientLayerImage(size, palette, i, look));
+        return images;
+    };
+    FocusGradientLayers shown(QRect(QPoint(0, 0), size), palette);
+    FocusGradientLayers spare(QRect(QPoint(0, 0), size), palette);
+    MovingGradientLook look;
+    look.range = {0.25, 0.55};
+    shown.show(look);
+    spare.show(look);
+    EXPECT_EQ(held.size(), palette.size());
+    runHeld();
+    EXPECT_EQ(shown.images(), expected(look));
+    EXPECT_EQ(spare.images(), expected(look));
+
+    MovingGradientLook step = look;
+    step.range.upper = 0.5;
+    const int drawnBefore = shown.imagesDrawn();
+    shown.show(step);
+    spare.show(step);
+    advance(FocusGradientLayers::lookSettle * 1.5);
+    EXPECT_EQ(held.size(), palette.size());
+    runHeld();
+    EXPECT_EQ(shown.imagesDrawn() - drawnBefore, int(palette.size()));
+    EXPECT_EQ(shown.images(), expected(step));
+    EXPECT_EQ(spare.images(), expected(step));
+}
+
 TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) {
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     auto& o = overlay();
