@@ -211,6 +211,8 @@ void FocusGradientLayers::show(const MovingGradientLook& look) {
         if (first || isKept(look)) {
             settle_.reset();
             drawLayers();
+        } else if (isBeingDrawn(look)) {
+            settle_.reset(); // another overlay of this screen size asked for it: it comes here too
         } else {
             // Whatever is drawn for an earlier look stops; the layers keep what they show until
             // this look has held for a moment (a slider's drag passes through many).
@@ -232,6 +234,10 @@ bool FocusGradientLayers::isKept(const MovingGradientLook& look) const {
     return true;
 }
 
+bool FocusGradientLayers::isBeingDrawn(const MovingGradientLook& look) const {
+    return draws_->askedPending > 0 && draws_->askedRequest == draws_->latest.load() && draws_->asked == look;
+}
+
 std::shared_ptr<FocusGradientLayers::Draws> FocusGradientLayers::drawsFor(QSize size) {
     static std::map<std::pair<int, int>, std::shared_ptr<Draws>> bySize;
     auto& draws = bySize[{size.width(), size.height()}];
@@ -246,7 +252,10 @@ std::shared_ptr<FocusGradientLayers::Draws> FocusGradientLayers::drawsFor(QSize 
 // it has held for a moment, so a slider swept over many steps costs the last look's drawing
 // only, once for all the overlays that show it.
 void FocusGradientLayers::drawLayers() {
-    const int request = ++draws_->latest;
+    // The overlays of one screen size (the one shown and the one kept for the next cross-fade)
+    // show the same look: the first to ask draws it for all.
+    const bool asked = isBeingDrawn(look_);
+    const int request = asked ? draws_->askedRequest : ++draws_->latest;
     const QSize size = screen_.size();
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         const int index = int(i);
@@ -255,6 +264,13 @@ void FocusGradientLayers::drawLayers() {
             layers_[i]->setImage(*kept);
             continue;
         }
+        if (asked) continue;
+        if (draws_->askedRequest != request) {
+            draws_->asked = look_;
+            draws_->askedRequest = request;
+            draws_->askedPending = 0;
+        }
+        ++draws_->askedPending;
         FocusStillWork::run(
             [size, palette = palette_, index, look = look_, request, draws = draws_] {
                 // Dropped once a newer look is asked for, before it starts or while it is drawn.
@@ -268,7 +284,9 @@ void FocusGradientLayers::drawLayers() {
                 return image;
             },
             &answers(),
-            [size, colour, index, look = look_, count = palette_.size()](QImage image) {
+            [size, colour, index, look = look_, count = palette_.size(), request,
+             draws = draws_](QImage image) {
+                if (draws->askedRequest == request) --draws->askedPending;
                 if (image.isNull()) return; // superseded
                 LayerImages::keep({size, colour, index, look, image}, count);
                 for (FocusGradientLayers* layers : instances())
@@ -309,6 +327,7 @@ void FocusGradientLayers::sendOpacities(bool always) {
     const double strongest = look_.range.lower < 1 ? width / (1 - look_.range.lower) : 1;
     const double smallest = strongest > 0 ? 1.0 / (255 * strongest) : 1;
     const int count = int(layers_.size());
+    bool sent = false;
     for (int i = 0; i < count; ++i) {
         Layer& layer = *layers_[std::size_t(i)];
         const double opacity = overall_ * movingLayerOpacity(look_.range, phase_, i, count);
@@ -317,7 +336,10 @@ void FocusGradientLayers::sendOpacities(bool always) {
         layer.sent = opacity;
         layer.setOpacity(opacity);
         ++opacityWrites_;
+        sent = true;
     }
+    // The layers' property events are quiet: nothing else makes the toolkit send these soon.
+    if (sent) OverlayStacking::shared()->sendOwnWindowChanges();
 }
 
 void FocusGradientLayers::follow(bool visible, QPoint topLeft) {

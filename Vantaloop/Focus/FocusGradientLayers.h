@@ -85,6 +85,8 @@ private:
     void drawLayers();
     // Every layer image of that look is kept from an earlier drawing.
     bool isKept(const MovingGradientLook& look) const;
+    // The images of that look are being drawn for an instance of this screen size.
+    bool isBeingDrawn(const MovingGradientLook& look) const;
     void updateVisibility();
 
     QRect screen_;
@@ -104,6 +106,12 @@ private:
     struct Draws {
         std::atomic<int> latest{0};
         std::atomic<int> drawn{0};
+        // The look of the last request and its images still on the worker (main thread only):
+        // while that request is the latest, another instance showing that look asks for nothing
+        // and takes the images when they come.
+        MovingGradientLook asked;
+        int askedRequest = 0;
+        int askedPending = 0;
     };
     static std::shared_ptr<Draws> drawsFor(QSize size);
     // An image the worker drew for an instance, shown here too when this shows that look.

@@ -190,16 +190,23 @@ void FocusMonitor::refresh() {
         read->workspaceSwitches = switches;
         const auto list = system->windowList(WindowSystem::ListScope::OnScreen);
         read->ok = list.has_value();
+        // A window of the list as this read found it, else read on its own.
+        const auto windowInfo = [&list, &system](WindowNumber number) -> std::optional<WindowInfo> {
+            if (list)
+                for (const WindowInfo& info : *list)
+                    if (info.number == number) return info;
+            return system->window(number);
+        };
         if (list) {
             read->list = filterWindowList(*list, context);
             if (!read->list.empty()) {
                 read->anchor = stackingAnchor(*list, read->list.front().wid);
-                const auto info = system->window(read->list.front().wid);
+                const auto info = windowInfo(read->list.front().wid);
                 if (info) read->frontStandard = info->type == WindowType::Normal && !info->minimized;
             }
         }
         if (const WindowNumber active = system->activeWindow()) {
-            if (const auto info = system->window(active); info && info->pid) {
+            if (const auto info = windowInfo(active); info && info->pid) {
                 read->activePid = info->pid;
                 read->activeBundleId = context.bundleIdOf(*info->pid);
             }

@@ -384,13 +384,20 @@ void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
     waitFor([] { return false; }, 1500); // fades in, its first layers drawn
     double idleAfter = 0;                // the longest of the iterations
     double sets = 0;                     // the most of the iterations
+    double longestStep = 0;              // between two steps of a sweep, in milliseconds
     const double palette = double(FocusOverlayView::palette().size());
     int iteration = 0;
     for (auto _ : state) {
         // Each sweep ends on a look not drawn before (none is kept from an earlier sweep).
         const double start = 0.2 + 0.001 * ++iteration;
         const int drawnBefore = FocusGradientLayers::allImagesDrawn();
+        auto stepAt = std::chrono::steady_clock::now();
         for (int step = 1; step <= 60; ++step) {
+            const auto now = std::chrono::steady_clock::now();
+            if (step > 1)
+                longestStep =
+                    std::max(longestStep, std::chrono::duration<double, std::milli>(now - stepAt).count());
+            stepAt = now;
             SettingsStore::shared().setValue("focusOpacity", start + step * 0.01);
             NotificationCenter::shared().post("FocusConfigChanged");
             QEventLoop loop;
@@ -417,6 +424,8 @@ void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
     }
     state.counters["worker_idle_after_release_s"] = idleAfter;
     state.counters["layer_sets_drawn"] = sets;
+    // A step held longer than the layers' settle time (a busy machine) is a look of its own.
+    state.counters["longest_step_ms"] = longestStep;
 }
 BENCHMARK(BM_OpacitySweepWorkerIdle)->Iterations(3)->Unit(benchmark::kSecond);
 

@@ -37,8 +37,27 @@ protected:
         return d;
     }
     static double alpha(FocusOverlayWindow* w) { return w ? w->windowOpacity() : -1; }
+    // The still worker's jobs wait in `stillJobs` until runHeld().
+    void holdStillWork() {
+        FocusStillWork::setExecutor(
+            [this](std::function<void()> work) { stillJobs.push_back(std::move(work)); });
+    }
+    void runHeld() {
+        for (auto& job : std::exchange(stillJobs, {}))
+            job();
+        drainQueue();
+    }
+    // The moving gradient's layer images of that look, drawn here.
+    static std::vector<QImage> layerImages(QSize size, const MovingGradientLook& look) {
+        const auto palette = FocusOverlayView::palette();
+        std::vector<QImage> images;
+        for (int i = 0; i < int(palette.size()); ++i)
+            images.push_back(movingGradientLayerImage(size, palette, i, look));
+        return images;
+    }
 
     WindowData first, second, third;
+    std::vector<std::function<void()>> stillJobs;
 };
 
 } // namespace
@@ -285,26 +304,15 @@ TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
 // are computed off the interface thread once the look has held, shown once in, and kept for
 // going back a step.
 TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceThread) {
-    std::vector<std::function<void()>> held;
-    FocusStillWork::setExecutor([&held](std::function<void()> work) { held.push_back(std::move(work)); });
-    const auto runHeld = [&] {
-        for (auto& job : std::exchange(held, {}))
-            job();
-        drainQueue();
-    };
+    holdStillWork();
     const QSize size(320, 200);
     const auto palette = FocusOverlayView::palette();
-    const auto expected = [&](const MovingGradientLook& look) {
-        std::vector<QImage> images;
-        for (int i = 0; i < int(palette.size()); ++i)
-            images.push_back(movingGradientLayerImage(size, palette, i, look));
-        return images;
-    };
+    const auto expected = [&](const MovingGradientLook& look) { return layerImages(size, look); };
     FocusGradientLayers layers(QRect(QPoint(0, 0), size), palette);
     MovingGradientLook look;
     look.range = {0.2, 0.6};
     layers.show(look);
-    EXPECT_EQ(held.size(), palette.size());
+    EXPECT_EQ(stillJobs.size(), palette.size());
     for (const QImage& image : layers.images())
         EXPECT_TRUE(image.isNull()) << "nothing computed on the interface thread";
     runHeld();
@@ -319,22 +327,54 @@ TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceTh
     advance(FocusGradientLayers::lookSettle / 2);
     layers.show(last);
     advance(FocusGradientLayers::lookSettle / 2);
-    EXPECT_TRUE(held.empty());
+    EXPECT_TRUE(stillJobs.empty());
     advance(FocusGradientLayers::lookSettle / 2);
-    EXPECT_EQ(held.size(), palette.size());
+    EXPECT_EQ(stillJobs.size(), palette.size());
     EXPECT_EQ(layers.images(), expected(look));
     runHeld();
     EXPECT_EQ(layers.images(), expected(last));
     // A step back to a look drawn before is shown at once from what was kept; the step that the
     // last one replaced was never drawn, so it is drawn once it has held.
     layers.show(look);
-    EXPECT_TRUE(held.empty());
+    EXPECT_TRUE(stillJobs.empty());
     EXPECT_EQ(layers.images(), expected(look));
     layers.show(step);
     advance(FocusGradientLayers::lookSettle);
-    EXPECT_EQ(held.size(), palette.size());
+    EXPECT_EQ(stillJobs.size(), palette.size());
     runHeld();
     EXPECT_EQ(layers.images(), expected(step));
+}
+
+// The overlays of one screen (the one shown and the one kept for the next cross-fade) show the
+// same look: its layers are drawn once for both, whichever asks second, the first look as well
+// as a step that has held.
+TEST_F(FocusOverlayWinTest, TheOverlaysOfAScreenDrawALooksLayersOnce) {
+    holdStillWork();
+    const QSize size(300, 180);
+    const auto palette = FocusOverlayView::palette();
+    const auto expected = [&](const MovingGradientLook& look) { return layerImages(size, look); };
+    FocusGradientLayers shown(QRect(QPoint(0, 0), size), palette);
+    FocusGradientLayers spare(QRect(QPoint(0, 0), size), palette);
+    MovingGradientLook look;
+    look.range = {0.25, 0.55};
+    shown.show(look);
+    spare.show(look);
+    EXPECT_EQ(stillJobs.size(), palette.size());
+    runHeld();
+    EXPECT_EQ(shown.images(), expected(look));
+    EXPECT_EQ(spare.images(), expected(look));
+
+    MovingGradientLook step = look;
+    step.range.upper = 0.5;
+    const int drawnBefore = shown.imagesDrawn();
+    shown.show(step);
+    spare.show(step);
+    advance(FocusGradientLayers::lookSettle * 1.5);
+    EXPECT_EQ(stillJobs.size(), palette.size());
+    runHeld();
+    EXPECT_EQ(shown.imagesDrawn() - drawnBefore, int(palette.size()));
+    EXPECT_EQ(shown.images(), expected(step));
+    EXPECT_EQ(spare.images(), expected(step));
 }
 
 TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) {

@@ -65,6 +65,7 @@ void X11WindowSystem::setAppResolver(AppResolver resolver) {
     resolver_ = std::move(resolver);
     apps_.clear();
     appOrder_.clear();
+    windowPids_.clear();
     appsRefreshed_ = {};
 }
 
@@ -134,20 +135,27 @@ void X11WindowSystem::learnApps(const std::vector<std::uint32_t>& mappingOrder,
     std::lock_guard lock(appsMutex_);
     std::map<std::int32_t, RunningApp> apps;
     std::vector<std::int32_t> order;
+    std::map<std::uint32_t, std::int32_t> windowPids;
     for (const xcb_window_t window : mappingOrder) {
         auto found = byWindow.find(window);
         if (found == byWindow.end() || !found->second->exists || !found->second->pid) continue;
         const ClientWindow& client = *found->second;
         const std::int32_t pid = *client.pid;
+        windowPids.emplace(window, pid);
         auto known = apps.find(pid);
         if (known != apps.end()) {
             if (!isSystemSurface(client.type)) known->second.policy = RunningApp::Policy::Regular;
             continue;
         }
-        // Keep what was resolved before for the same process and class.
+        // Keep what was resolved before for the same process. A window that the last read found
+        // with this pid is still there, so that process still runs (a window ends with its
+        // client): its executable is read again only for a window not seen with it before.
+        const auto seen = windowPids_.find(window);
+        const bool seenWithPid = seen != windowPids_.end() && seen->second == pid;
         RunningApp app;
         auto previous = apps_.find(pid);
-        if (previous != apps_.end() && previous->second.executablePath == executableOf(pid)) {
+        if (previous != apps_.end() &&
+            (seenWithPid || previous->second.executablePath == executableOf(pid))) {
             app = previous->second;
         } else {
             const AppHints hints{client.gtkApplicationId, client.classInstance, client.className,
@@ -173,6 +181,7 @@ void X11WindowSystem::learnApps(const std::vector<std::uint32_t>& mappingOrder,
     }
     apps_ = std::move(apps);
     appOrder_ = std::move(order);
+    windowPids_ = std::move(windowPids);
     appsRefreshed_ = std::chrono::steady_clock::now();
 }
 

@@ -83,6 +83,7 @@ private:
     AppResolver resolver_;
     std::map<std::int32_t, RunningApp> apps_;
     std::vector<std::int32_t> appOrder_;
+    std::map<std::uint32_t, std::int32_t> windowPids_; // each client's pid at the last read
     std::chrono::steady_clock::time_point appsRefreshed_{};
 
     std::mutex keysMutex_;

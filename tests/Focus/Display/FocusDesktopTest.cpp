@@ -23,6 +23,7 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,9 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <xcb/xtest.h>
 
@@ -554,6 +557,27 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
         << "the compositor shows the motion";
     EXPECT_EQ(overlay->view()->content().constBits(), drawn.constBits()) << "drawn once";
     later.save(test::screenshotDir() + "/focus-desktop-moving-gradient.png");
+
+    // Each step reaches the server when it is made. The layers hear nothing back from the server
+    // about their opacities, so the toolkit would otherwise hold the step until something else
+    // makes it talk to the server: the wait below runs no event loop, so nothing else does.
+    FocusGradientLayers& gradient = *overlay->gradientLayers();
+    const auto sentBefore = gradient.opacities();
+    for (double phase = 0.37; gradient.opacities() == sentBefore && phase < 20; phase += 0.37)
+        gradient.setPhase(phase);
+    const auto sent = gradient.opacities();
+    ASSERT_NE(sent, sentBefore);
+    const auto onServer = [&] {
+        const auto values = opacities();
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            if (std::abs(double(values[i]) / 0xffffffffu - sent[i]) > 1e-6) return false;
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!onServer() && waited.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(onServer()) << "the step is still held by the toolkit";
 }
 
 // Without a compositor: the first picture is the screen as it was before the overlay came (never
