@@ -52,6 +52,34 @@ public:
             &std::free);
         return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(400, 350);
     }
+    // The window's frame and the states the window manager gave it, for a failure's message.
+    std::string describe() {
+        std::string text;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window_), nullptr), &std::free);
+        const QPoint at = centre() - QPoint(200, 200);
+        if (geometry)
+            text += "window at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                    std::to_string(geometry->width) + "x" + std::to_string(geometry->height);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> stateAtom(
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 13, "_NET_WM_STATE"), nullptr), &std::free);
+        if (!stateAtom) return text;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> state(
+            xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, window_, stateAtom->atom, XCB_ATOM_ATOM, 0, 32), nullptr),
+            &std::free);
+        if (!state) return text;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(state.get()));
+        text += ", state";
+        for (int i = 0; i < xcb_get_property_value_length(state.get()) / 4; ++i) {
+            std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
+                xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, atoms[i]), nullptr), &std::free);
+            if (name)
+                text += " " + std::string(xcb_get_atom_name_name(name.get()),
+                                          std::size_t(xcb_get_atom_name_name_length(name.get())));
+        }
+        return text;
+    }
     bool viewable() {
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
             xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window_), nullptr), &std::free);
@@ -102,12 +130,14 @@ QJsonObject stringSetting(const QString& text) {
     return QJsonObject{{"type", "string"}, {"value", text}};
 }
 
-// Waits until the mouse gestures have written their defaults (the monitor runs from then on).
+// Waits until the mouse gestures have written their defaults (the monitor runs from then on),
+// and says whether the right button is the app's: another program holding it (an app left
+// running on the shared desktop) would take the clicks and strokes instead.
 bool gesturesStarted(RunningApp& app) {
     const bool started =
         spinUntil([&] { return app.setting("swiftMouseClose").toString() == "rightDown"; }, 5000);
     pumpFor(scaledWait(300));
-    return started;
+    return started && !app.output().contains(QStringLiteral("right mouse button is held by another program"));
 }
 
 // What the screen shows, for a picture of the stroke while it is drawn.
@@ -130,10 +160,12 @@ QImage grabScreen() {
 // A stroke drawn with relative moves (absolute warps make no raw motion); `midway` runs while
 // the button is still down, after the first `pauseAfter` steps.
 void drawStroke(Injector& injector, QPoint start, const std::vector<QPoint>& steps,
-                const std::function<void()>& midway = {}, std::size_t pauseAfter = 0) {
+                const std::function<void()>& midway = {}, std::size_t pauseAfter = 0,
+                QElapsedTimer* pressed = nullptr) {
     injector.moveTo(start.x(), start.y());
     pumpFor(50);
     injector.button(3, true);
+    if (pressed) pressed->start();
     pumpFor(30);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         injector.moveBy(steps[i].x(), steps[i].y());
@@ -163,7 +195,7 @@ TEST(MouseGestureApp, AClickStillReachesTheWindowAndAStrokeRunsItsAction) {
     EXPECT_TRUE(probe.waitFor([&] { return probe.releases == 1; })) << app.output().toStdString();
     pumpFor(200);
     probe.poll();
-    EXPECT_EQ(probe.presses, 1);
+    EXPECT_EQ(probe.presses, 1) << app.output().toStdString();
     EXPECT_EQ(probe.releases, 1);
 
     // Down then right: the window under the press is minimized, and sees nothing of the stroke.
@@ -171,18 +203,26 @@ TEST(MouseGestureApp, AClickStillReachesTheWindowAndAStrokeRunsItsAction) {
     std::vector<QPoint> steps(8, QPoint(0, 10));
     steps.insert(steps.end(), 8, QPoint(10, 0));
     QImage midStroke;
+    QElapsedTimer stroke;
     drawStroke(
         injector, centre - QPoint(40, 60), steps,
         [&] {
             pumpFor(scaledWait(150));
             midStroke = grabScreen();
         },
-        12);
+        12, &stroke);
     // The path as the desktop shows it without a compositor: a shaped window along the line.
     EXPECT_FALSE(midStroke.isNull());
     if (!midStroke.isNull()) midStroke.save(screenshotDir() + "/swift-mouse-overlay-desktop.png");
-    EXPECT_TRUE(probe.waitFor([&] { return !probe.viewable(); }, 4000)) << app.output().toStdString();
-    EXPECT_EQ(probe.presses, 0);
+    EXPECT_TRUE(probe.waitFor([&] { return !probe.viewable(); }, 4000)) << probe.describe() << "\n"
+                                                                        << app.output().toStdString();
+    // A press the app has not judged within its freeze limit goes on to the window: when it
+    // came says whether the app answered late.
+    EXPECT_EQ(probe.presses, 0) << "the window got the stroke's press "
+                                << (probe.firstPress.isValid() ? stroke.elapsed() - probe.firstPress.elapsed()
+                                                               : -1)
+                                << " ms after it was made\n"
+                                << app.output().toStdString();
     EXPECT_EQ(probe.releases, 0);
 
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
