@@ -328,6 +328,12 @@ protected:
         type(server_->url(path));
         key("Return");
         EXPECT_TRUE(closes(*window)) << "Return did not add the link";
+        // The sheet closes at once; the link is saved half a second later under a waiting sheet
+        // ("… adding…") that comes and goes in a moment. Shown while a menu is open, that sheet
+        // closes the menu, so the next menu waits until the link shows and the sheet is gone.
+        const QString adding = name + QLatin1Char(' ') + text("launcher.add.web.adding");
+        EXPECT_TRUE(spinUntil([&] { return shows(name) && !shows(adding); }, 10000))
+            << "the link " << name.toStdString() << " did not show, or its waiting sheet stayed";
     }
 
     // The keyboard in the sheet's first text field: typed text lands there. What the field holds then.
