@@ -53,6 +53,8 @@ public:
     quint16 port() const { return server_->serverPort(); }
     // The header lines of the last request for a path (empty before one came).
     QByteArray lastHeaders(const QByteArray& path) const { return headers_.value(path); }
+    // The header lines of every request for a path, oldest first.
+    QList<QByteArray> allHeaders(const QByteArray& path) const { return allHeaders_.value(path); }
     // Request targets as received: "/path" directly, "http://host/path" through a proxy.
     const QStringList& targets() const { return targets_; }
 
@@ -68,6 +70,7 @@ private:
         if (path.startsWith("http://")) path = path.mid(path.indexOf('/', 7));
         ++counts_[path];
         headers_[path] = request.left(request.indexOf("\r\n\r\n"));
+        allHeaders_[path] << headers_[path];
         const Answer a = answers_.value(path, Answer{404, "not found", false});
         if (a.silent) return;
         QByteArray response = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n" + a.headers;
@@ -82,6 +85,7 @@ private:
     QHash<QByteArray, Answer> answers_;
     QHash<QByteArray, int> counts_;
     QHash<QByteArray, QByteArray> headers_;
+    QHash<QByteArray, QList<QByteArray>> allHeaders_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QStringList targets_;
 };

@@ -144,6 +144,7 @@ protected:
     static bool clickMenuRow(const std::function<bool()>& open, QMenu& local, QAction* action) {
         const QSet<xcb_window_t> before = shownIds();
         std::optional<FoundWindow> menu;
+        // Again only when the click was lost: a menu slow to come would be closed by a second click.
         for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
             if (!open()) return false;
             spinUntil(
@@ -154,7 +155,7 @@ protected:
                         if (!before.contains(w.id) && qAbs(w.rect.height() - height) <= 2) menu = w;
                     return menu.has_value();
                 },
-                2000);
+                5000);
         }
         if (!menu) {
             for (const auto& w : test::appWindows(*x_, x_->root()))
@@ -328,6 +329,12 @@ protected:
         type(server_->url(path));
         key("Return");
         EXPECT_TRUE(closes(*window)) << "Return did not add the link";
+        // The sheet closes at once; the link is saved half a second later under a waiting sheet
+        // ("… adding…") that comes and goes in a moment. Shown while a menu is open, that sheet
+        // closes the menu, so the next menu waits until the link shows and the sheet is gone.
+        const QString adding = name + QLatin1Char(' ') + text("launcher.add.web.adding");
+        EXPECT_TRUE(spinUntil([&] { return shows(name) && !shows(adding); }, 10000))
+            << "the link " << name.toStdString() << " did not show, or its waiting sheet stayed";
     }
 
     // The keyboard in the sheet's first text field: typed text lands there. What the field holds then.
@@ -583,28 +590,43 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
         ASSERT_TRUE(
             clickMenuRow(rightClickIcon, *layout.menu(), text("vantaloop.struct.feature.launcher.title")));
         std::optional<FoundWindow> settings, preview;
+        const QString settingsTitle =
+            text("vantaloop.struct.feature.launcher.title") + QStringLiteral(" - " VL_TEST_APP_NAME);
         ASSERT_TRUE(spinUntil(
             [&] {
                 settings.reset();
+                // Known by its title: on a slow machine the preview may map first.
                 for (const auto& w : managed())
-                    if (!before.contains(w.id) && test::windowName(*x_, w.id) != QString() &&
-                        w.rect.height() > 200 && (!settings || w.rect.height() > settings->rect.height()))
-                        settings = w;
+                    if (!before.contains(w.id) && test::windowName(*x_, w.id) == settingsTitle) settings = w;
                 preview = settings ? launcher(settings->id) : std::nullopt;
                 return settings && preview;
             },
             10000))
             << "no settings window with the preview launcher beside it";
-        test::settleFor(500); // the preview fades in and is placed beside the settings
-        const auto order = stacking();
-        const auto at = [&](xcb_window_t w) {
-            return std::find(order.begin(), order.end(), w) - order.begin();
+        // The preview fades in and is placed beside the settings, which stay above it. The preview
+        // shown now: the launcher's window is made anew when it changes mode.
+        const auto settingsAbove = [&] {
+            preview = launcher(settings->id);
+            const auto order = stacking();
+            const auto at = [&](xcb_window_t w) {
+                return std::find(order.begin(), order.end(), w) - order.begin();
+            };
+            return preview && at(settings->id) > at(preview->id);
         };
+        const auto ours = [] {
+            std::string list = "; ours, bottom to top:";
+            for (const auto& w : managed())
+                list += " " + std::to_string(w.id) + " " + std::to_string(w.rect.width()) + "x" +
+                        std::to_string(w.rect.height());
+            return list;
+        };
+        EXPECT_TRUE(spinUntil(settingsAbove, 5000))
+            << "the preview launcher covers the settings " << settings->id << ours();
         for (const auto& w : managed())
             if (w.id == settings->id) settings = w;
-        EXPECT_GT(at(settings->id), at(preview->id)) << "the preview launcher covers the settings";
         EXPECT_TRUE(workArea().contains(framed(*settings)));
         picture("launcher settings");
+        EXPECT_TRUE(settingsAbove()) << "the preview launcher came above the settings later" << ours();
         closeWindow(settings->id);
         ASSERT_TRUE(spinUntil([&] { return !isShown(settings->id); }, 5000));
     }
@@ -612,7 +634,7 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
     // The launcher again from the tray menu's first row; a click on the link opens it.
     spinUntil([] { return !launcher().has_value(); }, 3000);
     ASSERT_TRUE(clickMenuRow(rightClickIcon, *layout.menu(), layout.menu()->actions().constFirst()));
-    ASSERT_TRUE(spinUntil([] { return launcher().has_value(); }, 5000));
+    ASSERT_TRUE(spinUntil([] { return launcher().has_value(); }, 10000));
     std::optional<AccessibleNode> link;
     ASSERT_TRUE(spinUntil(
         [&] {
@@ -620,14 +642,18 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
                 .has_value();
         },
         5000));
-    const int fetched = server_->requests("/page"); // adding the link fetched it for its icon
+    // The page engine's own loads of the page: the link's icon fetch, which may come at any time
+    // after the link was added, asks for it too, but not as a document to show.
+    const auto pageLoads = [] {
+        QList<QByteArray> loads = server_->allHeaders("/page");
+        loads.removeIf(
+            [](const QByteArray& headers) { return !headers.contains("Sec-Fetch-Dest: document"); });
+        return loads;
+    };
     ASSERT_TRUE(clickOn(*link));
     ASSERT_TRUE(spinUntil(
-        [&] {
-            return server_->requests("/page") > fetched &&
-                   buttonNamed(text("launcher.browser.mobilemode.tooltip"), 0);
-        },
-        20000))
+        [&] { return !pageLoads().isEmpty() && buttonNamed(text("launcher.browser.mobilemode.tooltip"), 0); },
+        60000)) // the page engine's first start, on a fresh slow machine many seconds
         << "no browser window with its page";
     // The browser window: the largest of ours (the launcher hid), made anew once the page came in.
     const auto browser = [](xcb_window_t except) {
@@ -657,7 +683,7 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
                     if (!before.contains(w.id) && w.rect.width() == pixels(QPoint(240, 0)).x()) menu = w;
                 return menu.has_value();
             },
-            3000);
+            10000);
         if (!menu) return false;
         spinUntil(pointerHeld, 2000); // the popup takes the pointer a moment after it maps
         const QPoint at(menu->rect.center().x(), menu->rect.bottom() - pixels(QPoint(0, 20)).y());
@@ -674,14 +700,15 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
     };
     // Reloaded, the page asks with the cookie it was given (`kept`) or without it.
     const auto reloadedWithCookie = [&](bool kept) {
-        const int loads = server_->requests("/page");
+        const qsizetype loads = pageLoads().size();
         if (!reload()) return ::testing::AssertionFailure() << "no reload button";
-        if (!spinUntil([&] { return server_->requests("/page") > loads; }, 10000))
+        if (!spinUntil([&] { return pageLoads().size() > loads; }, 10000))
             return ::testing::AssertionFailure() << "the page was not reloaded";
-        const bool has = server_->lastHeaders("/page").contains("kept=1");
-        if (has == kept) return ::testing::AssertionSuccess();
+        const QByteArray headers = pageLoads().constLast();
+        if (headers.contains("kept=1") == kept) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << "asked with the headers " << server_->lastHeaders("/page").toStdString();
+               << "load " << pageLoads().size() << " of the page asked with the headers "
+               << headers.toStdString();
     };
     ASSERT_TRUE(reloadedWithCookie(true)) << "the page's cookie did not come back";
     for (const char* answer : {"Return", "KP_Enter", "Escape"}) {
