@@ -71,6 +71,26 @@ protected:
         return last;
     }
 
+    // Where the X server shows the settled window, frame included, lies whole in the monitor's
+    // work area (both in pixels). Qt's own frame of a window shown on the second monitor at 2x
+    // can stay mapped by the first monitor's scale for a while, though the window is in place.
+    ::testing::AssertionResult shownInside(const QScreen& screen, QWidget& window) const {
+        settledFrame(window);
+        const auto info = system->window(WindowNumber(window.winId()));
+        if (!info) return ::testing::AssertionFailure() << "the window is not known to the window system";
+        const QRect monitor = screen.geometry();
+        const QRect area = screen.availableGeometry();
+        const qreal scale = screen.devicePixelRatio();
+        const QRect pixels(monitor.topLeft() + (area.topLeft() - monitor.topLeft()) * scale,
+                           area.size() * scale);
+        const QRect shown = info->bounds.toAlignedRect();
+        if (pixels.contains(shown)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "shown at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+               << shown.height() << ", not inside " << screen.name().toStdString() << "'s work area "
+               << pixels.x() << "," << pixels.y() << " " << pixels.width() << "x" << pixels.height();
+    }
+
     std::shared_ptr<x11::X11WindowSystem> system;
     QScreen* first = nullptr;
     QScreen* second = nullptr;
@@ -112,12 +132,12 @@ TEST_F(TwoMonitorsDisplay, AlertShowsOnItsParentsMonitorElseThePointers) {
     OkAlert::show(QStringLiteral("Notice"), QStringLiteral("On the window's monitor."));
     QMessageBox* sheet = openAlert();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(second->availableGeometry().contains(settledFrame(*sheet)));
+    EXPECT_TRUE(shownInside(*second, *sheet));
     delete sheet;
     // The loading alert too.
     LoadingAlert::shared().show(QStringLiteral("Adding…"));
     ASSERT_TRUE(waitUntil([] { return LoadingAlert::shared().loadingAlert() != nullptr; }));
-    EXPECT_TRUE(second->availableGeometry().contains(settledFrame(*LoadingAlert::shared().loadingAlert())));
+    EXPECT_TRUE(shownInside(*second, *LoadingAlert::shared().loadingAlert()));
     bool gone = false;
     LoadingAlert::shared().hide([&] { gone = true; });
     ASSERT_TRUE(waitUntil([&] { return gone; }));
@@ -128,7 +148,7 @@ TEST_F(TwoMonitorsDisplay, AlertShowsOnItsParentsMonitorElseThePointers) {
     OkAlert::show(QStringLiteral("Notice"), QStringLiteral("On the pointer's monitor."));
     QMessageBox* alert = openAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_TRUE(second->availableGeometry().contains(settledFrame(*alert)));
+    EXPECT_TRUE(shownInside(*second, *alert));
 }
 
 } // namespace
