@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <tuple>
 #include <vector>
@@ -96,8 +97,6 @@ struct SeededLink {
     QString frame = storedFrame(QRect(200, 120, 900, 640));
 };
 
-// The app's per-user folders: onboarding done, no update check (and `extraSettings`),
-// downloads in <home>/dl, and one panel with the web links, each at its frame.
 // Whether one of the app's windows stands at exactly this frame.
 bool appWindowShown(x11::XConnection& x, const QRect& rect) {
     for (const auto& window : test::appWindows(x, x.root()))
@@ -105,6 +104,20 @@ bool appWindowShown(x11::XConnection& x, const QRect& rect) {
     return false;
 }
 
+// Presses the link's hotkey until its window stands at `frame` and `arrived` holds: the first
+// window waits for the page engine's start, and a press before the app took its hotkey is lost.
+bool openLinkWindow(x11::XConnection& x, const QRect& frame, uint8_t key,
+                    const std::function<bool()>& arrived) {
+    return test::spinUntil(
+        [&] {
+            if (!appWindowShown(x, frame)) pressHotkey(x, key);
+            return arrived();
+        },
+        40000);
+}
+
+// The app's per-user folders: onboarding done, no update check (and `extraSettings`),
+// downloads in <home>/dl, and one panel with the web links, each at its frame.
 void seedHome(const QString& home, const std::vector<SeededLink>& links,
               const QJsonObject& extraSettings = {}) {
     const QString dataHome = home + "/data";
@@ -538,19 +551,14 @@ TEST(BrowserApp, AnUnpinnedWindowTellsClicksInsideFromOutsideOnAScaledDesktop) {
 
     // The stored frame in the desktop's pixels.
     const QRect rect = QRectF(QPointF(100, 60) * scale, QSizeF(450, 320) * scale).toRect();
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            if (!appWindowShown(*x, rect)) pressHotkey(*x);
-            return test::spinUntil(
-                [&] {
-                    const QImage shot = grab(*x, rect);
-                    return !shot.isNull() &&
-                           colourCount(shot, QRect(QPoint(20, 80) * scale, QSize(300, 80))) > 4;
-                },
-                8000);
-        },
-        40000))
-        << output.toStdString();
+    ASSERT_TRUE(openLinkWindow(*x, rect, kB, [&] {
+        return test::spinUntil(
+            [&] {
+                const QImage shot = grab(*x, rect);
+                return !shot.isNull() && colourCount(shot, QRect(QPoint(20, 80) * scale, QSize(300, 80))) > 4;
+            },
+            8000);
+    })) << output.toStdString();
 
     click(*x, rect.bottomRight() - QPoint(20, 20));
     test::spinUntil([] { return false; }, 800);
@@ -578,18 +586,14 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
     const QString& output = app.output();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            if (!appWindowShown(*x, rect)) pressHotkey(*x, kB);
-            return test::spinUntil(
-                [&] {
-                    const QImage shot = grab(*x, rect);
-                    return !shot.isNull() && colourCount(shot, pageArea(300)) > 4;
-                },
-                8000);
-        },
-        40000))
-        << output.toStdString();
+    ASSERT_TRUE(openLinkWindow(*x, rect, kB, [&] {
+        return test::spinUntil(
+            [&] {
+                const QImage shot = grab(*x, rect);
+                return !shot.isNull() && colourCount(shot, pageArea(300)) > 4;
+            },
+            8000);
+    })) << output.toStdString();
 
     std::optional<test::FoundWindow> menu;
     ASSERT_TRUE(test::spinUntil(
@@ -993,12 +997,11 @@ TEST(BrowserApp, ClearAllWebsiteDataSignsOutEverySiteAndReloadsEveryOpenPage) {
     // Each site signs in: the proxied one first, then the direct one, whose window stays in front.
     for (const auto& [host, key, frame] :
          {std::tuple{proxiedHost, kE, proxiedFrame}, std::tuple{directHost, kB, directFrame}}) {
-        ASSERT_TRUE(test::spinUntil(
+        ASSERT_TRUE(openLinkWindow(
+            *x, frame, key,
             [&] {
-                if (!appWindowShown(*x, frame)) pressHotkey(*x, key);
                 return test::waitUntil([&] { return !pathsFrom(pages, host, "/stored").isEmpty(); }, 6000);
-            },
-            40000))
+            }))
             << host.toStdString() << " did not sign in: " << describe(pages).toStdString() << "\n"
             << output.toStdString();
         EXPECT_EQ(pathsFrom(pages, host, "/seen").join(' ').toStdString(),
@@ -1053,13 +1056,9 @@ TEST(BrowserApp, ClearAllWebsiteDataSaysWhenNotAllOfItCouldBeRemoved) {
     const QString& output = app.output();
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-            if (!appWindowShown(*x, frame)) pressHotkey(*x, kB);
-            return test::waitUntil([&] { return pages.requests("/Kept") > 0; }, 6000);
-        },
-        40000))
-        << output.toStdString();
+    ASSERT_TRUE(openLinkWindow(*x, frame, kB, [&] {
+        return test::waitUntil([&] { return pages.requests("/Kept") > 0; }, 6000);
+    })) << output.toStdString();
     test::waitUntil([] { return false; }, 500); // the page has drawn
 
     QSet<xcb_window_t> known;
