@@ -1,8 +1,9 @@
 #pragma once
 
-// An X server of the test's own, with openbox on it, for tests that do to the desktop what the
-// shared one must be spared: the window manager replaced, killed and started again, the server
-// ended under the app. Everything waits on what the server says, never on a fixed time.
+// An X server of the test's own, with openbox on it (and a tray host when asked), for tests that
+// do to the desktop what the shared one must be spared: the window manager replaced, killed and
+// started again, the server ended under the app. Everything waits on what the server says, never
+// on a fixed time.
 #include "Platform/X11/XConnection.h"
 #include "support/RunningApp.h"
 
@@ -16,6 +17,10 @@ class PrivateDesktop {
 public:
     ~PrivateDesktop() {
         stopWindowManager();
+        if (trayHost_) {
+            trayHost_->kill();
+            trayHost_->waitForFinished(5000);
+        }
         endServer();
     }
 
@@ -80,6 +85,28 @@ public:
         return !x_ || spinUntil([&] { return windowManagerCheck() == 0; }, 5000);
     }
 
+    // Starts a tray host (trayer, as the shared test desktop has) and waits until it owns the
+    // screen's tray selection, so an icon shown after this is embedded.
+    bool startTrayHost() {
+        auto host = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromLatin1(display_));
+        host->setProcessEnvironment(env);
+        host->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+                               "24", "--transparent", "false"});
+        if (!host->waitForStarted(5000)) return false;
+        trayHost_ = std::move(host);
+        const xcb_atom_t selection = x_->atom("_NET_SYSTEM_TRAY_S0");
+        return spinUntil(
+            [&] {
+                x11::XcbPtr<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+                    x_->get(), xcb_get_selection_owner(x_->get(), selection), nullptr));
+                return owner && owner->owner != XCB_NONE;
+            },
+            10000);
+    }
+
     // Ends the X server under whatever runs on it.
     void endServer() {
         x_.reset();
@@ -93,6 +120,7 @@ private:
     QByteArray display_;
     std::unique_ptr<x11::XConnection> x_;
     std::unique_ptr<QProcess> windowManager_;
+    std::unique_ptr<QProcess> trayHost_;
 };
 
 } // namespace vl::test

@@ -5,6 +5,7 @@
 // dialog survives its window closing under it, and a download goes where the user says. The
 // first window closed while the engine starts leaves the app well.
 #include "../TestProxies.h"
+#include "Base/Localization.h"
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/ShortcutLinkSeed.h"
@@ -48,7 +49,7 @@ namespace {
 
 // X keycodes on the test server (evdev code + 8); the web link's hotkey is Control+Alt+B,
 // the application link's Control+Alt+E.
-constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56, kE = 26, kReturn = 36;
+constexpr uint8_t kControlL = 37, kAltL = 64, kB = 56, kE = 26, kReturn = 36, kDown = 116;
 constexpr quint16 kVirtualB = 11, kVirtualE = 14;
 
 void pressHotkey(x11::XConnection& x, uint8_t letter = kB) {
@@ -1091,29 +1092,82 @@ TEST(BrowserApp, ClearAllWebsiteDataSaysWhenNotAllOfItCouldBeRemoved) {
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
+// Whether some client holds the keyboard, as an open menu does: a grab tried here, and let go.
+bool keyboardHeld(x11::XConnection& x) {
+    x11::XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        x.get(),
+        xcb_grab_keyboard(x.get(), 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
+    x.flush();
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
+// Opens the launcher's settings as a keyboard user does from the app's tray menu: a right click
+// on the icon, then the fourth row (open the launcher, Focus, Space's snapshots, the launcher's
+// settings) and Return. Tried again when a click or a key was lost; true once the window shows.
+bool openLauncherSettingsFromTheTray(x11::XConnection& x) {
+    const QString title = localized("vantaloop.struct.feature.launcher.title") + " - " VL_TEST_APP_NAME;
+    const auto settingsShown = [&] {
+        for (const auto& w : test::appWindows(x, x.root()))
+            if (test::windowName(x, w.id) == title) return true;
+        return false;
+    };
+    std::optional<test::FoundWindow> icon;
+    const bool embedded = test::spinUntil(
+        [&] {
+            for (const auto& w : test::appWindows(x, x.root()))
+                if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 &&
+                    !w.rect.isEmpty())
+                    icon = w;
+            return icon.has_value();
+        },
+        10000);
+    return embedded && test::spinUntil(
+                           [&] {
+                               if (!keyboardHeld(x)) click(x, icon->rect.center(), 3);
+                               if (!test::spinUntil([&] { return keyboardHeld(x); }, 3000)) return false;
+                               for (int row = 0; row < 4; ++row)
+                                   pressKey(x, kDown);
+                               pressKey(x, kReturn);
+                               return test::spinUntil(settingsShown, 5000);
+                           },
+                           30000);
+}
+
 // The X server ending under the app once crashed it in the page engine when a browser window
 // was open, while Qt's own handling called exit(1); in no state was a word logged. In each state
-// it now ends cleanly: one line, what the store holds written, exit code 1.
+// (idle, onboarding, a browser window, a browser window with a settings window opened from the
+// tray) it now ends cleanly: one line, what the store holds written, exit code 1.
 TEST(BrowserApp, TheDisplayEndingUnderTheAppEndsItWithOneLineAndCodeOneInEachState) {
     VL_REQUIRE_DISPLAY();
-    enum class Shown { trayOnly, onboarding, browser };
+    enum class Shown { trayOnly, onboarding, browser, browserAndSettings };
     const struct {
         const char* name;
         Shown shown;
     } cases[] = {{"idle", Shown::trayOnly},
                  {"onboarding window", Shown::onboarding},
-                 {"browser window", Shown::browser}};
+                 {"browser window", Shown::browser},
+                 {"browser and settings windows", Shown::browserAndSettings}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::PrivateDesktop desktop;
         if (!desktop.start()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(desktop.startWindowManager());
+        // The settings windows open from the tray menu.
+        if (c.shown == Shown::browserAndSettings) {
+            ASSERT_TRUE(desktop.startTrayHost()) << "no tray host";
+        }
         test::PageServer pages;
         const QString url = QStringLiteral("http://127.0.0.1:%1/Gone").arg(pages.port());
         test::RunningApp app({}, desktop.display());
         const bool firstRun = c.shown == Shown::onboarding;
-        // The private desktop is unscaled whatever the desktop the tests run on: the frame is its pixels.
-        seedHome(app.home(), {{.url = url, .frame = QStringLiteral("200.0,120.0,900.0,640.0")}},
+        // The private desktop is unscaled whatever the desktop the tests run on: the frame is its
+        // pixels. Kept open where the tray icon is clicked, so the browser window stays.
+        seedHome(app.home(),
+                 {{.url = url,
+                   .keepAlive = c.shown == Shown::browserAndSettings,
+                   .frame = QStringLiteral("200.0,120.0,900.0,640.0")}},
                  {{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", firstRun}}}});
         ASSERT_TRUE(app.start(!firstRun)) << app.output().toStdString();
         x11::XConnection& x = desktop.x();
@@ -1122,7 +1176,7 @@ TEST(BrowserApp, TheDisplayEndingUnderTheAppEndsItWithOneLineAndCodeOneInEachSta
                 if (window.rect.width() > 100 && window.rect.height() > 100) return true;
             return false;
         };
-        if (c.shown == Shown::browser) {
+        if (c.shown == Shown::browser || c.shown == Shown::browserAndSettings) {
             const QRect windowRect(200, 120, 900, 640);
             ASSERT_TRUE(test::spinUntil(
                 [&] {
@@ -1133,6 +1187,11 @@ TEST(BrowserApp, TheDisplayEndingUnderTheAppEndsItWithOneLineAndCodeOneInEachSta
                 << app.output().toStdString();
             // The page has come in: the engine runs its whole machinery when the display ends.
             ASSERT_TRUE(test::spinUntil([&] { return pages.requests("/Gone") > 0; }, 20000));
+        }
+        if (c.shown == Shown::browserAndSettings) {
+            ASSERT_TRUE(openLauncherSettingsFromTheTray(x)) << "no launcher settings from the tray menu\n"
+                                                            << app.output().toStdString();
+            ASSERT_TRUE(appWindowShown(x, QRect(200, 120, 900, 640))) << "the browser window went";
         }
         if (c.shown != Shown::trayOnly) {
             ASSERT_TRUE(test::spinUntil(windowShown, 10000));
