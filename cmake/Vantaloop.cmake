@@ -77,3 +77,16 @@ function(vl_benchmarks folder)
         target_compile_options(bench_${id} PRIVATE ${VL_WARNINGS})
     endif()
 endfunction()
+
+# vl_loaded_library(<target> <macro> <library file>)
+# Lets <target> load a system library when it first needs it instead of linking it, so the app's
+# start does not map it: <macro> is defined as the library's SONAME (e.g. "libpsl.so.5"), the
+# name the dynamic loader finds the installed library by.
+function(vl_loaded_library target macro file)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${file} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+    string(REGEX MATCH "SONAME +([^\n ]+)" found "${headers}")
+    if(failed OR NOT found)
+        message(FATAL_ERROR "no SONAME in ${file}")
+    endif()
+    target_compile_definitions(${target} PRIVATE ${macro}="${CMAKE_MATCH_1}")
+endfunction()

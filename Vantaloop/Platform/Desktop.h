@@ -58,6 +58,9 @@ struct Desktop {
     std::shared_ptr<BlurBehind> blurBehind;
     // The desktop's light-or-dark preference; nullptr where nothing says it.
     std::shared_ptr<ColorSchemePreference> colorScheme;
+    // Sends what the app's windows have asked of the display server so far now, not when the
+    // event loop next runs; unset where nothing waits.
+    std::function<void()> flushRequests;
     // The virtual key code of the key at a keyboard event's native scan code, if known.
     std::function<std::optional<std::uint16_t>(std::uint32_t nativeScanCode)> virtualKeyForScanCode;
 };

@@ -1,5 +1,6 @@
 #include "Updater/VersionInstaller.h"
 
+#include "Base/LoadedLibrary.h"
 #include "Updater/VersionRules.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace vl::update {
@@ -127,10 +129,84 @@ bool pointLink(const InstallLayout& layout, const QString& name, const QString& 
     return true;
 }
 
+// The archive library's functions that unpack an update, loaded at the first install.
+struct Archive {
+    decltype(&::archive_read_new) archive_read_new = nullptr;
+    decltype(&::archive_read_free) archive_read_free = nullptr;
+    decltype(&::archive_write_disk_new) archive_write_disk_new = nullptr;
+    decltype(&::archive_write_free) archive_write_free = nullptr;
+    decltype(&::archive_read_support_filter_xz) archive_read_support_filter_xz = nullptr;
+    decltype(&::archive_read_support_format_tar) archive_read_support_format_tar = nullptr;
+    decltype(&::archive_write_disk_set_options) archive_write_disk_set_options = nullptr;
+    decltype(&::archive_read_open_filename) archive_read_open_filename = nullptr;
+    decltype(&::archive_read_next_header) archive_read_next_header = nullptr;
+    decltype(&::archive_read_data_block) archive_read_data_block = nullptr;
+    decltype(&::archive_write_header) archive_write_header = nullptr;
+    decltype(&::archive_write_data_block) archive_write_data_block = nullptr;
+    decltype(&::archive_write_finish_entry) archive_write_finish_entry = nullptr;
+    decltype(&::archive_error_string) archive_error_string = nullptr;
+    decltype(&::archive_errno) archive_errno = nullptr;
+    decltype(&::archive_entry_pathname) archive_entry_pathname = nullptr;
+    decltype(&::archive_entry_pathname_utf8) archive_entry_pathname_utf8 = nullptr;
+    decltype(&::archive_entry_filetype) archive_entry_filetype = nullptr;
+    decltype(&::archive_entry_symlink) archive_entry_symlink = nullptr;
+    decltype(&::archive_entry_hardlink) archive_entry_hardlink = nullptr;
+    decltype(&::archive_entry_set_hardlink) archive_entry_set_hardlink = nullptr;
+    decltype(&::archive_entry_set_pathname) archive_entry_set_pathname = nullptr;
+    decltype(&::archive_entry_perm) archive_entry_perm = nullptr;
+    decltype(&::archive_entry_set_perm) archive_entry_set_perm = nullptr;
+    decltype(&::archive_entry_set_uid) archive_entry_set_uid = nullptr;
+    decltype(&::archive_entry_set_gid) archive_entry_set_gid = nullptr;
+    decltype(&::archive_entry_size) archive_entry_size = nullptr;
+};
+
+// nullptr when the library cannot be loaded; `error` then says why.
+const Archive* archiveLibrary(QString& error) {
+    static QString loadError;
+    static const std::optional<Archive> loaded = []() -> std::optional<Archive> {
+        LoadedLibrary library(QStringLiteral(VL_LIBARCHIVE_SONAME));
+        Archive a;
+        VL_BIND(library, a, archive_read_new);
+        VL_BIND(library, a, archive_read_free);
+        VL_BIND(library, a, archive_write_disk_new);
+        VL_BIND(library, a, archive_write_free);
+        VL_BIND(library, a, archive_read_support_filter_xz);
+        VL_BIND(library, a, archive_read_support_format_tar);
+        VL_BIND(library, a, archive_write_disk_set_options);
+        VL_BIND(library, a, archive_read_open_filename);
+        VL_BIND(library, a, archive_read_next_header);
+        VL_BIND(library, a, archive_read_data_block);
+        VL_BIND(library, a, archive_write_header);
+        VL_BIND(library, a, archive_write_data_block);
+        VL_BIND(library, a, archive_write_finish_entry);
+        VL_BIND(library, a, archive_error_string);
+        VL_BIND(library, a, archive_errno);
+        VL_BIND(library, a, archive_entry_pathname);
+        VL_BIND(library, a, archive_entry_pathname_utf8);
+        VL_BIND(library, a, archive_entry_filetype);
+        VL_BIND(library, a, archive_entry_symlink);
+        VL_BIND(library, a, archive_entry_hardlink);
+        VL_BIND(library, a, archive_entry_set_hardlink);
+        VL_BIND(library, a, archive_entry_set_pathname);
+        VL_BIND(library, a, archive_entry_perm);
+        VL_BIND(library, a, archive_entry_set_perm);
+        VL_BIND(library, a, archive_entry_set_uid);
+        VL_BIND(library, a, archive_entry_set_gid);
+        VL_BIND(library, a, archive_entry_size);
+        if (library.error().isEmpty()) return a;
+        loadError = library.error();
+        return std::nullopt;
+    }();
+    error = loadError;
+    return loaded ? &*loaded : nullptr;
+}
+
 struct ArchiveReader {
-    std::unique_ptr<archive, decltype(&archive_read_free)> in{archive_read_new(), &archive_read_free};
-    std::unique_ptr<archive, decltype(&archive_write_free)> out{archive_write_disk_new(),
-                                                                &archive_write_free};
+    explicit ArchiveReader(const Archive& lib)
+        : in(lib.archive_read_new(), lib.archive_read_free),
+          out(lib.archive_write_disk_new(), lib.archive_write_free) {}
+    std::unique_ptr<archive, decltype(&archive_read_free)> in;
+    std::unique_ptr<archive, decltype(&archive_write_free)> out;
 };
 
 bool diskFull(int error) {
@@ -139,77 +215,82 @@ bool diskFull(int error) {
 
 // A write that found the disk full: says how much the rest of the archive still needs, read
 // from the sizes of the entries not yet written (`unwritten` of the current one).
-InstallFailure diskFullFailure(archive* in, la_int64_t unwritten, const QString& folder) {
+InstallFailure diskFullFailure(const Archive& lib, archive* in, la_int64_t unwritten, const QString& folder) {
     la_int64_t needed = unwritten;
     archive_entry* entry = nullptr;
-    while (archive_read_next_header(in, &entry) == ARCHIVE_OK)
-        needed += archive_entry_size(entry);
+    while (lib.archive_read_next_header(in, &entry) == ARCHIVE_OK)
+        needed += lib.archive_entry_size(entry);
     return InstallFailure{diskFullKey, QLocale().formattedDataSize(std::max<la_int64_t>(needed, 1)), folder};
 }
 
 std::optional<InstallFailure> unpack(const QString& archivePath, const QString& into) {
-    ArchiveReader reader;
-    archive_read_support_filter_xz(reader.in.get());
-    archive_read_support_format_tar(reader.in.get());
+    QString missing;
+    const Archive* loaded = archiveLibrary(missing);
+    if (!loaded) return InstallFailure{unsafeKey, missing};
+    const Archive& lib = *loaded;
+    ArchiveReader reader(lib);
+    lib.archive_read_support_filter_xz(reader.in.get());
+    lib.archive_read_support_format_tar(reader.in.get());
     // No owners, no ACLs or extended attributes, no setuid bits (ARCHIVE_EXTRACT_PERM is off).
     // Entry names are checked for "/" and ".." below and then placed under the staging
     // folder, so the written paths are absolute on purpose; no path may pass through a link.
-    archive_write_disk_set_options(reader.out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                         ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    if (archive_read_open_filename(reader.in.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) !=
-        ARCHIVE_OK)
-        return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
+    lib.archive_write_disk_set_options(reader.out.get(), ARCHIVE_EXTRACT_TIME |
+                                                             ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                             ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    if (lib.archive_read_open_filename(reader.in.get(), QFile::encodeName(archivePath).constData(),
+                                       64 * 1024) != ARCHIVE_OK)
+        return InstallFailure{unsafeKey, QString::fromUtf8(lib.archive_error_string(reader.in.get()))};
 
     ArchiveLinks links;
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
-    while ((status = archive_read_next_header(reader.in.get(), &entry)) == ARCHIVE_OK) {
+    while ((status = lib.archive_read_next_header(reader.in.get(), &entry)) == ARCHIVE_OK) {
         const QString name =
-            QString::fromUtf8(archive_entry_pathname_utf8(entry) ? archive_entry_pathname_utf8(entry)
-                                                                 : archive_entry_pathname(entry));
-        const mode_t type = archive_entry_filetype(entry);
+            QString::fromUtf8(lib.archive_entry_pathname_utf8(entry) ? lib.archive_entry_pathname_utf8(entry)
+                                                                     : lib.archive_entry_pathname(entry));
+        const mode_t type = lib.archive_entry_filetype(entry);
         if (name.startsWith('/') || name.split('/').contains(QLatin1String("..")))
             return InstallFailure{unsafeKey, name};
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) return InstallFailure{unsafeKey, name};
         if (type == AE_IFLNK) {
-            const char* target = archive_entry_symlink(entry);
+            const char* target = lib.archive_entry_symlink(entry);
             if (!target || !links.add(name, QString::fromUtf8(target)))
                 return InstallFailure{unsafeKey, name};
         }
-        if (const char* hardlink = archive_entry_hardlink(entry)) {
+        if (const char* hardlink = lib.archive_entry_hardlink(entry)) {
             const QString target = QString::fromUtf8(hardlink);
             if (target.startsWith('/') || target.split('/').contains(QLatin1String("..")) ||
                 !links.staysInside(target))
                 return InstallFailure{unsafeKey, name};
-            archive_entry_set_hardlink(entry, QFile::encodeName(into + '/' + target).constData());
+            lib.archive_entry_set_hardlink(entry, QFile::encodeName(into + '/' + target).constData());
         }
-        archive_entry_set_pathname(entry, QFile::encodeName(into + '/' + name).constData());
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0755);
-        archive_entry_set_uid(entry, 0);
-        archive_entry_set_gid(entry, 0);
-        const la_int64_t entrySize = archive_entry_size(entry);
+        lib.archive_entry_set_pathname(entry, QFile::encodeName(into + '/' + name).constData());
+        lib.archive_entry_set_perm(entry, lib.archive_entry_perm(entry) & 0755);
+        lib.archive_entry_set_uid(entry, 0);
+        lib.archive_entry_set_gid(entry, 0);
+        const la_int64_t entrySize = lib.archive_entry_size(entry);
         la_int64_t written = 0;
         const auto writeFailure = [&] {
-            if (diskFull(archive_errno(reader.out.get())))
-                return diskFullFailure(reader.in.get(), entrySize - written, QFileInfo(into).path());
-            return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.out.get()))};
+            if (diskFull(lib.archive_errno(reader.out.get())))
+                return diskFullFailure(lib, reader.in.get(), entrySize - written, QFileInfo(into).path());
+            return InstallFailure{unsafeKey, QString::fromUtf8(lib.archive_error_string(reader.out.get()))};
         };
-        if (archive_write_header(reader.out.get(), entry) != ARCHIVE_OK) return writeFailure();
+        if (lib.archive_write_header(reader.out.get(), entry) != ARCHIVE_OK) return writeFailure();
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         int r = ARCHIVE_OK;
-        while ((r = archive_read_data_block(reader.in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-            if (archive_write_data_block(reader.out.get(), block, size, offset) != ARCHIVE_OK)
+        while ((r = lib.archive_read_data_block(reader.in.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+            if (lib.archive_write_data_block(reader.out.get(), block, size, offset) != ARCHIVE_OK)
                 return writeFailure();
             written = offset + la_int64_t(size);
         }
         if (r != ARCHIVE_EOF)
-            return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
-        if (archive_write_finish_entry(reader.out.get()) != ARCHIVE_OK) return writeFailure();
+            return InstallFailure{unsafeKey, QString::fromUtf8(lib.archive_error_string(reader.in.get()))};
+        if (lib.archive_write_finish_entry(reader.out.get()) != ARCHIVE_OK) return writeFailure();
     }
     if (status != ARCHIVE_EOF)
-        return InstallFailure{unsafeKey, QString::fromUtf8(archive_error_string(reader.in.get()))};
+        return InstallFailure{unsafeKey, QString::fromUtf8(lib.archive_error_string(reader.in.get()))};
     return std::nullopt;
 }
 

@@ -245,7 +245,7 @@ ControllerEnvironment AppRuntime::environment() {
     env.createStatusBar = [this] {
         statusBar_ = std::make_unique<StatusBarView>(
             [this] { return menuState(); },
-            [this](StatusMenuAction a, qint64 id) { handleMenuAction(a, id); });
+            [this](StatusMenuAction a, qint64 id) { handleMenuAction(a, id); }, desktop_.flushRequests);
     };
     env.installIfNeeded = [this] {
         // The store is opened here for the first time, so it knows whether it made the file.

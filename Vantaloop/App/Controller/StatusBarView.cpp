@@ -56,21 +56,26 @@ QWidgetAction* headerAction(const QString& text, QMenu* menu) {
 
 } // namespace
 
-StatusBarView::StatusBarView(StateProvider state, ActionHandler onAction)
+StatusBarView::StatusBarView(StateProvider state, ActionHandler onAction, std::function<void()> iconShown)
     : state_(std::move(state)), onAction_(std::move(onAction)) {
-    setupStatusItem();
+    setupStatusItem(iconShown);
     addObservers();
 }
 
 StatusBarView::~StatusBarView() = default;
 
-void StatusBarView::setupStatusItem() {
+void StatusBarView::setupStatusItem(const std::function<void()>& iconShown) {
     tray_ = std::make_unique<QSystemTrayIcon>();
     const QIcon icon(QStringLiteral(":/Icons/StatusBarIcon.svg"));
     if (!icon.isNull()) tray_->setIcon(icon);
     tray_->setToolTip(QApplication::applicationName());
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         Debug::log("The system tray is unavailable; the tray icon will appear when a tray host starts");
+    // The icon first: building the menu (its symbols drawn) and starting the features take a
+    // while, and the tray host can embed the icon meanwhile. Nothing reaches the icon before the
+    // event loop runs, so the menu is in place for the first click.
+    tray_->show();
+    if (iconShown) iconShown();
     buildMenu();
     // A left click opens the same menu as a right click: a user clicks a status icon to use it.
     // A click soon after the last one arrives as a double click, and opens the menu all the same.
@@ -81,7 +86,6 @@ void StatusBarView::setupStatusItem() {
     // The X11 tray icon's window takes a press that makes a double click as the double click
     // alone, and drops it unless it is the left button: the right one is caught on its way.
     qApp->installEventFilter(this);
-    tray_->show();
 }
 
 void StatusBarView::popupMenu(const QPoint& at) {

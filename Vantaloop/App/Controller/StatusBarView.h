@@ -23,7 +23,9 @@ public:
     using StateProvider = std::function<StatusMenuState()>;
     using ActionHandler = std::function<void(StatusMenuAction action, qint64 snapshotId)>;
 
-    StatusBarView(StateProvider state, ActionHandler onAction);
+    // `iconShown` runs right after the icon is asked for, before the menu is built (the app
+    // sends the request to the tray host there, so the icon shows while the rest starts).
+    StatusBarView(StateProvider state, ActionHandler onAction, std::function<void()> iconShown = {});
     ~StatusBarView() override;
 
     // Builds the menu now; the previous one is deleted later, so this may run from one of
@@ -42,7 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setupStatusItem();
+    void setupStatusItem(const std::function<void()>& iconShown);
     // Opens the menu at `at` unless it is open already.
     void popupMenu(const QPoint& at);
     void addObservers();

@@ -19,6 +19,10 @@
 
 #include "Platform/X11/XConnection.h"
 
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
 namespace vl::x11 {
 
 namespace {
@@ -77,6 +81,11 @@ Desktop makeDesktop() {
         // X key codes are evdev codes shifted by 8.
         if (nativeScanCode < kEvdevToXKeycode) return std::nullopt;
         return virtualKeyForEvdev(nativeScanCode - kEvdevToXKeycode);
+    };
+    desktop.flushRequests = [] {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (x11 && x11->connection()) xcb_flush(x11->connection());
     };
     return desktop;
 }

@@ -142,7 +142,9 @@ bool trayIconEmbedded(x11::XConnection& x, xcb_window_t parent, int depth = 0) {
 }
 
 // From starting the executable until its icon is embedded in the tray (trayer) and mapped there,
-// as the user sees it appear; read from the X server every few milliseconds.
+// as the user sees it appear; read from the X server every few milliseconds. The build a user
+// runs is the Release one (scripts/run.sh, build-app/): time it with
+// VL_BENCH_APP=build-app/vantaloop; the tests' build beside this benchmark is less optimised.
 void BM_StartupToEmbeddedTrayIcon(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     auto x = x11::XConnection::open();

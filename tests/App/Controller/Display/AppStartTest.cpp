@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +44,20 @@ TEST(AppStart, WithoutADisplayOneLineAndExitCodeOne) {
         EXPECT_TRUE(output.startsWith(VL_TEST_APP_NAME ": ")) << output.toStdString();
         EXPECT_TRUE(output.contains("X11 display")) << output.toStdString();
     }
+}
+
+// The libraries only the updater and the browser use are loaded when first needed, not mapped
+// at every start before the tray icon can show (the install and look-up tests load them).
+TEST(AppStart, TheUpdatersAndTheBrowsersLibrariesWaitUntilTheyAreUsed) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"/libarchive.so", "/libcrypto.so", "/libpsl.so"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is mapped at the start";
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 
 // Two desktops of one user with no runtime folder of their own (XDG_RUNTIME_DIR unset): each
