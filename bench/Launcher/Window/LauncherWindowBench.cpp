@@ -44,6 +44,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vl;
@@ -312,19 +313,28 @@ private:
 
 // Notes the first paint in a search view's window once the view holds the results of `query`.
 // Qt paints all of a window's changes of one turn in one frame, so that frame shows the refilled
-// grid (or the not-found text) with the typed text: the frame the user sees.
+// grid (or the not-found text) with the typed text: the frame the user sees. The frame is handed
+// to the window system before the loop delivers anything else, so the first event after its
+// paints ends it: work the loop does after it (another publish of the model) is not the key's.
 class ResultPaintWatch final : public QObject {
 public:
     explicit ResultPaintWatch(LauncherSearchView* view) : view_(view) { qApp->installEventFilter(this); }
     ~ResultPaintWatch() override { qApp->removeEventFilter(this); }
     QString query;
     bool painted = false;
+    // When the frame was handed over, once an event came after it.
+    std::optional<std::chrono::steady_clock::time_point> framed;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || painted || !view_ || view_->shownQuery() != query) return false;
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == view_->window())
-            painted = true;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool inWindow = widget && view_ && widget->window() == view_->window();
+        if (painted) {
+            if (!framed && !(inWindow && event->type() == QEvent::Paint))
+                framed = std::chrono::steady_clock::now();
+            return false;
+        }
+        if (event->type() == QEvent::Paint && inWindow && view_->shownQuery() == query) painted = true;
         return false;
     }
 
@@ -443,7 +453,9 @@ KeyTiming typeKey(Keyboard* keyboard, LauncherSearchView* view, const QString& b
         if (timing.held_ms < 0 && guarded->shownQuery() == watch.query) timing.held_ms = since();
         return watch.painted;
     });
-    if (guarded && watch.painted) timing.painted_ms = since();
+    if (guarded && watch.painted)
+        timing.painted_ms =
+            watch.framed ? std::chrono::duration<double, std::milli>(*watch.framed - start).count() : since();
     if (keyboard) keyboard->press(key, false);
     return timing;
 }
@@ -457,13 +469,13 @@ const char* const kTypedWords[] = {"doc", "fol", "app", "123", "ent"};
 // display each key is pressed through the X server (XTest), which sends it to the launcher window
 // as a user's key, and the app's keyboard tap sees it too; without one the key is posted to the
 // search box. A sample runs from pressing the key until the window has painted the frame that
-// shows the new query's results in the grid (or the not-found text), the frame the user sees; the
-// production matcher and grid do the work. median_ms and p95_ms are these samples; held_median_ms
-// and held_p95_ms end earlier, at the end of the event-loop pass in which the view first holds the
-// results (in most samples the same pass paints them). 10,000 links over 50 panels and 300
-// applications. Holds Qt's wait for the X server before it paints over a frame the server may
-// still be reading. Leaves out the keyboard's own delay, and the X server's and a compositor's
-// work after Qt has handed the frame over.
+// shows the new query's results in the grid (or the not-found text) and handed it to the window
+// system, the frame the user sees; the production matcher and grid do the work. median_ms and p95_ms are
+// these samples; held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass in which the
+// view first holds the results (in most samples the same pass paints them). 10,000 links over 50 panels and
+// 300 applications. Holds Qt's wait for the X server before it paints over a frame the server may still be
+// reading. Leaves out the keyboard's own delay, and the X server's and a compositor's work after Qt has
+// handed the frame over.
 void BM_SearchTypedCharacter(benchmark::State& state) {
     TypingRig rig;
     std::vector<double> samples, held;
