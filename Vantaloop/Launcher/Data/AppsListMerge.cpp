@@ -4,17 +4,17 @@
 
 namespace vl::appslist {
 
-RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash<QString, LinkData>& before,
-                            const QSet<QString>& built) {
+RescanOutcome rescanOutcome(const QHash<QString, LinkData>& before,
+                            const std::function<bool(const QString& path, const LinkData& record)>& kept,
+                            QHash<QString, LinkData> built) {
     RescanOutcome outcome;
-    for (const QString& path : built) {
-        const auto record = scanned.constFind(path);
-        if (record == scanned.constEnd()) continue;
-        outcome.built.insert(path, *record);
-        if (before.contains(path)) outcome.builtWereKnown.insert(path);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (built.contains(it.key()))
+            outcome.builtWereKnown.insert(it.key());
+        else if (!kept(it.key(), *it))
+            outcome.dropped.insert(it.key());
     }
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!scanned.contains(it.key())) outcome.dropped.insert(it.key());
+    outcome.built = std::move(built);
     return outcome;
 }
 

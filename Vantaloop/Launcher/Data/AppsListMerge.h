@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace vl::appslist {
 
 // What a rescan of the apps list changed, against the copy of the model it started from: the
@@ -17,10 +19,12 @@ struct RescanOutcome {
     QSet<QString> dropped;
 };
 
-// A rescan works on a copy of the model taken when it starts (`before`) and yields the whole new
-// model (`scanned`), where `built` holds the paths of the apps-list records it made afresh.
-RescanOutcome rescanOutcome(const QHash<QString, LinkData>& scanned, const QHash<QString, LinkData>& before,
-                            const QSet<QString>& built);
+// A rescan works on a copy of the model taken when it starts (`before`): it keeps the records of
+// that copy that `kept` accepts and makes the apps-list records `built` afresh. The new model is
+// never put together: only what differs from the copy is gathered.
+RescanOutcome rescanOutcome(const QHash<QString, LinkData>& before,
+                            const std::function<bool(const QString& path, const LinkData& record)>& kept,
+                            QHash<QString, LinkData> built);
 
 // Applies a rescan to the model as it is by then (`model`, in place). Changes made meanwhile win:
 // a link removed stays removed, one added stays, and a record changed (renamed, an icon loaded)

@@ -351,33 +351,35 @@ void DataManager::updateAppsList(const QStringList& paths, std::function<void()>
         if (rows)
             for (const LinkTable& row : rows->links)
                 rowPaths.insert(row.path);
-        LinkMap kept;
-        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-            // After a failed read the panel links stay; only the old apps list is replaced.
-            const bool keep = rows ? rowPaths.contains(it.key()) : it->panelId != APPS_PANEL_ID;
-            if (keep) kept.insert(it.key(), *it);
-        }
+        // A record of the copy stays while a panel holds its link; after a failed read, every
+        // panel link stays and only the old apps list is replaced.
+        const auto kept = [&](const QString& path, const LinkData& record) {
+            return rows ? rowPaths.contains(path) : record.panelId != APPS_PANEL_ID;
+        };
         QStringList newPaths;
         for (const QString& path : paths)
-            if (!kept.contains(path)) newPaths << path;
+            if (const auto known = snapshot.constFind(path);
+                known == snapshot.constEnd() || !kept(path, *known))
+                newPaths << path;
         QStringList missingIcons;
-        for (const LinkData& record : std::as_const(kept))
-            if (record.panelId == APPS_PANEL_ID && record.linkType == LinkType::application &&
-                record.icon.isNull())
-                missingIcons << record.path;
+        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it)
+            if (it->panelId == APPS_PANEL_ID && it->linkType == LinkType::application && it->icon.isNull() &&
+                kept(it.key(), *it))
+                missingIcons << it.key();
         const auto shortcuts = store_.getAllLinkShortcuts();
-        LinkMap merged = kept;
+        // Only the apps-list records made afresh are built: copying the thousands of panel links
+        // kept as they are would cost the interface thread its share of the processor.
+        LinkMap built;
         for (const QString& path : std::as_const(newPaths)) {
             LinkData record = appsListRecord(path);
             const auto previous = snapshot.constFind(path);
             record.name = previous != snapshot.constEnd() ? previous->name : launch_.displayName(path);
             if (previous != snapshot.constEnd()) record.icon = previous->icon;
             if (shortcuts.contains(path)) record.shortcut = shortcuts.value(path);
-            merged.insert(path, std::move(record));
+            built.insert(path, std::move(record));
         }
         QStringList iconList = newPaths + missingIcons;
-        auto outcome =
-            appslist::rescanOutcome(merged, snapshot, QSet<QString>(newPaths.begin(), newPaths.end()));
+        auto outcome = appslist::rescanOutcome(snapshot, kept, std::move(built));
         // Let go here: were the copy still shared with the model when the outcome is applied,
         // the model would be copied whole on the interface thread.
         snapshot = LinkMap();
@@ -511,9 +513,11 @@ void DataManager::applyTargetAnswers(const QList<TargetAnswer>& answers) {
     bool picturesChanged = false;
     for (const TargetAnswer& answer : answers) {
         targetLooksPending_.remove(answer.path);
-        const auto record = linkData_.find(answer.path);
+        // Read without writing: a worker may share the records, and a write would copy them all here.
+        const auto record = linkData_.constFind(answer.path);
         // Removed, or another link at that path meanwhile: the answer was about something else.
-        if (record == linkData_.end() || record->id != answer.id || record->linkType != answer.type) continue;
+        if (record == linkData_.constEnd() || record->id != answer.id || record->linkType != answer.type)
+            continue;
         // A look again that found the same (the usual answer after a show) tells no tile anything.
         const auto before = targetLooks_.constFind(answer.path);
         const bool same = before != targetLooks_.constEnd() && before->id == answer.id &&
@@ -521,8 +525,9 @@ void DataManager::applyTargetAnswers(const QList<TargetAnswer>& answers) {
                           answer.icon.isNull();
         targetLooks_.insert(answer.path, {answer.exists, answer.id, answer.type});
         if (!answer.icon.isNull()) {
-            record->icon = answer.icon;
-            record->fileModificationDate = answer.modified;
+            LinkData& changed = linkData_[answer.path];
+            changed.icon = answer.icon;
+            changed.fileModificationDate = answer.modified;
             picturesChanged = true;
         }
         if (!same) answered.insert(answer.path);

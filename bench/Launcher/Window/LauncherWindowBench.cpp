@@ -8,6 +8,7 @@
 // still to be read.
 #include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
+#include "Input/InputEventManager.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Launcher/Data/LauncherBackground.h"
@@ -20,6 +21,7 @@
 #include "Launcher/Window/SearchInputView.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 
 #include <QApplication>
@@ -35,11 +37,14 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vl;
@@ -103,9 +108,15 @@ struct World {
     }
 };
 
+// The desktop the benchmarks run on: the X server's, else none.
+Desktop& desktop() {
+    static Desktop desktop = x11::makeDesktop();
+    return desktop;
+}
+
 // The screens of the desktop the benchmark runs on (a simulated 1920 x 1080 one without a display).
 void useDesktopScreens() {
-    static Desktop desktop = x11::makeDesktop();
+    const Desktop& desktop = ::desktop();
     if (desktop.windows) {
         WindowSystem::setShared(desktop.windows);
         // As the app does: whether the window can be see-through decides how it is made and drawn.
@@ -302,19 +313,28 @@ private:
 
 // Notes the first paint in a search view's window once the view holds the results of `query`.
 // Qt paints all of a window's changes of one turn in one frame, so that frame shows the refilled
-// grid (or the not-found text) with the typed text: the frame the user sees.
+// grid (or the not-found text) with the typed text: the frame the user sees. The frame is handed
+// to the window system before the loop delivers anything else, so the first event after its
+// paints ends it: work the loop does after it (another publish of the model) is not the key's.
 class ResultPaintWatch final : public QObject {
 public:
     explicit ResultPaintWatch(LauncherSearchView* view) : view_(view) { qApp->installEventFilter(this); }
     ~ResultPaintWatch() override { qApp->removeEventFilter(this); }
     QString query;
     bool painted = false;
+    // When the frame was handed over, once an event came after it.
+    std::optional<std::chrono::steady_clock::time_point> framed;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Paint || painted || !view_ || view_->shownQuery() != query) return false;
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == view_->window())
-            painted = true;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool inWindow = widget && view_ && widget->window() == view_->window();
+        if (painted) {
+            if (!framed && !(inWindow && event->type() == QEvent::Paint))
+                framed = std::chrono::steady_clock::now();
+            return false;
+        }
+        if (event->type() == QEvent::Paint && inWindow && view_->shownQuery() == query) painted = true;
         return false;
     }
 
@@ -322,22 +342,65 @@ private:
     QPointer<LauncherSearchView> view_;
 };
 
+// A user's keyboard: keys pressed through XTest on a connection of its own, so they come from the X
+// server to the window that has the keyboard, as a user's do. Without a display, none.
+class Keyboard {
+public:
+    Keyboard() {
+        if (!desktop().windows) return;
+        x_ = x11::XConnection::open();
+        if (x_) symbols_ = xcb_key_symbols_alloc(x_->get());
+    }
+    ~Keyboard() {
+        if (symbols_) xcb_key_symbols_free(symbols_);
+    }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+    bool real() const { return symbols_ != nullptr; }
+    // The key that types `c` (a lower-case letter or a digit: their key symbols are their codes).
+    void press(QChar c, bool down) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, xcb_keysym_t(c.unicode()));
+        if (!codes) return;
+        xcb_test_fake_input(x_->get(), down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        std::free(codes);
+        x_->flush();
+    }
+
+private:
+    std::unique_ptr<x11::XConnection> x_;
+    xcb_key_symbols_t* symbols_ = nullptr;
+};
+
 // The typing benchmarks' desktop: 10,000 links over 50 panels and 300 applications, in a
-// launcher kept between rounds.
+// launcher kept between rounds. On a display the app's keyboard tap runs too, as it does in the
+// app: every key also goes to the launcher's global key handling.
 struct TypingRig {
     bool screens = (useDesktopScreens(), true); // before the model, as the benchmarks above
     World world{50, 10000};
     LauncherWin& win = LauncherWin::shared();
+    Keyboard keyboard;
     bool painted = false;
     QObject context; // the connection ends with the rig
 
     TypingRig() {
+        if (keyboard.real()) InputEventManager::shared().setSource(desktop().input);
         win.useModel(world.model.get(), world.store.get());
         QObject::connect(&win, &LauncherWin::firstPainted, &context, [this] { painted = true; });
     }
     ~TypingRig() {
         closeLauncher();
         win.useModel(nullptr, nullptr);
+        InputEventManager::shared().setSource(nullptr);
+    }
+    // Whether the search box has the keyboard: on a display, the window has the X input focus and
+    // the box Qt's focus (the window activates itself as it shows; waited for up to 5 s).
+    bool searchHasKeyboard(LauncherSearchView* view) {
+        if (!keyboard.real()) return true;
+        const auto has = [view] { return view->window()->isActiveWindow() && view->searchBox()->hasFocus(); };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        World::spin([&] { return has() || std::chrono::steady_clock::now() > until; });
+        return has();
     }
     // Opens the search fresh; the show rescans the installed applications and loads missing
     // icons, so the model publishes while the user types.
@@ -351,17 +414,26 @@ struct TypingRig {
         win.hide(false);
         World::spin([&] { return !win.isShown() && !win.isHiding(); });
         idleFor(20);
+        // On a display, until Qt has seen the window lose the keyboard: shown again sooner, it
+        // takes the X focus back while Qt still counts it as focused, and never becomes active.
+        if (keyboard.real()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            World::spin(
+                [&] { return !QGuiApplication::focusWindow() || std::chrono::steady_clock::now() > until; });
+        }
     }
 };
 
-// The time from posting a key (behind whatever the event queue holds) until the window has painted
+// The time from pressing a key (behind whatever the event queue holds) until the window has painted
 // the new query's results, and until the view first held them.
 struct KeyTiming {
     double painted_ms = -1;
     double held_ms = -1;
 };
 
-KeyTiming typeKey(LauncherSearchView* view, const QString& before, QChar key) {
+// Presses `key` (through the X server with a `keyboard`, else posted to the search box) and waits
+// for its results to be painted; the key goes up after that.
+KeyTiming typeKey(Keyboard* keyboard, LauncherSearchView* view, const QString& before, QChar key) {
     QPointer<LauncherSearchView> guarded(view);
     ResultPaintWatch watch(view);
     watch.query = before + key;
@@ -370,29 +442,40 @@ KeyTiming typeKey(LauncherSearchView* view, const QString& before, QChar key) {
     const auto since = [&] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    QCoreApplication::postEvent(view->searchBox(), new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, key));
+    if (keyboard)
+        keyboard->press(key, true);
+    else
+        QCoreApplication::postEvent(view->searchBox(),
+                                    new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, key));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5); // a key lost fails
     World::spin([&] {
-        if (!guarded) return true;
+        if (!guarded || std::chrono::steady_clock::now() > until) return true;
         if (timing.held_ms < 0 && guarded->shownQuery() == watch.query) timing.held_ms = since();
         return watch.painted;
     });
-    if (guarded && watch.painted) timing.painted_ms = since();
+    if (guarded && watch.painted)
+        timing.painted_ms =
+            watch.framed ? std::chrono::duration<double, std::milli>(*watch.framed - start).count() : since();
+    if (keyboard) keyboard->press(key, false);
     return timing;
 }
 
 const char* const kTypedWords[] = {"doc", "fol", "app", "123", "ent"};
 
 // A user opening the search and typing: the search is opened fresh in every round and, once its
-// window has painted and the window system has taken that frame (the user sees the search), three
-// characters are typed 40 ms apart as key events to the focused box, with the events of those
-// 40 ms processed (the rescan's and icon batches' publishes land between and behind the keys). A sample runs
-// from posting the key until the window has painted the frame that shows the new query's results in the grid
-// (or the not-found text), the frame the user sees; the production matcher and grid do the work. median_ms
-// and p95_ms are these samples; held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass
-// in which the view first holds the results (in most samples the same pass paints them). 10,000 links over 50
-// panels and 300 applications. Holds Qt's wait for the X server before it paints over a frame
-// the server may still be reading. Leaves out the window system's key delivery, and the X
-// server's and a compositor's work after Qt has handed the frame over.
+// window has painted, the window system has taken that frame and the window has the keyboard (the
+// user sees the search), three characters are typed 40 ms apart, with the events of those 40 ms
+// processed (the rescan's and icon batches' publishes land between and behind the keys). On a
+// display each key is pressed through the X server (XTest), which sends it to the launcher window
+// as a user's key, and the app's keyboard tap sees it too; without one the key is posted to the
+// search box. A sample runs from pressing the key until the window has painted the frame that
+// shows the new query's results in the grid (or the not-found text) and handed it to the window
+// system, the frame the user sees; the production matcher and grid do the work. median_ms and p95_ms are
+// these samples; held_median_ms and held_p95_ms end earlier, at the end of the event-loop pass in which the
+// view first holds the results (in most samples the same pass paints them). 10,000 links over 50 panels and
+// 300 applications. Holds Qt's wait for the X server before it paints over a frame the server may still be
+// reading. Leaves out the keyboard's own delay, and the X server's and a compositor's work after Qt has
+// handed the frame over.
 void BM_SearchTypedCharacter(benchmark::State& state) {
     TypingRig rig;
     std::vector<double> samples, held;
@@ -402,12 +485,18 @@ void BM_SearchTypedCharacter(benchmark::State& state) {
         World::spin([&] { return rig.painted; });
         // Seen: the window system has taken the search's first frame (one round trip).
         QGuiApplication::sync();
+        if (!rig.searchHasKeyboard(view)) {
+            state.SkipWithError("the search box never had the keyboard");
+            break;
+        }
         const QString word = QString::fromLatin1(kTypedWords[round++ % 5]);
         double slowest = 0;
         for (int c = 0; c < word.size(); ++c) {
-            const KeyTiming timing = typeKey(view, word.left(c), word[c]);
+            const KeyTiming timing =
+                typeKey(rig.keyboard.real() ? &rig.keyboard : nullptr, view, word.left(c), word[c]);
             if (timing.painted_ms < 0) {
-                state.SkipWithError("the search view went away while typing");
+                state.SkipWithError(
+                    "the key's results were not painted (the view went away or the key was lost)");
                 break;
             }
             samples.push_back(timing.painted_ms);
@@ -425,10 +514,11 @@ void BM_SearchTypedCharacter(benchmark::State& state) {
 BENCHMARK(BM_SearchTypedCharacter)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // A key typed ahead of the search's first paint: the search is opened fresh in every round, and
-// one character is posted as soon as the launcher counts as shown, before its window has mapped
-// and painted. A sample runs until the window has painted that character's results, so it holds
-// the map, the window system's expose and the window's whole first paint. Same model as above;
-// leaves out the same as above.
+// one character is posted to the search box as soon as the launcher counts as shown, before its
+// window has mapped and painted (the X server would not yet send it a key). A sample runs until
+// the window has painted that character's results, so it holds the map, the window system's
+// expose and the window's whole first paint. Same model as above; leaves out the window system's
+// key delivery, and the same as above after the frame.
 void BM_SearchTypeaheadCharacter(benchmark::State& state) {
     TypingRig rig;
     std::vector<double> samples;
@@ -436,7 +526,7 @@ void BM_SearchTypeaheadCharacter(benchmark::State& state) {
     for (auto _ : state) {
         LauncherSearchView* view = rig.open();
         const QString word = QString::fromLatin1(kTypedWords[round++ % 5]);
-        const KeyTiming timing = typeKey(view, QString(), word[0]);
+        const KeyTiming timing = typeKey(nullptr, view, QString(), word[0]);
         if (timing.painted_ms < 0) {
             state.SkipWithError("the search view went away while typing");
             break;

@@ -18,11 +18,22 @@ LinkData link(const QString& path, const QString& name, qint64 panel = 1) {
     return record;
 }
 
+// What a rescan that made the model `scanned` of its copy `before` changed, `built` naming the
+// apps-list records it made afresh: it kept the records of the copy that `scanned` still holds.
+appslist::RescanOutcome outcomeOf(const QHash<QString, LinkData>& scanned,
+                                  const QHash<QString, LinkData>& before, const QSet<QString>& built) {
+    QHash<QString, LinkData> made;
+    for (const QString& path : built)
+        if (scanned.contains(path)) made.insert(path, scanned[path]);
+    return appslist::rescanOutcome(
+        before, [&](const QString& path, const LinkData&) { return scanned.contains(path); }, made);
+}
+
 // The model as it is by then (`now`) with the rescan applied.
 QHash<QString, LinkData> withChangesMadeMeanwhile(const QHash<QString, LinkData>& scanned,
                                                   const QHash<QString, LinkData>& before,
                                                   QHash<QString, LinkData> now, const QSet<QString>& built) {
-    appslist::applyRescan(now, appslist::rescanOutcome(scanned, before, built));
+    appslist::applyRescan(now, outcomeOf(scanned, before, built));
     return now;
 }
 
@@ -69,7 +80,7 @@ TEST(AppsListMerge, AppliedInPlaceTheModelIsChangedOnlyWhereTheRescanMadeOrDropp
     QHash<QString, LinkData> scanned{{"/panel", before["/panel"]},
                                      {"/a.desktop", link("/a.desktop", "A again", -1)},
                                      {"/b.desktop", link("/b.desktop", "B", -1)}};
-    const auto outcome = appslist::rescanOutcome(scanned, before, {"/a.desktop", "/b.desktop"});
+    const auto outcome = outcomeOf(scanned, before, {"/a.desktop", "/b.desktop"});
     EXPECT_EQ(QSet<QString>(outcome.built.keyBegin(), outcome.built.keyEnd()),
               QSet<QString>({"/a.desktop", "/b.desktop"}));
     EXPECT_EQ(outcome.builtWereKnown, QSet<QString>({"/a.desktop"}));
@@ -142,8 +153,7 @@ TEST(AppsListMerge, ApplyingSaysWhetherARecordCameWentOrChangedItsTexts) {
         SCOPED_TRACE(c.what);
         QHash<QString, LinkData> model = before;
         if (c.meanwhile) c.meanwhile(model);
-        EXPECT_EQ(appslist::applyRescan(model, appslist::rescanOutcome(c.scanned, before, c.built)),
-                  c.textsChanged);
+        EXPECT_EQ(appslist::applyRescan(model, outcomeOf(c.scanned, before, c.built)), c.textsChanged);
     }
 }
 
