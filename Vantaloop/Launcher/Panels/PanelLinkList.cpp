@@ -201,7 +201,9 @@ void PanelLinkList::relayout() {
 
 void PanelLinkList::placeChildren() {
     if (showsHint()) hint_->setGeometry(rect());
-    if (rows_.isEmpty()) return;
+    // Without tiles there is nothing to place: a list not yet given its width (a new column)
+    // would else measure every row at a width it never has.
+    if (tilesByPath_.isEmpty()) return;
     const QList<int>& tops = rowTops(width());
     for (int i = 0; i < tileAt_.size(); ++i)
         if (LinkButton* tile = tileAt_.at(i))
