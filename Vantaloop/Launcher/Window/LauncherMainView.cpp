@@ -24,6 +24,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,8 +110,11 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     kit::clearScrollBackground(*rowScroll_);
     contentLayout->addWidget(rowScroll_, 0, Qt::AlignHCenter);
     layout->addWidget(content_);
+    // What comes into view is built before it paints: on a scroll, and as the viewport gets
+    // its size (its first showing included).
     connect(rowScroll_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { buildColumnsNearView(); });
+    rowScroll_->viewport()->installEventFilter(this);
     // The columns still waiting are built once the window has painted, a few per turn.
     columnSlices_ = new QTimer(this);
     columnSlices_->setInterval(0);
@@ -484,6 +488,11 @@ void LauncherMainView::buildColumnsNearView() {
     }
     for (PanelColumnPlaceholder* placeholder : std::as_const(near))
         buildColumn(placeholder);
+}
+
+bool LauncherMainView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rowScroll_->viewport() && event->type() == QEvent::Resize) buildColumnsNearView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void LauncherMainView::buildColumnsSlice() {

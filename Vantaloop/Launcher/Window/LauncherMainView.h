@@ -64,6 +64,9 @@ public:
     QWidget* appsColumn() const { return appsColumn_; }
     LauncherControlButton* button(const QString& symbol) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void panelHeightChanged();
 
