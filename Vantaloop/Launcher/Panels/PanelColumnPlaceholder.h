@@ -20,8 +20,6 @@ public:
     static PanelColumnPlaceholder* make(PanelEnvironment& env, qint64 panelId, QWidget* parent);
 
     qint64 panelId() const { return panelId_; }
-    // True while it can stand in: a panel that came to show sub-panels wants its column built.
-    bool isMeasured() const { return measured_; }
 
     QSize sizeHint() const override { return size_; }
     bool hasHeightForWidth() const override { return true; }
@@ -39,7 +37,7 @@ private:
     PanelEnvironment& env_;
     qint64 panelId_;
     QSize size_;
-    bool measured_ = true;
+    bool measured_ = true; // false once the panel came to show sub-panels: it wants its column
     bool queued_ = false;
 };
 
