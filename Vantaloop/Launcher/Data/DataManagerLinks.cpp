@@ -188,6 +188,13 @@ QList<LinkData> DataManager::linksInPanel(qint64 panelId) const {
     if (panelCache_.version != contentVersion_) {
         panelCache_.links.clear();
         panelCache_.sorted.clear();
+        // Each list sized first: grown one record at a time, 10,000 links took a good part of
+        // the launcher's first opening.
+        QHash<qint64, qsizetype> counts;
+        for (const LinkData& record : linkData_)
+            ++counts[record.panelId];
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+            panelCache_.links[count.key()].reserve(count.value());
         for (const LinkData& record : linkData_)
             panelCache_.links[record.panelId].append(record);
         panelCache_.version = contentVersion_;

@@ -184,6 +184,18 @@ QSize MainPanelView::sizeHint() const {
     return {width, std::max(int(panelgeometry::kMinimumColumnHeight), content)};
 }
 
+std::optional<QSize> MainPanelView::measuredSize(PanelEnvironment& env, qint64 panelId) {
+    const bool editing = env.dataManager().launcherMode() == LauncherMode::settings;
+    for (const PanelTable& sub : env.store().subPanels(panelId))
+        if (editing || sub.isVisible) return std::nullopt;
+    const int width =
+        int(std::round(panelgeometry::effectiveWidth(env.store().panels(), panelId, env.theme().panelWidth)));
+    // Stacked as the column's layout stacks them: the header, the gap, the links.
+    const int content = PanelHeader::heightFor(env) + int(std::round(env.linkSpacing())) +
+                        PanelLinkList::heightFor(env, panelId, PanelHintLabel::Style::mainPanel, width);
+    return QSize(width, std::max(int(panelgeometry::kMinimumColumnHeight), content));
+}
+
 void MainPanelView::reportHeight() {
     const int height = sizeHint().height();
     if (height == reportedHeight_) return;

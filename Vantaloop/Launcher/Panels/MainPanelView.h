@@ -9,6 +9,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 class QSpacerItem;
 class QVBoxLayout;
 
@@ -55,6 +57,10 @@ public:
     void syncIfHeldBack();
 
     QSize sizeHint() const override;
+
+    // The size a column of the panel has, measured from the model and the store without
+    // building one; none when it shows sub-panels (those are measured as they are built).
+    static std::optional<QSize> measuredSize(PanelEnvironment& env, qint64 panelId);
 
 signals:
     void reportedHeightChanged(int height);

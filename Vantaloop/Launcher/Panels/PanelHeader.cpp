@@ -113,9 +113,14 @@ void PanelHeader::refresh() {
 
 QSize PanelHeader::sizeHint() const {
     const QFontMetricsF metrics(titleFont(env_.theme()));
-    const double height = std::max(metrics.height() + 2 * kPadY, double(menu_->sizeHint().height()));
     const double width = metrics.horizontalAdvance(panel_.name) + 2 * kPadX;
-    return {int(std::ceil(width)), int(std::ceil(height))};
+    return {int(std::ceil(width)), heightFor(env_)};
+}
+
+int PanelHeader::heightFor(const PanelEnvironment& env) {
+    const QFontMetricsF metrics(titleFont(env.theme()));
+    const double controls = PanelSymbolButton::kSymbolSide + 2 * PanelSymbolButton::kPadding;
+    return int(std::ceil(std::max(metrics.height() + 2 * kPadY, controls)));
 }
 
 QRectF PanelHeader::titleRect() const {

@@ -37,6 +37,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The height every header has under the environment's theme.
+    static int heightFor(const PanelEnvironment& env);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

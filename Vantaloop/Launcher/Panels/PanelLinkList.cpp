@@ -23,6 +23,21 @@ namespace vl {
 
 namespace {
 constexpr double kCaption2Size = 11;
+
+QFont hintFont(const PanelEnvironment& env, PanelHintLabel::Style style) {
+    if (style == PanelHintLabel::Style::mainPanel) return kit::systemFont(kCaption2Size);
+    return kit::systemFont(std::max(1.0, env.theme().textSize - 2));
+}
+
+QSize hintSize(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return {int(std::ceil(metrics.horizontalAdvance(text))), int(std::ceil(metrics.height() * 3))};
+}
+
+// Whether a link gets a row: hidden links only in panel editing.
+bool hasRow(const LinkData& link, bool editing) {
+    return editing || link.isVisible;
+}
 } // namespace
 
 PanelHintLabel::PanelHintLabel(PanelEnvironment& env, Style style, QWidget* parent)
@@ -51,8 +66,7 @@ QColor PanelHintLabel::textColor() const {
 }
 
 QFont PanelHintLabel::textFont() const {
-    if (style_ == Style::mainPanel) return kit::systemFont(kCaption2Size);
-    return kit::systemFont(std::max(1.0, env_.theme().textSize - 2));
+    return hintFont(env_, style_);
 }
 
 void PanelHintLabel::setDropSpot(DropSpot spot) {
@@ -60,8 +74,11 @@ void PanelHintLabel::setDropSpot(DropSpot spot) {
 }
 
 QSize PanelHintLabel::sizeHint() const {
-    const QFontMetricsF metrics(textFont());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height() * 3))};
+    return hintSize(text(), textFont());
+}
+
+int PanelHintLabel::heightFor(const PanelEnvironment& env, Style style) {
+    return hintSize(QString(), hintFont(env, style)).height();
 }
 
 void PanelHintLabel::paintEvent(QPaintEvent*) {
@@ -145,7 +162,7 @@ void PanelLinkList::sync() {
     QList<Row> rows;
     rows.reserve(links.size()); // each growth moved every record: a good part of a panel's build
     for (int index = 0; index < links.size(); ++index)
-        if (editing || links.at(index).isVisible) rows.append({links.at(index), index});
+        if (hasRow(links.at(index), editing)) rows.append({links.at(index), index});
     QHash<QString, LinkButton*> kept;
     QList<LinkButton*> tileAt(rows.size(), nullptr);
     for (int i = 0; i < rows.size(); ++i) {
@@ -180,6 +197,17 @@ int PanelLinkList::heightForWidth(int width) const {
     return rowTops(width).last();
 }
 
+int PanelLinkList::heightFor(PanelEnvironment& env, qint64 panelId, PanelHintLabel::Style style, int width) {
+    const QList<LinkData> links = env.dataManager().linksInPanel(panelId);
+    if (links.isEmpty()) return PanelHintLabel::heightFor(env, style);
+    const bool editing = env.dataManager().launcherMode() == LauncherMode::settings;
+    const LinkButton::Options options = LinkButton::Options::panelTile();
+    int height = 0; // the rows stacked as rowTops stacks them
+    for (const LinkData& link : links)
+        if (hasRow(link, editing)) height += LinkButton::tileHeight(env, link, options, width);
+    return height;
+}
+
 QSize PanelLinkList::sizeHint() const {
     if (showsHint()) return hint_->sizeHint();
     if (rows_.isEmpty()) return {0, 0};
@@ -201,7 +229,9 @@ void PanelLinkList::relayout() {
 
 void PanelLinkList::placeChildren() {
     if (showsHint()) hint_->setGeometry(rect());
-    if (rows_.isEmpty()) return;
+    // Without tiles there is nothing to place: a list not yet given its width (a new column)
+    // would else measure every row at a width it never has.
+    if (tilesByPath_.isEmpty()) return;
     const QList<int>& tops = rowTops(width());
     for (int i = 0; i < tileAt_.size(); ++i)
         if (LinkButton* tile = tileAt_.at(i))

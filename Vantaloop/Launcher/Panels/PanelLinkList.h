@@ -29,6 +29,8 @@ public:
     QFont textFont() const;
     void setDropSpot(DropSpot spot);
     QSize sizeHint() const override;
+    // The hint's height in a list of that style.
+    static int heightFor(const PanelEnvironment& env, Style style);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +72,9 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The height a list of the panel's links would have in `width`, measured from the model
+    // without building one.
+    static int heightFor(PanelEnvironment& env, qint64 panelId, PanelHintLabel::Style style, int width);
 
 protected:
     bool event(QEvent* event) override;

@@ -11,7 +11,9 @@
 #include "Launcher/Panels/AppsPanelView.h"
 #include "Launcher/Panels/ControlTooltip.h"
 #include "Launcher/Panels/MainPanelView.h"
+#include "Launcher/Panels/PanelColumnPlaceholder.h"
 #include "Launcher/Panels/PanelEnvironment.h"
+#include "Launcher/Panels/PanelGeometry.h"
 #include "Launcher/Panels/PanelWidgetOrder.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherPanelFactory.h"
@@ -21,6 +23,8 @@
 #include "Launcher/Window/SearchInputView.h"
 #include "Store/DatabaseManager.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +32,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vl {
 
@@ -38,6 +46,8 @@ constexpr int kSearchWidth = 320;
 constexpr int kMainSpacing = 15;
 // The swap of the search and add-panel buttons and the apps column's way in and out.
 constexpr double kModeTransitionSeconds = 0.1;
+// How long one turn of the event loop builds waiting columns after the first paint.
+constexpr qint64 kColumnSliceMs = 4;
 
 bool focusEnabled() {
     return SettingsStore::shared().boolOr(QStringLiteral("focus"), false);
@@ -63,7 +73,7 @@ void attachTooltip(QWidget* target, const char* key, TooltipEdge edge, bool show
 LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& search, Inputs inputs,
                                    QWidget* parent)
     : QWidget(parent), env_(env), search_(search), inputs_(std::move(inputs)),
-      isFocusEnabled_(focusEnabled()) {
+      maxContent_(inputs_.maxContentSize), isFocusEnabled_(focusEnabled()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -100,6 +110,18 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     kit::clearScrollBackground(*rowScroll_);
     contentLayout->addWidget(rowScroll_, 0, Qt::AlignHCenter);
     layout->addWidget(content_);
+    // What comes into view is built before it paints: on a scroll, and as the viewport gets
+    // its size (its first showing included).
+    connect(rowScroll_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { buildColumnsNearView(); });
+    rowScroll_->viewport()->installEventFilter(this);
+    // The columns still waiting are built once the window has painted, a few per turn.
+    columnSlices_ = new QTimer(this);
+    columnSlices_->setInterval(0);
+    connect(columnSlices_, &QTimer::timeout, this, [this] { buildColumnsSlice(); });
+    connect(&LauncherWin::shared(), &LauncherWin::firstPainted, this, [this] {
+        if (hasUnbuiltColumns()) columnSlices_->start();
+    });
 
     auto& model = env_.dataManager();
     connect(&model, &DataManager::changed, this, [this] { rebuild(); });
@@ -330,20 +352,23 @@ void LauncherMainView::rebuildRow() {
     QPointer<QWidget> added; // a panel that came into a row already shown: scrolled to
     columnsById_.clear();
     columns_.clear();
+    // A new row builds the columns that start within one and a half of its largest width; the
+    // others get stand-ins, built later.
+    const int reach = hadRow ? std::numeric_limits<int>::max() : maxContent_.width() * 3 / 2;
+    int left = 0;
     const auto panels = env_.store().mainPanels();
     for (qint64 id : builtPanels_) {
         for (const PanelTable& panel : panels) {
             if (panel.id != id) continue;
             QWidget* column = previous.take(id);
             if (!column) {
-                column = factory.mainPanel(env_, panel, row_);
+                if (left >= reach) column = makePlaceholder(id);
+                if (!column) column = makeColumn(panel);
                 if (hadRow) added = column;
-                if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
-                    connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
-                if (auto* view = qobject_cast<MainPanelView*>(column))
-                    connect(view, &MainPanelView::fillsRowHeightChanged, this,
-                            [this, view] { rowLayout_->setAlignment(view, columnAlignment(view)); });
             }
+            left += int(std::round(
+                        panelgeometry::effectiveWidth(env_.store().panels(), id, env_.theme().panelWidth))) +
+                    kMainSpacing;
             columns_ << column;
             columnsById_.insert(id, column);
         }
@@ -396,6 +421,91 @@ void LauncherMainView::rebuildRow() {
         QTimer::singleShot(0, this, [this, added] {
             if (added) rowScroll_->ensureWidgetVisible(added, 0, 0);
         });
+    // Built while already shown (another mode's view before): no first paint is coming.
+    if (hasUnbuiltColumns() && isVisible()) columnSlices_->start();
+}
+
+QWidget* LauncherMainView::makeColumn(const PanelTable& panel) {
+    QWidget* column = LauncherPanelFactory::shared().mainPanel(env_, panel, row_);
+    if (column->metaObject()->indexOfSignal("reportedHeightChanged(int)") >= 0)
+        connect(column, SIGNAL(reportedHeightChanged(int)), this, SLOT(panelHeightChanged()));
+    if (auto* view = qobject_cast<MainPanelView*>(column))
+        connect(view, &MainPanelView::fillsRowHeightChanged, this,
+                [this, view] { rowLayout_->setAlignment(view, columnAlignment(view)); });
+    return column;
+}
+
+PanelColumnPlaceholder* LauncherMainView::makePlaceholder(qint64 panelId) {
+    auto* placeholder = PanelColumnPlaceholder::make(env_, panelId, row_);
+    if (!placeholder) return nullptr;
+    connect(placeholder, &PanelColumnPlaceholder::reportedHeightChanged, this,
+            &LauncherMainView::panelHeightChanged);
+    connect(placeholder, &PanelColumnPlaceholder::wantsBuilding, this,
+            [this, placeholder] { buildColumn(placeholder); });
+    return placeholder;
+}
+
+bool LauncherMainView::hasUnbuiltColumns() const {
+    return std::any_of(columns_.begin(), columns_.end(),
+                       [](QWidget* column) { return qobject_cast<PanelColumnPlaceholder*>(column); });
+}
+
+void LauncherMainView::buildColumn(PanelColumnPlaceholder* placeholder) {
+    const qsizetype index = columns_.indexOf(placeholder);
+    if (index < 0) return;
+    const QList<PanelTable>& panels = env_.store().panels();
+    const auto panel = std::find_if(panels.begin(), panels.end(), [&](const PanelTable& row) {
+        return !row.isSub && row.id == placeholder->panelId();
+    });
+    if (panel == panels.end()) return; // gone: the next rebuild drops it
+    QWidget* column = makeColumn(*panel);
+    column->setGeometry(placeholder->geometry());
+    delete rowLayout_->replaceWidget(placeholder, column);
+    rowLayout_->setAlignment(column, columnAlignment(column));
+    column->show();
+    columns_[index] = column;
+    columnsById_.insert(panel->id, column);
+    panelwidgets::retire(placeholder);
+}
+
+void LauncherMainView::buildColumnsNearView() {
+    if (!hasUnbuiltColumns()) return;
+    const int view = rowScroll_->viewport()->width();
+    const int from = rowScroll_->horizontalScrollBar()->value() - view / 2;
+    const int to = rowScroll_->horizontalScrollBar()->value() + view + view / 2;
+    // Where each column stands in the row, from the widths the row lays them out at.
+    QList<PanelColumnPlaceholder*> near;
+    int left = 0;
+    for (int i = 0; i < rowLayout_->count(); ++i) {
+        QWidget* column = rowLayout_->itemAt(i)->widget();
+        if (!column || column->isHidden()) continue;
+        const int width =
+            column->maximumWidth() < QWIDGETSIZE_MAX ? column->maximumWidth() : column->sizeHint().width();
+        if (auto* placeholder = qobject_cast<PanelColumnPlaceholder*>(column);
+            placeholder && left + width > from && left < to)
+            near << placeholder;
+        left += width + kMainSpacing;
+    }
+    for (PanelColumnPlaceholder* placeholder : std::as_const(near))
+        buildColumn(placeholder);
+}
+
+bool LauncherMainView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rowScroll_->viewport() && event->type() == QEvent::Resize) buildColumnsNearView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LauncherMainView::buildColumnsSlice() {
+    QElapsedTimer spent;
+    spent.start();
+    buildColumnsNearView();
+    for (qsizetype i = 0; i < columns_.size(); ++i) {
+        if (spent.elapsed() >= kColumnSliceMs) return;
+        if (auto* placeholder = qobject_cast<PanelColumnPlaceholder*>(columns_.at(i)))
+            buildColumn(placeholder);
+    }
+    columnSlices_->stop();
+    measurePanels();
 }
 
 void LauncherMainView::appsColumnGone(QWidget* column) {
@@ -419,6 +529,8 @@ void LauncherMainView::applyRowSize() {
     if (!size.isEmpty()) rowScroll_->setFixedSize(size);
     rowScroll_->setVisible(!size.isEmpty());
     updateGeometry();
+    // A wider view reaches columns not built yet.
+    buildColumnsNearView();
 }
 
 QSize LauncherMainView::rowSize() const {

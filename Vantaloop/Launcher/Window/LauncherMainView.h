@@ -2,6 +2,7 @@
 
 #include "Base/NotificationCenter.h"
 #include "Launcher/Data/LauncherTypes.h"
+#include "Store/PanelTable.h"
 
 #include <QHash>
 #include <QList>
@@ -14,10 +15,12 @@
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
+class QTimer;
 
 namespace vl {
 
 class LauncherControlButton;
+class PanelColumnPlaceholder;
 class PanelEnvironment;
 class SearchFieldState;
 class SearchInputView;
@@ -26,6 +29,8 @@ class SearchInputView;
 // model loads, else the top bar (editing, search or add-panel, the search box, Focus, Space)
 // above the row of panel columns, with the apps column at its start while editing. The row is
 // as wide as its columns but never wider than the space it is given: beyond that it scrolls.
+// A row far wider than that is first built with stand-ins of the columns' sizes beyond the view;
+// those columns are built as they scroll near, and the rest a few at a time once it has shown.
 class LauncherMainView final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +38,8 @@ public:
         TabKeyType tabKey = TabKeyType::bidirectional;
         bool isSpaceEnabled = true;
         std::function<void()> startAddPanel;
+        // The largest size the view may take, as setMaxContentSize.
+        QSize maxContentSize{4000, 4000};
     };
 
     LauncherMainView(PanelEnvironment& env, SearchFieldState& search, Inputs inputs,
@@ -49,11 +56,16 @@ public:
 
     // The tallest height any column reported (0 when none).
     int tallestPanel() const { return tallest_; }
+    // Whether a column still waits to be built (a stand-in of its size holds its place).
+    bool hasUnbuiltColumns() const;
     bool isLoading() const;
     SearchInputView* searchBox() const { return searchBox_; }
     QList<QWidget*> panelColumns() const { return columns_; }
     QWidget* appsColumn() const { return appsColumn_; }
     LauncherControlButton* button(const QString& symbol) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void panelHeightChanged();
@@ -63,6 +75,16 @@ private:
     void measurePanels();
     void rebuildTopBar();
     void rebuildRow();
+    // A column for the panel, with the connections the row keeps to it.
+    QWidget* makeColumn(const PanelTable& panel);
+    // A stand-in for the panel's column, or none where its size is not known unbuilt.
+    PanelColumnPlaceholder* makePlaceholder(qint64 panelId);
+    // Replaces the stand-in with the column, in its place.
+    void buildColumn(PanelColumnPlaceholder* placeholder);
+    // Builds the stand-ins in the viewport or within half a viewport of it.
+    void buildColumnsNearView();
+    // Builds stand-ins for a few milliseconds, and again on the next turn until none is left.
+    void buildColumnsSlice();
     void appsColumnGone(QWidget* column);
     // Sizes the scrolling row to its columns within the largest size.
     void fitRow();
@@ -91,6 +113,7 @@ private:
     QList<LauncherControlButton*> buttons_;
     int tallest_ = 0;
     bool heightQueued_ = false;
+    QTimer* columnSlices_ = nullptr;
     LauncherMode builtMode_ = LauncherMode::launcher;
     QList<qint64> builtPanels_;
     bool builtLoading_ = true;

@@ -254,8 +254,8 @@ void LauncherView::showContent() {
             inputs.tabKey = tabKey_;
             inputs.isSpaceEnabled = isSpaceEnabled_;
             inputs.startAddPanel = [this] { startAddPanel(); };
+            inputs.maxContentSize = maxSize_ - QSize(2 * kPadding, 2 * kPadding);
             main_ = new LauncherMainView(*env_, *search_, inputs, this);
-            main_->setMaxContentSize(maxSize_ - QSize(2 * kPadding, 2 * kPadding));
         } else {
             main_->cameIntoView();
         }

@@ -172,6 +172,49 @@ TEST_F(PanelViewsTest, ColumnWidthFollowsTheStoreAndHeightIsReported) {
     EXPECT_EQ(column.header()->panel().name, "<i>Renamed</i>");
 }
 
+// The launcher's row stands a placeholder of this size in for a column it has not built: the
+// size must be the one the column is built to, or the row's height and scroll range jump.
+TEST_F(PanelViewsTest, AColumnIsMeasuredUnbuiltAtTheSizeItIsBuiltTo) {
+    const QString longName = addFolder(panel, "Quarterly reports of the northern region 2026 final");
+    addFolder(panel, "Short");
+    const QString hidden = addFolder(panel, "Hidden one");
+    model->updateLinkVisibility(hidden, false);
+    model->updateLinkShortcut(longName, std::nullopt, quint16(40), kControlFlag | kShiftFlag,
+                              LinkType::folder);
+    const qint64 wide = addPanel("Wide");
+    addFolder(wide, "In a wide panel");
+    store->updatePanelWidth(wide, 300.0);
+    const qint64 empty = addPanel("Empty");
+    const qint64 allHidden = addPanel("All hidden");
+    model->updateLinkVisibility(addFolder(allHidden, "Gone"), false);
+    store->loadPanels();
+    settleViews();
+
+    const auto expectBuiltSize = [&](const char* when) {
+        for (const qint64 id : {panel, wide, empty, allHidden}) {
+            SCOPED_TRACE(std::string(when) + ", panel " + std::to_string(id));
+            const auto measured = MainPanelView::measuredSize(*env, id);
+            MainPanelView column(*env, panelRow(id));
+            settleViews();
+            ASSERT_TRUE(measured);
+            EXPECT_EQ(*measured, column.sizeHint());
+        }
+    };
+    expectBuiltSize("names wrapped");
+    env->setMultiLineNames(false);
+    expectBuiltSize("names on one line");
+    env->setMultiLineNames(true);
+    enterEditing();
+    expectBuiltSize("panel editing, hidden links shown");
+    model->setLauncherMode(LauncherMode::launcher);
+    settleViews();
+
+    // Sub-panels are measured only as they are built.
+    addSub("Sub", panel);
+    EXPECT_FALSE(MainPanelView::measuredSize(*env, panel));
+    EXPECT_TRUE(MainPanelView::measuredSize(*env, wide));
+}
+
 // A width written into the table by hand (or by a damaged file) is held to what the width
 // dialog offers; an enormous one once made the column and its links vanish.
 TEST_F(PanelViewsTest, ADamagedStoredWidthIsHeldToTheDialogsRange) {

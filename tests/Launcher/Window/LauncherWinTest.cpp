@@ -8,6 +8,7 @@
 #include "Launcher/Data/CappedImage.h"
 #include "Launcher/Data/LauncherBackground.h"
 #include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/MainPanelView.h"
 #include "Launcher/Panels/PanelLinkList.h"
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherSearchView.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <future>
 
@@ -233,6 +236,67 @@ TEST_F(LauncherWinTest, AShownLauncherKeepsItsColumnsWhileNothingChanges) {
     ASSERT_TRUE(first);
     EXPECT_EQ(main->panelColumns().first(), first.data());
     EXPECT_EQ(frame(), shownAt);
+}
+
+// A row far wider than the screen shows at once with the columns near the view built and
+// stand-ins of their sizes for the rest: the row's size (the window's) and scroll range are the
+// built row's from the start. A scroll builds the columns it reaches at once, and once the
+// window has painted the rest are built a few per turn.
+TEST_F(LauncherWinTest, AVeryWideRowShowsFirstWithStandInsOfTheFarColumnsSizes) {
+    constexpr int kPanels = 60;
+    QList<qint64> ids;
+    for (int i = 0; i < kPanels; ++i) {
+        ids << addPanel(QString("Panel %1").arg(i));
+        // The last, far out of view, is the tallest: the row's height comes from its stand-in.
+        const int links = i == kPanels - 1 ? 14 : i % 3;
+        for (int l = 0; l < links; ++l)
+            model->addFolderLink(makeFolder(QString("Folder %1 of %2").arg(l).arg(i)), ids.last());
+    }
+    settleAll();
+
+    win().show(LauncherMode::launcher, false);
+    QCoreApplication::sendPostedEvents(); // laid out, not yet painted
+    LauncherMainView* main = win().rootView()->mainView();
+    ASSERT_NE(main, nullptr);
+    auto* scroll = main->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const auto isBuilt = [](QWidget* column) { return qobject_cast<MainPanelView*>(column) != nullptr; };
+    const QList<QWidget*> first = main->panelColumns();
+    ASSERT_EQ(first.size(), kPanels);
+    EXPECT_TRUE(isBuilt(first.first()));
+    EXPECT_FALSE(isBuilt(first.last())) << "the far columns wait";
+    ASSERT_TRUE(main->hasUnbuiltColumns());
+    const QSize rowSize = scroll->widget()->size();
+    const int tallest = main->tallestPanel();
+    const int range = scroll->horizontalScrollBar()->maximum();
+    EXPECT_GT(range, 0);
+
+    // Scrolled to the end: the columns there are built at once, where the stand-ins stood.
+    const QRect lastPlace = first.last()->geometry();
+    scroll->horizontalScrollBar()->setValue(range);
+    QWidget* last = main->panelColumns().last();
+    ASSERT_TRUE(isBuilt(last));
+    EXPECT_EQ(static_cast<MainPanelView*>(last)->panel().id, ids.last());
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(last->geometry(), lastPlace);
+
+    // Once painted, the rest are built; nothing moves.
+    pump();
+    EXPECT_TRUE(waitUntil([&] {
+        pump(1);
+        return !main->hasUnbuiltColumns();
+    }));
+    const QList<QWidget*> built = main->panelColumns();
+    ASSERT_EQ(built.size(), kPanels);
+    for (int i = 0; i < kPanels; ++i) {
+        ASSERT_TRUE(isBuilt(built.at(i))) << i;
+        EXPECT_EQ(static_cast<MainPanelView*>(built.at(i))->panel().id, ids.at(i));
+    }
+    EXPECT_EQ(built.first(), first.first()) << "the columns built at first stay";
+    EXPECT_EQ(scroll->widget()->size(), rowSize);
+    EXPECT_EQ(main->tallestPanel(), tallest);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), range);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), range);
 }
 
 TEST_F(LauncherWinTest, LauncherModeIsCentredAndSearchFillsTheScreenUnderThePointer) {
