@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QList>
+#include <QScreen>
 #include <QString>
 #include <QWidget>
 
@@ -48,6 +50,32 @@ inline bool saveScreenshots(const QString& name, const std::function<std::unique
              image.save(screenshotDir() + "/" + name + (dark ? "-dark.png" : "-light.png"));
     }
     QApplication::setPalette(before);
+    return ok;
+}
+
+// What the desktop shows of these windows, frames included, with the app in the light and then
+// in the dark palette: <build>/screenshots/<name>-light.png and <name>-dark.png. The windows
+// stay as they are; only the palette changes under them, and is put back after.
+inline bool saveDesktopScreenshots(const QString& name, const QList<QWidget*>& windows) {
+    if (windows.isEmpty()) return false;
+    QRect shown;
+    for (const QWidget* window : windows)
+        shown |= window->frameGeometry();
+    QScreen* screen = windows.first()->screen();
+    shown = shown.intersected(screen->geometry()).translated(-screen->geometry().topLeft());
+    const QPalette before = QApplication::palette();
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? darkPalette() : lightPalette());
+        // Drawn again in this palette and sent to the X server before the screen is read back.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QPixmap picture = screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height());
+        ok = ok && !picture.isNull() &&
+             picture.save(screenshotDir() + "/" + name + (dark ? "-dark.png" : "-light.png"));
+    }
+    QApplication::setPalette(before);
+    QApplication::processEvents();
     return ok;
 }
 
