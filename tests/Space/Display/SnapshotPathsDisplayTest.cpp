@@ -6,6 +6,7 @@
 #include "Space/SnapshotDialog.h"
 #include "Space/SpaceWidgets.h"
 #include "Space/WindowSnapshotRow.h"
+#include "support/AppTestSupport.h"
 #include "support/Display.h"
 #include "support/FileChooserInput.h"
 #include "support/Screenshots.h"
