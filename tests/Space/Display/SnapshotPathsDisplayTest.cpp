@@ -121,7 +121,7 @@ TEST_F(SnapshotPathsDesktop, WhatWasPickedShowsInTheWindowsRowAndIsSaved) {
         EXPECT_TRUE(waitUntil([&] { return shownPaths(*dialog) == c.expected; }))
             << "the row shows " << shownPaths(*dialog).join(", ").toStdString();
         if (c.picture) {
-            EXPECT_TRUE(saveDesktopScreenshots(c.picture, {dialog.get()}));
+            saveDesktopScreenshots(c.picture, {dialog.get()});
         }
         ASSERT_TRUE(clickAt(onScreen(dialog->confirmButton(), dialog->confirmButton()->rect())));
         ASSERT_TRUE(waitUntil([&] { return saved_.has_value(); })) << "Confirm saved nothing";

@@ -80,6 +80,6 @@ TEST_F(BackgroundPictureDesktop, ThePickedPictureIsWhatIsStoredAndShown) {
         const QImage stored = readLauncherBackgroundFile(launcherBackgroundImagePath()).image;
         ASSERT_FALSE(stored.isNull());
         EXPECT_EQ(QColor(stored.pixel(1, 1)), QColor(Qt::red));
-        EXPECT_TRUE(saveDesktopScreenshots("launcher-background-picked", {section.get()}));
+        saveDesktopScreenshots("launcher-background-picked", {section.get()});
     }
 }

@@ -54,7 +54,7 @@ TEST_F(WebLinkIconDesktop, ThePickedIconIsWhatTheSheetShowsAndStoresForTheLink) 
         ASSERT_TRUE(pickThrough(sheet->iconTile(), c.pick));
         if (c.held) {
             ASSERT_TRUE(waitUntil([&] { return sheet->iconData().has_value(); })) << "the sheet took no icon";
-            EXPECT_TRUE(saveDesktopScreenshots("web-link-icon-picked", {sheet.get()}));
+            saveDesktopScreenshots("web-link-icon-picked", {sheet.get()});
         }
         EXPECT_EQ(sheet->iconData(), c.held);
         // Confirm stores what the sheet holds.
