@@ -1,12 +1,12 @@
-// The snapshot sheet's "Files…" and "Folder…" take what was picked in Qt's own file dialog on the
-// real desktop, driven by xdotool as its own program: the window's row shows it and Confirm
+// The snapshot sheet's "Files…" and "Folder…" (New and Edit Snapshot) take what was picked in Qt's own file
+// dialog on the real desktop, driven by xdotool as its own program: the window's row shows it and Confirm
 // saves it. Cancel leaves the window's files as they were.
 #include "Base/Localization.h"
 #include "Input/Display/X11TestDesktop.h"
 #include "Space/SnapshotDialog.h"
 #include "Space/SpaceWidgets.h"
 #include "Space/WindowSnapshotRow.h"
-#include "support/AppTestSupport.h"
+#include "support/AppTestSupport.h" // readable lists of paths in failures
 #include "support/Display.h"
 #include "support/FileChooserInput.h"
 #include "support/Screenshots.h"
@@ -37,28 +37,31 @@ protected:
         }
     }
 
-    // The stored snapshot opened for editing: one window that reopens with plan.txt.
-    std::unique_ptr<SnapshotDialog> openEditing() {
+    // The sheet over one window that reopens with plan.txt: a stored snapshot opened for editing,
+    // or a new one whose capture lists that window.
+    std::unique_ptr<SnapshotDialog> openSheet(SnapshotDialogMode mode) {
         WindowSnapshot window;
         window.bundleIdentifier = "org.example.Editor";
         window.appName = kAppName;
         window.relativeFrame = QRectF(0, 0, 100, 100);
         window.projectPaths = {dir_.filePath("plan.txt")};
-        SpaceTable stored;
-        stored.id = 1;
-        stored.name = "Work";
-        stored.windows = {window};
+        std::optional<SpaceTable> stored;
+        if (mode == SnapshotDialogMode::update) {
+            stored.emplace();
+            stored->id = 1;
+            stored->name = "Work";
+            stored->windows = {window};
+        }
         saved_.reset();
         auto dialog = std::make_unique<SnapshotDialog>(
-            SnapshotDialogMode::update, stored,
-            SnapshotDialog::Values{"Work", SpaceScreen::all, SpaceFocusMode::keep},
-            [](SpaceScreen) { return QList<WindowSnapshot>{}; },
+            mode, stored, SnapshotDialog::Values{"Work", SpaceScreen::all, SpaceFocusMode::keep},
+            [window](SpaceScreen) { return QList<WindowSnapshot>{window}; },
             [this](const SnapshotDialog::Values&, const QList<WindowSnapshot>& windows) {
                 saved_ = windows;
             });
         dialog->show();
-        EXPECT_TRUE(waitUntil([&] { return dialog->isActiveWindow(); }))
-            << "the sheet did not get the keyboard";
+        EXPECT_TRUE(waitUntil([&] { return dialog->isActiveWindow() && !dialog->isLoading(); }))
+            << "the sheet did not get the keyboard and its window list";
         EXPECT_TRUE(windowManagerCaughtUp(*x_, 5000));
         return dialog;
     }
@@ -92,6 +95,7 @@ protected:
 TEST_F(SnapshotPathsDesktop, WhatWasPickedShowsInTheWindowsRowAndIsSaved) {
     struct Case {
         const char* name;
+        SnapshotDialogMode mode;
         const char* button;
         ChooserPick pick;
         QStringList expected; // the window's files after the pick
@@ -100,23 +104,32 @@ TEST_F(SnapshotPathsDesktop, WhatWasPickedShowsInTheWindowsRowAndIsSaved) {
     const QString plan = dir_.filePath("plan.txt");
     const QString notes = dir_.filePath("notes.txt");
     const QString projects = dir_.filePath("projects");
+    const auto edit = SnapshotDialogMode::update;
     const std::vector<Case> cases{
-        {"Files…, a typed path and Return",
+        {"Edit, Files…, a typed path and Return",
+         edit,
          "space.dialog.add_files",
          typedPath(notes),
          {plan, notes},
          "space-snapshot-picked-files"},
-        {"Folder…, a typed path and Return",
+        {"Edit, Folder…, a typed path and Return",
+         edit,
          "space.dialog.add_folder",
          typedPath(projects),
          {plan, projects},
          "space-snapshot-picked-folder"},
-        {"Files…, Cancel", "space.dialog.add_files", cancelled(), {plan}},
-        {"Folder…, Cancel", "space.dialog.add_folder", cancelled(), {plan}},
+        {"Edit, Files…, Cancel", edit, "space.dialog.add_files", cancelled(), {plan}},
+        {"Edit, Folder…, Cancel", edit, "space.dialog.add_folder", cancelled(), {plan}},
+        {"New, Files…, a typed path and Return",
+         SnapshotDialogMode::newSnapshot,
+         "space.dialog.add_files",
+         typedPath(notes),
+         {plan, notes},
+         "space-snapshot-new-picked-files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto dialog = openEditing();
+        const auto dialog = openSheet(c.mode);
         ASSERT_TRUE(pickThrough(rowButton(*dialog, localized(c.button)), c.pick));
         EXPECT_TRUE(waitUntil([&] { return shownPaths(*dialog) == c.expected; }))
             << "the row shows " << shownPaths(*dialog).join(", ").toStdString();

@@ -30,7 +30,7 @@ protected:
         AppearanceFixture::TearDown();
     }
 
-    // The background section in a window of its own, as the launcher's settings show it.
+    // The settings page's background section, with its picture tile, in a window of its own.
     ImageSelectorView& showSection() {
         section = std::make_unique<LauncherBackgoundSeciton>(*model, 12);
         section->setWindowTitle("Launcher background (test)");
