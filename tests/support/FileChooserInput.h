@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <gtest/gtest.h>
+
+#include <functional>
+
 namespace vl::test {
 
 // The shown, exposed and active file dialog, once there is one.
@@ -92,6 +96,33 @@ inline bool typePath(QFileDialog* dialog, const QString& path, bool thenReturn =
            xdotool({"type", "--delay", "10", path}) &&
            waitUntil([&] { return field->text() == path; }, 3000) &&
            (!thenReturn || xdotool({"key", "Return"}));
+}
+
+// How a case picks in the open dialog: true when its clicks and keys were sent.
+using ChooserPick = std::function<bool(QFileDialog*)>;
+
+inline ChooserPick typedPath(const QString& path) {
+    return [path](QFileDialog* dialog) { return typePath(dialog, path); };
+}
+
+inline ChooserPick cancelled() {
+    return [](QFileDialog* dialog) { return clickButton(dialog, QDialogButtonBox::Cancel); };
+}
+
+// A click on the caller's own button opens Qt's dialog, `pick` picks in it, and the dialog goes.
+// Its answer is then on its way to the caller.
+inline ::testing::AssertionResult pickThrough(QWidget* opener, const ChooserPick& pick) {
+    if (!opener || !clickAt(onScreen(opener, opener->rect())))
+        return ::testing::AssertionFailure() << "no click on the caller's button";
+    QFileDialog* dialog = openFileChooser();
+    if (!dialog) return ::testing::AssertionFailure() << "no chooser on the screen";
+    if (!pick(dialog)) return ::testing::AssertionFailure() << "the pick was not made";
+    if (!waitUntil([] { return openFileChooser(0) == nullptr; }))
+        return ::testing::AssertionFailure() << "the chooser stayed open";
+    // A cancelled dialog's empty answer, queued to the caller, has come.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace vl::test

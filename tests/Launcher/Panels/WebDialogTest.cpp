@@ -1,4 +1,4 @@
-#include "EditingFixture.h"
+#include "WebDialogFixture.h"
 
 #include "Base/Localization.h"
 #include "Components/LoadingAlert.h"
@@ -89,44 +89,7 @@ TEST(IconFile, PicturesAreStoredAsSmallPngAndOtherFilesRefused) {
     EXPECT_FALSE(iconfile::readIconFile("/nonexistent/icon.png").has_value());
 }
 
-class WebDialogSave : public EditingFixture {
-protected:
-    void SetUp() override {
-        EditingFixture::SetUp();
-        WebDialog::setItemsFetcher({});
-        panel = addPanel("Web");
-        loadModel();
-    }
-    void TearDown() override {
-        WebDialog::setItemsFetcher({});
-        WebDialog::setProxySheetOpener({});
-        EditingFixture::TearDown();
-    }
-
-    std::unique_ptr<WebDialog> dialog(std::optional<LinkData> editing = std::nullopt) {
-        auto made = std::make_unique<WebDialog>(*model, panel, std::move(editing));
-        made->setOnComplete([this](bool saved, const QString& address) {
-            completions << QString(saved ? "saved " : "refused ") + address;
-        });
-        return made;
-    }
-
-    // Fill, confirm, let the half-second pass and the work run out.
-    void save(WebDialog& d, const QString& title, const QString& url) {
-        d.titleField()->setText(title);
-        d.urlField()->setText(url);
-        d.save();
-        clock->advance(WebDialog::kSaveDelay);
-        ASSERT_TRUE(waitUntil([&] {
-            settleAll();
-            return !LoadingAlert::shared().isShowing();
-        }));
-        settleAll();
-    }
-
-    qint64 panel = 0;
-    QStringList completions;
-};
+class WebDialogSave : public WebDialogFixture {};
 
 TEST_F(WebDialogSave, AnAddressWithoutSchemeIsAddedWithHttps) {
     auto d = dialog();

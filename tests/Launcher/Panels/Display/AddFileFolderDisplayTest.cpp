@@ -34,14 +34,13 @@ TEST_F(AddFileFolderDesktop, WhatWasPickedIsWhatTheFieldShowsAndWhatIsAdded) {
     struct Case {
         const char* name;
         FileFolderDialogMode mode;
-        std::function<bool(QFileDialog*)> pick;
+        ChooserPick pick;
         QString expected; // empty: cancelled
     };
     const QString notes = dir_.filePath("notes.txt");
     const QString projects = dir_.filePath("projects");
     const std::vector<Case> cases{
-        {"file, a typed path and Return", FileFolderDialogMode::file,
-         [&](QFileDialog* d) { return typePath(d, notes); }, notes},
+        {"file, a typed path and Return", FileFolderDialogMode::file, typedPath(notes), notes},
         {"file, a double click", FileFolderDialogMode::file,
          [&](QFileDialog* d) {
              d->setDirectory(dir_.path());
@@ -54,10 +53,8 @@ TEST_F(AddFileFolderDesktop, WhatWasPickedIsWhatTheFieldShowsAndWhatIsAdded) {
              return clickRow(d, "projects") && clickButton(d, Button::Open);
          },
          projects},
-        {"folder, a typed path and Return", FileFolderDialogMode::folder,
-         [&](QFileDialog* d) { return typePath(d, projects); }, projects},
-        {"file, Cancel", FileFolderDialogMode::file,
-         [](QFileDialog* d) { return clickButton(d, Button::Cancel); }, QString()},
+        {"folder, a typed path and Return", FileFolderDialogMode::folder, typedPath(projects), projects},
+        {"file, Cancel", FileFolderDialogMode::file, cancelled(), QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,15 +66,8 @@ TEST_F(AddFileFolderDesktop, WhatWasPickedIsWhatTheFieldShowsAndWhatIsAdded) {
         });
         sheet.show();
         ASSERT_TRUE(waitUntil([&] { return sheet.windowHandle() && sheet.windowHandle()->isExposed(); }));
-        ASSERT_TRUE(clickAt(onScreen(sheet.chooseButton(), sheet.chooseButton()->rect())));
-        QFileDialog* chooser = openFileChooser();
-        ASSERT_NE(chooser, nullptr) << "no chooser on the screen";
-        ASSERT_TRUE(c.pick(chooser));
-        ASSERT_TRUE(waitUntil([] { return openFileChooser(0) == nullptr; }));
+        ASSERT_TRUE(pickThrough(sheet.chooseButton(), c.pick));
         if (c.expected.isEmpty()) {
-            // The answer, queued to the sheet, has come.
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
             EXPECT_TRUE(sheet.pathField()->text().isEmpty());
             EXPECT_FALSE(sheet.addButton()->isEnabled());
             continue;
