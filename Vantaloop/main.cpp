@@ -93,6 +93,10 @@ int main(int argc, char* argv[]) {
     runtime.launch();
     if (handover) QTimer::singleShot(0, [&handover] { handover->reportUp(); });
     const int code = QApplication::exec(); // quitting ran the shutdown order
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers' checks run at a normal exit, after the whole teardown.
+    runtime.endWithoutTeardownWhenSafe(code);
+#endif
 #if defined(__SANITIZE_ADDRESS__)
     keepLibrariesMappedForTheLeakCheck();
 #endif

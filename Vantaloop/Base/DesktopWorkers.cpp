@@ -53,6 +53,10 @@ void startWriting(std::function<void()> job) {
     writingPool().start(std::move(job));
 }
 
+void finishWrites() {
+    writingPool().waitForDone();
+}
+
 void finishAll() {
     finishSerialPools();
     // A long session leaves reads queued behind each other (icons, window lists, application

@@ -25,6 +25,10 @@ void startWriting(std::function<void()> job);
 // interface thread, before the desktop goes.
 void finishAll();
 
+// Waits for every writing job, queued ones included, and leaves the reads alone: for an end that
+// lets the process's exit stop them.
+void finishWrites();
+
 } // namespace desktopworkers
 
 } // namespace vl

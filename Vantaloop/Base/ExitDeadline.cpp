@@ -3,6 +3,7 @@
 #include "Base/Debug.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +76,14 @@ void ExitDeadline::endNow(int code, const QString& message) {
     state.mutex.lock();
     if (state.beforeEnding) state.beforeEnding();
     Debug::log(message);
+    ::_exit(code);
+}
+
+void ExitDeadline::endWithoutTeardown(int code, const std::function<void()>& finish) {
+    DeadlineState& state = deadlineState();
+    state.mutex.lock(); // held to the end, as in endNow()
+    if (finish) finish();
+    std::fflush(nullptr);
     ::_exit(code);
 }
 

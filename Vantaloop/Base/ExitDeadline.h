@@ -28,6 +28,10 @@ public:
     // `beforeEnding` first, then the message logged), for an end that cannot wait (the display
     // went away). Without a holder only the message is logged before the end.
     [[noreturn]] static void endNow(int code, const QString& message);
+    // Ends the process now with `code` once `finish` has run, skipping what a return from main()
+    // would still do (the remaining destructors, the libraries unloaded): for an end whose every
+    // write `finish` makes. Logs nothing; a deadline passing meanwhile waits for it.
+    [[noreturn]] static void endWithoutTeardown(int code, const std::function<void()>& finish);
     // What ends the process when a deadline passes (tests); by default it ends at once.
     static void setEnding(std::function<void()> ending);
 };

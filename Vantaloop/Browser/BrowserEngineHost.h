@@ -47,6 +47,9 @@ public:
     static void setDirectHostMap(ForwardingProxy::DirectHostMap map);
 
     bool isStarted() const { return up_; }
+    // A window asked for the engine in this session: its threads and helper processes may be up
+    // until the application object goes.
+    bool wasAskedFor() const { return quitWatched_; }
     // The engine once it is up; nothing before, or when it cannot start (module missing, no
     // loopback port) or must not (see engineUsesItsCommandLineProxy).
     BrowserEngine* engine();

@@ -38,6 +38,10 @@ DatabaseManager::~DatabaseManager() {
     file_.reset();
 }
 
+void DatabaseManager::closeFile() {
+    queue_->sync([this] { file_.reset(); });
+}
+
 sqlite3* DatabaseManager::db() const {
     return file_ ? file_->handle() : nullptr;
 }

@@ -242,6 +242,9 @@ public:
 
     // Runs a block on the store's queue and waits for it (seeding, tests).
     template <typename F> auto onQueue(F&& block) { return queue_->sync(std::forward<F>(block)); }
+    // Runs what is queued, then closes the file as this object's end does (the write-ahead log
+    // folded into it), for an end that skips the destructors. Later statements find no database.
+    void closeFile();
 
 signals:
     void panelsChanged();

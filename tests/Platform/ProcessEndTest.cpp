@@ -1,17 +1,20 @@
 // How the process ends when it cannot go through its usual quit: a termination signal while the
 // interface thread is busy, and the X server going away under it.
+#include "Base/DesktopWorkers.h"
 #include "Base/ExitDeadline.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/X11/DisplayLoss.h"
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 using namespace vl;
 using namespace std::chrono_literals;
@@ -62,4 +65,25 @@ TEST(ProcessEndDeathTest, QtsReportOfABrokenDisplayConnectionEndsTheProcessAtOnc
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(1), "Some other warning passes on(.|\n)*store written");
+}
+
+// After its quit the app ends without the teardown a return from main() runs, and without waiting
+// for a desktop read still running (a screen grab at load took 400 ms): the files being written go
+// out first, and nothing else the exit would run does.
+TEST(ProcessEndDeathTest, AnEndWithoutTeardownFinishesTheWritesAndWaitsForNoRunningRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs("teardown ran\n", stderr); });
+            QThreadPool::globalInstance()->start([] { std::this_thread::sleep_for(std::chrono::hours(1)); });
+            desktopworkers::startWriting([] {
+                std::this_thread::sleep_for(100ms);
+                std::fputs("file written\n", stderr);
+            });
+            ExitDeadline::endWithoutTeardown(0, [] {
+                desktopworkers::finishWrites();
+                writeStore();
+            });
+        },
+        ::testing::ExitedWithCode(0), "file written\nstore written\n$");
 }

@@ -7,10 +7,12 @@
 #include "Base/AppIdentity.h"
 #include "Base/Debug.h"
 #include "Base/DesktopWorkers.h"
+#include "Base/ExitDeadline.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/SettingsChecks.h"
 #include "Base/SettingsStore.h"
+#include "Browser/BrowserEngineHost.h"
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
 #include "Components/Dialog.h"
@@ -70,6 +72,7 @@
 #include "Updater/UpdateManager.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
@@ -212,6 +215,21 @@ void AppRuntime::shutdown() {
     controller_->stop();
     instance_.release();
     Debug::log("Stopped");
+}
+
+void AppRuntime::endWithoutTeardownWhenSafe(int code) {
+    if (!shutDown_) return;
+    // The engine's threads and helper processes end with the application object.
+    if (BrowserEngineHost::shared().wasAskedFor()) return;
+    // Text we copied is handed to the desktop's clipboard keeper as the application object goes
+    // (a selection is not: it ends with its window either way).
+    if (const QClipboard* clipboard = QGuiApplication::clipboard(); clipboard && clipboard->ownsClipboard())
+        return;
+    ExitDeadline::endWithoutTeardown(code, [] {
+        desktopworkers::finishWrites();
+        SettingsStore::shared().sync();
+        DatabaseManager::shared().closeFile();
+    });
 }
 
 bool AppRuntime::hasVisibleWindows() {

@@ -28,6 +28,12 @@ public:
     // The shutdown order; also runs when the event loop is about to quit. Does nothing
     // unless launch() ran.
     void shutdown();
+    // After the event loop, once shutdown() ran: ends the process with `code` as soon as every
+    // write is made (files being written, settings, the store closed), leaving what a full
+    // teardown would still do (waiting for desktop reads that are running, closing windows and
+    // connections, destructors, unloading libraries) to the process's exit. Returns when that
+    // teardown has work a user would miss: the page engine's, or the clipboard's hand-over.
+    void endWithoutTeardownWhenSafe(int code);
 
     Vantaloop& controller() { return *controller_; }
     StatusBarView* statusBar() const { return statusBar_.get(); }

@@ -179,6 +179,9 @@ std::optional<StoredRows> AppSession::settledStore() const {
 QString AppSession::checkDatabase(const std::optional<StoredRows>& settled) const {
     const QString path = databasePath();
     if (!QFileInfo::exists(path)) return QStringLiteral("no database at ") + path;
+    // Closed, the file holds everything; an end that left it open leaves its write-ahead log.
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        return QStringLiteral("the app ended without closing its database (its write-ahead log is left)");
     if (const QString fault = integrityFault(path); !fault.isEmpty()) return fault;
     if (!settled) return QStringLiteral("the database could not be read while the app ran");
     const auto after = readStoredRows(path);
