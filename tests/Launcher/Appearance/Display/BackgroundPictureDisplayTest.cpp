@@ -4,6 +4,7 @@
 #include "Launcher/Appearance/AppearanceFixture.h"
 #include "Launcher/Appearance/ImageSelectorView.h"
 #include "Launcher/Appearance/LauncherBackgoundSeciton.h"
+#include "Launcher/Appearance/LauncherSettingView.h"
 #include "Launcher/Data/LauncherBackground.h"
 #include "support/Display.h"
 #include "support/FileChooserInput.h"
@@ -34,6 +35,8 @@ protected:
     ImageSelectorView& showSection() {
         section = std::make_unique<LauncherBackgoundSeciton>(*model, 12);
         section->setWindowTitle("Launcher background (test)");
+        // As wide as the launcher's settings page it stands in, so it is laid out about as there.
+        section->resize(LauncherSettingView::pageWidth, section->sizeHint().height());
         section->show();
         EXPECT_TRUE(waitUntil([&] { return section->isActiveWindow(); })) << "the window did not show";
         posted.clear();
