@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds. By default the tests' build: every target into build/ (Check build
 # type: light optimisation, no debug information). VL_BUILD=app builds the app alone into
-# build-app/ (Release, neither tests nor benchmarks). VL_SANITIZE=1 builds for AddressSanitizer +
+# build-app/ (Release, neither tests nor benchmarks); VL_BUILD=bench builds the benchmarks against
+# that same Release code into build-bench/, so their figures are of what users run. VL_SANITIZE=1 builds for AddressSanitizer +
 # UBSan into build-asan/, VL_SANITIZE=thread for ThreadSanitizer into build-tsan/ (run with
 # TSAN_OPTIONS from scripts/tsan.supp). VL_WERROR=1 fails the build on a compiler warning.
 # Arguments name the targets to build (default: all of them).
@@ -29,6 +30,11 @@ if [[ "${VL_BUILD:-}" == "app" ]]; then
     extra=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_BUILD_TYPE=Release
         "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
         -DVL_BUILD_TESTS=OFF -DVL_BUILD_BENCHMARKS=OFF)
+elif [[ "${VL_BUILD:-}" == "bench" ]]; then
+    build="$root/build-bench"
+    extra=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+        -DVL_BUILD_TESTS=OFF)
 fi
 [[ "${VL_WERROR:-0}" == "1" ]] && extra+=(-DVL_WERROR=ON)
 # Progress goes to stderr; stdout carries only the build folder, for the other scripts.
