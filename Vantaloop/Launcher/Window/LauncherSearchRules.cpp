@@ -13,10 +13,24 @@ QString foldForSearch(const QString& text) {
     return text.normalized(QString::NormalizationForm_C).toLower().normalized(QString::NormalizationForm_C);
 }
 
+void SearchIndex::AsciiSet::add(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 64)
+            low |= quint64(1) << unit;
+        else if (unit < 128)
+            high |= quint64(1) << (unit - 64);
+    }
+}
+
 SearchIndex::Entry SearchIndex::entryFor(const LinkData& link) {
     Entry entry;
     entry.name = foldForSearch(link.name);
-    if (link.title) entry.title = foldForSearch(*link.title);
+    entry.characters.add(entry.name);
+    if (link.title) {
+        entry.title = foldForSearch(*link.title);
+        entry.characters.add(*entry.title);
+    }
     entry.key = entry.title ? *entry.title : entry.name;
     const QList<uint> scalars = entry.key.toUcs4();
     entry.keyScalars.assign(scalars.begin(), scalars.end());
@@ -95,11 +109,14 @@ std::vector<int> SearchIndex::matches(const QString& query) {
     const QString q = foldForSearch(query);
     // Whatever contains the longer query contains the shorter one it starts with.
     const bool narrows = !lastQuery_.isEmpty() && q.size() > lastQuery_.size() && q.startsWith(lastQuery_);
+    AsciiSet wanted;
+    wanted.add(q);
     std::vector<int> passing;
     std::vector<int> prefixed;
     std::vector<int> others;
     for (int i : narrows ? lastMatches_ : byKey_) {
         const Entry& entry = entries_[std::size_t(i)];
+        if (!entry.characters.holds(wanted)) continue;
         if (entry.name.contains(q) || (entry.title && entry.title->contains(q))) {
             passing.push_back(i);
             (entry.key.startsWith(q) ? prefixed : others).push_back(i);

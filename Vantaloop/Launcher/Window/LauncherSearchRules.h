@@ -42,11 +42,22 @@ public:
     std::vector<int> matches(const QString& query);
 
 private:
+    // The ASCII characters a text holds, one bit each: a query holding one its entry lacks cannot
+    // match, which rules out most entries without a look at their texts.
+    struct AsciiSet {
+        quint64 low = 0;
+        quint64 high = 0;
+        void add(const QString& text);
+        bool holds(const AsciiSet& other) const {
+            return (low & other.low) == other.low && (high & other.high) == other.high;
+        }
+    };
     struct Entry {
         QString name;
         std::optional<QString> title;
         QString key;
         std::vector<char32_t> keyScalars;
+        AsciiSet characters; // of the name and the title
     };
     static Entry entryFor(const LinkData& link);
     void sortByKey();

@@ -111,6 +111,37 @@ TEST(LauncherSearchRules, NarrowedQueriesFindWhatAFullFilterFinds) {
     }
 }
 
+// Entries are ruled out by the ASCII characters they lack before their texts are read: what is
+// found is still every candidate whose folded name or title holds the query, at the edges of the
+// character table too ('?' and '@' on either side of its halves, DEL its last).
+TEST(LauncherSearchRules, AQueryFindsEveryNameOrTitleThatHoldsIt) {
+    const QList<LinkData> links = {made("mail@host"),
+                                   made("Why?"),
+                                   made("tab\x7f", QString("Del")),
+                                   made("Zebra_01"),
+                                   made("~tilde~"),
+                                   made("Docs", QString("Team Docs")),
+                                   made("A B"),
+                                   made(QString::fromUtf8("Caf\xC3\xA9 Au Lait")),
+                                   made("x", QString("@home"))};
+    SearchIndex index(links);
+    const char* const queries[] = {"@",        "?",           "\x7f", "_0", "~t",    "a",    "s d",
+                                   " ",        "ai",          "@h",   "y?", "zebra", "team", "docs",
+                                   "\xC3\xA9", "f\xC3\xA9 a", "o",    "q",  "Z"};
+    for (const char* query : queries) {
+        const QString folded = foldForSearch(QString::fromUtf8(query));
+        QStringList expected;
+        for (const LinkData& link : links)
+            if (foldForSearch(link.name).contains(folded) ||
+                (link.title && foldForSearch(*link.title).contains(folded)))
+                expected << link.displayName();
+        QStringList found = names(index.results(QString::fromUtf8(query)));
+        found.sort();
+        expected.sort();
+        EXPECT_EQ(found, expected) << query;
+    }
+}
+
 TEST(LauncherSearchRules, SelectionAtTheEdges) {
     // Seven results in three columns.
     EXPECT_EQ(moveSelectionDown(5, 3, 7), 5);
