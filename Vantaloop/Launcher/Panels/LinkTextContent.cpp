@@ -73,6 +73,39 @@ QSizeF nameSize(const QString& text, const QFont& font, double width, bool multi
     return size;
 }
 
+// A name laid out for drawing, shared by the tiles that show it: the search grid hands its tiles
+// other links on every typed character, and the same names come back as the query changes.
+// Laid out from the text, font and width alone, so a kept layout draws what a new one would.
+// Bounded: a few screens of names at a time.
+struct SharedLayout {
+    std::shared_ptr<QTextLayout> layout;
+    double height = 0;
+};
+SharedLayout laidOutName(const QString& text, const QFont& font, double width) {
+    struct Kept {
+        QFont font;
+        double width = 0;
+        QHash<QString, SharedLayout> layouts;
+    };
+    // GUI thread only; never destroyed, as the size cache above.
+    static auto& kept = *new std::deque<Kept>();
+    auto context = std::find_if(kept.begin(), kept.end(),
+                                [&](const Kept& k) { return k.width == width && k.font == font; });
+    if (context == kept.end()) {
+        if (kept.size() >= 4) kept.pop_back();
+        kept.push_front({font, width, {}});
+        context = kept.begin();
+    }
+    if (const auto it = context->layouts.constFind(text); it != context->layouts.constEnd()) return *it;
+    SharedLayout made{std::make_shared<QTextLayout>(text, font), 0};
+    // Its shaped glyphs kept too: without, every draw shapes the name again.
+    made.layout->setCacheEnabled(true);
+    made.height = layoutName(*made.layout, width).height();
+    if (context->layouts.size() >= 1000) context->layouts.clear();
+    context->layouts.insert(text, made);
+    return made;
+}
+
 QSizeF badgeSize(const QString& text, const LauncherTheme& theme) {
     const QFontMetricsF metrics(LinkTextContent::badgeFont(theme));
     return {metrics.horizontalAdvance(text) + 2 * kBadgePadX, metrics.height() + 2 * kBadgePadY};
@@ -159,8 +192,8 @@ void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkDat
         const QFont font = nameFont(theme);
         if (!laidOut_.layout || laidOut_.text != text || laidOut_.font != font ||
             laidOut_.width != rect.width()) {
-            laidOut_ = {text, font, rect.width(), std::make_shared<QTextLayout>(text, font), 0};
-            laidOut_.height = layoutName(*laidOut_.layout, rect.width()).height();
+            SharedLayout shared = laidOutName(text, font, rect.width());
+            laidOut_ = {text, font, rect.width(), std::move(shared.layout), shared.height};
         }
         const double room = rect.height() - badgeRoom(link, theme);
         if (laidOut_.height <= room + 0.5) {
