@@ -120,7 +120,8 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     columnSlices_->setInterval(0);
     connect(columnSlices_, &QTimer::timeout, this, [this] { buildColumnsSlice(); });
     connect(&LauncherWin::shared(), &LauncherWin::firstPainted, this, [this] {
-        if (hasUnbuiltColumns()) columnSlices_->start();
+        windowPainted_ = true;
+        if (isVisible() && hasUnbuiltColumns()) columnSlices_->start();
     });
 
     auto& model = env_.dataManager();
@@ -488,6 +489,19 @@ void LauncherMainView::buildColumnsNearView() {
     }
     for (PanelColumnPlaceholder* placeholder : std::as_const(near))
         buildColumn(placeholder);
+}
+
+void LauncherMainView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Back from another mode: what is in view is built before it paints, the rest after.
+    buildColumnsNearView();
+    if (windowPainted_ && hasUnbuiltColumns()) columnSlices_->start();
+}
+
+void LauncherMainView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    columnSlices_->stop();
+    if (!window()->isVisible()) windowPainted_ = false; // the window itself went away
 }
 
 bool LauncherMainView::eventFilter(QObject* watched, QEvent* event) {

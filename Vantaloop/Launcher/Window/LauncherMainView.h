@@ -66,6 +66,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The columns still waiting are built only while this view shows: put away for the search,
+    // they would take the interface thread from the keys typed into it.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void panelHeightChanged();
@@ -114,6 +118,7 @@ private:
     int tallest_ = 0;
     bool heightQueued_ = false;
     QTimer* columnSlices_ = nullptr;
+    bool windowPainted_ = false; // the window has painted since it was last shown
     LauncherMode builtMode_ = LauncherMode::launcher;
     QList<qint64> builtPanels_;
     bool builtLoading_ = true;

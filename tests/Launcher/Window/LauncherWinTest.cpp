@@ -299,6 +299,43 @@ TEST_F(LauncherWinTest, AVeryWideRowShowsFirstWithStandInsOfTheFarColumnsSizes) 
     EXPECT_EQ(scroll->horizontalScrollBar()->value(), range);
 }
 
+// The far columns are built after the window's first paint only while the panels show: keys
+// typed into the search do not share the interface thread with them. Back in the panels, the
+// columns in view are there before the next paint and the rest follow.
+TEST_F(LauncherWinTest, TheFarColumnsWaitWhileTheSearchShowsAndFollowWhenThePanelsShowAgain) {
+    constexpr int kPanels = 60;
+    for (int i = 0; i < kPanels; ++i)
+        model->addFolderLink(makeFolder(QString("Folder of %1").arg(i)),
+                             addPanel(QString("Panel %1").arg(i)));
+    settleAll();
+
+    win().show(LauncherMode::launcher, false);
+    QCoreApplication::sendPostedEvents(); // laid out, not yet painted
+    LauncherMainView* main = win().rootView()->mainView();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(main->hasUnbuiltColumns());
+    // A character typed at once: the search shows before the window's first paint.
+    win().show(LauncherMode::search, false);
+    ASSERT_NE(win().rootView()->searchView(), nullptr);
+    pump(10);
+    EXPECT_TRUE(main->hasUnbuiltColumns()) << "nothing is built behind the search";
+
+    win().show(LauncherMode::launcher, false);
+    ASSERT_EQ(win().rootView()->mainView(), main);
+    QCoreApplication::sendPostedEvents(); // laid out again, not yet painted
+    auto* scroll = main->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect view(QPoint(scroll->horizontalScrollBar()->value(), 0), scroll->viewport()->size());
+    for (QWidget* column : main->panelColumns()) {
+        if (!column->geometry().intersects(view)) continue;
+        EXPECT_NE(qobject_cast<MainPanelView*>(column), nullptr) << "a stand-in in view";
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        pump(1);
+        return !main->hasUnbuiltColumns();
+    }));
+}
+
 TEST_F(LauncherWinTest, LauncherModeIsCentredAndSearchFillsTheScreenUnderThePointer) {
     desktop->setPointer({2500, 0}); // on the second screen, which sits 300 points higher
     showUp(LauncherMode::launcher);
