@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScreen>
 #include <QSet>
 
@@ -327,6 +328,34 @@ TEST(LauncherAtDefaults, TheSearchTakesEveryEditingKey) {
     EXPECT_EQ(searchText(*x), QStringLiteral("ab "));
 
     EXPECT_TRUE(searchShown(*x));
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// Reopened by its double tap of Super a quarter of a second after Escape hid it (past the app's
+// 0.2 s debounce, within the time Qt still counts the window as only briefly without the
+// keyboard), the launcher takes the keys typed into it. The keys come from xdotool, as a user's.
+TEST(LauncherAtDefaults, ALauncherReopenedRightAfterAHideTakesTheKeysTypedIntoIt) {
+    VL_REQUIRE_DISPLAY();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    RunningApp app(firstRun());
+    ASSERT_TRUE(startThroughOnboarding(*x, app)) << app.output().toStdString();
+    settleFor(500);
+    const auto xdotool = [](const QStringList& arguments) {
+        return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    };
+
+    QElapsedTimer sinceHide;
+    sinceHide.start();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << "Escape left the launcher shown";
+    const qint64 hidden = sinceHide.elapsed();
+    if (hidden < 250) settleFor(int(250 - hidden));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Super_L"), QStringLiteral("Super_L")}));
+    ASSERT_TRUE(waitForLauncher(*x, 3000)) << "the double tap did not reopen the launcher";
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("abc")}));
+    EXPECT_TRUE(spinUntil([&] { return searchShown(*x); }, 3000)) << "the typed keys did not open the search";
+    EXPECT_EQ(searchText(*x), QStringLiteral("abc"));
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 
