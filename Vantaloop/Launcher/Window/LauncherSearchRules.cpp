@@ -111,13 +111,15 @@ std::vector<int> SearchIndex::matches(const QString& query) {
     const bool narrows = !lastQuery_.isEmpty() && q.size() > lastQuery_.size() && q.startsWith(lastQuery_);
     AsciiSet wanted;
     wanted.add(q);
+    // One ASCII character (a first key, mostly) is found exactly by the sets: no text is read.
+    const bool decidedBySets = q.size() == 1 && q.front().unicode() < 128;
     std::vector<int> passing;
     std::vector<int> prefixed;
     std::vector<int> others;
     for (int i : narrows ? lastMatches_ : byKey_) {
         const Entry& entry = entries_[std::size_t(i)];
         if (!entry.characters.holds(wanted)) continue;
-        if (entry.name.contains(q) || (entry.title && entry.title->contains(q))) {
+        if (decidedBySets || entry.name.contains(q) || (entry.title && entry.title->contains(q))) {
             passing.push_back(i);
             (entry.key.startsWith(q) ? prefixed : others).push_back(i);
         }
