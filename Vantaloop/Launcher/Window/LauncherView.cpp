@@ -59,12 +59,14 @@ QImage blurred(const QImage& source, qreal radius) {
 }
 } // namespace
 
-LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent)
+LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent,
+                           std::optional<QSize> maxSize)
     : QWidget(parent), model_(model), store_(store),
       env_(std::make_unique<PanelEnvironment>(model, store, LauncherThemeManager::shared().currentTheme())),
       search_(std::make_unique<SearchFieldState>()), tabKey_(readTabKeyType()),
       isSpaceEnabled_(spaceEnabled()), backgroundImage_(cachedLauncherBackgroundImage()),
       wasInitializing_(model.isInitializing()) {
+    if (maxSize) maxSize_ = *maxSize;
     setAttribute(Qt::WA_TranslucentBackground);
     // In a window that cannot be see-through (no compositor) the view paints the window's own
     // colour under its background too: the window then skips filling itself first.

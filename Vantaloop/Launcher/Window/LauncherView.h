@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vl {
 
@@ -33,7 +34,10 @@ class SearchInputView;
 class LauncherView final : public QWidget {
     Q_OBJECT
 public:
-    LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent = nullptr);
+    // `maxSize`: the screen's visible frame size when known, so that the first row is built for
+    // the screen it shows on.
+    LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent = nullptr,
+                 std::optional<QSize> maxSize = std::nullopt);
     ~LauncherView() override;
 
     // Before a kept window shows again: the state a new window starts with (empty search, the
