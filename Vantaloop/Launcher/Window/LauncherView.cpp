@@ -36,6 +36,10 @@ namespace vl {
 namespace {
 constexpr int kPadding = 20;
 constexpr qreal kViewCornerRadius = 20;
+// The background's bands along the edges (the rounded corners and the antialiased edge within
+// them) and the piece of its one-colour middle kept, in points.
+constexpr int kFrameBand = 22;
+constexpr int kFrameMiddle = 32;
 constexpr double kDropInSeconds = 0.1;
 
 bool spaceEnabled() {
@@ -397,7 +401,10 @@ const QPixmap& LauncherView::blurredBackground() {
 }
 
 // Large translucent fills cost the painter a lot (it splits them over threads and waits for
-// them); copying a picture made once does not.
+// them); copying a picture made once does not. Without a picture in it the background is one
+// colour inside its rounded edge: then only its edges and a piece of its middle are drawn (a
+// frame picture), and the window is painted from those, the same pixels at a fraction of the
+// memory and time a window-sized picture takes on the first paint.
 const QPixmap& LauncherView::backgroundPicture() {
     const LauncherTheme& theme = env_->theme();
     const double blur = theme.drawnBackgroundBlur();
@@ -420,23 +427,77 @@ const QPixmap& LauncherView::backgroundPicture() {
                               kit::withOpacity(legibility_.scrim, legibility_.scrimOpacity).rgba()};
     if (look == backgroundLook_ && !background_.isNull()) return background_;
     backgroundLook_ = look;
-    background_ = QPixmap(size() * look.ratio);
+    // Framed where the parts meet on whole device pixels, and the window is larger than them.
+    const int side = 2 * kFrameBand + kFrameMiddle;
+    backgroundFramed_ = !withImage && look.ratio == std::round(look.ratio) && width() > side && height() > side;
+    const QSize drawn = backgroundFramed_ ? QSize(side, side) : size();
+    background_ = QPixmap(drawn * look.ratio);
     background_.setDevicePixelRatio(look.ratio);
     background_.fill(base);
     QPainter painter(&background_);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kViewCornerRadius, kViewCornerRadius);
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(drawn)), kViewCornerRadius, kViewCornerRadius);
     painter.setClipPath(clip);
-    if (veil.alpha() > 0) painter.fillRect(rect(), veil);
-    painter.fillRect(rect(), colour);
+    const QRect area(QPoint(0, 0), drawn);
+    if (veil.alpha() > 0) painter.fillRect(area, veil);
+    painter.fillRect(area, colour);
     if (withImage) {
         painter.setOpacity(look.imageOpacity);
         painter.drawPixmap(0, 0, blurredBackground());
         painter.setOpacity(1);
     }
-    if (qAlpha(look.scrim) > 0) painter.fillRect(rect(), QColor::fromRgba(look.scrim));
+    if (qAlpha(look.scrim) > 0) painter.fillRect(area, QColor::fromRgba(look.scrim));
+    painter.end();
+    frameParts_.clear();
+    if (backgroundFramed_) {
+        // The pieces laid side by side along the edges and over the middle: each the same along
+        // the way it is repeated.
+        const auto cut = [&](int x, int y, int w, int h) {
+            QPixmap part = background_.copy(QRect(QPoint(x, y) * look.ratio, QSize(w, h) * look.ratio));
+            part.setDevicePixelRatio(look.ratio);
+            return part;
+        };
+        const int far = kFrameBand + kFrameMiddle;
+        frameParts_ = {cut(kFrameBand, 0, kFrameMiddle, kFrameBand),   // top
+                       cut(kFrameBand, far, kFrameMiddle, kFrameBand), // bottom
+                       cut(0, kFrameBand, kFrameBand, kFrameMiddle),   // left
+                       cut(far, kFrameBand, kFrameBand, kFrameMiddle), // right
+                       cut(kFrameBand, kFrameBand, kFrameMiddle, kFrameMiddle)};
+    }
     return background_;
+}
+
+void LauncherView::paintFramedBackground(QPainter& painter, const QRect& rect) {
+    const qreal ratio = background_.devicePixelRatio();
+    // The window's columns and rows of parts: the bands along its edges and the middle.
+    const int xs[] = {0, kFrameBand, width() - kFrameBand, width()};
+    const int ys[] = {0, kFrameBand, height() - kFrameBand, height()};
+    // Where each band starts in the frame picture.
+    const int far = kFrameBand + kFrameMiddle;
+    const int from[] = {0, kFrameBand, far};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect part =
+                QRect(QPoint(xs[column], ys[row]), QPoint(xs[column + 1] - 1, ys[row + 1] - 1)) & rect;
+            if (part.isEmpty()) continue;
+            const QPoint inPart = part.topLeft() - QPoint(xs[column], ys[row]);
+            if (column != 1 && row != 1) { // a corner
+                const QPoint source = QPoint(from[column], from[row]) + inPart;
+                painter.drawPixmap(QRectF(part), background_,
+                                   QRectF(QPointF(source) * ratio, QSizeF(part.size()) * ratio));
+                continue;
+            }
+            const QPixmap& piece = row == 0      ? frameParts_.at(0)
+                                   : row == 2    ? frameParts_.at(1)
+                                   : column == 0 ? frameParts_.at(2)
+                                   : column == 2 ? frameParts_.at(3)
+                                                 : frameParts_.at(4);
+            // Along a band the piece repeats from any point; across it, from the band's edge.
+            const QPoint offset(column == 1 ? 0 : inPart.x(), row == 1 ? 0 : inPart.y());
+            painter.drawTiledPixmap(QRectF(part), piece, QPointF(offset));
+        }
+    }
 }
 
 void LauncherView::paintEvent(QPaintEvent* event) {
@@ -448,8 +509,11 @@ void LauncherView::paintEvent(QPaintEvent* event) {
     // painter hands the copy to worker threads and waits for them, dearer than the copy itself.
     for (const QRect& rect : event->region()) {
         painter.setClipRect(rect);
-        painter.drawPixmap(QRectF(rect), picture,
-                           QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+        if (backgroundFramed_)
+            paintFramedBackground(painter, rect);
+        else
+            painter.drawPixmap(QRectF(rect), picture,
+                               QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
     }
     painter.end();
     emit painted();

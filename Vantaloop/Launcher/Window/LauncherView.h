@@ -5,6 +5,7 @@
 #include "Launcher/Data/LauncherTypes.h"
 
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QPainter;
 
 namespace vl {
 
@@ -96,6 +99,7 @@ private:
     const QPixmap& blurredBackground();
     // The whole background as one picture, made again when its size or look changes.
     const QPixmap& backgroundPicture();
+    void paintFramedBackground(QPainter& painter, const QRect& rect);
 
     DataManager& model_;
     DatabaseManager& store_;
@@ -129,7 +133,11 @@ private:
         bool operator==(const BackgroundLook&) const = default;
     };
     BackgroundLook backgroundLook_;
+    // The whole background, or with `backgroundFramed_` its frame picture: the corners and
+    // pieces of the edges and the middle, the rest of the window painted from `frameParts_`.
     QPixmap background_;
+    bool backgroundFramed_ = false;
+    QList<QPixmap> frameParts_; // top, bottom, left and right edge, middle
     bool wasInitializing_ = false;
     std::vector<Observation> observations_;
 };
