@@ -36,10 +36,10 @@ namespace vl {
 namespace {
 constexpr int kPadding = 20;
 constexpr qreal kViewCornerRadius = 20;
-// The background's bands along the edges (the rounded corners and the antialiased edge within
-// them) and the piece of its one-colour middle kept, in points.
-constexpr int kFrameBand = 22;
-constexpr int kFrameMiddle = 32;
+// The background's top and bottom bands (the rounded corners within them) and the rows of its
+// middle drawn, in points.
+constexpr int kBand = 22;
+constexpr int kMiddleRows = 64;
 constexpr double kDropInSeconds = 0.1;
 
 bool spaceEnabled() {
@@ -401,10 +401,10 @@ const QPixmap& LauncherView::blurredBackground() {
 }
 
 // Large translucent fills cost the painter a lot (it splits them over threads and waits for
-// them); copying a picture made once does not. Without a picture in it the background is one
-// colour inside its rounded edge: then only its edges and a piece of its middle are drawn (a
-// frame picture), and the window is painted from those, the same pixels at a fraction of the
-// memory and time a window-sized picture takes on the first paint.
+// them); copying a picture made once does not. Without a picture in it, every row of the
+// background between its top and bottom bands (the rounded corners) is the same: then only
+// those bands and a few rows of the middle are drawn, and the middle rows are copied down the
+// window: the same pixels at a fraction of the memory and time of a window-sized picture.
 const QPixmap& LauncherView::backgroundPicture() {
     const LauncherTheme& theme = env_->theme();
     const double blur = theme.drawnBackgroundBlur();
@@ -427,10 +427,10 @@ const QPixmap& LauncherView::backgroundPicture() {
                               kit::withOpacity(legibility_.scrim, legibility_.scrimOpacity).rgba()};
     if (look == backgroundLook_ && !background_.isNull()) return background_;
     backgroundLook_ = look;
-    // Framed where the parts meet on whole device pixels, and the window is larger than them.
-    const int side = 2 * kFrameBand + kFrameMiddle;
-    backgroundFramed_ = !withImage && look.ratio == std::round(look.ratio) && width() > side && height() > side;
-    const QSize drawn = backgroundFramed_ ? QSize(side, side) : size();
+    // Banded where the bands meet on whole device pixels, and the window is taller than them.
+    const int bandedHeight = 2 * kBand + kMiddleRows;
+    backgroundBanded_ = !withImage && look.ratio == std::round(look.ratio) && height() > bandedHeight;
+    const QSize drawn = backgroundBanded_ ? QSize(width(), bandedHeight) : size();
     background_ = QPixmap(drawn * look.ratio);
     background_.setDevicePixelRatio(look.ratio);
     background_.fill(base);
@@ -448,55 +448,30 @@ const QPixmap& LauncherView::backgroundPicture() {
         painter.setOpacity(1);
     }
     if (qAlpha(look.scrim) > 0) painter.fillRect(area, QColor::fromRgba(look.scrim));
-    painter.end();
-    frameParts_.clear();
-    if (backgroundFramed_) {
-        // The pieces laid side by side along the edges and over the middle: each the same along
-        // the way it is repeated.
-        const auto cut = [&](int x, int y, int w, int h) {
-            QPixmap part = background_.copy(QRect(QPoint(x, y) * look.ratio, QSize(w, h) * look.ratio));
-            part.setDevicePixelRatio(look.ratio);
-            return part;
-        };
-        const int far = kFrameBand + kFrameMiddle;
-        frameParts_ = {cut(kFrameBand, 0, kFrameMiddle, kFrameBand),   // top
-                       cut(kFrameBand, far, kFrameMiddle, kFrameBand), // bottom
-                       cut(0, kFrameBand, kFrameBand, kFrameMiddle),   // left
-                       cut(far, kFrameBand, kFrameBand, kFrameMiddle), // right
-                       cut(kFrameBand, kFrameBand, kFrameMiddle, kFrameMiddle)};
-    }
     return background_;
 }
 
-void LauncherView::paintFramedBackground(QPainter& painter, const QRect& rect) {
+void LauncherView::paintBandedBackground(QPainter& painter, const QRect& rect) {
     const qreal ratio = background_.devicePixelRatio();
-    // The window's columns and rows of parts: the bands along its edges and the middle.
-    const int xs[] = {0, kFrameBand, width() - kFrameBand, width()};
-    const int ys[] = {0, kFrameBand, height() - kFrameBand, height()};
-    // Where each band starts in the frame picture.
-    const int far = kFrameBand + kFrameMiddle;
-    const int from[] = {0, kFrameBand, far};
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            const QRect part =
-                QRect(QPoint(xs[column], ys[row]), QPoint(xs[column + 1] - 1, ys[row + 1] - 1)) & rect;
-            if (part.isEmpty()) continue;
-            const QPoint inPart = part.topLeft() - QPoint(xs[column], ys[row]);
-            if (column != 1 && row != 1) { // a corner
-                const QPoint source = QPoint(from[column], from[row]) + inPart;
-                painter.drawPixmap(QRectF(part), background_,
-                                   QRectF(QPointF(source) * ratio, QSizeF(part.size()) * ratio));
-                continue;
-            }
-            const QPixmap& piece = row == 0      ? frameParts_.at(0)
-                                   : row == 2    ? frameParts_.at(1)
-                                   : column == 0 ? frameParts_.at(2)
-                                   : column == 2 ? frameParts_.at(3)
-                                                 : frameParts_.at(4);
-            // Along a band the piece repeats from any point; across it, from the band's edge.
-            const QPoint offset(column == 1 ? 0 : inPart.x(), row == 1 ? 0 : inPart.y());
-            painter.drawTiledPixmap(QRectF(part), piece, QPointF(offset));
-        }
+    const int pictureHeight = 2 * kBand + kMiddleRows;
+    // Rows `from` up to `to` of the window, drawn from the picture's rows starting at `source`.
+    const auto copy = [&](int from, int to, int source) {
+        const QRect rows = QRect(rect.left(), from, rect.width(), to - from) & rect;
+        if (rows.isEmpty()) return;
+        painter.drawPixmap(QRectF(rows), background_,
+                           QRectF(QPointF(rows.left(), source + rows.top() - from) * ratio,
+                                  QSizeF(rows.size()) * ratio));
+    };
+    copy(0, kBand, 0);
+    copy(height() - kBand, height(), pictureHeight - kBand);
+    // The middle rows, as many at a time as the picture holds.
+    const int top = std::max(rect.top(), kBand);
+    const int bottom = std::min(rect.bottom() + 1, height() - kBand);
+    for (int y = top; y < bottom;) {
+        const int into = (y - kBand) % kMiddleRows;
+        const int rows = std::min(kMiddleRows - into, bottom - y);
+        copy(y, y + rows, kBand + into);
+        y += rows;
     }
 }
 
@@ -509,8 +484,8 @@ void LauncherView::paintEvent(QPaintEvent* event) {
     // painter hands the copy to worker threads and waits for them, dearer than the copy itself.
     for (const QRect& rect : event->region()) {
         painter.setClipRect(rect);
-        if (backgroundFramed_)
-            paintFramedBackground(painter, rect);
+        if (backgroundBanded_)
+            paintBandedBackground(painter, rect);
         else
             painter.drawPixmap(QRectF(rect), picture,
                                QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));

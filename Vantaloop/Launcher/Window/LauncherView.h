@@ -5,7 +5,6 @@
 #include "Launcher/Data/LauncherTypes.h"
 
 #include <QImage>
-#include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -99,7 +98,7 @@ private:
     const QPixmap& blurredBackground();
     // The whole background as one picture, made again when its size or look changes.
     const QPixmap& backgroundPicture();
-    void paintFramedBackground(QPainter& painter, const QRect& rect);
+    void paintBandedBackground(QPainter& painter, const QRect& rect);
 
     DataManager& model_;
     DatabaseManager& store_;
@@ -133,11 +132,10 @@ private:
         bool operator==(const BackgroundLook&) const = default;
     };
     BackgroundLook backgroundLook_;
-    // The whole background, or with `backgroundFramed_` its frame picture: the corners and
-    // pieces of the edges and the middle, the rest of the window painted from `frameParts_`.
+    // The whole background, or with `backgroundBanded_` its top band, some middle rows and its
+    // bottom band, the middle rows copied down the window.
     QPixmap background_;
-    bool backgroundFramed_ = false;
-    QList<QPixmap> frameParts_; // top, bottom, left and right edge, middle
+    bool backgroundBanded_ = false;
     bool wasInitializing_ = false;
     std::vector<Observation> observations_;
 };
