@@ -190,7 +190,8 @@ std::optional<int> unbuiltWidth(PanelEnvironment& env, qint64 panelId) {
     const bool editing = env.dataManager().launcherMode() == LauncherMode::settings;
     for (const PanelTable& sub : env.store().subPanels(panelId))
         if (editing || sub.isVisible) return std::nullopt;
-    return int(std::round(panelgeometry::effectiveWidth(env.store().panels(), panelId, env.theme().panelWidth)));
+    return int(
+        std::round(panelgeometry::effectiveWidth(env.store().panels(), panelId, env.theme().panelWidth)));
 }
 } // namespace
 
@@ -207,7 +208,8 @@ void MainPanelView::measureAhead(PanelEnvironment& env, const QList<qint64>& pan
                                  const std::function<void()>& meanwhile) {
     QList<LinkTextContent::NameInWidth> names;
     for (qint64 panelId : panelIds)
-        if (const auto width = unbuiltWidth(env, panelId)) PanelLinkList::namesFor(env, panelId, *width, names);
+        if (const auto width = unbuiltWidth(env, panelId))
+            PanelLinkList::namesFor(env, panelId, *width, names);
     LinkTextContent(env.multiLineNames()).measureAhead(env.theme(), names, meanwhile);
 }
 

@@ -365,7 +365,7 @@ void LauncherMainView::rebuildRow() {
     for (const PanelTable* panel : std::as_const(shown)) {
         if (left >= reach && !previous.contains(panel->id)) waiting << panel->id;
         left += int(std::round(panelgeometry::effectiveWidth(env_.store().panels(), panel->id,
-                                                              env_.theme().panelWidth))) +
+                                                             env_.theme().panelWidth))) +
                 kMainSpacing;
     }
     // The stand-ins' names are laid out on worker threads while the near columns are built.

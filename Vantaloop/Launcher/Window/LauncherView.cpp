@@ -458,9 +458,9 @@ void LauncherView::paintBandedBackground(QPainter& painter, const QRect& rect) {
     const auto copy = [&](int from, int to, int source) {
         const QRect rows = QRect(rect.left(), from, rect.width(), to - from) & rect;
         if (rows.isEmpty()) return;
-        painter.drawPixmap(QRectF(rows), background_,
-                           QRectF(QPointF(rows.left(), source + rows.top() - from) * ratio,
-                                  QSizeF(rows.size()) * ratio));
+        painter.drawPixmap(
+            QRectF(rows), background_,
+            QRectF(QPointF(rows.left(), source + rows.top() - from) * ratio, QSizeF(rows.size()) * ratio));
     };
     copy(0, kBand, 0);
     copy(height() - kBand, height(), pictureHeight - kBand);

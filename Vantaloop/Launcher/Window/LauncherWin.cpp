@@ -260,7 +260,8 @@ bool LauncherWin::createWindow() {
     layout->setSizeConstraint(QLayout::SetNoConstraint); // the holder sizes the window, not the layout
     // Given the screen now, so that a long row builds only the columns that screen shows.
     const auto frame = visibleFrameUnderPointer();
-    auto* root = new LauncherView(model(), store(), window, frame ? std::optional(frame->size()) : std::nullopt);
+    auto* root =
+        new LauncherView(model(), store(), window, frame ? std::optional(frame->size()) : std::nullopt);
     connect(root, &LauncherView::painted, window, [window] { window->notePainted(); });
     layout->addWidget(root);
     const QString title = windowTitle();

@@ -146,10 +146,12 @@ TEST_F(LinkButtonTest, NamesAreShownAsPlainTextAndWrapWhenTheSettingSaysSo) {
 // Names laid out ahead on worker threads (a long row's far columns, as the launcher first opens)
 // have the sizes measuring them here finds: wrapped or on one line, in scripts other fonts draw.
 TEST_F(LinkButtonTest, NamesLaidOutAheadOnWorkersHaveTheSizesLaidOutHere) {
-    const QStringList kinds = {"Ahead document %1.txt", "Ahead quarterly reports of the northern region %1",
+    const QStringList kinds = {"Ahead document %1.txt",
+                               "Ahead quarterly reports of the northern region %1",
                                QString::fromUtf8("\u5831\u544a\u66f8 %1 \u5317\u90e8"),
                                QString::fromUtf8("\u062a\u0642\u0631\u064a\u0631 %1"),
-                               QString::fromUtf8("Ahead \U0001F600 %1"), "Aheadaveryverylongnamewithoutanyspaces%1"};
+                               QString::fromUtf8("Ahead \U0001F600 %1"),
+                               "Aheadaveryverylongnamewithoutanyspaces%1"};
     const QFont font = LinkTextContent::nameFont(env->theme());
     // What one name takes in a width, laid out here and now.
     const auto laidOutHere = [&](const QString& text, double width, bool multiLine) {
@@ -185,8 +187,10 @@ TEST_F(LinkButtonTest, NamesLaidOutAheadOnWorkersHaveTheSizesLaidOutHere) {
         EXPECT_TRUE(ranMeanwhile);
         for (const LinkTextContent::NameInWidth& name : std::as_const(names)) {
             const LinkData link = linkRecord("/x/y", LinkType::folder, name.text);
-            EXPECT_EQ(text.size(link, env->theme(), name.width), laidOutHere(name.text, name.width, multiLine))
-                << name.text.toStdString() << " in " << name.width << (multiLine ? ", wrapped" : ", one line");
+            EXPECT_EQ(text.size(link, env->theme(), name.width),
+                      laidOutHere(name.text, name.width, multiLine))
+                << name.text.toStdString() << " in " << name.width
+                << (multiLine ? ", wrapped" : ", one line");
         }
     }
 }
