@@ -209,6 +209,11 @@ int LinkButton::tileHeight(const PanelEnvironment& env, const LinkData& link, co
     return int(std::ceil(std::max(edge, text.height()) + 2 * padding));
 }
 
+LinkTextContent::NameInWidth LinkButton::tileName(const PanelEnvironment& env, const LinkData& link,
+                                                  const Options& options, int width) {
+    return {LinkTextContent::nameText(link), tileTextWidth(env, options, width)};
+}
+
 int LinkButton::tileWidthHint(const PanelEnvironment& env, const Options& options) {
     const double width = std::max(2 * env.linkSpacing() + tileIconEdge(env, options) + kRowSpacing + 60,
                                   env.theme().panelWidth > 0 ? env.theme().panelWidth : 230.0);

@@ -87,6 +87,9 @@ public:
     // needs to exist); what heightForWidth() answers.
     static int tileHeight(const PanelEnvironment& env, const LinkData& link, const Options& options,
                           int width);
+    // The name `tileHeight` lays out, and the width it lays it out in.
+    static LinkTextContent::NameInWidth tileName(const PanelEnvironment& env, const LinkData& link,
+                                                 const Options& options, int width);
     // The width a tile asks for (its size hint's).
     static int tileWidthHint(const PanelEnvironment& env, const Options& options);
     // The smallest width a tile takes.

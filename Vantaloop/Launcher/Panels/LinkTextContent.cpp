@@ -5,12 +5,18 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 #include <QStringList>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vl {
 namespace {
@@ -38,38 +44,50 @@ QSizeF layoutName(QTextLayout& layout, double width) {
     return {used, y};
 }
 
-// The size of a name in a width. Laying a name out is the costly part of measuring a tile, and
-// a panel's rows are measured on every show while names rarely change: sizes are kept per
-// font, width and mode (a few of each at a time), then per text.
-QSizeF nameSize(const QString& text, const QFont& font, double width, bool multiLine) {
-    struct Measured {
-        QFont font;
-        double width = 0;
-        bool multiLine = false;
-        QHash<QString, QSizeF> sizes;
-    };
-    // Widgets measure on the GUI thread only. Never destroyed: fonts must not outlive the
-    // application in a destructor at exit.
-    static auto& kept = *new std::deque<Measured>();
-    auto context = std::find_if(kept.begin(), kept.end(), [&](const Measured& m) {
+// Sizes of names laid out, per font, width and mode.
+struct MeasuredNames {
+    QFont font;
+    double width = 0;
+    bool multiLine = false;
+    QHash<QString, QSizeF> sizes;
+};
+
+// Laying a name out is the costly part of measuring a tile, and a panel's rows are measured on
+// every show while names rarely change: sizes are kept per font, width and mode (a few of each at
+// a time), then per text. Widgets measure on the GUI thread only. Never destroyed: fonts must not
+// outlive the application in a destructor at exit.
+MeasuredNames& measuredNames(const QFont& font, double width, bool multiLine) {
+    static auto& kept = *new std::deque<MeasuredNames>();
+    auto context = std::find_if(kept.begin(), kept.end(), [&](const MeasuredNames& m) {
         return m.width == width && m.multiLine == multiLine && m.font == font;
     });
-    if (context == kept.end()) {
-        if (kept.size() >= 8) kept.pop_back();
-        kept.push_front({font, width, multiLine, {}});
-        context = kept.begin();
-    }
-    if (const auto it = context->sizes.constFind(text); it != context->sizes.constEnd()) return *it;
-    QSizeF size;
+    if (context != kept.end()) return *context;
+    if (kept.size() >= 8) kept.pop_back();
+    kept.push_front({font, width, multiLine, {}});
+    return kept.front();
+}
+
+// The size of a name in a width, laid out anew (on any thread, with a font of its own there).
+QSizeF layOutName(const QString& text, const QFont& font, double width, bool multiLine) {
     if (multiLine) {
         QTextLayout layout(text, font);
-        size = layoutName(layout, width);
-    } else {
-        const QFontMetricsF metrics(font);
-        size = {std::min(width, metrics.horizontalAdvance(text)), metrics.height()};
+        return layoutName(layout, width);
     }
-    if (context->sizes.size() > 20000) context->sizes.clear(); // bounded
-    context->sizes.insert(text, size);
+    const QFontMetricsF metrics(font);
+    return {std::min(width, metrics.horizontalAdvance(text)), metrics.height()};
+}
+
+void keepNameSize(MeasuredNames& context, const QString& text, QSizeF size) {
+    if (context.sizes.size() > 20000) context.sizes.clear(); // bounded
+    context.sizes.insert(text, size);
+}
+
+// The size of a name in a width.
+QSizeF nameSize(const QString& text, const QFont& font, double width, bool multiLine) {
+    MeasuredNames& context = measuredNames(font, width, multiLine);
+    if (const auto it = context.sizes.constFind(text); it != context.sizes.constEnd()) return *it;
+    const QSizeF size = layOutName(text, font, width, multiLine);
+    keepNameSize(context, text, size);
     return size;
 }
 
@@ -152,6 +170,66 @@ QSizeF LinkTextContent::size(const LinkData& link, const LauncherTheme& theme, d
         return {std::max(name.width(), std::min(width, b.width())), name.height() + kSpacing + b.height()};
     }
     return name;
+}
+
+void LinkTextContent::measureAhead(const LauncherTheme& theme, const QList<NameInWidth>& names,
+                                   const std::function<void()>& meanwhile) const {
+    const QFont font = nameFont(theme);
+    // What is not measured yet, each text and width once.
+    QList<NameInWidth> todo;
+    {
+        QSet<std::pair<QString, double>> seen;
+        for (const NameInWidth& name : names) {
+            const MeasuredNames& context = measuredNames(font, name.width, multiLineNames_);
+            if (!context.sizes.contains(name.text) && !seen.contains({name.text, name.width})) {
+                seen.insert({name.text, name.width});
+                todo.append(name);
+            }
+        }
+    }
+    constexpr qsizetype kChunk = 128;
+    const int workers = todo.size() < 2 * kChunk ? 0 : std::clamp(QThread::idealThreadCount() - 1, 1, 3);
+    if (workers == 0) {
+        meanwhile();
+        for (const NameInWidth& name : std::as_const(todo))
+            nameSize(name.text, font, name.width, multiLineNames_);
+        return;
+    }
+    // Chunks taken in turn by the workers, and by this thread once `meanwhile` is done.
+    QList<QSizeF> sizes(todo.size());
+    std::atomic<qsizetype> next{0};
+    const bool multiLine = multiLineNames_;
+    const auto work = [&todo, &sizes, &next, multiLine](const QFont& own) {
+        for (;;) {
+            const qsizetype from = next.fetch_add(kChunk);
+            if (from >= todo.size()) return;
+            for (qsizetype i = from; i < std::min(todo.size(), from + kChunk); ++i)
+                sizes[i] = layOutName(todo.at(i).text, own, todo.at(i).width, multiLine);
+        }
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < workers; ++i) {
+        // A font of the worker's own: a shared one would hand its loaded engines from thread to
+        // thread. Changed and changed back, so it no longer shares, and otherwise the same.
+        QFont own = font;
+        own.setKerning(!font.kerning());
+        own.setKerning(font.kerning());
+        own.setResolveMask(font.resolveMask());
+        threads.emplace_back(QThread::create(work, own));
+        threads.back()->start();
+    }
+    meanwhile();
+    work(font);
+    for (const auto& thread : threads)
+        thread->wait();
+    MeasuredNames* context = nullptr;
+    for (qsizetype i = 0; i < todo.size(); ++i) {
+        if (!context || context->width != todo.at(i).width) {
+            context = &measuredNames(font, todo.at(i).width, multiLineNames_);
+            context->sizes.reserve(context->sizes.size() + todo.size() - i); // grown once
+        }
+        keepNameSize(*context, todo.at(i).text, sizes.at(i));
+    }
 }
 
 double LinkTextContent::badgeRoom(const LinkData& link, const LauncherTheme& theme) {

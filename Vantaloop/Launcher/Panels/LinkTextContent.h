@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,16 @@ public:
     // The badge is 4 points smaller than the name.
     static QFont badgeFont(const LauncherTheme& theme);
 
+    // A name and the width it is laid out in.
+    struct NameInWidth {
+        QString text;
+        double width = 0;
+    };
+    // Lays the names out on worker threads while `meanwhile` runs on this one, and keeps their
+    // sizes as `size` keeps them, so measuring those names later lays nothing out. The sizes are
+    // the ones `size` finds on its own.
+    void measureAhead(const LauncherTheme& theme, const QList<NameInWidth>& names,
+                      const std::function<void()>& meanwhile) const;
     // The size the text takes in a given width (names wrap in that width when multi-line).
     QSizeF size(const LinkData& link, const LauncherTheme& theme, double width) const;
     // Whether the name is shortened in a text box of this size: wider than one line, or more

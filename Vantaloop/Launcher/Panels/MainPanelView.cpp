@@ -184,16 +184,33 @@ QSize MainPanelView::sizeHint() const {
     return {width, std::max(int(panelgeometry::kMinimumColumnHeight), content)};
 }
 
-std::optional<QSize> MainPanelView::measuredSize(PanelEnvironment& env, qint64 panelId) {
+namespace {
+// The width a column of the panel is measured unbuilt at; none when it shows sub-panels.
+std::optional<int> unbuiltWidth(PanelEnvironment& env, qint64 panelId) {
     const bool editing = env.dataManager().launcherMode() == LauncherMode::settings;
     for (const PanelTable& sub : env.store().subPanels(panelId))
         if (editing || sub.isVisible) return std::nullopt;
-    const int width =
-        int(std::round(panelgeometry::effectiveWidth(env.store().panels(), panelId, env.theme().panelWidth)));
+    return int(
+        std::round(panelgeometry::effectiveWidth(env.store().panels(), panelId, env.theme().panelWidth)));
+}
+} // namespace
+
+std::optional<QSize> MainPanelView::measuredSize(PanelEnvironment& env, qint64 panelId) {
+    const auto width = unbuiltWidth(env, panelId);
+    if (!width) return std::nullopt;
     // Stacked as the column's layout stacks them: the header, the gap, the links.
     const int content = PanelHeader::heightFor(env) + int(std::round(env.linkSpacing())) +
-                        PanelLinkList::heightFor(env, panelId, PanelHintLabel::Style::mainPanel, width);
-    return QSize(width, std::max(int(panelgeometry::kMinimumColumnHeight), content));
+                        PanelLinkList::heightFor(env, panelId, PanelHintLabel::Style::mainPanel, *width);
+    return QSize(*width, std::max(int(panelgeometry::kMinimumColumnHeight), content));
+}
+
+void MainPanelView::measureAhead(PanelEnvironment& env, const QList<qint64>& panelIds,
+                                 const std::function<void()>& meanwhile) {
+    QList<LinkTextContent::NameInWidth> names;
+    for (qint64 panelId : panelIds)
+        if (const auto width = unbuiltWidth(env, panelId))
+            PanelLinkList::namesFor(env, panelId, *width, names);
+    LinkTextContent(env.multiLineNames()).measureAhead(env.theme(), names, meanwhile);
 }
 
 void MainPanelView::reportHeight() {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QSpacerItem;
@@ -61,6 +62,10 @@ public:
     // The size a column of the panel has, measured from the model and the store without
     // building one; none when it shows sub-panels (those are measured as they are built).
     static std::optional<QSize> measuredSize(PanelEnvironment& env, qint64 panelId);
+    // Lays out the link names `measuredSize` measures for these panels on worker threads while
+    // `meanwhile` runs on this one, so that measuring them afterwards lays nothing out.
+    static void measureAhead(PanelEnvironment& env, const QList<qint64>& panelIds,
+                             const std::function<void()>& meanwhile);
 
 signals:
     void reportedHeightChanged(int height);

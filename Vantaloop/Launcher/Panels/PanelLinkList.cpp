@@ -208,6 +208,14 @@ int PanelLinkList::heightFor(PanelEnvironment& env, qint64 panelId, PanelHintLab
     return height;
 }
 
+void PanelLinkList::namesFor(PanelEnvironment& env, qint64 panelId, int width,
+                             QList<LinkTextContent::NameInWidth>& names) {
+    const bool editing = env.dataManager().launcherMode() == LauncherMode::settings;
+    const LinkButton::Options options = LinkButton::Options::panelTile();
+    for (const LinkData& link : env.dataManager().linksInPanel(panelId))
+        if (hasRow(link, editing)) names.append(LinkButton::tileName(env, link, options, width));
+}
+
 QSize PanelLinkList::sizeHint() const {
     if (showsHint()) return hint_->sizeHint();
     if (rows_.isEmpty()) return {0, 0};

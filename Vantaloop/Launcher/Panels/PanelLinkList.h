@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Launcher/Data/LinkData.h"
+#include "Launcher/Panels/LinkTextContent.h"
 #include "Launcher/Panels/PanelDropForwarder.h"
 
 #include <QHash>
@@ -75,6 +76,9 @@ public:
     // The height a list of the panel's links would have in `width`, measured from the model
     // without building one.
     static int heightFor(PanelEnvironment& env, qint64 panelId, PanelHintLabel::Style style, int width);
+    // The names `heightFor` lays out, added to `names`.
+    static void namesFor(PanelEnvironment& env, qint64 panelId, int width,
+                         QList<LinkTextContent::NameInWidth>& names);
 
 protected:
     bool event(QEvent* event) override;

@@ -356,23 +356,40 @@ void LauncherMainView::rebuildRow() {
     // A new row builds the columns that start within one and a half of its largest width; the
     // others get stand-ins, built later.
     const int reach = hadRow ? std::numeric_limits<int>::max() : maxContent_.width() * 3 / 2;
-    int left = 0;
     const auto panels = env_.store().mainPanels();
-    for (qint64 id : builtPanels_) {
-        for (const PanelTable& panel : panels) {
-            if (panel.id != id) continue;
-            QWidget* column = previous.take(id);
-            if (!column) {
-                if (left >= reach) column = makePlaceholder(id);
-                if (!column) column = makeColumn(panel);
-                if (hadRow) added = column;
-            }
-            left += int(std::round(
-                        panelgeometry::effectiveWidth(env_.store().panels(), id, env_.theme().panelWidth))) +
-                    kMainSpacing;
-            columns_ << column;
-            columnsById_.insert(id, column);
+    QList<const PanelTable*> shown;
+    for (qint64 id : builtPanels_)
+        for (const PanelTable& panel : panels)
+            if (panel.id == id) shown << &panel;
+    QList<qint64> waiting; // the panels that get stand-ins
+    int left = 0;
+    for (const PanelTable* panel : std::as_const(shown)) {
+        if (left >= reach && !previous.contains(panel->id)) waiting << panel->id;
+        left += int(std::round(panelgeometry::effectiveWidth(env_.store().panels(), panel->id,
+                                                             env_.theme().panelWidth))) +
+                kMainSpacing;
+    }
+    // The stand-ins' names are laid out on worker threads while the near columns are built.
+    QHash<qint64, QWidget*> built;
+    const auto buildNear = [&] {
+        for (const PanelTable* panel : std::as_const(shown))
+            if (!waiting.contains(panel->id) && !previous.contains(panel->id))
+                built.insert(panel->id, makeColumn(*panel));
+    };
+    if (waiting.isEmpty())
+        buildNear();
+    else
+        MainPanelView::measureAhead(env_, waiting, buildNear);
+    for (const PanelTable* panel : std::as_const(shown)) {
+        QWidget* column = previous.take(panel->id);
+        if (!column) {
+            column = built.value(panel->id);
+            if (!column) column = makePlaceholder(panel->id);
+            if (!column) column = makeColumn(*panel);
+            if (hadRow) added = column;
         }
+        columns_ << column;
+        columnsById_.insert(panel->id, column);
     }
     // A drop may rebuild the row while a column's own drag is still running.
     for (const QPointer<QWidget>& gone : std::as_const(previous))

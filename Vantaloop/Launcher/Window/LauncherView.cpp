@@ -36,6 +36,10 @@ namespace vl {
 namespace {
 constexpr int kPadding = 20;
 constexpr qreal kViewCornerRadius = 20;
+// The background's top and bottom bands (the rounded corners within them) and the rows of its
+// middle drawn, in points.
+constexpr int kBand = 22;
+constexpr int kMiddleRows = 64;
 constexpr double kDropInSeconds = 0.1;
 
 bool spaceEnabled() {
@@ -59,12 +63,14 @@ QImage blurred(const QImage& source, qreal radius) {
 }
 } // namespace
 
-LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent)
+LauncherView::LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent,
+                           std::optional<QSize> maxSize)
     : QWidget(parent), model_(model), store_(store),
       env_(std::make_unique<PanelEnvironment>(model, store, LauncherThemeManager::shared().currentTheme())),
       search_(std::make_unique<SearchFieldState>()), tabKey_(readTabKeyType()),
       isSpaceEnabled_(spaceEnabled()), backgroundImage_(cachedLauncherBackgroundImage()),
       wasInitializing_(model.isInitializing()) {
+    if (maxSize) maxSize_ = *maxSize;
     setAttribute(Qt::WA_TranslucentBackground);
     // In a window that cannot be see-through (no compositor) the view paints the window's own
     // colour under its background too: the window then skips filling itself first.
@@ -395,7 +401,10 @@ const QPixmap& LauncherView::blurredBackground() {
 }
 
 // Large translucent fills cost the painter a lot (it splits them over threads and waits for
-// them); copying a picture made once does not.
+// them); copying a picture made once does not. Without a picture in it, every row of the
+// background between its top and bottom bands (the rounded corners) is the same: then only
+// those bands and a few rows of the middle are drawn, and the middle rows are copied down the
+// window: the same pixels at a fraction of the memory and time of a window-sized picture.
 const QPixmap& LauncherView::backgroundPicture() {
     const LauncherTheme& theme = env_->theme();
     const double blur = theme.drawnBackgroundBlur();
@@ -418,23 +427,52 @@ const QPixmap& LauncherView::backgroundPicture() {
                               kit::withOpacity(legibility_.scrim, legibility_.scrimOpacity).rgba()};
     if (look == backgroundLook_ && !background_.isNull()) return background_;
     backgroundLook_ = look;
-    background_ = QPixmap(size() * look.ratio);
+    // Banded where the bands meet on whole device pixels, and the window is taller than them.
+    const int bandedHeight = 2 * kBand + kMiddleRows;
+    backgroundBanded_ = !withImage && look.ratio == std::round(look.ratio) && height() > bandedHeight;
+    const QSize drawn = backgroundBanded_ ? QSize(width(), bandedHeight) : size();
+    background_ = QPixmap(drawn * look.ratio);
     background_.setDevicePixelRatio(look.ratio);
     background_.fill(base);
     QPainter painter(&background_);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kViewCornerRadius, kViewCornerRadius);
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(drawn)), kViewCornerRadius, kViewCornerRadius);
     painter.setClipPath(clip);
-    if (veil.alpha() > 0) painter.fillRect(rect(), veil);
-    painter.fillRect(rect(), colour);
+    const QRect area(QPoint(0, 0), drawn);
+    if (veil.alpha() > 0) painter.fillRect(area, veil);
+    painter.fillRect(area, colour);
     if (withImage) {
         painter.setOpacity(look.imageOpacity);
         painter.drawPixmap(0, 0, blurredBackground());
         painter.setOpacity(1);
     }
-    if (qAlpha(look.scrim) > 0) painter.fillRect(rect(), QColor::fromRgba(look.scrim));
+    if (qAlpha(look.scrim) > 0) painter.fillRect(area, QColor::fromRgba(look.scrim));
     return background_;
+}
+
+void LauncherView::paintBandedBackground(QPainter& painter, const QRect& rect) {
+    const qreal ratio = background_.devicePixelRatio();
+    const int pictureHeight = 2 * kBand + kMiddleRows;
+    // Rows `from` up to `to` of the window, drawn from the picture's rows starting at `source`.
+    const auto copy = [&](int from, int to, int source) {
+        const QRect rows = QRect(rect.left(), from, rect.width(), to - from) & rect;
+        if (rows.isEmpty()) return;
+        painter.drawPixmap(
+            QRectF(rows), background_,
+            QRectF(QPointF(rows.left(), source + rows.top() - from) * ratio, QSizeF(rows.size()) * ratio));
+    };
+    copy(0, kBand, 0);
+    copy(height() - kBand, height(), pictureHeight - kBand);
+    // The middle rows, as many at a time as the picture holds.
+    const int top = std::max(rect.top(), kBand);
+    const int bottom = std::min(rect.bottom() + 1, height() - kBand);
+    for (int y = top; y < bottom;) {
+        const int into = (y - kBand) % kMiddleRows;
+        const int rows = std::min(kMiddleRows - into, bottom - y);
+        copy(y, y + rows, kBand + into);
+        y += rows;
+    }
 }
 
 void LauncherView::paintEvent(QPaintEvent* event) {
@@ -446,8 +484,11 @@ void LauncherView::paintEvent(QPaintEvent* event) {
     // painter hands the copy to worker threads and waits for them, dearer than the copy itself.
     for (const QRect& rect : event->region()) {
         painter.setClipRect(rect);
-        painter.drawPixmap(QRectF(rect), picture,
-                           QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+        if (backgroundBanded_)
+            paintBandedBackground(painter, rect);
+        else
+            painter.drawPixmap(QRectF(rect), picture,
+                               QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
     }
     painter.end();
     emit painted();

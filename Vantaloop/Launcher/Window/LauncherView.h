@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QPainter;
 
 namespace vl {
 
@@ -33,7 +36,10 @@ class SearchInputView;
 class LauncherView final : public QWidget {
     Q_OBJECT
 public:
-    LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent = nullptr);
+    // `maxSize`: the screen's visible frame size when known, so that the first row is built for
+    // the screen it shows on.
+    LauncherView(DataManager& model, DatabaseManager& store, QWidget* parent = nullptr,
+                 std::optional<QSize> maxSize = std::nullopt);
     ~LauncherView() override;
 
     // Before a kept window shows again: the state a new window starts with (empty search, the
@@ -92,6 +98,7 @@ private:
     const QPixmap& blurredBackground();
     // The whole background as one picture, made again when its size or look changes.
     const QPixmap& backgroundPicture();
+    void paintBandedBackground(QPainter& painter, const QRect& rect);
 
     DataManager& model_;
     DatabaseManager& store_;
@@ -125,7 +132,10 @@ private:
         bool operator==(const BackgroundLook&) const = default;
     };
     BackgroundLook backgroundLook_;
+    // The whole background, or with `backgroundBanded_` its top band, some middle rows and its
+    // bottom band, the middle rows copied down the window.
     QPixmap background_;
+    bool backgroundBanded_ = false;
     bool wasInitializing_ = false;
     std::vector<Observation> observations_;
 };

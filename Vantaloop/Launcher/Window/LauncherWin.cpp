@@ -258,7 +258,10 @@ bool LauncherWin::createWindow() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetNoConstraint); // the holder sizes the window, not the layout
-    auto* root = new LauncherView(model(), store(), window);
+    // Given the screen now, so that a long row builds only the columns that screen shows.
+    const auto frame = visibleFrameUnderPointer();
+    auto* root =
+        new LauncherView(model(), store(), window, frame ? std::optional(frame->size()) : std::nullopt);
     connect(root, &LauncherView::painted, window, [window] { window->notePainted(); });
     layout->addWidget(root);
     const QString title = windowTitle();

@@ -11,6 +11,9 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using namespace vl;
 using namespace vl::test;
@@ -138,6 +141,58 @@ TEST_F(LinkButtonTest, NamesAreShownAsPlainTextAndWrapWhenTheSettingSaysSo) {
     // Badge text is 4 points smaller than the name.
     EXPECT_EQ(LinkTextContent::badgeFont(env->theme()).pixelSize(), 8);
     EXPECT_EQ(LinkTextContent::nameFont(env->theme()).pixelSize(), 12);
+}
+
+// Names laid out ahead on worker threads (a long row's far columns, as the launcher first opens)
+// have the sizes measuring them here finds: wrapped or on one line, in scripts other fonts draw.
+TEST_F(LinkButtonTest, NamesLaidOutAheadOnWorkersHaveTheSizesLaidOutHere) {
+    const QStringList kinds = {"Ahead document %1.txt",
+                               "Ahead quarterly reports of the northern region %1",
+                               QString::fromUtf8("\u5831\u544a\u66f8 %1 \u5317\u90e8"),
+                               QString::fromUtf8("\u062a\u0642\u0631\u064a\u0631 %1"),
+                               QString::fromUtf8("Ahead \U0001F600 %1"),
+                               "Aheadaveryverylongnamewithoutanyspaces%1"};
+    const QFont font = LinkTextContent::nameFont(env->theme());
+    // What one name takes in a width, laid out here and now.
+    const auto laidOutHere = [&](const QString& text, double width, bool multiLine) {
+        if (!multiLine) {
+            const QFontMetricsF metrics(font);
+            return QSizeF(std::min(width, metrics.horizontalAdvance(text)), metrics.height());
+        }
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double height = 0;
+        double used = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            used = std::max(used, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return QSizeF(used, height);
+    };
+    for (const bool multiLine : {true, false}) {
+        QList<LinkTextContent::NameInWidth> names; // enough for the work to be shared out
+        for (int i = 0; i < 60; ++i)
+            for (const QString& kind : kinds)
+                for (const double width : {37.0, 150.0})
+                    names.append({kind.arg(i) + (multiLine ? " m" : " s"), width});
+        const LinkTextContent text(multiLine);
+        bool ranMeanwhile = false;
+        text.measureAhead(env->theme(), names, [&] { ranMeanwhile = true; });
+        EXPECT_TRUE(ranMeanwhile);
+        for (const LinkTextContent::NameInWidth& name : std::as_const(names)) {
+            const LinkData link = linkRecord("/x/y", LinkType::folder, name.text);
+            EXPECT_EQ(text.size(link, env->theme(), name.width),
+                      laidOutHere(name.text, name.width, multiLine))
+                << name.text.toStdString() << " in " << name.width
+                << (multiLine ? ", wrapped" : ", one line");
+        }
+    }
 }
 
 TEST_F(LinkButtonTest, IconEdgeAndPaddingFollowModeAndSetting) {
