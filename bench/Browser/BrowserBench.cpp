@@ -107,7 +107,8 @@ bool startApp(QProcess& app, const AppHome& home, QString& output) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+    // Another build of the app (to compare two) when VL_BENCH_APP names one.
+    app.start(qEnvironmentVariable("VL_BENCH_APP", QStringLiteral(VL_BENCH_APP_EXE)), {});
     if (!app.waitForStarted(5000)) return false;
     QElapsedTimer timeout;
     timeout.start();
