@@ -259,12 +259,15 @@ bool mostlyChanged(const QImage& before, const QImage& now) {
     return changed * 10 > total * 9;
 }
 
+// Looks every few milliseconds: checked in a tight loop, the screen reads took about half of the
+// two cores (and much of the X server's time) that the app being timed needs.
 bool wait(const std::function<bool()>& done, int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
         if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(4);
     }
     return done();
 }
