@@ -499,6 +499,11 @@ void BM_TrayMenuWhileTheEngineStarts(benchmark::State& state) {
     Pages pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
     const QRect toolbarStrip(120, 104, 760, 30);
+    // A desktop of a colour no window of the app has (also when this benchmark runs alone).
+    const uint32_t magenta = 0xff00ff;
+    xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
+    xcb_clear_area(x->get(), 0, x->root(), 0, 0, 0, 0);
+    x->flush();
     std::vector<double> menuMs;
     constexpr uint8_t kEscape = 9;
     for (auto _ : state) {
