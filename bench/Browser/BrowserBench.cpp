@@ -107,7 +107,8 @@ bool startApp(QProcess& app, const AppHome& home, QString& output) {
     env.insert("QT_QPA_PLATFORM", "xcb");
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+    // Another build of the app (to compare two) when VL_BENCH_APP names one.
+    app.start(qEnvironmentVariable("VL_BENCH_APP", QStringLiteral(VL_BENCH_APP_EXE)), {});
     if (!app.waitForStarted(5000)) return false;
     QElapsedTimer timeout;
     timeout.start();
@@ -258,12 +259,23 @@ bool mostlyChanged(const QImage& before, const QImage& now) {
     return changed * 10 > total * 9;
 }
 
+// A desktop of a colour no window of the app has, so its window shows wherever it covers it.
+void paintDesktopMagenta(x11::XConnection& x) {
+    const uint32_t magenta = 0xff00ff;
+    xcb_change_window_attributes(x.get(), x.root(), XCB_CW_BACK_PIXEL, &magenta);
+    xcb_clear_area(x.get(), 0, x.root(), 0, 0, 0, 0);
+    x.flush();
+}
+
+// Looks every few milliseconds: checked in a tight loop, the screen reads took about half of the
+// two cores (and much of the X server's time) that the app being timed needs.
 bool wait(const std::function<bool()>& done, int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {
         if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(4);
     }
     return done();
 }
@@ -303,11 +315,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
     std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted,
         vanishes, quits;
-    // A desktop of a colour no window of the app has, so its window shows wherever it covers it.
-    const uint32_t magenta = 0xff00ff;
-    xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
-    xcb_clear_area(x->get(), 0, x->root(), 0, 0, 0, 0);
-    x->flush();
+    paintDesktopMagenta(*x);
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
             AppHome home(url);
@@ -430,10 +438,7 @@ void BM_AfterTheLastWindowCloses(benchmark::State& state) {
     if (!x) return state.SkipWithError("no X connection");
     Pages pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
-    const uint32_t magenta = 0xff00ff;
-    xcb_change_window_attributes(x->get(), x->root(), XCB_CW_BACK_PIXEL, &magenta);
-    xcb_clear_area(x->get(), 0, x->root(), 0, 0, 0, 0);
-    x->flush();
+    paintDesktopMagenta(*x);
     const QRect toolbarStrip(120, 104, 760, 30);
     for (auto _ : state) {
         AppHome home(url, false);
@@ -495,6 +500,7 @@ void BM_TrayMenuWhileTheEngineStarts(benchmark::State& state) {
     Pages pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
     const QRect toolbarStrip(120, 104, 760, 30);
+    paintDesktopMagenta(*x);
     std::vector<double> menuMs;
     constexpr uint8_t kEscape = 9;
     for (auto _ : state) {

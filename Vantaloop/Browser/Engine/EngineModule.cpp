@@ -66,7 +66,13 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
     flags << QStringLiteral("--proxy-server=http://127.0.0.1:%1").arg(forwardingPort)
           << QStringLiteral("--proxy-bypass-list=<-loopback>")
           // WebRTC would send UDP past any proxy: it may only use what goes through the proxy.
-          << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+          << QStringLiteral("--force-webrtc-ip-handling-policy=disable_non_proxied_udp")
+          // Beside the zygote its pages are forked from, the engine starts a second one for
+          // helpers that set up a sandbox of their own (network, audio). None runs here (the
+          // network and the GPU stay in this process); one that did would be started directly,
+          // its sandbox the same. That second start held the main thread, and took the cores
+          // that the first zygote's start, which the main thread waits for, needs.
+          << QStringLiteral("--no-unsandboxed-zygote");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
     // The engine's sandbox cannot run as root (the app's log says so as it loads the engine).
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

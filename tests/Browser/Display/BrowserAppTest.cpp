@@ -98,6 +98,25 @@ struct SeededLink {
     QString frame = storedFrame(QRect(200, 120, 900, 640));
 };
 
+// The command lines of the processes `parent` started itself, each as its words (the engine's
+// helpers may rewrite theirs into one text).
+std::vector<QStringList> childCommandLines(qint64 parent) {
+    std::vector<QStringList> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // After the name's closing parenthesis: state, then the parent's id.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || rest.at(1).toLongLong() != parent) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        found.push_back(
+            QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).split(' ', Qt::SkipEmptyParts));
+    }
+    return found;
+}
+
 // Whether one of the app's windows stands at exactly this frame.
 bool appWindowShown(x11::XConnection& x, const QRect& rect) {
     for (const auto& window : test::appWindows(x, x.root()))
@@ -300,6 +319,16 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-app.png"));
     // The engine started without writing its configuration report (unasked for) to the output.
     EXPECT_FALSE(output.contains("Init Parameters")) << output.toStdString();
+    // It started one helper for its pages to come from, not a second one for helpers with
+    // sandboxes of their own, which nothing here uses (its start held the app's main thread).
+    int zygotes = 0;
+    for (const QStringList& command : childCommandLines(app.processId())) {
+        if (!command.contains(QStringLiteral("--type=zygote"))) continue;
+        ++zygotes;
+        EXPECT_FALSE(command.contains(QStringLiteral("--no-zygote-sandbox")))
+            << command.join(' ').toStdString();
+    }
+    EXPECT_EQ(zygotes, 1);
 
     // Toggled away (kept alive: hidden) and back. A press the desktop drops while the page
     // engine settles is pressed again.
