@@ -97,9 +97,10 @@ void finishWrites() {
 std::optional<int> endCodeAfterEngineTeardown;
 
 // One of Qt's post routines, which run as the application object goes, the one registered last
-// first. Registered before the engine can start, this runs after the engine's own: its profiles
-// are closed (cookies and site data written) and its helper processes reaped; the application
-// object's windows, display connection and the rest of the teardown are still to come.
+// first. Registered before the engine can start, this runs after the engine's own: the profiles
+// closed in the shutdown order have had their cookies and site data written, and the engine's
+// helper processes are reaped; the application object's windows, display connection and the rest
+// of the teardown are still to come.
 void endOnceTheEngineIsDown() {
     if (endCodeAfterEngineTeardown)
         ExitDeadline::endWithoutTeardown(*endCodeAfterEngineTeardown, finishWrites);
