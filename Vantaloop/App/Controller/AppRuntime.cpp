@@ -78,9 +78,38 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <optional>
+
 namespace vl {
 
+namespace {
+
+// What must be written before the process ends without its teardown: every file being written,
+// the settings, the store closed on its own queue (its write-ahead log folded in).
+void finishWrites() {
+    desktopworkers::finishWrites();
+    SettingsStore::shared().sync();
+    DatabaseManager::shared().closeFile();
+}
+
+// The code to end with once the page engine's teardown is done, when that is all the full
+// teardown still has to do for a user.
+std::optional<int> endCodeAfterEngineTeardown;
+
+// One of Qt's post routines, which run as the application object goes, the one registered last
+// first. Registered before the engine can start, this runs after the engine's own: the profiles
+// closed in the shutdown order have had their cookies and site data written, and the engine's
+// helper processes are reaped; the application object's windows, display connection and the rest
+// of the teardown are still to come.
+void endOnceTheEngineIsDown() {
+    if (endCodeAfterEngineTeardown)
+        ExitDeadline::endWithoutTeardown(*endCodeAfterEngineTeardown, finishWrites);
+}
+
+} // namespace
+
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
+    qAddPostRoutine(endOnceTheEngineIsDown);
     LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
     wireGestureHooks();
@@ -219,17 +248,17 @@ void AppRuntime::shutdown() {
 
 void AppRuntime::endWithoutTeardownWhenSafe(int code) {
     if (!shutDown_) return;
-    // The engine's threads and helper processes end with the application object.
-    if (BrowserEngineHost::shared().wasAskedFor()) return;
     // Text we copied is handed to the desktop's clipboard keeper as the application object goes
     // (a selection is not: it ends with its window either way).
     if (const QClipboard* clipboard = QGuiApplication::clipboard(); clipboard && clipboard->ownsClipboard())
         return;
-    ExitDeadline::endWithoutTeardown(code, [] {
-        desktopworkers::finishWrites();
-        SettingsStore::shared().sync();
-        DatabaseManager::shared().closeFile();
-    });
+    // The engine's threads and helper processes end with the application object, early in its
+    // teardown: the end follows them (endOnceTheEngineIsDown).
+    if (BrowserEngineHost::shared().wasAskedFor()) {
+        endCodeAfterEngineTeardown = code;
+        return;
+    }
+    ExitDeadline::endWithoutTeardown(code, finishWrites);
 }
 
 bool AppRuntime::hasVisibleWindows() {

@@ -32,7 +32,9 @@ public:
     // write is made (files being written, settings, the store closed), leaving what a full
     // teardown would still do (waiting for desktop reads that are running, closing windows and
     // connections, destructors, unloading libraries) to the process's exit. Returns when that
-    // teardown has work a user would miss: the page engine's, or the clipboard's hand-over.
+    // teardown has work a user would miss: the clipboard's hand-over, or the page engine's end;
+    // for the engine alone, the process then ends the same way as soon as the application
+    // object's teardown has ended the engine.
     void endWithoutTeardownWhenSafe(int code);
 
     Vantaloop& controller() { return *controller_; }

@@ -1063,6 +1063,36 @@ TEST(BrowserApp, ClearAllWebsiteDataSignsOutEverySiteAndReloadsEveryOpenPage) {
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
+// A site signed in the moment before SIGTERM is still signed in at the next start: the app ends
+// only once the page engine has written what it still held in memory (its cookies wait up to
+// 30 s for that, local storage and IndexedDB a while too).
+TEST(BrowserApp, ASiteSignedInJustBeforeSigtermIsStillSignedInAtTheNextStart) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString host = "127.0.0.1:" + QString::number(pages.port());
+    const QRect frame(200, 120, 900, 640);
+    test::RunningApp app;
+    seedHome(app.home(), {{"http://" + host + "/signin", true, false, kVirtualB, storedFrame(frame)}});
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    for (const int visit : {1, 2}) {
+        ASSERT_TRUE(app.start()) << app.output().toStdString();
+        ASSERT_TRUE(openLinkWindow(
+            *x, frame, kB,
+            [&] {
+                return test::waitUntil([&] { return pathsFrom(pages, host, "/seen").size() >= visit; }, 6000);
+            }))
+            << "visit " << visit << ": the page did not report\n"
+            << app.output().toStdString();
+        if (visit == 1)
+            ASSERT_TRUE(test::spinUntil([&] { return !pathsFrom(pages, host, "/stored").isEmpty(); }, 10000))
+                << "the site did not sign in: " << describe(pages).toStdString();
+        EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    }
+    EXPECT_EQ(pathsFrom(pages, host, "/seen").value(1).toStdString(), "/seen?ls=yes&idb=yes&cookie=yes")
+        << describe(pages).toStdString();
+}
+
 // A file in the engine's data that the system keeps from being removed (immutable): Clear all
 // website data still brings the page back, then says that not all could be removed, and the
 // rest is marked to go at the next start. It used to answer as if everything was gone.
