@@ -1084,9 +1084,10 @@ TEST(BrowserApp, ASiteSignedInJustBeforeSigtermIsStillSignedInAtTheNextStart) {
             }))
             << "visit " << visit << ": the page did not report\n"
             << app.output().toStdString();
-        if (visit == 1)
+        if (visit == 1) {
             ASSERT_TRUE(test::spinUntil([&] { return !pathsFrom(pages, host, "/stored").isEmpty(); }, 10000))
                 << "the site did not sign in: " << describe(pages).toStdString();
+        }
         EXPECT_TRUE(app.stop()) << app.output().toStdString();
     }
     EXPECT_EQ(pathsFrom(pages, host, "/seen").value(1).toStdString(), "/seen?ls=yes&idb=yes&cookie=yes")
