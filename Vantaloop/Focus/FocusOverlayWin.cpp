@@ -114,20 +114,22 @@ bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData
         next_->fade.stop();
         retire(std::move(next_));
     }
+    // Taken down while it was made, nothing stands that the front window would need raising over.
     if (current_) {
-        const bool placed = makeWindow(front, frontToBack, true);
+        const auto placed = makeWindow(front, frontToBack, true);
         updateContentWatch();
-        return placed;
+        return placed.value_or(true);
     }
-    const bool placed = makeWindow(front, frontToBack, false);
+    const auto placed = makeWindow(front, frontToBack, false);
     updateContentWatch();
+    if (!placed) return true;
     FadeTiming t = timing();
     t.compositor = current_->window->isTranslucent();
     // Once it stands, a window for the first cross-fade is built while nothing else happens (and
     // after each cross-fade, when none waits).
     fadeWindow(current_->fade, current_->window.get(), 0.0, 1.0, t.showHide(), easeIn,
                [this](QWidget&) { MainQueue::async(this, [this] { prepareSpare(); }); });
-    return placed;
+    return *placed;
 }
 
 void FocusOverlayWin::prepareSpare() {
@@ -141,6 +143,7 @@ void FocusOverlayWin::prepareSpare() {
 
 void FocusOverlayWin::hide() {
     isShowing_ = false;
+    ++takeDowns_;
     if (next_) {
         fadeOut(false);
         current_ = std::move(next_);
@@ -160,6 +163,7 @@ void FocusOverlayWin::closeAll() {
 
 void FocusOverlayWin::hideAtOnce() {
     isShowing_ = false;
+    ++takeDowns_;
     stillTimer_.reset();
     dirty_ = QRegion();
     if (next_) release(std::move(next_), 0, false);
@@ -358,8 +362,8 @@ void FocusOverlayWin::follow(const WindowData& front, const std::vector<WindowDa
     cutOut(*current_);
 }
 
-bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack,
-                                 bool isNext) {
+std::optional<bool> FocusOverlayWin::makeWindow(const WindowData& front,
+                                                const std::vector<WindowData>& frontToBack, bool isNext) {
     const ScreenRect screen =
         screenForWindow(WindowSystem::shared()->screens(), front.bounds).value_or(ScreenRect{});
     const bool translucent = Compositor::isRunning();
@@ -377,7 +381,15 @@ bool FocusOverlayWin::makeWindow(const WindowData& front, const std::vector<Wind
     // An opaque overlay shows at once with a plain dim, never an earlier picture; the screen is
     // copied before it shows and read off the main thread.
     if (!translucent) {
+        // Copying the screen turns the event loop: Focus switched off there takes the overlays
+        // down before this one is held, and it would stay up with Focus off. It goes unseen; an
+        // overlay a new run put up meanwhile stays.
+        const int takeDowns = takeDowns_;
         takeWholeStill(*overlay);
+        if (takeDowns_ != takeDowns) {
+            retire(std::move(overlay));
+            return std::nullopt;
+        }
         cutOut(*overlay);
     }
     overlay->window->setWindowOpacity(translucent ? 0.0 : 1.0);

@@ -92,7 +92,11 @@ private:
     // Frees every overlay at once, with no fade and nothing told to the window system.
     void dropWindows();
 
-    bool makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack, bool isNext);
+    // Puts a new overlay up as the current or next one; true when it stands directly below the
+    // window. Nothing when the overlays were taken down while it was made (the screen's copy
+    // turns the event loop): it is let go unseen.
+    std::optional<bool> makeWindow(const WindowData& front, const std::vector<WindowData>& frontToBack,
+                                   bool isNext);
     // A hidden window kept for that screen and kind, else a new one.
     std::unique_ptr<Overlay> takeOverlay(const ScreenRect& screen, bool translucent, const QString& title);
     // Moves the overlay below another front window: new still, new cut-out, content anew.
@@ -137,6 +141,7 @@ private:
     static FadeTiming timing();
 
     bool isShowing_ = false;
+    int takeDowns_ = 0; // counts hide() and hideAtOnce(), so a show sees one made under it
     std::unique_ptr<Overlay> current_;
     std::unique_ptr<Overlay> next_;
     std::vector<std::unique_ptr<Overlay>> fading_;

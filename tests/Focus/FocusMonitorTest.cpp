@@ -8,6 +8,8 @@
 #include "Focus/FocusWindowFilter.h"
 #include "FocusTestSupport.h"
 
+#include <QApplication>
+
 #include <thread>
 
 using namespace vl;
@@ -444,4 +446,32 @@ TEST_F(FocusMonitorTest, ToggleBurstsUnderReadsThatPutAnOpaqueOverlayUpLeaveAWor
     drainQueue();
     EXPECT_EQ(covered(), viewer);
     EXPECT_TRUE(overlay().isShowing());
+}
+
+// Copying the screen for an opaque overlay turns the event loop before the new overlay is held.
+// On X it turns twice: a press of Focus's shortcut switches Focus off in the first turn, and the
+// take-down that queues runs in the second; offscreen it turns once, so the second turn is made
+// here. The overlay being made must not stay up over a screen Focus no longer dims.
+TEST_F(FocusMonitorTest, FocusSwitchedOffWhileTheOverlayIsMadeLeavesNoOverlayUp) {
+    compositor = false;
+    const WindowNumber editor = addWindow(100, "Doc", {100, 100, 500, 400});
+    MainQueue::async([] {
+        SettingsStore::shared().setValue("focus", false);
+        FocusMonitor::shared().stop();
+        QCoreApplication::sendPostedEvents(); // the second turn: the queued take-down
+    });
+    FocusMonitor::shared().start(); // reads at once here: the switch-off runs inside the copy
+    drainQueue();
+    advance(5);
+    EXPECT_EQ(overlay().currentWindow(), nullptr);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<FocusOverlayWindow*>(widget))
+            EXPECT_FALSE(widget->isVisible()) << widget->windowTitle().toStdString();
+
+    // Switched on again, it dims the screen behind the front window as before.
+    SettingsStore::shared().setValue("focus", true);
+    startMonitor();
+    EXPECT_EQ(covered(), editor);
+    ASSERT_NE(overlay().currentWindow(), nullptr);
+    EXPECT_TRUE(overlay().currentWindow()->isVisible());
 }

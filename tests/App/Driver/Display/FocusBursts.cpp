@@ -38,6 +38,15 @@ std::optional<bool> FocusBursts::settledSwitch() {
     return std::nullopt;
 }
 
+bool FocusBursts::shortcutIsCtrlAltF() {
+    const auto stored = [&](const char* key) {
+        const QJsonValue value = app_.setting(QLatin1String(key));
+        return value.isString() ? value.toString() : QString::number(value.toInteger());
+    };
+    return stored("focusShortcutKey") == QString::number(kFocusKey) &&
+           stored("focusShortcutFlags") == QString::number(kFocusFlags);
+}
+
 bool FocusBursts::overlayUp() {
     const auto monitors = probe_.monitors();
     for (const OurWindow& w : probe_.windows()) {
@@ -62,6 +71,10 @@ QStringList FocusBursts::play(const Step& step) {
         player_.pressKey(kEscape);
     const auto before = settledSwitch();
     if (!before) return {QStringLiteral("Focus's switch is not in the settings file, or it keeps changing")};
+    if (!shortcutIsCtrlAltF()) {
+        std::cout << "  Focus's shortcut was recorded anew in its settings window: no burst" << std::endl;
+        return {};
+    }
     if (!keyboardFree(2000)) {
         std::cout << "  the keyboard stays held by another client: no burst" << std::endl;
         return {};

@@ -28,6 +28,9 @@ private:
     // The stored switch once the app has stopped writing it (it writes half a second after a
     // change); nothing when it cannot be read.
     std::optional<bool> settledSwitch();
+    // Whether Focus's stored shortcut is still Ctrl+Alt+F: a step in Focus's settings window may
+    // have recorded another one, and then these presses are not its shortcut.
+    bool shortcutIsCtrlAltF();
     // A see-through window of ours over most of a monitor: Focus's overlay.
     bool overlayUp();
     // Waits until no client holds the keyboard: a grab would take the presses from the shortcut.
