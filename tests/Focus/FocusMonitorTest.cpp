@@ -464,9 +464,11 @@ TEST_F(FocusMonitorTest, FocusSwitchedOffWhileTheOverlayIsMadeLeavesNoOverlayUp)
     drainQueue();
     advance(5);
     EXPECT_EQ(overlay().currentWindow(), nullptr);
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<FocusOverlayWindow*>(widget))
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<FocusOverlayWindow*>(widget)) {
             EXPECT_FALSE(widget->isVisible()) << widget->windowTitle().toStdString();
+        }
+    }
 
     // Switched on again, it dims the screen behind the front window as before.
     SettingsStore::shared().setValue("focus", true);
