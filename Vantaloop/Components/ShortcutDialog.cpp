@@ -7,7 +7,9 @@
 #include "Components/PillTextButton.h"
 #include "Components/ShortcutButton.h"
 #include "Components/TextTone.h"
+#include "Input/Keyboard.h"
 #include "Platform/InputEvent.h"
+#include "Services/AppPrompts.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -177,6 +179,14 @@ void ShortcutDialog::save() {
             binding_.write(StoredShortcut{*currentKeyCode_, currentFlags_});
     }
     accept();
+}
+
+ShortcutDialog::SaveCheck ShortcutDialog::refusingBareKeys(QString message) {
+    return [message = std::move(message)](std::uint16_t keyCode, std::uint64_t flags) {
+        if (Keyboard::isUsableShortcut(keyCode, flags)) return true;
+        AppPrompts::showToast(message);
+        return false;
+    };
 }
 
 void ShortcutDialog::stopRecording() {

@@ -53,6 +53,9 @@ public:
     ShortcutRecorder& recorder() const { return *recorder_; }
 
     void setSaveCheck(SaveCheck check) { saveCheck_ = std::move(check); }
+    // A check that refuses a key without Shift, Ctrl, Alt or Super (a function key aside): the
+    // app would never claim it, as it would be taken from every application. `message` says so.
+    static SaveCheck refusingBareKeys(QString message);
 
     void loadCurrent();
     void toggleRecording();

@@ -259,6 +259,8 @@ void FocusSettingView::showShortcutDialog() {
         }};
     auto* dialog = new ShortcutDialog(localized("quova.shortcut.dialog.title"), QString(), std::move(binding),
                                       {}, window());
+    dialog->setSaveCheck(
+        ShortcutDialog::refusingBareKeys(localized("focus.settings.shortcut.needs_modifier")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->present();
 }

@@ -87,6 +87,8 @@ SpaceSettingView::SpaceSettingView(SpaceManager& manager, QWidget* parent)
              {}},
             [this](std::optional<std::uint16_t> key, std::uint64_t flags) { writeShortcut(key, flags); },
             window());
+        dialog->setSaveCheck(
+            ShortcutDialog::refusingBareKeys(localized("space.settings.shortcut.needs_modifier")));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->present();
     });

@@ -1,17 +1,22 @@
 // The Focus settings page: it writes and announces only what the user changes, follows changes
 // made elsewhere, and shows its values.
 #include "Focus/FocusSettingView.h"
+#include "Base/Localization.h"
 #include "Components/CustomSlider.h"
 #include "Components/DisabledOverlay.h"
 #include "Components/ShortcutButton.h"
+#include "Components/ShortcutDialog.h"
 #include "Components/SwitchToggle.h"
 #include "Components/ToggleRowButton.h"
 #include "Focus/FocusSettingWin.h"
 #include "FocusTestSupport.h"
 #include "Platform/BlurBehind.h"
+#include "Platform/InputEvent.h"
+#include "Services/AppPrompts.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 
 using namespace vl;
 using namespace vl::test;
@@ -134,4 +139,53 @@ TEST_F(FocusSettingViewTest, HolderReusesItsWindowAndAnnouncesEveryShow) {
     holder.close();
     drainQueue();
     EXPECT_EQ(holder.window(), nullptr);
+}
+
+// A key without a modifier would be taken from every application, so the app never claims it: the
+// dialog says so and stays open for another try, and the stored shortcut stays as it was. A
+// function key alone is claimed, so it is kept.
+TEST_F(FocusSettingViewTest, AShortcutWithoutAModifierIsRefusedInTheDialogWithItsMessage) {
+    QStringList prompts;
+    AppPrompts::setToastPresenter([&](const QString& message) { prompts << message; });
+    FocusSettingView page;
+    struct Case {
+        const char* what;
+        std::uint16_t key;
+        std::uint64_t flags;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"A alone", 0, 0, false},
+        {"Caps Lock is no modifier", 0, 0x10000, false},
+        {"F5 alone", 96, 0, true},
+        {"Ctrl+Alt+A", 0, EventFlags::Control | EventFlags::Option, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.clear();
+        SettingsStore::shared().setValue("focusShortcutKey", 3u);
+        SettingsStore::shared().setValue("focusShortcutFlags", qulonglong(EventFlags::Shift));
+        page.controls().shortcut->click();
+        QPointer<ShortcutDialog> dialog = page.findChild<ShortcutDialog*>();
+        ASSERT_TRUE(dialog);
+        dialog->shortcutRecorded(c.key, c.flags);
+        drainQueue();
+        dialog->save();
+        drainQueue();
+        if (c.stored) {
+            EXPECT_EQ(Focus::shortcutKey(), c.key);
+            EXPECT_EQ(Focus::shortcutFlags(), c.flags);
+            EXPECT_TRUE(prompts.isEmpty());
+        } else {
+            EXPECT_EQ(Focus::shortcutKey(), 3) << "kept as it was";
+            EXPECT_EQ(Focus::shortcutFlags(), EventFlags::Shift);
+            EXPECT_EQ(prompts, QStringList{localized("focus.settings.shortcut.needs_modifier")});
+            ASSERT_TRUE(dialog);
+            EXPECT_TRUE(dialog->isVisible()) << "open for another try";
+        }
+        if (dialog) dialog->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(dialog);
+    }
+    AppPrompts::resetPresenters();
 }

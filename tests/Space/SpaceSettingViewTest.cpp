@@ -3,14 +3,18 @@
 
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
+#include "Components/ShortcutButton.h"
+#include "Components/ShortcutDialog.h"
 #include "Components/SwitchToggle.h"
 #include "Platform/InputEvent.h"
+#include "Services/AppPrompts.h"
 #include "Space/SnapshotCounts.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingView.h"
 
 #include <QCheckBox>
+#include <QPointer>
 
 using namespace vl;
 using namespace vl::test;
@@ -103,6 +107,39 @@ TEST_F(SpaceSettingPage, ControlsWriteTheirKeysAndAnnounceWhatTheFeatureMustSee)
     EXPECT_EQ(SettingsStore::shared().uintValue("spaceShortcutKey"), 65535u);
     EXPECT_EQ(Space::shortcutFlags(), ~quint64(0));
     EXPECT_EQ(posts, 6);
+}
+
+// The shortcut dialog refuses a bare key before it closes: the user is told and can record
+// another; the stored shortcut stays as it was.
+TEST_F(SpaceSettingPage, TheShortcutDialogRefusesABareKeyAndStaysOpen) {
+    QStringList prompts;
+    AppPrompts::setToastPresenter([&](const QString& message) { prompts << message; });
+    SpaceSettingView page(*manager);
+    auto* button = page.findChild<ShortcutButton*>();
+    ASSERT_TRUE(button);
+    button->click();
+    QPointer<ShortcutDialog> dialog = page.window()->findChild<ShortcutDialog*>();
+    ASSERT_TRUE(dialog);
+    dialog->shortcutRecorded(1, 0);
+    drain();
+    dialog->save();
+    drain();
+    EXPECT_EQ(prompts, QStringList{localized("space.settings.shortcut.needs_modifier")});
+    EXPECT_EQ(Space::shortcutKey(), 0xFFFF);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible()) << "open for another try";
+
+    prompts.clear();
+    dialog->shortcutRecorded(1, EventFlags::Command | EventFlags::Shift);
+    drain();
+    dialog->save();
+    drain();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(Space::shortcutKey(), 1);
+    EXPECT_EQ(Space::shortcutFlags(), EventFlags::Command | EventFlags::Shift);
+    if (dialog) dialog->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppPrompts::resetPresenters();
 }
 
 TEST_F(SpaceSettingPage, TheListScrollsFromFiveSnapshotsAndNewOnesAreCapturedWithTheDialogsWindows) {
