@@ -1,0 +1,108 @@
+#pragma once
+
+// The connection between the app and the process that runs the page engine: one connected
+// local socket (made by the app, inherited by the host), carrying length-prefixed messages in
+// order. Each side treats the other's bytes as untrusted: a message that does not decode, is
+// too large or is of an unknown kind ends the connection.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QLocalSocket;
+
+namespace vl {
+
+// What a page shows that the app reads without asking: sent with every page event.
+struct PageState {
+    bool canGoBack = false;
+    bool canGoForward = false;
+    QUrl url;
+    double zoom = 1.0;
+};
+
+struct PageMessage {
+    enum class Kind : quint8 {
+        // From the app to the engine process.
+        CreatePage = 1, // flag: proxied
+        DestroyPage,
+        Load,             // url
+        ShowHtml,         // text
+        ReplaceErrorPage, // text
+        Back,
+        Forward,
+        Reload,
+        Stop,
+        SetZoom,          // number
+        SetUserAgent,     // text
+        DownloadChosen,   // ticket, text: the path, empty to cancel
+        AskCookieDomains, // ticket
+        ClearSite,        // ticket, list: the cookie domains to remove
+        ClearAll,         // ticket
+        // From the engine process to the app.
+        EngineUp,                // text: the engine's own user agent
+        LoadStarted,             // state
+        LoadFinished,            // state, flag: ok
+        TunnelFailed,            // state, url
+        NavigationChanged,       // state
+        NewWindowRequested,      // url, flag: user initiated
+        ExternalSchemeRequested, // url, flag: user initiated
+        DownloadRequested,       // ticket, text: the suggested name
+        CookieDomains,           // ticket, list
+        SiteCleared,             // ticket
+        AllCleared,              // ticket, flag: cleared
+    };
+    static constexpr quint8 kLastKind = quint8(Kind::AllCleared);
+
+    Kind kind = Kind::Stop;
+    quint32 page = 0;   // the page it is about; 0 for the engine
+    quint32 ticket = 0; // pairs an answer with its request
+    bool flag = false;
+    double number = 0;
+    QString text;
+    QUrl url;
+    QStringList list;
+    PageState state;
+};
+
+namespace PageWireFormat {
+// A frame is a 4-byte big-endian length, then that many bytes of body.
+inline constexpr quint32 kMaxBody = 16 * 1024 * 1024;
+QByteArray frame(const PageMessage& message);
+// The message of one frame's body, or nothing when the body is malformed.
+std::optional<PageMessage> decode(const QByteArray& body);
+} // namespace PageWireFormat
+
+// One end of the connection. Messages are read as they arrive and handed on one at a time;
+// the owner must not delete the wire from inside onMessage or onClosed (deleteLater).
+class PageWire final : public QObject {
+    Q_OBJECT
+public:
+    // Takes over `socketDescriptor`, one end of a connected stream socket pair.
+    explicit PageWire(int socketDescriptor, QObject* parent = nullptr);
+    ~PageWire() override;
+
+    bool isOpen() const;
+    // Queued on the socket in order; nothing is sent once the connection has ended.
+    void send(const PageMessage& message);
+    // Ends the connection; onClosed runs once, whichever side ended it.
+    void close();
+
+    std::function<void(const PageMessage&)> onMessage;
+    std::function<void()> onClosed;
+
+private:
+    void readFrames();
+    void end();
+
+    QLocalSocket* socket_;
+    QByteArray buffer_;
+    bool closed_ = false;
+};
+
+} // namespace vl

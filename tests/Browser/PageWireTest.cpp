@@ -1,0 +1,167 @@
+// The page connection's framing: what crosses, and what from the peer ends the connection.
+#include "Browser/Wire/PageWire.h"
+#include "support/Wait.h"
+
+#include <QDataStream>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vl {
+namespace {
+
+using Kind = PageMessage::Kind;
+using test::waitUntil;
+
+QByteArray frameOf(const QByteArray& body) {
+    QByteArray bytes(4, '\0');
+    qToBigEndian(quint32(body.size()), bytes.data());
+    return bytes + body;
+}
+
+QByteArray bodyOf(const PageMessage& message) {
+    return PageWireFormat::frame(message).mid(4);
+}
+
+PageMessage messageOf(Kind kind, quint32 page = 1) {
+    PageMessage message;
+    message.kind = kind;
+    message.page = page;
+    return message;
+}
+
+// A body laid out as the format does up to a list's count, which is ours, and no items.
+QByteArray bodyWithListCount(quint32 count) {
+    QByteArray body;
+    QDataStream out(&body, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << quint8(Kind::ClearSite) << quint32(1) << quint32(1) << false << 0.0 << QString() << QString()
+        << count;
+    return body;
+}
+
+// One end of a socket pair as a wire, the other as raw bytes.
+struct RawPeer {
+    RawPeer() {
+        int fds[2] = {-1, -1};
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        raw = fds[0];
+        wire = std::make_unique<PageWire>(fds[1]);
+        wire->onMessage = [this](const PageMessage& message) { received.push_back(message); };
+        wire->onClosed = [this] { ++closings; };
+    }
+    ~RawPeer() {
+        wire.reset();
+        if (raw >= 0) ::close(raw);
+    }
+    void write(const QByteArray& bytes) {
+        ASSERT_EQ(::write(raw, bytes.constData(), bytes.size()), bytes.size());
+    }
+
+    int raw = -1;
+    std::unique_ptr<PageWire> wire;
+    std::vector<PageMessage> received;
+    int closings = 0;
+};
+
+TEST(PageWire, EveryFieldCrossesAsSent) {
+    RawPeer peer;
+    PageMessage sent;
+    sent.kind = Kind::ClearSite;
+    sent.page = 0xfffffffe;
+    sent.ticket = 7;
+    sent.flag = true;
+    sent.number = 0.3333;
+    sent.text = QStringLiteral("ünïcode \0 text").append(QChar(0));
+    sent.url = QUrl("https://user@例え.jp:8443/a b?q=1#frag");
+    sent.list = {QStringLiteral(".example.com"), QString(), QStringLiteral("b")};
+    sent.state = {true, false, QUrl("data:text/html,<p>x</p>"), 2.5};
+    peer.write(PageWireFormat::frame(sent) + PageWireFormat::frame(messageOf(Kind::EngineUp, 0)));
+    ASSERT_TRUE(waitUntil([&] { return peer.received.size() == 2; }));
+    const PageMessage& got = peer.received[0];
+    EXPECT_EQ(got.kind, sent.kind);
+    EXPECT_EQ(got.page, sent.page);
+    EXPECT_EQ(got.ticket, sent.ticket);
+    EXPECT_EQ(got.flag, sent.flag);
+    EXPECT_EQ(got.number, sent.number);
+    EXPECT_EQ(got.text, sent.text);
+    EXPECT_EQ(got.url, sent.url);
+    EXPECT_EQ(got.list, sent.list);
+    EXPECT_EQ(got.state.canGoBack, true);
+    EXPECT_EQ(got.state.canGoForward, false);
+    EXPECT_EQ(got.state.url, sent.state.url);
+    EXPECT_EQ(got.state.zoom, 2.5);
+    EXPECT_EQ(peer.received[1].kind, Kind::EngineUp);
+    EXPECT_EQ(peer.closings, 0);
+}
+
+TEST(PageWire, MessagesArrivingByteByByteAreReadWhole) {
+    RawPeer peer;
+    PageMessage load = messageOf(Kind::Load);
+    load.url = QUrl("https://example.com/path");
+    const QByteArray bytes = PageWireFormat::frame(messageOf(Kind::Stop)) + PageWireFormat::frame(load);
+    for (char byte : bytes) {
+        peer.write(QByteArray(1, byte));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return peer.received.size() == 2; }));
+    EXPECT_EQ(peer.received[0].kind, Kind::Stop);
+    EXPECT_EQ(peer.received[1].url, load.url);
+}
+
+TEST(PageWire, InputThatDoesNotFollowTheFormatEndsTheConnection) {
+    PageMessage nanZoom = messageOf(Kind::SetZoom);
+    nanZoom.number = std::nan("");
+    PageMessage infiniteState = messageOf(Kind::LoadFinished);
+    infiniteState.state.zoom = INFINITY;
+    const QByteArray stop = bodyOf(messageOf(Kind::Stop));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"length beyond the largest message", QByteArray(4, '\xff') + QByteArray(64, 'x')},
+        {"length one past the largest", QByteArray("\x01\x00\x00\x01", 4) + QByteArray(64, 'x')},
+        {"body shorter than its fields", frameOf(stop.left(6))},
+        {"empty body", frameOf(QByteArray())},
+        {"kind zero", frameOf(QByteArray(1, '\0') + stop.mid(1))},
+        {"kind past the last", frameOf(QByteArray(1, char(PageMessage::kLastKind + 1)) + stop.mid(1))},
+        {"bytes after the fields", frameOf(stop + "junk")},
+        {"list count far beyond the body", frameOf(bodyWithListCount(0x7fffffff))},
+        {"list count one past its items", frameOf(bodyWithListCount(1))},
+        {"odd string length", frameOf(stop.left(22) + QByteArray("\x00\x00\x00\x03", 4) + stop.mid(26))},
+        {"zoom not a number", PageWireFormat::frame(nanZoom)},
+        {"page zoom infinite", PageWireFormat::frame(infiniteState)},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        RawPeer peer;
+        // A good message before is delivered; nothing after the bad one is.
+        peer.write(PageWireFormat::frame(messageOf(Kind::Back)) + bad.bytes +
+                   PageWireFormat::frame(messageOf(Kind::Forward)));
+        ASSERT_TRUE(waitUntil([&] { return peer.closings > 0; }));
+        ASSERT_EQ(peer.received.size(), 1u);
+        EXPECT_EQ(peer.received[0].kind, Kind::Back);
+        EXPECT_FALSE(peer.wire->isOpen());
+        peer.wire->send(messageOf(Kind::Stop)); // goes nowhere, harmlessly
+        QCoreApplication::processEvents();
+        EXPECT_EQ(peer.closings, 1);
+    }
+}
+
+TEST(PageWire, ThePeerClosingEndsTheConnectionOnce) {
+    RawPeer peer;
+    peer.write(PageWireFormat::frame(messageOf(Kind::Reload)));
+    ::close(std::exchange(peer.raw, -1));
+    ASSERT_TRUE(waitUntil([&] { return peer.closings > 0; }));
+    EXPECT_EQ(peer.received.size(), 1u);
+    peer.wire->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(peer.closings, 1);
+}
+
+} // namespace
+} // namespace vl
