@@ -1,0 +1,237 @@
+#include "Browser/Engine/PageServer.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <utility>
+
+namespace vl {
+
+using Kind = PageMessage::Kind;
+
+PageServer::PageServer(BrowserEngine& engine, int socketDescriptor, QString engineUserAgent,
+                       CookieDomains cookieDomains, QObject* parent)
+    : QObject(parent), engine_(engine), wire_(new PageWire(socketDescriptor, this)),
+      cookieDomains_(std::move(cookieDomains)) {
+    wire_->onMessage = [this](const PageMessage& message) { handle(message); };
+    wire_->onClosed = [this] { appGone(); };
+    PageMessage up;
+    up.kind = Kind::EngineUp;
+    up.text = std::move(engineUserAgent);
+    wire_->send(up);
+}
+
+PageServer::~PageServer() {
+    wire_->onClosed = nullptr;
+    cancelDownloads();
+    dropPages();
+}
+
+void PageServer::cancelDownloads() {
+    // Downloads nobody will choose a place for any more.
+    const auto pending = std::exchange(downloads_, {});
+    for (const auto& choose : pending)
+        if (choose) choose(QString());
+}
+
+void PageServer::dropPages() {
+    // A page may still send an event while it goes: it finds none of the pages any more.
+    auto pages = std::exchange(pages_, {});
+    pages.clear();
+}
+
+void PageServer::appGone() {
+    cancelDownloads();
+    dropPages();
+    if (onAppGone) onAppGone();
+}
+
+void PageServer::handle(const PageMessage& message) {
+    switch (message.kind) {
+    case Kind::CreatePage:
+        createPage(message.page, message.flag);
+        return;
+    case Kind::DestroyPage:
+        pages_.erase(message.page);
+        return;
+    case Kind::DownloadChosen:
+        chooseDownload(message.ticket, message.text);
+        return;
+    case Kind::ClearAll: {
+        const QPointer<PageServer> self(this);
+        engine_.clearAllData([self, ticket = message.ticket](bool cleared) {
+            if (!self) return;
+            PageMessage answer;
+            answer.kind = Kind::AllCleared;
+            answer.ticket = ticket;
+            answer.flag = cleared;
+            self->wire_->send(answer);
+        });
+        return;
+    }
+    case Kind::Load:
+    case Kind::ShowHtml:
+    case Kind::ReplaceErrorPage:
+    case Kind::Back:
+    case Kind::Forward:
+    case Kind::Reload:
+    case Kind::Stop:
+    case Kind::SetZoom:
+    case Kind::SetUserAgent:
+    case Kind::AskCookieDomains:
+    case Kind::ClearSite: {
+        // A call for a page already destroyed crossed its destruction: nothing to do.
+        const auto found = pages_.find(message.page);
+        if (found != pages_.end()) handlePageCall(*found->second, message);
+        return;
+    }
+    default:
+        // The app never sends the host's events.
+        wire_->close();
+        return;
+    }
+}
+
+void PageServer::createPage(quint32 id, bool proxied) {
+    if (id == 0 || pages_.count(id)) {
+        wire_->close();
+        return;
+    }
+    std::unique_ptr<BrowserPage> page = engine_.createPage(proxied, eventsFor(id), nullptr);
+    if (page) {
+        pages_.emplace(id, std::move(page));
+        return;
+    }
+    // No page to be had: the app's page learns its load failed.
+    PageMessage failed;
+    failed.kind = Kind::LoadFinished;
+    failed.flag = false;
+    sendPageEvent(id, failed);
+}
+
+void PageServer::handlePageCall(BrowserPage& page, const PageMessage& message) {
+    switch (message.kind) {
+    case Kind::Load:
+        page.load(message.url);
+        return;
+    case Kind::ShowHtml:
+        page.showHtml(message.text);
+        return;
+    case Kind::ReplaceErrorPage:
+        page.replaceErrorPage(message.text);
+        return;
+    case Kind::Back:
+        page.back();
+        return;
+    case Kind::Forward:
+        page.forward();
+        return;
+    case Kind::Reload:
+        page.reload();
+        return;
+    case Kind::Stop:
+        page.stop();
+        return;
+    case Kind::SetZoom:
+        page.setZoom(message.number);
+        return;
+    case Kind::SetUserAgent:
+        page.setUserAgent(message.text);
+        return;
+    case Kind::AskCookieDomains: {
+        PageMessage answer;
+        answer.kind = Kind::CookieDomains;
+        answer.page = message.page;
+        answer.ticket = message.ticket;
+        if (cookieDomains_) answer.list = cookieDomains_(page);
+        wire_->send(answer);
+        return;
+    }
+    case Kind::ClearSite: {
+        // Exactly the domains the app picked; a cookie of another domain stays.
+        const QSet<QString> chosen(message.list.begin(), message.list.end());
+        const QPointer<PageServer> self(this);
+        page.clearSiteData([chosen](const QString& domain) { return chosen.contains(domain); },
+                           [self, id = message.page, ticket = message.ticket] {
+                               if (!self) return;
+                               PageMessage answer;
+                               answer.kind = Kind::SiteCleared;
+                               answer.page = id;
+                               answer.ticket = ticket;
+                               self->wire_->send(answer);
+                           });
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void PageServer::chooseDownload(quint32 ticket, const QString& path) {
+    // An unknown ticket was answered before (or never asked): the download is decided already.
+    const auto choose = downloads_.take(ticket);
+    if (choose) choose(path);
+}
+
+void PageServer::sendPageEvent(quint32 id, PageMessage message) {
+    message.page = id;
+    const auto found = pages_.find(id);
+    if (found != pages_.end()) {
+        const BrowserPage& page = *found->second;
+        message.state = {page.canGoBack(), page.canGoForward(), page.url(), page.zoom()};
+    }
+    wire_->send(message);
+}
+
+BrowserPage::Events PageServer::eventsFor(quint32 id) {
+    BrowserPage::Events events;
+    auto plain = [this, id](Kind kind) {
+        return [this, id, kind] {
+            PageMessage message;
+            message.kind = kind;
+            sendPageEvent(id, message);
+        };
+    };
+    auto withUrl = [this, id](Kind kind) {
+        return [this, id, kind](const QUrl& url, bool userInitiated) {
+            PageMessage message;
+            message.kind = kind;
+            message.url = url;
+            message.flag = userInitiated;
+            sendPageEvent(id, message);
+        };
+    };
+    events.loadStarted = plain(Kind::LoadStarted);
+    events.navigationChanged = plain(Kind::NavigationChanged);
+    events.loadFinished = [this, id](bool ok) {
+        PageMessage message;
+        message.kind = Kind::LoadFinished;
+        message.flag = ok;
+        sendPageEvent(id, message);
+    };
+    events.tunnelFailed = [this, id](const QUrl& url) {
+        PageMessage message;
+        message.kind = Kind::TunnelFailed;
+        message.url = url;
+        sendPageEvent(id, message);
+    };
+    events.newWindowRequested = withUrl(Kind::NewWindowRequested);
+    events.externalSchemeRequested = withUrl(Kind::ExternalSchemeRequested);
+    events.downloadRequested = [this, id](const QString& suggestedName,
+                                          std::function<void(const QString& path)> choose) {
+        if (!wire_->isOpen()) {
+            if (choose) choose(QString());
+            return;
+        }
+        const quint32 ticket = nextTicket_++;
+        downloads_.insert(ticket, std::move(choose));
+        PageMessage message;
+        message.kind = Kind::DownloadRequested;
+        message.ticket = ticket;
+        message.text = suggestedName;
+        sendPageEvent(id, message);
+    };
+    return events;
+}
+
+} // namespace vl

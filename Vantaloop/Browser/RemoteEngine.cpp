@@ -1,0 +1,271 @@
+#include "Browser/RemoteEngine.h"
+
+#include <QWidget>
+
+#include <utility>
+
+namespace vl {
+
+using Kind = PageMessage::Kind;
+
+RemotePage::RemotePage(RemoteEngine& engine, quint32 id, Events events, QWidget* parent)
+    : engine_(&engine), id_(id), events_(std::move(events)), holder_(new QWidget(parent)) {}
+
+RemotePage::~RemotePage() {
+    if (engine_) {
+        engine_->pages_.remove(id_);
+        // A site clearing of this page is not answered any more, as with a page of this process.
+        for (auto it = engine_->siteClearings_.begin(); it != engine_->siteClearings_.end();)
+            it = it->page == id_ ? engine_->siteClearings_.erase(it) : std::next(it);
+        send(Kind::DestroyPage);
+    }
+    delete holder_.data();
+}
+
+QWidget* RemotePage::widget() {
+    return holder_;
+}
+
+void RemotePage::send(Kind kind, PageMessage message) {
+    if (!engine_) return;
+    message.kind = kind;
+    message.page = id_;
+    engine_->send(message);
+}
+
+void RemotePage::sendText(Kind kind, const QString& text) {
+    PageMessage message;
+    message.text = text;
+    send(kind, message);
+}
+
+void RemotePage::load(const QUrl& url) {
+    PageMessage message;
+    message.url = url;
+    send(Kind::Load, message);
+}
+
+void RemotePage::showHtml(const QString& html) {
+    sendText(Kind::ShowHtml, html);
+}
+
+void RemotePage::replaceErrorPage(const QString& html) {
+    sendText(Kind::ReplaceErrorPage, html);
+}
+
+void RemotePage::back() {
+    send(Kind::Back);
+}
+
+void RemotePage::forward() {
+    send(Kind::Forward);
+}
+
+void RemotePage::reload() {
+    send(Kind::Reload);
+}
+
+void RemotePage::stop() {
+    send(Kind::Stop);
+}
+
+void RemotePage::setZoom(double factor) {
+    // Read back at once; the engine's next event confirms it.
+    state_.zoom = factor;
+    PageMessage message;
+    message.number = factor;
+    send(Kind::SetZoom, message);
+}
+
+void RemotePage::setUserAgent(const QString& userAgent) {
+    sendText(Kind::SetUserAgent, userAgent);
+}
+
+QString RemotePage::engineUserAgent() const {
+    return engine_ ? engine_->engineUserAgent() : QString();
+}
+
+void RemotePage::clearSiteData(std::function<bool(const QString& cookieDomain)> cookieMatches,
+                               std::function<void()> done) {
+    // The engine lists the cookie domains, the app picks with `cookieMatches`, the engine
+    // removes those and the page's storage.
+    if (!engine_ || lost_) {
+        if (done) done();
+        return;
+    }
+    const quint32 ticket = engine_->newTicket();
+    engine_->siteClearings_.insert(ticket, {id_, std::move(cookieMatches), std::move(done)});
+    PageMessage message;
+    message.ticket = ticket;
+    send(Kind::AskCookieDomains, message);
+}
+
+void RemotePage::handle(const PageMessage& message) {
+    state_ = message.state;
+    // The handler may destroy this page: nothing of it is touched after.
+    switch (message.kind) {
+    case Kind::LoadStarted:
+        loading_ = true;
+        if (events_.loadStarted) events_.loadStarted();
+        return;
+    case Kind::LoadFinished:
+        loading_ = false;
+        if (events_.loadFinished) events_.loadFinished(message.flag);
+        return;
+    case Kind::TunnelFailed:
+        if (events_.tunnelFailed) events_.tunnelFailed(message.url);
+        return;
+    case Kind::NavigationChanged:
+        if (events_.navigationChanged) events_.navigationChanged();
+        return;
+    case Kind::NewWindowRequested:
+        if (events_.newWindowRequested) events_.newWindowRequested(message.url, message.flag);
+        return;
+    case Kind::ExternalSchemeRequested:
+        if (events_.externalSchemeRequested) events_.externalSchemeRequested(message.url, message.flag);
+        return;
+    default:
+        return;
+    }
+}
+
+void RemotePage::lose() {
+    lost_ = true;
+    state_.canGoBack = state_.canGoForward = false;
+    if (!std::exchange(loading_, false)) return;
+    if (events_.loadFinished) events_.loadFinished(false);
+}
+
+RemoteEngine::RemoteEngine(int socketDescriptor, QObject* parent)
+    : QObject(parent), wire_(new PageWire(socketDescriptor, this)) {
+    wire_->onMessage = [this](const PageMessage& message) { handle(message); };
+    wire_->onClosed = [this] { lose(); };
+    if (!wire_->isOpen()) lost_ = true;
+}
+
+RemoteEngine::~RemoteEngine() {
+    wire_->onClosed = nullptr;
+    wire_->onMessage = nullptr;
+    // Pages that outlive the engine stay inert.
+    for (RemotePage* page : std::as_const(pages_))
+        page->engine_ = nullptr;
+}
+
+void RemoteEngine::send(const PageMessage& message) {
+    wire_->send(message);
+}
+
+std::unique_ptr<BrowserPage> RemoteEngine::createPage(bool proxied, BrowserPage::Events events,
+                                                      QWidget* parent) {
+    if (lost_) return nullptr;
+    const quint32 id = nextPage_++;
+    auto page = std::make_unique<RemotePage>(*this, id, std::move(events), parent);
+    pages_.insert(id, page.get());
+    PageMessage message;
+    message.kind = Kind::CreatePage;
+    message.page = id;
+    message.flag = proxied;
+    send(message);
+    return page;
+}
+
+void RemoteEngine::clearAllData(std::function<void(bool cleared)> done) {
+    if (lost_) {
+        if (done) done(false);
+        return;
+    }
+    const quint32 ticket = newTicket();
+    allClearings_.insert(ticket, std::move(done));
+    PageMessage message;
+    message.kind = Kind::ClearAll;
+    message.ticket = ticket;
+    send(message);
+}
+
+void RemoteEngine::handle(const PageMessage& message) {
+    switch (message.kind) {
+    case Kind::EngineUp:
+        engineUserAgent_ = message.text;
+        up_ = true;
+        return;
+    case Kind::LoadStarted:
+    case Kind::LoadFinished:
+    case Kind::TunnelFailed:
+    case Kind::NavigationChanged:
+    case Kind::NewWindowRequested:
+    case Kind::ExternalSchemeRequested:
+        // An event of a page destroyed meanwhile crossed its destruction.
+        if (RemotePage* page = pages_.value(message.page)) page->handle(message);
+        return;
+    case Kind::DownloadRequested: {
+        RemotePage* page = pages_.value(message.page);
+        if (!page || !page->events_.downloadRequested) {
+            PageMessage cancel;
+            cancel.kind = Kind::DownloadChosen;
+            cancel.ticket = message.ticket;
+            send(cancel);
+            return;
+        }
+        downloads_.insert(message.ticket);
+        page->state_ = message.state;
+        // Answered once: a second answer, or one after the engine has gone, is dropped.
+        const QPointer<RemoteEngine> self(this);
+        page->events_.downloadRequested(message.text, [self, ticket = message.ticket](const QString& path) {
+            if (!self || !self->downloads_.remove(ticket)) return;
+            PageMessage chosen;
+            chosen.kind = Kind::DownloadChosen;
+            chosen.ticket = ticket;
+            chosen.text = path;
+            self->send(chosen);
+        });
+        return;
+    }
+    case Kind::CookieDomains: {
+        const auto found = siteClearings_.find(message.ticket);
+        if (found == siteClearings_.end()) return;
+        PageMessage clear;
+        clear.kind = Kind::ClearSite;
+        clear.page = found->page;
+        clear.ticket = message.ticket;
+        const auto matches = found->cookieMatches;
+        for (const QString& domain : message.list)
+            if (matches && matches(domain) && !clear.list.contains(domain)) clear.list.append(domain);
+        send(clear);
+        return;
+    }
+    case Kind::SiteCleared: {
+        const std::function<void()> done = siteClearings_.take(message.ticket).done;
+        if (done) done();
+        return;
+    }
+    case Kind::AllCleared: {
+        const std::function<void(bool)> done = allClearings_.take(message.ticket);
+        if (done) done(message.flag);
+        return;
+    }
+    default:
+        // The engine never sends the app's calls.
+        wire_->close();
+        return;
+    }
+}
+
+void RemoteEngine::lose() {
+    lost_ = true;
+    up_ = false;
+    downloads_.clear();
+    // Everything still pending is answered: as failed where the answer can say so.
+    const auto sites = std::exchange(siteClearings_, {});
+    for (const SiteClearing& clearing : sites)
+        if (clearing.done) clearing.done();
+    const auto clearings = std::exchange(allClearings_, {});
+    for (const auto& done : clearings)
+        if (done) done(false);
+    // A page's handler may destroy other pages: each is looked up again.
+    const QList<quint32> ids = pages_.keys();
+    for (quint32 id : ids)
+        if (RemotePage* page = pages_.value(id)) page->lose();
+    if (onLost) onLost();
+}
+
+} // namespace vl

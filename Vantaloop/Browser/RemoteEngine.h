@@ -1,0 +1,104 @@
+#pragma once
+
+// The page engine as the app sees it when the engine runs in a process of its own: every call
+// is one message to that process and every answer comes back as an event, so the main thread
+// never waits on it. The getters read what the engine last told of the page.
+
+#include "Browser/BrowserEngine.h"
+#include "Browser/Wire/PageWire.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+namespace vl {
+
+class RemoteEngine;
+
+class RemotePage final : public BrowserPage {
+public:
+    RemotePage(RemoteEngine& engine, quint32 id, Events events, QWidget* parent);
+    ~RemotePage() override;
+
+    QWidget* widget() override;
+    void load(const QUrl& url) override;
+    void showHtml(const QString& html) override;
+    void replaceErrorPage(const QString& html) override;
+    void back() override;
+    void forward() override;
+    void reload() override;
+    void stop() override;
+    bool canGoBack() const override { return state_.canGoBack; }
+    bool canGoForward() const override { return state_.canGoForward; }
+    QUrl url() const override { return state_.url; }
+    double zoom() const override { return state_.zoom; }
+    void setZoom(double factor) override;
+    void setUserAgent(const QString& userAgent) override;
+    QString engineUserAgent() const override;
+    void clearSiteData(std::function<bool(const QString& cookieDomain)> cookieMatches,
+                       std::function<void()> done) override;
+
+private:
+    friend class RemoteEngine;
+    void send(PageMessage::Kind kind, PageMessage message = {});
+    void sendText(PageMessage::Kind kind, const QString& text);
+    void handle(const PageMessage& message);
+    // The engine's process has gone: a load under way ends as failed.
+    void lose();
+
+    QPointer<RemoteEngine> engine_;
+    quint32 id_;
+    Events events_;
+    QPointer<QWidget> holder_;
+    PageState state_;
+    bool loading_ = false;
+    bool lost_ = false;
+};
+
+class RemoteEngine final : public QObject, public BrowserEngine {
+    Q_OBJECT
+public:
+    // Talks over `socketDescriptor` (taken over), the app's end of the connection.
+    explicit RemoteEngine(int socketDescriptor, QObject* parent = nullptr);
+    ~RemoteEngine() override;
+
+    // True once the engine's process has said it is up.
+    bool startNextPiece() override { return up_; }
+    std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
+                                            QWidget* parent) override;
+    void clearAllData(std::function<void(bool cleared)> done) override;
+
+    bool isLost() const { return lost_; }
+    const QString& engineUserAgent() const { return engineUserAgent_; }
+    // Runs once when the engine's process has gone, after everything pending was answered.
+    // Not to delete the engine from (deleteLater).
+    std::function<void()> onLost;
+
+private:
+    friend class RemotePage;
+    void handle(const PageMessage& message);
+    void send(const PageMessage& message);
+    quint32 newTicket() { return nextTicket_++; }
+    void lose();
+
+    struct SiteClearing {
+        quint32 page = 0;
+        std::function<bool(const QString&)> cookieMatches;
+        std::function<void()> done;
+    };
+
+    PageWire* wire_;
+    bool up_ = false;
+    bool lost_ = false;
+    QString engineUserAgent_;
+    quint32 nextPage_ = 1;
+    quint32 nextTicket_ = 1;
+    QHash<quint32, RemotePage*> pages_;
+    QHash<quint32, SiteClearing> siteClearings_;
+    QHash<quint32, std::function<void(bool)>> allClearings_;
+    // Downloads whose place the app has not chosen yet: only these are answered.
+    QSet<quint32> downloads_;
+};
+
+} // namespace vl

@@ -1,0 +1,389 @@
+// The page connection end to end in one process: the app's RemoteEngine on one end of a socket
+// pair, the engine process's PageServer on the other, driving recording pages.
+#include "Browser/RemoteEngine.h"
+#include "Browser/Engine/PageServer.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vl {
+namespace {
+
+using test::waitUntil;
+
+constexpr const char* kAgent = "TestEngine/1.0";
+
+// The engine process's page: records each call with its arguments; the test plays its events.
+class RecordingPage final : public BrowserPage {
+public:
+    RecordingPage(Events pageEvents, QStringList& log) : events(std::move(pageEvents)), calls(log) {}
+    ~RecordingPage() override { calls << QStringLiteral("destroyed"); }
+
+    QWidget* widget() override { return nullptr; }
+    void load(const QUrl& url) override { calls << "load " + url.toString(); }
+    void showHtml(const QString& html) override { calls << "showHtml " + html; }
+    void replaceErrorPage(const QString& html) override { calls << "replaceErrorPage " + html; }
+    void back() override { calls << QStringLiteral("back"); }
+    void forward() override { calls << QStringLiteral("forward"); }
+    void reload() override { calls << QStringLiteral("reload"); }
+    void stop() override { calls << QStringLiteral("stop"); }
+    bool canGoBack() const override { return state.canGoBack; }
+    bool canGoForward() const override { return state.canGoForward; }
+    QUrl url() const override { return state.url; }
+    double zoom() const override { return state.zoom; }
+    void setZoom(double factor) override { calls << "setZoom " + QString::number(factor); }
+    void setUserAgent(const QString& agent) override { calls << "setUserAgent " + agent; }
+    QString engineUserAgent() const override { return QString::fromLatin1(kAgent); }
+    void clearSiteData(std::function<bool(const QString&)> matches, std::function<void()> done) override {
+        QStringList removed;
+        for (const QString& domain : cookieDomains)
+            if (matches(domain)) removed << domain;
+        calls << "clearSiteData " + removed.join(',');
+        siteDone = std::move(done);
+    }
+
+    Events events;
+    QStringList& calls;
+    PageState state;
+    QStringList cookieDomains;
+    std::function<void()> siteDone;
+};
+
+class RecordingEngine final : public BrowserEngine {
+public:
+    bool startNextPiece() override { return true; }
+    std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events, QWidget*) override {
+        calls << QStringLiteral("createPage %1").arg(proxied ? "proxied" : "direct");
+        if (refuse) return nullptr;
+        auto page = std::make_unique<RecordingPage>(std::move(events), calls);
+        last = page.get();
+        return page;
+    }
+    void clearAllData(std::function<void(bool)> done) override {
+        calls << QStringLiteral("clearAllData");
+        allDone = std::move(done);
+    }
+
+    QStringList calls;
+    RecordingPage* last = nullptr;
+    std::function<void(bool)> allDone;
+    bool refuse = false;
+};
+
+// What the app's page heard from the engine.
+struct HeardEvents {
+    QStringList log;
+    std::function<void(const QString&)> choose;
+
+    BrowserPage::Events events() {
+        BrowserPage::Events e;
+        e.loadStarted = [this] { log << QStringLiteral("loadStarted"); };
+        e.loadFinished = [this](bool ok) { log << QStringLiteral("loadFinished %1").arg(ok); };
+        e.tunnelFailed = [this](const QUrl& url) { log << "tunnelFailed " + url.toString(); };
+        e.navigationChanged = [this] { log << QStringLiteral("navigationChanged"); };
+        e.newWindowRequested = [this](const QUrl& url, bool user) {
+            log << QStringLiteral("newWindowRequested %1 %2").arg(url.toString()).arg(user);
+        };
+        e.externalSchemeRequested = [this](const QUrl& url, bool user) {
+            log << QStringLiteral("externalSchemeRequested %1 %2").arg(url.toString()).arg(user);
+        };
+        e.downloadRequested = [this](const QString& name, std::function<void(const QString&)> f) {
+            log << "downloadRequested " + name;
+            choose = std::move(f);
+        };
+        return e;
+    }
+};
+
+std::pair<int, int> socketPair() {
+    int fds[2] = {-1, -1};
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    return {fds[0], fds[1]};
+}
+
+class RemoteEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto [app, host] = socketPair();
+        server =
+            std::make_unique<PageServer>(engine, host, QString::fromLatin1(kAgent), [](BrowserPage& page) {
+                return static_cast<RecordingPage&>(page).cookieDomains;
+            });
+        server->onAppGone = [this] { appGone = true; };
+        remote = std::make_unique<RemoteEngine>(app);
+        remote->onLost = [this] { lost = true; };
+        ASSERT_TRUE(waitUntil([this] { return remote->startNextPiece(); }));
+    }
+
+    // A page made over the connection, with its engine-side counterpart.
+    std::unique_ptr<BrowserPage> openPage(bool proxied = false) {
+        auto page = remote->createPage(proxied, heard.events(), nullptr);
+        EXPECT_TRUE(waitUntil([this] { return server->pageCount() == 1 && engine.last; }));
+        return page;
+    }
+
+    RecordingEngine engine;
+    std::unique_ptr<PageServer> server;
+    std::unique_ptr<RemoteEngine> remote;
+    HeardEvents heard;
+    bool appGone = false;
+    bool lost = false;
+};
+
+TEST_F(RemoteEngineTest, EachPageCallArrivesInOrderWithItsArguments) {
+    EXPECT_EQ(remote->engineUserAgent(), QString::fromLatin1(kAgent));
+    auto page = openPage(true);
+    EXPECT_EQ(page->engineUserAgent(), QString::fromLatin1(kAgent));
+    const struct {
+        std::function<void(BrowserPage&)> call;
+        const char* arrives;
+    } cases[] = {
+        {[](BrowserPage& p) { p.load(QUrl("https://example.com/a?b=c d")); },
+         "load https://example.com/a?b=c d"},
+        {[](BrowserPage& p) { p.showHtml("<p>ü</p>"); }, "showHtml <p>ü</p>"},
+        {[](BrowserPage& p) { p.replaceErrorPage("<h1>no</h1>"); }, "replaceErrorPage <h1>no</h1>"},
+        {[](BrowserPage& p) { p.back(); }, "back"},
+        {[](BrowserPage& p) { p.forward(); }, "forward"},
+        {[](BrowserPage& p) { p.reload(); }, "reload"},
+        {[](BrowserPage& p) { p.stop(); }, "stop"},
+        {[](BrowserPage& p) { p.setZoom(1.25); }, "setZoom 1.25"},
+        {[](BrowserPage& p) { p.setUserAgent("Agent/2"); }, "setUserAgent Agent/2"},
+        {[](BrowserPage& p) { p.setUserAgent(QString()); }, "setUserAgent "},
+    };
+    QStringList expected{"createPage proxied"};
+    for (const auto& c : cases) {
+        c.call(*page);
+        expected << QString::fromUtf8(c.arrives);
+    }
+    // Read back at once, before the engine confirms it.
+    EXPECT_EQ(page->zoom(), 1.25);
+    page.reset();
+    expected << "destroyed";
+    ASSERT_TRUE(waitUntil([this] { return server->pageCount() == 0; }));
+    EXPECT_EQ(engine.calls, expected);
+}
+
+TEST_F(RemoteEngineTest, EventsComeBackAndTheGettersFollowTheEngine) {
+    auto page = openPage();
+    EXPECT_EQ(engine.calls, QStringList{"createPage direct"});
+    RecordingPage& host = *engine.last;
+    const QUrl site("https://example.com/x");
+    const struct {
+        PageState state;
+        std::function<void()> fire;
+        const char* heard;
+    } cases[] = {
+        {{false, false, site, 1.0}, [&] { host.events.loadStarted(); }, "loadStarted"},
+        {{true, false, site, 1.5}, [&] { host.events.loadFinished(true); }, "loadFinished 1"},
+        {{true, true, QUrl("https://example.com/y"), 0.5},
+         [&] { host.events.navigationChanged(); },
+         "navigationChanged"},
+        {{false, true, site, 2.0},
+         [&] { host.events.tunnelFailed(site); },
+         "tunnelFailed https://example.com/x"},
+        {{false, false, QUrl(), 1.0}, [&] { host.events.loadFinished(false); }, "loadFinished 0"},
+        {{false, false, site, 1.0},
+         [&] { host.events.newWindowRequested(QUrl("https://a.example/"), true); },
+         "newWindowRequested https://a.example/ 1"},
+        {{false, false, site, 1.0},
+         [&] { host.events.externalSchemeRequested(QUrl("mailto:a@b.c"), false); },
+         "externalSchemeRequested mailto:a@b.c 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        heard.log.clear();
+        host.state = c.state;
+        c.fire();
+        ASSERT_TRUE(waitUntil([this] { return !heard.log.isEmpty(); }));
+        EXPECT_EQ(heard.log, QStringList{QString::fromUtf8(c.heard)});
+        EXPECT_EQ(page->canGoBack(), c.state.canGoBack);
+        EXPECT_EQ(page->canGoForward(), c.state.canGoForward);
+        EXPECT_EQ(page->url(), c.state.url);
+        EXPECT_EQ(page->zoom(), c.state.zoom);
+    }
+}
+
+TEST_F(RemoteEngineTest, ADownloadsPlaceIsChosenLaterAndOnlyOnce) {
+    auto page = openPage();
+    QStringList chosen;
+    engine.last->events.downloadRequested("report.pdf", [&](const QString& path) { chosen << "1:" + path; });
+    ASSERT_TRUE(waitUntil([this] { return bool(heard.choose); }));
+    auto first = std::exchange(heard.choose, {});
+    engine.last->events.downloadRequested("second.zip", [&](const QString& path) { chosen << "2:" + path; });
+    ASSERT_TRUE(waitUntil([this] { return bool(heard.choose); }));
+    EXPECT_EQ(heard.log, (QStringList{"downloadRequested report.pdf", "downloadRequested second.zip"}));
+    auto second = std::exchange(heard.choose, {});
+    // Answered out of order, each more than once: only each first answer counts.
+    second(QString());
+    second("/late/answer");
+    first("/home/u/Downloads/report.pdf");
+    first("/elsewhere");
+    ASSERT_TRUE(waitUntil([&] { return chosen.size() >= 2; }));
+    // A page without a download handler cancels at once.
+    auto quiet = remote->createPage(false, {}, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return server->pageCount() == 2; }));
+    engine.last->events.downloadRequested("x.bin", [&](const QString& path) { chosen << "3:" + path; });
+    ASSERT_TRUE(waitUntil([&] { return chosen.size() >= 3; }));
+    EXPECT_EQ(chosen, (QStringList{"2:", "1:/home/u/Downloads/report.pdf", "3:"}));
+}
+
+TEST_F(RemoteEngineTest, ClearingASiteRemovesOnlyTheCookieDomainsTheAppPicks) {
+    auto page = openPage();
+    engine.last->cookieDomains = {".example.com", "shop.example.com", "example.org", "notexample.com"};
+    bool done = false;
+    page->clearSiteData([](const QString& d) { return d == ".example.com" || d.endsWith(".example.com"); },
+                        [&] { done = true; });
+    ASSERT_TRUE(waitUntil([this] { return engine.calls.size() == 2; }));
+    EXPECT_EQ(engine.calls.last(), "clearSiteData .example.com,shop.example.com");
+    EXPECT_FALSE(done); // not before the engine has removed the page's storage
+    engine.last->siteDone();
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+
+    // A page closed while its clearing is under way is not answered after it has gone.
+    bool lateDone = false;
+    page->clearSiteData([](const QString&) { return true; }, [&] { lateDone = true; });
+    ASSERT_TRUE(waitUntil([this] { return engine.calls.size() == 3; }));
+    auto hostDone = engine.last->siteDone;
+    page.reset();
+    ASSERT_TRUE(waitUntil([this] { return server->pageCount() == 0; }));
+    hostDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(lateDone);
+}
+
+TEST_F(RemoteEngineTest, APageTheEngineCannotMakeReportsItsLoadFailed) {
+    engine.refuse = true;
+    auto page = remote->createPage(false, heard.events(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return !heard.log.isEmpty(); }));
+    EXPECT_EQ(heard.log, QStringList{"loadFinished 0"});
+    page->load(QUrl("https://example.com/")); // goes to no page, harmlessly
+    page.reset();
+    EXPECT_EQ(engine.calls, QStringList{"createPage direct"});
+}
+
+TEST_F(RemoteEngineTest, ClearingAllDataIsAnswered) {
+    std::vector<bool> answers;
+    remote->clearAllData([&](bool cleared) { answers.push_back(cleared); });
+    ASSERT_TRUE(waitUntil([this] { return bool(engine.allDone); }));
+    engine.allDone(true);
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
+    EXPECT_TRUE(answers[0]);
+    remote->clearAllData([&](bool cleared) { answers.push_back(cleared); });
+    ASSERT_TRUE(waitUntil([this] { return engine.calls.size() == 2; }));
+    engine.allDone(false);
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
+    EXPECT_FALSE(answers[1]);
+}
+
+TEST_F(RemoteEngineTest, WhenTheEngineVanishesEverythingPendingIsAnswered) {
+    auto page = openPage();
+    RecordingPage& host = *engine.last;
+    host.state = {true, true, QUrl("https://example.com/"), 1.0};
+    host.events.loadStarted();
+    QStringList hostChosen;
+    host.events.downloadRequested("big.iso", [&](const QString& path) { hostChosen << "[" + path + "]"; });
+    ASSERT_TRUE(waitUntil([this] { return bool(heard.choose); }));
+    bool siteDone = false;
+    std::vector<bool> allAnswers;
+    page->clearSiteData([](const QString&) { return true; }, [&] { siteDone = true; });
+    remote->clearAllData([&](bool cleared) { allAnswers.push_back(cleared); });
+    ASSERT_TRUE(waitUntil([this] { return engine.calls.contains("clearAllData"); }));
+
+    server.reset();                           // the engine's process ends: its end of the socket closes
+    EXPECT_EQ(hostChosen, QStringList{"[]"}); // the download it was running is cancelled
+    ASSERT_TRUE(waitUntil([this] { return lost; }));
+    EXPECT_TRUE(siteDone);
+    EXPECT_EQ(allAnswers, std::vector<bool>{false});
+    EXPECT_EQ(heard.log.last(), "loadFinished 0");
+    EXPECT_FALSE(page->canGoBack());
+    EXPECT_FALSE(remote->startNextPiece());
+    // What the app still does with the page and the engine goes nowhere and answers at once.
+    heard.choose("/too/late");
+    page->load(QUrl("https://example.com/again"));
+    page->clearSiteData([](const QString&) { return true; }, [&] { siteDone = false; });
+    EXPECT_FALSE(siteDone);
+    remote->clearAllData([&](bool cleared) { allAnswers.push_back(cleared); });
+    EXPECT_EQ(allAnswers, (std::vector<bool>{false, false}));
+    EXPECT_EQ(remote->createPage(false, {}, nullptr), nullptr);
+}
+
+TEST_F(RemoteEngineTest, WhenTheAppVanishesMidDownloadTheEngineCancelsItAndDropsThePages) {
+    auto page = openPage();
+    QStringList chosen;
+    engine.last->events.downloadRequested("big.iso",
+                                          [&](const QString& path) { chosen << "[" + path + "]"; });
+    ASSERT_TRUE(waitUntil([this] { return bool(heard.choose); }));
+    remote.reset();
+    ASSERT_TRUE(waitUntil([this] { return appGone; }));
+    EXPECT_EQ(chosen, QStringList{"[]"});
+    EXPECT_EQ(server->pageCount(), 0);
+    EXPECT_EQ(engine.calls.last(), "destroyed");
+    // The page that outlived its engine is inert.
+    page->load(QUrl("https://example.com/"));
+    heard.choose("/too/late");
+    EXPECT_EQ(chosen, QStringList{"[]"});
+}
+
+QByteArray frameOf(PageMessage::Kind kind, quint32 page = 1) {
+    PageMessage message;
+    message.kind = kind;
+    message.page = page;
+    return PageWireFormat::frame(message);
+}
+
+// Messages that decode but break the conversation: the peer is not to be trusted any further.
+TEST(PageServer, AMessageOutOfTurnEndsTheConnectionAndDropsThePages) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"an event only the engine sends", frameOf(PageMessage::Kind::LoadFinished)},
+        {"the engine's own start", frameOf(PageMessage::Kind::EngineUp, 0)},
+        {"a page made twice", frameOf(PageMessage::Kind::CreatePage)},
+        {"a page without a number", frameOf(PageMessage::Kind::CreatePage, 0)},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const auto [app, host] = socketPair();
+        RecordingEngine engine;
+        bool gone = false;
+        PageServer server(engine, host, QStringLiteral("x"), {});
+        server.onAppGone = [&] { gone = true; };
+        const QByteArray bytes = frameOf(PageMessage::Kind::CreatePage) + bad.bytes;
+        ASSERT_EQ(::write(app, bytes.constData(), bytes.size()), bytes.size());
+        ASSERT_TRUE(waitUntil([&] { return gone; }));
+        EXPECT_EQ(engine.calls, (QStringList{"createPage direct", "destroyed"}));
+        ::close(app);
+    }
+}
+
+TEST(RemoteEngine, BadInputFromTheEngineLosesItWithEverythingPendingAnswered) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"length beyond the largest message", QByteArray(4, '\xff')},
+        {"a call only the app sends", frameOf(PageMessage::Kind::Load)},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const auto [app, host] = socketPair();
+        RemoteEngine remote(app);
+        bool lost = false;
+        remote.onLost = [&] { lost = true; };
+        HeardEvents heard;
+        auto page = remote.createPage(false, heard.events(), nullptr);
+        bool siteDone = false;
+        page->clearSiteData([](const QString&) { return true; }, [&] { siteDone = true; });
+        ASSERT_EQ(::write(host, bad.bytes.constData(), bad.bytes.size()), bad.bytes.size());
+        ASSERT_TRUE(waitUntil([&] { return lost; }));
+        EXPECT_TRUE(siteDone);
+        ::close(host);
+    }
+}
+
+} // namespace
+} // namespace vl
