@@ -72,6 +72,7 @@ void RemotePage::stop() {
 void RemotePage::setZoom(double factor) {
     // Read back at once; the engine's next event confirms it.
     state_.zoom = factor;
+    ++zoomsSent_;
     PageMessage message;
     message.number = factor;
     send(Kind::SetZoom, message);
@@ -100,8 +101,14 @@ void RemotePage::clearSiteData(std::function<bool(const QString& cookieDomain)> 
     send(Kind::AskCookieDomains, message);
 }
 
+void RemotePage::follow(const PageState& state) {
+    const double zoom = state_.zoom;
+    state_ = state;
+    if (state.zoomsApplied < zoomsSent_) state_.zoom = zoom;
+}
+
 void RemotePage::handle(const PageMessage& message) {
-    state_ = message.state;
+    follow(message.state);
     // The handler may destroy this page: nothing of it is touched after.
     switch (message.kind) {
     case Kind::LoadStarted:
@@ -207,7 +214,7 @@ void RemoteEngine::handle(const PageMessage& message) {
             return;
         }
         downloads_.insert(message.ticket);
-        page->state_ = message.state;
+        page->follow(message.state);
         // Answered once: a second answer, or one after the engine has gone, is dropped.
         const QPointer<RemoteEngine> self(this);
         page->events_.downloadRequested(message.text, [self, ticket = message.ticket](const QString& path) {

@@ -44,6 +44,7 @@ private:
     void send(PageMessage::Kind kind, PageMessage message = {});
     void sendText(PageMessage::Kind kind, const QString& text);
     void handle(const PageMessage& message);
+    void follow(const PageState& state);
     // The engine's process has gone: a load under way ends as failed.
     void lose();
 
@@ -52,6 +53,7 @@ private:
     Events events_;
     QPointer<QWidget> holder_;
     PageState state_;
+    quint32 zoomsSent_ = 0;
     bool loading_ = false;
     bool lost_ = false;
 };

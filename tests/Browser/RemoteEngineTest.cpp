@@ -34,7 +34,10 @@ public:
     bool canGoForward() const override { return state.canGoForward; }
     QUrl url() const override { return state.url; }
     double zoom() const override { return state.zoom; }
-    void setZoom(double factor) override { calls << "setZoom " + QString::number(factor); }
+    void setZoom(double factor) override {
+        calls << "setZoom " + QString::number(factor);
+        state.zoom = factor;
+    }
     void setUserAgent(const QString& agent) override { calls << "setUserAgent " + agent; }
     QString engineUserAgent() const override { return QString::fromLatin1(kAgent); }
     void clearSiteData(std::function<bool(const QString&)> matches, std::function<void()> done) override {
@@ -204,6 +207,21 @@ TEST_F(RemoteEngineTest, EventsComeBackAndTheGettersFollowTheEngine) {
         EXPECT_EQ(page->url(), c.state.url);
         EXPECT_EQ(page->zoom(), c.state.zoom);
     }
+}
+
+TEST_F(RemoteEngineTest, AZoomTheAppSetIsNotUndoneByAnEventThatCrossedIt) {
+    auto page = openPage();
+    RecordingPage& host = *engine.last;
+    page->setZoom(2.0);
+    host.events.navigationChanged(); // sent before the engine has read the zoom
+    ASSERT_TRUE(waitUntil([this] { return heard.log.size() == 1; }));
+    EXPECT_EQ(page->zoom(), 2.0);
+    // Once the engine has it, the engine's own changes are followed again.
+    ASSERT_TRUE(waitUntil([&] { return host.state.zoom == 2.0; }));
+    host.state.zoom = 1.0; // the engine put the zoom back as it navigated
+    host.events.loadFinished(true);
+    ASSERT_TRUE(waitUntil([this] { return heard.log.size() == 2; }));
+    EXPECT_EQ(page->zoom(), 1.0);
 }
 
 TEST_F(RemoteEngineTest, ADownloadsPlaceIsChosenLaterAndOnlyOnce) {

@@ -82,7 +82,7 @@ void PageServer::handle(const PageMessage& message) {
     case Kind::ClearSite: {
         // A call for a page already destroyed crossed its destruction: nothing to do.
         const auto found = pages_.find(message.page);
-        if (found != pages_.end()) handlePageCall(*found->second, message);
+        if (found != pages_.end()) handlePageCall(found->second, message);
         return;
     }
     default:
@@ -99,7 +99,7 @@ void PageServer::createPage(quint32 id, bool proxied) {
     }
     std::unique_ptr<BrowserPage> page = engine_.createPage(proxied, eventsFor(id), nullptr);
     if (page) {
-        pages_.emplace(id, std::move(page));
+        pages_.emplace(id, ServedPage{std::move(page)});
         return;
     }
     // No page to be had: the app's page learns its load failed.
@@ -109,7 +109,8 @@ void PageServer::createPage(quint32 id, bool proxied) {
     sendPageEvent(id, failed);
 }
 
-void PageServer::handlePageCall(BrowserPage& page, const PageMessage& message) {
+void PageServer::handlePageCall(ServedPage& served, const PageMessage& message) {
+    BrowserPage& page = *served.page;
     switch (message.kind) {
     case Kind::Load:
         page.load(message.url);
@@ -133,6 +134,7 @@ void PageServer::handlePageCall(BrowserPage& page, const PageMessage& message) {
         page.stop();
         return;
     case Kind::SetZoom:
+        ++served.zoomsApplied;
         page.setZoom(message.number);
         return;
     case Kind::SetUserAgent:
@@ -177,8 +179,9 @@ void PageServer::sendPageEvent(quint32 id, PageMessage message) {
     message.page = id;
     const auto found = pages_.find(id);
     if (found != pages_.end()) {
-        const BrowserPage& page = *found->second;
-        message.state = {page.canGoBack(), page.canGoForward(), page.url(), page.zoom()};
+        const BrowserPage& page = *found->second.page;
+        message.state = {page.canGoBack(), page.canGoForward(), page.url(), page.zoom(),
+                         found->second.zoomsApplied};
     }
     wire_->send(message);
 }

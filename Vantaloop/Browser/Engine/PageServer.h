@@ -30,9 +30,14 @@ public:
     int pageCount() const { return int(pages_.size()); }
 
 private:
+    struct ServedPage {
+        std::unique_ptr<BrowserPage> page;
+        quint32 zoomsApplied = 0;
+    };
+
     void handle(const PageMessage& message);
     void createPage(quint32 id, bool proxied);
-    void handlePageCall(BrowserPage& page, const PageMessage& message);
+    void handlePageCall(ServedPage& served, const PageMessage& message);
     void chooseDownload(quint32 ticket, const QString& path);
     BrowserPage::Events eventsFor(quint32 id);
     void sendPageEvent(quint32 id, PageMessage message);
@@ -43,7 +48,7 @@ private:
     BrowserEngine& engine_;
     PageWire* wire_;
     CookieDomains cookieDomains_;
-    std::map<quint32, std::unique_ptr<BrowserPage>> pages_;
+    std::map<quint32, ServedPage> pages_;
     // The engine's `choose` of each download the app has not answered yet.
     QHash<quint32, std::function<void(const QString&)>> downloads_;
     quint32 nextTicket_ = 1;

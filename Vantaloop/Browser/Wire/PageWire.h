@@ -24,6 +24,9 @@ struct PageState {
     bool canGoForward = false;
     QUrl url;
     double zoom = 1.0;
+    // How many of the app's zoom calls the page had been given: a zoom the app set later is
+    // not undone by an event that crossed it.
+    quint32 zoomsApplied = 0;
 };
 
 struct PageMessage {
