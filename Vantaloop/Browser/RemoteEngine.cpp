@@ -235,8 +235,10 @@ void RemoteEngine::handle(const PageMessage& message) {
         clear.page = found->page;
         clear.ticket = message.ticket;
         const auto matches = found->cookieMatches;
-        for (const QString& domain : message.list)
-            if (matches && matches(domain) && !clear.list.contains(domain)) clear.list.append(domain);
+        // Each domain once, however often the engine names it.
+        const QSet<QString> domains(message.list.begin(), message.list.end());
+        for (const QString& domain : domains)
+            if (matches && matches(domain)) clear.list.append(domain);
         send(clear);
         return;
     }
