@@ -51,9 +51,11 @@ void PageServer::handle(const PageMessage& message) {
     case Kind::CreatePage:
         createPage(message.page, message.flag);
         return;
-    case Kind::DestroyPage:
-        pages_.erase(message.page);
+    case Kind::DestroyPage: {
+        // Out of the table before it goes, for the events it may send as it goes.
+        auto node = pages_.extract(message.page);
         return;
+    }
     case Kind::DownloadChosen:
         chooseDownload(message.ticket, message.text);
         return;
@@ -86,7 +88,7 @@ void PageServer::handle(const PageMessage& message) {
         return;
     }
     default:
-        // The app never sends the host's events.
+        // The app never sends the engine's events.
         wire_->close();
         return;
     }
