@@ -352,6 +352,25 @@ QByteArray frameOf(PageMessage::Kind kind, quint32 page = 1) {
     return PageWireFormat::frame(message);
 }
 
+TEST(RemoteEngine, CallsMadeBeforeTheEngineIsUpWaitOnTheConnectionInOrder) {
+    const auto [app, host] = socketPair();
+    RemoteEngine remote(app);
+    EXPECT_FALSE(remote.startNextPiece());
+    HeardEvents heard;
+    auto page = remote.createPage(true, heard.events(), nullptr);
+    ASSERT_NE(page, nullptr);
+    page->load(QUrl("https://example.com/first"));
+    page->setZoom(1.5);
+    // The engine process comes up only now, and finds them all.
+    RecordingEngine engine;
+    PageServer server(engine, host, QString::fromLatin1(kAgent), {});
+    ASSERT_TRUE(waitUntil([&] { return engine.calls.size() == 3; }));
+    EXPECT_EQ(engine.calls,
+              (QStringList{"createPage proxied", "load https://example.com/first", "setZoom 1.5"}));
+    ASSERT_TRUE(waitUntil([&] { return remote.startNextPiece(); }));
+    EXPECT_EQ(page->engineUserAgent(), QString::fromLatin1(kAgent));
+}
+
 // Messages that decode but break the conversation: the peer is not to be trusted any further.
 TEST(PageServer, AMessageOutOfTurnEndsTheConnectionAndDropsThePages) {
     const struct {
