@@ -80,6 +80,8 @@ TEST(PageWire, EveryFieldCrossesAsSent) {
     sent.url = QUrl("https://user@例え.jp:8443/a b?q=1#frag");
     sent.list = {QStringLiteral(".example.com"), QString(), QStringLiteral("b")};
     sent.state = {true, false, QUrl("data:text/html,<p>x</p>"), 2.5, 9};
+    sent.window = 0x1c0000aULL;
+    sent.rect = QRect(-20, 30, 1400, 900);
     peer.write(PageWireFormat::frame(sent) + PageWireFormat::frame(messageOf(Kind::EngineUp, 0)));
     ASSERT_TRUE(waitUntil([&] { return peer.received.size() == 2; }));
     const PageMessage& got = peer.received[0];
@@ -96,6 +98,8 @@ TEST(PageWire, EveryFieldCrossesAsSent) {
     EXPECT_EQ(got.state.url, sent.state.url);
     EXPECT_EQ(got.state.zoom, 2.5);
     EXPECT_EQ(got.state.zoomsApplied, 9u);
+    EXPECT_EQ(got.window, sent.window);
+    EXPECT_EQ(got.rect, sent.rect);
     EXPECT_EQ(peer.received[1].kind, Kind::EngineUp);
     EXPECT_EQ(peer.closings, 0);
 }

@@ -59,7 +59,7 @@ QByteArray PageWireFormat::frame(const PageMessage& message) {
             out << item;
         out << message.state.canGoBack << message.state.canGoForward;
         writeUrl(out, message.state.url);
-        out << message.state.zoom << message.state.zoomsApplied;
+        out << message.state.zoom << message.state.zoomsApplied << message.window << message.rect;
     }
     qToBigEndian(quint32(bytes.size() - kLengthSize), bytes.data());
     return bytes;
@@ -76,7 +76,7 @@ std::optional<PageMessage> PageWireFormat::decode(const QByteArray& body) {
     if (!readUrl(in, message.url) || !readList(in, message.list)) return std::nullopt;
     in >> message.state.canGoBack >> message.state.canGoForward;
     if (!readUrl(in, message.state.url)) return std::nullopt;
-    in >> message.state.zoom >> message.state.zoomsApplied;
+    in >> message.state.zoom >> message.state.zoomsApplied >> message.window >> message.rect;
     if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
     if (!std::isfinite(message.number) || !std::isfinite(message.state.zoom)) return std::nullopt;
     return message;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -47,6 +48,14 @@ struct PageMessage {
         AskCookieDomains, // ticket
         ClearSite,        // ticket, list: the cookie domains to remove
         ClearAll,         // ticket
+        // The engine's settings, the first message: number: the forwarding proxy's port, text:
+        // the storage path, list: the direct and the proxied route's tokens.
+        Configure,
+        Plug,           // window: the app's native slot the page's view goes into
+        Resize,         // rect: the slot's size
+        SetWindowHints, // rect: the browser window's frame on screen, flag: kept above others
+        SetBlocked,     // flag: a modal dialog of the app blocks the page's window
+        Quit,           // the engine closes its profiles (their data written) and its process ends
         // From the engine process to the app.
         EngineUp,                // text: the engine's own user agent
         LoadStarted,             // state
@@ -59,8 +68,13 @@ struct PageMessage {
         CookieDomains,           // ticket, list
         SiteCleared,             // ticket
         AllCleared,              // ticket, flag: cleared
+        EngineFailed,            // text: why the engine could not start
+        PageWindow,              // window: the page's own window, again whenever the engine remakes it
+        Pressed,                 // a mouse button went down in the page
+        TabOut,                  // flag: forward; Tab left the page's last (or first) field
+        LogLine,                 // text: one line for the app's log
     };
-    static constexpr quint8 kLastKind = quint8(Kind::AllCleared);
+    static constexpr quint8 kLastKind = quint8(Kind::LogLine);
 
     Kind kind = Kind::Stop;
     quint32 page = 0;   // the page it is about; 0 for the engine
@@ -71,6 +85,8 @@ struct PageMessage {
     QUrl url;
     QStringList list;
     PageState state;
+    quint64 window = 0; // a native window id
+    QRect rect;
 };
 
 namespace PageWireFormat {
