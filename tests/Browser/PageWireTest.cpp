@@ -168,5 +168,26 @@ TEST(PageWire, ThePeerClosingEndsTheConnectionOnce) {
     EXPECT_EQ(peer.closings, 1);
 }
 
+// When no event loop runs before the peer is gone (it ended; the app quits): what it sent last
+// is still read, and what is sent now still reaches it.
+TEST(PageWire, WithoutAnEventLoopWhatArrivedIsReadAndWhatIsSentIsWritten) {
+    RawPeer peer;
+    const PageMessage last = messageOf(Kind::EngineFailed, 0);
+    peer.write(PageWireFormat::frame(last));
+    ::shutdown(peer.raw, SHUT_WR);
+    peer.wire->readArrived();
+    ASSERT_EQ(peer.received.size(), 1u);
+    EXPECT_EQ(peer.received[0].kind, Kind::EngineFailed);
+    EXPECT_EQ(peer.closings, 1);
+
+    RawPeer other;
+    const QByteArray quit = PageWireFormat::frame(messageOf(Kind::Quit, 0));
+    other.wire->send(messageOf(Kind::Quit, 0));
+    other.wire->flush();
+    QByteArray got(quit.size(), '\0');
+    ASSERT_EQ(::recv(other.raw, got.data(), size_t(got.size()), MSG_DONTWAIT), quit.size());
+    EXPECT_EQ(got, quit);
+}
+
 } // namespace
 } // namespace vl

@@ -111,6 +111,17 @@ void PageWire::close() {
     end();
 }
 
+void PageWire::flush() {
+    if (!closed_) socket_->flush();
+}
+
+void PageWire::readArrived() {
+    // A zero timeout polls: what the kernel holds is read and handed on, nothing waits.
+    const QPointer<PageWire> self(this);
+    while (self && !closed_ && socket_->waitForReadyRead(0)) {
+    }
+}
+
 void PageWire::end() {
     if (closed_) return;
     closed_ = true;

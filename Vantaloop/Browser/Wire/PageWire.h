@@ -111,6 +111,11 @@ public:
     void send(const PageMessage& message);
     // Ends the connection; onClosed runs once, whichever side ended it.
     void close();
+    // Without waiting: writes what is queued as far as the socket takes it now, and hands on
+    // what has arrived but not been read yet (its end included). For when no event loop runs
+    // before the peer is gone or the connection is closed.
+    void flush();
+    void readArrived();
 
     std::function<void(const PageMessage&)> onMessage;
     std::function<void()> onClosed;
