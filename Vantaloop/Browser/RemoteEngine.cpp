@@ -144,7 +144,10 @@ void RemotePage::lose() {
 }
 
 RemoteEngine::RemoteEngine(int socketDescriptor, QObject* parent)
-    : QObject(parent), wire_(new PageWire(socketDescriptor, this)) {
+    : RemoteEngine(new PageWire(socketDescriptor), parent) {}
+
+RemoteEngine::RemoteEngine(PageWire* wire, QObject* parent) : QObject(parent), wire_(wire) {
+    wire_->setParent(this);
     wire_->onMessage = [this](const PageMessage& message) { handle(message); };
     wire_->onClosed = [this] { lose(); };
     if (!wire_->isOpen()) lost_ = true;
@@ -193,7 +196,14 @@ void RemoteEngine::handle(const PageMessage& message) {
     switch (message.kind) {
     case Kind::EngineUp:
         engineUserAgent_ = message.text;
-        up_ = true;
+        if (!std::exchange(up_, true) && onUp) onUp();
+        return;
+    case Kind::EngineFailed:
+        if (!up_ && onFailed) onFailed(message.text);
+        wire_->close();
+        return;
+    case Kind::LogLine:
+        if (onLogLine) onLogLine(message.text);
         return;
     case Kind::LoadStarted:
     case Kind::LoadFinished:

@@ -63,6 +63,8 @@ class RemoteEngine final : public QObject, public BrowserEngine {
 public:
     // Talks over `socketDescriptor` (taken over), the app's end of the connection.
     explicit RemoteEngine(int socketDescriptor, QObject* parent = nullptr);
+    // Talks over `wire` (taken over), on which its owner may have sent the engine's settings.
+    explicit RemoteEngine(PageWire* wire, QObject* parent = nullptr);
     ~RemoteEngine() override;
 
     // True once the engine's process has said it is up.
@@ -76,6 +78,12 @@ public:
     // Runs once when the engine's process has gone, after everything pending was answered.
     // Not to delete the engine from (deleteLater).
     std::function<void()> onLost;
+    // Not to delete the engine from either: once when the engine's process says it is up;
+    // when it says its engine cannot start (the connection ends right after, as above); with
+    // each line the process has for the app's log, as it sent it.
+    std::function<void()> onUp;
+    std::function<void(const QString& why)> onFailed;
+    std::function<void(const QString& line)> onLogLine;
 
 private:
     friend class RemotePage;
