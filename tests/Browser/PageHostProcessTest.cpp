@@ -135,6 +135,21 @@ TEST_F(PageHostProcessTest, TheSettingsGoOverTheConnectionAloneAndTheHostServesP
     EXPECT_EQ(failures + losses, 0);
 }
 
+// Let go while it hangs (ignoring its connection's end and SIGTERM), it is killed once its time
+// is up, and reaped, while the app goes on.
+TEST_F(PageHostProcessTest, AHostLetGoThatDoesNotEndIsKilledAfterTheBoundAndReaped) {
+    auto host = startHost("hang");
+    ASSERT_TRUE(waitUntil([&] { return ups == 1; }));
+    const qint64 pid = host->processId();
+    host.reset();
+    EXPECT_FALSE(reaped(pid));
+    ASSERT_TRUE(waitUntil([&] { return reaped(pid); }, int(PageHostProcess::endBound.count()) + 10000));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("(pid %1) did not end within 3000 ms; it is killed").arg(pid)));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("(pid %1) was ended by signal 9 after the app let it go").arg(pid)));
+}
+
 TEST_F(PageHostProcessTest, AHostThatDoesNotComeUpIsReportedFailedOnceWithWhy) {
     const struct {
         const char* mode;
