@@ -186,44 +186,64 @@ TEST_F(PageHostProcessTest, AHostThatDoesNotComeUpIsReportedFailedOnceWithWhy) {
     }
 }
 
-TEST_F(PageHostProcessTest, AHostKilledOnceUpIsLostOnceAfterItsPendingCallsAreAnsweredAndCanStartAgain) {
-    auto host = startHost("normal");
-    ASSERT_TRUE(waitUntil([&] { return ups == 1; }));
-    const qint64 pid = host->processId();
-    int answers = 0;
-    bool cleared = true;
-    int answersWhenLost = -1;
-    host->engine()->clearAllData([&](bool done) {
-        ++answers;
-        cleared = done;
-    });
-    host->onLost = [&] {
-        ++losses;
-        answersWhenLost = answers;
+TEST_F(PageHostProcessTest, AHostThatGoesOnceUpIsLostOnceAfterItsPendingCallsAreAnsweredAndCanStartAgain) {
+    const struct {
+        const char* mode;
+        bool killed; // by the test, once it is up
+    } cases[] = {
+        {"normal", true},
+        {"up-exit", false},  // ends by itself right after saying it is up
+        {"up-close", false}, // closes its connection right after, and runs on
     };
-    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
-    // A call made after it died, before the app has heard of it, is answered as well.
-    ASSERT_TRUE(diedUnnoticed(pid));
-    host->engine()->clearAllData([&](bool done) {
-        ++answers;
-        cleared = cleared || done;
-    });
-    ASSERT_TRUE(waitUntil([&] { return losses == 1; }));
-    EXPECT_EQ(answersWhenLost, 2);
-    EXPECT_FALSE(cleared);
-    EXPECT_EQ(host->state(), PageHostProcess::State::lost);
-    ASSERT_TRUE(waitUntil([&] { return reaped(pid); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(losses, 1);
-    EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(logText().contains(QStringLiteral("(pid %1) was ended by signal 9").arg(pid)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ups = failures = losses = 0;
+        int answers = 0;
+        bool cleared = false;
+        int answersWhenLost = -1;
+        const auto clearAll = [&](PageHostProcess& host) {
+            host.engine()->clearAllData([&](bool done) {
+                ++answers;
+                cleared = cleared || done;
+            });
+        };
+        auto host = startHost(c.mode);
+        const qint64 pid = host->processId();
+        host->onLost = [&] {
+            ++losses;
+            answersWhenLost = answers;
+        };
+        // A call made before it goes is answered (as failed) before the loss is reported.
+        clearAll(*host);
+        if (c.killed) {
+            ASSERT_TRUE(waitUntil([&] { return ups == 1; }));
+            ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+            // So is one made after it died, before the app has heard of it.
+            ASSERT_TRUE(diedUnnoticed(pid));
+            clearAll(*host);
+        }
+        ASSERT_TRUE(waitUntil([&] { return losses == 1; }));
+        EXPECT_EQ(ups, 1);
+        EXPECT_EQ(answersWhenLost, c.killed ? 2 : 1);
+        EXPECT_FALSE(cleared);
+        EXPECT_EQ(host->state(), PageHostProcess::State::lost);
+        if (c.killed) {
+            ASSERT_TRUE(waitUntil([&] { return reaped(pid); }));
+            EXPECT_TRUE(logText().contains(QStringLiteral("(pid %1) was ended by signal 9").arg(pid)));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(losses, 1);
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(answers, answersWhenLost);
 
-    // Asked again, a new host comes up and serves.
-    host->start();
-    ASSERT_TRUE(waitUntil([&] { return ups == 2; }));
-    EXPECT_NE(host->processId(), pid);
-    EXPECT_TRUE(pageServed(*host, QUrl("https://example.com/again")));
-    EXPECT_EQ(losses + failures, 1);
+        // Asked again, a new host comes up and serves.
+        qputenv("VL_FAKE_PAGE_HOST", "normal");
+        host->start();
+        ASSERT_TRUE(waitUntil([&] { return ups == 2; }));
+        EXPECT_NE(host->processId(), pid);
+        EXPECT_TRUE(pageServed(*host, QUrl("https://example.com/again")));
+        EXPECT_EQ(losses + failures, 1);
+    }
 }
 
 TEST_F(PageHostProcessTest, AtQuitTheHostEndsWithinTheBoundOrIsKilledAndIsReaped) {

@@ -2,11 +2,13 @@
 // message from the connection it inherits (--fd N) and reports what it got, and which
 // descriptors it was given, as log lines; then it behaves as the environment variable
 // VL_FAKE_PAGE_HOST says (the app puts nothing but the descriptor on the command line):
-//   normal  serves recording pages (a load finishes at once) until the app goes or says quit
-//   fail    says its engine cannot start, then ends
-//   exit    ends with code 3 without a word
-//   crash   is killed by SIGKILL without a word
-//   hang    says it is up, then ignores the connection and SIGTERM
+//   normal   serves recording pages (a load finishes at once) until the app goes or says quit
+//   fail     says its engine cannot start, then ends
+//   exit     ends with code 3 without a word
+//   crash    is killed by SIGKILL without a word
+//   up-exit  says it is up, then ends with code 0
+//   up-close says it is up, then closes its connection and runs on
+//   hang     says it is up, then ignores the connection and SIGTERM
 #include "../RecordingEngine.h"
 #include "Browser/Engine/PageServer.h"
 
@@ -109,6 +111,13 @@ int main(int argc, char** argv) {
     if (mode == "fail") {
         sendNow(fd, Kind::EngineFailed, QStringLiteral("no graphics here"));
         return 1;
+    }
+    if (mode == "up-exit" || mode == "up-close") {
+        sendNow(fd, Kind::EngineUp, QString::fromLatin1(vl::test::kAgent));
+        if (mode == "up-exit") ::_exit(0);
+        ::close(fd);
+        for (;;)
+            ::pause();
     }
     if (mode == "hang") {
         ::signal(SIGTERM, SIG_IGN);
