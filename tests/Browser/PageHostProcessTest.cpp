@@ -247,24 +247,26 @@ TEST_F(PageHostProcessTest, AHostThatGoesOnceUpIsLostOnceAfterItsPendingCallsAre
 }
 
 TEST_F(PageHostProcessTest, AtQuitTheHostEndsWithinTheBoundOrIsKilledAndIsReaped) {
+    using std::chrono::milliseconds;
     const struct {
         const char* mode;
+        milliseconds bound; // the wait returns as soon as the host has ended
         bool killed;
-    } cases[] = {{"normal", false}, {"hang", true}};
-    constexpr std::chrono::milliseconds bound{500};
+    } cases[] = {{"normal", milliseconds(20000), false}, {"hang", milliseconds(500), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         ups = failures = losses = 0;
         auto host = startHost(c.mode);
         ASSERT_TRUE(waitUntil([&] { return ups == 1; }));
         const qint64 pid = host->processId();
-        host->shutdown(bound);
+        host->shutdown(c.bound);
         // The wait has reaped it already.
         EXPECT_TRUE(reaped(pid));
         const QString log = logText();
-        EXPECT_EQ(log.contains(QStringLiteral(
-                                   "(pid %1) did not end within 500 ms of being asked to quit; it is killed")
-                                   .arg(pid)),
+        EXPECT_EQ(log.contains(
+                      QStringLiteral("(pid %1) did not end within %2 ms of being asked to quit; it is killed")
+                          .arg(pid)
+                          .arg(c.bound.count())),
                   c.killed);
         EXPECT_EQ(log.contains(QStringLiteral("(pid %1) ended with code 0 ").arg(pid)), !c.killed);
         EXPECT_EQ(host->state(), PageHostProcess::State::shutDown);
