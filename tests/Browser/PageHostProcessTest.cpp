@@ -122,6 +122,7 @@ TEST_F(PageHostProcessTest, TheSettingsGoOverTheConnectionAloneAndTheHostServesP
                                              .arg(QString::fromLatin1(fd)),
                                          QRegularExpression::MultilineOption);
     EXPECT_TRUE(log.contains(descriptors)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Page engine: fake host %1: one line only").arg(pid)));
 
     EXPECT_TRUE(pageServed(*host, QUrl("https://example.com/one")));
 

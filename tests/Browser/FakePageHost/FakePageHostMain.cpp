@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
                 .arg(first->number)
                 .arg(first->text, first->list.join(QLatin1Char('|'))));
     sendNow(fd, Kind::LogLine, QStringLiteral("fake host %1: descriptors %2").arg(pid).arg(descriptors));
+    // A line with line breaks of its own, which must not make lines of the app's log.
+    sendNow(fd, Kind::LogLine, QStringLiteral("fake host %1: one\rline\u2028only").arg(pid));
     if (mode == "fail") {
         sendNow(fd, Kind::EngineFailed, QStringLiteral("no graphics here"));
         return 1;
