@@ -73,8 +73,8 @@ void X11EmbeddedClient::adopt(WindowNumber client, WindowNumber embedder) {
     takeAnswers();
     // Should the app die with the client inside, the server puts it back on the root, unmapped,
     // instead of destroying it under its owner. (The core save-set would map it there, on the
-    // desktop; without XFixes the client is left to go with our window.) The answer is dropped: a
-    // client gone meanwhile is no fault worth the toolkit's error log.
+    // desktop; without XFixes the client is left to go with our window.) The answer is dropped: the
+    // refusal for a client gone meanwhile is ours to ignore, not the toolkit's to handle.
     if (xfixes_)
         xcb_discard_reply(connection_, xcb_xfixes_change_save_set_checked(
                                            connection_, XCB_SET_MODE_INSERT, XCB_XFIXES_SAVE_SET_TARGET_ROOT,
