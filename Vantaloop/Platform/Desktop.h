@@ -8,6 +8,7 @@
 #include "Platform/CapabilityProbe.h"
 #include "Platform/ColorSchemePreference.h"
 #include "Platform/DesktopEntries.h"
+#include "Platform/EmbeddedClient.h"
 #include "Platform/InputSource.h"
 #include "Platform/InstalledApps.h"
 #include "Platform/OverlayStacking.h"
@@ -61,6 +62,9 @@ struct Desktop {
     // Sends what the app's windows have asked of the display server so far now, not when the
     // event loop next runs; unset where nothing waits.
     std::function<void()> flushRequests;
+    // Talking to another program's window embedded in one of ours (a page's view owned by the
+    // page host); nullptr when no display is reachable.
+    std::shared_ptr<EmbeddedClient> embeddedClient;
     // The virtual key code of the key at a keyboard event's native scan code, if known.
     std::function<std::optional<std::uint16_t>(std::uint32_t nativeScanCode)> virtualKeyForScanCode;
 };

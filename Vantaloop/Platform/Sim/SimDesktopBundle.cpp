@@ -10,6 +10,7 @@ Desktop SimDesktopBundle::desktop() const {
     desktop.capabilities = capabilities;
     desktop.installedApps = installedApps;
     desktop.appOpener = appOpener;
+    desktop.embeddedClient = embeddedClient;
     desktop.observeActiveSpace = [spaces = spaces](std::function<void()> onChange) {
         return spaces->observe(std::move(onChange));
     };

@@ -3,6 +3,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Sim/SimAppOpener.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimEmbeddedClient.h"
 #include "Platform/Sim/SimInput.h"
 #include "Platform/Sim/SimInstalledApps.h"
 #include "Platform/Sim/SimOverlayStacking.h"
@@ -20,6 +21,7 @@ struct SimDesktopBundle {
     std::shared_ptr<SimInstalledApps> installedApps = std::make_shared<SimInstalledApps>();
     std::shared_ptr<SimSpaces> spaces = std::make_shared<SimSpaces>();
     std::shared_ptr<SimAppOpener> appOpener = std::make_shared<SimAppOpener>();
+    std::shared_ptr<SimEmbeddedClient> embeddedClient = std::make_shared<SimEmbeddedClient>();
     std::shared_ptr<FixedCapabilityProbe> capabilities =
         std::make_shared<FixedCapabilityProbe>(Capabilities{true, true, true, true});
     bool compositorRunning = false;

@@ -11,6 +11,7 @@
 #include "Platform/X11/Compositor.h"
 #include "Platform/X11/X11ActiveSpace.h"
 #include "Platform/X11/X11BlurBehind.h"
+#include "Platform/X11/X11EmbeddedClient.h"
 #include "Platform/X11/X11InputSource.h"
 #include "Platform/X11/X11KeyMap.h"
 #include "Platform/X11/X11OverlayStacking.h"
@@ -75,6 +76,7 @@ Desktop makeDesktop() {
     };
     desktop.compositorRunning = makeCompositorProbe();
     desktop.blurBehind = X11BlurBehind::open();
+    desktop.embeddedClient = X11EmbeddedClient::open();
     desktop.colorScheme = std::make_shared<linuxdesktop::PortalColorScheme>(
         linuxdesktop::PortalColorScheme::runningSessionBus());
     desktop.virtualKeyForScanCode = [](std::uint32_t nativeScanCode) -> std::optional<std::uint16_t> {

@@ -1,0 +1,128 @@
+#include "Browser/PageArea.h"
+
+#include <QKeyEvent>
+
+namespace vl {
+
+PageArea::PageArea(std::shared_ptr<EmbeddedClient> embedding, QWidget* parent)
+    : QWidget(parent), embedding_(std::move(embedding)), slot_(new QWidget(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    // The slot never takes focus itself: a click on it focuses this area.
+    slot_->setFocusPolicy(Qt::NoFocus);
+    slot_->setAttribute(Qt::WA_NativeWindow);
+    slot_->installEventFilter(this);
+    watchWindow();
+}
+
+WindowNumber PageArea::slotWindow() {
+    return WindowNumber(slot_->winId());
+}
+
+void PageArea::setClient(WindowNumber client) {
+    client_ = client;
+    if (!client_ || !embedding_) return;
+    embedding_->adopt(client_, slotWindow());
+    if (isActiveWindow()) tell(EmbeddedClient::Notice::WindowActivate);
+    if (hasFocus()) tell(EmbeddedClient::Notice::FocusIn);
+}
+
+void PageArea::pagePressed() {
+    setFocus(Qt::MouseFocusReason);
+}
+
+void PageArea::tabOut(bool forward) {
+    // The window's focus widget, not hasFocus(): the page may leave while a popup of its own
+    // holds the desktop's keyboard and our window is inactive.
+    if (window()->focusWidget() != this) return;
+    QWidget::focusNextPrevChild(forward);
+}
+
+bool PageArea::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // Before QWidget::event, which would take Tab for the window's focus chain.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (client_ && embedding_)
+            embedding_->sendKey(client_,
+                                event->type() == QEvent::KeyPress ? EmbeddedClient::KeyAction::Press
+                                                                  : EmbeddedClient::KeyAction::Release,
+                                key->nativeScanCode(), key->nativeModifiers());
+        event->accept();
+        return true;
+    }
+    case QEvent::ParentChange:
+        watchWindow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool PageArea::focusNextPrevChild(bool) {
+    return false;
+}
+
+void PageArea::watchWindow() {
+    QWidget* now = window();
+    if (now == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = now;
+    // Also when this area is a window of its own: a child hears of its window through the filter
+    // alone (the activation events passed down to visible children are not counted again).
+    now->installEventFilter(this);
+}
+
+bool PageArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == slot_) {
+        if (event->type() == QEvent::Resize && onSlotResized)
+            onSlotResized(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+    windowEvent(event->type());
+    return false;
+}
+
+void PageArea::windowEvent(QEvent::Type type) {
+    switch (type) {
+    case QEvent::WindowActivate:
+        tell(EmbeddedClient::Notice::WindowActivate);
+        break;
+    case QEvent::WindowDeactivate:
+        tell(EmbeddedClient::Notice::WindowDeactivate);
+        break;
+    case QEvent::WindowBlocked:
+    case QEvent::WindowUnblocked: {
+        const bool blocked = type == QEvent::WindowBlocked;
+        if (blocked != blocked_) {
+            blocked_ = blocked;
+            if (onBlockedChanged) onBlockedChanged(blocked);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PageArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    slot_->setGeometry(rect());
+}
+
+void PageArea::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    tell(EmbeddedClient::Notice::FocusIn);
+}
+
+void PageArea::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    tell(EmbeddedClient::Notice::FocusOut);
+}
+
+void PageArea::tell(EmbeddedClient::Notice notice) {
+    if (client_ && embedding_) embedding_->notify(client_, notice);
+}
+
+} // namespace vl

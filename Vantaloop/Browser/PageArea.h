@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Platform/EmbeddedClient.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace vl {
+
+// Where a page shows whose view another process owns (the page host). It holds the native slot
+// the host puts the view into, and the page's share of the keyboard: the window keeps the
+// desktop's keyboard focus, and while this area has Qt's focus every key that reaches it (after
+// the app's filters and shortcuts had their turn) goes on to the page, Tab included, as the page
+// moves between its own fields with it. The page is told when it holds the keyboard and when the
+// window is active. Without a client (or without a display) keys are dropped.
+class PageArea final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageArea(std::shared_ptr<EmbeddedClient> embedding, QWidget* parent = nullptr);
+
+    // The native window the host puts the page's view into (made when first asked).
+    WindowNumber slotWindow();
+    // The host's window for the page, now a child of the slot; again whenever the host reports a
+    // new one. It is told it is embedded and the window's activation and focus as they stand.
+    // 0: the host is gone.
+    void setClient(WindowNumber client);
+    WindowNumber client() const { return client_; }
+
+    // A mouse press in the page (the host saw it, not us): the page takes the keyboard.
+    void pagePressed();
+    // Tab (forward) or Shift+Tab left the page past its last or first field: the window's next
+    // or previous widget takes the keyboard. Nothing when the page no longer has it.
+    void tabOut(bool forward);
+
+    // The slot's size changed, in the window's points.
+    std::function<void(QSize size)> onSlotResized;
+    // A modal dialog of the app blocks this area's window, or no longer does.
+    std::function<void(bool blocked)> onBlockedChanged;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The page's own fields take Tab; leaving the page is its call (tabOut).
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void watchWindow();
+    void windowEvent(QEvent::Type type);
+    void tell(EmbeddedClient::Notice notice);
+
+    std::shared_ptr<EmbeddedClient> embedding_;
+    QWidget* slot_;
+    WindowNumber client_ = 0;
+    QPointer<QWidget> watchedWindow_;
+    bool blocked_ = false;
+};
+
+} // namespace vl
