@@ -105,6 +105,10 @@ void PageWire::send(const PageMessage& message) {
     socket_->write(PageWireFormat::frame(message));
 }
 
+void PageWire::flush() {
+    if (!closed_) socket_->flush();
+}
+
 void PageWire::close() {
     if (closed_) return;
     socket_->abort();

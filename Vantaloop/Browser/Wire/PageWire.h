@@ -109,6 +109,9 @@ public:
     bool isOpen() const;
     // Queued on the socket in order; nothing is sent once the connection has ended.
     void send(const PageMessage& message);
+    // Hands what is queued to the socket now, without waiting: for a last message before the
+    // process ends.
+    void flush();
     // Ends the connection; onClosed runs once, whichever side ended it.
     void close();
 

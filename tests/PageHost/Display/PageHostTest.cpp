@@ -1,0 +1,293 @@
+// The page host as the app will meet it: the real vl_page_host started as a process of its own
+// over a socket pair, its page served from a local server through the app's forwarding proxy,
+// its view embedded into a native slot of a window of ours (the app's side, played by the test).
+#include "Browser/ForwardingProxy.h"
+#include "Browser/TestProxies.h"
+#include "Browser/Wire/PageWire.h"
+#include "Platform/X11/XConnection.h"
+#include "support/Display.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace vl;
+using Kind = PageMessage::Kind;
+
+namespace {
+
+// The page's colour, far from any the desktop or the toolkit draws.
+constexpr QRgb pageColour = 0xff2f9e6a;
+
+// Serves one page that is nothing but its colour.
+class ColourPage final : public test::LoopbackServer {
+public:
+    int requests() const { return requests_; }
+
+private:
+    void onData(QTcpSocket* socket) override {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n")) return;
+        buffers_.remove(socket);
+        ++requests_;
+        const QByteArray body = "<!DOCTYPE html><html><head><title>colour</title></head>"
+                                "<body style=\"margin:0;background:#2f9e6a\"></body></html>";
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    int requests_ = 0;
+};
+
+// The page host started with one end of a socket pair; the test keeps the other.
+struct StartedHost {
+    QProcess process;
+    QString output;
+    std::unique_ptr<PageWire> wire;
+    std::vector<PageMessage> received;
+
+    bool start(const QStringList& extraArguments = {}) {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        const int hostEnd = ends[1];
+        // Only the host's end crosses the exec; the test's end stays with the test.
+        process.setChildProcessModifier([hostEnd] { ::fcntl(hostEnd, F_SETFD, 0); });
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, &process,
+                         [this] { output += QString::fromLocal8Bit(process.readAll()); });
+        process.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE),
+                      QStringList{"--fd", QString::number(hostEnd)} + extraArguments);
+        const bool started = process.waitForStarted(10000);
+        ::close(hostEnd);
+        wire = std::make_unique<PageWire>(ends[0]);
+        wire->onMessage = [this](const PageMessage& message) { received.push_back(message); };
+        return started;
+    }
+
+    const PageMessage* find(Kind kind, std::optional<bool> flag = std::nullopt) const {
+        for (const PageMessage& message : received)
+            if (message.kind == kind && (!flag || message.flag == *flag)) return &message;
+        return nullptr;
+    }
+    // Each turn of the waits also looks whether the window manager took a window of the host.
+    std::function<void()> onEachTurn;
+    bool waitFor(Kind kind, std::optional<bool> flag = std::nullopt, int ms = 30000) {
+        return test::waitUntil(
+                   [&] {
+                       if (onEachTurn) onEachTurn();
+                       return find(kind, flag) || process.state() == QProcess::NotRunning;
+                   },
+                   ms) &&
+               find(kind, flag);
+    }
+    bool waitForEnd(int ms) {
+        return test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
+    }
+    ~StartedHost() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+PageMessage message(Kind kind, quint32 page = 0) {
+    PageMessage m;
+    m.kind = kind;
+    m.page = page;
+    return m;
+}
+
+std::optional<xcb_window_t> parentOf(x11::XConnection& x, xcb_window_t window) {
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), window), nullptr));
+    if (!tree) return std::nullopt;
+    return tree->parent;
+}
+
+std::optional<uint32_t> pidOf(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, x.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::vector<xcb_window_t> clientList(x11::XConnection& x) {
+    auto cookie =
+        xcb_get_property(x.get(), 0, x.root(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+QImage grabScreen(x11::XConnection& x, const QRect& rect) {
+    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(rect.x()),
+                                int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u);
+    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
+    if (!reply) return {};
+    return QImage(xcb_get_image_data(reply.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+}
+
+// The share of the picture's pixels (every fourth) that have the colour.
+double shareOf(const QImage& image, QRgb colour) {
+    if (image.isNull()) return 0;
+    int hits = 0;
+    int all = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4) {
+            ++all;
+            hits += (image.pixel(x, y) | 0xff000000) == colour;
+        }
+    return all ? double(hits) / all : 0;
+}
+
+} // namespace
+
+// The app's whole exchange with a new host: settings, a page made, given its slot and size and
+// loaded. The page's window goes into the slot without the window manager ever framing it,
+// paints there, and the host ends by itself with its pages closed once the app's end closes.
+TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
+    VL_REQUIRE_DISPLAY();
+    ColourPage page;
+    const quint16 pagePort = page.port();
+    // A made-up name that only the forwarding proxy knows where to find: the page cannot pass it by.
+    ForwardingProxy proxy(
+        [](BrowserRoute route) {
+            return RouteDecision{route == BrowserRoute::direct ? RouteDecision::Kind::direct
+                                                               : RouteDecision::Kind::refuse,
+                                 {}};
+        },
+        [](const QString& host) {
+            return host == QLatin1String("colour.test") ? QStringLiteral("127.0.0.1") : host;
+        });
+    ASSERT_TRUE(proxy.start());
+    QTemporaryDir storage;
+
+    // The app's side: a window with a native slot for the page.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("page host test"));
+    window.resize(480, 320);
+    auto* slot = new QWidget(&window);
+    slot->setAttribute(Qt::WA_NativeWindow);
+    slot->setGeometry(20, 40, 440, 260);
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    // No window of the host may ever be one of the window manager's clients (it would frame it).
+    QSet<xcb_window_t> framed;
+    host.onEachTurn = [&] {
+        for (xcb_window_t client : clientList(*x))
+            if (pidOf(*x, client) == uint32_t(host.process.processId())) framed.insert(client);
+    };
+    PageMessage configure = message(Kind::Configure);
+    configure.number = proxy.port();
+    configure.text = storage.filePath(QStringLiteral("Browser"));
+    configure.list = {proxy.token(BrowserRoute::direct), proxy.token(BrowserRoute::proxied)};
+    host.wire->send(configure);
+    PageMessage create = message(Kind::CreatePage, 1);
+    host.wire->send(create);
+    PageMessage plug = message(Kind::Plug, 1);
+    plug.window = slot->winId();
+    host.wire->send(plug);
+    PageMessage resize = message(Kind::Resize, 1);
+    resize.rect = QRect(QPoint(), slot->size());
+    host.wire->send(resize);
+    PageMessage load = message(Kind::Load, 1);
+    load.url = QUrl(QStringLiteral("http://colour.test:%1/").arg(pagePort));
+    host.wire->send(load);
+
+    ASSERT_TRUE(host.waitFor(Kind::EngineUp)) << host.output.toStdString();
+    EXPECT_TRUE(host.find(Kind::EngineUp)->text.contains(QLatin1String("Mozilla/")));
+    ASSERT_TRUE(host.waitFor(Kind::PageWindow)) << host.output.toStdString();
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+    EXPECT_FALSE(host.find(Kind::LoadFinished, false)) << host.output.toStdString();
+    EXPECT_EQ(page.requests(), 1);
+
+    // Every window the host reported (the engine makes it anew once) went into the slot; the
+    // one it reported last is there now, and none of them was ever a window manager's client.
+    std::vector<xcb_window_t> reported;
+    for (const PageMessage& m : host.received)
+        if (m.kind == Kind::PageWindow) {
+            EXPECT_EQ(m.page, 1u);
+            reported.push_back(xcb_window_t(m.window));
+        }
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(parentOf(*x, reported.back()), xcb_window_t(slot->winId()));
+    const std::vector<xcb_window_t> clients = clientList(*x);
+    EXPECT_FALSE(clients.empty());
+    for (xcb_window_t id : reported)
+        EXPECT_EQ(std::count(clients.begin(), clients.end(), id), 0) << "framed: " << id;
+
+    // The slot shows the page (the colour fills it once the engine has drawn).
+    const qreal scale = window.devicePixelRatioF();
+    const QRect slotOnScreen(slot->mapToGlobal(QPoint()) * scale, slot->size() * scale);
+    QImage shot;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            host.onEachTurn();
+            shot = grabScreen(*x, slotOnScreen);
+            return shareOf(shot, pageColour) > 0.95;
+        },
+        20000))
+        << "share of the page's colour: " << shareOf(shot, pageColour);
+    EXPECT_TRUE(grabScreen(*x, QRect(window.mapToGlobal(QPoint()) * scale, window.size() * scale))
+                    .save(test::screenshotDir() + "/page-host-embedded-page.png"));
+
+    EXPECT_TRUE(framed.isEmpty()) << "the window manager framed " << framed.size()
+                                  << " of the host's windows";
+
+    // The app's end goes: the host closes its pages and profiles and ends by itself.
+    host.wire.reset();
+    ASSERT_TRUE(host.waitForEnd(15000)) << host.output.toStdString();
+    EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit) << host.output.toStdString();
+    EXPECT_EQ(host.process.exitCode(), 0) << host.output.toStdString();
+}
+
+// A host serves only an app that starts with its settings, over a connected socket it was given.
+TEST(PageHost, AHostThatIsNotGivenItsSettingsFirstEndsWithoutServing) {
+    VL_REQUIRE_DISPLAY();
+    {
+        StartedHost host;
+        ASSERT_TRUE(host.start());
+        host.wire->send(message(Kind::CreatePage, 1));
+        PageMessage configure = message(Kind::Configure);
+        configure.number = 8080;
+        configure.list = {QStringLiteral("a"), QStringLiteral("b")};
+        host.wire->send(configure);
+        ASSERT_TRUE(host.waitForEnd(15000)) << host.output.toStdString();
+        EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.process.exitCode(), 1);
+        EXPECT_TRUE(host.received.empty());
+        EXPECT_TRUE(test::waitUntil([&] { return !host.wire->isOpen(); }));
+    }
+    // Started without a connection of its own: "--fd" naming nothing, not a socket, or no number.
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"--fd", "0"}, QStringList{"--fd", "987"}, QStringList{"--fd", "x"}}) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE), arguments);
+        ASSERT_TRUE(process.waitForFinished(10000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(process.readAll().contains("--fd")) << arguments.join(' ').toStdString();
+    }
+}
