@@ -32,26 +32,36 @@ namespace {
 // The page's colour, far from any the desktop or the toolkit draws.
 constexpr QRgb pageColour = 0xff2f9e6a;
 
-// Serves one page that is nothing but its colour.
+// Serves one page that is nothing but its colour, and sets a cookie that lasts an hour.
 class ColourPage final : public test::LoopbackServer {
 public:
-    int requests() const { return requests_; }
+    int requests() const { return int(cookies_.size()); }
+    // The Cookie header of each request for the page, empty where it had none.
+    const QList<QByteArray>& cookies() const { return cookies_; }
 
 private:
     void onData(QTcpSocket* socket) override {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n")) return;
-        buffers_.remove(socket);
-        ++requests_;
+        const QByteArray head = buffers_.take(socket);
+        // The page itself; the engine may ask for an icon besides.
+        QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
+        if (target.startsWith("http://")) target = target.mid(target.indexOf('/', 7));
+        const bool pageAsked = target == "/";
+        QByteArray cookie;
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("cookie:")) cookie = line.mid(7).trimmed();
+        if (pageAsked) cookies_ << cookie;
         const QByteArray body = "<!DOCTYPE html><html><head><title>colour</title></head>"
                                 "<body style=\"margin:0;background:#2f9e6a\"></body></html>";
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: seen=1; Max-Age=3600\r\n"
+                      "Content-Length: " +
                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
-    int requests_ = 0;
+    QList<QByteArray> cookies_;
 };
 
 // The page host started with one end of a socket pair; the test keeps the other.
@@ -161,7 +171,8 @@ double shareOf(const QImage& image, QRgb colour) {
 
 // The app's whole exchange with a new host: settings, a page made, given its slot and size and
 // loaded. The page's window goes into the slot without the window manager ever framing it,
-// paints there, and the host ends by itself with its pages closed once the app's end closes.
+// paints there, and the host ends by itself once the app's end closes, its pages and their
+// data closed (the next host has the page's cookie).
 TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
     VL_REQUIRE_DISPLAY();
     ColourPage page;
@@ -261,6 +272,22 @@ TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
     ASSERT_TRUE(host.waitForEnd(15000)) << host.output.toStdString();
     EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit) << host.output.toStdString();
     EXPECT_EQ(host.process.exitCode(), 0) << host.output.toStdString();
+
+    // The page's cookie was written as the host ended: the next host sends it with the page's
+    // request. That one ends when the app asks it to quit.
+    StartedHost next;
+    ASSERT_TRUE(next.start());
+    next.wire->send(configure);
+    next.wire->send(create);
+    next.wire->send(load);
+    ASSERT_TRUE(next.waitFor(Kind::LoadFinished, true)) << next.output.toStdString();
+    ASSERT_EQ(page.cookies().size(), 2);
+    EXPECT_EQ(page.cookies().first(), QByteArray());
+    EXPECT_EQ(page.cookies().last(), QByteArray("seen=1"));
+    next.wire->send(message(Kind::Quit));
+    ASSERT_TRUE(next.waitForEnd(15000)) << next.output.toStdString();
+    EXPECT_EQ(next.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(next.process.exitCode(), 0) << next.output.toStdString();
 }
 
 // A host serves only an app that starts with its settings, over a connected socket it was given.
