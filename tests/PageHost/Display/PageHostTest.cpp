@@ -5,9 +5,9 @@
 #include "Browser/TestProxies.h"
 #include "Browser/Wire/PageWire.h"
 #include "Platform/X11/XConnection.h"
-#include "support/Display.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/Xdotool.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,14 @@ namespace {
 // The page's colour, far from any the desktop or the toolkit draws.
 constexpr QRgb pageColour = 0xff2f9e6a;
 
-// Serves one page that is nothing but its colour, and sets a cookie that lasts an hour.
+// Serves a page that is nothing but its colour and sets a cookie that lasts an hour ("/"), and
+// the same colour with one text field that reports each mouse press in the page ("/field?N"
+// reports "/pressed?N").
 class ColourPage final : public test::LoopbackServer {
 public:
-    int requests() const { return int(cookies_.size()); }
-    // The Cookie header of each request for the page, empty where it had none.
+    // The Cookie header of each request for "/", empty where it had none.
     const QList<QByteArray>& cookies() const { return cookies_; }
+    int requests(const QByteArray& target) const { return int(targets_.count(target)); }
 
 private:
     void onData(QTcpSocket* socket) override {
@@ -45,23 +47,29 @@ private:
         buffer += socket->readAll();
         if (!buffer.contains("\r\n\r\n")) return;
         const QByteArray head = buffers_.take(socket);
-        // The page itself; the engine may ask for an icon besides.
         QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
         if (target.startsWith("http://")) target = target.mid(target.indexOf('/', 7));
-        const bool pageAsked = target == "/";
+        targets_ << target;
         QByteArray cookie;
         for (const QByteArray& line : head.split('\n'))
             if (line.toLower().startsWith("cookie:")) cookie = line.mid(7).trimmed();
-        if (pageAsked) cookies_ << cookie;
-        const QByteArray body = "<!DOCTYPE html><html><head><title>colour</title></head>"
-                                "<body style=\"margin:0;background:#2f9e6a\"></body></html>";
+        if (target == "/") cookies_ << cookie;
+        QByteArray body = "<!DOCTYPE html><html><head><title>colour</title></head>"
+                          "<body style=\"margin:0;background:#2f9e6a\"></body></html>";
+        if (target.startsWith("/field?"))
+            body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><input autofocus>"
+                   "<script>console.log('script runs');document.addEventListener('mousedown', () => "
+                   "{console.log('down'); fetch('/pressed' + location.search).catch((e) => "
+                   "console.log('fetch ' + e));});"
+                   "</script></body></html>";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: seen=1; Max-Age=3600\r\n"
-                      "Content-Length: " +
+                      "Cache-Control: no-store\r\nContent-Length: " +
                       QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
     QList<QByteArray> cookies_;
+    QList<QByteArray> targets_;
 };
 
 // The page host started with one end of a socket pair; the test keeps the other.
@@ -167,18 +175,79 @@ double shareOf(const QImage& image, QRgb colour) {
     return all ? double(hits) / all : 0;
 }
 
-} // namespace
+// The app's side of a page host: its pages come from a local server through the app's
+// forwarding proxy, and go into native slots of a window of ours.
+class PageHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run through scripts/test.sh)";
+        ASSERT_TRUE(proxy_.start());
+        window_.setWindowTitle(QStringLiteral("page host test"));
+        window_.resize(940, 320);
+        window_.show();
+        ASSERT_TRUE(
+            test::waitUntil([&] { return window_.windowHandle() && window_.windowHandle()->isExposed(); }));
+        x_ = x11::XConnection::open();
+        ASSERT_NE(x_, nullptr);
+    }
 
-// The app's whole exchange with a new host: settings, a page made, given its slot and size and
-// loaded. The page's window goes into the slot without the window manager ever framing it,
-// paints there, and the host ends by itself once the app's end closes, its pages and their
-// data closed (the next host has the page's cookie).
-TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
-    VL_REQUIRE_DISPLAY();
-    ColourPage page;
-    const quint16 pagePort = page.port();
-    // A made-up name that only the forwarding proxy knows where to find: the page cannot pass it by.
-    ForwardingProxy proxy(
+    // A native slot for a page, in the window's points.
+    QWidget* addSlot(const QRect& rect) {
+        auto* slot = new QWidget(&window_);
+        slot->setAttribute(Qt::WA_NativeWindow);
+        slot->setGeometry(rect);
+        slot->show();
+        return slot;
+    }
+
+    PageMessage configure() const {
+        PageMessage configure = message(Kind::Configure);
+        configure.number = proxy_.port();
+        configure.text = storage_.filePath(QStringLiteral("Browser"));
+        configure.list = {proxy_.token(BrowserRoute::direct), proxy_.token(BrowserRoute::proxied)};
+        return configure;
+    }
+
+    // What the app sends for a new page: made, given its slot and size, loaded.
+    void servePage(StartedHost& host, quint32 id, QWidget* slot, const QString& target) {
+        host.wire->send(message(Kind::CreatePage, id));
+        PageMessage plug = message(Kind::Plug, id);
+        plug.window = slot->winId();
+        host.wire->send(plug);
+        PageMessage resize = message(Kind::Resize, id);
+        resize.rect = QRect(QPoint(), slot->size());
+        host.wire->send(resize);
+        host.wire->send(load(id, target));
+    }
+
+    PageMessage load(quint32 id, const QString& target) const {
+        PageMessage load = message(Kind::Load, id);
+        // A made-up name only the forwarding proxy knows the way to: the page cannot pass it by.
+        load.url = QUrl(QStringLiteral("http://colour.test:%1%2").arg(page_.port()).arg(target));
+        return load;
+    }
+
+    QRect onScreen(const QWidget* widget) const {
+        const qreal scale = window_.devicePixelRatioF();
+        return QRect(widget->mapToGlobal(QPoint()) * scale, widget->size() * scale);
+    }
+
+    // Waits until the slot shows the page's colour all over.
+    bool showsThePage(StartedHost& host, const QWidget* slot, QImage* shot = nullptr) {
+        QImage image;
+        const bool shown = test::waitUntil(
+            [&] {
+                if (host.onEachTurn) host.onEachTurn();
+                image = grabScreen(*x_, onScreen(slot));
+                return shareOf(image, pageColour) > 0.95;
+            },
+            20000);
+        if (shot) *shot = image;
+        return shown;
+    }
+
+    ColourPage page_;
+    ForwardingProxy proxy_{
         [](BrowserRoute route) {
             return RouteDecision{route == BrowserRoute::direct ? RouteDecision::Kind::direct
                                                                : RouteDecision::Kind::refuse,
@@ -186,56 +255,40 @@ TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
         },
         [](const QString& host) {
             return host == QLatin1String("colour.test") ? QStringLiteral("127.0.0.1") : host;
-        });
-    ASSERT_TRUE(proxy.start());
-    QTemporaryDir storage;
+        }};
+    QTemporaryDir storage_;
+    QWidget window_;
+    std::unique_ptr<x11::XConnection> x_;
+};
 
-    // The app's side: a window with a native slot for the page.
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("page host test"));
-    window.resize(480, 320);
-    auto* slot = new QWidget(&window);
-    slot->setAttribute(Qt::WA_NativeWindow);
-    slot->setGeometry(20, 40, 440, 260);
-    window.show();
-    ASSERT_TRUE(test::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+} // namespace
 
-    auto x = x11::XConnection::open();
-    ASSERT_NE(x, nullptr);
+// The app's whole exchange with a new host: settings, a page made, given its slot and size and
+// loaded. The page's window goes into the slot without the window manager ever framing it,
+// paints there, and the host ends by itself once the app's end closes, its pages and their
+// data closed (the next host has the page's cookie).
+TEST_F(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
+    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
     StartedHost host;
     ASSERT_TRUE(host.start());
     // No window of the host may ever be one of the window manager's clients (it would frame it).
     QSet<xcb_window_t> framed;
     host.onEachTurn = [&] {
-        for (xcb_window_t client : clientList(*x))
-            if (pidOf(*x, client) == uint32_t(host.process.processId())) framed.insert(client);
+        for (xcb_window_t client : clientList(*x_))
+            if (pidOf(*x_, client) == uint32_t(host.process.processId())) framed.insert(client);
     };
-    PageMessage configure = message(Kind::Configure);
-    configure.number = proxy.port();
-    configure.text = storage.filePath(QStringLiteral("Browser"));
-    configure.list = {proxy.token(BrowserRoute::direct), proxy.token(BrowserRoute::proxied)};
-    host.wire->send(configure);
-    PageMessage create = message(Kind::CreatePage, 1);
-    host.wire->send(create);
-    PageMessage plug = message(Kind::Plug, 1);
-    plug.window = slot->winId();
-    host.wire->send(plug);
-    PageMessage resize = message(Kind::Resize, 1);
-    resize.rect = QRect(QPoint(), slot->size());
-    host.wire->send(resize);
-    PageMessage load = message(Kind::Load, 1);
-    load.url = QUrl(QStringLiteral("http://colour.test:%1/").arg(pagePort));
-    host.wire->send(load);
+    host.wire->send(configure());
+    servePage(host, 1, slot, QStringLiteral("/"));
 
     ASSERT_TRUE(host.waitFor(Kind::EngineUp)) << host.output.toStdString();
     EXPECT_TRUE(host.find(Kind::EngineUp)->text.contains(QLatin1String("Mozilla/")));
     ASSERT_TRUE(host.waitFor(Kind::PageWindow)) << host.output.toStdString();
     ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
     EXPECT_FALSE(host.find(Kind::LoadFinished, false)) << host.output.toStdString();
-    EXPECT_EQ(page.requests(), 1);
+    EXPECT_EQ(page_.requests("/"), 1);
 
     // Every window the host reported (the engine makes it anew once) went into the slot; the
-    // one it reported last is there now, and none of them was ever a window manager's client.
+    // one it reported last is there now.
     std::vector<xcb_window_t> reported;
     for (const PageMessage& m : host.received)
         if (m.kind == Kind::PageWindow) {
@@ -243,27 +296,14 @@ TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
             reported.push_back(xcb_window_t(m.window));
         }
     ASSERT_FALSE(reported.empty());
-    EXPECT_EQ(parentOf(*x, reported.back()), xcb_window_t(slot->winId()));
-    const std::vector<xcb_window_t> clients = clientList(*x);
-    EXPECT_FALSE(clients.empty());
-    for (xcb_window_t id : reported)
-        EXPECT_EQ(std::count(clients.begin(), clients.end(), id), 0) << "framed: " << id;
+    EXPECT_EQ(parentOf(*x_, reported.back()), xcb_window_t(slot->winId()));
 
     // The slot shows the page (the colour fills it once the engine has drawn).
-    const qreal scale = window.devicePixelRatioF();
-    const QRect slotOnScreen(slot->mapToGlobal(QPoint()) * scale, slot->size() * scale);
     QImage shot;
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            host.onEachTurn();
-            shot = grabScreen(*x, slotOnScreen);
-            return shareOf(shot, pageColour) > 0.95;
-        },
-        20000))
+    EXPECT_TRUE(showsThePage(host, slot, &shot))
         << "share of the page's colour: " << shareOf(shot, pageColour);
-    EXPECT_TRUE(grabScreen(*x, QRect(window.mapToGlobal(QPoint()) * scale, window.size() * scale))
-                    .save(test::screenshotDir() + "/page-host-embedded-page.png"));
-
+    EXPECT_TRUE(
+        grabScreen(*x_, onScreen(&window_)).save(test::screenshotDir() + "/page-host-embedded-page.png"));
     EXPECT_TRUE(framed.isEmpty()) << "the window manager framed " << framed.size()
                                   << " of the host's windows";
 
@@ -277,22 +317,102 @@ TEST(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
     // request. That one ends when the app asks it to quit.
     StartedHost next;
     ASSERT_TRUE(next.start());
-    next.wire->send(configure);
-    next.wire->send(create);
-    next.wire->send(load);
+    next.wire->send(configure());
+    next.wire->send(message(Kind::CreatePage, 1));
+    next.wire->send(load(1, QStringLiteral("/")));
     ASSERT_TRUE(next.waitFor(Kind::LoadFinished, true)) << next.output.toStdString();
-    ASSERT_EQ(page.cookies().size(), 2);
-    EXPECT_EQ(page.cookies().first(), QByteArray());
-    EXPECT_EQ(page.cookies().last(), QByteArray("seen=1"));
+    ASSERT_EQ(page_.cookies().size(), 2);
+    EXPECT_EQ(page_.cookies().first(), QByteArray());
+    EXPECT_EQ(page_.cookies().last(), QByteArray("seen=1"));
     next.wire->send(message(Kind::Quit));
     ASSERT_TRUE(next.waitForEnd(15000)) << next.output.toStdString();
     EXPECT_EQ(next.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(next.process.exitCode(), 0) << next.output.toStdString();
 }
 
+// The app learns of every mouse press in a page (the press goes to the host's window, not to
+// the app), except while one of its dialogs blocks the page: then the page takes no mouse input
+// at all. Two pages side by side: a press into the unblocked one, after one into the blocked
+// one, reaches the host after it (the X server keeps their order).
+TEST_F(PageHost, PressesInAPageReachTheAppButNotWhileADialogBlocksIt) {
+    QWidget* first = addSlot(QRect(20, 40, 440, 260));
+    QWidget* second = addSlot(QRect(480, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, first, QStringLiteral("/field?1"));
+    servePage(host, 2, second, QStringLiteral("/field?2"));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            int loaded = 0;
+            for (const PageMessage& m : host.received)
+                loaded += m.kind == Kind::LoadFinished && m.flag;
+            return loaded == 2 || host.process.state() == QProcess::NotRunning;
+        },
+        30000))
+        << host.output.toStdString();
+    ASSERT_TRUE(showsThePage(host, first));
+    ASSERT_TRUE(showsThePage(host, second));
+    auto clickInto = [&](const QWidget* slot) {
+        const QPoint at = onScreen(slot).center() + QPoint(0, 60);
+        return test::xdotool(
+                   {"mousemove", "--sync", QString::number(at.x() - 5), QString::number(at.y() - 5)}) &&
+               test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}) &&
+               test::xdotool({"click", "1"});
+    };
+    auto presses = [&](quint32 page) {
+        return std::count_if(host.received.begin(), host.received.end(),
+                             [&](const PageMessage& m) { return m.kind == Kind::Pressed && m.page == page; });
+    };
+
+    // A click into a page just after it first painted reaches the host but now and then not yet
+    // the page: clicked again until the page has one.
+    int clicks[3] = {0, 0, 0};
+    auto clickUntilThePageHasIt = [&](quint32 id, const QWidget* slot) {
+        const QByteArray report = "/pressed?" + QByteArray::number(id);
+        const int before = page_.requests(report);
+        for (int i = 0; i < 10; ++i) {
+            if (!clickInto(slot)) return false;
+            ++clicks[id];
+            if (test::waitUntil([&] { return page_.requests(report) > before; }, 1000)) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickUntilThePageHasIt(1, first)) << host.output.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return presses(1) == clicks[1]; }))
+        << presses(1) << " of " << clicks[1];
+
+    // Messages are taken in order: once the question after it is answered, the page is blocked.
+    auto setBlocked = [&](bool blocked, quint32 ticket) {
+        PageMessage block = message(Kind::SetBlocked, 1);
+        block.flag = blocked;
+        host.wire->send(block);
+        PageMessage ask = message(Kind::AskCookieDomains, 1);
+        ask.ticket = ticket;
+        host.wire->send(ask);
+        return test::waitUntil([&] {
+            return std::any_of(host.received.begin(), host.received.end(), [&](const PageMessage& m) {
+                return m.kind == Kind::CookieDomains && m.ticket == ticket;
+            });
+        });
+    };
+    ASSERT_TRUE(setBlocked(true, 1));
+    ASSERT_TRUE(clickInto(first));
+    ASSERT_TRUE(clickUntilThePageHasIt(2, second)) << host.output.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return presses(2) == clicks[2]; }))
+        << presses(2) << " of " << clicks[2];
+    EXPECT_EQ(presses(1), clicks[1]);
+    EXPECT_EQ(page_.requests("/pressed?1"), 1);
+
+    ASSERT_TRUE(setBlocked(false, 2));
+    ASSERT_TRUE(clickInto(first));
+    ++clicks[1];
+    EXPECT_TRUE(test::waitUntil([&] { return presses(1) == clicks[1] && page_.requests("/pressed?1") == 2; }))
+        << presses(1) << " of " << clicks[1] << ", the page had " << page_.requests("/pressed?1");
+}
+
 // A host serves only an app that starts with its settings, over a connected socket it was given.
-TEST(PageHost, AHostThatIsNotGivenItsSettingsFirstEndsWithoutServing) {
-    VL_REQUIRE_DISPLAY();
+TEST_F(PageHost, AHostThatIsNotGivenItsSettingsFirstEndsWithoutServing) {
     {
         StartedHost host;
         ASSERT_TRUE(host.start());
