@@ -411,6 +411,70 @@ TEST_F(PageHost, PressesInAPageReachTheAppButNotWhileADialogBlocksIt) {
         << presses(1) << " of " << clicks[1] << ", the page had " << page_.requests("/pressed?1");
 }
 
+// Tab past the page's last field, and Shift+Tab before its first, leave the page: the app moves
+// its focus on. The keys and the page's focus come as the app sends them: straight to the page's
+// window, with the embedding's activation and focus messages.
+TEST_F(PageHost, TabLeavingAPageEitherWayTellsTheApp) {
+    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, slot, QStringLiteral("/field?1"));
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+    ASSERT_TRUE(showsThePage(host, slot));
+    xcb_window_t pageWindow = 0;
+    for (const PageMessage& m : host.received)
+        if (m.kind == Kind::PageWindow) pageWindow = xcb_window_t(m.window);
+    ASSERT_NE(pageWindow, 0u);
+
+    auto sendToPage = [&](const void* event) {
+        xcb_send_event(x_->get(), 0, pageWindow, XCB_EVENT_MASK_NO_EVENT, static_cast<const char*>(event));
+        xcb_flush(x_->get());
+    };
+    auto embedding = [&](uint32_t what, uint32_t detail) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = pageWindow;
+        event.type = x_->atom("_XEMBED");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = what;
+        event.data.data32[2] = detail;
+        sendToPage(&event);
+    };
+    constexpr uint32_t windowActivate = 1;
+    constexpr uint32_t focusIn = 4;
+    constexpr uint32_t focusCurrent = 0;
+    embedding(windowActivate, 0);
+    embedding(focusIn, focusCurrent);
+    constexpr uint8_t tabKey = 23;
+    auto tab = [&](bool shift) {
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event{};
+            event.response_type = type;
+            event.detail = tabKey;
+            event.time = XCB_CURRENT_TIME;
+            event.root = x_->root();
+            event.event = pageWindow;
+            event.state = shift ? XCB_MOD_MASK_SHIFT : 0;
+            event.same_screen = 1;
+            sendToPage(&event);
+        }
+    };
+    // From wherever the page's focus is, a few presses of Tab leave it.
+    auto tabUntilItLeaves = [&](bool shift) {
+        for (int i = 0; i < 4; ++i) {
+            tab(shift);
+            if (host.waitFor(Kind::TabOut, !shift, 1000)) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(tabUntilItLeaves(false)) << host.output.toStdString();
+    EXPECT_TRUE(tabUntilItLeaves(true)) << host.output.toStdString();
+    for (const PageMessage& m : host.received)
+        if (m.kind == Kind::TabOut) EXPECT_EQ(m.page, 1u);
+}
+
 // A host serves only an app that starts with its settings, over a connected socket it was given.
 TEST_F(PageHost, AHostThatIsNotGivenItsSettingsFirstEndsWithoutServing) {
     {
