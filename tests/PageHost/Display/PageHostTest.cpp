@@ -5,6 +5,7 @@
 #include "Browser/TestProxies.h"
 #include "Browser/Wire/PageWire.h"
 #include "Platform/X11/XConnection.h"
+#include "support/PrivateDesktop.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/Xdotool.h"
@@ -79,7 +80,8 @@ struct StartedHost {
     std::unique_ptr<PageWire> wire;
     std::vector<PageMessage> received;
 
-    bool start(const QStringList& extraArguments = {}) {
+    // On the test's display unless another is named.
+    bool start(const QByteArray& display = {}) {
         int ends[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
         const int hostEnd = ends[1];
@@ -88,8 +90,12 @@ struct StartedHost {
         process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&process, &QProcess::readyRead, &process,
                          [this] { output += QString::fromLocal8Bit(process.readAll()); });
-        process.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE),
-                      QStringList{"--fd", QString::number(hostEnd)} + extraArguments);
+        if (!display.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+            process.setProcessEnvironment(environment);
+        }
+        process.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE), QStringList{"--fd", QString::number(hostEnd)});
         const bool started = process.waitForStarted(10000);
         ::close(hostEnd);
         wire = std::make_unique<PageWire>(ends[0]);
@@ -286,6 +292,8 @@ TEST_F(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
     ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
     EXPECT_FALSE(host.find(Kind::LoadFinished, false)) << host.output.toStdString();
     EXPECT_EQ(page_.requests("/"), 1);
+    // The engine started without writing its configuration report (unasked for) to the output.
+    EXPECT_FALSE(host.output.contains(QLatin1String("Init Parameters"))) << host.output.toStdString();
 
     // Every window the host reported (the engine makes it anew once) went into the slot; the
     // one it reported last is there now.
@@ -473,6 +481,26 @@ TEST_F(PageHost, TabLeavingAPageEitherWayTellsTheApp) {
     EXPECT_TRUE(tabUntilItLeaves(true)) << host.output.toStdString();
     for (const PageMessage& m : host.received)
         if (m.kind == Kind::TabOut) EXPECT_EQ(m.page, 1u);
+}
+
+// The X server ending under the page host (it does when the desktop session ends): the host
+// ends at once with code 1 and leaves the saying to the app, which goes the same way.
+TEST_F(PageHost, TheDisplayEndingEndsTheHostQuietly) {
+    test::PrivateDesktop desktop;
+    if (!desktop.start()) GTEST_SKIP() << "Xvfb is not installed";
+    StartedHost host;
+    ASSERT_TRUE(host.start(desktop.display()));
+    host.wire->send(configure());
+    host.wire->send(message(Kind::CreatePage, 1));
+    host.wire->send(load(1, QStringLiteral("/")));
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+    const qsizetype said = host.output.size();
+
+    desktop.endServer();
+    ASSERT_TRUE(host.waitForEnd(15000)) << host.output.toStdString();
+    EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit) << host.output.toStdString();
+    EXPECT_EQ(host.process.exitCode(), 1) << host.output.toStdString();
+    EXPECT_FALSE(host.output.mid(said).contains(QLatin1String("X11"))) << host.output.mid(said).toStdString();
 }
 
 // A host serves only an app that starts with its settings, over a connected socket it was given.
