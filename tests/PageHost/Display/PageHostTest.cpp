@@ -479,8 +479,11 @@ TEST_F(PageHost, TabLeavingAPageEitherWayTellsTheApp) {
     };
     EXPECT_TRUE(tabUntilItLeaves(false)) << host.output.toStdString();
     EXPECT_TRUE(tabUntilItLeaves(true)) << host.output.toStdString();
-    for (const PageMessage& m : host.received)
-        if (m.kind == Kind::TabOut) EXPECT_EQ(m.page, 1u);
+    for (const PageMessage& m : host.received) {
+        if (m.kind == Kind::TabOut) {
+            EXPECT_EQ(m.page, 1u);
+        }
+    }
 }
 
 // The X server ending under the page host (it does when the desktop session ends): the host
