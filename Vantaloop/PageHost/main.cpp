@@ -4,6 +4,7 @@
 #include "BuildInfo.h"
 #include "PageHost/ConnectedSocket.h"
 #include "PageHost/PageHostSession.h"
+#include "Platform/Linux/LeakCheckMappings.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/X11/DisplayLoss.h"
 #include "Platform/X11/X11Desktop.h"
@@ -52,5 +53,9 @@ int main(int argc, char* argv[]) {
     vl::pagehost::PageHostSession session(*socket);
     session.onEnded = [](int code) { QCoreApplication::exit(code); };
     vl::onTerminationSignal([&session](int) { session.quit(); }, std::chrono::seconds(5));
-    return QApplication::exec();
+    const int code = QApplication::exec();
+#if defined(__SANITIZE_ADDRESS__)
+    vl::keepLibrariesMappedForTheLeakCheck();
+#endif
+    return code;
 }
