@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <limits>
 #include <utility>
 
 namespace vl::pagehost {
@@ -63,7 +64,9 @@ void PageWindows::windowCall(quint32 id, const PageMessage& call) {
 }
 
 void PageWindows::plug(quint32 id, Page& page, quint64 slot) {
-    if (slot == 0) return;
+    if (slot == 0 || slot > std::numeric_limits<WindowNumber>::max() ||
+        !EmbeddedWindow::shared()->exists(WindowNumber(slot)))
+        return;
     std::unique_ptr<QWindow> foreign(QWindow::fromWinId(WId(slot)));
     if (!foreign) return;
     // Made a child of the slot while unmapped, then shown there: the window manager never sees

@@ -7,6 +7,7 @@ namespace {
 class NoEmbeddedWindow final : public EmbeddedWindow {
 public:
     bool keepForEmbedder(WindowNumber) override { return false; }
+    bool exists(WindowNumber) override { return false; }
 };
 
 std::shared_ptr<EmbeddedWindow>& installedEmbeddedWindow() {

@@ -18,6 +18,9 @@ public:
     // Readies `own` (again after the toolkit made its native window anew). False when the
     // desktop has no such window.
     virtual bool keepForEmbedder(WindowNumber own) = 0;
+    // Whether the window the embedder names exists: a window made a child of one that does not
+    // would stay a top-level of its own.
+    virtual bool exists(WindowNumber window) = 0;
 
     // Never null: without a desktop, one that readies nothing.
     static std::shared_ptr<EmbeddedWindow> shared();

@@ -29,4 +29,11 @@ bool X11EmbeddedWindow::keepForEmbedder(WindowNumber own) {
     return true;
 }
 
+bool X11EmbeddedWindow::exists(WindowNumber window) {
+    if (window == 0 || xcb_connection_has_error(connection_)) return false;
+    XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    return geometry != nullptr;
+}
+
 } // namespace vl::x11

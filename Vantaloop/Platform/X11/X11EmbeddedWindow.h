@@ -17,6 +17,7 @@ public:
     static std::shared_ptr<X11EmbeddedWindow> open();
 
     bool keepForEmbedder(WindowNumber own) override;
+    bool exists(WindowNumber window) override;
 
 private:
     explicit X11EmbeddedWindow(xcb_connection_t* connection) : connection_(connection) {}

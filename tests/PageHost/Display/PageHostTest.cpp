@@ -151,6 +151,14 @@ std::optional<uint32_t> pidOf(x11::XConnection& x, xcb_window_t window) {
     return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
 }
 
+QByteArray windowClass(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply) return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
 std::vector<xcb_window_t> clientList(x11::XConnection& x) {
     auto cookie =
         xcb_get_property(x.get(), 0, x.root(), x.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024);
@@ -313,6 +321,10 @@ TEST_F(PageHost, APageIsServedIntoTheAppsSlotAndTheHostEndsWithTheConnection) {
         }
     ASSERT_FALSE(reported.empty());
     EXPECT_EQ(parentOf(*x_, reported.back()), xcb_window_t(slot->winId()));
+    // Of the app's window class, as the app's own windows are.
+    EXPECT_EQ(windowClass(*x_, reported.back()),
+              QFileInfo(QStringLiteral(VL_TEST_APP_EXE)).fileName().toUtf8() + '\0' + VL_TEST_APP_NAME +
+                  '\0');
 
     // The slot shows the page (the colour fills it once the engine has drawn).
     QImage shot;
