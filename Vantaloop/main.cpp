@@ -4,6 +4,7 @@
 #include "Base/SettingsStore.h"
 #include "BuildInfo.h"
 #include "Components/ThemeIconGuard.h"
+#include "Platform/Linux/LeakCheckMappings.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/X11/DisplayLoss.h"
 #include "Platform/X11/X11Desktop.h"
@@ -14,36 +15,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-
-#include <string>
-#include <vector>
-
-namespace {
-
-// Under LeakSanitizer the libraries loaded now stay mapped until its check at exit. The GL
-// driver is unloaded when the display closes, at the application object's end, together with
-// the memory its own globals still point to; the check would then count that memory as lost,
-// from a module it can no longer name. Mapped, what a library holds counts as held, and what a
-// library really loses is reported with its name.
-void keepLibrariesMappedForTheLeakCheck() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* list) {
-            if (info->dlpi_name && *info->dlpi_name)
-                static_cast<std::vector<std::string>*>(list)->emplace_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
-} // namespace
-#endif
 
 int main(int argc, char* argv[]) {
     // Made before the application object, so it goes after it: the engine's teardown, part of
@@ -98,7 +69,7 @@ int main(int argc, char* argv[]) {
     runtime.endWithoutTeardownWhenSafe(code);
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-    keepLibrariesMappedForTheLeakCheck();
+    vl::keepLibrariesMappedForTheLeakCheck();
 #endif
     return code;
 }

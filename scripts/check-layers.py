@@ -3,7 +3,7 @@
 
 Layers, bottom to top:
   Base -> Platform (interfaces) -> Platform backends -> Input, Store, Services
-  -> Components -> features -> App.
+  -> Components -> features -> App (the app, and the page host's executable beside it).
 Files of one layer may include each other, except where named below: Store and Services
 stand apart from each other, and the platform backends (X11, Linux, Sim) are reached only
 from the App layer, from tests, or from a backend built on them (X11 on Linux).
@@ -32,6 +32,8 @@ LAYERS = [
 ] + [(f, 7, "features") for f in FEATURES] + [
     ("App", 8, "App"),
     ("main.cpp", 8, "App"),
+    # The page host's executable: the engine's own process, at the app's level.
+    ("PageHost", 8, "App"),
 ]
 
 BACKENDS = {"Platform/Linux", "Platform/X11", "Platform/Sim"}

@@ -63,8 +63,9 @@ public:
 class RecordingEngine final : public BrowserEngine {
 public:
     bool startNextPiece() override { return true; }
-    std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events, QWidget*) override {
+    std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events, QWidget* parent) override {
         calls << QStringLiteral("createPage %1").arg(proxied ? "proxied" : "direct");
+        lastParent = parent;
         if (refuse) return nullptr;
         auto page = std::make_unique<RecordingPage>(std::move(events), calls);
         last = page.get();
@@ -78,6 +79,7 @@ public:
 
     QStringList calls;
     RecordingPage* last = nullptr;
+    QWidget* lastParent = nullptr;
     std::function<void(bool)> allDone;
     bool refuse = false;
     std::function<void(RecordingPage&)> onCreated;

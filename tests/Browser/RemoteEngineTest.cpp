@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -362,6 +367,97 @@ TEST(RemoteEngine, BadInputFromTheEngineLosesItWithEverythingPendingAnswered) {
         EXPECT_TRUE(siteDone);
         ::close(host);
     }
+}
+
+// The engine process's embedding, in the same log as the engine's calls.
+class RecordingEmbedding final : public PageEmbedding {
+public:
+    explicit RecordingEmbedding(QStringList& log) : calls(log) {}
+    QWidget* holderFor(quint32 page) override {
+        calls << QStringLiteral("holder %1").arg(page);
+        return &holder;
+    }
+    void windowCall(quint32 page, const PageMessage& call) override {
+        calls << QStringLiteral("call %1 %2 %3 %4 %5")
+                     .arg(int(call.kind))
+                     .arg(page)
+                     .arg(call.window)
+                     .arg(call.rect.width())
+                     .arg(call.flag);
+    }
+    void pageGoing(quint32 page) override { calls << QStringLiteral("going %1").arg(page); }
+    void pageGone(quint32 page) override { calls << QStringLiteral("gone %1").arg(page); }
+
+    QStringList& calls;
+    QWidget holder;
+};
+
+// Each page is made in the holder the embedding makes for it first; the embedding hears the
+// app's window calls for pages that exist, and of each page's end just before and just after it
+// goes (its view with it), whether the app closes it, the engine cannot make it, or the app
+// asks the engine process to quit.
+TEST(PageServer, TheEmbeddingMakesEachPagesHolderAndHearsOfItsWindowAndItsEnd) {
+    using Kind = PageMessage::Kind;
+    const auto [appEnd, hostEnd] = socketPair();
+    RecordingEngine engine;
+    RecordingEmbedding embedding(engine.calls);
+    PageServer server(engine, new PageWire(hostEnd), QString::fromLatin1(kAgent), {}, &embedding);
+    bool appGone = false;
+    server.onAppGone = [&] { appGone = true; };
+    PageWire app(appEnd);
+    std::vector<PageMessage> heard;
+    app.onMessage = [&](const PageMessage& message) { heard.push_back(message); };
+    auto send = [&](Kind kind, quint32 page, auto&&... set) {
+        PageMessage message;
+        message.kind = kind;
+        message.page = page;
+        (set(message), ...);
+        app.send(message);
+    };
+
+    send(Kind::CreatePage, 1);
+    ASSERT_TRUE(waitUntil([&] { return server.pageCount() == 1; }));
+    EXPECT_EQ(engine.lastParent, &embedding.holder);
+    send(Kind::Plug, 1, [](PageMessage& m) { m.window = 42; });
+    send(Kind::Resize, 1, [](PageMessage& m) { m.rect = QRect(0, 0, 640, 480); });
+    send(Kind::SetBlocked, 1, [](PageMessage& m) { m.flag = true; });
+    send(Kind::SetWindowHints, 1, [](PageMessage& m) { m.flag = true; });
+    send(Kind::Plug, 9, [](PageMessage& m) { m.window = 43; }); // no such page
+    send(Kind::DestroyPage, 1);
+    send(Kind::CreatePage, 2);
+    ASSERT_TRUE(waitUntil([&] { return engine.calls.count(QStringLiteral("createPage direct")) == 2; }));
+    engine.refuse = true;
+    send(Kind::CreatePage, 3);
+    ASSERT_TRUE(waitUntil([&] { return engine.calls.contains(QStringLiteral("gone 3")); }));
+    send(Kind::Quit, 0);
+    ASSERT_TRUE(waitUntil([&] { return appGone; }));
+    EXPECT_TRUE(waitUntil([&] { return !app.isOpen(); }));
+    EXPECT_EQ(server.pageCount(), 0);
+
+    const QStringList expected{QStringLiteral("holder 1"),
+                               QStringLiteral("createPage direct"),
+                               QStringLiteral("call %1 1 42 0 0").arg(int(Kind::Plug)),
+                               QStringLiteral("call %1 1 0 640 0").arg(int(Kind::Resize)),
+                               QStringLiteral("call %1 1 0 0 1").arg(int(Kind::SetBlocked)),
+                               QStringLiteral("call %1 1 0 0 1").arg(int(Kind::SetWindowHints)),
+                               QStringLiteral("going 1"),
+                               QStringLiteral("destroyed"),
+                               QStringLiteral("gone 1"),
+                               QStringLiteral("holder 2"),
+                               QStringLiteral("createPage direct"),
+                               QStringLiteral("holder 3"),
+                               QStringLiteral("createPage direct"),
+                               QStringLiteral("gone 3"),
+                               QStringLiteral("going 2"),
+                               QStringLiteral("destroyed"),
+                               QStringLiteral("gone 2")};
+    EXPECT_EQ(engine.calls.join('\n').toStdString(), expected.join('\n').toStdString());
+    // The page the engine could not make: the app learns its load failed.
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().kind, Kind::EngineUp);
+    EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const PageMessage& m) {
+        return m.kind == Kind::LoadFinished && m.page == 3 && !m.flag;
+    }));
 }
 
 } // namespace

@@ -108,6 +108,17 @@ void EngineProfiles::deleteCookies(QWebEngineProfile* profile,
         if (matches && matches(cookie.domain())) profile->cookieStore()->deleteCookie(cookie);
 }
 
+QStringList EngineProfiles::cookieDomains(QWebEngineProfile* profile) {
+    QStringList domains;
+    for (const QNetworkCookie& cookie : cookiesOf(profile))
+        domains << cookie.domain();
+    return domains;
+}
+
+QString EngineProfiles::engineUserAgent() const {
+    return direct_ ? direct_->httpUserAgent() : QString();
+}
+
 void EngineProfiles::clearAllData(std::function<void(bool cleared)> done) {
     const bool running = clearing();
     clearDone_.push_back(std::move(done));

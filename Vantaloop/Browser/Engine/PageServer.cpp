@@ -11,8 +11,14 @@ using Kind = PageMessage::Kind;
 
 PageServer::PageServer(BrowserEngine& engine, int socketDescriptor, QString engineUserAgent,
                        CookieDomains cookieDomains, QObject* parent)
-    : QObject(parent), engine_(engine), wire_(new PageWire(socketDescriptor, this)),
-      cookieDomains_(std::move(cookieDomains)) {
+    : PageServer(engine, new PageWire(socketDescriptor), std::move(engineUserAgent), std::move(cookieDomains),
+                 nullptr, parent) {}
+
+PageServer::PageServer(BrowserEngine& engine, PageWire* wire, QString engineUserAgent,
+                       CookieDomains cookieDomains, PageEmbedding* embedding, QObject* parent)
+    : QObject(parent), engine_(engine), wire_(wire), cookieDomains_(std::move(cookieDomains)),
+      embedding_(embedding) {
+    wire_->setParent(this);
     wire_->onMessage = [this](const PageMessage& message) { handle(message); };
     wire_->onClosed = [this] { appGone(); };
     PageMessage up;
@@ -37,7 +43,21 @@ void PageServer::cancelDownloads() {
 void PageServer::dropPages() {
     // A page may still send an event while it goes: it finds none of the pages any more.
     auto pages = std::exchange(pages_, {});
-    pages.clear();
+    while (!pages.empty())
+        destroy(pages.extract(pages.begin()));
+}
+
+void PageServer::destroyPage(quint32 id) {
+    // Out of the table before it goes, for the events it may send as it goes.
+    auto node = pages_.extract(id);
+    if (!node.empty()) destroy(std::move(node));
+}
+
+void PageServer::destroy(Pages::node_type node) {
+    const quint32 id = node.key();
+    if (embedding_) embedding_->pageGoing(id);
+    node = {};
+    if (embedding_) embedding_->pageGone(id);
 }
 
 void PageServer::appGone() {
@@ -51,11 +71,19 @@ void PageServer::handle(const PageMessage& message) {
     case Kind::CreatePage:
         createPage(message.page, message.flag);
         return;
-    case Kind::DestroyPage: {
-        // Out of the table before it goes, for the events it may send as it goes.
-        auto node = pages_.extract(message.page);
+    case Kind::DestroyPage:
+        destroyPage(message.page);
         return;
-    }
+    case Kind::Plug:
+    case Kind::Resize:
+    case Kind::SetWindowHints:
+    case Kind::SetBlocked:
+        if (embedding_ && pages_.count(message.page)) embedding_->windowCall(message.page, message);
+        return;
+    case Kind::Quit:
+        // Everything goes as when the app closes the connection: the pages, then the engine.
+        wire_->close();
+        return;
     case Kind::DownloadChosen:
         chooseDownload(message.ticket, message.text);
         return;
@@ -99,11 +127,13 @@ void PageServer::createPage(quint32 id, bool proxied) {
         wire_->close();
         return;
     }
-    std::unique_ptr<BrowserPage> page = engine_.createPage(proxied, eventsFor(id), nullptr);
+    QWidget* holder = embedding_ ? embedding_->holderFor(id) : nullptr;
+    std::unique_ptr<BrowserPage> page = engine_.createPage(proxied, eventsFor(id), holder);
     if (page) {
         pages_.emplace(id, ServedPage{std::move(page)});
         return;
     }
+    if (embedding_) embedding_->pageGone(id);
     // No page to be had: the app's page learns its load failed.
     PageMessage failed;
     failed.kind = Kind::LoadFinished;

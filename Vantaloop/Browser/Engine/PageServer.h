@@ -12,7 +12,23 @@
 
 #include <map>
 
+class QWidget;
+
 namespace vl {
+
+// Where the engine process shows each page's view: inside a window of the app. Without one
+// (tests) pages are made without a parent and the app's embedding calls do nothing.
+class PageEmbedding {
+public:
+    virtual ~PageEmbedding() = default;
+    // The native holder the page's view is made in, not shown until the app gives it a place.
+    virtual QWidget* holderFor(quint32 page) = 0;
+    // Plug, Resize, SetWindowHints and SetBlocked for a page that exists.
+    virtual void windowCall(quint32 page, const PageMessage& call) = 0;
+    // Before the page goes (its view with it), and once it has gone.
+    virtual void pageGoing(quint32 page) = 0;
+    virtual void pageGone(quint32 page) = 0;
+};
 
 class PageServer final : public QObject {
     Q_OBJECT
@@ -23,7 +39,15 @@ public:
     // Serves over `socketDescriptor` (taken over) and tells the app the engine is up.
     PageServer(BrowserEngine& engine, int socketDescriptor, QString engineUserAgent,
                CookieDomains cookieDomains, QObject* parent = nullptr);
+    // The same over a connection already open (the engine process read its settings on it);
+    // the server takes it over. Its embedding, if given, outlives the server.
+    PageServer(BrowserEngine& engine, PageWire* wire, QString engineUserAgent, CookieDomains cookieDomains,
+               PageEmbedding* embedding, QObject* parent = nullptr);
     ~PageServer() override;
+
+    // An event of a page the app knows (its view's window, a press, Tab leaving it), sent with
+    // the page's state.
+    void sendPageEvent(quint32 id, PageMessage message);
 
     // Runs once when the app has gone (or sent what cannot be read); every page is gone by then.
     std::function<void()> onAppGone;
@@ -34,13 +58,16 @@ private:
         std::unique_ptr<BrowserPage> page;
         quint32 zoomsApplied = 0;
     };
+    using Pages = std::map<quint32, ServedPage>;
 
     void handle(const PageMessage& message);
     void createPage(quint32 id, bool proxied);
     void handlePageCall(ServedPage& served, const PageMessage& message);
     void chooseDownload(quint32 ticket, const QString& path);
     BrowserPage::Events eventsFor(quint32 id);
-    void sendPageEvent(quint32 id, PageMessage message);
+    void destroyPage(quint32 id);
+    // A page already out of the table, destroyed between its embedding's two calls.
+    void destroy(Pages::node_type node);
     void appGone();
     void cancelDownloads();
     void dropPages();
@@ -48,7 +75,8 @@ private:
     BrowserEngine& engine_;
     PageWire* wire_;
     CookieDomains cookieDomains_;
-    std::map<quint32, ServedPage> pages_;
+    PageEmbedding* embedding_ = nullptr;
+    Pages pages_;
     // The engine's `choose` of each download the app has not answered yet.
     QHash<quint32, std::function<void(const QString&)>> downloads_;
     quint32 nextTicket_ = 1;

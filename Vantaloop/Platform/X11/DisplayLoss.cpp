@@ -7,11 +7,14 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 namespace vl::x11 {
 
 namespace {
 
 std::atomic<QtMessageHandler> previousHandler{nullptr};
+std::atomic<bool> quietEnd{false};
 
 // Qt's own words for a broken connection to the X server, just before it exits.
 bool saysDisplayWentAway(const QString& message) {
@@ -19,8 +22,10 @@ bool saysDisplayWentAway(const QString& message) {
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && saysDisplayWentAway(message))
+    if (type == QtWarningMsg && saysDisplayWentAway(message)) {
+        if (quietEnd) ::_exit(1);
         ExitDeadline::endNow(1, QStringLiteral("the X display went away"));
+    }
     if (const QtMessageHandler previous = previousHandler.load()) previous(type, context, message);
 }
 
@@ -29,6 +34,11 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 void endCleanlyOnDisplayLoss() {
     const QtMessageHandler previous = qInstallMessageHandler(handleMessage);
     if (previous != handleMessage) previousHandler = previous;
+}
+
+void endQuietlyOnDisplayLoss() {
+    quietEnd = true;
+    endCleanlyOnDisplayLoss();
 }
 
 } // namespace vl::x11

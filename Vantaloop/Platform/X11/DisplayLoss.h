@@ -8,5 +8,8 @@ namespace vl::x11 {
 // still hold is written (the exit deadline's holder), one line "the X display went away" is
 // logged, and the process ends with exit code 1. Call once, after the application object exists.
 void endCleanlyOnDisplayLoss();
+// The same for a process that works for the app (the page host): it ends at once with exit
+// code 1 and says nothing, as the app says it for both.
+void endQuietlyOnDisplayLoss();
 
 } // namespace vl::x11
