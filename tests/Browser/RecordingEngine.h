@@ -63,7 +63,8 @@ public:
 class RecordingEngine final : public BrowserEngine {
 public:
     bool startNextPiece() override { return true; }
-    std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events, QWidget* parent) override {
+    std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
+                                            QWidget* parent) override {
         calls << QStringLiteral("createPage %1").arg(proxied ? "proxied" : "direct");
         lastParent = parent;
         if (refuse) return nullptr;
