@@ -44,6 +44,17 @@ QSizeF layoutName(QTextLayout& layout, double width) {
     return {used, y};
 }
 
+// The entry of a short list of contexts (a font and a width, mostly) that `matches`, or one
+// `make` makes, added in front when none does, the oldest dropped beyond `most`.
+template <class Entry, class Matches, class Make>
+Entry& keptEntry(std::deque<Entry>& kept, std::size_t most, Matches matches, Make make) {
+    const auto found = std::find_if(kept.begin(), kept.end(), matches);
+    if (found != kept.end()) return *found;
+    if (kept.size() >= most) kept.pop_back();
+    kept.push_front(make());
+    return kept.front();
+}
+
 // Sizes of names laid out, per font, width and mode.
 struct MeasuredNames {
     QFont font;
@@ -58,13 +69,14 @@ struct MeasuredNames {
 // outlive the application in a destructor at exit.
 MeasuredNames& measuredNames(const QFont& font, double width, bool multiLine) {
     static auto& kept = *new std::deque<MeasuredNames>();
-    auto context = std::find_if(kept.begin(), kept.end(), [&](const MeasuredNames& m) {
-        return m.width == width && m.multiLine == multiLine && m.font == font;
-    });
-    if (context != kept.end()) return *context;
-    if (kept.size() >= 8) kept.pop_back();
-    kept.push_front({font, width, multiLine, {}});
-    return kept.front();
+    return keptEntry(
+        kept, 8,
+        [&](const MeasuredNames& m) {
+            return m.width == width && m.multiLine == multiLine && m.font == font;
+        },
+        [&] {
+            return MeasuredNames{font, width, multiLine, {}};
+        });
 }
 
 // The size of a name in a width, laid out anew (on any thread, with a font of its own there).
@@ -107,20 +119,18 @@ SharedLayout laidOutName(const QString& text, const QFont& font, double width) {
     };
     // GUI thread only; never destroyed, as the size cache above.
     static auto& kept = *new std::deque<Kept>();
-    auto context = std::find_if(kept.begin(), kept.end(),
-                                [&](const Kept& k) { return k.width == width && k.font == font; });
-    if (context == kept.end()) {
-        if (kept.size() >= 4) kept.pop_back();
-        kept.push_front({font, width, {}});
-        context = kept.begin();
-    }
-    if (const auto it = context->layouts.constFind(text); it != context->layouts.constEnd()) return *it;
+    Kept& context = keptEntry(
+        kept, 4, [&](const Kept& k) { return k.width == width && k.font == font; },
+        [&] {
+            return Kept{font, width, {}};
+        });
+    if (const auto it = context.layouts.constFind(text); it != context.layouts.constEnd()) return *it;
     SharedLayout made{std::make_shared<QTextLayout>(text, font), 0};
     // Its shaped glyphs kept too: without, every draw shapes the name again.
     made.layout->setCacheEnabled(true);
     made.height = layoutName(*made.layout, width).height();
-    if (context->layouts.size() >= 1000) context->layouts.clear();
-    context->layouts.insert(text, made);
+    if (context.layouts.size() >= 1000) context.layouts.clear();
+    context.layouts.insert(text, made);
     return made;
 }
 

@@ -40,6 +40,7 @@ constexpr qreal kViewCornerRadius = 20;
 // middle drawn, in points.
 constexpr int kBand = 22;
 constexpr int kMiddleRows = 64;
+constexpr int kBandedHeight = 2 * kBand + kMiddleRows; // the banded picture's height
 constexpr double kDropInSeconds = 0.1;
 
 bool spaceEnabled() {
@@ -428,9 +429,8 @@ const QPixmap& LauncherView::backgroundPicture() {
     if (look == backgroundLook_ && !background_.isNull()) return background_;
     backgroundLook_ = look;
     // Banded where the bands meet on whole device pixels, and the window is taller than them.
-    const int bandedHeight = 2 * kBand + kMiddleRows;
-    backgroundBanded_ = !withImage && look.ratio == std::round(look.ratio) && height() > bandedHeight;
-    const QSize drawn = backgroundBanded_ ? QSize(width(), bandedHeight) : size();
+    backgroundBanded_ = !withImage && look.ratio == std::round(look.ratio) && height() > kBandedHeight;
+    const QSize drawn = backgroundBanded_ ? QSize(width(), kBandedHeight) : size();
     background_ = QPixmap(drawn * look.ratio);
     background_.setDevicePixelRatio(look.ratio);
     background_.fill(base);
@@ -453,7 +453,6 @@ const QPixmap& LauncherView::backgroundPicture() {
 
 void LauncherView::paintBandedBackground(QPainter& painter, const QRect& rect) {
     const qreal ratio = background_.devicePixelRatio();
-    const int pictureHeight = 2 * kBand + kMiddleRows;
     // Rows `from` up to `to` of the window, drawn from the picture's rows starting at `source`.
     const auto copy = [&](int from, int to, int source) {
         const QRect rows = QRect(rect.left(), from, rect.width(), to - from) & rect;
@@ -463,7 +462,7 @@ void LauncherView::paintBandedBackground(QPainter& painter, const QRect& rect) {
             QRectF(QPointF(rows.left(), source + rows.top() - from) * ratio, QSizeF(rows.size()) * ratio));
     };
     copy(0, kBand, 0);
-    copy(height() - kBand, height(), pictureHeight - kBand);
+    copy(height() - kBand, height(), kBandedHeight - kBand);
     // The middle rows, as many at a time as the picture holds.
     const int top = std::max(rect.top(), kBand);
     const int bottom = std::min(rect.bottom() + 1, height() - kBand);

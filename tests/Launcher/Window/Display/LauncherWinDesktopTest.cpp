@@ -248,11 +248,14 @@ TEST_F(LauncherWinDesktop, AnAlertFromASheetStandsAboveItAndTakesTheKeyboard) {
         return alert && alert->isActiveWindow();
     })) << "the alert does not have the keyboard";
     EXPECT_EQ(alert->parentWidget(), sheet.data()) << "the alert is not transient for the sheet";
-    if (auto* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0)
-            .toImage()
-            .copy(alert->frameGeometry().united(sheet->frameGeometry()))
+    if (auto* screen = QGuiApplication::primaryScreen()) {
+        // The grab is in device pixels, the frames in points (two pixels each on a 2x desktop).
+        const QImage shot = screen->grabWindow(0).toImage();
+        const qreal ratio = qreal(shot.width()) / screen->geometry().width();
+        const QRectF frames = alert->frameGeometry().united(sheet->frameGeometry());
+        shot.copy(QRectF(frames.topLeft() * ratio, frames.size() * ratio).toAlignedRect())
             .save(screenshotDir() + "/launcher-sheet-alert.png");
+    }
 
     alert->done(0);
     if (sheet) sheet->reject();
