@@ -112,6 +112,7 @@ QStringList EngineProfiles::cookieDomains(QWebEngineProfile* profile) {
     QStringList domains;
     for (const QNetworkCookie& cookie : cookiesOf(profile))
         domains << cookie.domain();
+    domains.removeDuplicates();
     return domains;
 }
 

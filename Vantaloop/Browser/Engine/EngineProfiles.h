@@ -30,7 +30,7 @@ public:
     void clearAllData(std::function<void(bool cleared)> done) override;
 
     static void deleteCookies(QWebEngineProfile* profile, const std::function<bool(const QString&)>& matches);
-    // The domains of the cookies the profile holds, one entry per cookie.
+    // The domains of the cookies the profile holds, each once.
     static QStringList cookieDomains(QWebEngineProfile* profile);
     // The engine's own user agent, once it is up.
     QString engineUserAgent() const;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <utility>
 
 namespace vl::x11 {
 
@@ -30,39 +31,28 @@ std::shared_ptr<X11EmbeddedClient> X11EmbeddedClient::open() {
     return std::shared_ptr<X11EmbeddedClient>(new X11EmbeddedClient(connection));
 }
 
-// The questions go out now and their answers are read at the first embedding, so opening waits
-// for no round trip.
 X11EmbeddedClient::X11EmbeddedClient(xcb_connection_t* connection)
-    : connection_(connection), root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {
+    : connection_(connection), root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {}
+
+void X11EmbeddedClient::learn() {
+    if (std::exchange(learnt_, true)) return;
     static constexpr char name[] = "_XEMBED";
-    xembedAtomCookie_ = xcb_intern_atom(connection_, 0, sizeof name - 1, name);
+    const auto atomCookie = xcb_intern_atom(connection_, 0, sizeof name - 1, name);
     // The toolkit has asked for the extension already, so this reads what it learnt. A request of
     // an extension the server lacks would end the connection, so it is asked only when there.
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_xfixes_id);
-    if (extension && extension->present) {
-        // XFixes answers nothing else before a client has told it the version it speaks.
-        xfixesCookie_ =
+    const bool xfixesPresent = extension && extension->present;
+    // XFixes answers nothing else before a client has told it the version it speaks.
+    xcb_xfixes_query_version_cookie_t versionCookie{};
+    if (xfixesPresent)
+        versionCookie =
             xcb_xfixes_query_version(connection_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION);
-        xfixesAsked_ = true;
-    }
-    xcb_flush(connection_);
-}
-
-X11EmbeddedClient::~X11EmbeddedClient() {
-    if (answered_) return;
-    xcb_discard_reply(connection_, xembedAtomCookie_.sequence);
-    if (xfixesAsked_) xcb_discard_reply(connection_, xfixesCookie_.sequence);
-}
-
-void X11EmbeddedClient::takeAnswers() {
-    if (answered_) return;
-    answered_ = true;
-    if (auto* atom = xcb_intern_atom_reply(connection_, xembedAtomCookie_, nullptr)) {
+    if (auto* atom = xcb_intern_atom_reply(connection_, atomCookie, nullptr)) {
         xembedAtom_ = atom->atom;
         std::free(atom);
     }
-    if (xfixesAsked_) {
-        auto* version = xcb_xfixes_query_version_reply(connection_, xfixesCookie_, nullptr);
+    if (xfixesPresent) {
+        auto* version = xcb_xfixes_query_version_reply(connection_, versionCookie, nullptr);
         xfixes_ = version && version->major_version >= 1; // its save-set: back to the root, unmapped
         std::free(version);
     }
@@ -70,7 +60,7 @@ void X11EmbeddedClient::takeAnswers() {
 
 void X11EmbeddedClient::adopt(WindowNumber client, WindowNumber embedder) {
     if (!isWindow(client) || !isWindow(embedder)) return;
-    takeAnswers();
+    learn();
     // Should the app die with the client inside, the server puts it back on the root, unmapped,
     // instead of destroying it under its owner. (The core save-set would map it there, on the
     // desktop; without XFixes the client is left to go with our window.) The answer is dropped: the
@@ -112,7 +102,7 @@ void X11EmbeddedClient::sendKey(WindowNumber client, KeyAction action, std::uint
 
 void X11EmbeddedClient::xembed(WindowNumber client, std::uint32_t message, std::uint32_t detail,
                                std::uint32_t data1) {
-    takeAnswers();
+    learn();
     if (xembedAtom_ == XCB_ATOM_NONE) return;
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;

@@ -18,7 +18,6 @@ class X11EmbeddedClient final : public EmbeddedClient {
 public:
     // nullptr unless the toolkit runs on an X display.
     static std::shared_ptr<X11EmbeddedClient> open();
-    ~X11EmbeddedClient() override;
 
     void adopt(WindowNumber client, WindowNumber embedder) override;
     void notify(WindowNumber client, Notice notice) override;
@@ -27,17 +26,14 @@ public:
 
 private:
     explicit X11EmbeddedClient(xcb_connection_t* connection);
-    // Reads the answers to the questions asked when opened, once, at the first embedding.
-    void takeAnswers();
+    // Asks the server, once, at the first embedding: an app that never embeds asks nothing.
+    void learn();
     void xembed(WindowNumber client, std::uint32_t message, std::uint32_t detail, std::uint32_t data1);
     void send(WindowNumber client, const void* event);
 
     xcb_connection_t* connection_; // the toolkit's; it outlives every window we embed into
     xcb_window_t root_;
-    xcb_intern_atom_cookie_t xembedAtomCookie_{};
-    xcb_xfixes_query_version_cookie_t xfixesCookie_{};
-    bool xfixesAsked_ = false;
-    bool answered_ = false;
+    bool learnt_ = false;
     xcb_atom_t xembedAtom_ = XCB_ATOM_NONE;
     bool xfixes_ = false;
 };
