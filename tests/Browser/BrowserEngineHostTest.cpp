@@ -91,13 +91,13 @@ TEST_F(BrowserEngineHostTest, TheFirstWindowStartsTheEngineInItsOwnProcessWhichS
     ASSERT_NE(proxy, nullptr);
     const QString storage =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Browser");
-    EXPECT_TRUE(logText().contains(QStringLiteral("fake host %1: first message kind %2, port %3, storage %4, "
-                                                  "tokens %5|%6")
-                                       .arg(pid)
-                                       .arg(int(PageMessage::Kind::Configure))
-                                       .arg(proxy->port())
-                                       .arg(storage, proxy->token(BrowserRoute::direct),
-                                            proxy->token(BrowserRoute::proxied))))
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("fake host %1: first message kind %2, port %3, storage %4, "
+                       "tokens %5|%6")
+            .arg(pid)
+            .arg(int(PageMessage::Kind::Configure))
+            .arg(proxy->port())
+            .arg(storage, proxy->token(BrowserRoute::direct), proxy->token(BrowserRoute::proxied))))
         << logText().toStdString();
     EXPECT_TRUE(pageServed(*host.engine(), QUrl("https://example.com/first")));
     // Asked again once up: at once.
