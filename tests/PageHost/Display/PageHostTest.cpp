@@ -62,6 +62,10 @@ private:
             body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><script>"
                    "addEventListener('load', () => setTimeout(() => alert('from the page'), 0));"
                    "</script></body></html>";
+        // One file field over the whole page, in the page's colour.
+        if (target == "/file")
+            body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><input type=file "
+                   "style=\"display:block;width:100vw;height:100vh;opacity:0\"></body></html>";
         if (target.startsWith("/field?"))
             body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><input autofocus>"
                    "<script>console.log('script runs');document.addEventListener('mousedown', () => "
@@ -582,81 +586,90 @@ TEST_F(PageHost, TheDisplayEndingEndsTheHostQuietly) {
     EXPECT_FALSE(host.output.mid(said).contains(QLatin1String("X11"))) << host.output.mid(said).toStdString();
 }
 
-// The windows a page opens itself are top-levels of the host's, while the browser window is
-// the app's and kept above other windows: each stands over it, as its transient (the window
-// manager keeps it at the browser window's level and in front of it), in its middle and whole on
-// the screen. A script's alert is modal: the app hears it is up, and gone once answered. The
-// page's menu opens where it was asked for, and its last item opens the developer tools, which
-// stand over the browser window as well, and block nothing.
-TEST_F(PageHost, ThePagesOwnWindowsStandOverTheAppsWindowAndItsAlertBlocksIt) {
-    // The browser window: kept above, off the screen's middle.
-    window_.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
-    const QPoint corner = window_.screen()->availableGeometry().topLeft() + QPoint(40, 60);
-    window_.move(corner);
-    const auto browserWindow = xcb_window_t(window_.winId());
-    std::optional<QRect> browserFrame;
-    ASSERT_TRUE(test::windowManagerCaughtUp(*x_));
-    ASSERT_TRUE(test::waitUntil([&] {
-        browserFrame = onRoot(*x_, browserWindow, true);
-        // Within a pixel or two: Qt rounds the frame it allows for at a scale.
-        return browserFrame &&
-               (browserFrame->topLeft() - test::desktopPixels(corner, window_.devicePixelRatioF()))
-                       .manhattanLength() <= 2;
-    })) << (browserFrame ? browserFrame->x() : -1)
-        << "," << (browserFrame ? browserFrame->y() : -1);
-    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
+// The app's side of a page host with its browser window off the screen's middle, told to the
+// host with each page (its frame on the screen, whether it is kept above, its window).
+class PageHostOwnWindows : public PageHost {
+protected:
+    void placeBrowserWindow(bool above) {
+        window_.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, above);
+        const QPoint corner = window_.screen()->availableGeometry().topLeft() + QPoint(40, 60);
+        window_.move(corner);
+        above_ = above;
+        browserWindow_ = xcb_window_t(window_.winId());
+        ASSERT_TRUE(test::windowManagerCaughtUp(*x_));
+        std::optional<QRect> frame;
+        ASSERT_TRUE(test::waitUntil([&] {
+            frame = onRoot(*x_, browserWindow_, true);
+            // Within a pixel or two: Qt rounds the frame it allows for at a scale.
+            return frame && (frame->topLeft() - test::desktopPixels(corner, window_.devicePixelRatioF()))
+                                    .manhattanLength() <= 2;
+        }));
+        browserFrame_ = *frame;
+    }
 
-    StartedHost host;
-    ASSERT_TRUE(host.start());
-    const auto hostPid = uint32_t(host.process.processId());
-    host.wire->send(configure());
-    PageMessage hints = message(Kind::SetWindowHints, 1);
-    hints.rect = *browserFrame;
-    hints.flag = true;
-    hints.window = browserWindow;
-    servePage(host, 1, slot, QStringLiteral("/alert"), hints);
-    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+    PageMessage hints(quint32 id) const {
+        PageMessage hints = message(Kind::SetWindowHints, id);
+        hints.rect = browserFrame_;
+        hints.flag = above_;
+        hints.window = browserWindow_;
+        return hints;
+    }
 
-    // A window of the host the window manager took (framed) that is not among `seen`.
-    auto newWindow = [&](const std::vector<xcb_window_t>& seen) -> xcb_window_t {
+    // A window of the host the window manager took (framed) that is not among `seen`; 0 when
+    // none came in the time.
+    xcb_window_t newWindow(StartedHost& host, const std::vector<xcb_window_t>& seen, int ms = 20000) {
+        const auto pid = uint32_t(host.process.processId());
         xcb_window_t found = 0;
         test::waitUntil(
             [&] {
                 for (xcb_window_t client : clientList(*x_))
-                    if (pidOf(*x_, client) == hostPid &&
+                    if (pidOf(*x_, client) == pid &&
                         std::find(seen.begin(), seen.end(), client) == seen.end())
                         found = client;
                 return found != 0 || host.process.state() == QProcess::NotRunning;
             },
-            20000);
+            ms);
         return found;
-    };
-    const QRect screenPixels(QPoint(), window_.screen()->size() * window_.devicePixelRatioF());
-    auto standsOverTheBrowserWindow = [&](xcb_window_t own, const char* what) {
-        SCOPED_TRACE(what);
-        EXPECT_EQ(transientFor(*x_, own), browserWindow);
+    }
+
+    bool gone(xcb_window_t window) {
+        return test::waitUntil([&] {
+            const auto clients = clientList(*x_);
+            return std::find(clients.begin(), clients.end(), window) == clients.end();
+        });
+    }
+
+    QRect screenPixels() const {
+        return QRect(QPoint(), window_.screen()->size() * window_.devicePixelRatioF());
+    }
+
+    // The browser window's transient, centred on it as far as the screen allows (but for how far
+    // the frame the host allowed for is off the real one), whole on the screen, in front of it.
+    void standsOverTheBrowserWindow(xcb_window_t own) {
+        EXPECT_EQ(transientFor(*x_, own), browserWindow_);
         std::optional<QRect> frame;
         ASSERT_TRUE(test::waitUntil([&] { return (frame = onRoot(*x_, own, true)).has_value(); }));
-        // Centred, as far as the screen allows, but for how far the frame the host allowed for is
-        // off the real one.
+        const QRect screen = screenPixels();
         QRect expected = *frame;
-        expected.moveCenter(browserFrame->center());
-        expected.moveLeft(std::clamp(expected.left(), 0, screenPixels.right() + 1 - expected.width()));
-        expected.moveTop(std::clamp(expected.top(), 0, screenPixels.bottom() + 1 - expected.height()));
+        expected.moveCenter(browserFrame_.center());
+        expected.moveLeft(std::clamp(expected.left(), 0, screen.right() + 1 - expected.width()));
+        expected.moveTop(std::clamp(expected.top(), 0, screen.bottom() + 1 - expected.height()));
         const QPoint off = frame->center() - expected.center();
         EXPECT_LE(std::abs(off.x()), 24) << off.x();
         EXPECT_LE(std::abs(off.y()), 24) << off.y();
-        EXPECT_TRUE(screenPixels.contains(*frame))
+        EXPECT_TRUE(screen.contains(*frame))
             << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
         const std::vector<xcb_window_t> stacking = windowsOf(*x_, "_NET_CLIENT_LIST_STACKING");
         const auto ownAt = std::find(stacking.begin(), stacking.end(), own);
-        const auto browserAt = std::find(stacking.begin(), stacking.end(), browserWindow);
+        const auto browserAt = std::find(stacking.begin(), stacking.end(), browserWindow_);
         ASSERT_NE(ownAt, stacking.end());
         ASSERT_NE(browserAt, stacking.end());
         EXPECT_GT(ownAt - stacking.begin(), browserAt - stacking.begin())
             << "stacked below the browser window";
-    };
-    auto modalSaid = [&] {
+    }
+
+    // What the host said of page 1's modal dialogs, in order.
+    static QList<bool> modalSaid(const StartedHost& host) {
         QList<bool> said;
         for (const PageMessage& m : host.received)
             if (m.kind == Kind::PageModal) {
@@ -664,29 +677,54 @@ TEST_F(PageHost, ThePagesOwnWindowsStandOverTheAppsWindowAndItsAlertBlocksIt) {
                 said << m.flag;
             }
         return said;
-    };
+    }
 
-    const xcb_window_t alert = newWindow({});
+    // A key to a window of the host's, made active first as a person's click would.
+    static bool keyTo(xcb_window_t window, const QString& key) {
+        return test::xdotool({"windowactivate", "--sync", QString::number(window)}) &&
+               test::xdotool({"key", key});
+    }
+
+    xcb_window_t browserWindow_ = 0;
+    QRect browserFrame_;
+    bool above_ = false;
+};
+
+// The windows a page opens itself are top-levels of the host's, while the browser window is the
+// app's and here kept above other windows: each stands over it, as its transient (the window
+// manager keeps it at the browser window's level and in front of it), in its middle and whole on
+// the screen. A script's alert is modal: the app hears it is up, and gone once answered. The
+// page's menu opens where it was asked for, and its last item opens the developer tools, which
+// stand over the browser window as well and block nothing.
+TEST_F(PageHostOwnWindows, AnAlertAndTheDeveloperToolsStandOverABrowserWindowKeptAbove) {
+    ASSERT_NO_FATAL_FAILURE(placeBrowserWindow(true));
+    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, slot, QStringLiteral("/alert"), hints(1));
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+
+    const xcb_window_t alert = newWindow(host, {});
     ASSERT_NE(alert, 0u) << host.output.toStdString();
-    standsOverTheBrowserWindow(alert, "the alert");
-    ASSERT_TRUE(test::waitUntil([&] { return modalSaid() == QList<bool>{true}; })) << modalSaid().size();
-
+    {
+        SCOPED_TRACE("the alert");
+        standsOverTheBrowserWindow(alert);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return modalSaid(host) == QList<bool>{true}; }))
+        << modalSaid(host).size();
     // Answered with Return, it goes, and the app hears so.
-    ASSERT_TRUE(test::xdotool({"windowactivate", "--sync", QString::number(alert)}));
-    ASSERT_TRUE(test::xdotool({"key", "Return"}));
+    ASSERT_TRUE(keyTo(alert, QStringLiteral("Return")));
     EXPECT_TRUE(test::waitUntil([&] {
-        return modalSaid() == QList<bool>({true, false});
-    })) << modalSaid().size();
-    EXPECT_TRUE(test::waitUntil([&] {
-        const auto clients = clientList(*x_);
-        return std::find(clients.begin(), clients.end(), alert) == clients.end();
-    }));
+        return modalSaid(host) == QList<bool>({true, false});
+    })) << modalSaid(host).size();
+    EXPECT_TRUE(gone(alert));
 
-    // The page's menu where the page was pressed with the right button.
+    // The page's menu where the page was pressed with the right button. As with a click, the
+    // page may not have the press yet just after it painted: pressed again until the menu shows.
     const QPoint at = onScreen(slot).topLeft() + QPoint(60, 50);
     ASSERT_TRUE(test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
-    // As with a click, the page may not have it yet just after it painted: pressed again until the menu
-    // shows.
+    const auto hostPid = uint32_t(host.process.processId());
     std::vector<xcb_window_t> menus;
     for (int i = 0; i < 5 && menus.empty(); ++i) {
         ASSERT_TRUE(test::xdotool({"click", "3"}));
@@ -699,12 +737,48 @@ TEST_F(PageHost, ThePagesOwnWindowsStandOverTheAppsWindowAndItsAlertBlocksIt) {
         << menu->x() << "," << menu->y() << " for " << at.x() << "," << at.y();
     // Its last item: the developer tools.
     ASSERT_TRUE(test::xdotool({"key", "Up", "Return"}));
-    const xcb_window_t tools = newWindow({alert});
+    const xcb_window_t tools = newWindow(host, {alert});
     ASSERT_NE(tools, 0u) << host.output.toStdString();
-    standsOverTheBrowserWindow(tools, "the developer tools");
-    EXPECT_EQ(modalSaid(), QList<bool>({true, false}));
-    EXPECT_TRUE(grabScreen(*x_, QRect(QPoint(), window_.screen()->size() * window_.devicePixelRatioF()))
-                    .save(test::screenshotDir() + "/page-host-developer-tools.png"));
+    {
+        SCOPED_TRACE("the developer tools");
+        standsOverTheBrowserWindow(tools);
+    }
+    EXPECT_EQ(modalSaid(host), QList<bool>({true, false}));
+    EXPECT_TRUE(
+        grabScreen(*x_, screenPixels()).save(test::screenshotDir() + "/page-host-developer-tools.png"));
+}
+
+// The file chooser of a page is the browser window's modal transient too, where that window is
+// not kept above others: in front of it and over its middle, and the app hears while it is up.
+TEST_F(PageHostOwnWindows, AFileChooserStandsOverTheBrowserWindowAndBlocksIt) {
+    ASSERT_NO_FATAL_FAILURE(placeBrowserWindow(false));
+    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, slot, QStringLiteral("/file"), hints(1));
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+    ASSERT_TRUE(showsThePage(host, slot));
+
+    // A click on the page's file field; again until the page has it, as just after it painted.
+    const QPoint at = onScreen(slot).center();
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+    xcb_window_t chooser = 0;
+    for (int i = 0; i < 5 && !chooser; ++i) {
+        ASSERT_TRUE(test::xdotool({"click", "1"}));
+        chooser = newWindow(host, {}, 3000);
+    }
+    ASSERT_NE(chooser, 0u) << host.output.toStdString();
+    standsOverTheBrowserWindow(chooser);
+    ASSERT_TRUE(test::waitUntil([&] { return modalSaid(host) == QList<bool>{true}; }))
+        << modalSaid(host).size();
+    EXPECT_TRUE(grabScreen(*x_, screenPixels()).save(test::screenshotDir() + "/page-host-file-chooser.png"));
+
+    ASSERT_TRUE(keyTo(chooser, QStringLiteral("Escape")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return modalSaid(host) == QList<bool>({true, false});
+    })) << modalSaid(host).size();
+    EXPECT_TRUE(gone(chooser));
 }
 
 // A host serves only an app that starts with its settings, over a connected socket it was given.
