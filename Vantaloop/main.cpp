@@ -17,9 +17,9 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    // Made before the application object, so it goes after it: the engine's teardown, part of
-    // the application object's end, is bounded by a deadline the browser starts when it quits.
-    // A deadline that passes writes what settings and store still hold before the process ends.
+    // Made before the application object, so it goes after it: the application object's end is
+    // bounded by a deadline a termination signal starts. A deadline that passes writes what
+    // settings and store still hold before the process ends.
     const vl::ExitDeadline exitDeadline([] {
         vl::SettingsStore::shared().sync();
         vl::DatabaseManager::shared().onQueue([] {});
@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // No shared OpenGL context: it would map a GL driver at every start. The browser's page
-    // engine, loaded when the first browser window opens, draws in software without one.
+    // engine runs in a process of its own.
     vl::kit::GuardedApplication app(argc, argv);
     vl::x11::endCleanlyOnDisplayLoss();
     QApplication::setApplicationName(QStringLiteral(VL_BUILD_APP_NAME));

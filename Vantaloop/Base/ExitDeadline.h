@@ -7,9 +7,9 @@
 
 namespace vl {
 
-// Bounds the last stretch of the app's end, which runs code that is not ours (the page
-// engine's teardown, partly from the application object's destructor) and which must not keep
-// the process alive for ever once everything of ours is done. main() holds one for the life of
+// Bounds the last stretch of the app's end, which runs code that is not ours (libraries'
+// teardown, partly from the application object's destructor) and which must not keep the
+// process alive for ever once everything of ours is done. main() holds one for the life of
 // its application object. A deadline started while it is held ends the process with exit code
 // 0 when it passes before the holder goes: it first runs the holder's `beforeEnding` (what is
 // still queued for the disk goes out) and logs the message. Without a holder (a copy that

@@ -1,25 +1,25 @@
 #include "Browser/BrowserEngineHost.h"
 
 #include "Base/Debug.h"
-#include "Base/ExitDeadline.h"
 #include "Base/Localization.h"
 #include "Base/SettingsStore.h"
+#include "Browser/PageHostProcess.h"
 #include "Browser/ProfileFolderCheck.h"
 #include "Browser/ProxyPasswordStore.h"
 #include "Browser/ProxySettings.h"
+#include "Browser/RemoteEngine.h"
 #include "Components/Toast.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLibrary>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -27,7 +27,7 @@ namespace vl {
 
 namespace {
 
-QString& modulePath() {
+QString& hostPath() {
     static QString path;
     return path;
 }
@@ -64,42 +64,42 @@ BrowserEngineHost& BrowserEngineHost::shared() {
     return host;
 }
 
-BrowserEngineHost::BrowserEngineHost() = default;
+BrowserEngineHost::BrowserEngineHost() : context_(std::make_unique<QObject>()) {
+    sinceCreated_.start();
+}
 
 BrowserEngineHost::~BrowserEngineHost() {
     shutdown();
 }
 
 void BrowserEngineHost::shutdown() {
-    shutDown_ = true;
+    if (std::exchange(shutDown_, true)) return;
     stopWatching();
-    // A module still loading is waited for: the library cannot be left half mapped.
-    if (loader_) std::exchange(loader_, nullptr)->wait();
     starters_.clear();
+    lossWatchers_.clear();
     if (beforeShutdown_) std::exchange(beforeShutdown_, nullptr)();
-    // The windows have closed and saved their state. What follows is mostly the engine's own
-    // teardown (its profiles now, its threads and helper processes when the application object
-    // goes), which now and then never returns; the app must end all the same.
-    if (engine_)
-        ExitDeadline::start(
-            engineTeardownBound,
-            QStringLiteral("Browser: the page engine did not finish its teardown within %1 s; "
-                           "the app ends without waiting for it")
-                .arg(engineTeardownBound.count() / 1000));
-    engine_.reset();
+    // The windows have closed their pages. The engine's process closes its profiles (their
+    // cookies are written then) and ends, or is killed once its time is up.
+    if (process_) process_->shutdown(hostEndBound);
+    process_.reset();
     up_ = false;
+    starting_ = false;
+    embedding_.reset();
     proxy_.reset();
-    // The module stays mapped (the engine's own threads may still run its code): only unload()
-    // would unmap it, not the end of the object that loaded it.
-    module_.reset();
+    context_.reset();
 }
 
-void BrowserEngineHost::setModulePath(const QString& path) {
-    modulePath() = path;
+void BrowserEngineHost::setHostPath(const QString& path) {
+    hostPath() = path;
 }
 
 void BrowserEngineHost::setDirectHostMap(ForwardingProxy::DirectHostMap map) {
     directHostMap() = std::move(map);
+}
+
+void BrowserEngineHost::setEmbeddedClient(std::shared_ptr<EmbeddedClient> client) {
+    embedding_ = std::move(client);
+    if (process_ && process_->engine()) process_->engine()->setEmbedding(embedding_);
 }
 
 BrowserEngine* BrowserEngineHost::engine() {
@@ -108,11 +108,15 @@ BrowserEngine* BrowserEngineHost::engine() {
             "Browser: an application-wide proxy is set; pages would bypass their routes, none is made");
         return nullptr;
     }
-    return up_ ? engine_.get() : nullptr;
+    return up_ && process_ ? process_->engine() : nullptr;
+}
+
+qint64 BrowserEngineHost::hostProcessId() const {
+    return process_ ? process_->processId() : 0;
 }
 
 void BrowserEngineHost::whenStarted(QObject* owner, std::function<void()> ready) {
-    if (up_ || failed_ || shutDown_ || !engineUsesItsCommandLineProxy()) {
+    if (up_ || failed_ || exhausted_ || shutDown_ || !engineUsesItsCommandLineProxy()) {
         if (ready) ready();
         return;
     }
@@ -120,52 +124,57 @@ void BrowserEngineHost::whenStarted(QObject* owner, std::function<void()> ready)
         // From the first window on: quitting closes the windows and the engine in order,
         // also while the engine still starts.
         quitWatched_ = true;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, context_.get(), [this] { shutdown(); });
     }
     starters_.push_back({owner, std::move(ready)});
     if (!watch_) watchMainThread();
-    queueNextPiece();
+    if (!starting_) queueLaunch();
 }
 
-void BrowserEngineHost::queueNextPiece() {
-    if (pieceQueued_) return;
-    pieceQueued_ = true;
-    // A real timer (one of zero is a posted call, run before anything else is looked at): the
-    // window system's events (tray, hotkeys) that came in meanwhile are handled before it.
-    QTimer::singleShot(1, Qt::PreciseTimer, qApp, [this] {
-        pieceQueued_ = false;
-        startNextPiece();
+void BrowserEngineHost::watchLoss(QObject* owner, std::function<void()> lost) {
+    lossWatchers_.erase(std::remove_if(lossWatchers_.begin(), lossWatchers_.end(),
+                                       [owner](const LossWatcher& watcher) {
+                                           return !watcher.owner || watcher.owner == owner;
+                                       }),
+                        lossWatchers_.end());
+    if (owner && lost) lossWatchers_.push_back({owner, std::move(lost)});
+}
+
+void BrowserEngineHost::queueLaunch() {
+    if (launchQueued_ || !context_) return;
+    launchQueued_ = true;
+    // On a later turn: a window that asked and closed at once starts nothing.
+    QTimer::singleShot(1, Qt::PreciseTimer, context_.get(), [this] {
+        launchQueued_ = false;
+        launch();
     });
 }
 
-void BrowserEngineHost::startNextPiece() {
-    if (shutDown_ || up_ || failed_ || loader_) return; // a loaded module queues the next piece
+void BrowserEngineHost::launch() {
+    if (shutDown_ || up_ || starting_ || failed_ || exhausted_) return;
     starters_.erase(std::remove_if(starters_.begin(), starters_.end(),
                                    [](const Starter& starter) { return !starter.owner; }),
                     starters_.end());
     if (starters_.empty()) {
-        // Every window that asked is gone: the rest waits for the next window.
+        // Every window that asked is gone: the start waits for the next window.
         Debug::log("Browser: the page engine's start waits, no window needs it now");
         stopWatching();
         return;
     }
-    QElapsedTimer piece;
-    piece.start();
-    if (!module_)
-        failed_ = !startLoadingModule();
-    else if (!engine_)
-        failed_ = !createEngine();
-    else
-        up_ = engine_->startNextPiece();
-    startMs_ += piece.elapsed();
-    pieceMs_.push_back(QString::number(piece.elapsed()));
-    if (up_ || failed_)
+    if (!prepare()) {
+        failed_ = true;
         finishStart();
-    else if (!loader_)
-        queueNextPiece();
+        return;
+    }
+    starting_ = true;
+    launched_.start();
+    process_->start();
+    // Each start makes a new engine over a new connection.
+    if (RemoteEngine* engine = process_->engine()) engine->setEmbedding(embedding_);
 }
 
-bool BrowserEngineHost::startLoadingModule() {
+bool BrowserEngineHost::prepare() {
+    if (process_) return true;
     auto& passwords = ProxyPasswordStore::shared();
     SettingsStore* settings = &SettingsStore::shared();
     proxy_ = std::make_unique<ForwardingProxy>(
@@ -175,37 +184,6 @@ bool BrowserEngineHost::startLoadingModule() {
         directHostMap());
     if (!proxy_->start()) {
         Debug::log("Browser: no loopback port for the page engine");
-        return false;
-    }
-    QString path = modulePath();
-    if (path.isEmpty())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vl_browser_engine.so"));
-    module_ = std::make_unique<QLibrary>(path);
-    // Mapping the engine's libraries and loading the OpenGL driver take the longest part of the
-    // start and need not hold the main thread: they run on a thread of their own.
-    loader_.reset(QThread::create([library = module_.get(), &loadMs = loadMs_] {
-        QElapsedTimer load;
-        load.start();
-        if (library->load())
-            if (const auto prepare =
-                    reinterpret_cast<VlPrepareBrowserEngine>(library->resolve("vlPrepareBrowserEngine")))
-                prepare();
-        loadMs = load.elapsed();
-    }));
-    QObject::connect(loader_.get(), &QThread::finished, qApp, [this] {
-        if (!loader_) return; // waited for by the shutdown
-        loader_->wait();
-        loader_.reset();
-        queueNextPiece();
-    });
-    loader_->start();
-    return true;
-}
-
-bool BrowserEngineHost::createEngine() {
-    const auto create = reinterpret_cast<VlCreateBrowserEngine>(module_->resolve("vlCreateBrowserEngine"));
-    if (!create) {
-        Debug::log("Browser: the page engine cannot be loaded: " + module_->errorString());
         return false;
     }
     BrowserEngineConfig config;
@@ -219,22 +197,63 @@ bool BrowserEngineHost::createEngine() {
     if (::geteuid() == 0)
         Debug::log(
             QStringLiteral("Page engine: running as root, so browser windows run without its sandbox"));
-    engine_.reset(create(&config));
-    return engine_ != nullptr;
+    QString path = hostPath();
+    if (path.isEmpty())
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vl_page_host"));
+    process_ = std::make_unique<PageHostProcess>(path, std::move(config));
+    process_->onUp = [this] { hostUp(); };
+    process_->onFailed = [this](const QString& why) { hostFailed(why); };
+    process_->onLost = [this] { hostLost(); };
+    return true;
+}
+
+void BrowserEngineHost::hostUp() {
+    starting_ = false;
+    up_ = true;
+    Debug::log(QStringLiteral("Browser: page engine started in %1 ms, from its process's launch to its "
+                              "engine up")
+                   .arg(launched_.elapsed()));
+    finishStart();
+}
+
+void BrowserEngineHost::hostFailed(const QString& why) {
+    starting_ = false;
+    failed_ = true;
+    Debug::log("Browser: browser windows show no pages until the app starts again; the page engine "
+               "cannot start: " +
+               why);
+    finishStart();
+}
+
+void BrowserEngineHost::hostLost() {
+    up_ = false;
+    starting_ = false;
+    const qint64 now = sinceCreated_.elapsed();
+    losses_.push_back(now);
+    while (!losses_.empty() && now - losses_.front() > std::chrono::milliseconds(lossWindow).count())
+        losses_.pop_front();
+    if (int(losses_.size()) >= maxLosses) {
+        exhausted_ = true;
+        Debug::log(QStringLiteral("Browser: the page engine was lost %1 times within %2 s; it is not "
+                                  "started again until the app starts again")
+                       .arg(losses_.size())
+                       .arg(lossWindow.count()));
+    } else {
+        Debug::log("Browser: the page engine was lost; it starts again when a window asks for it");
+    }
+    // A listener may add or replace listeners (by asking for the engine again): these are the
+    // ones told of this loss.
+    for (const LossWatcher& watcher : std::vector<LossWatcher>(lossWatchers_))
+        if (watcher.owner && watcher.lost) watcher.lost();
 }
 
 void BrowserEngineHost::finishStart() {
-    if (up_)
-        Debug::log(QStringLiteral("Browser: page engine started in %1 ms (pieces of %2 ms), its "
-                                  "module loaded in %3 ms off the main thread")
-                       .arg(startMs_)
-                       .arg(pieceMs_.join(QStringLiteral(", ")))
-                       .arg(loadMs_));
+    if (!context_) return;
     // The waiting windows make their pages on a later turn.
     auto starters = std::exchange(starters_, {});
     turnsLeft_ = int(starters.size());
     for (Starter& starter : starters) {
-        QTimer::singleShot(0, qApp, [this, starter = std::move(starter)] {
+        QTimer::singleShot(0, context_.get(), [this, starter = std::move(starter)] {
             if (starter.owner && starter.ready) starter.ready();
             if (--turnsLeft_ == 0) stopWatchingSoon();
         });
@@ -243,8 +262,8 @@ void BrowserEngineHost::finishStart() {
 }
 
 void BrowserEngineHost::stopWatchingSoon() {
-    // The pages' views draw their first frames a little later, on the main thread too.
-    QTimer::singleShot(watchTailMs, qApp, [this] { stopWatching(); });
+    // The pages' views draw their first frames a little later.
+    if (context_) QTimer::singleShot(watchTailMs, context_.get(), [this] { stopWatching(); });
 }
 
 void BrowserEngineHost::watchMainThread() {

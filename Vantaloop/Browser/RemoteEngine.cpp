@@ -131,6 +131,9 @@ void RemotePage::handle(const PageMessage& message) {
     case Kind::ExternalSchemeRequested:
         if (events_.externalSchemeRequested) events_.externalSchemeRequested(message.url, message.flag);
         return;
+    case Kind::PageModal:
+        if (events_.pageModal) events_.pageModal(message.flag);
+        return;
     default:
         return;
     }
@@ -211,6 +214,7 @@ void RemoteEngine::handle(const PageMessage& message) {
     case Kind::NavigationChanged:
     case Kind::NewWindowRequested:
     case Kind::ExternalSchemeRequested:
+    case Kind::PageModal:
         // An event of a page destroyed meanwhile crossed its destruction.
         if (RemotePage* page = pages_.value(message.page)) page->handle(message);
         return;

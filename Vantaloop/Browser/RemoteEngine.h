@@ -6,11 +6,14 @@
 
 #include "Browser/BrowserEngine.h"
 #include "Browser/Wire/PageWire.h"
+#include "Platform/EmbeddedClient.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+
+#include <memory>
 
 namespace vl {
 
@@ -72,6 +75,7 @@ public:
     std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                             QWidget* parent) override;
     void clearAllData(std::function<void(bool cleared)> done) override;
+    void setEmbedding(std::shared_ptr<EmbeddedClient> embedding) { embedding_ = std::move(embedding); }
 
     bool isLost() const { return lost_; }
     const QString& engineUserAgent() const { return engineUserAgent_; }
@@ -109,6 +113,7 @@ private:
     QHash<quint32, std::function<void(bool)>> allClearings_;
     // Downloads whose place the app has not chosen yet: only these are answered.
     QSet<quint32> downloads_;
+    std::shared_ptr<EmbeddedClient> embedding_;
 };
 
 } // namespace vl

@@ -353,12 +353,12 @@ TEST(BrowserEngineProxy, PagesAreMadeOnlyWhileTheEngineFollowsItsCommandLineProx
     }
 }
 
-// The engine starts piece by piece on later turns of the event loop. Once every window that
-// asked is gone it stops between pieces; the next window's call goes on with it. A start that
-// failed (here: no engine module) answers every window, later ones at once.
+// The engine's process is started on a later turn of the event loop, not when every window
+// that asked is gone by then; the next window's call starts it. A start that failed (here: no
+// engine program) answers every window, later ones at once.
 TEST(BrowserEngineHost, AStartNobodyWaitsForStopsAndAFailedOneAnswersEveryWindow) {
     QTemporaryDir dir;
-    BrowserEngineHost::setModulePath(dir.filePath("missing-engine.so"));
+    BrowserEngineHost::setHostPath(dir.filePath("missing-page-host"));
     auto& host = BrowserEngineHost::shared();
     bool gone = false;
     auto closed = std::make_unique<QObject>();

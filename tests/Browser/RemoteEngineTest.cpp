@@ -44,6 +44,7 @@ struct HeardEvents {
             log << "downloadRequested " + name;
             choose = std::move(f);
         };
+        e.pageModal = [this](bool up) { log << QStringLiteral("pageModal %1").arg(up); };
         return e;
     }
 };
@@ -229,6 +230,26 @@ TEST_F(RemoteEngineTest, APageTheEngineCannotMakeReportsItsLoadFailed) {
     EXPECT_EQ(engine.calls, QStringList{"createPage direct"});
 }
 
+// The engine process tells of a page's modal dialog (its own windows watch for it) straight
+// from its embedding: it reaches that page alone, and one for a page the app has already
+// destroyed crossed its destruction and is dropped.
+TEST_F(RemoteEngineTest, APagesModalDialogComingAndGoingReachesThatPage) {
+    auto page = openPage();
+    HeardEvents other;
+    auto second = remote->createPage(false, other.events(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return server->pageCount() == 2; }));
+    for (const auto& [id, up] : {std::pair{1u, true}, std::pair{7u, true}, std::pair{1u, false}}) {
+        PageMessage modal;
+        modal.kind = PageMessage::Kind::PageModal;
+        modal.flag = up;
+        server->sendPageEvent(id, modal);
+    }
+    ASSERT_TRUE(waitUntil([this] { return heard.log.size() == 2; }));
+    EXPECT_EQ(heard.log, (QStringList{"pageModal 1", "pageModal 0"}));
+    EXPECT_TRUE(other.log.isEmpty());
+    EXPECT_FALSE(lost);
+}
+
 TEST_F(RemoteEngineTest, ClearingAllDataIsAnswered) {
     std::vector<bool> answers;
     remote->clearAllData([&](bool cleared) { answers.push_back(cleared); });
@@ -328,6 +349,7 @@ TEST(PageServer, AMessageOutOfTurnEndsTheConnectionAndDropsThePages) {
         {"the engine's own start", frameOf(PageMessage::Kind::EngineUp, 0)},
         {"a page made twice", frameOf(PageMessage::Kind::CreatePage)},
         {"a page without a number", frameOf(PageMessage::Kind::CreatePage, 0)},
+        {"a page's modal dialog, which only the engine tells of", frameOf(PageMessage::Kind::PageModal)},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);

@@ -92,24 +92,9 @@ void finishWrites() {
     DatabaseManager::shared().closeFile();
 }
 
-// The code to end with once the page engine's teardown is done, when that is all the full
-// teardown still has to do for a user.
-std::optional<int> endCodeAfterEngineTeardown;
-
-// One of Qt's post routines, which run as the application object goes, the one registered last
-// first. Registered before the engine can start, this runs after the engine's own: the profiles
-// closed in the shutdown order have had their cookies and site data written, and the engine's
-// helper processes are reaped; the application object's windows, display connection and the rest
-// of the teardown are still to come.
-void endOnceTheEngineIsDown() {
-    if (endCodeAfterEngineTeardown)
-        ExitDeadline::endWithoutTeardown(*endCodeAfterEngineTeardown, finishWrites);
-}
-
 } // namespace
 
 AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
-    qAddPostRoutine(endOnceTheEngineIsDown);
     LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
     wireGestureHooks();
@@ -147,6 +132,7 @@ AppRuntime::~AppRuntime() {
     if (desktop_.blurBehind) BlurBehind::setShared(nullptr);
     if (desktop_.windowShape) WindowShape::setShared(nullptr);
     if (desktop_.colorScheme) ColorSchemePreference::setShared(nullptr);
+    BrowserEngineHost::shared().setEmbeddedClient(nullptr);
 }
 
 void AppRuntime::useDesktop(Desktop desktop) {
@@ -193,6 +179,8 @@ void AppRuntime::useDesktop(Desktop desktop) {
     // The launcher's background blur takes effect where the desktop blurs behind windows.
     setLauncherBlurProbe([] { return BehindWindowBlur::available(); });
     if (desktop_.windowShape) WindowShape::setShared(desktop_.windowShape);
+    // The pages' views, embedded in the browser windows, learn of focus and keys through it.
+    BrowserEngineHost::shared().setEmbeddedClient(desktop_.embeddedClient);
     if (desktop_.input)
         InputEventManager::shared().setSource(desktop_.input);
     else
@@ -252,12 +240,6 @@ void AppRuntime::endWithoutTeardownWhenSafe(int code) {
     // (a selection is not: it ends with its window either way).
     if (const QClipboard* clipboard = QGuiApplication::clipboard(); clipboard && clipboard->ownsClipboard())
         return;
-    // The engine's threads and helper processes end with the application object, early in its
-    // teardown: the end follows them (endOnceTheEngineIsDown).
-    if (BrowserEngineHost::shared().wasAskedFor()) {
-        endCodeAfterEngineTeardown = code;
-        return;
-    }
     ExitDeadline::endWithoutTeardown(code, finishWrites);
 }
 

@@ -32,9 +32,8 @@ public:
     // write is made (files being written, settings, the store closed), leaving what a full
     // teardown would still do (waiting for desktop reads that are running, closing windows and
     // connections, destructors, unloading libraries) to the process's exit. Returns when that
-    // teardown has work a user would miss: the clipboard's hand-over, or the page engine's end;
-    // for the engine alone, the process then ends the same way as soon as the application
-    // object's teardown has ended the engine.
+    // teardown has work a user would miss: the clipboard's hand-over. (The page engine's process
+    // has ended by then: the shutdown order waits for it, bounded.)
     void endWithoutTeardownWhenSafe(int code);
 
     Vantaloop& controller() { return *controller_; }

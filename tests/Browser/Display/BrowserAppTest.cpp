@@ -98,10 +98,15 @@ struct SeededLink {
     QString frame = storedFrame(QRect(200, 120, 900, 640));
 };
 
-// The command lines of the processes `parent` started itself, each as its words (the engine's
-// helpers may rewrite theirs into one text).
-std::vector<QStringList> childCommandLines(qint64 parent) {
-    std::vector<QStringList> found;
+struct ChildProcess {
+    qint64 pid = 0;
+    QStringList command;
+};
+
+// The processes `parent` started itself, with their command lines each as its words (the
+// engine's helpers may rewrite theirs into one text).
+std::vector<ChildProcess> childProcesses(qint64 parent) {
+    std::vector<ChildProcess> found;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat("/proc/" + entry + "/stat");
         if (!stat.open(QIODevice::ReadOnly)) continue;
@@ -112,7 +117,8 @@ std::vector<QStringList> childCommandLines(qint64 parent) {
         QFile cmdline("/proc/" + entry + "/cmdline");
         if (!cmdline.open(QIODevice::ReadOnly)) continue;
         found.push_back(
-            QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).split(' ', Qt::SkipEmptyParts));
+            {entry.toLongLong(),
+             QString::fromUtf8(cmdline.readAll().replace('\0', ' ')).split(' ', Qt::SkipEmptyParts)});
     }
     return found;
 }
@@ -319,16 +325,28 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
     EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-app.png"));
     // The engine started without writing its configuration report (unasked for) to the output.
     EXPECT_FALSE(output.contains("Init Parameters")) << output.toStdString();
-    // It started one helper for its pages to come from, not a second one for helpers with
-    // sandboxes of their own, which nothing here uses (its start held the app's main thread).
+    // The engine runs in the app's one page host process. It started one helper for its pages
+    // to come from, not a second one for helpers with sandboxes of their own, which nothing here
+    // uses (its start took the longer).
+    std::vector<ChildProcess> hosts;
+    for (const ChildProcess& child : childProcesses(app.processId()))
+        if (child.command.value(0).endsWith(QStringLiteral("/vl_page_host"))) hosts.push_back(child);
+    EXPECT_EQ(hosts.size(), 1u);
     int zygotes = 0;
-    for (const QStringList& command : childCommandLines(app.processId())) {
-        if (!command.contains(QStringLiteral("--type=zygote"))) continue;
+    for (const ChildProcess& child :
+         hosts.empty() ? std::vector<ChildProcess>() : childProcesses(hosts[0].pid)) {
+        if (!child.command.contains(QStringLiteral("--type=zygote"))) continue;
         ++zygotes;
-        EXPECT_FALSE(command.contains(QStringLiteral("--no-zygote-sandbox")))
-            << command.join(' ').toStdString();
+        EXPECT_FALSE(child.command.contains(QStringLiteral("--no-zygote-sandbox")))
+            << child.command.join(' ').toStdString();
     }
     EXPECT_EQ(zygotes, 1);
+    // The app itself maps nothing of the engine.
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+        ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(maps.readAll().contains("WebEngine"));
+    }
 
     // Toggled away (kept alive: hidden) and back. A press the desktop drops while the page
     // engine settles is pressed again.
