@@ -458,6 +458,18 @@ TEST_F(BrowserWindowTest, AClickIntoAnotherBrowserWindowHidesButOtherOwnWindowsD
     BrowserWindowController& again = open();
     press(again.view());
     EXPECT_TRUE(second.isHidden());
+
+    // A press in the page of a window apart from it (the page's own process gets it; the input
+    // layer tells) hides the second too; one on another window of ours there does not.
+    clock_->advance(1);
+    open(other);
+    again.window()->setGeometry(100, 100, 500, 400);
+    second.window()->setGeometry(800, 100, 500, 400);
+    settings.setGeometry(100, 600, 300, 200);
+    second.handleGlobalPress(QPointF(200, 700));
+    EXPECT_FALSE(second.isHidden());
+    second.handleGlobalPress(QPointF(300, 300));
+    EXPECT_TRUE(second.isHidden());
 }
 
 TEST_F(BrowserWindowTest, EscapeAndCtrlWHideOnlyFromInsideTheWindow) {
