@@ -58,6 +58,9 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     WebViewModel::watchEngineLoss(this, [this] { engineLost(); });
 
     grip_ = new ResizeHandle(this);
+    // A window of its own, kept above the page's (which another process may draw), in the corner.
+    grip_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    grip_->setAttribute(Qt::WA_NativeWindow);
     grip_->raise();
     connect(model_, &WebViewModel::changed, this, [this] { refreshToolbar(); });
     themeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherThemeChanged"),
@@ -79,6 +82,7 @@ void LauncherBrowserView::makePage() {
     if (QWidget* page = model_->makePage(pageHost_, options)) {
         pageHost_->layout()->addWidget(page);
         page->show(); // made after the window was shown (the engine came up later)
+        if (grip_) grip_->raise();
         // Typing goes to the page (once the window is active, when it is not yet).
         page->setFocus(Qt::OtherFocusReason);
     }

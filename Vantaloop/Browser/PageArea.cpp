@@ -10,6 +10,9 @@ PageArea::PageArea(std::shared_ptr<EmbeddedClient> embedding, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // The slot never takes focus itself: a click on it focuses this area.
     slot_->setFocusPolicy(Qt::NoFocus);
+    // Native alone: native ancestors would make their siblings native too (the window's toolbar,
+    // its grip), each one more window of the desktop's.
+    slot_->setAttribute(Qt::WA_DontCreateNativeAncestors);
     slot_->setAttribute(Qt::WA_NativeWindow);
     slot_->installEventFilter(this);
     watchWindow();
