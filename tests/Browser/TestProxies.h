@@ -236,6 +236,13 @@ try {
             signedInHosts_.insert(host);
             return;
         }
+        if (path == "/field") {
+            // One field, which has the page's focus; each change of its text is reported.
+            reply(socket, "text/html",
+                  "<!DOCTYPE html><html><body><input autofocus oninput=\"fetch('/typed?' + "
+                  "encodeURIComponent(this.value))\"></body></html>");
+            return;
+        }
         if (path.endsWith(".bin")) {
             const QByteArray file = "saved by the browser " + name + "\n";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"

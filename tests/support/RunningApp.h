@@ -78,8 +78,8 @@ inline std::vector<xcb_window_t> stackingOrder(x11::XConnection& x) {
 }
 
 // Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray
-// host), but not within one found: a page's view that another process embeds in a browser window
-// carries the app's class too, and is part of that window.
+// host), but none inside another: a window's native parts and the page's view in a browser window
+// (of the app's class too) are that window's.
 inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
     std::vector<FoundWindow> found;
     x11::XcbPtr<xcb_query_tree_reply_t> tree(

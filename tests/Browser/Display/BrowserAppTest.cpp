@@ -580,6 +580,47 @@ TEST(BrowserApp, TheFirstWindowIsStillKnownAsABrowserWindowOnceItsPageHasComeIn)
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
+// The keyboard goes to the page as the window shows it: what is typed reaches the page's focused
+// field without a click, and Escape (the window's own key) still hides the window.
+TEST(BrowserApp, TypingReachesThePageAsTheWindowShowsItAndEscapeStillHidesTheWindow) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/field").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, true}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const QRect windowRect(200, 120, 900, 640);
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (!appWindowShown(*x, windowRect)) pressHotkey(*x);
+            return test::spinUntil([&] { return pages.requests("/field") > 0; }, 8000);
+        },
+        40000))
+        << output.toStdString();
+
+    // Typed until the page has it: the field may take keys only a moment after the page is in.
+    constexpr uint8_t kA = 38, kS = 39, kEscape = 9;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            if (pages.requests("/typed?a") == 0) pressKey(*x, kA);
+            return test::spinUntil([&] { return pages.requests("/typed?a") > 0; }, 1000);
+        },
+        20000))
+        << output.toStdString();
+    pressKey(*x, kS);
+    EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/typed?as") > 0; }, 5000))
+        << pages.paths().join(' ').toStdString();
+    const QImage shot = grab(*x, windowRect);
+    EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-typed-app.png"));
+
+    pressKey(*x, kEscape);
+    EXPECT_TRUE(test::spinUntil([&] { return !appWindowShown(*x, windowRect); }, 5000));
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
 // On a scaled desktop (Qt's points twice the desktop's pixels) a click on an unpinned window's
 // page near its lower-right corner keeps the window up; a click outside hides it. On a desktop
 // scaled already (Xft.dpi) the app takes the desktop's scale.
