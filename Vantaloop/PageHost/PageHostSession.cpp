@@ -7,6 +7,7 @@
 
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -98,11 +99,19 @@ void PageHostSession::configure(const PageMessage& message) {
 void PageHostSession::end(int code) {
     if (std::exchange(ending_, true)) return;
     // Not from inside the connection's own callback: the server and its connection go on a later turn.
-    QTimer::singleShot(0, this, [this, code] {
-        server_.reset();
-        engine_.reset();
-        if (onEnded) onEnded(code);
-    });
+    QTimer::singleShot(0, this, [this, code] { finish(code); });
+}
+
+void PageHostSession::finish(int code) {
+    // Nor from inside a page's modal dialog (its event loop runs inside the main one, in a call
+    // of the page's): the pages were told to close theirs, and the calls return soon.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(50, this, [this, code] { finish(code); });
+        return;
+    }
+    server_.reset();
+    engine_.reset();
+    if (onEnded) onEnded(code);
 }
 
 } // namespace vl::pagehost

@@ -38,6 +38,7 @@ public:
 private:
     void configure(const PageMessage& message);
     void end(int code);
+    void finish(int code);
 
     PageWire* wire_; // owned here until the server serves
     PageWindows windows_;

@@ -5,6 +5,7 @@
 #include "Platform/EmbeddedWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -249,6 +250,17 @@ void PageWindows::pageGoing(quint32 id) {
     if (found == pages_.end()) return;
     found->second.holder->stopReporting();
     found->second.holder->hide();
+    // Answered as cancelled: the call that shows each returns, and the page can go after it.
+    const QList<const QWindow*> modal = found->second.modal;
+    for (const QWindow* window : modal) {
+        QWidget* widget = widgetOf(window);
+        if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+        else if (widget)
+            widget->close();
+        else
+            const_cast<QWindow*>(window)->close();
+    }
 }
 
 void PageWindows::pageGone(quint32 id) {

@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -735,4 +737,49 @@ TEST(RemoteEngine, WithoutAnEmbeddingThePagesWidgetIsPlainAndNoWindowIsNamed) {
 }
 
 } // namespace
+// An engine's modal dialog (a script's alert) runs an event loop inside the engine's own work
+// for a page. The app destroying the page meanwhile, or going, does not destroy it under that
+// work: the embedding hears it is going (and closes the dialog; here the loop ends on that), and
+// the page goes once the dialog's loop has returned.
+TEST(PageServer, APageGoesOnlyOnceItsDialogsLoopHasReturned) {
+    using Kind = PageMessage::Kind;
+    for (const Kind ending : {Kind::DestroyPage, Kind::Quit}) {
+        SCOPED_TRACE(int(ending));
+        const auto [appEnd, hostEnd] = socketPair();
+        RecordingEngine engine;
+        RecordingEmbedding embedding(engine.calls);
+        PageServer server(engine, new PageWire(hostEnd), QString::fromLatin1(kAgent), {}, &embedding);
+        PageWire app(appEnd);
+        auto send = [&](Kind kind) {
+            PageMessage message;
+            message.kind = kind;
+            message.page = kind == Kind::Quit ? 0 : 1;
+            message.url = QUrl(QStringLiteral("https://example.com/"));
+            app.send(message);
+        };
+        // The page shows its dialog on a later turn, as the engine does; the app ends it meanwhile.
+        engine.onCreated = [&](RecordingPage& page) {
+            page.onLoad = [&](const QUrl&) {
+                QTimer::singleShot(0, &server, [&] {
+                    send(ending);
+                    QEventLoop dialog;
+                    QTimer answer;
+                    QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+                        if (engine.calls.contains(QStringLiteral("going 1"))) dialog.quit();
+                    });
+                    answer.start(1);
+                    dialog.exec();
+                    page.calls << QStringLiteral("dialog returned");
+                });
+            };
+        };
+        send(Kind::CreatePage);
+        send(Kind::Load);
+        ASSERT_TRUE(waitUntil([&] { return engine.calls.contains(QStringLiteral("gone 1")); }))
+            << engine.calls.join(", ").toStdString();
+        EXPECT_EQ(engine.calls, (QStringList{"holder 1", "createPage direct", "load https://example.com/",
+                                             "going 1", "dialog returned", "destroyed", "gone 1"}));
+    }
+}
+
 } // namespace vl

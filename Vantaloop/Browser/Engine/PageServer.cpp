@@ -2,7 +2,11 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace vl {
@@ -17,7 +21,12 @@ PageServer::PageServer(BrowserEngine& engine, int socketDescriptor, QString engi
 PageServer::PageServer(BrowserEngine& engine, PageWire* wire, QString engineUserAgent,
                        CookieDomains cookieDomains, PageEmbedding* embedding, QObject* parent)
     : QObject(parent), engine_(engine), wire_(wire), cookieDomains_(std::move(cookieDomains)),
-      embedding_(embedding) {
+      embedding_(embedding), loopLevel_(QThread::currentThread()->loopLevel()),
+      goingLater_(new QTimer(this)) {
+    // Looked at again now and then while a dialog's loop runs: it waits for a person's answer.
+    goingLater_->setInterval(50);
+    goingLater_->setSingleShot(true);
+    connect(goingLater_, &QTimer::timeout, this, &PageServer::finishGoing);
     wire_->setParent(this);
     wire_->onMessage = [this](const PageMessage& message) { handle(message); };
     wire_->onClosed = [this] { appGone(); };
@@ -31,6 +40,9 @@ PageServer::~PageServer() {
     wire_->onClosed = nullptr;
     cancelDownloads();
     dropPages();
+    // Whatever loop runs: nothing of the server may stay.
+    loopLevel_ = std::numeric_limits<int>::max();
+    finishGoing();
 }
 
 void PageServer::cancelDownloads() {
@@ -56,8 +68,22 @@ void PageServer::destroyPage(quint32 id) {
 void PageServer::destroy(Pages::node_type node) {
     const quint32 id = node.key();
     if (embedding_) embedding_->pageGoing(id);
-    node = {};
-    if (embedding_) embedding_->pageGone(id);
+    going_.push_back({id, std::move(node.mapped().page)});
+    finishGoing();
+}
+
+void PageServer::finishGoing() {
+    if (QThread::currentThread()->loopLevel() > loopLevel_) {
+        goingLater_->start();
+        return;
+    }
+    // A page may send an event while it goes, and its embedding's end may make others go.
+    while (!going_.empty()) {
+        GoingPage going = std::move(going_.front());
+        going_.erase(going_.begin());
+        going.page.reset();
+        if (embedding_) embedding_->pageGone(going.id);
+    }
 }
 
 void PageServer::appGone() {
@@ -123,7 +149,9 @@ void PageServer::handle(const PageMessage& message) {
 }
 
 void PageServer::createPage(quint32 id, bool proxied) {
-    if (id == 0 || pages_.count(id)) {
+    const bool stillGoing =
+        std::any_of(going_.begin(), going_.end(), [id](const GoingPage& going) { return going.id == id; });
+    if (id == 0 || pages_.count(id) || stillGoing) {
         wire_->close();
         return;
     }

@@ -11,7 +11,9 @@
 #include <QObject>
 
 #include <map>
+#include <vector>
 
+class QTimer;
 class QWidget;
 
 namespace vl {
@@ -25,7 +27,8 @@ public:
     virtual QWidget* holderFor(quint32 page) = 0;
     // Plug, Resize, SetWindowHints and SetBlocked for a page that exists.
     virtual void windowCall(quint32 page, const PageMessage& call) = 0;
-    // Before the page goes (its view with it), and once it has gone.
+    // Before the page goes (its view with it), and once it has gone. Going, the page's modal
+    // dialogs are closed: the page is destroyed once the calls they were shown from have returned.
     virtual void pageGoing(quint32 page) = 0;
     virtual void pageGone(quint32 page) = 0;
 };
@@ -68,6 +71,10 @@ private:
     void destroyPage(quint32 id);
     // A page already out of the table, destroyed between its embedding's two calls.
     void destroy(Pages::node_type node);
+    // Destroys the pages that went, unless an event loop runs inside the one the server was
+    // made in: an engine's modal dialog (a script's alert) runs one inside a call of its page,
+    // which must return before the page goes. Then once it has.
+    void finishGoing();
     void appGone();
     void cancelDownloads();
     void dropPages();
@@ -77,6 +84,13 @@ private:
     CookieDomains cookieDomains_;
     PageEmbedding* embedding_ = nullptr;
     Pages pages_;
+    struct GoingPage {
+        quint32 id;
+        std::unique_ptr<BrowserPage> page;
+    };
+    std::vector<GoingPage> going_;
+    int loopLevel_ = 0; // of the event loop the server was made in
+    QTimer* goingLater_;
     // The engine's `choose` of each download the app has not answered yet.
     QHash<quint32, std::function<void(const QString&)>> downloads_;
     quint32 nextTicket_ = 1;

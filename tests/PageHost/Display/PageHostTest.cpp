@@ -668,14 +668,11 @@ protected:
             << "stacked below the browser window";
     }
 
-    // What the host said of page 1's modal dialogs, in order.
-    static QList<bool> modalSaid(const StartedHost& host) {
+    // What the host said of a page's modal dialogs, in order.
+    static QList<bool> modalSaid(const StartedHost& host, quint32 page = 1) {
         QList<bool> said;
         for (const PageMessage& m : host.received)
-            if (m.kind == Kind::PageModal) {
-                EXPECT_EQ(m.page, 1u);
-                said << m.flag;
-            }
+            if (m.kind == Kind::PageModal && m.page == page) said << m.flag;
         return said;
     }
 
@@ -779,6 +776,38 @@ TEST_F(PageHostOwnWindows, AFileChooserStandsOverTheBrowserWindowAndBlocksIt) {
         return modalSaid(host) == QList<bool>({true, false});
     })) << modalSaid(host).size();
     EXPECT_TRUE(gone(chooser));
+}
+
+// A page closed while its alert is up, and the host asked to quit while another page's is: the
+// alert is answered as cancelled first (the engine shows it from inside a call of its page, which
+// must return before the page goes), and the app hears it went. The host serves on, and ends
+// normally, its data written.
+TEST_F(PageHostOwnWindows, APageOrTheHostGoingWhileAnAlertIsUpClosesItFirst) {
+    ASSERT_NO_FATAL_FAILURE(placeBrowserWindow(true));
+    QWidget* first = addSlot(QRect(20, 40, 440, 260));
+    QWidget* second = addSlot(QRect(480, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, first, QStringLiteral("/alert"), hints(1));
+    const xcb_window_t alert = newWindow(host, {});
+    ASSERT_NE(alert, 0u) << host.output.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return modalSaid(host, 1) == QList<bool>{true}; }));
+
+    host.wire->send(message(Kind::DestroyPage, 1));
+    EXPECT_TRUE(gone(alert));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return modalSaid(host, 1) == QList<bool>({true, false});
+    })) << modalSaid(host, 1).size();
+
+    servePage(host, 2, second, QStringLiteral("/alert"), hints(2));
+    const xcb_window_t next = newWindow(host, {alert});
+    ASSERT_NE(next, 0u) << host.output.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return modalSaid(host, 2) == QList<bool>{true}; }));
+    host.wire->send(message(Kind::Quit));
+    ASSERT_TRUE(host.waitForEnd(15000)) << host.output.toStdString();
+    EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit) << host.output.toStdString();
+    EXPECT_EQ(host.process.exitCode(), 0) << host.output.toStdString();
 }
 
 // A host serves only an app that starts with its settings, over a connected socket it was given.
