@@ -83,7 +83,8 @@ void WebViewModel::whenEngineStarted(QObject* owner, std::function<void()> ready
 
 void WebViewModel::watchEngineLoss(QObject* owner, std::function<void()> lost) {
     if (const auto& hook = browserHooks().watchEngineLoss) return hook(owner, std::move(lost));
-    // The engine of this process is never lost without the app.
+    if (browserHooks().createPage) return; // the test's pages have no engine to lose
+    BrowserEngineHost::shared().watchLoss(owner, std::move(lost));
 }
 
 WebViewModel::~WebViewModel() {
