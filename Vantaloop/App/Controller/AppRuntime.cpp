@@ -230,6 +230,8 @@ void AppRuntime::shutdown() {
     shutDown_ = true;
     AppManager::setRestartHandler({});
     controller_->stop();
+    // The browser windows and the page engine's process end here, so "Stopped" is the log's last line.
+    if (BrowserEngineHost::shared().wasAskedFor()) BrowserEngineHost::shared().shutdown();
     instance_.release();
     Debug::log("Stopped");
 }
