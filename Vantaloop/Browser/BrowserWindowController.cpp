@@ -282,8 +282,12 @@ void BrowserWindowController::removeEventMonitors() {
     if (pressMonitor_) InputEventManager::shared().removeMouseListener(std::exchange(pressMonitor_, nullptr));
 }
 
+bool BrowserWindowController::pageModal() const {
+    return view_ && view_->model().isPageModal();
+}
+
 void BrowserWindowController::handleGlobalPress(QPointF position) {
-    if (!window_ || isHidden_ || isPinned_ || isDocked_) return;
+    if (!window_ || isHidden_ || isPinned_ || isDocked_ || pageModal()) return;
     if (window_->frameGeometry().contains(position.toPoint())) return;
     // Presses in our own windows are the local monitor's. Our tray icons sit inside the tray's
     // window, so their own geometry is not where they are on the screen: the second press of a
@@ -303,14 +307,14 @@ void BrowserWindowController::handleGlobalPress(QPointF position) {
 }
 
 void BrowserWindowController::handleLocalPress(QWidget* target) {
-    if (!window_ || !target || isHidden_ || isPinned_ || isDocked_) return;
+    if (!window_ || !target || isHidden_ || isPinned_ || isDocked_ || pageModal()) return;
     QWidget* top = target->window();
     if (top == window_) return;
     if (registry_.isBrowserWindow(WindowNumber(top->internalWinId()))) hideWindow(true);
 }
 
 bool BrowserWindowController::handleKeyPress(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
-    if (!window_ || !target || target->window() != window_) return false;
+    if (!window_ || !target || target->window() != window_ || pageModal()) return false;
     if (key == Qt::Key_Escape || (key == Qt::Key_W && (modifiers & Qt::ControlModifier))) {
         hideWindow(true);
         return true;
@@ -365,7 +369,7 @@ bool BrowserWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (widget->window() != window_) return false;
     const bool ours = keyEvent->key() == Qt::Key_Escape ||
                       (keyEvent->key() == Qt::Key_W && (keyEvent->modifiers() & Qt::ControlModifier));
-    if (!ours) return false;
+    if (!ours || pageModal()) return false; // the page's dialog is the window's to answer first
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept(); // the press comes next, as a key press
         return true;

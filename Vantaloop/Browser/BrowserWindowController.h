@@ -57,6 +57,9 @@ public:
     bool isMobileMode() const { return isMobileMode_; }
     bool hasEventMonitors() const { return monitoring_; }
     bool hasPendingSave() const { return pendingSave_.isActive(); }
+    // A modal dialog of the window's page is up (it stands over the window): the window stays
+    // until it goes, whatever is pressed outside it, and takes no keys.
+    bool pageModal() const;
 
     // The three monitors, callable directly in tests.
     // A press anywhere on the desktop (global position), from the input layer; presses in our

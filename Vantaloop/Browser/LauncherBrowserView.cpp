@@ -63,6 +63,7 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     grip_->setAttribute(Qt::WA_NativeWindow);
     grip_->raise();
     connect(model_, &WebViewModel::changed, this, [this] { refreshToolbar(); });
+    connect(model_, &WebViewModel::pageModalChanged, this, [this](bool up) { pageModalChanged(up); });
     themeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherThemeChanged"),
                                                              [this](const QVariantMap&) {
                                                                  refreshTitle(); // its colours
@@ -155,8 +156,41 @@ void LauncherBrowserView::showPage() {
 }
 
 LauncherBrowserView::~LauncherBrowserView() {
+    qApp->removeEventFilter(this);
     if (standIn_) standIn_->deleteLater();
     if (moreMenu_) delete moreMenu_;
+}
+
+void LauncherBrowserView::pageModalChanged(bool up) {
+    if (!up) {
+        qApp->removeEventFilter(this);
+        return;
+    }
+    // Installed last, so it runs before the window controller's filter (Escape, Ctrl+W).
+    qApp->installEventFilter(this);
+    if (moreMenu_) moreMenu_->close();
+}
+
+bool LauncherBrowserView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::ToolTip:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window()) return false;
+    // An accepted override keeps the window's shortcuts from the key; the press is dropped next.
+    if (event->type() == QEvent::ShortcutOverride) event->accept();
+    return true;
 }
 
 std::optional<BrowserLink> LauncherBrowserView::record() const {

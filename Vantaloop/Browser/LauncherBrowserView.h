@@ -78,6 +78,8 @@ public:
     static constexpr double standInLimit = 2.0;
 
 protected:
+    // While the page's own modal dialog is up: input to this window goes nowhere.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -90,6 +92,9 @@ private:
     // The engine's process went with the page: the loading state again until a new one is up.
     void engineLost();
     void showPage();
+    // The page's modal dialog came or went: the window takes no input meanwhile, as a window
+    // under an application-modal dialog of ours.
+    void pageModalChanged(bool up);
     void refreshToolbar();
     void refreshTitle();
     void toggle(bool& state, const std::function<void(bool)>& callback);

@@ -42,6 +42,13 @@ void LauncherBrowserWin::toggleBrowser(const QString& url, const QString& title,
         front(*existing);
         return;
     }
+    // Hidden, the window would leave its page's dialog standing alone, and closed (without
+    // keep-alive) it would cancel it: the window comes to the front instead, the dialog above it
+    // keeping the keyboard.
+    if (existing->pageModal()) {
+        existing->window()->raise();
+        return;
+    }
     existing->hideWindow(animated);
 }
 

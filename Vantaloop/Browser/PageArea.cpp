@@ -83,8 +83,11 @@ bool PageArea::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Resize && onSlotResized)
             onSlotResized(static_cast<QResizeEvent*>(event)->size());
         // Also sent as the old one goes, without a new one yet.
-        if (event->type() == QEvent::WinIdChange && slot_->internalWinId() && onSlotWindowChanged)
-            onSlotWindowChanged(WindowNumber(slot_->internalWinId()));
+        if (event->type() == QEvent::WinIdChange && slot_->internalWinId()) {
+            if (onSlotWindowChanged) onSlotWindowChanged(WindowNumber(slot_->internalWinId()));
+            // Its new embedder: told as a newly embedded client is, with the keyboard as it stands.
+            if (client_) setClient(client_);
+        }
         return false;
     }
     windowEvent(event->type());

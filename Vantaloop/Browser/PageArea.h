@@ -39,6 +39,7 @@ public:
     // The slot's size changed, in the window's points.
     std::function<void(QSize size)> onSlotResized;
     // The toolkit made the slot's native window anew (the page's view must go into the new one).
+    // The page's window is then told it is embedded in the new one, and the activation and focus.
     std::function<void(WindowNumber slot)> onSlotWindowChanged;
     // A modal dialog of the app blocks this area's window, or no longer does.
     std::function<void(bool blocked)> onBlockedChanged;

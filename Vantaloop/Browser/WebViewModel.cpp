@@ -88,6 +88,7 @@ void WebViewModel::watchEngineLoss(QObject* owner, std::function<void()> lost) {
 }
 
 WebViewModel::~WebViewModel() {
+    pageModal_ = false; // told to nobody: the window holding this model is going
     dismantle();
 }
 
@@ -119,6 +120,9 @@ QWidget* WebViewModel::makePage(QWidget* host, const Options& options) {
         else
             choose({});
     };
+    events.pageModal = [self](bool up) {
+        if (self) self->setPageModal(up);
+    };
     dismantle(); // a page made again (on another route) replaces the old one
     blocked_ = false;
     useProxy_ = options.useProxy;
@@ -147,6 +151,7 @@ bool WebViewModel::proxyUsable() {
 
 void WebViewModel::dismantle() {
     loadTimeout_.reset();
+    setPageModal(false); // its dialogs go with the page
     // An open save dialog goes with the page: its download is cancelled.
     for (const QPointer<QFileDialog>& dialog : std::exchange(saveDialogs_, {}))
         if (dialog) dialog->reject();
@@ -192,6 +197,12 @@ void WebViewModel::tunnelFailed(const QUrl& url) {
     if (!proxy || !proxy->refusedLoginFor(url)) return;
     // The same page a plain address shows, at the address the user asked for.
     page_->replaceErrorPage(QString::fromUtf8(loginRefusedPage()));
+}
+
+void WebViewModel::setPageModal(bool up) {
+    if (up == pageModal_) return;
+    pageModal_ = up;
+    emit pageModalChanged(up);
 }
 
 void WebViewModel::updateNavigationState() {

@@ -58,6 +58,9 @@ public:
     double zoomLevel() const { return zoomLevel_; }
     bool isBlockedByProxySettings() const { return blocked_; }
     bool usesProxy() const { return useProxy_; }
+    // A modal dialog of the page (a script's alert, a file chooser) is up; false again once the
+    // last one went or the page did.
+    bool isPageModal() const { return pageModal_; }
 
     void setZoomLevel(double zoom);
     void setMobileMode(bool mobile);
@@ -73,6 +76,7 @@ public:
 
 signals:
     void changed();
+    void pageModalChanged(bool up);
 
 private:
     void load(const QUrl& url);
@@ -86,6 +90,7 @@ private:
     void loadFinished();
     // A proxied page's tunnel failed: when the proxy refused its login, the page says so.
     void tunnelFailed(const QUrl& url);
+    void setPageModal(bool up);
 
     std::unique_ptr<BrowserPage> page_;
     QPointer<QWidget> host_;
@@ -96,6 +101,7 @@ private:
     std::optional<bool> lastIsMobileMode_;
     bool blocked_ = false;
     bool useProxy_ = false;
+    bool pageModal_ = false;
     QUrl firstURL_;
     TimerHandle loadTimeout_;
     QList<QPointer<QFileDialog>> saveDialogs_;

@@ -8,12 +8,15 @@
 #include "Browser/BrowserToolbarControls.h"
 #include "Browser/BrowserWindowController.h"
 #include "Browser/BrowserWindowState.h"
+#include "Browser/Engine/PageServer.h"
 #include "Browser/LauncherBrowserView.h"
 #include "Browser/LauncherBrowserWin.h"
 #include "Browser/ProxySettings.h"
+#include "Browser/RemoteEngine.h"
 #include "Browser/WebViewModel.h"
 #include "BrowserTestSupport.h"
 #include "Input/InputEventManager.h"
+#include "RecordingEngine.h"
 #include "Services/AppPrompts.h"
 #include "support/Wait.h"
 
@@ -26,8 +29,12 @@
 #include <QPointer>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <string_view>
 #include <thread>
+
+#include <sys/socket.h>
 
 using namespace vl;
 
@@ -731,4 +738,103 @@ TEST_F(BrowserWindowTest, PressesFromTheInputLayerOutsideHideButLosingTheActivat
     press(QPointF(controller.window()->geometry().right() + 50, 10)); // the desktop, a panel
     EXPECT_TRUE(controller.isHidden());
     EXPECT_FALSE(controller.hasEventMonitors());
+}
+
+// The window's page served by the engine's process (over a real connection): while the page's own
+// modal dialog is up (it stands over the window and has the keyboard) the window takes no press or
+// key, and nothing makes it go from under the dialog: not Escape or Ctrl+W, not a press outside,
+// not the link's hotkey (the window stays, raised). Once the dialog goes, or the engine's process
+// with it, the window takes its input again.
+TEST_F(BrowserWindowTest, WhileThePagesOwnDialogIsUpTheWindowTakesNoInputAndStays) {
+    using Kind = PageMessage::Kind;
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    test::RecordingEngine engine;
+    auto server = std::make_unique<PageServer>(engine, fds[1], QString::fromLatin1(test::kAgent),
+                                               PageServer::CookieDomains{});
+    RemoteEngine remote(fds[0]);
+    ASSERT_TRUE(test::waitUntil([&] { return remote.startNextPiece(); }));
+    std::function<void()> engineLost;
+    browserHooks().createPage = [&](bool proxied, BrowserPage::Events events, QWidget* parent) {
+        return remote.createPage(proxied, std::move(events), parent);
+    };
+    browserHooks().watchEngineLoss = [&](QObject*, std::function<void()> lost) {
+        engineLost = std::move(lost);
+    };
+    // As the engine's host tells it: from the event loop, once the connection is gone.
+    remote.onLost = [&] { QTimer::singleShot(0, [&] { engineLost(); }); };
+    links_[kUrl].keepAlive = true;
+
+    BrowserWindowController& controller = open();
+    ASSERT_TRUE(test::waitUntil([&] { return server->pageCount() == 1; }));
+    QWidget* pageWidget = controller.view()->model().page()->widget();
+    const auto pageModal = [&](bool up) {
+        PageMessage message;
+        message.kind = Kind::PageModal;
+        message.flag = up;
+        server->sendPageEvent(1, message);
+        ASSERT_TRUE(test::waitUntil([&] { return controller.pageModal() == up; }));
+    };
+    const auto click = [](QWidget* target) {
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+    };
+    const auto key = [](QWidget* target, int code, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent override(QEvent::ShortcutOverride, code, modifiers);
+        QApplication::sendEvent(target, &override);
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(target, &press);
+    };
+    const QPointF outside(controller.window()->geometry().right() + 50, 10);
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } whileUp[] = {
+        {"a click on the toolbar", [&] { click(controller.view()->button("pin")); }},
+        {"Escape in the page", [&] { key(pageWidget, Qt::Key_Escape, Qt::NoModifier); }},
+        {"Ctrl+W on the toolbar",
+         [&] { key(controller.view()->button("pin"), Qt::Key_W, Qt::ControlModifier); }},
+        {"a press outside", [&] { controller.handleGlobalPress(outside); }},
+        {"the link's hotkey",
+         [&] {
+             clock_->advance(1);
+             registry_->toggleBrowser(kUrl, "Example", false);
+         }},
+    };
+
+    for (const char* ends : {"the dialog goes", "the engine's process goes"}) {
+        SCOPED_TRACE(ends);
+        pageModal(true);
+        for (const auto& step : whileUp) {
+            SCOPED_TRACE(step.name);
+            step.act();
+            settle();
+            EXPECT_FALSE(controller.isHidden());
+            EXPECT_TRUE(controller.window()->isVisible());
+            EXPECT_FALSE(controller.isPinned());
+            EXPECT_TRUE(calls_.empty()) << calls_.front().toStdString();
+        }
+        if (std::string_view(ends) == "the dialog goes") {
+            pageModal(false);
+        } else {
+            server.reset();
+            ASSERT_TRUE(test::waitUntil([&] { return !controller.pageModal(); }));
+            EXPECT_EQ(controller.view()->model().page(), nullptr) << "the window dropped the dead page";
+        }
+        click(controller.view()->button("pin"));
+        EXPECT_TRUE(controller.isPinned());
+        click(controller.view()->button("pin"));
+        calls_.clear();
+        key(controller.view(), Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_TRUE(controller.isHidden());
+        clock_->advance(1);
+        registry_->toggleBrowser(kUrl, "Example", false);
+        ASSERT_TRUE(test::waitUntil([&] { return controller.hasEventMonitors(); }));
+    }
+    registry_.reset(); // the windows' pages go while their engine is still here
 }

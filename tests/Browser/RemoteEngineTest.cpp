@@ -11,10 +11,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -687,6 +687,36 @@ TEST_F(RemotePageWindowTest, ThePagesWindowPressesAndTabOutMoveTheKeyboard) {
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const QString& a, const QString& b) { return a[0] < b[0]; });
         EXPECT_EQ(heardBoth().join(", ").toStdString(), sorted.join(", ").toStdString());
+    }
+}
+
+// The toolkit makes the slot's native window anew (as the window's level changes): the host puts
+// the page's window into the new slot, and that window is told it is embedded there and then,
+// as a newly embedded one, whether the window is active and whether it holds the keyboard.
+TEST_F(RemotePageWindowTest, APagesWindowMovedIntoANewSlotHearsItIsEmbeddedThereAndTheKeyboardAsItStands) {
+    showActive();
+    const WindowNumber client = desktop->createForeignWindow();
+    fromHost(Kind::PageWindow, client);
+    ASSERT_TRUE(waitUntil([&] { return area->client() == client; }));
+    const struct {
+        const char* name;
+        QWidget* focused;
+    } rows[] = {{"the page has the keyboard", area}, {"a field has it", before}, {"the page again", area}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.focused->setFocus();
+        const qsizetype mark = heard(client).size();
+        const std::size_t plugs = embedding.of(Kind::Plug).size();
+        // As the toolkit tells a widget whose native window it made anew.
+        QWidget* slotWidget = area->findChild<QWidget*>();
+        ASSERT_NE(slotWidget, nullptr);
+        QEvent remade(QEvent::WinIdChange);
+        QApplication::sendEvent(slotWidget, &remade);
+        const WindowNumber slot = area->slotWindow();
+        EXPECT_EQ(waitForCall(Kind::Plug, plugs + 1).window, quint64(slot));
+        QStringList expected{QStringLiteral("embedded in %1").arg(slot), QStringLiteral("window activate")};
+        if (row.focused == area) expected << QStringLiteral("focus in");
+        EXPECT_EQ(heard(client).mid(mark).join(", ").toStdString(), expected.join(", ").toStdString());
     }
 }
 

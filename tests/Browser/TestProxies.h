@@ -243,6 +243,13 @@ try {
                   "encodeURIComponent(this.value))\"></body></html>");
             return;
         }
+        if (path == "/alert") {
+            // A script's alert once the page is in; reported as it comes up and once answered.
+            reply(socket, "text/html",
+                  "<!DOCTYPE html><html><body><h1>Alert</h1><script>fetch('/alert-up').then(() => "
+                  "{ alert('Hello'); fetch('/alert-done'); });</script></body></html>");
+            return;
+        }
         if (path.endsWith(".bin")) {
             const QByteArray file = "saved by the browser " + name + "\n";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"

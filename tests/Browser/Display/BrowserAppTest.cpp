@@ -32,12 +32,15 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <set>
+
 #include <xcb/xtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -618,6 +621,72 @@ TEST(BrowserApp, TypingReachesThePageAsTheWindowShowsItAndEscapeStillHidesTheWin
 
     pressKey(*x, kEscape);
     EXPECT_TRUE(test::spinUntil([&] { return !appWindowShown(*x, windowRect); }, 5000));
+    EXPECT_TRUE(app.stop()) << output.toStdString();
+}
+
+// While the page's own alert is up (in the page's process, over the window) the window takes no
+// click: its reload button does nothing. Return answers the alert, and then the button reloads
+// (and the alert comes again).
+TEST(BrowserApp, WhileThePagesAlertIsUpTheToolbarTakesNoClickAndReturnAnswersIt) {
+    VL_REQUIRE_DISPLAY();
+    test::PageServer pages;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/alert").arg(pages.port());
+    test::RunningApp app;
+    seedHome(app.home(), {{url, true}});
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    const QString& output = app.output();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    const QRect windowRect(200, 120, 900, 640);
+    // The alert: a window of the app's over the browser window, not one an alert before had.
+    std::set<xcb_window_t> earlier;
+    const auto alertWindow = [&]() -> std::optional<QRect> {
+        for (const auto& window : test::appWindows(*x, x->root()))
+            if (window.rect != windowRect && window.rect.width() >= 100 && !earlier.count(window.id))
+                return window.rect;
+        return std::nullopt;
+    };
+    constexpr uint8_t kReturn = 36;
+    // The toolbar's third button (back, forward, reload) of an unpinned window.
+    const QPoint reload = windowRect.topLeft() + QPoint(px(10 + 2 * (26 + 5) + 13), px(21));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            ASSERT_TRUE(openLinkWindow(*x, windowRect, kB, [&] {
+                return test::spinUntil([&] { return pages.requests("/alert-up") > 0; }, 8000);
+            })) << output.toStdString();
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return pages.requests("/alert-up") == round; }, 10000))
+            << pages.paths().join(' ').toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return alertWindow().has_value(); }, 10000))
+            << output.toStdString();
+        const int loads = pages.requests("/alert");
+        click(*x, reload);
+        test::spinUntil([] { return false; }, 800);
+        EXPECT_EQ(pages.requests("/alert"), loads) << "the window took a click under the page's alert";
+        EXPECT_TRUE(appWindowShown(*x, windowRect));
+        // The alert takes the keyboard with a click on it (away from its button), then Return,
+        // pressed again until it is answered (a press before the alert has the keyboard is lost).
+        const std::optional<QRect> alert = alertWindow();
+        ASSERT_TRUE(alert.has_value());
+        click(*x, alert->topLeft() + QPoint(px(10), px(6)));
+        EXPECT_TRUE(test::spinUntil(
+            [&] {
+                pressKey(*x, kReturn);
+                return test::spinUntil([&] { return pages.requests("/alert-done") == round; }, 1000);
+            },
+            8000))
+            << pages.paths().join(' ').toStdString() << "\n"
+            << output.toStdString();
+        for (const auto& window : test::appWindows(*x, x->root()))
+            earlier.insert(window.id);
+        if (round == 1) {
+            click(*x, reload);
+            EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/alert") > loads; }, 5000))
+                << "the window took no click once the alert was answered";
+        }
+    }
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 

@@ -175,10 +175,15 @@ TEST_F(RemotePageDesktop, ThePageShowsFollowsTheWindowAndTakesClicksKeysAndTab) 
     ASSERT_TRUE(showsThePage(&share)) << "share of the page's colour: " << share;
     EXPECT_NE(area_->client(), 0u);
 
-    // Where the window is, as the host is told it: its frame in the desktop's pixels.
-    const PageArea::WindowPlace place = area_->windowPlace();
+    // Where the window is, as the host is told it: its frame in the desktop's pixels (once the
+    // toolkit has heard the window manager's frame; for a moment after the show it has no size).
+    PageArea::WindowPlace place;
+    EXPECT_TRUE(test::waitUntil([&] {
+        place = area_->windowPlace();
+        return place.frame == onRoot(window_.winId());
+    })) << place.frame.x()
+        << "," << place.frame.y() << " " << place.frame.width() << "x" << place.frame.height();
     EXPECT_EQ(place.window, WindowNumber(window_.winId()));
-    EXPECT_EQ(place.frame, onRoot(window_.winId()));
     EXPECT_TRUE(place.keptAbove);
 
     // Larger: the page fills the larger area.
