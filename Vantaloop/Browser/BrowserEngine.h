@@ -33,6 +33,9 @@ public:
         // file path, or an empty text to cancel; it may be called later.
         std::function<void(const QString& suggestedName, std::function<void(const QString& path)> choose)>
             downloadRequested;
+        // A modal dialog of the page (a script's alert, confirm or prompt, a file chooser) came
+        // up or, with false, the last one went: the browser window takes no input meanwhile.
+        std::function<void(bool up)> pageModal;
     };
 
     virtual ~BrowserPage() = default;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace vl {
@@ -76,6 +77,8 @@ struct BrowserHooks {
     // come from `createPage` at once when that is set, else from the engine.
     std::function<bool()> engineStarted;
     std::function<void(std::function<void()> ready)> startEngine;
+    // Runs `lost` each time the engine that made the pages has gone, while `owner` lives.
+    std::function<void(QObject* owner, std::function<void()> lost)> watchEngineLoss;
     // Visible frames of the attached screens and of the main screen (points, top-left origin).
     std::function<std::vector<QRectF>()> visibleFrames;
     std::function<std::optional<QRectF>()> mainVisibleFrame;

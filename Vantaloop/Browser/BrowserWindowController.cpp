@@ -287,13 +287,17 @@ void BrowserWindowController::handleGlobalPress(QPointF position) {
     if (window_->frameGeometry().contains(position.toPoint())) return;
     // Presses in our own windows are the local monitor's. Our tray icons sit inside the tray's
     // window, so their own geometry is not where they are on the screen: the second press of a
-    // double click on a link's icon is ours too.
+    // double click on a link's icon is ours too. A press in another browser window's page goes to
+    // the page's own process, unseen by the local monitor: it hides this window, as a press on
+    // that window's toolbar does.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible()) continue;
         const QRect onScreen = widget->inherits("QSystemTrayIconSys")
                                    ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
                                    : widget->frameGeometry();
-        if (onScreen.contains(position.toPoint())) return;
+        if (onScreen.contains(position.toPoint()) &&
+            !registry_.isBrowserWindow(WindowNumber(widget->internalWinId())))
+            return;
     }
     hideWindow(true);
 }

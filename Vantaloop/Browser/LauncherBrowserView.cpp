@@ -55,7 +55,12 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
         pageLayout->addWidget(loadingView_);
     }
 
+    WebViewModel::watchEngineLoss(this, [this] { engineLost(); });
+
     grip_ = new ResizeHandle(this);
+    // A window of its own, kept above the page's (which another process may draw), in the corner.
+    grip_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    grip_->setAttribute(Qt::WA_NativeWindow);
     grip_->raise();
     connect(model_, &WebViewModel::changed, this, [this] { refreshToolbar(); });
     themeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherThemeChanged"),
@@ -70,13 +75,16 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
 void LauncherBrowserView::makePage() {
     const auto link = record();
     WebViewModel::Options options;
-    options.urlString = currentKey_;
+    options.urlString = resumeAt_.isEmpty() ? currentKey_ : std::exchange(resumeAt_, {});
     options.isMobileMode = isMobileMode_;
     options.useProxy = link ? link->useProxy : false;
     options.zoom = link ? link->zoom : 1.0;
     if (QWidget* page = model_->makePage(pageHost_, options)) {
         pageHost_->layout()->addWidget(page);
         page->show(); // made after the window was shown (the engine came up later)
+        if (grip_) grip_->raise();
+        // Typing goes to the page (once the window is active, when it is not yet).
+        page->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -117,6 +125,19 @@ void LauncherBrowserView::engineStarted() {
     Clock::shared().singleShot(standInLimit, [standIn] {
         if (standIn) standIn->deleteLater();
     });
+}
+
+void LauncherBrowserView::engineLost() {
+    // A window still waiting for the engine hears of the new one as it waits.
+    if (loadingView_) return;
+    if (const auto url = model_->currentURL()) resumeAt_ = url->toString(QUrl::FullyEncoded);
+    model_->dismantle();
+    loadingView_ = new BrowserLoadingView(pageHost_);
+    pageHost_->layout()->addWidget(loadingView_);
+    loadingView_->show();
+    refreshToolbar();
+    engineAsked_ = false;
+    startEngineOncePainted();
 }
 
 QWidget* LauncherBrowserView::standIn() const {

@@ -87,6 +87,8 @@ private:
     void makePage();
     void startEngineOncePainted();
     void engineStarted();
+    // The engine's process went with the page: the loading state again until a new one is up.
+    void engineLost();
     void showPage();
     void refreshToolbar();
     void refreshTitle();
@@ -111,6 +113,8 @@ private:
     QLabel* titleLabel_ = nullptr;
     QWidget* pageHost_ = nullptr;
     QPointer<BrowserLoadingView> loadingView_;
+    // Where the page was when its engine went, loaded instead of the link once it is back.
+    QString resumeAt_;
     bool shown_ = false;
     bool painted_ = false;
     bool engineAsked_ = false;

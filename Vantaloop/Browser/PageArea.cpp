@@ -1,6 +1,7 @@
 #include "Browser/PageArea.h"
 
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace vl {
 
@@ -9,6 +10,9 @@ PageArea::PageArea(std::shared_ptr<EmbeddedClient> embedding, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     // The slot never takes focus itself: a click on it focuses this area.
     slot_->setFocusPolicy(Qt::NoFocus);
+    // Native alone: native ancestors would make their siblings native too (the window's toolbar,
+    // its grip), each one more window of the desktop's.
+    slot_->setAttribute(Qt::WA_DontCreateNativeAncestors);
     slot_->setAttribute(Qt::WA_NativeWindow);
     slot_->installEventFilter(this);
     watchWindow();
@@ -78,6 +82,9 @@ bool PageArea::eventFilter(QObject* watched, QEvent* event) {
     if (watched == slot_) {
         if (event->type() == QEvent::Resize && onSlotResized)
             onSlotResized(static_cast<QResizeEvent*>(event)->size());
+        // Also sent as the old one goes, without a new one yet.
+        if (event->type() == QEvent::WinIdChange && slot_->internalWinId() && onSlotWindowChanged)
+            onSlotWindowChanged(WindowNumber(slot_->internalWinId()));
         return false;
     }
     windowEvent(event->type());
@@ -92,6 +99,12 @@ void PageArea::windowEvent(QEvent::Type type) {
     case QEvent::WindowDeactivate:
         tell(EmbeddedClient::Notice::WindowDeactivate);
         break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WinIdChange:
+        windowPlaced();
+        break;
     case QEvent::WindowBlocked:
     case QEvent::WindowUnblocked: {
         const bool blocked = type == QEvent::WindowBlocked;
@@ -104,6 +117,25 @@ void PageArea::windowEvent(QEvent::Type type) {
     default:
         break;
     }
+}
+
+void PageArea::windowPlaced() {
+    // Hidden, the window has no place the page's windows could go over.
+    if (onWindowPlaced && window()->isVisible() && window()->internalWinId()) onWindowPlaced();
+}
+
+PageArea::WindowPlace PageArea::windowPlace() const {
+    const QWidget* top = window();
+    WindowPlace place;
+    place.window = WindowNumber(top->internalWinId());
+    place.keptAbove = top->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    // Qt keeps a scaled screen's origin and multiplies offsets within it by the scale.
+    const QRect points = top->frameGeometry();
+    const QScreen* screen = top->screen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    const qreal scale = top->devicePixelRatioF();
+    place.frame = QRect(origin + (points.topLeft() - origin) * scale, points.size() * scale);
+    return place;
 }
 
 void PageArea::resizeEvent(QResizeEvent* event) {

@@ -38,8 +38,23 @@ public:
 
     // The slot's size changed, in the window's points.
     std::function<void(QSize size)> onSlotResized;
+    // The toolkit made the slot's native window anew (the page's view must go into the new one).
+    std::function<void(WindowNumber slot)> onSlotWindowChanged;
     // A modal dialog of the app blocks this area's window, or no longer does.
     std::function<void(bool blocked)> onBlockedChanged;
+
+    // Where this area's window is, for the page's own windows (dialogs, tools) that go over it:
+    // its frame on the screen in the desktop's pixels, whether it is kept above other windows,
+    // and its native window (0 while it has none).
+    struct WindowPlace {
+        QRect frame;
+        bool keptAbove = false;
+        WindowNumber window = 0;
+        friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
+    };
+    WindowPlace windowPlace() const;
+    // The window was shown, moved or resized, or its native window was made anew.
+    std::function<void()> onWindowPlaced;
 
 protected:
     bool event(QEvent* event) override;
@@ -53,6 +68,7 @@ protected:
 private:
     void watchWindow();
     void windowEvent(QEvent::Type type);
+    void windowPlaced();
     void tell(EmbeddedClient::Notice notice);
 
     std::shared_ptr<EmbeddedClient> embedding_;

@@ -1,7 +1,10 @@
 #include "Browser/RemoteEngine.h"
 
+#include "Browser/PageArea.h"
+
 #include <QWidget>
 
+#include <limits>
 #include <utility>
 
 namespace vl {
@@ -9,7 +12,25 @@ namespace vl {
 using Kind = PageMessage::Kind;
 
 RemotePage::RemotePage(RemoteEngine& engine, quint32 id, Events events, QWidget* parent)
-    : engine_(&engine), id_(id), events_(std::move(events)), holder_(new QWidget(parent)) {}
+    : engine_(&engine), id_(id), events_(std::move(events)),
+      holder_(engine.embedding_ ? new PageArea(engine.embedding_, parent) : new QWidget(parent)) {
+    PageArea* area = this->area();
+    if (!area) return;
+    // The area goes with this page (or before it, with its window): it never calls into a page
+    // that has gone.
+    area->onSlotResized = [this](QSize size) {
+        PageMessage message;
+        message.rect = QRect(QPoint(), size);
+        send(Kind::Resize, message);
+    };
+    area->onSlotWindowChanged = [this](WindowNumber) { plug(); };
+    area->onBlockedChanged = [this](bool blocked) {
+        PageMessage message;
+        message.flag = blocked;
+        send(Kind::SetBlocked, message);
+    };
+    area->onWindowPlaced = [this] { sendWindowPlace(); };
+}
 
 RemotePage::~RemotePage() {
     if (engine_) {
@@ -19,11 +40,66 @@ RemotePage::~RemotePage() {
             it = it->page == id_ ? engine_->siteClearings_.erase(it) : std::next(it);
         send(Kind::DestroyPage);
     }
+    if (PageArea* area = this->area()) {
+        // Its end (focus out, the slot gone) is nothing the engine needs to hear of.
+        area->onSlotResized = nullptr;
+        area->onSlotWindowChanged = nullptr;
+        area->onBlockedChanged = nullptr;
+        area->onWindowPlaced = nullptr;
+    }
     delete holder_.data();
 }
 
 QWidget* RemotePage::widget() {
     return holder_;
+}
+
+PageArea* RemotePage::area() const {
+    return qobject_cast<PageArea*>(holder_.data());
+}
+
+void RemotePage::plug() {
+    PageArea* area = this->area();
+    if (!area || lost_) return;
+    PageMessage plug;
+    plug.window = area->slotWindow();
+    send(Kind::Plug, plug);
+    // The slot fills the area (in the window's points, which the engine's process shares).
+    PageMessage resize;
+    resize.rect = QRect(QPoint(), area->size());
+    send(Kind::Resize, resize);
+    if (area->window()->isVisible()) sendWindowPlace();
+}
+
+void RemotePage::sendWindowPlace() {
+    PageArea* area = this->area();
+    if (!area) return;
+    const PageArea::WindowPlace place = area->windowPlace();
+    PageMessage hints;
+    hints.rect = place.frame;
+    hints.flag = place.keptAbove;
+    hints.window = place.window;
+    send(Kind::SetWindowHints, hints);
+}
+
+void RemotePage::handleWindowEvent(const PageMessage& message) {
+    PageArea* area = this->area();
+    if (!area || lost_) return;
+    switch (message.kind) {
+    case Kind::PageWindow:
+        // A number no window can have is no window of the page's.
+        if (message.window > 1 && message.window <= std::numeric_limits<WindowNumber>::max())
+            area->setClient(WindowNumber(message.window));
+        return;
+    case Kind::Pressed:
+        area->pagePressed();
+        return;
+    case Kind::TabOut:
+        area->tabOut(message.flag);
+        return;
+    default:
+        return;
+    }
 }
 
 void RemotePage::send(Kind kind, PageMessage message) {
@@ -131,6 +207,9 @@ void RemotePage::handle(const PageMessage& message) {
     case Kind::ExternalSchemeRequested:
         if (events_.externalSchemeRequested) events_.externalSchemeRequested(message.url, message.flag);
         return;
+    case Kind::PageModal:
+        if (events_.pageModal) events_.pageModal(message.flag);
+        return;
     default:
         return;
     }
@@ -138,6 +217,8 @@ void RemotePage::handle(const PageMessage& message) {
 
 void RemotePage::lose() {
     lost_ = true;
+    // Its window went with the engine's process.
+    if (PageArea* area = this->area()) area->setClient(0);
     state_.canGoBack = state_.canGoForward = false;
     if (!std::exchange(loading_, false)) return;
     if (events_.loadFinished) events_.loadFinished(false);
@@ -176,6 +257,7 @@ std::unique_ptr<BrowserPage> RemoteEngine::createPage(bool proxied, BrowserPage:
     message.page = id;
     message.flag = proxied;
     send(message);
+    page->plug();
     return page;
 }
 
@@ -211,8 +293,14 @@ void RemoteEngine::handle(const PageMessage& message) {
     case Kind::NavigationChanged:
     case Kind::NewWindowRequested:
     case Kind::ExternalSchemeRequested:
+    case Kind::PageModal:
         // An event of a page destroyed meanwhile crossed its destruction.
         if (RemotePage* page = pages_.value(message.page)) page->handle(message);
+        return;
+    case Kind::PageWindow:
+    case Kind::Pressed:
+    case Kind::TabOut:
+        if (RemotePage* page = pages_.value(message.page)) page->handleWindowEvent(message);
         return;
     case Kind::DownloadRequested: {
         RemotePage* page = pages_.value(message.page);

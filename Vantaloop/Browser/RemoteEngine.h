@@ -17,8 +17,13 @@
 
 namespace vl {
 
+class PageArea;
 class RemoteEngine;
 
+// With the engine's embedding, the page's widget is a PageArea whose slot the page's view (a
+// window of the engine's process) goes into; the two processes tell each other of the slot, its
+// size, the window around it, the page's window, presses, Tab and modal dialogs. Without an
+// embedding (no desktop) the widget is a plain one and nothing of the view shows.
 class RemotePage final : public BrowserPage {
 public:
     RemotePage(RemoteEngine& engine, quint32 id, Events events, QWidget* parent);
@@ -50,6 +55,13 @@ private:
     void follow(const PageState& state);
     // The engine's process has gone: a load under way ends as failed.
     void lose();
+    // Tells the engine the slot the page's view goes into, its size and the window around it.
+    void plug();
+    void sendWindowPlace();
+    // The page's window, a press in it, Tab leaving it.
+    void handleWindowEvent(const PageMessage& message);
+
+    PageArea* area() const;
 
     QPointer<RemoteEngine> engine_;
     quint32 id_;

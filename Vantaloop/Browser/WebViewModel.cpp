@@ -81,6 +81,11 @@ void WebViewModel::whenEngineStarted(QObject* owner, std::function<void()> ready
     BrowserEngineHost::shared().whenStarted(owner, std::move(ready));
 }
 
+void WebViewModel::watchEngineLoss(QObject* owner, std::function<void()> lost) {
+    if (const auto& hook = browserHooks().watchEngineLoss) return hook(owner, std::move(lost));
+    // The engine of this process is never lost without the app.
+}
+
 WebViewModel::~WebViewModel() {
     dismantle();
 }

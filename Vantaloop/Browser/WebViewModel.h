@@ -38,6 +38,10 @@ public:
     // Starts the engine unless it is up, its pieces on later turns of the event loop; `ready`
     // runs once pages can be made (or the engine failed), unless `owner` is gone by then.
     static void whenEngineStarted(QObject* owner, std::function<void()> ready);
+    // Runs `lost` each time the engine's process goes once it was up, while `owner` lives: the
+    // pages it made are dead from then on, and whenEngineStarted starts a new one. From the
+    // event loop, once engineStarted() says false; one listener per owner.
+    static void watchEngineLoss(QObject* owner, std::function<void()> lost);
 
     // Makes the page inside `host` (replacing one made before, as when the link's route
     // changed) and starts the first load; nothing while the engine is not up. A proxied link whose proxy

@@ -1,19 +1,81 @@
 #include "PageHost/PageWindows.h"
 
+#include "Browser/Engine/EnginePage.h"
 #include "PageHost/PageHolder.h"
 #include "Platform/EmbeddedWindow.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
 namespace vl::pagehost {
 
 using Kind = PageMessage::Kind;
+
+namespace {
+
+// The window manager's frame is not known before it maps the window: room for a title bar and
+// borders, in the desktop's pixels (the window manager does not scale its frames).
+const QMargins frameAllowance(8, 36, 8, 8);
+// Larger than any desktop: a frame from the app beyond it is no frame.
+constexpr int largestCoordinate = 1 << 20;
+
+QWidget* widgetOf(const QWindow* window) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == window) return widget;
+    return nullptr;
+}
+
+// A screen's points and the desktop's pixels: the same origin, the points scaled from there.
+struct ScreenScale {
+    QPoint origin;
+    qreal factor = 1;
+    QRect toPixels(const QRect& points) const {
+        return QRect(origin + (points.topLeft() - origin) * factor, points.size() * factor);
+    }
+    QPoint toPoints(const QPoint& pixels) const { return origin + (pixels - origin) / factor; }
+};
+
+QScreen* screenAtPixel(const QPoint& pixel) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect points = screen->geometry();
+        if (QRect(points.topLeft(), points.size() * screen->devicePixelRatio()).contains(pixel))
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+// Centred on `opener` (in pixels), whole inside the work area of the screen it is on with the
+// frame the window manager adds; smaller where it cannot be whole otherwise.
+void placeOver(QWindow* window, const QRect& opener) {
+    QScreen* screen = screenAtPixel(opener.center());
+    if (!screen) return;
+    const ScreenScale scale{screen->geometry().topLeft(), screen->devicePixelRatio()};
+    const QRect area = scale.toPixels(screen->availableGeometry());
+    const QSize wanted = window->size() * scale.factor;
+    const QSize size = wanted.boundedTo(area.size().shrunkBy(frameAllowance));
+    QRect framed(QPoint(), size.grownBy(frameAllowance));
+    framed.moveCenter(opener.center());
+    framed.moveLeft(std::clamp(framed.left(), area.left(), area.right() + 1 - framed.width()));
+    framed.moveTop(std::clamp(framed.top(), area.top(), area.bottom() + 1 - framed.height()));
+    // The toolkit places the window itself, not its frame, before the frame is known.
+    const QRect client(scale.toPoints(framed.topLeft() + QPoint(frameAllowance.left(), frameAllowance.top())),
+                       size / scale.factor);
+    // A widget's window through the widget: it keeps its own geometry and would put it back.
+    if (QWidget* widget = widgetOf(window))
+        widget->setGeometry(client);
+    else
+        window->setGeometry(client);
+}
+
+} // namespace
 
 PageWindows::PageWindows() {
     qApp->installEventFilter(this);
@@ -57,10 +119,86 @@ void PageWindows::windowCall(quint32 id, const PageMessage& call) {
     case Kind::SetBlocked:
         page.blocked = call.flag;
         return;
+    case Kind::SetWindowHints:
+        setOpener(page, call);
+        return;
     default:
-        // The browser window's frame and level for the page's own windows: not used yet.
         return;
     }
+}
+
+void PageWindows::setOpener(Page& page, const PageMessage& hints) {
+    Opener& opener = page.opener;
+    const QRect& frame = hints.rect;
+    const bool sane = frame.width() > 0 && frame.height() > 0 && std::abs(frame.left()) < largestCoordinate &&
+                      std::abs(frame.top()) < largestCoordinate && frame.width() < largestCoordinate &&
+                      frame.height() < largestCoordinate;
+    opener.frame = sane ? frame : QRect();
+    opener.above = hints.flag;
+    const quint64 current = opener.window ? quint64(opener.window->winId()) : 0;
+    if (hints.window == current) return;
+    opener.window.reset();
+    if (hints.window == 0 || hints.window > std::numeric_limits<WindowNumber>::max() ||
+        !EmbeddedWindow::shared()->exists(WindowNumber(hints.window)))
+        return;
+    opener.window.reset(QWindow::fromWinId(WId(hints.window)));
+}
+
+std::optional<quint32> PageWindows::ownerOf(const QWindow* window) const {
+    // Up through the widgets' parents and, from a window without one, its transient parent; a
+    // page's own window leads on to the page's view. Bounded: the chain comes from the toolkit.
+    const QWidget* widget = widgetOf(window);
+    for (int step = 0; step < 64; ++step) {
+        if (!widget) {
+            window = window ? window->transientParent() : nullptr;
+            if (!window) break;
+            widget = widgetOf(window);
+            continue;
+        }
+        for (const auto& [id, page] : pages_)
+            if (page.holder.get() == widget) return id;
+        const QWidget* next = widget->parentWidget();
+        if (!next) {
+            for (engine::EnginePage* page : engine::EnginePage::all())
+                if (page->opened(widget)) next = page->widget();
+        }
+        if (!next) window = widget->windowHandle();
+        widget = next;
+    }
+    if (pages_.count(lastPressed_)) return lastPressed_;
+    return std::nullopt;
+}
+
+void PageWindows::windowShowing(QWindow* window) {
+    if (!window->isTopLevel()) return;
+    const Qt::WindowType type = window->type();
+    // Menus and tips stand where the toolkit puts them, outside the window manager's care.
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::ForeignWindow || type == Qt::Desktop ||
+        (window->flags() & Qt::BypassWindowManagerHint))
+        return;
+    quint32 unused = 0;
+    if (pageOfWindow(window, &unused)) return;
+    const auto id = ownerOf(window);
+    if (!id) return;
+    Page& page = pages_.at(*id);
+    Opener& opener = page.opener;
+    if (opener.window) {
+        // The window manager keeps a transient over its window and at its level; the toolkit
+        // names the transient parent only for a window of a transient kind.
+        if (type == Qt::Window) window->setFlags((window->flags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        window->setTransientParent(opener.window.get());
+    }
+    window->setFlag(Qt::WindowStaysOnTopHint, opener.above);
+    if (opener.frame.isValid()) placeOver(window, opener.frame);
+    if (window->modality() == Qt::NonModal || page.modal.contains(window)) return;
+    page.modal.append(window);
+    connect(window, &QObject::destroyed, this, [this, window] { windowGone(window); });
+    if (page.modal.size() == 1) sendPlain(*id, Kind::PageModal, true);
+}
+
+void PageWindows::windowGone(const QWindow* window) {
+    for (auto& [id, page] : pages_)
+        if (page.modal.removeAll(window) && page.modal.isEmpty()) sendPlain(id, Kind::PageModal, false);
 }
 
 void PageWindows::plug(quint32 id, Page& page, quint64 slot) {
@@ -132,6 +270,13 @@ PageWindows::Page* PageWindows::pageOfWindow(const QObject* window, quint32* id)
 
 bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        // Sent to a window just before it is mapped.
+        if (watched->isWindowType()) windowShowing(static_cast<QWindow*>(watched));
+        return false;
+    case QEvent::Hide:
+        if (watched->isWindowType()) windowGone(static_cast<QWindow*>(watched));
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -148,7 +293,10 @@ bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
     if (!page) return false;
     if (page->blocked) return true;
     // The app gives the page its keyboard focus: the press went to this process, not the app.
-    if (event->type() == QEvent::MouseButtonPress) sendPlain(id, Kind::Pressed);
+    if (event->type() == QEvent::MouseButtonPress) {
+        lastPressed_ = id;
+        sendPlain(id, Kind::Pressed);
+    }
     return false;
 }
 

@@ -3,12 +3,14 @@
 #include "Browser/Engine/PageServer.h"
 #include "Browser/Wire/PageWire.h"
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QWindow;
 
@@ -22,6 +24,12 @@ class PageHolder;
 // app last said, and shown. The app learns the holder's window, again whenever the toolkit
 // makes it anew, and of every mouse press in a page and of Tab leaving a page. While the app
 // says a modal dialog blocks the page, the page takes no mouse input.
+//
+// The windows a page opens itself (its developer tools and source, a script's dialogs, a file
+// chooser) are top-levels of this process while the app's browser window may be kept above
+// every other: each stands for the window manager as the app's window's transient, over its
+// middle and at its level, as the app last said of it. While a modal one is up the app is told,
+// so it takes no input in the browser window meanwhile.
 class PageWindows final : public QObject, public PageEmbedding {
     Q_OBJECT
 public:
@@ -40,6 +48,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The browser window the page is shown in, as the app last said.
+    struct Opener {
+        QRect frame;                     // on screen, in the desktop's pixels
+        bool above = false;              // kept above other windows
+        std::unique_ptr<QWindow> window; // the app's top-level, known to the toolkit as a foreign one
+    };
     struct Page {
         std::unique_ptr<QWindow> slot; // the app's window, known to the toolkit as a foreign one
         std::unique_ptr<PageHolder> holder;
@@ -48,14 +62,23 @@ private:
         bool blocked = false;
         quint64 reported = 0; // the holder's window the app was told of last
         bool reportQueued = false;
+        Opener opener;
+        QList<const QWindow*> modal; // the page's modal windows that are up
     };
 
     void plug(quint32 id, Page& page, quint64 slot);
     void reportWindow(quint32 id, Page& page);
     void sendPlain(quint32 id, PageMessage::Kind kind, bool flag = false);
     Page* pageOfWindow(const QObject* window, quint32* id);
+    void setOpener(Page& page, const PageMessage& hints);
+    // A top-level window about to be mapped: a page's own window stands over its opener.
+    void windowShowing(QWindow* window);
+    void windowGone(const QWindow* window);
+    // The page a top-level window of this process belongs to, if any.
+    std::optional<quint32> ownerOf(const QWindow* window) const;
 
     std::map<quint32, Page> pages_;
+    quint32 lastPressed_ = 0; // the page pressed last: a window no page owns came of that
 };
 
 } // namespace vl::pagehost

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
@@ -140,14 +141,24 @@ struct SlowEngine {
             paintsWhenAsked.push_back(paintsSoFar());
             waiting.push_back(std::move(ready));
         };
+        browserHooks().watchEngineLoss = [this](QObject* owner, std::function<void()> lost) {
+            lossWatchers.emplace_back(owner, std::move(lost));
+        };
     }
     void start() {
         up = true;
         for (auto& ready : std::exchange(waiting, {}))
             ready();
     }
+    // The engine's process went: its pages are dead, each living window hears of it.
+    void lose() {
+        up = false;
+        for (auto& [owner, lost] : lossWatchers)
+            if (owner) lost();
+    }
     bool up = false;
     std::vector<std::function<void()>> waiting;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> lossWatchers;
     std::vector<int> paintsWhenAsked;
 };
 
@@ -208,6 +219,40 @@ TEST_F(BrowserWindowTest, TheFirstWindowShowsItsLoadingStateUntilTheEngineIsUpTh
     EXPECT_EQ(registry_->controller(other)->view()->loadingView(), nullptr);
     EXPECT_EQ(fake_.pages.size(), 2u);
     EXPECT_EQ(engine.paintsWhenAsked.size(), 1u);
+}
+
+// The engine's process goes while a window shows its page: the window shows its loading state,
+// asks for the engine again, and once that is up shows a new page where the old one was, the
+// keyboard on it as on the first.
+TEST_F(BrowserWindowTest, AWindowWhoseEngineWasLostWaitsForTheNextAndComesBackWhereItWas) {
+    SlowEngine engine([] { return 0; });
+    BrowserWindowController& controller = open();
+    LauncherBrowserView& view = *controller.view();
+    ASSERT_TRUE(test::waitUntil([&] { return engine.waiting.size() == 1; }));
+    engine.start();
+    ASSERT_TRUE(test::waitUntil([&] { return fake_.pages.size() == 1; }));
+    // The window's keyboard goes to the page (as soon as it is the active window).
+    EXPECT_EQ(controller.window()->focusWidget(), page().label);
+    const QUrl deeper(QStringLiteral("https://example.test/home/deeper"));
+    page().current = deeper;
+    page().events.loadFinished(true);
+    QPointer<QLabel> lostPage = page().label;
+
+    engine.lose();
+    ASSERT_NE(view.loadingView(), nullptr);
+    EXPECT_TRUE(view.loadingView()->isVisible());
+    EXPECT_FALSE(lostPage) << "the dead page's widget left the window";
+    ASSERT_TRUE(test::waitUntil([&] { return engine.waiting.size() == 1; }));
+    engine.lose(); // lost again while starting: the window goes on waiting, asked once
+    settle();
+    EXPECT_EQ(engine.waiting.size(), 1u);
+
+    engine.start();
+    ASSERT_TRUE(test::waitUntil([&] { return fake_.pages.size() == 2; }));
+    EXPECT_EQ(view.loadingView(), nullptr);
+    EXPECT_EQ(page().loads, std::vector<QUrl>{deeper});
+    EXPECT_TRUE(page().widget()->isVisible());
+    EXPECT_EQ(controller.window()->focusWidget(), page().label);
 }
 
 TEST_F(BrowserWindowTest, AWindowClosedOrHiddenWhileTheEngineStartsIsLeftAloneOrGetsItsPage) {
@@ -412,6 +457,18 @@ TEST_F(BrowserWindowTest, AClickIntoAnotherBrowserWindowHidesButOtherOwnWindowsD
     clock_->advance(1);
     BrowserWindowController& again = open();
     press(again.view());
+    EXPECT_TRUE(second.isHidden());
+
+    // A press in the page of a window apart from it (the page's own process gets it; the input
+    // layer tells) hides the second too; one on another window of ours there does not.
+    clock_->advance(1);
+    open(other);
+    again.window()->setGeometry(100, 100, 500, 400);
+    second.window()->setGeometry(800, 100, 500, 400);
+    settings.setGeometry(100, 600, 300, 200);
+    second.handleGlobalPress(QPointF(200, 700));
+    EXPECT_FALSE(second.isHidden());
+    second.handleGlobalPress(QPointF(300, 300));
     EXPECT_TRUE(second.isHidden());
 }
 

@@ -104,6 +104,20 @@ TEST(PageWire, EveryFieldCrossesAsSent) {
     EXPECT_EQ(peer.closings, 0);
 }
 
+// Every kind, the last one added included, is one the other end reads.
+TEST(PageWire, EveryKindCrosses) {
+    RawPeer peer;
+    QByteArray bytes;
+    for (quint8 kind = 1; kind <= PageMessage::kLastKind; ++kind)
+        bytes += PageWireFormat::frame(messageOf(Kind(kind)));
+    peer.write(bytes);
+    ASSERT_TRUE(waitUntil([&] { return peer.received.size() == PageMessage::kLastKind; }));
+    for (quint8 kind = 1; kind <= PageMessage::kLastKind; ++kind)
+        EXPECT_EQ(peer.received[kind - 1].kind, Kind(kind));
+    EXPECT_EQ(PageMessage::kLastKind, quint8(Kind::PageModal));
+    EXPECT_EQ(peer.closings, 0);
+}
+
 TEST(PageWire, MessagesArrivingByteByByteAreReadWhole) {
     RawPeer peer;
     PageMessage load = messageOf(Kind::Load);

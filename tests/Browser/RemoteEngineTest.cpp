@@ -2,11 +2,17 @@
 // pair, the engine process's PageServer on the other, driving recording pages.
 #include "Browser/RemoteEngine.h"
 #include "Browser/Engine/PageServer.h"
+#include "Browser/PageArea.h"
+#include "Platform/Sim/SimEmbeddedClient.h"
 #include "RecordingEngine.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -44,6 +50,7 @@ struct HeardEvents {
             log << "downloadRequested " + name;
             choose = std::move(f);
         };
+        e.pageModal = [this](bool up) { log << QStringLiteral("pageModal %1").arg(up); };
         return e;
     }
 };
@@ -229,6 +236,26 @@ TEST_F(RemoteEngineTest, APageTheEngineCannotMakeReportsItsLoadFailed) {
     EXPECT_EQ(engine.calls, QStringList{"createPage direct"});
 }
 
+// The engine process tells of a page's modal dialog (its own windows watch for it) straight
+// from its embedding: it reaches that page alone, and one for a page the app has already
+// destroyed crossed its destruction and is dropped.
+TEST_F(RemoteEngineTest, APagesModalDialogComingAndGoingReachesThatPage) {
+    auto page = openPage();
+    HeardEvents other;
+    auto second = remote->createPage(false, other.events(), nullptr);
+    ASSERT_TRUE(waitUntil([this] { return server->pageCount() == 2; }));
+    for (const auto& [id, up] : {std::pair{1u, true}, std::pair{7u, true}, std::pair{1u, false}}) {
+        PageMessage modal;
+        modal.kind = PageMessage::Kind::PageModal;
+        modal.flag = up;
+        server->sendPageEvent(id, modal);
+    }
+    ASSERT_TRUE(waitUntil([this] { return heard.log.size() == 2; }));
+    EXPECT_EQ(heard.log, (QStringList{"pageModal 1", "pageModal 0"}));
+    EXPECT_TRUE(other.log.isEmpty());
+    EXPECT_FALSE(lost);
+}
+
 TEST_F(RemoteEngineTest, ClearingAllDataIsAnswered) {
     std::vector<bool> answers;
     remote->clearAllData([&](bool cleared) { answers.push_back(cleared); });
@@ -328,6 +355,7 @@ TEST(PageServer, AMessageOutOfTurnEndsTheConnectionAndDropsThePages) {
         {"the engine's own start", frameOf(PageMessage::Kind::EngineUp, 0)},
         {"a page made twice", frameOf(PageMessage::Kind::CreatePage)},
         {"a page without a number", frameOf(PageMessage::Kind::CreatePage, 0)},
+        {"a page's modal dialog, which only the engine tells of", frameOf(PageMessage::Kind::PageModal)},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -458,6 +486,252 @@ TEST(PageServer, TheEmbeddingMakesEachPagesHolderAndHearsOfItsWindowAndItsEnd) {
     EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [](const PageMessage& m) {
         return m.kind == Kind::LoadFinished && m.page == 3 && !m.flag;
     }));
+}
+
+// The engine process's embedding as the page's window calls reach it.
+class WindowCalls final : public PageEmbedding {
+public:
+    QWidget* holderFor(quint32) override { return &holder; }
+    void windowCall(quint32 page, const PageMessage& call) override {
+        EXPECT_EQ(page, 1u);
+        calls.push_back(call);
+    }
+    void pageGoing(quint32) override {}
+    void pageGone(quint32) override {}
+
+    // The calls of that kind so far.
+    std::vector<PageMessage> of(PageMessage::Kind kind) const {
+        std::vector<PageMessage> found;
+        std::copy_if(calls.begin(), calls.end(), std::back_inserter(found),
+                     [&](const PageMessage& m) { return m.kind == kind; });
+        return found;
+    }
+
+    std::vector<PageMessage> calls;
+    QWidget holder;
+};
+
+// One remote page shown in a window of the app between two fields, over a real connection to a
+// page server, the simulated desktop taking what the app tells the page's own window.
+class RemotePageWindowTest : public ::testing::Test {
+protected:
+    using Kind = PageMessage::Kind;
+
+    void SetUp() override {
+        const auto [app, host] = socketPair();
+        server = std::make_unique<PageServer>(engine, new PageWire(host), QString::fromLatin1(kAgent),
+                                              PageServer::CookieDomains{}, &embedding);
+        remote = std::make_unique<RemoteEngine>(app);
+        remote->setEmbedding(desktop);
+        remote->onLost = [this] { lost = true; };
+        page = remote->createPage(false, {}, &window);
+        area = qobject_cast<PageArea*>(page->widget());
+        ASSERT_NE(area, nullptr);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(area, 1);
+        layout->addWidget(after);
+        QWidget::setTabOrder(before, area);
+        QWidget::setTabOrder(area, after);
+        window.setGeometry(100, 80, 400, 300);
+        ASSERT_TRUE(waitUntil([this] { return server->pageCount() == 1; }));
+    }
+
+    void showActive() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(waitUntil([this] { return window.isActiveWindow(); }));
+    }
+    // What the host would send about the page.
+    void fromHost(Kind kind, quint64 windowNumber = 0, bool flag = false) {
+        PageMessage event;
+        event.kind = kind;
+        event.window = windowNumber;
+        event.flag = flag;
+        server->sendPageEvent(1, event);
+    }
+    // Waits until the host has had `count` calls of the kind; the last one.
+    PageMessage waitForCall(Kind kind, std::size_t count) {
+        EXPECT_TRUE(waitUntil([&] { return embedding.of(kind).size() >= count; }))
+            << "calls of kind " << int(kind) << ": " << embedding.of(kind).size() << " of " << count;
+        const auto found = embedding.of(kind);
+        return found.size() >= count ? found[count - 1] : PageMessage{};
+    }
+    QStringList heard(WindowNumber client) const { return desktop->received(client); }
+
+    RecordingEngine engine;
+    WindowCalls embedding;
+    std::unique_ptr<PageServer> server;
+    std::shared_ptr<sim::SimEmbeddedClient> desktop = std::make_shared<sim::SimEmbeddedClient>();
+    std::unique_ptr<RemoteEngine> remote;
+    bool lost = false;
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    QLineEdit* after = new QLineEdit(&window);
+    std::unique_ptr<BrowserPage> page;
+    PageArea* area = nullptr;
+};
+
+// The host learns the slot its view goes into at once, with the slot's size as it changes, and
+// where the window around it is and whether it stays above others whenever that changes.
+TEST_F(RemotePageWindowTest, TheHostHearsOfTheSlotItsSizeAndTheWindowAroundIt) {
+    const PageMessage plug = waitForCall(Kind::Plug, 1);
+    EXPECT_EQ(plug.window, quint64(area->slotWindow()));
+    EXPECT_NE(plug.window, 0u);
+    EXPECT_EQ(waitForCall(Kind::Resize, 1).rect, QRect(QPoint(), area->size()));
+    EXPECT_TRUE(embedding.of(Kind::SetWindowHints).empty()) << "the window is not shown yet";
+
+    showActive();
+    // The layout gives the area its size as the window shows.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto sizes = embedding.of(Kind::Resize);
+        return sizes.back().rect == QRect(QPoint(), area->size()) && area->width() > 300;
+    }));
+    const qreal scale = window.devicePixelRatioF();
+    auto expectHints = [&](const char* change) {
+        SCOPED_TRACE(change);
+        const QRect frame(window.frameGeometry().topLeft() * scale, window.frameGeometry().size() * scale);
+        const bool above = window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(waitUntil([&] {
+            const auto hints = embedding.of(Kind::SetWindowHints);
+            return !hints.empty() && hints.back().rect == frame && hints.back().flag == above &&
+                   hints.back().window == quint64(window.internalWinId());
+        })) << "the window is at "
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+            << (above ? ", kept above" : "");
+    };
+    expectHints("shown");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"moved", [&] { window.move(300, 200); }},
+        {"resized", [&] { window.resize(520, 380); }},
+        {"kept above others",
+         [&] {
+             window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+             window.show();
+         }},
+        {"no longer kept above",
+         [&] {
+             window.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+             window.show();
+         }},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        expectHints(c.name);
+    }
+    EXPECT_EQ(embedding.of(Kind::Resize).back().rect, QRect(QPoint(), area->size()));
+    // The toolkit makes the window's native windows anew as the level changes: the view goes
+    // into the slot's new one.
+    EXPECT_EQ(embedding.of(Kind::Plug).back().window, quint64(area->slotWindow()));
+}
+
+// The host's reports about its view: the page's window (made anew now and then) is embedded and
+// hears the keyboard's state as it stands; a press in the page gives it the keyboard; Tab out of
+// the page moves the keyboard on. Numbers no window has are not taken for one.
+TEST_F(RemotePageWindowTest, ThePagesWindowPressesAndTabOutMoveTheKeyboard) {
+    showActive();
+    before->setFocus();
+    const WindowNumber first = desktop->createForeignWindow();
+    const WindowNumber renewed = desktop->createForeignWindow();
+    const QString embedded = QStringLiteral("embedded in %1").arg(area->slotWindow());
+    const QString firstIn = "1: " + embedded, renewedIn = "2: " + embedded;
+    const QStringList renewedTold{renewedIn, "2: window activate", "2: focus in"};
+    // What each window hears after the step: "1: ..." the first, "2: ..." the one made anew.
+    const struct {
+        const char* name;
+        Kind kind;
+        quint64 window;
+        bool forward;
+        QWidget* focused;
+        WindowNumber client; // the page's window as the area holds it after
+        QStringList hears;
+    } steps[] = {
+        {"the page's window", Kind::PageWindow, first, false, before, first, {firstIn, "1: window activate"}},
+        {"a press in the page", Kind::Pressed, 0, false, area, first, {"1: focus in"}},
+        {"Tab out of the last field", Kind::TabOut, 0, true, after, first, {"1: focus out"}},
+        {"a late Tab out while a field has the keyboard", Kind::TabOut, 0, false, after, first, {}},
+        {"a press again", Kind::Pressed, 0, false, area, first, {"1: focus in"}},
+        {"its window made anew", Kind::PageWindow, renewed, false, area, renewed, renewedTold},
+        {"Shift+Tab out of the first field", Kind::TabOut, 0, false, before, renewed, {"2: focus out"}},
+        {"no window (0)", Kind::PageWindow, 0, false, before, renewed, {}},
+        {"the pointer root (1)", Kind::PageWindow, 1, false, before, renewed, {}},
+        {"beyond any window number", Kind::PageWindow, quint64(first) << 32, false, before, renewed, {}},
+    };
+    QStringList expected;
+    auto heardBoth = [&] {
+        QStringList both;
+        for (const QString& line : heard(first))
+            both << "1: " + line;
+        for (const QString& line : heard(renewed))
+            both << "2: " + line;
+        return both;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        expected << step.hears;
+        fromHost(step.kind, step.window, step.forward);
+        // A question after it: once answered, the event before it has been handled.
+        bool answered = false;
+        page->clearSiteData([](const QString&) { return false; }, [&] { answered = true; });
+        ASSERT_TRUE(waitUntil([&] { return bool(engine.last->siteDone); }));
+        std::exchange(engine.last->siteDone, {})();
+        ASSERT_TRUE(waitUntil([&] { return answered; }));
+        EXPECT_EQ(QApplication::focusWidget(), step.focused);
+        EXPECT_EQ(area->client(), step.client);
+        QStringList sorted = expected;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const QString& a, const QString& b) { return a[0] < b[0]; });
+        EXPECT_EQ(heardBoth().join(", ").toStdString(), sorted.join(", ").toStdString());
+    }
+}
+
+// A modal dialog of the app over the window blocks the page's view in the host until it goes;
+// the engine's process going takes the page's window with it: nothing more is sent to it.
+TEST_F(RemotePageWindowTest, AModalDialogBlocksThePageAndALostEngineLeavesNoClient) {
+    showActive();
+    const WindowNumber client = desktop->createForeignWindow();
+    fromHost(Kind::PageWindow, client);
+    ASSERT_TRUE(waitUntil([&] { return area->client() == client; }));
+    area->setFocus();
+
+    auto* dialog = new QDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    EXPECT_TRUE(waitForCall(Kind::SetBlocked, 1).flag);
+    dialog->reject();
+    EXPECT_FALSE(waitForCall(Kind::SetBlocked, 2).flag);
+
+    const qsizetype heardBefore = heard(client).size();
+    server.reset();
+    ASSERT_TRUE(waitUntil([&] { return lost; }));
+    EXPECT_EQ(area->client(), 0u);
+    before->setFocus();
+    area->setFocus();
+    EXPECT_EQ(heard(client).size(), heardBefore) << heard(client).join(", ").toStdString();
+    EXPECT_EQ(page->widget(), area); // the window keeps its place until it drops the page
+}
+
+// Without a desktop there is nothing to embed: the page's widget is a plain one and the host
+// hears of no window.
+TEST(RemoteEngine, WithoutAnEmbeddingThePagesWidgetIsPlainAndNoWindowIsNamed) {
+    const auto [appEnd, hostEnd] = socketPair();
+    RecordingEngine engine;
+    WindowCalls embedding;
+    PageServer server(engine, new PageWire(hostEnd), QString::fromLatin1(kAgent), {}, &embedding);
+    RemoteEngine remote(appEnd);
+    QWidget window;
+    auto page = remote.createPage(false, {}, &window);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(qobject_cast<PageArea*>(page->widget()), nullptr);
+    EXPECT_EQ(page->widget()->parentWidget(), &window);
+    page->load(QUrl("https://example.com/"));
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return engine.calls.size() == 2; }));
+    EXPECT_TRUE(embedding.calls.empty());
 }
 
 } // namespace

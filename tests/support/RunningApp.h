@@ -77,7 +77,9 @@ inline std::vector<xcb_window_t> stackingOrder(x11::XConnection& x) {
     return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-// Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray host).
+// Every mapped window of the app's class, anywhere in the tree (the tray icon sits inside the tray
+// host), but none inside another: a window's native parts and the page's view in a browser window
+// (of the app's class too) are that window's.
 inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t parent) {
     std::vector<FoundWindow> found;
     x11::XcbPtr<xcb_query_tree_reply_t> tree(
@@ -97,6 +99,7 @@ inline std::vector<FoundWindow> appWindows(x11::XConnection& x, xcb_window_t par
             if (geometry && origin)
                 found.push_back(
                     {child, parent, QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)});
+            continue;
         }
         auto below = appWindows(x, child);
         found.insert(found.end(), below.begin(), below.end());

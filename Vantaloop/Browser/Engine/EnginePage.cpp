@@ -194,6 +194,10 @@ QList<EnginePage*> EnginePage::all() {
     return livePages();
 }
 
+bool EnginePage::opened(const QWidget* window) const {
+    return window && (window == devTools_.data() || window == source_.data());
+}
+
 QWebEngineProfile* EnginePage::profile() const {
     return page_ ? page_->profile() : nullptr;
 }

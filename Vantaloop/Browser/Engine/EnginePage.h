@@ -72,6 +72,9 @@ public:
     static QList<EnginePage*> all();
     const QString& token() const { return token_; }
     QWebEngineProfile* profile() const;
+    // Whether `window` is one of the windows this page opened itself (its developer tools, its
+    // source); the page's dialogs are children of its view instead.
+    bool opened(const QWidget* window) const;
 
     // Lets go of the profile: the engine's page and this page's source and developer tools
     // windows are destroyed, the view stays empty. Its history, zoom and our own HTML are kept.

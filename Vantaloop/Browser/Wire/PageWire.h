@@ -73,8 +73,9 @@ struct PageMessage {
         Pressed,                 // a mouse button went down in the page
         TabOut,                  // flag: forward; Tab left the page's last (or first) field
         LogLine,                 // text: one line for the app's log
+        PageModal,               // flag: a modal dialog of the page (an alert, a file chooser) is up
     };
-    static constexpr quint8 kLastKind = quint8(Kind::LogLine);
+    static constexpr quint8 kLastKind = quint8(Kind::PageModal);
 
     Kind kind = Kind::Stop;
     quint32 page = 0;   // the page it is about; 0 for the engine

@@ -8,6 +8,7 @@
 #include "support/PrivateDesktop.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/WindowManagerSync.h"
 #include "support/Xdotool.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,14 @@ private:
         if (target == "/") cookies_ << cookie;
         QByteArray body = "<!DOCTYPE html><html><head><title>colour</title></head>"
                           "<body style=\"margin:0;background:#2f9e6a\"></body></html>";
+        if (target == "/alert")
+            body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><script>"
+                   "addEventListener('load', () => setTimeout(() => alert('from the page'), 0));"
+                   "</script></body></html>";
+        // One file field over the whole page, in the page's colour.
+        if (target == "/file")
+            body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><input type=file "
+                   "style=\"display:block;width:100vw;height:100vh;opacity:0\"></body></html>";
         if (target.startsWith("/field?"))
             body = "<!DOCTYPE html><html><body style=\"margin:0;background:#2f9e6a\"><input autofocus>"
                    "<script>console.log('script runs');document.addEventListener('mousedown', () => "
@@ -168,6 +177,54 @@ std::vector<xcb_window_t> clientList(x11::XConnection& x) {
     return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+std::vector<xcb_window_t> windowsOf(x11::XConnection& x, const char* list) {
+    auto cookie = xcb_get_property(x.get(), 0, x.root(), x.atom(list), XCB_ATOM_WINDOW, 0, 1024);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {ids, ids + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+std::optional<xcb_window_t> transientFor(x11::XConnection& x, xcb_window_t window) {
+    auto cookie = xcb_get_property(x.get(), 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// A window's rectangle on the root, in pixels; with the frame the window manager put around it.
+std::optional<QRect> onRoot(x11::XConnection& x, xcb_window_t window, bool withFrame) {
+    x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr));
+    x11::XcbPtr<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        x.get(), xcb_translate_coordinates(x.get(), window, x.root(), 0, 0), nullptr));
+    if (!geometry || !at) return std::nullopt;
+    QRect rect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    if (!withFrame) return rect;
+    auto cookie = xcb_get_property(x.get(), 0, window, x.atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) return std::nullopt;
+    const auto* extents = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return rect.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+// The override-redirect windows of a process that are on screen (its menus).
+std::vector<xcb_window_t> shownPopupsOf(x11::XConnection& x, uint32_t pid) {
+    x11::XcbPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), x.root()), nullptr));
+    std::vector<xcb_window_t> popups;
+    if (!tree) return popups;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            x.get(), xcb_get_window_attributes(x.get(), children[i]), nullptr));
+        if (attributes && attributes->override_redirect && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            pidOf(x, children[i]) == pid)
+            popups.push_back(children[i]);
+    }
+    return popups;
+}
+
 QImage grabScreen(x11::XConnection& x, const QRect& rect) {
     auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(rect.x()),
                                 int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u);
@@ -230,8 +287,10 @@ protected:
         return configure;
     }
 
-    // What the app sends for a new page: made, given its slot and size, loaded.
-    void servePage(StartedHost& host, quint32 id, QWidget* slot, const QString& target) {
+    // What the app sends for a new page: made, given its slot and size (and maybe told of the
+    // browser window), loaded.
+    void servePage(StartedHost& host, quint32 id, QWidget* slot, const QString& target,
+                   const std::optional<PageMessage>& hints = std::nullopt) {
         host.wire->send(message(Kind::CreatePage, id));
         PageMessage plug = message(Kind::Plug, id);
         plug.window = slot->winId();
@@ -239,6 +298,7 @@ protected:
         PageMessage resize = message(Kind::Resize, id);
         resize.rect = QRect(QPoint(), slot->size());
         host.wire->send(resize);
+        if (hints) host.wire->send(*hints);
         host.wire->send(load(id, target));
     }
 
@@ -524,6 +584,201 @@ TEST_F(PageHost, TheDisplayEndingEndsTheHostQuietly) {
     EXPECT_EQ(host.process.exitStatus(), QProcess::NormalExit) << host.output.toStdString();
     EXPECT_EQ(host.process.exitCode(), 1) << host.output.toStdString();
     EXPECT_FALSE(host.output.mid(said).contains(QLatin1String("X11"))) << host.output.mid(said).toStdString();
+}
+
+// The app's side of a page host with its browser window off the screen's middle, told to the
+// host with each page (its frame on the screen, whether it is kept above, its window).
+class PageHostOwnWindows : public PageHost {
+protected:
+    void placeBrowserWindow(bool above) {
+        window_.windowHandle()->setFlag(Qt::WindowStaysOnTopHint, above);
+        const QPoint corner = window_.screen()->availableGeometry().topLeft() + QPoint(40, 60);
+        window_.move(corner);
+        above_ = above;
+        browserWindow_ = xcb_window_t(window_.winId());
+        ASSERT_TRUE(test::windowManagerCaughtUp(*x_));
+        std::optional<QRect> frame;
+        ASSERT_TRUE(test::waitUntil([&] {
+            frame = onRoot(*x_, browserWindow_, true);
+            // Within a pixel or two: Qt rounds the frame it allows for at a scale.
+            return frame && (frame->topLeft() - test::desktopPixels(corner, window_.devicePixelRatioF()))
+                                    .manhattanLength() <= 2;
+        }));
+        browserFrame_ = *frame;
+    }
+
+    PageMessage hints(quint32 id) const {
+        PageMessage hints = message(Kind::SetWindowHints, id);
+        hints.rect = browserFrame_;
+        hints.flag = above_;
+        hints.window = browserWindow_;
+        return hints;
+    }
+
+    // A window of the host the window manager took (framed) that is not among `seen`; 0 when
+    // none came in the time.
+    xcb_window_t newWindow(StartedHost& host, const std::vector<xcb_window_t>& seen, int ms = 20000) {
+        const auto pid = uint32_t(host.process.processId());
+        xcb_window_t found = 0;
+        test::waitUntil(
+            [&] {
+                for (xcb_window_t client : clientList(*x_))
+                    if (pidOf(*x_, client) == pid &&
+                        std::find(seen.begin(), seen.end(), client) == seen.end())
+                        found = client;
+                return found != 0 || host.process.state() == QProcess::NotRunning;
+            },
+            ms);
+        return found;
+    }
+
+    bool gone(xcb_window_t window) {
+        return test::waitUntil([&] {
+            const auto clients = clientList(*x_);
+            return std::find(clients.begin(), clients.end(), window) == clients.end();
+        });
+    }
+
+    QRect screenPixels() const {
+        return QRect(QPoint(), window_.screen()->size() * window_.devicePixelRatioF());
+    }
+
+    // The browser window's transient, centred on it as far as the screen allows (but for how far
+    // the frame the host allowed for is off the real one), whole on the screen, in front of it.
+    void standsOverTheBrowserWindow(xcb_window_t own) {
+        EXPECT_EQ(transientFor(*x_, own), browserWindow_);
+        std::optional<QRect> frame;
+        ASSERT_TRUE(test::waitUntil([&] { return (frame = onRoot(*x_, own, true)).has_value(); }));
+        const QRect screen = screenPixels();
+        QRect expected = *frame;
+        expected.moveCenter(browserFrame_.center());
+        expected.moveLeft(std::clamp(expected.left(), 0, screen.right() + 1 - expected.width()));
+        expected.moveTop(std::clamp(expected.top(), 0, screen.bottom() + 1 - expected.height()));
+        const QPoint off = frame->center() - expected.center();
+        EXPECT_LE(std::abs(off.x()), 24) << off.x();
+        EXPECT_LE(std::abs(off.y()), 24) << off.y();
+        EXPECT_TRUE(screen.contains(*frame))
+            << frame->x() << "," << frame->y() << " " << frame->width() << "x" << frame->height();
+        const std::vector<xcb_window_t> stacking = windowsOf(*x_, "_NET_CLIENT_LIST_STACKING");
+        const auto ownAt = std::find(stacking.begin(), stacking.end(), own);
+        const auto browserAt = std::find(stacking.begin(), stacking.end(), browserWindow_);
+        ASSERT_NE(ownAt, stacking.end());
+        ASSERT_NE(browserAt, stacking.end());
+        EXPECT_GT(ownAt - stacking.begin(), browserAt - stacking.begin())
+            << "stacked below the browser window";
+    }
+
+    // What the host said of page 1's modal dialogs, in order.
+    static QList<bool> modalSaid(const StartedHost& host) {
+        QList<bool> said;
+        for (const PageMessage& m : host.received)
+            if (m.kind == Kind::PageModal) {
+                EXPECT_EQ(m.page, 1u);
+                said << m.flag;
+            }
+        return said;
+    }
+
+    // A key to a window of the host's, made active first as a person's click would.
+    static bool keyTo(xcb_window_t window, const QString& key) {
+        return test::xdotool({"windowactivate", "--sync", QString::number(window)}) &&
+               test::xdotool({"key", key});
+    }
+
+    xcb_window_t browserWindow_ = 0;
+    QRect browserFrame_;
+    bool above_ = false;
+};
+
+// The windows a page opens itself are top-levels of the host's, while the browser window is the
+// app's and here kept above other windows: each stands over it, as its transient (the window
+// manager keeps it at the browser window's level and in front of it), in its middle and whole on
+// the screen. A script's alert is modal: the app hears it is up, and gone once answered. The
+// page's menu opens where it was asked for, and its last item opens the developer tools, which
+// stand over the browser window as well and block nothing.
+TEST_F(PageHostOwnWindows, AnAlertAndTheDeveloperToolsStandOverABrowserWindowKeptAbove) {
+    ASSERT_NO_FATAL_FAILURE(placeBrowserWindow(true));
+    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, slot, QStringLiteral("/alert"), hints(1));
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+
+    const xcb_window_t alert = newWindow(host, {});
+    ASSERT_NE(alert, 0u) << host.output.toStdString();
+    {
+        SCOPED_TRACE("the alert");
+        standsOverTheBrowserWindow(alert);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return modalSaid(host) == QList<bool>{true}; }))
+        << modalSaid(host).size();
+    // Answered with Return, it goes, and the app hears so.
+    ASSERT_TRUE(keyTo(alert, QStringLiteral("Return")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return modalSaid(host) == QList<bool>({true, false});
+    })) << modalSaid(host).size();
+    EXPECT_TRUE(gone(alert));
+
+    // The page's menu where the page was pressed with the right button. As with a click, the
+    // page may not have the press yet just after it painted: pressed again until the menu shows.
+    const QPoint at = onScreen(slot).topLeft() + QPoint(60, 50);
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+    const auto hostPid = uint32_t(host.process.processId());
+    std::vector<xcb_window_t> menus;
+    for (int i = 0; i < 5 && menus.empty(); ++i) {
+        ASSERT_TRUE(test::xdotool({"click", "3"}));
+        test::waitUntil([&] { return !(menus = shownPopupsOf(*x_, hostPid)).empty(); }, 2000);
+    }
+    ASSERT_FALSE(menus.empty()) << host.output.toStdString();
+    const std::optional<QRect> menu = onRoot(*x_, menus.front(), false);
+    ASSERT_TRUE(menu);
+    EXPECT_LE((menu->topLeft() - at).manhattanLength(), 6)
+        << menu->x() << "," << menu->y() << " for " << at.x() << "," << at.y();
+    // Its last item: the developer tools.
+    ASSERT_TRUE(test::xdotool({"key", "Up", "Return"}));
+    const xcb_window_t tools = newWindow(host, {alert});
+    ASSERT_NE(tools, 0u) << host.output.toStdString();
+    {
+        SCOPED_TRACE("the developer tools");
+        standsOverTheBrowserWindow(tools);
+    }
+    EXPECT_EQ(modalSaid(host), QList<bool>({true, false}));
+    EXPECT_TRUE(
+        grabScreen(*x_, screenPixels()).save(test::screenshotDir() + "/page-host-developer-tools.png"));
+}
+
+// The file chooser of a page is the browser window's modal transient too, where that window is
+// not kept above others: in front of it and over its middle, and the app hears while it is up.
+TEST_F(PageHostOwnWindows, AFileChooserStandsOverTheBrowserWindowAndBlocksIt) {
+    ASSERT_NO_FATAL_FAILURE(placeBrowserWindow(false));
+    QWidget* slot = addSlot(QRect(20, 40, 440, 260));
+    StartedHost host;
+    ASSERT_TRUE(host.start());
+    host.wire->send(configure());
+    servePage(host, 1, slot, QStringLiteral("/file"), hints(1));
+    ASSERT_TRUE(host.waitFor(Kind::LoadFinished, true)) << host.output.toStdString();
+    ASSERT_TRUE(showsThePage(host, slot));
+
+    // A click on the page's file field; again until the page has it, as just after it painted.
+    const QPoint at = onScreen(slot).center();
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}));
+    xcb_window_t chooser = 0;
+    for (int i = 0; i < 5 && !chooser; ++i) {
+        ASSERT_TRUE(test::xdotool({"click", "1"}));
+        chooser = newWindow(host, {}, 3000);
+    }
+    ASSERT_NE(chooser, 0u) << host.output.toStdString();
+    standsOverTheBrowserWindow(chooser);
+    ASSERT_TRUE(test::waitUntil([&] { return modalSaid(host) == QList<bool>{true}; }))
+        << modalSaid(host).size();
+    EXPECT_TRUE(grabScreen(*x_, screenPixels()).save(test::screenshotDir() + "/page-host-file-chooser.png"));
+
+    ASSERT_TRUE(keyTo(chooser, QStringLiteral("Escape")));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return modalSaid(host) == QList<bool>({true, false});
+    })) << modalSaid(host).size();
+    EXPECT_TRUE(gone(chooser));
 }
 
 // A host serves only an app that starts with its settings, over a connected socket it was given.
