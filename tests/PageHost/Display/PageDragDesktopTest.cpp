@@ -1,0 +1,199 @@
+// A drag a page starts itself, with the page's view in a window of ours as the app's browser
+// window holds it (the app's end is the RemoteEngine with the desktop's embedding, the page host
+// the real one): the page's selected text dragged onto the page's own field arrives there, and
+// however the drag ends (dropped, Escape, the host gone) our windows take drops again.
+#include "Browser/PageArea.h"
+#include "Browser/RemoteEngine.h"
+#include "Browser/Wire/PageWire.h"
+#include "Platform/X11/X11EmbeddedClient.h"
+#include "Platform/X11/XConnection.h"
+#include "support/Display.h"
+#include "support/Wait.h"
+#include "support/Xdotool.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vl {
+namespace {
+
+using Kind = PageMessage::Kind;
+using test::waitUntil;
+
+// A line of selected text above a field; what the field holds becomes the page's address's
+// fragment, which the app reads with the page's state.
+const QString pageHtml = QStringLiteral(
+    "<!DOCTYPE html><html><body style=\"margin:0;overflow:hidden;background:#fff\">"
+    "<div id=\"t\" style=\"height:100px;font-size:60px;line-height:100px;padding-left:20px\">dragme</div>"
+    "<input id=\"f\" style=\"display:block;box-sizing:border-box;margin:60px 0 0 0;width:100%;"
+    "height:100px;font-size:40px\">"
+    "<script>const f = document.getElementById('f');"
+    "f.addEventListener('input', () => { location.hash = encodeURIComponent(f.value); });"
+    "const r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
+    "getSelection().removeAllRanges(); getSelection().addRange(r);"
+    "location.hash = 'ready';</script>"
+    "</body></html>");
+// Where the text and the field are in the page, in points.
+constexpr QPoint textAt(70, 50);
+constexpr QPoint fieldAt(120, 210);
+
+enum class DragEnd { DroppedOnTheField, Escape, HostKilled };
+
+struct DragCase {
+    const char* name;
+    DragEnd end;
+};
+
+class PageDragDesktop : public ::testing::TestWithParam<DragCase> {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "the toolkit is not on X";
+        x_ = x11::XConnection::open();
+        ASSERT_NE(x_, nullptr);
+        ASSERT_TRUE(storage_.isValid());
+        ASSERT_TRUE(startHost());
+        remote_->setEmbedding(x11::X11EmbeddedClient::open());
+        remote_->onLost = [this] { lost_ = true; };
+
+        window_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        BrowserPage::Events events;
+        events.navigationChanged = [this] { fragment_ = page_->url().fragment(); };
+        page_ = remote_->createPage(false, std::move(events), &window_);
+        ASSERT_NE(page_, nullptr);
+        area_ = qobject_cast<PageArea*>(page_->widget());
+        ASSERT_NE(area_, nullptr);
+        layout->addWidget(area_, 1);
+        page_->showHtml(pageHtml);
+        window_.setGeometry(120, 100, 480, 360);
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window_.isActiveWindow(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return area_->client() != 0 && fragment_ == QLatin1String("ready"); }, 30000))
+            << "the page did not show; its fragment: " << fragment_.toStdString();
+        ASSERT_TRUE(takesDrops()) << "the toolkit made our window no drop target";
+    }
+    void TearDown() override {
+        test::xdotool({"mouseup", "1"});
+        page_.reset();
+        remote_.reset();
+        if (host_.state() != QProcess::NotRunning) {
+            host_.kill();
+            host_.waitForFinished(5000);
+        }
+    }
+
+    bool startHost() {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        const int hostEnd = ends[1];
+        host_.setChildProcessModifier([hostEnd] { ::fcntl(hostEnd, F_SETFD, 0); });
+        host_.setProcessChannelMode(QProcess::ForwardedChannels);
+        host_.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE), {"--fd", QString::number(hostEnd)});
+        const bool started = host_.waitForStarted(10000);
+        ::close(hostEnd);
+        auto* wire = new PageWire(ends[0]);
+        PageMessage configure;
+        configure.kind = Kind::Configure;
+        configure.number = 9; // no proxy answers there: the page needs none
+        configure.text = storage_.filePath(QStringLiteral("Browser"));
+        configure.list = {QStringLiteral("direct"), QStringLiteral("proxied")};
+        wire->send(configure);
+        remote_ = std::make_unique<RemoteEngine>(wire);
+        return started;
+    }
+
+    // Whether our top-level window says it takes drops, as a drag source reads it.
+    bool takesDrops() const {
+        auto cookie =
+            xcb_get_property(x_->get(), 0, xcb_window_t(window_.winId()), x_->atom("XdndAware"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_->get(), cookie, nullptr));
+        return reply && reply->type != XCB_NONE;
+    }
+
+    // A point of the page (in points) in the root window's pixels.
+    QPoint pagePoint(QPoint points) const {
+        const qreal ratio = area_->devicePixelRatioF();
+        const QPoint global = area_->mapToGlobal(QPoint(0, 0));
+        return QPoint(qRound((global.x() + points.x()) * ratio), qRound((global.y() + points.y()) * ratio));
+    }
+    static bool moveTo(QPoint at) {
+        return test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    }
+
+    std::unique_ptr<x11::XConnection> x_;
+    QTemporaryDir storage_;
+    QProcess host_;
+    std::unique_ptr<RemoteEngine> remote_;
+    bool lost_ = false;
+    QWidget window_;
+    std::unique_ptr<BrowserPage> page_;
+    PageArea* area_ = nullptr;
+    QString fragment_;
+};
+
+TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAfter) {
+    const DragEnd end = GetParam().end;
+    const QPoint text = pagePoint(textAt);
+    const QPoint field = pagePoint(fieldAt);
+    ASSERT_TRUE(moveTo(text));
+    ASSERT_TRUE(test::xdotool({"mousedown", "1"}));
+    // The drag starts after some movement; over the page, our window stops taking drops.
+    int step = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            ++step;
+            moveTo(text + QPoint(8 + step % 2 * 6, 4 + step % 3 * 4));
+            return waitUntil([&] { return !takesDrops(); }, 100);
+        },
+        15000))
+        << "our window still takes the page's drag";
+
+    switch (end) {
+    case DragEnd::DroppedOnTheField: {
+        // Over the field, moved within it until the page takes it as the drop's place.
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return fragment_ == QLatin1String("dragme"); }, 10000))
+            << "the field holds #" << fragment_.toStdString();
+        break;
+    }
+    case DragEnd::Escape:
+        ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after Escape";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        break;
+    case DragEnd::HostKilled:
+        host_.kill();
+        ASSERT_TRUE(waitUntil([&] { return lost_; }, 10000));
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        break;
+    }
+    EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000));
+    if (end != DragEnd::DroppedOnTheField) {
+        QApplication::processEvents();
+        EXPECT_EQ(fragment_, QLatin1String("ready"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PageDragDesktop,
+                         ::testing::Values(DragCase{"DroppedOnTheField", DragEnd::DroppedOnTheField},
+                                           DragCase{"Escape", DragEnd::Escape},
+                                           DragCase{"HostKilled", DragEnd::HostKilled}),
+                         [](const ::testing::TestParamInfo<DragCase>& tested) { return std::string(tested.param.name); });
+
+} // namespace
+} // namespace vl
