@@ -46,7 +46,14 @@ const QString pageHtml = QStringLiteral(
 constexpr QPoint textAt(70, 50);
 constexpr QPoint fieldAt(120, 210);
 
-enum class DragEnd { DroppedOnTheField, Escape, HostKilled };
+enum class DragEnd {
+    DroppedOnTheField,
+    Escape,
+    // Before the drag went on into the page's window: only the drag's end tells the app.
+    EscapeAtOnce,
+    DroppedOnTheDesktop,
+    HostKilled,
+};
 
 struct DragCase {
     const char* name;
@@ -123,11 +130,15 @@ protected:
         return reply && reply->type != XCB_NONE;
     }
 
-    // A point of the page (in points) in the root window's pixels.
+    // A point of the page (in points) in the root window's pixels, from where the X server has
+    // the area (the toolkit learns where its window went only some time after it was placed).
     QPoint pagePoint(QPoint points) const {
+        x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            x_->get(), xcb_translate_coordinates(x_->get(), xcb_window_t(area_->winId()), x_->root(), 0, 0),
+            nullptr));
+        if (!origin) return {};
         const qreal ratio = area_->devicePixelRatioF();
-        const QPoint global = area_->mapToGlobal(QPoint(0, 0));
-        return QPoint(qRound((global.x() + points.x()) * ratio), qRound((global.y() + points.y()) * ratio));
+        return QPoint(origin->dst_x + qRound(points.x() * ratio), origin->dst_y + qRound(points.y() * ratio));
     }
     static bool moveTo(QPoint at) {
         return test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
@@ -161,26 +172,39 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
         15000))
         << "our window still takes the page's drag";
 
-    switch (end) {
-    case DragEnd::DroppedOnTheField: {
-        // Over the field, moved within it until the page takes it as the drop's place.
-        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
-        for (int i = 0; i < 3; ++i) ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
-        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
-        EXPECT_TRUE(waitUntil([&] { return fragment_ == QLatin1String("dragme"); }, 10000))
-            << "the field holds #" << fragment_.toStdString();
-        break;
-    }
-    case DragEnd::Escape:
+    if (end == DragEnd::EscapeAtOnce) {
         ASSERT_TRUE(test::xdotool({"key", "Escape"}));
         EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after Escape";
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
-        break;
-    case DragEnd::HostKilled:
+    }
+    if (end == DragEnd::DroppedOnTheDesktop) {
+        // Out of the window to its left, onto the bare desktop.
+        const QPoint outside(pagePoint(QPoint(0, 0)).x() - 60, text.y());
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (outside - text) * i / 4));
+        EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after the drag left the page";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    }
+    if (end == DragEnd::DroppedOnTheField || end == DragEnd::Escape || end == DragEnd::HostKilled) {
+        // Over the field, moved within it until the page takes it as the drop's place.
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
+        // Our window lets the drag through all the while it is over the page.
+        EXPECT_FALSE(takesDrops());
+    }
+    if (end == DragEnd::DroppedOnTheField) {
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return fragment_ == QLatin1String("dragme"); }, 10000))
+            << "the field holds #" << fragment_.toStdString();
+    }
+    if (end == DragEnd::Escape) {
+        ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after Escape";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    }
+    if (end == DragEnd::HostKilled) {
         host_.kill();
         ASSERT_TRUE(waitUntil([&] { return lost_; }, 10000));
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
-        break;
     }
     EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000));
     if (end != DragEnd::DroppedOnTheField) {
@@ -192,6 +216,8 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
 INSTANTIATE_TEST_SUITE_P(Ends, PageDragDesktop,
                          ::testing::Values(DragCase{"DroppedOnTheField", DragEnd::DroppedOnTheField},
                                            DragCase{"Escape", DragEnd::Escape},
+                                           DragCase{"EscapeAtOnce", DragEnd::EscapeAtOnce},
+                                           DragCase{"DroppedOnTheDesktop", DragEnd::DroppedOnTheDesktop},
                                            DragCase{"HostKilled", DragEnd::HostKilled}),
                          [](const ::testing::TestParamInfo<DragCase>& tested) { return std::string(tested.param.name); });
 
