@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -34,20 +38,52 @@ using test::waitUntil;
 const QString pageHtml = QStringLiteral(
     "<!DOCTYPE html><html><body style=\"margin:0;overflow:hidden;background:#fff\">"
     "<div id=\"t\" style=\"height:100px;font-size:60px;line-height:100px;padding-left:20px\">dragme</div>"
-    "<input id=\"f\" style=\"display:block;box-sizing:border-box;margin:60px 0 0 0;width:100%;"
+    "<input id=\"f\" style=\"display:block;box-sizing:border-box;margin:60px 0 0 0;width:300px;"
     "height:100px;font-size:40px\">"
+    "<div id=\"d\" draggable=\"true\" style=\"position:absolute;left:330px;top:10px;width:100px;"
+    "height:80px;background:#36c\"></div>"
+    "<div id=\"z\" style=\"position:absolute;left:330px;top:160px;width:100px;height:100px;"
+    "background:#c63\"></div>"
     "<script>const f = document.getElementById('f');"
     "f.addEventListener('input', () => { location.hash = encodeURIComponent(f.value); });"
+    "document.getElementById('d').addEventListener('dragstart', (e) => "
+    "e.dataTransfer.setData('text/plain', 'box'));"
+    "const z = document.getElementById('z');"
+    "z.addEventListener('dragover', (e) => { e.preventDefault(); "
+    "if (location.hash !== '#over') location.hash = 'over'; });"
+    "z.addEventListener('drop', (e) => { e.preventDefault(); "
+    "location.hash = 'dropped-' + e.dataTransfer.getData('text/plain'); });"
     "const r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
     "getSelection().removeAllRanges(); getSelection().addRange(r);"
     "location.hash = 'ready';</script>"
     "</body></html>");
-// Where the text and the field are in the page, in points.
+// Where the text, the field, the draggable box and the box's drop zone are in the page, in points.
 constexpr QPoint textAt(70, 50);
 constexpr QPoint fieldAt(120, 210);
+constexpr QPoint boxAt(380, 50);
+constexpr QPoint zoneAt(380, 210);
+
+// Tells when a widget has heard a drag move over it.
+class DragWatch final : public QObject {
+public:
+    DragWatch(QWidget* widget, bool* heard) : heard_(heard) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragMove) *heard_ = true;
+        return false;
+    }
+
+private:
+    bool* heard_;
+};
 
 enum class DragEnd {
     DroppedOnTheField,
+    // The page's draggable box dropped onto its drop zone (the page's own drag and drop).
+    BoxDroppedOnTheZone,
+    // Out of the page onto a field of the window around it.
+    DroppedOnTheAppsField,
     Escape,
     // Before the drag went on into the page's window: only the drag's end tells the app.
     EscapeAtOnce,
@@ -76,6 +112,7 @@ protected:
         window_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         auto* layout = new QVBoxLayout(&window_);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(appField_);
         BrowserPage::Events events;
         events.navigationChanged = [this] { fragment_ = page_->url().fragment(); };
         page_ = remote_->createPage(false, std::move(events), &window_);
@@ -143,6 +180,17 @@ protected:
     static bool moveTo(QPoint at) {
         return test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
     }
+    // Moves about `at` (as a hand does) until `done`: the drag's source acts on motion.
+    static bool moveAboutUntil(QPoint at, const std::function<bool()>& done) {
+        int step = 0;
+        return waitUntil(
+            [&] {
+                ++step;
+                moveTo(at + QPoint(step % 2 * 6, step % 3 * 4));
+                return waitUntil(done, 100);
+            },
+            10000);
+    }
 
     std::unique_ptr<x11::XConnection> x_;
     QTemporaryDir storage_;
@@ -150,6 +198,7 @@ protected:
     std::unique_ptr<RemoteEngine> remote_;
     bool lost_ = false;
     QWidget window_;
+    QLineEdit* appField_ = new QLineEdit(&window_);
     std::unique_ptr<BrowserPage> page_;
     PageArea* area_ = nullptr;
     QString fragment_;
@@ -157,19 +206,13 @@ protected:
 
 TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAfter) {
     const DragEnd end = GetParam().end;
-    const QPoint text = pagePoint(textAt);
-    const QPoint field = pagePoint(fieldAt);
+    const bool box = end == DragEnd::BoxDroppedOnTheZone;
+    const QPoint text = pagePoint(box ? boxAt : textAt);
+    const QPoint field = pagePoint(box ? zoneAt : fieldAt);
     ASSERT_TRUE(moveTo(text));
     ASSERT_TRUE(test::xdotool({"mousedown", "1"}));
     // The drag starts after some movement; over the page, our window stops taking drops.
-    int step = 0;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            ++step;
-            moveTo(text + QPoint(8 + step % 2 * 6, 4 + step % 3 * 4));
-            return waitUntil([&] { return !takesDrops(); }, 100);
-        },
-        15000))
+    ASSERT_TRUE(moveAboutUntil(text + QPoint(8, 4), [&] { return !takesDrops(); }))
         << "our window still takes the page's drag";
 
     if (end == DragEnd::EscapeAtOnce) {
@@ -181,20 +224,38 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
         // Out of the window to its left, onto the bare desktop.
         const QPoint outside(pagePoint(QPoint(0, 0)).x() - 60, text.y());
         for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (outside - text) * i / 4));
-        EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after the drag left the page";
+        EXPECT_TRUE(moveAboutUntil(outside, [&] { return takesDrops(); })) << "not after the drag left the page";
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
     }
-    if (end == DragEnd::DroppedOnTheField || end == DragEnd::Escape || end == DragEnd::HostKilled) {
+    if (end == DragEnd::DroppedOnTheAppsField) {
+        const QPoint appField =
+            pagePoint(QPoint(0, 0)) + (appField_->geometry().center() - area_->geometry().topLeft()) *
+                                          area_->devicePixelRatioF();
+        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (appField - text) * i / 4));
+        // Over the field, which hears the drag once our windows take drops again.
+        bool heard = false;
+        DragWatch watch(appField_, &heard);
+        EXPECT_TRUE(moveAboutUntil(appField, [&] { return heard; })) << "the app's field did not hear the drag";
+        EXPECT_TRUE(takesDrops());
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return appField_->text() == QLatin1String("dragme"); }, 10000))
+            << "the app's field holds " << appField_->text().toStdString();
+    }
+    if (end == DragEnd::DroppedOnTheField || box || end == DragEnd::Escape || end == DragEnd::HostKilled) {
         // Over the field, moved within it until the page takes it as the drop's place.
         for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
         for (int i = 1; i <= 3; ++i) ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
         // Our window lets the drag through all the while it is over the page.
         EXPECT_FALSE(takesDrops());
     }
-    if (end == DragEnd::DroppedOnTheField) {
+    if (box) {
+        ASSERT_TRUE(moveAboutUntil(field, [&] { return fragment_ == QLatin1String("over"); }));
+    }
+    if (end == DragEnd::DroppedOnTheField || box) {
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
-        EXPECT_TRUE(waitUntil([&] { return fragment_ == QLatin1String("dragme"); }, 10000))
-            << "the field holds #" << fragment_.toStdString();
+        const QLatin1String arrived(box ? "dropped-box" : "dragme");
+        EXPECT_TRUE(waitUntil([&] { return fragment_ == arrived; }, 10000))
+            << "the page's fragment is #" << fragment_.toStdString();
     }
     if (end == DragEnd::Escape) {
         ASSERT_TRUE(test::xdotool({"key", "Escape"}));
@@ -207,7 +268,7 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
     }
     EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000));
-    if (end != DragEnd::DroppedOnTheField) {
+    if (end != DragEnd::DroppedOnTheField && !box) {
         QApplication::processEvents();
         EXPECT_EQ(fragment_, QLatin1String("ready"));
     }
@@ -215,6 +276,8 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
 
 INSTANTIATE_TEST_SUITE_P(Ends, PageDragDesktop,
                          ::testing::Values(DragCase{"DroppedOnTheField", DragEnd::DroppedOnTheField},
+                                           DragCase{"BoxDroppedOnTheZone", DragEnd::BoxDroppedOnTheZone},
+                                           DragCase{"DroppedOnTheAppsField", DragEnd::DroppedOnTheAppsField},
                                            DragCase{"Escape", DragEnd::Escape},
                                            DragCase{"EscapeAtOnce", DragEnd::EscapeAtOnce},
                                            DragCase{"DroppedOnTheDesktop", DragEnd::DroppedOnTheDesktop},
