@@ -296,7 +296,8 @@ bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
     if (!page) return false;
     // Only a drag of this process's own reaches the page's window (the app's windows take others
     // until it stops them): once it leaves or ends the app takes drops again.
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragLeave || event->type() == QEvent::Drop) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragLeave ||
+        event->type() == QEvent::Drop) {
         sendPlain(id, Kind::PageDrag, event->type() == QEvent::DragEnter);
         return false;
     }

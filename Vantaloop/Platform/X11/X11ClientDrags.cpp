@@ -45,7 +45,8 @@ bool X11ClientDrags::nativeEventFilter(const QByteArray& eventType, void* messag
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     if (client->type != position_ || client->format != 32) return false;
     const std::uint32_t point = client->data.data32[2];
-    dragMoved(client->window, client->data.data32[0], std::int16_t(point >> 16), std::int16_t(point & 0xffff));
+    dragMoved(client->window, client->data.data32[0], std::int16_t(point >> 16),
+              std::int16_t(point & 0xffff));
     // The toolkit answers the source as ever; the source's next move finds the client.
     return false;
 }
@@ -53,8 +54,7 @@ bool X11ClientDrags::nativeEventFilter(const QByteArray& eventType, void* messag
 void X11ClientDrags::dragMoved(xcb_window_t target, xcb_window_t source, std::int16_t rootX,
                                std::int16_t rootY) {
     // Our own drags (a widget of ours dragged) and messages to windows not ours are ours to leave.
-    if (!ours(target) || ours(source) || source == XCB_NONE || xcb_connection_has_error(connection_))
-        return;
+    if (!ours(target) || ours(source) || source == XCB_NONE || xcb_connection_has_error(connection_)) return;
     const std::uint32_t sourceBase = source & ~idMask_;
     // Down from the window the message went to, through the windows under the pointer.
     xcb_window_t window = target;
@@ -77,12 +77,13 @@ void X11ClientDrags::takeFrom(xcb_window_t window) {
     for (int depth = 0; depth < kMaxDepth && window != XCB_NONE && window != root_; ++depth) {
         if (ours(window)) {
             const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-                connection_, xcb_get_property(connection_, 0, window, aware_, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-                nullptr));
+                connection_,
+                xcb_get_property(connection_, 0, window, aware_, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
             if (property && property->type != XCB_NONE) {
                 const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(property.get()));
                 taken_.push_back({window, property->type, property->format,
-                                  std::vector<std::uint8_t>(bytes, bytes + xcb_get_property_value_length(property.get()))});
+                                  std::vector<std::uint8_t>(
+                                      bytes, bytes + xcb_get_property_value_length(property.get()))});
                 xcb_delete_property(connection_, window, aware_);
             }
         }
@@ -102,9 +103,9 @@ void X11ClientDrags::restore() {
     for (const Taken& taken : taken_) {
         const std::uint32_t units = taken.format ? std::uint32_t(taken.value.size() * 8 / taken.format) : 0;
         // A window gone meanwhile refuses: that answer is ours to drop, not the toolkit's.
-        xcb_discard_reply(connection_, xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE, taken.window,
-                                                                   aware_, taken.type, taken.format, units,
-                                                                   taken.value.data())
+        xcb_discard_reply(connection_, xcb_change_property_checked(connection_, XCB_PROP_MODE_REPLACE,
+                                                                   taken.window, aware_, taken.type,
+                                                                   taken.format, units, taken.value.data())
                                            .sequence);
     }
     taken_.clear();

@@ -125,7 +125,8 @@ protected:
         window_.show();
         window_.activateWindow();
         ASSERT_TRUE(waitUntil([&] { return window_.isActiveWindow(); }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return area_->client() != 0 && fragment_ == QLatin1String("ready"); }, 30000))
+        ASSERT_TRUE(
+            waitUntil([&] { return area_->client() != 0 && fragment_ == QLatin1String("ready"); }, 30000))
             << "the page did not show; its fragment: " << fragment_.toStdString();
         ASSERT_TRUE(takesDrops()) << "the toolkit made our window no drop target";
     }
@@ -161,8 +162,8 @@ protected:
 
     // Whether our top-level window says it takes drops, as a drag source reads it.
     bool takesDrops() const {
-        auto cookie =
-            xcb_get_property(x_->get(), 0, xcb_window_t(window_.winId()), x_->atom("XdndAware"), XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+        auto cookie = xcb_get_property(x_->get(), 0, xcb_window_t(window_.winId()), x_->atom("XdndAware"),
+                                       XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
         x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_->get(), cookie, nullptr));
         return reply && reply->type != XCB_NONE;
     }
@@ -223,19 +224,23 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
     if (end == DragEnd::DroppedOnTheDesktop) {
         // Out of the window to its left, onto the bare desktop.
         const QPoint outside(pagePoint(QPoint(0, 0)).x() - 60, text.y());
-        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (outside - text) * i / 4));
-        EXPECT_TRUE(moveAboutUntil(outside, [&] { return takesDrops(); })) << "not after the drag left the page";
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(moveTo(text + (outside - text) * i / 4));
+        EXPECT_TRUE(moveAboutUntil(outside, [&] { return takesDrops(); }))
+            << "not after the drag left the page";
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
     }
     if (end == DragEnd::DroppedOnTheAppsField) {
         const QPoint appField =
-            pagePoint(QPoint(0, 0)) + (appField_->geometry().center() - area_->geometry().topLeft()) *
-                                          area_->devicePixelRatioF();
-        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (appField - text) * i / 4));
+            pagePoint(QPoint(0, 0)) +
+            (appField_->geometry().center() - area_->geometry().topLeft()) * area_->devicePixelRatioF();
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(moveTo(text + (appField - text) * i / 4));
         // Over the field, which hears the drag once our windows take drops again.
         bool heard = false;
         DragWatch watch(appField_, &heard);
-        EXPECT_TRUE(moveAboutUntil(appField, [&] { return heard; })) << "the app's field did not hear the drag";
+        EXPECT_TRUE(moveAboutUntil(appField, [&] { return heard; }))
+            << "the app's field did not hear the drag";
         EXPECT_TRUE(takesDrops());
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
         EXPECT_TRUE(waitUntil([&] { return appField_->text() == QLatin1String("dragme"); }, 10000))
@@ -243,8 +248,10 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
     }
     if (end == DragEnd::DroppedOnTheField || box || end == DragEnd::Escape || end == DragEnd::HostKilled) {
         // Over the field, moved within it until the page takes it as the drop's place.
-        for (int i = 1; i <= 4; ++i) ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
-        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
         // Our window lets the drag through all the while it is over the page.
         EXPECT_FALSE(takesDrops());
     }
@@ -282,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, PageDragDesktop,
                                            DragCase{"EscapeAtOnce", DragEnd::EscapeAtOnce},
                                            DragCase{"DroppedOnTheDesktop", DragEnd::DroppedOnTheDesktop},
                                            DragCase{"HostKilled", DragEnd::HostKilled}),
-                         [](const ::testing::TestParamInfo<DragCase>& tested) { return std::string(tested.param.name); });
+                         [](const ::testing::TestParamInfo<DragCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
 
 } // namespace
 } // namespace vl
