@@ -31,6 +31,10 @@ X11ClientDrags::X11ClientDrags(xcb_connection_t* connection)
     aware_ = atom(connection_, "XdndAware");
     position_ = atom(connection_, "XdndPosition");
     QCoreApplication::instance()->installNativeEventFilter(this);
+    pointerWatch_.setInterval(30);
+    QObject::connect(&pointerWatch_, &QTimer::timeout, [this] {
+        if (!pointerIn(around_)) restore();
+    });
 }
 
 X11ClientDrags::~X11ClientDrags() {
@@ -74,6 +78,8 @@ void X11ClientDrags::dragMoved(xcb_window_t target, xcb_window_t source, std::in
 }
 
 void X11ClientDrags::takeFrom(xcb_window_t window) {
+    around_ = window;
+    pointerWatch_.start();
     for (int depth = 0; depth < kMaxDepth && window != XCB_NONE && window != root_; ++depth) {
         if (ours(window)) {
             const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
@@ -95,7 +101,20 @@ void X11ClientDrags::takeFrom(xcb_window_t window) {
     xcb_flush(connection_);
 }
 
+bool X11ClientDrags::pointerIn(xcb_window_t window) const {
+    if (window == XCB_NONE || xcb_connection_has_error(connection_)) return false;
+    const Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, window), nullptr));
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!pointer || !geometry || !pointer->same_screen) return false;
+    return pointer->win_x >= 0 && pointer->win_y >= 0 && pointer->win_x < geometry->width &&
+           pointer->win_y < geometry->height;
+}
+
 void X11ClientDrags::restore() {
+    pointerWatch_.stop();
+    around_ = XCB_NONE;
     if (taken_.empty() || xcb_connection_has_error(connection_)) {
         taken_.clear();
         return;

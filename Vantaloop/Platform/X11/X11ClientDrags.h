@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -37,6 +38,7 @@ private:
 
     void dragMoved(xcb_window_t target, xcb_window_t source, std::int16_t rootX, std::int16_t rootY);
     void takeFrom(xcb_window_t window);
+    bool pointerIn(xcb_window_t window) const;
     bool ours(xcb_window_t window) const { return (window & ~idMask_) == idBase_; }
 
     xcb_connection_t* connection_;
@@ -46,6 +48,10 @@ private:
     xcb_atom_t aware_ = XCB_ATOM_NONE;
     xcb_atom_t position_ = XCB_ATOM_NONE;
     std::vector<Taken> taken_;
+    // The pointer may leave the client before the drag ever reached it (then its program says
+    // nothing until the drag ends): while ours are taken, where the pointer is, is looked at.
+    xcb_window_t around_ = XCB_NONE;
+    QTimer pointerWatch_;
 };
 
 } // namespace vl::x11
