@@ -302,6 +302,10 @@ void RemoteEngine::handle(const PageMessage& message) {
     case Kind::TabOut:
         if (RemotePage* page = pages_.value(message.page)) page->handleWindowEvent(message);
         return;
+    case Kind::PageDrag:
+        // Also when the page went meanwhile: our windows take drops again either way.
+        if (!message.flag && embedding_) embedding_->clientDragDone();
+        return;
     case Kind::DownloadRequested: {
         RemotePage* page = pages_.value(message.page);
         if (!page || !page->events_.downloadRequested) {
@@ -360,6 +364,8 @@ void RemoteEngine::handle(const PageMessage& message) {
 void RemoteEngine::lose() {
     lost_ = true;
     up_ = false;
+    // A drag of the engine's ended with its process.
+    if (embedding_) embedding_->clientDragDone();
     downloads_.clear();
     // Everything still pending is answered: as failed where the answer can say so.
     const auto sites = std::exchange(siteClearings_, {});

@@ -294,6 +294,9 @@ bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
         break;
     default:
         return false;
@@ -303,6 +306,13 @@ bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
     quint32 id = 0;
     Page* page = pageOfWindow(watched, &id);
     if (!page) return false;
+    // Only a drag of this process's own reaches the page's window (the app's windows take others
+    // until it stops them): once it leaves or ends the app takes drops again.
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragLeave ||
+        event->type() == QEvent::Drop) {
+        sendPlain(id, Kind::PageDrag, event->type() == QEvent::DragEnter);
+        return false;
+    }
     if (page->blocked) return true;
     // The app gives the page its keyboard focus: the press went to this process, not the app.
     if (event->type() == QEvent::MouseButtonPress) {

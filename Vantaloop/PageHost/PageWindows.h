@@ -2,6 +2,7 @@
 
 #include "Browser/Engine/PageServer.h"
 #include "Browser/Wire/PageWire.h"
+#include "PageHost/PageDragWatch.h"
 
 #include <QList>
 #include <QObject>
@@ -78,6 +79,8 @@ private:
     std::optional<quint32> ownerOf(const QWindow* window) const;
 
     std::map<quint32, Page> pages_;
+    // However a drag of the page's ends, the app takes drops again.
+    PageDragWatch dragWatch_{[this] { sendPlain(0, PageMessage::Kind::PageDrag, false); }};
     quint32 lastPressed_ = 0; // the page pressed last: a window no page owns came of that
 };
 

@@ -28,6 +28,11 @@ public:
     // desktop has no key for are not sent.
     virtual void sendKey(WindowNumber client, KeyAction action, std::uint32_t keyCode,
                          std::uint32_t modifiers) = 0;
+    // A drag the client's program starts goes on to the client while it is over the client: there
+    // our windows around it stop taking drops, and the program handles the drag as its own. Its
+    // program says the drag left the client or ended (or the program is gone): our windows take
+    // drops again.
+    virtual void clientDragDone() = 0;
 
     // The key codes a key event can carry (one byte; the first eight are never keys).
     static constexpr bool isKeyCode(std::uint32_t code) { return code >= 8 && code <= 255; }

@@ -114,7 +114,7 @@ TEST(PageWire, EveryKindCrosses) {
     ASSERT_TRUE(waitUntil([&] { return peer.received.size() == PageMessage::kLastKind; }));
     for (quint8 kind = 1; kind <= PageMessage::kLastKind; ++kind)
         EXPECT_EQ(peer.received[kind - 1].kind, Kind(kind));
-    EXPECT_EQ(PageMessage::kLastKind, quint8(Kind::PageModal));
+    EXPECT_EQ(PageMessage::kLastKind, quint8(Kind::PageDrag));
     EXPECT_EQ(peer.closings, 0);
 }
 

@@ -358,6 +358,7 @@ TEST(PageServer, AMessageOutOfTurnEndsTheConnectionAndDropsThePages) {
         {"a page made twice", frameOf(PageMessage::Kind::CreatePage)},
         {"a page without a number", frameOf(PageMessage::Kind::CreatePage, 0)},
         {"a page's modal dialog, which only the engine tells of", frameOf(PageMessage::Kind::PageModal)},
+        {"a page's drag, which only the engine tells of", frameOf(PageMessage::Kind::PageDrag)},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
@@ -718,6 +719,45 @@ TEST_F(RemotePageWindowTest, APagesWindowMovedIntoANewSlotHearsItIsEmbeddedThere
         if (row.focused == area) expected << QStringLiteral("focus in");
         EXPECT_EQ(heard(client).mid(mark).join(", ").toStdString(), expected.join(", ").toStdString());
     }
+}
+
+// A drag the page started, over the page, stops our windows taking drops (the desktop's doing);
+// they take them again when the host says the drag left or ended, also for a page gone meanwhile,
+// and when the engine's process goes mid-drag. The drag coming into the page changes nothing.
+TEST_F(RemotePageWindowTest, OurWindowsTakeDropsAgainOnceThePagesDragIsDoneOrTheEngineGoes) {
+    const WindowNumber client = desktop->createForeignWindow();
+    fromHost(Kind::PageWindow, client);
+    ASSERT_TRUE(waitUntil([&] { return area->client() == client; }));
+    auto dragged = [&] {
+        desktop->clientDragOver(client);
+        ASSERT_FALSE(desktop->takesDrops());
+    };
+
+    dragged();
+    fromHost(Kind::PageDrag, 0, true);
+    // Once the window made anew has arrived, the message before it has been handled.
+    const WindowNumber renewed = desktop->createForeignWindow();
+    fromHost(Kind::PageWindow, renewed);
+    ASSERT_TRUE(waitUntil([&] { return area->client() == renewed; }));
+    EXPECT_FALSE(desktop->takesDrops());
+    fromHost(Kind::PageDrag, 0, false);
+    EXPECT_TRUE(waitUntil([&] { return desktop->takesDrops(); })) << "the drag left the page";
+
+    // Told without a page (the drag's end is the process's), or for a page already destroyed.
+    dragged();
+    PageMessage ended;
+    ended.kind = Kind::PageDrag;
+    server->sendPageEvent(0, ended);
+    EXPECT_TRUE(waitUntil([&] { return desktop->takesDrops(); })) << "the drag ended";
+    dragged();
+    page.reset();
+    fromHost(Kind::PageDrag, 0, false);
+    EXPECT_TRUE(waitUntil([&] { return desktop->takesDrops(); })) << "the page went";
+
+    dragged();
+    server.reset();
+    ASSERT_TRUE(waitUntil([&] { return lost; }));
+    EXPECT_TRUE(desktop->takesDrops()) << "the engine went";
 }
 
 // A modal dialog of the app over the window blocks the page's view in the host until it goes;

@@ -74,8 +74,9 @@ struct PageMessage {
         TabOut,                  // flag: forward; Tab left the page's last (or first) field
         LogLine,                 // text: one line for the app's log
         PageModal,               // flag: a modal dialog of the page (an alert, a file chooser) is up
+        PageDrag,                // flag: a drag the page started is over its window; false: left it or ended
     };
-    static constexpr quint8 kLastKind = quint8(Kind::PageModal);
+    static constexpr quint8 kLastKind = quint8(Kind::PageDrag);
 
     Kind kind = Kind::Stop;
     quint32 page = 0;   // the page it is about; 0 for the engine

@@ -24,6 +24,10 @@ void SimEmbeddedClient::adopt(WindowNumber client, WindowNumber embedder) {
     deliver(client, QStringLiteral("embedded in %1").arg(embedder));
 }
 
+void SimEmbeddedClient::clientDragOver(WindowNumber client) {
+    if (saveSet_.count(client)) takesDrops_ = false;
+}
+
 void SimEmbeddedClient::notify(WindowNumber client, Notice notice) {
     switch (notice) {
     case Notice::WindowActivate:

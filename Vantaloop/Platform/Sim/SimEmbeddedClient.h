@@ -24,11 +24,17 @@ public:
     QStringList received(WindowNumber window) const;
     // Whether the window is in our save-set (it would outlive the app's end).
     bool inSaveSet(WindowNumber window) const { return saveSet_.count(window) > 0; }
+    // The program of an embedded client drags over it: our windows around it stop taking drops,
+    // as on X11 (a client never embedded moves nothing).
+    void clientDragOver(WindowNumber client);
+    // Whether our windows take drops (as they do unless a client's drag stopped them).
+    bool takesDrops() const { return takesDrops_; }
 
     void adopt(WindowNumber client, WindowNumber embedder) override;
     void notify(WindowNumber client, Notice notice) override;
     void sendKey(WindowNumber client, KeyAction action, std::uint32_t keyCode,
                  std::uint32_t modifiers) override;
+    void clientDragDone() override { takesDrops_ = true; }
 
 private:
     void deliver(WindowNumber client, const QString& what);
@@ -36,6 +42,7 @@ private:
     WindowNumber next_ = 0x5e000001; // apart from the desktop's and our own windows
     std::map<WindowNumber, QStringList> windows_;
     std::set<WindowNumber> saveSet_;
+    bool takesDrops_ = true;
 };
 
 } // namespace vl::sim

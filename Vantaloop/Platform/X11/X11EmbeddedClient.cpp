@@ -61,6 +61,7 @@ void X11EmbeddedClient::learn() {
 void X11EmbeddedClient::adopt(WindowNumber client, WindowNumber embedder) {
     if (!isWindow(client) || !isWindow(embedder)) return;
     learn();
+    if (!drags_) drags_ = std::make_unique<X11ClientDrags>(connection_);
     // Should the app die with the client inside, the server puts it back on the root, unmapped,
     // instead of destroying it under its owner. (The core save-set would map it there, on the
     // desktop; without XFixes the client is left to go with our window.) The answer is dropped: the
@@ -98,6 +99,10 @@ void X11EmbeddedClient::sendKey(WindowNumber client, KeyAction action, std::uint
     event.state = std::uint16_t(modifiers);
     event.same_screen = 1;
     send(client, &event);
+}
+
+void X11EmbeddedClient::clientDragDone() {
+    if (drags_) drags_->restore();
 }
 
 void X11EmbeddedClient::xembed(WindowNumber client, std::uint32_t message, std::uint32_t detail,

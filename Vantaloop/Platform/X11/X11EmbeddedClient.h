@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/EmbeddedClient.h"
+#include "Platform/X11/X11ClientDrags.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -23,6 +24,7 @@ public:
     void notify(WindowNumber client, Notice notice) override;
     void sendKey(WindowNumber client, KeyAction action, std::uint32_t keyCode,
                  std::uint32_t modifiers) override;
+    void clientDragDone() override;
 
 private:
     explicit X11EmbeddedClient(xcb_connection_t* connection);
@@ -36,6 +38,7 @@ private:
     bool learnt_ = false;
     xcb_atom_t xembedAtom_ = XCB_ATOM_NONE;
     bool xfixes_ = false;
+    std::unique_ptr<X11ClientDrags> drags_; // from the first embedding on
 };
 
 } // namespace vl::x11

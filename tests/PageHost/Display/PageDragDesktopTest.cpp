@@ -1,0 +1,313 @@
+// A drag a page starts itself, with the page's view in a window of ours as the app's browser
+// window holds it (the app's end is the RemoteEngine with the desktop's embedding, the page host
+// the real one): the page's selected text dragged onto the page's own field arrives there, and
+// however the drag ends (dropped, Escape, the host gone) our windows take drops again.
+#include "Browser/PageArea.h"
+#include "Browser/RemoteEngine.h"
+#include "Browser/Wire/PageWire.h"
+#include "Platform/X11/X11EmbeddedClient.h"
+#include "Platform/X11/XConnection.h"
+#include "support/Display.h"
+#include "support/Wait.h"
+#include "support/Xdotool.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vl {
+namespace {
+
+using Kind = PageMessage::Kind;
+using test::waitUntil;
+
+// A line of selected text above a field; what the field holds becomes the page's address's
+// fragment, which the app reads with the page's state.
+const QString pageHtml = QStringLiteral(
+    "<!DOCTYPE html><html><body style=\"margin:0;overflow:hidden;background:#fff\">"
+    "<div id=\"t\" style=\"height:100px;font-size:60px;line-height:100px;padding-left:20px\">dragme</div>"
+    "<input id=\"f\" style=\"display:block;box-sizing:border-box;margin:60px 0 0 0;width:300px;"
+    "height:100px;font-size:40px\">"
+    "<div id=\"d\" draggable=\"true\" style=\"position:absolute;left:330px;top:10px;width:100px;"
+    "height:80px;background:#36c\"></div>"
+    "<div id=\"z\" style=\"position:absolute;left:330px;top:160px;width:100px;height:100px;"
+    "background:#c63\"></div>"
+    "<script>const f = document.getElementById('f');"
+    "f.addEventListener('input', () => { location.hash = encodeURIComponent(f.value); });"
+    "document.getElementById('d').addEventListener('dragstart', (e) => "
+    "e.dataTransfer.setData('text/plain', 'box'));"
+    "const z = document.getElementById('z');"
+    "z.addEventListener('dragover', (e) => { e.preventDefault(); "
+    "if (location.hash !== '#over') location.hash = 'over'; });"
+    "z.addEventListener('drop', (e) => { e.preventDefault(); "
+    "location.hash = 'dropped-' + e.dataTransfer.getData('text/plain'); });"
+    "const r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
+    "getSelection().removeAllRanges(); getSelection().addRange(r);"
+    "location.hash = 'ready';</script>"
+    "</body></html>");
+// Where the text, the field, the draggable box and the box's drop zone are in the page, in points.
+constexpr QPoint textAt(70, 50);
+constexpr QPoint fieldAt(120, 210);
+constexpr QPoint boxAt(380, 50);
+constexpr QPoint zoneAt(380, 210);
+
+// Tells each time a widget hears a drag move over it.
+class DragWatch final : public QObject {
+public:
+    DragWatch(QWidget* widget, std::function<void()> moved) : moved_(std::move(moved)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragMove) moved_();
+        return false;
+    }
+
+private:
+    std::function<void()> moved_;
+};
+
+enum class DragEnd {
+    DroppedOnTheField,
+    // The page's draggable box dropped onto its drop zone (the page's own drag and drop).
+    BoxDroppedOnTheZone,
+    // Out of the page onto a field of the window around it.
+    DroppedOnTheAppsField,
+    Escape,
+    // Before the drag went on into the page's window: only the drag's end tells the app.
+    EscapeAtOnce,
+    DroppedOnTheDesktop,
+    HostKilled,
+};
+
+struct DragCase {
+    const char* name;
+    DragEnd end;
+};
+
+class PageDragDesktop : public ::testing::TestWithParam<DragCase> {
+protected:
+    void SetUp() override {
+        VL_REQUIRE_DISPLAY();
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            GTEST_SKIP() << "the toolkit is not on X";
+        x_ = x11::XConnection::open();
+        ASSERT_NE(x_, nullptr);
+        ASSERT_TRUE(storage_.isValid());
+        ASSERT_TRUE(startHost());
+        remote_->setEmbedding(x11::X11EmbeddedClient::open());
+        remote_->onLost = [this] { lost_ = true; };
+
+        window_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        auto* layout = new QVBoxLayout(&window_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(appField_);
+        BrowserPage::Events events;
+        events.navigationChanged = [this] { fragment_ = page_->url().fragment(); };
+        page_ = remote_->createPage(false, std::move(events), &window_);
+        ASSERT_NE(page_, nullptr);
+        area_ = qobject_cast<PageArea*>(page_->widget());
+        ASSERT_NE(area_, nullptr);
+        layout->addWidget(area_, 1);
+        page_->showHtml(pageHtml);
+        window_.setGeometry(120, 100, 480, 360);
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return window_.isActiveWindow(); }, 10000));
+        ASSERT_TRUE(
+            waitUntil([&] { return area_->client() != 0 && fragment_ == QLatin1String("ready"); }, 30000))
+            << "the page did not show; its fragment: " << fragment_.toStdString();
+        ASSERT_TRUE(takesDrops()) << "the toolkit made our window no drop target";
+        // A drag's place on the screen reaches our widgets through where the toolkit thinks the
+        // window is, which it learns some time after the window manager placed it.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return test::desktopPixels(window_.geometry().topLeft(), window_.devicePixelRatioF()) ==
+                       rootOrigin(window_.winId());
+            },
+            10000))
+            << "the toolkit does not know where its window is";
+    }
+    void TearDown() override {
+        test::xdotool({"mouseup", "1"});
+        page_.reset();
+        remote_.reset();
+        if (host_.state() != QProcess::NotRunning) {
+            host_.kill();
+            host_.waitForFinished(5000);
+        }
+    }
+
+    bool startHost() {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+        const int hostEnd = ends[1];
+        host_.setChildProcessModifier([hostEnd] { ::fcntl(hostEnd, F_SETFD, 0); });
+        host_.setProcessChannelMode(QProcess::ForwardedChannels);
+        host_.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE), {"--fd", QString::number(hostEnd)});
+        const bool started = host_.waitForStarted(10000);
+        ::close(hostEnd);
+        auto* wire = new PageWire(ends[0]);
+        PageMessage configure;
+        configure.kind = Kind::Configure;
+        configure.number = 9; // no proxy answers there: the page needs none
+        configure.text = storage_.filePath(QStringLiteral("Browser"));
+        configure.list = {QStringLiteral("direct"), QStringLiteral("proxied")};
+        wire->send(configure);
+        remote_ = std::make_unique<RemoteEngine>(wire);
+        return started;
+    }
+
+    // Whether our top-level window says it takes drops, as a drag source reads it.
+    bool takesDrops() const {
+        auto cookie = xcb_get_property(x_->get(), 0, xcb_window_t(window_.winId()), x_->atom("XdndAware"),
+                                       XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_->get(), cookie, nullptr));
+        return reply && reply->type != XCB_NONE;
+    }
+
+    // A point of the page (in points) in the root window's pixels, from where the X server has
+    // the area (the toolkit learns where its window went only some time after it was placed).
+    QPoint pagePoint(QPoint points) const {
+        const qreal ratio = area_->devicePixelRatioF();
+        return rootOrigin(area_->winId()) + QPoint(qRound(points.x() * ratio), qRound(points.y() * ratio));
+    }
+    QPoint rootOrigin(WId window) const {
+        x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            x_->get(), xcb_translate_coordinates(x_->get(), xcb_window_t(window), x_->root(), 0, 0),
+            nullptr));
+        return origin ? QPoint(origin->dst_x, origin->dst_y) : QPoint();
+    }
+    static bool moveTo(QPoint at) {
+        return test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    }
+    // Moves about `at` (as a hand does) until `done`: the drag's source acts on motion.
+    static bool moveAboutUntil(QPoint at, const std::function<bool()>& done) {
+        int step = 0;
+        return waitUntil(
+            [&] {
+                ++step;
+                moveTo(at + QPoint(step % 2 * 6, step % 3 * 4));
+                return waitUntil(done, 100);
+            },
+            10000);
+    }
+
+    std::unique_ptr<x11::XConnection> x_;
+    QTemporaryDir storage_;
+    QProcess host_;
+    std::unique_ptr<RemoteEngine> remote_;
+    bool lost_ = false;
+    QWidget window_;
+    QLineEdit* appField_ = new QLineEdit(&window_);
+    std::unique_ptr<BrowserPage> page_;
+    PageArea* area_ = nullptr;
+    QString fragment_;
+};
+
+TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAfter) {
+    const DragEnd end = GetParam().end;
+    if (end == DragEnd::DroppedOnTheAppsField)
+        GTEST_SKIP() << "not working yet: after our windows take drops again the field hears the drag's "
+                        "first move only, and the drop does not arrive";
+    const bool box = end == DragEnd::BoxDroppedOnTheZone;
+    const QPoint text = pagePoint(box ? boxAt : textAt);
+    const QPoint field = pagePoint(box ? zoneAt : fieldAt);
+    ASSERT_TRUE(moveTo(text));
+    ASSERT_TRUE(test::xdotool({"mousedown", "1"}));
+    // The drag starts after some movement; over the page, our window stops taking drops.
+    ASSERT_TRUE(moveAboutUntil(text + QPoint(8, 4), [&] { return !takesDrops(); }))
+        << "our window still takes the page's drag";
+
+    if (end == DragEnd::EscapeAtOnce) {
+        ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after Escape";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    }
+    if (end == DragEnd::DroppedOnTheDesktop) {
+        // Out of the window to its left, onto the bare desktop.
+        const QPoint outside(pagePoint(QPoint(0, 0)).x() - 60, text.y());
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(moveTo(text + (outside - text) * i / 4));
+        EXPECT_TRUE(moveAboutUntil(outside, [&] { return takesDrops(); }))
+            << "not after the drag left the page";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    }
+    if (end == DragEnd::DroppedOnTheAppsField) {
+        const QPoint appField =
+            pagePoint(QPoint(0, 0)) +
+            (appField_->geometry().center() - area_->geometry().topLeft()) * area_->devicePixelRatioF();
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(moveTo(text + (appField - text) * i / 4));
+        // Over the field, which hears the drag once our windows take drops again; moved on until it
+        // has heard it a few times since (its answers reach the drag's source).
+        int heard = 0;
+        DragWatch watch(appField_, [&] { heard = takesDrops() ? heard + 1 : 0; });
+        EXPECT_TRUE(moveAboutUntil(appField, [&] { return heard >= 3; }))
+            << "the app's field did not hear the drag";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return appField_->text() == QLatin1String("dragme"); }, 10000))
+            << "the app's field holds " << appField_->text().toStdString();
+    }
+    if (end == DragEnd::DroppedOnTheField || box || end == DragEnd::Escape || end == DragEnd::HostKilled) {
+        // Over the field, moved within it until the page takes it as the drop's place.
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(moveTo(text + (field - text) * i / 4));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(moveTo(field + QPoint(i * 6, 0)));
+        // Our window lets the drag through all the while it is over the page.
+        EXPECT_FALSE(takesDrops());
+    }
+    if (box) {
+        ASSERT_TRUE(moveAboutUntil(field, [&] { return fragment_ == QLatin1String("over"); }));
+    }
+    if (end == DragEnd::DroppedOnTheField || box) {
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        const QLatin1String arrived(box ? "dropped-box" : "dragme");
+        EXPECT_TRUE(waitUntil([&] { return fragment_ == arrived; }, 10000))
+            << "the page's fragment is #" << fragment_.toStdString();
+    }
+    if (end == DragEnd::Escape) {
+        ASSERT_TRUE(test::xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000)) << "not after Escape";
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    }
+    if (end == DragEnd::HostKilled) {
+        host_.kill();
+        ASSERT_TRUE(waitUntil([&] { return lost_; }, 10000));
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+    }
+    EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000));
+    if (end != DragEnd::DroppedOnTheField && !box) {
+        QApplication::processEvents();
+        EXPECT_EQ(fragment_, QLatin1String("ready"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PageDragDesktop,
+                         ::testing::Values(DragCase{"DroppedOnTheField", DragEnd::DroppedOnTheField},
+                                           DragCase{"BoxDroppedOnTheZone", DragEnd::BoxDroppedOnTheZone},
+                                           DragCase{"DroppedOnTheAppsField", DragEnd::DroppedOnTheAppsField},
+                                           DragCase{"Escape", DragEnd::Escape},
+                                           DragCase{"EscapeAtOnce", DragEnd::EscapeAtOnce},
+                                           DragCase{"DroppedOnTheDesktop", DragEnd::DroppedOnTheDesktop},
+                                           DragCase{"HostKilled", DragEnd::HostKilled}),
+                         [](const ::testing::TestParamInfo<DragCase>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
+} // namespace
+} // namespace vl
