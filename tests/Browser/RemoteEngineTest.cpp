@@ -11,10 +11,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QVBoxLayout>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
