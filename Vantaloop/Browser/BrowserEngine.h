@@ -1,7 +1,8 @@
 #pragma once
 
-// The seam between the browser and the page engine module. Only Qt types cross it, so the
-// module needs nothing of the app but this header.
+// The seam between the browser and the page engine: the app's RemoteEngine is one, and in the
+// page host the engine itself is one, which PageServer serves to the app. Only Qt types cross
+// it, so the engine's code needs nothing of the app but this header.
 
 #include <QString>
 #include <QUrl>
@@ -75,10 +76,8 @@ struct BrowserEngineConfig {
 class BrowserEngine {
 public:
     virtual ~BrowserEngine() = default;
-    // Starts the engine one piece per call (the OpenGL context shared with the pages, then each
-    // route's profile), so that the main thread handles other events (tray, hotkeys) between
-    // the pieces; true once it is up. Pages and data are only for an engine that is up.
-    virtual bool startNextPiece() = 0;
+    // Pages and data are only for an engine that is up (the app's BrowserEngineHost hands out
+    // none before).
     virtual std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                                     QWidget* parent) = 0;
     // Removes every route's website data (cookies, caches, visited links, local and session
@@ -88,13 +87,3 @@ public:
 };
 
 } // namespace vl
-
-// The module's entry points. "vlPrepareBrowserEngine" runs once, on the thread that loaded the
-// module, before the engine is made: the work of the start that need not hold the main thread
-// (loading the OpenGL driver). "vlCreateBrowserEngine" is called once, on the main thread,
-// after the forwarding proxy is listening and before anything else of the engine is touched.
-// The engine it returns has not started yet (see startNextPiece).
-extern "C" {
-using VlPrepareBrowserEngine = void (*)();
-using VlCreateBrowserEngine = vl::BrowserEngine* (*)(const vl::BrowserEngineConfig* config);
-}

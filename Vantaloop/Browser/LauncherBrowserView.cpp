@@ -97,8 +97,8 @@ void LauncherBrowserView::windowShown() {
 void LauncherBrowserView::startEngineOncePainted() {
     if (!loadingView_ || engineAsked_ || !shown_ || !painted_) return;
     engineAsked_ = true;
-    // A later turn: the painted loading state reaches the screen before the engine holds the
-    // main thread.
+    // A later turn: the painted loading state reaches the screen before the engine's start
+    // (the forwarding proxy, its process's launch) takes the main thread.
     QPointer<LauncherBrowserView> self(this);
     MainQueue::async(this, [self] {
         // Waits for the engine until the page is made or the window closes (dismantle).

@@ -1,8 +1,8 @@
 #pragma once
 
-// The page engine as the app sees it when the engine runs in a process of its own: every call
-// is one message to that process and every answer comes back as an event, so the main thread
-// never waits on it. The getters read what the engine last told of the page.
+// The page engine as the app sees it, the engine running in a process of its own (vl_page_host):
+// every call is one message to that process and every answer comes back as an event, so the
+// main thread never waits on it. The getters read what the engine last told of the page.
 
 #include "Browser/BrowserEngine.h"
 #include "Browser/Wire/PageWire.h"
@@ -83,7 +83,7 @@ public:
     ~RemoteEngine() override;
 
     // True once the engine's process has said it is up.
-    bool startNextPiece() override { return up_; }
+    bool isUp() const { return up_; }
     std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                             QWidget* parent) override;
     void clearAllData(std::function<void(bool cleared)> done) override;

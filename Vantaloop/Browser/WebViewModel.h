@@ -35,7 +35,7 @@ public:
 
     // Whether pages can be made now: the engine is up.
     static bool engineStarted();
-    // Starts the engine unless it is up, its pieces on later turns of the event loop; `ready`
+    // Starts the engine unless it is up, in a process of its own (see BrowserEngineHost); `ready`
     // runs once pages can be made (or the engine failed), unless `owner` is gone by then.
     static void whenEngineStarted(QObject* owner, std::function<void()> ready);
     // Runs `lost` each time the engine's process goes once it was up, while `owner` lives: the

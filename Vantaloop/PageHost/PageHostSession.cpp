@@ -84,9 +84,7 @@ void PageHostSession::configure(const PageMessage& message) {
         return;
     }
     engine_ = std::make_unique<engine::EngineProfiles>(*config);
-    // Nothing else runs in this process: the engine starts in one go.
-    while (!engine_->startNextPiece()) {
-    }
+    engine_->start();
     // The server takes the connection over; the app's next messages go to it.
     server_ =
         std::make_unique<PageServer>(*engine_, wire_, engine_->engineUserAgent(), cookieDomainsOf, &windows_);

@@ -19,6 +19,14 @@
 
 #include <sys/prctl.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The page engine's own teardown deletes an object of its own as a smaller type, inside its
+// library (scripts/asan.supp): that one check is off in this process, the only one that runs it.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char* argv[]) {
     // Goes with the app, however the app ends; the signal closes the pages as Quit does.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);

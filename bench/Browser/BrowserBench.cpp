@@ -1,13 +1,15 @@
 // The browser's cost with the real executable on an X desktop (run through
-// scripts/with-desktop.sh): the idle app never maps the page engine; the first browser window
-// (opened by its link's hotkey) takes so long to show on screen, for the engine to be up and
-// to paint a local page; the engine's start holds the app's main thread (tray and hotkeys) so
-// long at a time; the app and the engine's helper processes cost so much memory, with a
+// scripts/with-desktop.sh): the idle app never maps the page engine nor starts a process; the
+// first browser window (opened by its link's hotkey) takes so long to show on screen, for the
+// engine's process (vl_page_host, started by the app) to be up and to paint a local page; the
+// app's main thread (tray and hotkeys) is held so long at a time meanwhile; the app and every
+// process below it (the page host and the engine's helpers under it) cost so much memory, with a
 // window and after the last window has closed; SIGTERM to the end of the process with the engine
-// up and two windows open. What a user sees is read back from the screen
-// (the desktop is painted magenta first, so the window shows wherever it covers it); how long
-// the main thread is held, and the engine's start pieces, are the app's own figures from its
-// log. Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
+// up and two windows open. What a user sees is read back from the screen (the desktop is painted
+// magenta first, so the window shows wherever it covers it). How long the main thread is held is
+// measured from outside, by pings its windows answer, and is the app's own figure from its log
+// (from the engine's launch on); the page host's launch to its engine up is the app's figure too.
+// Left out: a compositor (none runs on the test desktop, so the fade-in is not timed).
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "support/AppHomeEnvironment.h"
@@ -29,14 +31,21 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
+
+#include <poll.h>
 
 using namespace vl;
 using bench::appMenuShown;
 using bench::clickAt;
 using bench::trayIcon;
+using bench::trayIconWindow;
 
 namespace {
 
@@ -129,43 +138,43 @@ double stop(QProcess& app) {
     return double(timer.elapsed());
 }
 
-// Resident memory in MB of a process and, with children, of the processes it started.
-double rssMB(qint64 pid, bool children) {
+// Resident memory in MB of a process.
+double rssMB(qint64 pid) {
     double kb = 0;
-    auto add = [&kb](qint64 p) {
-        QFile status(QString("/proc/%1/status").arg(p));
-        if (!status.open(QIODevice::ReadOnly)) return;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmRSS:")) kb += line.mid(6).trimmed().split(' ').first().toDouble();
-    };
-    add(pid);
-    if (children)
-        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-            QFile stat("/proc/" + entry + "/stat");
-            if (!stat.open(QIODevice::ReadOnly)) continue;
-            const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
-            if (fields.value(1).toLongLong() == pid) add(entry.toLongLong());
-        }
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) kb += line.mid(6).trimmed().split(' ').first().toDouble();
     return kb / 1024.0;
 }
 
 // The processes below `pid` (children, their children...), each with its resident memory in
-// MB and its kind (the engine's helper processes say theirs with --type=...).
+// MB and its kind (the engine's helper processes say theirs with --type=...; the page host is
+// "page host").
 struct Helper {
     qint64 pid = 0;
     QString kind;
     double rssMB = 0;
-    double privateMB = 0; // its own pages, shared with no other process
+    double privateMB = 0;      // its own pages, shared with no other process
+    double proportionalMB = 0; // its own pages and its share of each shared one
 };
 
-double privateMB(qint64 pid) {
+// Fields of /proc/<pid>/smaps_rollup summed, in MB.
+double rollupMB(qint64 pid, std::initializer_list<const char*> fields) {
     QFile rollup(QString("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly)) return 0;
     double kb = 0;
     for (const QByteArray& line : rollup.readAll().split('\n'))
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            kb += line.mid(14).trimmed().split(' ').first().toDouble();
+        for (const char* field : fields)
+            if (line.startsWith(field))
+                kb += line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble();
     return kb / 1024.0;
+}
+double privateMB(qint64 pid) {
+    return rollupMB(pid, {"Private_Clean:", "Private_Dirty:"});
+}
+double proportionalMB(qint64 pid) {
+    return rollupMB(pid, {"Pss:"});
 }
 std::vector<Helper> helpers(qint64 pid) {
     std::map<qint64, qint64> parents;
@@ -186,14 +195,34 @@ std::vector<Helper> helpers(qint64 pid) {
         QFile cmdline(QString("/proc/%1/cmdline").arg(p));
         QString kind = QStringLiteral("other");
         // The engine's helpers may rewrite their command line into one text: read it as words.
-        if (cmdline.open(QIODevice::ReadOnly))
-            for (const QByteArray& arg : cmdline.readAll().replace('\0', ' ').split(' ')) {
+        if (cmdline.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> args = cmdline.readAll().replace('\0', ' ').split(' ');
+            if (args.value(0).endsWith("/vl_page_host")) kind = QStringLiteral("page host");
+            for (const QByteArray& arg : args) {
                 if (arg.startsWith("--type=")) kind = QString::fromUtf8(arg.mid(7));
                 if (arg.startsWith("--utility-sub-type=")) kind += "/" + QString::fromUtf8(arg.mid(19));
             }
-        found.push_back({p, kind, rssMB(p, false), privateMB(p)});
+        }
+        found.push_back({p, kind, rssMB(p), privateMB(p), proportionalMB(p)});
     }
     return found;
+}
+
+// The app and every process below it: resident memory summed (shared pages once per process),
+// and proportional (each shared page split between the processes that map it).
+struct TreeMemory {
+    double residentMB = 0;
+    double proportionalMB = 0;
+    int processes = 0;
+};
+TreeMemory treeMemory(qint64 pid) {
+    TreeMemory memory{rssMB(pid), proportionalMB(pid), 1};
+    for (const Helper& helper : helpers(pid)) {
+        memory.residentMB += helper.rssMB;
+        memory.proportionalMB += helper.proportionalMB;
+        ++memory.processes;
+    }
+    return memory;
 }
 
 bool engineMapped(qint64 pid) {
@@ -228,26 +257,115 @@ QImage grab(x11::XConnection& x, const QRect& rect) {
 }
 
 // The longest stretch the app's main thread was held while the engine started, as the app
-// logs it: a timer of the main thread ticks through the start until the first page has drawn,
-// and its longest gap is logged. (An app that starts the engine in one call logs only the
-// length of that call.)
+// logs it: a timer of the main thread ticks from the engine's launch until a little after the
+// first page has been made, and its longest gap is logged; -1 when the app logged none.
 double longestHold(const QString& output) {
     const qsizetype held = output.indexOf("main thread held at most ");
-    if (held >= 0) return output.mid(held + 25).section(' ', 0, 0).toDouble();
+    return held >= 0 ? output.mid(held + 25).section(' ', 0, 0).toDouble() : -1;
+}
+
+// The page host's launch to its engine up, as the app logs it; -1 when it logged none.
+double hostLaunchToUp(const QString& output) {
     const qsizetype started = output.indexOf("page engine started in ");
     return started >= 0 ? output.mid(started + 23).section(' ', 0, 0).toDouble() : -1;
 }
 
-// The longest of the engine's start pieces, as the app logs them ("pieces of 20, 50, 60 ms");
-// an app that starts the engine in one call has one piece.
-double longestPiece(const QString& output) {
-    const qsizetype pieces = output.indexOf("(pieces of ");
-    if (pieces < 0) return longestHold(output);
-    double longest = 0;
-    for (const QString& piece : output.mid(pieces + 11).section(" ms)", 0, 0).split(", "))
-        longest = std::max(longest, piece.toDouble());
-    return longest;
-}
+// The app's main thread as seen from outside: a thread of ours sends _NET_WM_PING to one of the
+// app's windows, which the toolkit answers from the main thread, and the next a few ms after
+// each answer. A ping's wait for its answer is how long the main thread was held then (within
+// the X round trip and those few ms); the app's own figure leaves out what comes before the
+// engine's launch (the window's making and first paint), this does not.
+class MainThreadPings {
+public:
+    explicit MainThreadPings(xcb_window_t window) : window_(window) {
+        std::tie(connection_, screen_) = x11::XConnection::connectBare();
+        if (!connection_) return;
+        // The toolkit sends its answers to the root window, for whoever takes its structure events.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, screen_->root, XCB_CW_EVENT_MASK, &mask);
+        protocols_ = intern("WM_PROTOCOLS");
+        ping_ = intern("_NET_WM_PING");
+        clock_.start();
+        thread_ = std::thread([this] { run(); });
+    }
+    ~MainThreadPings() {
+        stop();
+        if (connection_) xcb_disconnect(connection_);
+    }
+    MainThreadPings(const MainThreadPings&) = delete;
+    MainThreadPings& operator=(const MainThreadPings&) = delete;
+
+    bool running() const { return thread_.joinable(); }
+    // Milliseconds on the pings' clock.
+    qint64 now() const { return clock_.elapsed(); }
+    void stop() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // The longest wait of a ping sent at `since` or later (one still unanswered counts as far as
+    // it got); -1 without pings.
+    double longestSince(qint64 since) {
+        const std::lock_guard lock(mutex_);
+        double longest = -1;
+        for (const auto& [sent, waited] : pings_)
+            if (sent >= since) longest = std::max(longest, double(waited));
+        return longest;
+    }
+
+private:
+    xcb_atom_t intern(const char* name) {
+        x11::XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, uint16_t(qstrlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    void run() {
+        for (uint32_t serial = 1; !stopping_ && !xcb_connection_has_error(connection_); ++serial) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window_;
+            event.type = protocols_;
+            event.data.data32[0] = ping_;
+            event.data.data32[1] = serial;
+            event.data.data32[2] = window_;
+            const qint64 sent = now();
+            xcb_send_event(connection_, 0, window_, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&event));
+            xcb_flush(connection_);
+            {
+                const std::lock_guard lock(mutex_);
+                pings_.emplace_back(sent, 0);
+            }
+            bool answered = false;
+            while (!answered && !stopping_ && !xcb_connection_has_error(connection_)) {
+                pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+                ::poll(&fd, 1, 5);
+                while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+                    if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                        const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                        answered =
+                            answered || (answer->type == protocols_ && answer->data.data32[0] == ping_ &&
+                                         answer->data.data32[1] == serial);
+                    }
+                    free(e);
+                }
+                const std::lock_guard lock(mutex_);
+                pings_.back().second = now() - sent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    xcb_window_t window_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_atom_t protocols_ = XCB_ATOM_NONE, ping_ = XCB_ATOM_NONE;
+    QElapsedTimer clock_;
+    std::atomic<bool> stopping_{false};
+    std::mutex mutex_;
+    std::vector<std::pair<qint64, qint64>> pings_; // sent at, waited
+    std::thread thread_;
+};
 
 // Whether most of `now` differs from `before` (a window has been painted over the desktop).
 bool mostlyChanged(const QImage& before, const QImage& now) {
@@ -293,8 +411,9 @@ void BM_IdleWithoutBrowserWindow(benchmark::State& state) {
         QString output;
         if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
         QThread::msleep(3000);
-        state.counters["rss_MB"] = rssMB(app.processId(), false);
+        state.counters["rss_MB"] = rssMB(app.processId());
         state.counters["engine_mapped"] = engineMapped(app.processId()) ? 1 : 0;
+        state.counters["processes_started"] = double(helpers(app.processId()).size());
         stop(app);
     }
 }
@@ -303,8 +422,10 @@ BENCHMARK(BM_IdleWithoutBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisec
 // Five runs, each a fresh app: the hotkey press to the window painted on screen (its frame,
 // before the page), to the engine up, and to the page painted; the longest time the window
 // vanished again on the way (sampled every few ms); the longest stretch the main thread was
-// held while the engine started. Then a later window (another link's, the engine
-// up): its hotkey press to the window and to its page painted.
+// held from the press until a little after the page is up (from outside), and while the engine
+// started (the app's figure); the page host's launch to its engine up; whether the app itself
+// mapped the engine. Then a later window (another link's, the engine up): its hotkey press to
+// the window and to its page painted.
 void BM_FirstBrowserWindow(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
     auto x = x11::XConnection::open();
@@ -313,8 +434,9 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     const QString url = QStringLiteral("http://127.0.0.1:%1/bench").arg(pages.server.serverPort());
     // The window's stored frame is (100,100) 800x600: its toolbar strip and the middle of its content.
     const QRect toolbarStrip(120, 104, 760, 30), contentMiddle(300, 300, 400, 200);
-    std::vector<double> shown, opened, painted, blocked, pieces, appMB, allMB, laterShown, laterPainted,
-        vanishes, quits;
+    std::vector<double> shown, opened, painted, blocked, blockedSeen, hostUp, appMB, allMB, allPssMB,
+        processes, laterShown, laterPainted, vanishes, quits;
+    int engineInApp = 0;
     paintDesktopMagenta(*x);
     for (auto _ : state) {
         for (int run = 0; run < 5; ++run) {
@@ -322,6 +444,17 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             QProcess app;
             QString output;
             if (!startApp(app, home, output)) return state.SkipWithError("the app did not start");
+            std::optional<bench::AppWindow> icon;
+            if (!wait(
+                    [&] {
+                        icon = trayIconWindow(*x);
+                        return icon.has_value();
+                    },
+                    5000))
+                return state.SkipWithError("no tray icon");
+            MainThreadPings pings(icon->id);
+            if (!pings.running()) return state.SkipWithError("no X connection for the pings");
+            qint64 pressedAt = 0;
             const QImage toolbarBefore = grab(*x, toolbarStrip), contentBefore = grab(*x, contentMiddle);
             QElapsedTimer timer;
             bool seen = false;
@@ -333,6 +466,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             // Pressed until the app has registered its hotkeys; timed from the press it saw.
             for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
                 timer.start();
+                pressedAt = pings.now();
                 pressHotkey(*x);
                 seen = wait(
                     [&] {
@@ -374,6 +508,7 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
                     return output.contains("main thread held at most");
                 },
                 3000);
+            pings.stop();
             if (qEnvironmentVariableIsSet("VL_BENCH_SHOW_LOG"))
                 for (const QString& line : output.split('\n'))
                     if (line.contains("Browser:")) fprintf(stderr, "%s\n", qPrintable(line));
@@ -381,10 +516,15 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
             vanishes.push_back(longestVanish);
             opened.push_back(openedAt);
             blocked.push_back(longestHold(output));
-            pieces.push_back(longestPiece(output));
+            blockedSeen.push_back(pings.longestSince(pressedAt));
+            hostUp.push_back(hostLaunchToUp(output));
             QThread::msleep(1000);
-            appMB.push_back(rssMB(app.processId(), false));
-            allMB.push_back(rssMB(app.processId(), true));
+            engineInApp += engineMapped(app.processId()) ? 1 : 0;
+            appMB.push_back(rssMB(app.processId()));
+            const TreeMemory all = treeMemory(app.processId());
+            allMB.push_back(all.residentMB);
+            allPssMB.push_back(all.proportionalMB);
+            processes.push_back(double(all.processes));
 
             // A later window, the engine up: the first window hidden (kept alive), then the
             // second link's window in its place.
@@ -421,9 +561,15 @@ void BM_FirstBrowserWindow(benchmark::State& state) {
     state.counters["page_painted_median_ms"] = median(painted);
     state.counters["longest_main_thread_hold_median_ms"] = median(blocked);
     state.counters["longest_main_thread_hold_max_ms"] = *std::max_element(blocked.begin(), blocked.end());
-    state.counters["longest_engine_piece_median_ms"] = median(pieces);
+    state.counters["press_to_page_hold_seen_median_ms"] = median(blockedSeen);
+    state.counters["press_to_page_hold_seen_max_ms"] =
+        *std::max_element(blockedSeen.begin(), blockedSeen.end());
+    state.counters["host_launch_to_up_median_ms"] = median(hostUp);
+    state.counters["engine_mapped_in_app"] = engineInApp;
     state.counters["app_rss_one_window_MB"] = median(appMB);
     state.counters["with_engine_processes_MB"] = median(allMB);
+    state.counters["with_engine_processes_pss_MB"] = median(allPssMB);
+    state.counters["processes_one_window"] = median(processes);
     state.counters["sigterm_to_exit_median_ms"] = median(quits);
     state.counters["sigterm_to_exit_max_ms"] = *std::max_element(quits.begin(), quits.end());
 }
@@ -431,7 +577,8 @@ BENCHMARK(BM_FirstBrowserWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // What stays of the engine once the last browser window (not kept alive) has closed: a fresh
 // app opens its link's window by the hotkey, waits for the page, closes the window by the
-// hotkey, and 5 s later counts the processes it started and their memory.
+// hotkey, and 5 s later counts the processes below it (the page host and the engine's helpers
+// under it) and their memory.
 void BM_AfterTheLastWindowCloses(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
     auto x = x11::XConnection::open();
@@ -456,7 +603,7 @@ void BM_AfterTheLastWindowCloses(benchmark::State& state) {
             return state.SkipWithError("no page painted");
         QThread::msleep(1000);
         const auto withWindow = helpers(app.processId());
-        const double appWithWindow = rssMB(app.processId(), false);
+        const double appWithWindow = rssMB(app.processId());
         bool closed = false;
         for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
             pressHotkey(*x);
@@ -465,12 +612,13 @@ void BM_AfterTheLastWindowCloses(benchmark::State& state) {
         if (!closed) return state.SkipWithError("the window did not close");
         QThread::msleep(5000);
         const auto afterClose = helpers(app.processId());
-        double helpersMB = 0, helpersPrivateMB = 0, helpersWithWindowMB = 0;
+        double helpersMB = 0, helpersPrivateMB = 0, helpersProportionalMB = 0, helpersWithWindowMB = 0;
         for (const Helper& helper : withWindow)
             helpersWithWindowMB += helper.rssMB;
         for (const Helper& helper : afterClose) {
             helpersMB += helper.rssMB;
             helpersPrivateMB += helper.privateMB;
+            helpersProportionalMB += helper.proportionalMB;
             if (qEnvironmentVariableIsSet("VL_BENCH_SHOW_LOG"))
                 fprintf(stderr, "after close: %s %.1f MB resident, %.1f MB of its own\n",
                         qPrintable(helper.kind), helper.rssMB, helper.privateMB);
@@ -481,7 +629,8 @@ void BM_AfterTheLastWindowCloses(benchmark::State& state) {
         state.counters["helpers_after_close"] = double(afterClose.size());
         state.counters["helpers_after_close_MB"] = helpersMB;
         state.counters["helpers_after_close_private_MB"] = helpersPrivateMB;
-        state.counters["app_after_close_MB"] = rssMB(app.processId(), false);
+        state.counters["helpers_after_close_pss_MB"] = helpersProportionalMB;
+        state.counters["app_after_close_MB"] = rssMB(app.processId());
         stop(app);
     }
 }

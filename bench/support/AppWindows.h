@@ -26,7 +26,9 @@ struct AppWindow {
     bool popup = false;
 };
 
-// The app's mapped windows anywhere below `parent`.
+// The app's mapped windows anywhere below `parent` (the tray host's), but none inside another: a
+// browser window's native parts and its page's view (the page host's, of the app's class too)
+// are that window's.
 inline std::vector<AppWindow> appWindows(vl::x11::XConnection& x, xcb_window_t parent) {
     using namespace vl;
     std::vector<AppWindow> found;
@@ -51,6 +53,7 @@ inline std::vector<AppWindow> appWindows(vl::x11::XConnection& x, xcb_window_t p
                 found.push_back({child, parent,
                                  QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height),
                                  attributes->override_redirect != 0});
+            continue;
         }
         auto below = appWindows(x, child);
         found.insert(found.end(), below.begin(), below.end());
@@ -58,12 +61,17 @@ inline std::vector<AppWindow> appWindows(vl::x11::XConnection& x, xcb_window_t p
     return found;
 }
 
-// The app's icon, embedded in the tray host (a small window not at the top of the tree).
-inline std::optional<QRect> trayIcon(vl::x11::XConnection& x) {
+// The app's icon window, embedded in the tray host (a small window not at the top of the tree).
+inline std::optional<AppWindow> trayIconWindow(vl::x11::XConnection& x) {
     for (const AppWindow& w : appWindows(x, x.root()))
         if (w.parent != x.root() && w.rect.width() <= 64 && w.rect.height() <= 64 && !w.rect.isEmpty())
-            return w.rect;
+            return w;
     return std::nullopt;
+}
+
+inline std::optional<QRect> trayIcon(vl::x11::XConnection& x) {
+    const auto icon = trayIconWindow(x);
+    return icon ? std::optional(icon->rect) : std::nullopt;
 }
 
 // A menu of the app: a mapped override-redirect window of it, taller than a row or two.

@@ -62,7 +62,6 @@ public:
 
 class RecordingEngine final : public BrowserEngine {
 public:
-    bool startNextPiece() override { return true; }
     std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                             QWidget* parent) override {
         calls << QStringLiteral("createPage %1").arg(proxied ? "proxied" : "direct");

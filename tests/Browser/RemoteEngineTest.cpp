@@ -74,7 +74,7 @@ protected:
         server->onAppGone = [this] { appGone = true; };
         remote = std::make_unique<RemoteEngine>(app);
         remote->onLost = [this] { lost = true; };
-        ASSERT_TRUE(waitUntil([this] { return remote->startNextPiece(); }));
+        ASSERT_TRUE(waitUntil([this] { return remote->isUp(); }));
     }
 
     // A page made over the connection, with its engine-side counterpart.
@@ -293,7 +293,7 @@ TEST_F(RemoteEngineTest, WhenTheEngineVanishesEverythingPendingIsAnswered) {
     EXPECT_EQ(allAnswers, std::vector<bool>{false});
     EXPECT_EQ(heard.log.last(), "loadFinished 0");
     EXPECT_FALSE(page->canGoBack());
-    EXPECT_FALSE(remote->startNextPiece());
+    EXPECT_FALSE(remote->isUp());
     // What the app still does with the page and the engine goes nowhere and answers at once.
     heard.choose("/too/late");
     page->load(QUrl("https://example.com/again"));
@@ -331,7 +331,7 @@ QByteArray frameOf(PageMessage::Kind kind, quint32 page = 1) {
 TEST(RemoteEngine, CallsMadeBeforeTheEngineIsUpWaitOnTheConnectionInOrder) {
     const auto [app, host] = socketPair();
     RemoteEngine remote(app);
-    EXPECT_FALSE(remote.startNextPiece());
+    EXPECT_FALSE(remote.isUp());
     HeardEvents heard;
     auto page = remote.createPage(true, heard.events(), nullptr);
     ASSERT_NE(page, nullptr);
@@ -343,7 +343,7 @@ TEST(RemoteEngine, CallsMadeBeforeTheEngineIsUpWaitOnTheConnectionInOrder) {
     ASSERT_TRUE(waitUntil([&] { return engine.calls.size() == 3; }));
     EXPECT_EQ(engine.calls,
               (QStringList{"createPage proxied", "load https://example.com/first", "setZoom 1.5"}));
-    ASSERT_TRUE(waitUntil([&] { return remote.startNextPiece(); }));
+    ASSERT_TRUE(waitUntil([&] { return remote.isUp(); }));
     EXPECT_EQ(page->engineUserAgent(), QString::fromLatin1(kAgent));
 }
 

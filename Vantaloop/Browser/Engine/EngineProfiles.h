@@ -24,7 +24,10 @@ public:
     explicit EngineProfiles(const BrowserEngineConfig& config);
     ~EngineProfiles() override;
 
-    bool startNextPiece() override;
+    // Starts the engine in one go, once: its switches, then each route's profile. Pages and data
+    // are only for an engine that is up. The application must have been made with
+    // Qt::AA_ShareOpenGLContexts: the engine composites with the context that makes it share.
+    void start();
     std::unique_ptr<BrowserPage> createPage(bool proxied, BrowserPage::Events events,
                                             QWidget* parent) override;
     void clearAllData(std::function<void(bool cleared)> done) override;
@@ -55,7 +58,6 @@ private:
     QString stagingFolder() const;
 
     BrowserEngineConfig config_;
-    int started_ = 0; // pieces of the start done
     QWebEngineProfile* direct_ = nullptr;
     QWebEngineProfile* proxied_ = nullptr;
     std::vector<std::function<void(bool cleared)>> clearDone_;

@@ -253,14 +253,6 @@ bool hideWithHotkey(x11::XConnection& x, uint8_t key) {
         15000);
 }
 
-// The page engine's own teardown deletes an object of its own as a smaller type, inside the
-// library; under AddressSanitizer that one check is off in the apps these tests start, as they
-// run the engine (scripts/asan.supp says why it cannot be left out by library there).
-const bool engineTeardownMismatchAllowed = [] {
-    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + " new_delete_type_mismatch=0");
-    return true;
-}();
-
 } // namespace
 
 TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) {

@@ -246,14 +246,6 @@ double shareOf(const QImage& image, QRgb colour) {
     return all ? double(hits) / all : 0;
 }
 
-// The page engine's own teardown deletes an object of its own as a smaller type, inside the
-// library; under AddressSanitizer that one check is off in the hosts these tests start (as in
-// the app's browser tests, scripts/asan.supp says why).
-const bool engineTeardownMismatchAllowed = [] {
-    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + " new_delete_type_mismatch=0");
-    return true;
-}();
-
 // The app's side of a page host: its pages come from a local server through the app's
 // forwarding proxy, and go into native slots of a window of ours.
 class PageHost : public ::testing::Test {

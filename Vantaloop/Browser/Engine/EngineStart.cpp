@@ -1,12 +1,8 @@
-#include "Browser/BrowserEngine.h"
 #include "Browser/Engine/EngineProfiles.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QOpenGLContext>
 #include <QStringList>
-#include <QSurfaceFormat>
 
 #include <optional>
 #include <utility>
@@ -14,17 +10,11 @@
 
 #include <unistd.h>
 
-QT_BEGIN_NAMESPACE
-// Qt's own global share context, as the engine's start-up sets it.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
-Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
-QT_END_NAMESPACE
-
 namespace {
 
 // The engine reads its switches from the environment once, when its first profile is made.
-// They are set for that moment only and put back after it, so that no program the app
-// starts later (applications, the desktop's opener) inherits our proxy or the sandbox switch.
+// They are set for that moment only and put back after it, so that nothing this process starts
+// later inherits our proxy or the sandbox switch.
 class EngineEnvironment {
 public:
     explicit EngineEnvironment(quint16 forwardingPort) { prepareEngineSwitches(forwardingPort); }
@@ -70,42 +60,12 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
           // Beside the zygote its pages are forked from, the engine starts a second one for
           // helpers that set up a sandbox of their own (network, audio). None runs here (the
           // network and the GPU stay in this process); one that did would be started directly,
-          // its sandbox the same. That second start held the main thread, and took the cores
-          // that the first zygote's start, which the main thread waits for, needs.
+          // its sandbox the same. That second start held this process's main thread, and took the
+          // cores that the first zygote's start, which the main thread waits for, needs.
           << QStringLiteral("--no-unsandboxed-zygote");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').toLocal8Bit());
-    // The engine's sandbox cannot run as root (the app's log says so as it loads the engine).
+    // The engine's sandbox cannot run as root (the app's log says so when it starts this process).
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-}
-
-// The engine composites its pages with OpenGL in a context shared with the app's views. The
-// app does not ask for that context at start (it would load a GL driver at every start,
-// browser or not), so it is made here, with the engine. (The engine of Qt 6.4 cannot do
-// without it: software compositing crashes in its start-up when no share context exists.)
-// Loading the driver takes long, so the context is made on the thread that loads the module
-// where the platform allows that, and handed to the main thread.
-QOpenGLContext* preparedContext = nullptr;
-
-QOpenGLContext* makeShareContext() {
-    auto* context = new QOpenGLContext;
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) qWarning("Page engine: no OpenGL context to share with the pages");
-    return context;
-}
-
-void prepareShareContextOffMainThread() {
-    if (preparedContext || qt_gl_global_share_context() || !QOpenGLContext::supportsThreadedOpenGL()) return;
-    preparedContext = makeShareContext();
-    preparedContext->moveToThread(qApp->thread());
-}
-
-void prepareShareContext() {
-    if (qt_gl_global_share_context()) return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QOpenGLContext* context = std::exchange(preparedContext, nullptr);
-    if (!context) context = makeShareContext();
-    context->setParent(qApp);
-    qt_gl_set_global_share_context(context);
 }
 
 // The engine writes its whole configuration (GL and surface kinds, every start switch) to
@@ -119,33 +79,13 @@ void quietEngineStartReport() {
 
 namespace vl::engine {
 
-bool EngineProfiles::startNextPiece() {
-    switch (started_) {
-    case 0:
-        quietEngineStartReport();
-        prepareShareContext();
-        break;
-    case 1: {
+void EngineProfiles::start() {
+    quietEngineStartReport();
+    {
         const EngineEnvironment environment(config_.forwardingPort);
         makeFirstProfile();
-        break;
     }
-    case 2:
-        makeSecondProfile();
-        break;
-    default:
-        return true;
-    }
-    return ++started_ == 3;
+    makeSecondProfile();
 }
 
 } // namespace vl::engine
-
-extern "C" Q_DECL_EXPORT void vlPrepareBrowserEngine() {
-    prepareShareContextOffMainThread();
-}
-
-extern "C" Q_DECL_EXPORT vl::BrowserEngine* vlCreateBrowserEngine(const vl::BrowserEngineConfig* config) {
-    if (!config || config->forwardingPort == 0) return nullptr;
-    return new vl::engine::EngineProfiles(*config);
-}
