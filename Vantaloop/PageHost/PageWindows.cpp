@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 
 #include <algorithm>
@@ -28,6 +29,8 @@ namespace {
 const QMargins frameAllowance(8, 36, 8, 8);
 // Larger than any desktop: a frame from the app beyond it is no frame.
 constexpr int largestCoordinate = 1 << 20;
+// Set on a page's modal window from its show until its first exposure.
+constexpr const char* activateOnExpose = "vlActivateOnExpose";
 
 QWidget* widgetOf(const QWindow* window) {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -262,6 +265,9 @@ void PageWindows::windowShowing(QWindow* window) {
     window->setFlag(Qt::WindowStaysOnTopHint, opener.above);
     if (opener.frame.isValid()) placeOver(window, opener.frame);
     if (window->modality() == Qt::NonModal || page.modal.contains(window)) return;
+    // Asked for once it is mapped (on its first exposure): the window manager gives it the keyboard
+    // when the window it stands over has it, as the toolkit does for a modal dialog in-process.
+    window->setProperty(activateOnExpose, true);
     page.modal.append(window);
     connect(window, &QObject::destroyed, this, [this, window] { windowGone(window); });
     if (page.modal.size() == 1) sendPlain(*id, Kind::PageModal, true);
@@ -358,6 +364,13 @@ bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::Hide:
         if (watched->isWindowType()) windowGone(static_cast<QWindow*>(watched));
+        return false;
+    case QEvent::Expose:
+        if (watched->isWindowType() && watched->property(activateOnExpose).toBool() &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            watched->setProperty(activateOnExpose, QVariant());
+            static_cast<QWindow*>(watched)->requestActivate();
+        }
         return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

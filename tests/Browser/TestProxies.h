@@ -245,8 +245,10 @@ try {
         }
         if (path == "/alert") {
             // A script's alert once the page is in; reported as it comes up and once answered.
+            // The page's focused field reports what is typed, as /field does.
             reply(socket, "text/html",
-                  "<!DOCTYPE html><html><body><h1>Alert</h1><script>fetch('/alert-up').then(() => "
+                  "<!DOCTYPE html><html><body><h1>Alert</h1><input autofocus oninput=\"fetch('/typed?' + "
+                  "encodeURIComponent(this.value))\"><script>fetch('/alert-up').then(() => "
                   "{ alert('Hello'); fetch('/alert-done'); });</script></body></html>");
             return;
         }

@@ -617,9 +617,11 @@ TEST(BrowserApp, TypingReachesThePageAsTheWindowShowsItAndEscapeStillHidesTheWin
 }
 
 // While the page's own alert is up (in the page's process, over the window) the window takes no
-// click: its reload button does nothing. Return answers the alert, and then the button reloads
-// (and the alert comes again).
-TEST(BrowserApp, WhileThePagesAlertIsUpTheToolbarTakesNoClickAndReturnAnswersIt) {
+// click: its reload button does nothing. The alert has the keyboard as it shows, whether it came
+// with the window or right after a reload from the toolbar, so Return answers it; then the window
+// has the keyboard again, typing reaches the page's field, and the button reloads (and the alert
+// comes again).
+TEST(BrowserApp, ThePagesAlertTakesTheKeyboardAndNoClickUntilAnsweredThenTheWindowHasItAgain) {
     VL_REQUIRE_DISPLAY();
     test::PageServer pages;
     const QString url = QStringLiteral("http://127.0.0.1:%1/alert").arg(pages.port());
@@ -630,15 +632,55 @@ TEST(BrowserApp, WhileThePagesAlertIsUpTheToolbarTakesNoClickAndReturnAnswersIt)
     auto x = x11::XConnection::open();
     ASSERT_NE(x, nullptr);
     const QRect windowRect(200, 120, 900, 640);
-    // The alert: a window of the app's over the browser window, not one an alert before had.
-    std::set<xcb_window_t> earlier;
-    const auto alertWindow = [&]() -> std::optional<QRect> {
+    const auto browserWindow = [&]() -> xcb_window_t {
         for (const auto& window : test::appWindows(*x, x->root()))
-            if (window.rect != windowRect && window.rect.width() >= 100 && !earlier.count(window.id))
-                return window.rect;
+            if (window.rect == windowRect) return window.id;
+        return XCB_NONE;
+    };
+    const auto transientFor = [&](xcb_window_t window) -> xcb_window_t {
+        auto cookie = xcb_get_property(x->get(), 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x->get(), cookie, nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) != 4) return XCB_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    };
+    // The app's windows with their transient parents, for a failure's message.
+    const auto describeWindows = [&] {
+        QString text;
+        for (const auto& window : test::appWindows(*x, x->root()))
+            text += QStringLiteral("%1 '%2' at %3,%4 %5x%6 transient for %7\n")
+                        .arg(window.id)
+                        .arg(test::windowName(*x, window.id))
+                        .arg(window.rect.x())
+                        .arg(window.rect.y())
+                        .arg(window.rect.width())
+                        .arg(window.rect.height())
+                        .arg(transientFor(window.id));
+        return text.toStdString();
+    };
+    // The alert: a window of the app's transient for the browser window, not one an alert before had.
+    std::set<xcb_window_t> earlier;
+    const auto alertWindow = [&]() -> std::optional<test::FoundWindow> {
+        const xcb_window_t browser = browserWindow();
+        for (const auto& window : test::appWindows(*x, x->root())) {
+            if (browser != XCB_NONE && !earlier.count(window.id) && transientFor(window.id) == browser)
+                return window;
+        }
         return std::nullopt;
     };
-    constexpr uint8_t kReturn = 36;
+    // Whether X's keyboard focus is on `top` or a window inside it.
+    const auto focusIn = [&](xcb_window_t top) {
+        x11::XcbPtr<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(x->get(), xcb_get_input_focus(x->get()), nullptr));
+        xcb_window_t window = focus ? focus->focus : XCB_NONE;
+        for (int depth = 0; window != XCB_NONE && window != x->root() && depth < 32; ++depth) {
+            if (window == top) return true;
+            x11::XcbPtr<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(x->get(), xcb_query_tree(x->get(), window), nullptr));
+            window = tree ? tree->parent : XCB_NONE;
+        }
+        return false;
+    };
+    constexpr uint8_t kReturn = 36, kA = 38;
     // The toolbar's third button (back, forward, reload) of an unpinned window.
     const QPoint reload = windowRect.topLeft() + QPoint(px(10 + 2 * (26 + 5) + 13), px(21));
 
@@ -651,26 +693,26 @@ TEST(BrowserApp, WhileThePagesAlertIsUpTheToolbarTakesNoClickAndReturnAnswersIt)
         }
         ASSERT_TRUE(test::spinUntil([&] { return pages.requests("/alert-up") == round; }, 10000))
             << pages.paths().join(' ').toStdString();
-        ASSERT_TRUE(test::spinUntil([&] { return alertWindow().has_value(); }, 10000))
+        ASSERT_TRUE(test::spinUntil([&] { return alertWindow().has_value(); }, 10000)) << describeWindows();
+        const test::FoundWindow alert = *alertWindow();
+        EXPECT_TRUE(test::spinUntil([&] { return focusIn(alert.id); }, 5000))
+            << "the page's alert did not take the keyboard\n"
             << output.toStdString();
         const int loads = pages.requests("/alert");
         click(*x, reload);
         test::spinUntil([] { return false; }, 800);
         EXPECT_EQ(pages.requests("/alert"), loads) << "the window took a click under the page's alert";
         EXPECT_TRUE(appWindowShown(*x, windowRect));
-        // The alert takes the keyboard with a click on it (away from its button), then Return,
-        // pressed again until it is answered (a press before the alert has the keyboard is lost).
-        const std::optional<QRect> alert = alertWindow();
-        ASSERT_TRUE(alert.has_value());
-        click(*x, alert->topLeft() + QPoint(px(10), px(6)));
-        EXPECT_TRUE(test::spinUntil(
-            [&] {
-                pressKey(*x, kReturn);
-                return test::spinUntil([&] { return pages.requests("/alert-done") == round; }, 1000);
-            },
-            8000))
+        EXPECT_TRUE(focusIn(alert.id)) << "a click on the window under the alert took its keyboard";
+        pressKey(*x, kReturn);
+        EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/alert-done") == round; }, 5000))
             << pages.paths().join(' ').toStdString() << "\n"
             << output.toStdString();
+        // The window has the keyboard back, and the page its field's focus as before.
+        EXPECT_TRUE(test::spinUntil([&] { return focusIn(browserWindow()); }, 5000));
+        pressKey(*x, kA);
+        EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/typed?a") == round; }, 5000))
+            << pages.paths().join(' ').toStdString();
         for (const auto& window : test::appWindows(*x, x->root()))
             earlier.insert(window.id);
         if (round == 1) {
