@@ -753,7 +753,7 @@ TEST_F(BrowserWindowTest, WhileThePagesOwnDialogIsUpTheWindowTakesNoInputAndStay
     auto server = std::make_unique<PageServer>(engine, fds[1], QString::fromLatin1(test::kAgent),
                                                PageServer::CookieDomains{});
     RemoteEngine remote(fds[0]);
-    ASSERT_TRUE(test::waitUntil([&] { return remote.startNextPiece(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return remote.isUp(); }));
     std::function<void()> engineLost;
     browserHooks().createPage = [&](bool proxied, BrowserPage::Events events, QWidget* parent) {
         return remote.createPage(proxied, std::move(events), parent);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -20,8 +21,10 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent*) override {
-        // After the mapping the window manager does on its own turn.
+    void paintEvent(QPaintEvent* event) override {
+        QWidget::paintEvent(event);
+        // Painted: the window manager has placed and mapped it, so a press there reaches it.
+        if (std::exchange(painted_, true)) return;
         QTimer::singleShot(0, this, [] {
             std::printf("shown\n");
             std::fflush(stdout);
@@ -52,6 +55,7 @@ private:
     QString text_;
     QPoint pressedAt_;
     bool dragging_ = false;
+    bool painted_ = false;
 };
 
 } // namespace
