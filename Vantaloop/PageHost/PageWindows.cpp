@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDropEvent>
 #include <QEvent>
 #include <QScreen>
 #include <QTimer>
@@ -127,78 +126,9 @@ void PageWindows::windowCall(quint32 id, const PageMessage& call) {
     case Kind::SetWindowHints:
         setOpener(page, call);
         return;
-    case Kind::DragOver:
-    case Kind::DragLeft:
-    case Kind::DropHere:
-        passDrag(id, page, call);
-        return;
     default:
         return;
     }
-}
-
-void PageWindows::passDrag(quint32 id, Page& page, const PageMessage& step) {
-    QWindow* window = page.plugged ? page.holder->windowHandle() : nullptr;
-    const bool entering = step.kind != Kind::DragLeft && step.flag;
-    const bool wasIn = page.dragData != nullptr;
-    auto leave = [&] {
-        if (window && page.dragData) {
-            QDragLeaveEvent left;
-            QCoreApplication::sendEvent(window, &left);
-        }
-        page.dragData.reset();
-    };
-    if (step.kind == Kind::DragLeft) {
-        leave();
-        return;
-    }
-    // The app's data replaces what it sent before; data that breaks the rules ends the drag here.
-    if (entering) {
-        std::unique_ptr<QMimeData> data = PageDragData::unpack(step.list);
-        if (!data) {
-            leave();
-        } else if (wasIn) {
-            page.dragData->clear();
-            for (const QString& type : data->formats())
-                page.dragData->setData(type, data->data(type));
-        } else {
-            page.dragData = std::move(data);
-        }
-    }
-    // The pointer in the page's window as the X server has it: the app's toolkit may not yet
-    // know where its window went. The app's point when the server does not answer.
-    QPoint point = step.rect.topLeft();
-    if (window) {
-        if (const auto pointer = EmbeddedWindow::shared()->pointerIn(WindowNumber(window->winId())))
-            point = QPointF(*pointer / window->devicePixelRatio()).toPoint();
-    }
-    const int offered = std::isfinite(step.number) ? int(step.number) : 0;
-    const Qt::DropActions actions =
-        Qt::DropActions(offered) & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-    if (!window || !page.dragData || page.blocked || !QRect(QPoint(), page.rect.size()).contains(point) ||
-        !actions) {
-        leave();
-        PageMessage answer;
-        answer.kind = Kind::DragAnswer;
-        if (send && step.kind == Kind::DragOver) send(id, answer);
-        return;
-    }
-    if (!wasIn) {
-        QDragEnterEvent entered(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &entered);
-    }
-    PageMessage answer;
-    answer.kind = Kind::DragAnswer;
-    if (step.kind == Kind::DropHere) {
-        QDropEvent dropped(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &dropped);
-        page.dragData.reset();
-        return;
-    }
-    QDragMoveEvent moved(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &moved);
-    if (moved.isAccepted()) answer.number = int(moved.dropAction());
-    if (send) send(id, answer);
 }
 
 void PageWindows::setOpener(Page& page, const PageMessage& hints) {

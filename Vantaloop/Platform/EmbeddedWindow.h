@@ -2,10 +2,7 @@
 
 #include "Platform/WindowSystem.h"
 
-#include <QPoint>
-
 #include <memory>
-#include <optional>
 
 namespace vl {
 
@@ -24,11 +21,6 @@ public:
     // Whether the window the embedder names exists: a window made a child of one that does not
     // would stay a top-level of its own.
     virtual bool exists(WindowNumber window) = 0;
-    // Where the pointer is in `own`, in the desktop's pixels; nothing when that is not known.
-    virtual std::optional<QPoint> pointerIn(WindowNumber own) {
-        (void)own;
-        return std::nullopt;
-    }
 
     // Never null: without a desktop, one that readies nothing.
     static std::shared_ptr<EmbeddedWindow> shared();

@@ -36,12 +36,4 @@ bool X11EmbeddedWindow::exists(WindowNumber window) {
     return geometry != nullptr;
 }
 
-std::optional<QPoint> X11EmbeddedWindow::pointerIn(WindowNumber own) {
-    if (own == 0 || xcb_connection_has_error(connection_)) return std::nullopt;
-    XcbPtr<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, own), nullptr));
-    if (!pointer || !pointer->same_screen) return std::nullopt;
-    return QPoint(pointer->win_x, pointer->win_y);
-}
-
 } // namespace vl::x11

@@ -18,7 +18,6 @@ public:
 
     bool keepForEmbedder(WindowNumber own) override;
     bool exists(WindowNumber window) override;
-    std::optional<QPoint> pointerIn(WindowNumber own) override;
 
 private:
     explicit X11EmbeddedWindow(xcb_connection_t* connection) : connection_(connection) {}
