@@ -2,12 +2,7 @@
 // window holds it (the app's end is the RemoteEngine with the desktop's embedding, the page host
 // the real one): the page's selected text dragged onto the page's own field arrives there, and
 // however the drag ends (dropped, Escape, the host gone) our windows take drops again.
-#include "Browser/PageArea.h"
-#include "Browser/RemoteEngine.h"
-#include "Browser/Wire/PageWire.h"
-#include "Platform/X11/X11EmbeddedClient.h"
-#include "Platform/X11/XConnection.h"
-#include "support/Display.h"
+#include "PageHost/Display/RealPageWindow.h"
 #include "support/Wait.h"
 #include "support/Xdotool.h"
 
@@ -17,20 +12,11 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
-#include <QWidget>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vl {
 namespace {
 
-using Kind = PageMessage::Kind;
 using test::waitUntil;
 
 // A line of selected text above a field; what the field holds becomes the page's address's
@@ -98,35 +84,13 @@ struct DragCase {
     DragEnd end;
 };
 
-class PageDragDesktop : public ::testing::TestWithParam<DragCase> {
+class PageDragDesktop : public test::RealPageWindow, public ::testing::WithParamInterface<DragCase> {
 protected:
-    void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "the toolkit is not on X";
-        x_ = x11::XConnection::open();
-        ASSERT_NE(x_, nullptr);
-        ASSERT_TRUE(storage_.isValid());
-        ASSERT_TRUE(startHost());
-        remote_->setEmbedding(x11::X11EmbeddedClient::open());
-        remote_->onLost = [this] { lost_ = true; };
+    PageDragDesktop() : RealPageWindow(pageHtml) {}
 
-        window_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(appField_);
-        BrowserPage::Events events;
-        events.navigationChanged = [this] { fragment_ = page_->url().fragment(); };
-        page_ = remote_->createPage(false, std::move(events), &window_);
-        ASSERT_NE(page_, nullptr);
-        area_ = qobject_cast<PageArea*>(page_->widget());
-        ASSERT_NE(area_, nullptr);
-        layout->addWidget(area_, 1);
-        page_->showHtml(pageHtml);
-        window_.setGeometry(120, 100, 480, 360);
-        window_.show();
-        window_.activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return window_.isActiveWindow(); }, 10000));
+    void SetUp() override {
+        RealPageWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(
             waitUntil([&] { return area_->client() != 0 && fragment_ == QLatin1String("ready"); }, 30000))
             << "the page did not show; its fragment: " << fragment_.toStdString();
@@ -143,32 +107,7 @@ protected:
     }
     void TearDown() override {
         test::xdotool({"mouseup", "1"});
-        page_.reset();
-        remote_.reset();
-        if (host_.state() != QProcess::NotRunning) {
-            host_.kill();
-            host_.waitForFinished(5000);
-        }
-    }
-
-    bool startHost() {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-        const int hostEnd = ends[1];
-        host_.setChildProcessModifier([hostEnd] { ::fcntl(hostEnd, F_SETFD, 0); });
-        host_.setProcessChannelMode(QProcess::ForwardedChannels);
-        host_.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE), {"--fd", QString::number(hostEnd)});
-        const bool started = host_.waitForStarted(10000);
-        ::close(hostEnd);
-        auto* wire = new PageWire(ends[0]);
-        PageMessage configure;
-        configure.kind = Kind::Configure;
-        configure.number = 9; // no proxy answers there: the page needs none
-        configure.text = storage_.filePath(QStringLiteral("Browser"));
-        configure.list = {QStringLiteral("direct"), QStringLiteral("proxied")};
-        wire->send(configure);
-        remote_ = std::make_unique<RemoteEngine>(wire);
-        return started;
+        RealPageWindow::TearDown();
     }
 
     // Whether our top-level window says it takes drops, as a drag source reads it.
@@ -205,17 +144,6 @@ protected:
             },
             10000);
     }
-
-    std::unique_ptr<x11::XConnection> x_;
-    QTemporaryDir storage_;
-    QProcess host_;
-    std::unique_ptr<RemoteEngine> remote_;
-    bool lost_ = false;
-    QWidget window_;
-    QLineEdit* appField_ = new QLineEdit(&window_);
-    std::unique_ptr<BrowserPage> page_;
-    PageArea* area_ = nullptr;
-    QString fragment_;
 };
 
 TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAfter) {

@@ -4,6 +4,7 @@
 #include "Browser/ForwardingProxy.h"
 #include "Browser/TestProxies.h"
 #include "Browser/Wire/PageWire.h"
+#include "PageHost/Display/RealPageWindow.h"
 #include "Platform/X11/XConnection.h"
 #include "support/PrivateDesktop.h"
 #include "support/Screenshots.h"
@@ -28,6 +29,8 @@
 
 using namespace vl;
 using Kind = PageMessage::Kind;
+using vl::test::grabScreen;
+using vl::test::shareOf;
 
 namespace {
 
@@ -223,27 +226,6 @@ std::vector<xcb_window_t> shownPopupsOf(x11::XConnection& x, uint32_t pid) {
             popups.push_back(children[i]);
     }
     return popups;
-}
-
-QImage grabScreen(x11::XConnection& x, const QRect& rect) {
-    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(rect.x()),
-                                int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u);
-    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
-    if (!reply) return {};
-    return QImage(xcb_get_image_data(reply.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
-}
-
-// The share of the picture's pixels (every fourth) that have the colour.
-double shareOf(const QImage& image, QRgb colour) {
-    if (image.isNull()) return 0;
-    int hits = 0;
-    int all = 0;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4) {
-            ++all;
-            hits += (image.pixel(x, y) | 0xff000000) == colour;
-        }
-    return all ? double(hits) / all : 0;
 }
 
 // The app's side of a page host: its pages come from a local server through the app's

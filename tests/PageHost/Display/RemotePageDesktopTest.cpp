@@ -2,12 +2,7 @@
 // app's end is the RemoteEngine with the desktop's embedding, the page its own HTML (no network).
 // The page must show where the window's page area is, follow the window's size, take a click,
 // the keys typed and Tab, and go quietly with the host.
-#include "Browser/PageArea.h"
-#include "Browser/RemoteEngine.h"
-#include "Browser/Wire/PageWire.h"
-#include "Platform/X11/X11EmbeddedClient.h"
-#include "Platform/X11/XConnection.h"
-#include "support/Display.h"
+#include "PageHost/Display/RealPageWindow.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/Xdotool.h"
@@ -15,21 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QVBoxLayout>
-#include <QWidget>
-#include <QWindow>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace vl {
 namespace {
 
-using Kind = PageMessage::Kind;
+using test::grabScreen;
+using test::shareOf;
 using test::waitUntil;
 
 constexpr QRgb pageColour = 0xff2f9e6a;
@@ -45,26 +31,6 @@ const QString pageHtml = QStringLiteral(
     "</body></html>");
 constexpr int fieldHeight = 100; // points
 
-QImage grabScreen(x11::XConnection& x, const QRect& rect) {
-    auto cookie = xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(rect.x()),
-                                int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height()), ~0u);
-    x11::XcbPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(x.get(), cookie, nullptr));
-    if (!reply) return {};
-    return QImage(xcb_get_image_data(reply.get()), rect.width(), rect.height(), QImage::Format_RGB32).copy();
-}
-
-// The share of the picture's pixels (every fourth) that have the colour.
-double shareOf(const QImage& image, QRgb colour) {
-    if (image.isNull()) return 0;
-    int hits = 0, all = 0;
-    for (int y = 0; y < image.height(); y += 4)
-        for (int x = 0; x < image.width(); x += 4) {
-            ++all;
-            hits += (image.pixel(x, y) | 0xff000000) == colour;
-        }
-    return all ? double(hits) / all : 0;
-}
-
 int darkPixels(const QImage& image) {
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -73,65 +39,9 @@ int darkPixels(const QImage& image) {
     return dark;
 }
 
-// The browser window's kind: frameless and kept above others.
-class RemotePageDesktop : public ::testing::Test {
+class RemotePageDesktop : public test::RealPageWindow {
 protected:
-    void SetUp() override {
-        VL_REQUIRE_DISPLAY();
-        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-            GTEST_SKIP() << "the toolkit is not on X";
-        x_ = x11::XConnection::open();
-        ASSERT_NE(x_, nullptr);
-        ASSERT_TRUE(storage_.isValid());
-        ASSERT_TRUE(startHost());
-        remote_->setEmbedding(x11::X11EmbeddedClient::open());
-        remote_->onLost = [this] { lost_ = true; };
-
-        window_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        auto* layout = new QVBoxLayout(&window_);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(field_);
-        BrowserPage::Events events;
-        events.navigationChanged = [this] { fragment_ = page_->url().fragment(); };
-        page_ = remote_->createPage(false, std::move(events), &window_);
-        ASSERT_NE(page_, nullptr);
-        area_ = qobject_cast<PageArea*>(page_->widget());
-        ASSERT_NE(area_, nullptr);
-        layout->addWidget(area_, 1);
-        page_->showHtml(pageHtml);
-        window_.setGeometry(120, 100, 480, 360);
-        window_.show();
-        window_.activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return window_.isActiveWindow(); }, 10000));
-    }
-    void TearDown() override {
-        page_.reset();
-        remote_.reset();
-        if (host_.state() != QProcess::NotRunning) {
-            host_.kill();
-            host_.waitForFinished(5000);
-        }
-    }
-
-    bool startHost() {
-        int ends[2];
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
-        const int hostEnd = ends[1];
-        host_.setChildProcessModifier([hostEnd] { ::fcntl(hostEnd, F_SETFD, 0); });
-        host_.setProcessChannelMode(QProcess::ForwardedChannels);
-        host_.start(QStringLiteral(VL_TEST_PAGE_HOST_EXE), {"--fd", QString::number(hostEnd)});
-        const bool started = host_.waitForStarted(10000);
-        ::close(hostEnd);
-        auto* wire = new PageWire(ends[0]);
-        PageMessage configure;
-        configure.kind = Kind::Configure;
-        configure.number = 9; // no proxy answers there: the page needs none
-        configure.text = storage_.filePath(QStringLiteral("Browser"));
-        configure.list = {QStringLiteral("direct"), QStringLiteral("proxied")};
-        wire->send(configure);
-        remote_ = std::make_unique<RemoteEngine>(wire);
-        return started;
-    }
+    RemotePageDesktop() : RealPageWindow(pageHtml) {}
 
     // A native window's rectangle in the root window's pixels, as the X server has it (the
     // toolkit learns where its window went only some time after the window manager placed it).
@@ -157,17 +67,6 @@ protected:
             },
             30000);
     }
-
-    std::unique_ptr<x11::XConnection> x_;
-    QTemporaryDir storage_;
-    QProcess host_;
-    std::unique_ptr<RemoteEngine> remote_;
-    bool lost_ = false;
-    QWidget window_;
-    QLineEdit* field_ = new QLineEdit(&window_);
-    std::unique_ptr<BrowserPage> page_;
-    PageArea* area_ = nullptr;
-    QString fragment_;
 };
 
 TEST_F(RemotePageDesktop, ThePageShowsFollowsTheWindowAndTakesClicksKeysAndTab) {
@@ -204,7 +103,7 @@ TEST_F(RemotePageDesktop, ThePageShowsFollowsTheWindowAndTakesClicksKeysAndTab) 
         },
         15000))
         << "the page's address has #" << fragment_.toStdString();
-    EXPECT_TRUE(field_->text().isEmpty());
+    EXPECT_TRUE(appField_->text().isEmpty());
     // The text shows in the page's field.
     // Its letters are many more dark pixels than a caret could be (a line as high as the field).
     const int atLeast = 2 * pageField.height();
@@ -215,7 +114,7 @@ TEST_F(RemotePageDesktop, ThePageShowsFollowsTheWindowAndTakesClicksKeysAndTab) 
 
     // Tab past the page's one field leaves the page for the window's next field.
     ASSERT_TRUE(test::xdotool({"key", "Tab"}));
-    EXPECT_TRUE(waitUntil([&] { return field_->hasFocus(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return appField_->hasFocus(); }, 10000));
 
     // The host goes: the area holds no page window any more and the window goes on.
     host_.kill();
@@ -224,7 +123,7 @@ TEST_F(RemotePageDesktop, ThePageShowsFollowsTheWindowAndTakesClicksKeysAndTab) 
     area_->setFocus();
     ASSERT_TRUE(test::xdotool({"key", "x"}));
     QApplication::processEvents();
-    EXPECT_TRUE(field_->text().isEmpty());
+    EXPECT_TRUE(appField_->text().isEmpty());
 }
 
 } // namespace
