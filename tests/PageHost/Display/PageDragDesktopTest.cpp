@@ -32,6 +32,7 @@ const QString pageHtml = QStringLiteral(
     "background:#c63\"></div>"
     "<script>const f = document.getElementById('f');"
     "f.addEventListener('input', () => { location.hash = encodeURIComponent(f.value); });"
+    "f.addEventListener('dragover', () => { if (location.hash !== '#over') location.hash = 'over'; });"
     "document.getElementById('d').addEventListener('dragstart', (e) => "
     "e.dataTransfer.setData('text/plain', 'box'));"
     "const z = document.getElementById('z');"
@@ -199,8 +200,11 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
         // Our window lets the drag through all the while it is over the page.
         EXPECT_FALSE(takesDrops());
     }
-    if (box) {
-        ASSERT_TRUE(moveAboutUntil(field, [&] { return fragment_ == QLatin1String("over"); }));
+    if (end == DragEnd::DroppedOnTheField || box) {
+        // Released once the page has heard the drag over its target: a first drag on a fresh
+        // display reaches the page's process later than the pointer gets there.
+        ASSERT_TRUE(moveAboutUntil(field, [&] { return fragment_ == QLatin1String("over"); }))
+            << "the page did not hear the drag over its target";
     }
     if (end == DragEnd::DroppedOnTheField || box) {
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
@@ -220,8 +224,10 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
     }
     EXPECT_TRUE(waitUntil([&] { return takesDrops(); }, 5000));
     if (end != DragEnd::DroppedOnTheField && !box) {
+        // Nothing dropped: at most the field heard the drag pass over it.
         QApplication::processEvents();
-        EXPECT_EQ(fragment_, QLatin1String("ready"));
+        EXPECT_TRUE(fragment_ == QLatin1String("ready") || fragment_ == QLatin1String("over"))
+            << "the page's fragment is #" << fragment_.toStdString();
     }
 }
 
