@@ -832,6 +832,20 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
         };
         EXPECT_GT(at(opened->id), at(browser->id))
             << GetParam().first << " opened beneath the browser window";
+        // Pictured once it has drawn its own content (the engine fills it a while after it maps):
+        // where it stands beside the browser window, the bare desktop no longer shows through.
+        const QRect& own = opened->rect;
+        const QRect side =
+            own.left() < browser->rect.left()
+                ? QRect(QPoint(own.left(), own.top()), QPoint(browser->rect.left() - 1, own.bottom()))
+                : QRect(QPoint(browser->rect.right() + 1, own.top()), own.bottomRight());
+        if (side.width() > 8)
+            test::spinUntil(
+                [&] {
+                    const QImage shot = grab(*x, side);
+                    return !shot.isNull() && colourCount(shot, shot.rect().adjusted(2, 2, -2, -2)) > 2;
+                },
+                15000);
         EXPECT_TRUE(
             grab(*x, screen).save(test::screenshotDir() + "/browser-" + GetParam().first + "-window.png"));
     }
