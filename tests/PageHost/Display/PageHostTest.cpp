@@ -715,6 +715,22 @@ TEST_F(PageHostOwnWindows, AnAlertAndTheDeveloperToolsStandOverABrowserWindowKep
         standsOverTheBrowserWindow(tools);
     }
     EXPECT_EQ(modalSaid(host), QList<bool>({true, false}));
+    // Pictured once the tools have drawn their own content (a while after they map, first all
+    // white): the bare desktop no longer shows through their lower part, and their top holds more
+    // than a few colours (their tabs' names).
+    if (const std::optional<QRect> drawn = onRoot(*x_, tools, false))
+        test::waitUntil(
+            [&] {
+                const QImage top = grabScreen(*x_, QRect(drawn->topLeft(), QSize(drawn->width(), 60)));
+                QSet<QRgb> colours;
+                for (int y = 0; y < top.height(); y += 2)
+                    for (int x = 0; x < top.width(); x += 2)
+                        colours.insert(top.pixel(x, y));
+                const QRect lower(drawn->left(), drawn->bottom() - drawn->height() / 4, drawn->width(),
+                                  drawn->height() / 4);
+                return colours.size() > 4 && shareOf(grabScreen(*x_, lower), 0xff000000) < 0.5;
+            },
+            15000);
     EXPECT_TRUE(
         grabScreen(*x_, screenPixels()).save(test::screenshotDir() + "/page-host-developer-tools.png"));
 }
