@@ -1,13 +1,11 @@
 #include "Browser/LauncherBrowserView.h"
 
-#include "Base/Clock.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Browser/BrowserDragArea.h"
 #include "Browser/BrowserLoadingView.h"
 #include "Browser/BrowserMoreMenu.h"
 #include "Browser/BrowserToolbarControls.h"
-#include "Browser/BrowserWindowStandIn.h"
 #include "Browser/WebViewModel.h"
 #include "Components/Compositor.h"
 #include "Components/KitStyle.h"
@@ -112,20 +110,8 @@ void LauncherBrowserView::startEngineOncePainted() {
 void LauncherBrowserView::engineStarted() {
     if (!loadingView_ || !engineWait_) return;
     delete engineWait_;
-    if (!window()->isVisible()) return showPage();
-    // The page's view makes Qt create the window's native window anew (it then composites
-    // with OpenGL); a picture of the window covers the gap until the new one has drawn.
-    standIn_ = new BrowserWindowStandIn(window());
-    standIn_->show();
-    QPointer<LauncherBrowserView> self(this);
-    standIn_->whenPainted([self] {
-        if (self) self->showPage();
-    });
-    // Gone in any case after a while, were no paint to come.
-    QPointer<BrowserWindowStandIn> standIn = standIn_;
-    Clock::shared().singleShot(standInLimit, [standIn] {
-        if (standIn) standIn->deleteLater();
-    });
+    // At once: the page's area is a child window of this one, so the window stays as it is.
+    showPage();
 }
 
 void LauncherBrowserView::engineLost() {
@@ -141,23 +127,16 @@ void LauncherBrowserView::engineLost() {
     startEngineOncePainted();
 }
 
-QWidget* LauncherBrowserView::standIn() const {
-    return standIn_;
-}
-
 void LauncherBrowserView::showPage() {
     if (!loadingView_) return;
     delete loadingView_;
     makePage(); // nothing when the engine failed: the window stays empty
     refreshToolbar();
-    // The window's first paint with its page lets the picture go.
-    removeStandInOnPaint_ = true;
     update();
 }
 
 LauncherBrowserView::~LauncherBrowserView() {
     qApp->removeEventFilter(this);
-    if (standIn_) standIn_->deleteLater();
     if (moreMenu_) delete moreMenu_;
 }
 
@@ -333,13 +312,6 @@ void LauncherBrowserView::paintEvent(QPaintEvent*) {
     if (!painted_) {
         painted_ = true;
         startEngineOncePainted();
-    }
-    if (removeStandInOnPaint_ && standIn_) {
-        removeStandInOnPaint_ = false;
-        QPointer<BrowserWindowStandIn> standIn = standIn_;
-        MainQueue::async([standIn] {
-            if (standIn) standIn->deleteLater();
-        });
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -18,7 +18,6 @@ class QHBoxLayout;
 namespace vl {
 
 class BrowserToolbarButton;
-class BrowserWindowStandIn;
 class DraggableArea;
 class ResizeHandle;
 class WebViewModel;
@@ -68,14 +67,10 @@ public:
     void windowShown();
     // The loading state, while it is shown.
     BrowserLoadingView* loadingView() const { return loadingView_; }
-    // The picture over the window while the page comes in, while it is shown.
-    QWidget* standIn() const;
 
     static constexpr int toolbarHeight = 42;
     static constexpr int titleMinimumWidth = 500;
     static constexpr qreal cornerRadius = 20;
-    // The longest a picture stands in for the window while its native window is made anew (s).
-    static constexpr double standInLimit = 2.0;
 
 protected:
     // While the page's own modal dialog is up: input to this window goes nowhere.
@@ -124,8 +119,6 @@ private:
     bool painted_ = false;
     bool engineAsked_ = false;
     QPointer<QObject> engineWait_;
-    QPointer<BrowserWindowStandIn> standIn_;
-    bool removeStandInOnPaint_ = false;
     ResizeHandle* grip_ = nullptr;
     std::map<QString, BrowserToolbarButton*> buttons_;
     BrowserToolbarButton* moreButton_ = nullptr;

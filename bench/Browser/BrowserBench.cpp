@@ -639,7 +639,8 @@ BENCHMARK(BM_AfterTheLastWindowCloses)->Iterations(1)->Unit(benchmark::kMillisec
 // The tray while the engine starts: in each of five fresh apps the first browser window is
 // opened by its hotkey and, as soon as it shows (the engine's start has begun) and then every
 // 100 ms until the app has logged that the engine is up, the tray icon is right-clicked and the
-// time until the app's menu maps is taken (the menu closed again by Escape). Reported: the
+// time until the app's menu maps is taken (the menu must still be open 150 ms later, then it is
+// closed by Escape). Reported: the
 // longest and the median of these, and how many clicks fell within the start. The X server's and the tray
 // host's own delays are in the figure, as the user meets them.
 void BM_TrayMenuWhileTheEngineStarts(benchmark::State& state) {
@@ -684,10 +685,15 @@ void BM_TrayMenuWhileTheEngineStarts(benchmark::State& state) {
                 QElapsedTimer click;
                 click.start();
                 clickAt(*x, icon->center(), 3);
-                if (!wait([&] { return appMenuShown(*x); }, 5000)) return state.SkipWithError("no tray menu");
+                if (!wait([&] { return appMenuShown(*x, icon->center()); }, 5000))
+                    return state.SkipWithError("no tray menu");
                 menuMs.push_back(double(click.elapsed()));
+                // A menu that the app's own windows close again is no menu to the user.
+                wait([] { return false; }, 150);
+                if (!appMenuShown(*x, icon->center()))
+                    return state.SkipWithError("the tray menu closed by itself");
                 bench::pressChord(*x, {kEscape});
-                wait([&] { return !appMenuShown(*x); }, 2000);
+                wait([&] { return !appMenuShown(*x, icon->center()); }, 2000);
                 wait([] { return false; }, 100);
             }
             stop(app);

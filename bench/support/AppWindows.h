@@ -74,10 +74,12 @@ inline std::optional<QRect> trayIcon(vl::x11::XConnection& x) {
     return icon ? std::optional(icon->rect) : std::nullopt;
 }
 
-// A menu of the app: a mapped override-redirect window of it, taller than a row or two.
-inline bool appMenuShown(vl::x11::XConnection& x) {
+// A menu of the app popped up at `at`: a mapped override-redirect window of it, taller than a row
+// or two, at that point or beside it (moved to stay on the screen). Qt gives a menu no window type
+// of its own; the place keeps other such windows (a toast, an overlay) from counting.
+inline bool appMenuShown(vl::x11::XConnection& x, QPoint at) {
     for (const AppWindow& w : appWindows(x, x.root()))
-        if (w.popup && w.rect.height() >= 60) return true;
+        if (w.popup && w.rect.height() >= 60 && w.rect.adjusted(-2, -2, 2, 2).contains(at)) return true;
     return false;
 }
 

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSlider>
@@ -202,21 +203,21 @@ TEST_F(BrowserWindowTest, TheFirstWindowShowsItsLoadingStateUntilTheEngineIsUpTh
 
     // A switch to mobile while loading reaches the page once it exists.
     view.button("iphone")->click();
+    // A menu the user has open meanwhile (the tray's) stays open as the page comes: Qt closes
+    // every open menu when a window of the app shows.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Preferences"));
+    menu.popup(QPoint(40, 40));
+    ASSERT_TRUE(menu.isVisible());
     engine.start();
-    // The engine's view would make the window's native window anew: a picture of the window
-    // covers it first, at its place, and goes once the window has drawn with its page.
-    ASSERT_NE(view.standIn(), nullptr);
-    EXPECT_EQ(view.standIn()->geometry(), controller->window()->geometry());
-    EXPECT_TRUE(fake_.pages.empty());
     ASSERT_TRUE(test::waitUntil([&] { return !fake_.pages.empty(); }));
     EXPECT_EQ(view.loadingView(), nullptr);
     EXPECT_TRUE(page().widget()->isVisible());
     EXPECT_EQ(page().loads, (std::vector<QUrl>{QUrl(kUrl)}));
     EXPECT_TRUE(page().userAgent.contains("Mobile"));
-    EXPECT_TRUE(test::waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return view.standIn() == nullptr;
-    }));
+    settle();
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
 
     // A later window, the engine up: its page at once, no loading state, no start asked.
     const QString other = QStringLiteral("https://other.test/");
