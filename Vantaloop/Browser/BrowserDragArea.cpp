@@ -1,9 +1,12 @@
 #include "Browser/BrowserDragArea.h"
 
+#include "Browser/BrowserHooks.h"
 #include "Components/KitStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
+#include <QRegion>
 #include <QWindow>
 
 namespace vl {
@@ -29,6 +32,10 @@ void DraggableArea::mouseReleaseEvent(QMouseEvent*) {
 ResizeHandle::ResizeHandle(QWidget* parent) : QWidget(parent) {
     setFixedSize(20, 20);
     setCursor(Qt::SizeFDiagCursor);
+    // The grip is a window of its own over the page's, which another process draws: nothing of
+    // the page shows through it, so it is shaped to the corner its strokes take and the page
+    // shows around them.
+    setMask(QRegion(QPolygon({QPoint(13, 0), QPoint(20, 0), QPoint(20, 20), QPoint(0, 20), QPoint(0, 13)})));
 }
 
 QRectF ResizeHandle::resizedFrame(const QRectF& start, QPointF delta, QSizeF minimum) {
@@ -39,7 +46,10 @@ QRectF ResizeHandle::resizedFrame(const QRectF& start, QPointF delta, QSizeF min
 void ResizeHandle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor(0, 0, 0, 3)); // takes the press over the page beneath
+    // Opaque: a translucent fill would show neither the page nor the desktop, but black.
+    QColor background = currentBrowserTheme(this).backgroundColor;
+    background.setAlphaF(1.0f);
+    painter.fillRect(rect(), background);
     painter.setPen(QPen(kit::secondary(this, 0.5), 1));
     // Three diagonal strokes in a 22-point drawing aligned to the bottom-right corner.
     const QPointF o(width() - 22.0, height() - 22.0);

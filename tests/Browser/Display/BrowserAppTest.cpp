@@ -318,6 +318,11 @@ TEST(BrowserApp, WebLinkOpensShowsItsPageTogglesAwayAndBackAndOpensTheMoreMenu) 
         20000))
         << output.toStdString();
     EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-app.png"));
+    // The resize grip, a window of its own over the page's, is shaped to its strokes: its corner
+    // away from them shows the page, as beside the grip, not a square of its own.
+    const QPointF grip = QPointF(shot.width(), shot.height()) - QPointF(23, 23) * desktopScale();
+    EXPECT_EQ(shot.pixel((grip + QPointF(2, 2) * desktopScale()).toPoint()),
+              shot.pixel((grip + QPointF(-6, 2) * desktopScale()).toPoint()));
     // The engine started without writing its configuration report (unasked for) to the output.
     EXPECT_FALSE(output.contains("Init Parameters")) << output.toStdString();
     // The engine runs in the app's one page host process. It started one helper for its pages
