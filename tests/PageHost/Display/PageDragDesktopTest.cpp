@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QProcess>
+#include <QWindow>
 
 namespace vl {
 namespace {
@@ -32,12 +33,12 @@ const QString pageHtml = QStringLiteral(
     "background:#c63\"></div>"
     "<script>const f = document.getElementById('f');"
     "f.addEventListener('input', () => { location.hash = encodeURIComponent(f.value); });"
-    "f.addEventListener('dragover', () => { if (location.hash !== '#over') location.hash = 'over'; });"
+    "let overs = 0; const over = () => { if (++overs === 3) location.hash = 'over'; };"
+    "f.addEventListener('dragover', over);"
     "document.getElementById('d').addEventListener('dragstart', (e) => "
     "e.dataTransfer.setData('text/plain', 'box'));"
     "const z = document.getElementById('z');"
-    "z.addEventListener('dragover', (e) => { e.preventDefault(); "
-    "if (location.hash !== '#over') location.hash = 'over'; });"
+    "z.addEventListener('dragover', (e) => { e.preventDefault(); over(); });"
     "z.addEventListener('drop', (e) => { e.preventDefault(); "
     "location.hash = 'dropped-' + e.dataTransfer.getData('text/plain'); });"
     "const r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
@@ -100,7 +101,7 @@ protected:
         // window is, which it learns some time after the window manager placed it.
         ASSERT_TRUE(waitUntil(
             [&] {
-                return test::desktopPixels(window_.geometry().topLeft(), window_.devicePixelRatioF()) ==
+                return test::desktopPixels(window_.windowHandle()->position(), window_.devicePixelRatioF()) ==
                        rootOrigin(window_.winId());
             },
             10000))
@@ -149,12 +150,6 @@ protected:
 
 TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAfter) {
     const DragEnd end = GetParam().end;
-    if (end == DragEnd::DroppedOnTheAppsField)
-        GTEST_SKIP() << "not working yet: after our windows take drops again the field hears the drag's "
-                        "first move only, and the drop does not arrive";
-    if (end == DragEnd::BoxDroppedOnTheZone)
-        GTEST_SKIP() << "not dependable yet: in some runs the page hears the box over its zone but the "
-                        "drop never arrives";
     const bool box = end == DragEnd::BoxDroppedOnTheZone;
     const QPoint text = pagePoint(box ? boxAt : textAt);
     const QPoint field = pagePoint(box ? zoneAt : fieldAt);
@@ -204,8 +199,9 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
         EXPECT_FALSE(takesDrops());
     }
     if (end == DragEnd::DroppedOnTheField || box) {
-        // Released once the page has heard the drag over its target: a first drag on a fresh
-        // display reaches the page's process later than the pointer gets there.
+        // Released once the page has heard the drag over its target three times: a first drag on
+        // a fresh display reaches the page's process later than the pointer gets there, and the
+        // page's answer to the first (it takes the drop) reaches the drag some moves later.
         ASSERT_TRUE(moveAboutUntil(field, [&] { return fragment_ == QLatin1String("over"); }))
             << "the page did not hear the drag over its target";
     }

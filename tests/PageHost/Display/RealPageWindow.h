@@ -71,6 +71,10 @@ protected:
         remote_->onLost = [this] { lost_ = true; };
 
         window_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Placed before the page's area makes the native windows: a frameless window made first
+        // and moved later keeps its toolkit's position at 0,0 for good (the X server has it
+        // right), so a drop's place reaches the widgets off by the window's origin.
+        window_.setGeometry(120, 100, 480, 360);
         auto* layout = new QVBoxLayout(&window_);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(appField_);
@@ -82,7 +86,6 @@ protected:
         ASSERT_NE(area_, nullptr);
         layout->addWidget(area_, 1);
         page_->showHtml(html_);
-        window_.setGeometry(120, 100, 480, 360);
         window_.show();
         window_.activateWindow();
         ASSERT_TRUE(waitUntil([&] { return window_.isActiveWindow(); }, 10000));
