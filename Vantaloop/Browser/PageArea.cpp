@@ -1,5 +1,7 @@
 #include "Browser/PageArea.h"
 
+#include <QCursor>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -15,6 +17,7 @@ PageArea::PageArea(std::shared_ptr<EmbeddedClient> embedding, QWidget* parent)
     slot_->setAttribute(Qt::WA_DontCreateNativeAncestors);
     slot_->setAttribute(Qt::WA_NativeWindow);
     slot_->installEventFilter(this);
+    setAcceptDrops(true);
     watchWindow();
 }
 
@@ -58,6 +61,36 @@ bool PageArea::event(QEvent* event) {
     case QEvent::ParentChange:
         watchWindow();
         break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!onDrag || blocked_) {
+            drop->ignore();
+            return true;
+        }
+        const bool entering = event->type() == QEvent::DragEnter;
+        if (entering) dragAnswer_ = Qt::IgnoreAction;
+        Drag drag{event->type() == QEvent::Drop ? DragStep::Dropped : DragStep::Over,
+                  slot_->mapFromGlobal(QCursor::pos()), drop->possibleActions(),
+                  entering || event->type() == QEvent::Drop ? drop->mimeData() : nullptr};
+        // The point in the slot is the point in the page: its window fills the slot.
+        // The page answers later: until it has, the drag is taken so that it keeps coming here.
+        const Qt::DropAction answer = dragAnswer_;
+        onDrag(drag);
+        if (entering || (answer != Qt::IgnoreAction && (drop->possibleActions() & answer))) {
+            if (!entering) drop->setDropAction(answer);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        if (event->type() == QEvent::Drop) dragAnswer_ = Qt::IgnoreAction;
+        return true;
+    }
+    case QEvent::DragLeave:
+        if (onDrag) onDrag(Drag{DragStep::Left, {}, {}, nullptr});
+        dragAnswer_ = Qt::IgnoreAction;
+        return true;
     default:
         break;
     }

@@ -3,6 +3,7 @@
 #include "Platform/EmbeddedClient.h"
 
 #include <QEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QWidget>
 
@@ -57,6 +58,20 @@ public:
     // The window was shown, moved or resized, or its native window was made anew.
     std::function<void()> onWindowPlaced;
 
+    // A drag of another program over the area, which goes on to the page: where it is in the slot,
+    // the actions offered, its data when it enters and when it is dropped (else null).
+    enum class DragStep { Over, Left, Dropped };
+    struct Drag {
+        DragStep step = DragStep::Over;
+        QPoint point;
+        Qt::DropActions actions;
+        const QMimeData* data = nullptr;
+    };
+    // Without it the area takes no drops.
+    std::function<void(const Drag& drag)> onDrag;
+    // The page's answer to the drag so far: the action it would take, IgnoreAction for none.
+    void setDragAnswer(Qt::DropAction action) { dragAnswer_ = action; }
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +92,7 @@ private:
     WindowNumber client_ = 0;
     QPointer<QWidget> watchedWindow_;
     bool blocked_ = false;
+    Qt::DropAction dragAnswer_ = Qt::IgnoreAction;
 };
 
 } // namespace vl

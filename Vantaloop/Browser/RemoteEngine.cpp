@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -30,6 +31,18 @@ RemotePage::RemotePage(RemoteEngine& engine, quint32 id, Events events, QWidget*
         send(Kind::SetBlocked, message);
     };
     area->onWindowPlaced = [this] { sendWindowPlace(); };
+    area->onDrag = [this](const PageArea::Drag& drag) {
+        PageMessage message;
+        if (drag.step == PageArea::DragStep::Left) {
+            send(Kind::DragLeft, message);
+            return;
+        }
+        message.rect = QRect(drag.point, QSize(1, 1));
+        message.number = double(int(drag.actions));
+        message.flag = drag.data != nullptr;
+        if (drag.data) message.list = PageDragData::pack(*drag.data);
+        send(drag.step == PageArea::DragStep::Dropped ? Kind::DropHere : Kind::DragOver, message);
+    };
 }
 
 RemotePage::~RemotePage() {
@@ -46,6 +59,7 @@ RemotePage::~RemotePage() {
         area->onSlotWindowChanged = nullptr;
         area->onBlockedChanged = nullptr;
         area->onWindowPlaced = nullptr;
+        area->onDrag = nullptr;
     }
     delete holder_.data();
 }
@@ -97,6 +111,13 @@ void RemotePage::handleWindowEvent(const PageMessage& message) {
     case Kind::TabOut:
         area->tabOut(message.flag);
         return;
+    case Kind::DragAnswer: {
+        // One action the drag offers, or none.
+        const int action = std::isfinite(message.number) ? int(message.number) : 0;
+        const bool one = action == Qt::CopyAction || action == Qt::MoveAction || action == Qt::LinkAction;
+        area->setDragAnswer(one ? Qt::DropAction(action) : Qt::IgnoreAction);
+        return;
+    }
     default:
         return;
     }
@@ -300,6 +321,7 @@ void RemoteEngine::handle(const PageMessage& message) {
     case Kind::PageWindow:
     case Kind::Pressed:
     case Kind::TabOut:
+    case Kind::DragAnswer:
         if (RemotePage* page = pages_.value(message.page)) page->handleWindowEvent(message);
         return;
     case Kind::PageDrag:

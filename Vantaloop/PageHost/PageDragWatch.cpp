@@ -24,7 +24,9 @@ bool PageDragWatch::eventFilter(QObject*, QEvent* event) {
     QTimer::singleShot(0, this, [this, child] {
         auto* drag = qobject_cast<QDrag*>(child.data());
         if (!drag) return;
+        dragging_ = true;
         connect(drag, &QObject::destroyed, this, [this] {
+            dragging_ = false;
             if (ended_) ended_();
         });
     });

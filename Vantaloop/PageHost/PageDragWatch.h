@@ -19,11 +19,15 @@ public:
     explicit PageDragWatch(std::function<void()> ended);
     ~PageDragWatch() override;
 
+    // Whether a drag of this process is under way (known from the turn after it started).
+    bool dragging() const { return dragging_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<void()> ended_;
+    bool dragging_ = false;
 };
 
 } // namespace vl::pagehost

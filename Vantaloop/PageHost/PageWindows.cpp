@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QVariant>
@@ -126,9 +128,78 @@ void PageWindows::windowCall(quint32 id, const PageMessage& call) {
     case Kind::SetWindowHints:
         setOpener(page, call);
         return;
+    case Kind::DragOver:
+    case Kind::DragLeft:
+    case Kind::DropHere:
+        passDrag(id, page, call);
+        return;
     default:
         return;
     }
+}
+
+void PageWindows::passDrag(quint32 id, Page& page, const PageMessage& step) {
+    QWindow* window = page.plugged ? page.holder->windowHandle() : nullptr;
+    auto deliver = [&](QEvent& drag) {
+        const QScopedValueRollback<bool> passing(passingDrag_, true);
+        QCoreApplication::sendEvent(window, &drag);
+    };
+    const bool entering = step.kind != Kind::DragLeft && step.flag;
+    const bool wasIn = page.dragData != nullptr;
+    auto leave = [&] {
+        if (window && page.dragData) {
+            QDragLeaveEvent left;
+            deliver(left);
+        }
+        page.dragData.reset();
+    };
+    if (step.kind == Kind::DragLeft) {
+        leave();
+        return;
+    }
+    // The app's data replaces what it sent before; data that breaks the rules ends the drag here.
+    if (entering) {
+        std::unique_ptr<QMimeData> data = PageDragData::unpack(step.list);
+        if (!data) {
+            leave();
+        } else if (wasIn) {
+            page.dragData->clear();
+            for (const QString& type : data->formats())
+                page.dragData->setData(type, data->data(type));
+        } else {
+            page.dragData = std::move(data);
+        }
+    }
+    const QPoint point = step.rect.topLeft(); // in the page, in points
+    const int offered = std::isfinite(step.number) ? int(step.number) : 0;
+    const Qt::DropActions actions =
+        Qt::DropActions(offered) & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    // A drag of this process's own that reached the app's window comes back here: the page has
+    // it already, from its own window.
+    if (!window || !page.dragData || page.blocked || dragWatch_.dragging() ||
+        !QRect(QPoint(), page.rect.size()).contains(point) || !actions) {
+        leave();
+        PageMessage answer;
+        answer.kind = Kind::DragAnswer;
+        if (send && step.kind == Kind::DragOver) send(id, answer);
+        return;
+    }
+    if (!wasIn) {
+        QDragEnterEvent entered(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(entered);
+    }
+    PageMessage answer;
+    answer.kind = Kind::DragAnswer;
+    if (step.kind == Kind::DropHere) {
+        QDropEvent dropped(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(dropped);
+        page.dragData.reset();
+        return;
+    }
+    QDragMoveEvent moved(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
+    deliver(moved);
+    if (moved.isAccepted()) answer.number = int(moved.dropAction());
+    if (send) send(id, answer);
 }
 
 void PageWindows::setOpener(Page& page, const PageMessage& hints) {
@@ -319,11 +390,12 @@ bool PageWindows::eventFilter(QObject* watched, QEvent* event) {
     quint32 id = 0;
     Page* page = pageOfWindow(watched, &id);
     if (!page) return false;
-    // Only a drag of this process's own reaches the page's window (the app's windows take others
+    // A drag of this process's own over the page's window (the app's windows take others
     // until it stops them): once it leaves or ends the app takes drops again.
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragLeave ||
         event->type() == QEvent::Drop) {
-        sendPlain(id, Kind::PageDrag, event->type() == QEvent::DragEnter);
+        // The app's own forwarded drags are not (passDrag sends them).
+        if (!passingDrag_) sendPlain(id, Kind::PageDrag, event->type() == QEvent::DragEnter);
         return false;
     }
     if (page->blocked) return true;

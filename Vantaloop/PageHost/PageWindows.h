@@ -65,6 +65,8 @@ private:
         bool reportQueued = false;
         Opener opener;
         QList<const QWindow*> modal; // the page's modal windows that are up
+        // A drag of another program the app passes on, from its entering to its end.
+        std::unique_ptr<QMimeData> dragData;
     };
 
     void plug(quint32 id, Page& page, quint64 slot);
@@ -72,6 +74,9 @@ private:
     void sendPlain(quint32 id, PageMessage::Kind kind, bool flag = false);
     Page* pageOfWindow(const QObject* window, quint32* id);
     void setOpener(Page& page, const PageMessage& hints);
+    // A step of a drag of another program over the page, as the app saw it; the page's answer
+    // goes back.
+    void passDrag(quint32 id, Page& page, const PageMessage& step);
     // A top-level window about to be mapped: a page's own window stands over its opener.
     void windowShowing(QWindow* window);
     void windowGone(const QWindow* window);
@@ -81,7 +86,8 @@ private:
     std::map<quint32, Page> pages_;
     // However a drag of the page's ends, the app takes drops again.
     PageDragWatch dragWatch_{[this] { sendPlain(0, PageMessage::Kind::PageDrag, false); }};
-    quint32 lastPressed_ = 0; // the page pressed last: a window no page owns came of that
+    quint32 lastPressed_ = 0;  // the page pressed last: a window no page owns came of that
+    bool passingDrag_ = false; // while passDrag hands a step of another program's drag to a page
 };
 
 } // namespace vl::pagehost

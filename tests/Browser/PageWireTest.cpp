@@ -3,6 +3,7 @@
 #include "support/Wait.h"
 
 #include <QDataStream>
+#include <QMimeData>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST(PageWire, EveryKindCrosses) {
     ASSERT_TRUE(waitUntil([&] { return peer.received.size() == PageMessage::kLastKind; }));
     for (quint8 kind = 1; kind <= PageMessage::kLastKind; ++kind)
         EXPECT_EQ(peer.received[kind - 1].kind, Kind(kind));
-    EXPECT_EQ(PageMessage::kLastKind, quint8(Kind::PageDrag));
+    EXPECT_EQ(PageMessage::kLastKind, quint8(Kind::DragAnswer));
     EXPECT_EQ(peer.closings, 0);
 }
 
@@ -201,6 +202,39 @@ TEST(PageWire, WithoutAnEventLoopWhatArrivedIsReadAndWhatIsSentIsWritten) {
     QByteArray got(quit.size(), '\0');
     ASSERT_EQ(::recv(other.raw, got.data(), size_t(got.size()), MSG_DONTWAIT), quit.size());
     EXPECT_EQ(got, quit);
+}
+
+// A drag's data: text of the page's few types crosses; anything else does not, and the receiving
+// end turns down pairs that break the rules rather than passing part of them on.
+TEST(PageDragData, OnlyBoundedTextOfKnownTypesCrosses) {
+    QMimeData source;
+    source.setText("dragged words");
+    source.setData("text/uri-list", "https://example.com/\r\n");
+    source.setData("application/x-secret", "not for the page");
+    source.setData("text/html", QByteArray(PageDragData::kMaxText + 1, 'x'));
+    const QStringList pairs = PageDragData::pack(source);
+    EXPECT_EQ(pairs,
+              (QStringList{"text/plain", "dragged words", "text/uri-list", "https://example.com/\r\n"}));
+    const std::unique_ptr<QMimeData> back = PageDragData::unpack(pairs);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->text(), "dragged words");
+    EXPECT_EQ(back->formats().size(), 2);
+
+    const QString tooLong(PageDragData::kMaxText + 1, 'x');
+    const struct {
+        const char* why;
+        QStringList pairs;
+    } refused[] = {
+        {"a type without its text", {"text/plain"}},
+        {"a type the page does not need", {"application/octet-stream", "x"}},
+        {"one type twice", {"text/plain", "a", "text/plain", "b"}},
+        {"an overlong text", {"text/plain", tooLong}},
+        {"more pairs than types",
+         {"text/plain", "a", "text/html", "b", "text/uri-list", "c", "text/plain", "d"}},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(PageDragData::unpack(c.pairs)) << c.why;
+    EXPECT_TRUE(PageDragData::unpack({})) << "a drag with no text for the page is still a drag";
 }
 
 } // namespace

@@ -104,6 +104,9 @@ void PageServer::handle(const PageMessage& message) {
     case Kind::Resize:
     case Kind::SetWindowHints:
     case Kind::SetBlocked:
+    case Kind::DragOver:
+    case Kind::DragLeft:
+    case Kind::DropHere:
         if (embedding_ && pages_.count(message.page)) embedding_->windowCall(message.page, message);
         return;
     case Kind::Quit:

@@ -25,7 +25,7 @@ public:
     virtual ~PageEmbedding() = default;
     // The native holder the page's view is made in, not shown until the app gives it a place.
     virtual QWidget* holderFor(quint32 page) = 0;
-    // Plug, Resize, SetWindowHints and SetBlocked for a page that exists.
+    // Plug, Resize, SetWindowHints, SetBlocked and a drag's steps for a page that exists.
     virtual void windowCall(quint32 page, const PageMessage& call) = 0;
     // Before the page goes (its view with it), and once it has gone. Going, the page's modal
     // dialogs are closed: the page is destroyed once the calls they were shown from have returned.

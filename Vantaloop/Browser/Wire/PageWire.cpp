@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace vl {
@@ -154,5 +156,35 @@ void PageWire::readFrames() {
     }
     if (!closed_) buffer_.remove(0, offset);
 }
+
+namespace PageDragData {
+namespace {
+constexpr std::array kTypes{"text/plain", "text/uri-list", "text/html"};
+}
+
+QStringList pack(const QMimeData& data) {
+    QStringList pairs;
+    for (const char* type : kTypes) {
+        if (!data.hasFormat(QLatin1String(type))) continue;
+        const QString text = QString::fromUtf8(data.data(QLatin1String(type)));
+        if (text.size() > kMaxText) continue;
+        pairs << QLatin1String(type) << text;
+    }
+    return pairs;
+}
+
+std::unique_ptr<QMimeData> unpack(const QStringList& pairs) {
+    if (pairs.size() % 2 != 0 || pairs.size() > qsizetype(2 * kTypes.size())) return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    for (qsizetype i = 0; i < pairs.size(); i += 2) {
+        const QString& type = pairs[i];
+        const bool known = std::any_of(kTypes.begin(), kTypes.end(),
+                                       [&](const char* t) { return type == QLatin1String(t); });
+        if (!known || data->hasFormat(type) || pairs[i + 1].size() > kMaxText) return nullptr;
+        data->setData(type, pairs[i + 1].toUtf8());
+    }
+    return data;
+}
+} // namespace PageDragData
 
 } // namespace vl

@@ -6,6 +6,7 @@
 // too large or is of an unknown kind ends the connection.
 
 #include <QByteArray>
+#include <QMimeData>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLocalSocket;
@@ -75,8 +77,16 @@ struct PageMessage {
         LogLine,                 // text: one line for the app's log
         PageModal,               // flag: a modal dialog of the page (an alert, a file chooser) is up
         PageDrag,                // flag: a drag the page started is over its window; false: left it or ended
+        // From the app: a drag of another program over the page's slot. rect: the point in the
+        // slot; number: the actions offered; flag: it just entered, and list holds its data as
+        // pairs of type and text (also with DropHere).
+        DragOver,
+        DragLeft,
+        DropHere,
+        // From the engine process: the action the page takes for the drag as it stands, 0 none.
+        DragAnswer, // number
     };
-    static constexpr quint8 kLastKind = quint8(Kind::PageDrag);
+    static constexpr quint8 kLastKind = quint8(Kind::DragAnswer);
 
     Kind kind = Kind::Stop;
     quint32 page = 0;   // the page it is about; 0 for the engine
@@ -98,6 +108,15 @@ QByteArray frame(const PageMessage& message);
 // The message of one frame's body, or nothing when the body is malformed.
 std::optional<PageMessage> decode(const QByteArray& body);
 } // namespace PageWireFormat
+
+// What of a drag's data crosses to the page: text of a few types only, each of bounded size.
+namespace PageDragData {
+inline constexpr qsizetype kMaxText = 1024 * 1024;
+// The pairs of type and text to send; types the page does not need and overlong texts are left out.
+QStringList pack(const QMimeData& data);
+// The data of pairs from the other side, or nothing when they break the rules above.
+std::unique_ptr<QMimeData> unpack(const QStringList& pairs);
+} // namespace PageDragData
 
 // One end of the connection. Messages are read as they arrive and handed on one at a time;
 // the owner must not delete the wire from inside onMessage or onClosed (deleteLater).

@@ -242,5 +242,68 @@ INSTANTIATE_TEST_SUITE_P(Ends, PageDragDesktop,
                              return std::string(tested.param.name);
                          });
 
+// A drag of another program (a toolkit one, as most are) over the page: the app passes it on,
+// and the page takes the drop as it would in our own process.
+class ForeignDragDesktop : public PageDragDesktop {
+protected:
+    void TearDown() override {
+        PageDragDesktop::TearDown();
+        if (source_.state() != QProcess::NotRunning) {
+            source_.kill();
+            source_.waitForFinished(5000);
+        }
+    }
+    QProcess source_;
+};
+
+TEST_F(ForeignDragDesktop, AnotherProgramsTextDroppedOnThePageArrives) {
+    const struct {
+        const char* where;
+        QPoint at;
+        const char* arrived;
+    } targets[] = {{"the field", fieldAt, "from afar"}, {"the drop zone", zoneAt, "dropped-from afar"}};
+    // Right of our window, in its points.
+    const QRect sourceRect(640, 120, 120, 120);
+    source_.start(QStringLiteral(VL_TEST_TEXT_DRAG_SOURCE_EXE),
+                  {QStringLiteral("from afar"), QString::number(sourceRect.x()),
+                   QString::number(sourceRect.y()), QString::number(sourceRect.width()),
+                   QString::number(sourceRect.height())});
+    ASSERT_TRUE(waitUntil([&] { return source_.readAllStandardOutput().contains("shown"); }, 10000));
+    const qreal ratio = window_.devicePixelRatioF();
+    const QPoint from = (sourceRect.center() * ratio);
+    QByteArray told;
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.where);
+        const QPoint to = pagePoint(target.at);
+        ASSERT_TRUE(moveTo(from));
+        ASSERT_TRUE(test::xdotool({"mousedown", "1"}));
+        for (int i = 1; i <= 6; ++i)
+            ASSERT_TRUE(moveTo(from + (to - from) * i / 6));
+        // Moved about over the target until the page has heard the drag over it three times, and
+        // the app twice since: the page's answer (it takes the drop) has come back to the app by
+        // then, and from there to the drag's source.
+        int heard = 0;
+        DragWatch watch(area_, [&] {
+            if (fragment_ == QLatin1String("over")) ++heard;
+        });
+        ASSERT_TRUE(moveAboutUntil(to, [&] { return heard >= 2; }))
+            << "the page did not hear the drag; its fragment is #" << fragment_.toStdString();
+        ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
+        EXPECT_TRUE(waitUntil([&] { return fragment_ == QLatin1String(target.arrived); }, 10000))
+            << "the page's fragment is #" << fragment_.toStdString();
+        // The source learns the page took the drop (a copy, or a move into a field).
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                told += source_.readAllStandardOutput();
+                return told.contains("ended");
+            },
+            10000));
+        EXPECT_TRUE(told.contains("ended 1") || told.contains("ended 2")) << told.toStdString();
+        told.clear();
+        page_->showHtml(pageHtml);
+        ASSERT_TRUE(waitUntil([&] { return fragment_ == QLatin1String("ready"); }, 10000));
+    }
+}
+
 } // namespace
 } // namespace vl
