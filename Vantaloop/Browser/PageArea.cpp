@@ -1,6 +1,5 @@
 #include "Browser/PageArea.h"
 
-#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QScreen>
@@ -71,10 +70,10 @@ bool PageArea::event(QEvent* event) {
         }
         const bool entering = event->type() == QEvent::DragEnter;
         if (entering) dragAnswer_ = Qt::IgnoreAction;
-        Drag drag{event->type() == QEvent::Drop ? DragStep::Dropped : DragStep::Over,
-                  slot_->mapFromGlobal(QCursor::pos()), drop->possibleActions(),
-                  entering || event->type() == QEvent::Drop ? drop->mimeData() : nullptr};
         // The point in the slot is the point in the page: its window fills the slot.
+        Drag drag{event->type() == QEvent::Drop ? DragStep::Dropped : DragStep::Over,
+                  slot_->mapFrom(this, drop->position().toPoint()), drop->possibleActions(),
+                  entering || event->type() == QEvent::Drop ? drop->mimeData() : nullptr};
         // The page answers later: until it has, the drag is taken so that it keeps coming here.
         const Qt::DropAction answer = dragAnswer_;
         onDrag(drag);

@@ -19,13 +19,6 @@ bool isWaylandSession() {
     return (session && std::strcmp(session, "wayland") == 0) || (wayland && *wayland);
 }
 
-// Made when missing, so a window manager that starts later is still seen through it.
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    XcbPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The window named by a WINDOW property of `window`, or none.
 xcb_window_t windowProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     XcbPtr<xcb_get_property_reply_t> reply(

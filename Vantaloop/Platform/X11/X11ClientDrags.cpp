@@ -1,35 +1,22 @@
 #include "Platform/X11/X11ClientDrags.h"
 
-#include <QCoreApplication>
+#include "Platform/X11/XConnection.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <QCoreApplication>
 
 namespace vl::x11 {
 
 namespace {
-struct FreeDeleter {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
 // Deeper than any window tree a top-level of ours holds: a loop in what the server says ends.
 constexpr int kMaxDepth = 32;
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 } // namespace
 
 X11ClientDrags::X11ClientDrags(xcb_connection_t* connection)
     : connection_(connection), root_(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root),
       idMask_(xcb_get_setup(connection)->resource_id_mask),
       idBase_(xcb_get_setup(connection)->resource_id_base & ~xcb_get_setup(connection)->resource_id_mask) {
-    aware_ = atom(connection_, "XdndAware");
-    position_ = atom(connection_, "XdndPosition");
+    aware_ = internAtom(connection_, "XdndAware");
+    position_ = internAtom(connection_, "XdndPosition");
     QCoreApplication::instance()->installNativeEventFilter(this);
     pointerWatch_.setInterval(30);
     QObject::connect(&pointerWatch_, &QTimer::timeout, [this] {
@@ -63,7 +50,7 @@ void X11ClientDrags::dragMoved(xcb_window_t target, xcb_window_t source, std::in
     // Down from the window the message went to, through the windows under the pointer.
     xcb_window_t window = target;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        const Reply<xcb_translate_coordinates_reply_t> under(xcb_translate_coordinates_reply(
+        const XcbPtr<xcb_translate_coordinates_reply_t> under(xcb_translate_coordinates_reply(
             connection_, xcb_translate_coordinates(connection_, root_, window, rootX, rootY), nullptr));
         if (!under || !under->same_screen || under->child == XCB_NONE) return;
         const xcb_window_t child = under->child;
@@ -82,7 +69,7 @@ void X11ClientDrags::takeFrom(xcb_window_t window) {
     pointerWatch_.start();
     for (int depth = 0; depth < kMaxDepth && window != XCB_NONE && window != root_; ++depth) {
         if (ours(window)) {
-            const Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
+            const XcbPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
                 connection_,
                 xcb_get_property(connection_, 0, window, aware_, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
             if (property && property->type != XCB_NONE) {
@@ -93,7 +80,7 @@ void X11ClientDrags::takeFrom(xcb_window_t window) {
                 xcb_delete_property(connection_, window, aware_);
             }
         }
-        const Reply<xcb_query_tree_reply_t> tree(
+        const XcbPtr<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
         if (!tree) break;
         window = tree->parent;
@@ -103,9 +90,9 @@ void X11ClientDrags::takeFrom(xcb_window_t window) {
 
 bool X11ClientDrags::pointerIn(xcb_window_t window) const {
     if (window == XCB_NONE || xcb_connection_has_error(connection_)) return false;
-    const Reply<xcb_query_pointer_reply_t> pointer(
+    const XcbPtr<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, window), nullptr));
-    const Reply<xcb_get_geometry_reply_t> geometry(
+    const XcbPtr<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!pointer || !geometry || !pointer->same_screen) return false;
     return pointer->win_x >= 0 && pointer->win_y >= 0 && pointer->win_x < geometry->width &&

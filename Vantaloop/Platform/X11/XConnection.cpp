@@ -62,15 +62,19 @@ xcb_window_t XConnection::topLevelOf(xcb_window_t window) {
     return 0;
 }
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 xcb_atom_t XConnection::atom(const char* name) {
     {
         std::lock_guard lock(atomMutex_);
         auto found = atoms_.find(name);
         if (found != atoms_.end()) return found->second;
     }
-    auto cookie = xcb_intern_atom(connection_, 0, uint16_t(std::strlen(name)), name);
-    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_atom_t value = internAtom(connection_, name);
     std::lock_guard lock(atomMutex_);
     atoms_[name] = value;
     return value;

@@ -22,6 +22,10 @@ struct XcbFree {
 // Owns a reply or event that xcb allocated with malloc.
 template <typename T> using XcbPtr = std::unique_ptr<T, XcbFree>;
 
+// The atom of `name`, made when missing (so a program that starts later still finds it); none when
+// the server does not answer. One round trip: XConnection::atom keeps what it learnt.
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
+
 // One xcb connection of our own (not Qt's), read from the Qt event loop.
 // Observing input and grabbing it need separate connections, so each user opens its own.
 class XConnection final : public QObject {
