@@ -613,7 +613,27 @@ TEST(BrowserApp, TypingReachesThePageAsTheWindowShowsItAndEscapeStillHidesTheWin
     pressKey(*x, kS);
     EXPECT_TRUE(test::spinUntil([&] { return pages.requests("/typed?as") > 0; }, 5000))
         << pages.paths().join(' ').toStdString();
-    const QImage shot = grab(*x, windowRect);
+    // Pictured once the page has drawn both letters in its field, not as it sent them: the
+    // columns with ink in the field are more than "a" and the caret take (7 at 1x).
+    const qreal scale = desktopScale();
+    const QRect field(QPoint(10, 52) * scale, QSize(160, 16) * scale);
+    const auto inkedColumns = [&](const QImage& image) {
+        int columns = 0;
+        for (int column = field.left(); column <= field.right() && column < image.width(); ++column) {
+            bool ink = false;
+            for (int row = field.top(); row <= field.bottom() && row < image.height() && !ink; ++row)
+                ink = qGray(image.pixel(column, row)) < 80;
+            columns += ink;
+        }
+        return columns;
+    };
+    QImage shot;
+    EXPECT_TRUE(test::spinUntil(
+        [&] {
+            shot = grab(*x, windowRect);
+            return inkedColumns(shot) >= qRound(10 * scale);
+        },
+        5000));
     EXPECT_TRUE(shot.save(test::screenshotDir() + "/browser-window-typed-app.png"));
 
     pressKey(*x, kEscape);
