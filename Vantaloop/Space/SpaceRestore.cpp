@@ -61,7 +61,8 @@ void SpaceRestore::start() {
     });
 
     // Every live window goes to its own saved record first, also to one of a screen that is gone.
-    const std::vector<const LiveWindow*> claims = claimOwnWindows(space_.windows, desktop.windows());
+    const std::vector<const LiveWindow*> claims = claimOwnWindows(
+        space_.windows, desktop.windows(), context_.screenIndexMapping, context_.sortedCurrentScreens);
     for (const LiveWindow* claimed : claims)
         if (claimed) context_.markUsed(claimed->number);
 

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <string>
 
 using namespace vl;
@@ -39,10 +40,13 @@ struct Case {
     std::vector<Live> live; // front to back
     // Per saved window, the name of the live window it claims; "" for none.
     std::vector<std::string> expected;
+    bool rightGone = false; // the right of the two screens side by side was unplugged
 };
 
-const QRectF left1(100, 100, 400, 300), left2(700, 400, 400, 300), right1(1980, 120, 400, 300),
-    right2(2520, 420, 400, 300), edge1(1884, 120, 400, 300), edge2(1884, 420, 400, 300);
+// Saved frames are relative to their screen: the left screen at 0,0, the right one at 1920,0.
+const QRectF left1(100, 100, 400, 300), left2(700, 400, 400, 300), right1(60, 120, 400, 300),
+    right2(600, 420, 400, 300), onRight1(1980, 120, 400, 300), edge1(1884, 120, 400, 300),
+    edge2(1884, 420, 400, 300);
 
 const Case cases[] = {
     // Four terminals opened A, D, B, C: A and B on the left monitor, C and D on the right one,
@@ -57,7 +61,36 @@ const Case cases[] = {
       {"A", term, 0, {}, QRectF(300, 500, 400, 300)},
       {"C", term, 3, {}, edge1},
       {"D", term, 1, {}, edge2}},
-     {"A", "D", "B", "C"}},
+     {"A", "D", "B", "C"},
+     true},
+    // The same with a terminal opened on the left since: it is no saved window's.
+    {"MonitorGoneAndATerminalOpenedSince",
+     {{"A", term, 0, {}, left1},
+      {"D", term, 1, {}, right2},
+      {"B", term, 0, {}, left2},
+      {"C", term, 1, {}, right1}},
+     {{"E", term, 4, {}, QRectF(500, 300, 400, 300)},
+      {"B", term, 2, {}, QRectF(900, 100, 400, 300)},
+      {"A", term, 0, {}, QRectF(300, 500, 400, 300)},
+      {"C", term, 3, {}, edge1},
+      {"D", term, 1, {}, edge2}},
+     {"A", "D", "B", "C"},
+     true},
+    // A snapshot of the left screen alone: the right screen's window, shown first, was never
+    // saved; the left one is the record's, in its saved frame or only on its screen.
+    {"CurrentScreenSnapshotLeavesTheOtherScreensWindow",
+     {{"L", term, 0, {}, left1}},
+     {{"R", term, 0, {}, onRight1}, {"L", term, 1, {}, left1}},
+     {"L"}},
+    {"CurrentScreenSnapshotWindowMovedOnItsScreen",
+     {{"L", term, 0, {}, left1}},
+     {{"R", term, 0, {}, onRight1}, {"L", term, 1, {}, left2}},
+     {"L"}},
+    // A window closed since: its record is the one left out, the others keep their own.
+    {"AWindowClosedSince",
+     {{"A", term, 0, {}, left1}, {"B", term, 0, {}, left2}, {"C", term, 1, {}, right1}},
+     {{"C", term, 1, {}, onRight1}, {"B", term, 0, {}, left2}},
+     {"", "B", "C"}},
     // Two windows of one application, each moved exactly into the other's saved frame.
     {"EachInTheOthersSavedFrame",
      {{"A", term, 0, {}, left1}, {"B", term, 0, {}, left2}},
@@ -133,7 +166,13 @@ TEST_P(OwnWindows, EachLiveWindowGoesToItsOwnSavedRecord) {
         w.relativeFrame = s.frame;
         saved.append(w);
     }
-    const auto claims = claimOwnWindows(saved, live);
+    std::vector<ScreenRect> screens{{QRectF(0, 0, 1920, 1080), {}, 1, true}};
+    std::map<qint64, int> mapping{{0, 0}};
+    if (!c.rightGone) {
+        screens.push_back({QRectF(1920, 0, 1920, 1080), {}, 1, false});
+        mapping[1] = 1;
+    }
+    const auto claims = claimOwnWindows(saved, live, mapping, screens);
     ASSERT_EQ(claims.size(), c.expected.size());
     for (size_t i = 0; i < claims.size(); ++i) {
         const std::string got = claims[i] ? c.live[claims[i]->number - 1].name : "";
