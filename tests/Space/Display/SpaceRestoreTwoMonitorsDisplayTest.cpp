@@ -1,6 +1,7 @@
 // A snapshot of two monitors restored after the right one was unplugged while this process ran,
 // through the engine the launcher's snapshot tiles and the tray menu call: each xterm goes back
-// to its own place, and the ones saved on the missing monitor are left where they are.
+// to its own place, and the ones saved on the missing monitor are left where they are; docked
+// again, every one goes back to its own place.
 #include "Input/Windows/Display/DesktopClients.h"
 #include "Platform/Linux/DesktopAppResolver.h"
 #include "Platform/Linux/InstalledApps.h"
@@ -98,30 +99,44 @@ TEST(SpaceRestoreTwoMonitorsDisplay, WithTheRightMonitorGoneEachWindowKeepsItsOw
     system->setFrame(terms[0].number, QRectF(left.x() + 300, 500, 500, 300));
     system->setFrame(terms[1].number, QRectF(left.x() + 900, 100, 500, 300));
     ASSERT_TRUE(waiter.waitFor([&] { return serverFrame(*system, terms[1].number).y() < 200; }));
-    test::MonitorUnplugged unplugged(all[1]);
-    ASSERT_TRUE(unplugged.gone());
-    ASSERT_TRUE(waiter.waitFor([&] { return system->screens().size() == 1; }));
-    // The window manager pulls the right monitor's windows until part of them shows.
-    ASSERT_TRUE(waiter.waitFor([&] {
-        return QRectF(left).intersects(serverFrame(*system, terms[2].number)) &&
-               QRectF(left).intersects(serverFrame(*system, terms[3].number));
-    }));
-    std::vector<QRectF> beforeRestore;
-    for (const Term& term : terms)
-        beforeRestore.push_back(serverFrame(*system, term.number));
-
     bool finished = false;
     QObject::connect(&manager, &SpaceManager::restoreFinished, [&] { finished = true; });
     // Chosen from the snapshot list.
-    ASSERT_EQ(manager.restoreSpace(manager.spaces().front()), SpaceManager::RestoreStart::started);
-    ASSERT_TRUE(waiter.waitFor([&] { return finished; }, 20000));
-    for (size_t i = 0; i < terms.size(); ++i) {
-        const QRectF now = serverFrame(*system, terms[i].number);
-        if (i < 2)
-            EXPECT_TRUE(near(now, terms[i].saved)) << terms[i].title.toStdString() << " at " << text(now);
-        else
-            EXPECT_TRUE(near(now, beforeRestore[i]))
-                << terms[i].title.toStdString() << " moved to " << text(now);
+    const auto restoreAndWait = [&] {
+        finished = false;
+        return manager.restoreSpace(manager.spaces().front()) == SpaceManager::RestoreStart::started &&
+               waiter.waitFor([&] { return finished; }, 20000);
+    };
+    {
+        test::MonitorUnplugged unplugged(all[1]);
+        ASSERT_TRUE(unplugged.gone());
+        ASSERT_TRUE(waiter.waitFor([&] { return system->screens().size() == 1; }));
+        // The window manager pulls the right monitor's windows until part of them shows.
+        ASSERT_TRUE(waiter.waitFor([&] {
+            return QRectF(left).intersects(serverFrame(*system, terms[2].number)) &&
+                   QRectF(left).intersects(serverFrame(*system, terms[3].number));
+        }));
+        std::vector<QRectF> beforeRestore;
+        for (const Term& term : terms)
+            beforeRestore.push_back(serverFrame(*system, term.number));
+
+        ASSERT_TRUE(restoreAndWait());
+        for (size_t i = 0; i < terms.size(); ++i) {
+            const QRectF now = serverFrame(*system, terms[i].number);
+            if (i < 2)
+                EXPECT_TRUE(near(now, terms[i].saved)) << terms[i].title.toStdString() << " at " << text(now);
+            else
+                EXPECT_TRUE(near(now, beforeRestore[i]))
+                    << terms[i].title.toStdString() << " moved to " << text(now);
+        }
+    }
+
+    // Docked again: every window goes back to its own place.
+    ASSERT_TRUE(waiter.waitFor([&] { return system->screens().size() == 2; }));
+    ASSERT_TRUE(restoreAndWait());
+    for (const Term& term : terms) {
+        const QRectF now = serverFrame(*system, term.number);
+        EXPECT_TRUE(near(now, term.saved)) << term.title.toStdString() << " docked, at " << text(now);
     }
     WindowSystem::setShared(nullptr);
 }
