@@ -342,11 +342,24 @@ void SlideMonitor::showToast(const QString& key, double seconds, const QString& 
 }
 
 void SlideMonitor::writeRecord() {
+    {
+        std::lock_guard lock(shownFramesMutex_);
+        shownFrames_.clear();
+        for (const auto& record : hiddenWindows_)
+            shownFrames_[record->windowData.wid] = record->showBounds;
+    }
     if (recordPath_.isEmpty()) return;
     std::vector<SlideRecordFile::Entry> entries;
     for (const auto& record : hiddenWindows_)
         entries.push_back({record->windowData.pid, record->windowData.wid, record->showBounds});
     recordWriter_.save(recordPath_, std::move(entries));
+}
+
+std::optional<QRectF> SlideMonitor::shownFrame(WindowNumber window) const {
+    std::lock_guard lock(shownFramesMutex_);
+    const auto found = shownFrames_.find(window);
+    if (found == shownFrames_.end()) return std::nullopt;
+    return found->second;
 }
 
 void SlideMonitor::restoreFromRecord() {

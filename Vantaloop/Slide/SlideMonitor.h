@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,6 +55,9 @@ public:
     ~SlideMonitor() override;
 
     const std::vector<std::shared_ptr<HiddenWindow>>& hiddenWindows() const { return hiddenWindows_; }
+    // The frame a slid window shows at when revealed, wherever it is parked now; nothing for a
+    // window not slid. Safe from any thread: snapshots are captured off the main thread.
+    std::optional<QRectF> shownFrame(WindowNumber window) const;
 
     // Installs the shortcut, the screen observer and the pointer spacing; restores windows a
     // crashed run left at their edges.
@@ -181,6 +185,9 @@ private:
     BrowserHooks browser_;
     ToastSink toast_;
     QString recordPath_;
+    // The slid windows' shown frames as last written down, for readers on other threads.
+    mutable std::mutex shownFramesMutex_;
+    std::unordered_map<WindowNumber, QRectF> shownFrames_;
     // Last member: gone first, it waits for the newest record before anything else goes.
     SlideRecordWriter recordWriter_;
 };

@@ -42,13 +42,19 @@ std::vector<const LiveWindow*> LiveDesktop::windowsOf(const QString& appId) cons
     return result;
 }
 
-std::vector<const LiveWindow*> LiveDesktop::windowsInShownOrder(const QString& appId) const {
-    auto result = windowsOf(appId);
-    // Windows of unknown order keep their front-to-back place, after the others.
+std::vector<const LiveWindow*> inShownOrder(const std::vector<LiveWindow>& windows, const QString& appId) {
+    std::vector<const LiveWindow*> result;
+    for (const auto& window : windows)
+        if (window.appId == appId) result.push_back(&window);
+    // -1 (unknown) compares as the largest order.
     std::stable_sort(result.begin(), result.end(), [](const LiveWindow* a, const LiveWindow* b) {
         return std::uint64_t(a->clientOrder) < std::uint64_t(b->clientOrder);
     });
     return result;
+}
+
+std::vector<const LiveWindow*> LiveDesktop::windowsInShownOrder(const QString& appId) const {
+    return inShownOrder(windows_, appId);
 }
 
 bool LiveDesktop::isRunning(const QString& appId) const {

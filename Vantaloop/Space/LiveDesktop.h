@@ -22,6 +22,10 @@ struct LiveWindow {
     std::int64_t clientOrder = -1; // see WindowInfo::clientOrder
 };
 
+// The application's windows among `windows` in the order they were first shown; windows of
+// unknown order keep their place in the list, after the others.
+std::vector<const LiveWindow*> inShownOrder(const std::vector<LiveWindow>& windows, const QString& appId);
+
 // The running applications and their windows, read in one batch: one window-list read and
 // one application list, instead of a round trip per window. Windows of every desktop are
 // listed: a restore claims them wherever they are, and an application with windows on another

@@ -10,13 +10,17 @@ namespace vl {
 
 SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRect>& screens,
                          const QPointF& pointer, SpaceScreen scope, const QString& name, SpaceFocusMode focus,
-                         qint64 orderIndex) {
+                         qint64 orderIndex, const ShownFrameSource& shownFrames) {
     SpaceTable space;
     space.name = name;
     space.focus = focus;
     space.orderIndex = orderIndex;
     space.version = kCurrentSpaceVersion;
 
+    const auto frameOf = [&](const LiveWindow& window) {
+        const std::optional<QRectF> shown = shownFrames ? shownFrames(window.number) : std::nullopt;
+        return shown.value_or(window.frame);
+    };
     // The front window: the first shown one on this desktop (the list runs front to back).
     const LiveWindow* front = nullptr;
     for (const LiveWindow& window : desktop.windows())
@@ -29,7 +33,7 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
     // The current screen is the front window's, as the other choices are about windows; the
     // pointer, at the tray when the snapshot is taken from its menu, counts only without one.
     if (scope == SpaceScreen::current && front && !sorted.empty()) {
-        targets = {sorted[size_t(SpaceGeometry::screenIndexOfWindow(front->frame, sorted))]};
+        targets = {sorted[size_t(SpaceGeometry::screenIndexOfWindow(frameOf(*front), sorted))]};
     } else if (scope == SpaceScreen::current && !screens.empty()) {
         const auto under = std::find_if(screens.begin(), screens.end(),
                                         [&](const ScreenRect& s) { return containsPoint(s.frame, pointer); });
@@ -60,12 +64,13 @@ SpaceTable captureLayout(const LiveDesktop& desktop, const std::vector<ScreenRec
         // The desktop the user is on, minimized windows included; other desktops are not
         // part of the layout in front of the user.
         if (!window.onCurrentDesktop) continue;
-        const int index = SpaceGeometry::screenIndexOfWindow(window.frame, sorted);
+        const QRectF frame = frameOf(window);
+        const int index = SpaceGeometry::screenIndexOfWindow(frame, sorted);
         if (scope == SpaceScreen::current && !captured.count(index)) continue;
         WindowSnapshot snapshot;
         snapshot.bundleIdentifier = window.appId;
         snapshot.appName = window.appName;
-        snapshot.relativeFrame = SpaceGeometry::relativeFrame(index, window.frame, sorted);
+        snapshot.relativeFrame = SpaceGeometry::relativeFrame(index, frame, sorted);
         snapshot.screenIndex = index;
         snapshot.isMinimized = window.minimized;
         snapshot.isFront = live == front;

@@ -20,6 +20,11 @@
 namespace vl {
 
 namespace {
+ShownFrameSource& shownFrameSource() {
+    static ShownFrameSource source;
+    return source;
+}
+
 void offerDeletion(const QString& titleKey, const QString& messageKey, const SpaceTable& space,
                    std::function<void()> onDelete) {
     CancelAlert::Options options;
@@ -80,14 +85,18 @@ QList<SpaceTable> SpaceManager::spaces() const {
 SpaceTable SpaceManager::captureSpace(const QString& name, SpaceScreen scope, SpaceFocusMode focus) const {
     auto system = WindowSystem::shared();
     return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope,
-                         name, focus, nextOrderIndex(spaces()));
+                         name, focus, nextOrderIndex(spaces()), shownFrameSource());
 }
 
 QList<WindowSnapshot> SpaceManager::captureWindows(SpaceScreen scope) {
     auto system = WindowSystem::shared();
     return captureLayout(LiveDesktop::read(*system), system->screens(), system->pointerLocation(), scope, {},
-                         SpaceFocusMode::keep, 0)
+                         SpaceFocusMode::keep, 0, shownFrameSource())
         .windows;
+}
+
+void SpaceManager::setShownFrameSource(ShownFrameSource source) {
+    shownFrameSource() = std::move(source);
 }
 
 void SpaceManager::duplicateSpace(qint64 id, const QString& name) {

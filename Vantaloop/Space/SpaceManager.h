@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Space/SpaceCapture.h"
 #include "Space/SpaceRestore.h"
 #include "Space/SpaceTypes.h"
 #include "Store/SpaceTable.h"
@@ -61,6 +62,9 @@ public:
     SpaceTable captureSpace(const QString& name, SpaceScreen scope, SpaceFocusMode focus) const;
     // Only the windows of such a capture; reads no stored snapshot, so it may run on any thread.
     static QList<WindowSnapshot> captureWindows(SpaceScreen scope);
+    // Where captures take windows that show elsewhere than where they are (wired by the app,
+    // before any capture).
+    static void setShownFrameSource(ShownFrameSource source);
     // Saves a copy of the snapshot under the name; nothing when the id is unknown or damaged.
     void duplicateSpace(qint64 id, const QString& name);
     void saveSpace(const SpaceTable& space);

@@ -5,11 +5,11 @@
 #include "Space/LiveDesktop.h"
 #include "Space/OtherWindows.h"
 #include "Space/SpaceGeometry.h"
+#include "Space/WindowClaims.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <map>
 
 namespace vl {
@@ -60,10 +60,16 @@ void SpaceRestore::start() {
         finish();
     });
 
+    // Every live window goes to its own saved record first, also to one of a screen that is gone.
+    const std::vector<const LiveWindow*> claims = claimOwnWindows(
+        space_.windows, desktop.windows(), context_.screenIndexMapping, context_.sortedCurrentScreens);
+    for (const LiveWindow* claimed : claims)
+        if (claimed) context_.markUsed(claimed->number);
+
     // Applications in the order of their first saved window; saved order within each.
     std::map<QString, Chain*> byApp;
-    std::vector<std::pair<Chain*, WindowSnapshot>> existing;
-    for (const WindowSnapshot& window : space_.windows) {
+    for (qsizetype i = 0; i < space_.windows.size(); ++i) {
+        const WindowSnapshot& window = space_.windows[i];
         if (!context_.validScreenIndices.count(window.screenIndex)) continue;
         Chain*& chain = byApp[window.bundleIdentifier];
         if (!chain) {
@@ -71,20 +77,15 @@ void SpaceRestore::start() {
             chain = chains_.back().get();
             chain->appId = window.bundleIdentifier;
         }
+        if (const LiveWindow* claimed = claims[size_t(i)]) {
+            placement_.place(*claimed, window);
+            continue;
+        }
+        // An application that shows windows only has them placed; it is not asked for more.
         const bool shown = !WindowFind::isFileManager(window.bundleIdentifier) &&
                            !desktop.windowsOf(window.bundleIdentifier).empty();
-        if (shown)
-            existing.emplace_back(chain, window);
-        else
-            chain->missing.push_back(window);
+        if (!shown) chain->missing.push_back(window);
     }
-    // An application that shows windows only has them placed; it is not asked for more. Saved
-    // windows with a live window already in their frame go first and keep it.
-    std::stable_partition(existing.begin(), existing.end(), [&](const auto& entry) {
-        return placement_.hasWindowInPlace(desktop, entry.second);
-    });
-    for (const auto& [chain, window] : existing)
-        placement_.matchAndPlace(desktop, window);
     for (size_t i = 0; i < chains_.size() && !finished_; ++i)
         next(*chains_[i]);
     checkFinished();

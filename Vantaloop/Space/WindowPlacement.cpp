@@ -1,11 +1,10 @@
 #include "Space/WindowPlacement.h"
 
 #include "Input/Windows/SwiftManager.h"
-#include "Input/Windows/WindowFind.h"
 #include "Space/SpaceGeometry.h"
+#include "Space/WindowClaims.h"
 
 #include <algorithm>
-#include <tuple>
 #include <unordered_map>
 
 namespace vl {
@@ -15,49 +14,34 @@ std::optional<QRectF> WindowPlacement::target(const WindowSnapshot& saved) const
 }
 
 const LiveWindow* WindowPlacement::choose(const LiveDesktop& desktop, const WindowSnapshot& saved) const {
-    const bool fileManager = WindowFind::isFileManager(saved.bundleIdentifier);
-    const bool titled = saved.title && !saved.title->isEmpty();
-    const std::optional<QRectF> frame = target(saved);
     std::optional<int> screen;
     if (const auto mapped = context_.screenIndexMapping.find(saved.screenIndex);
         mapped != context_.screenIndexMapping.end())
         screen = mapped->second;
-    // Compared in turn, false before true; ties go to the window shown first.
-    const auto misses = [&](const LiveWindow& window) {
-        return std::tuple(
-            titled && window.title != saved.title,
-            !frame || !SpaceGeometry::withinTolerance(window.frame, *frame),
-            !screen || SpaceGeometry::screenHolding(window.frame, context_.sortedCurrentScreens) != screen);
-    };
-    const LiveWindow* best = nullptr;
-    for (const LiveWindow* window : desktop.windowsInShownOrder(saved.bundleIdentifier)) {
-        if (fileManager && window->title.value_or(QString()).isEmpty()) continue;
-        if (context_.isUsed(window->number)) continue;
-        if (!best || misses(*window) < misses(*best)) best = window;
-    }
-    return best;
-}
-
-bool WindowPlacement::hasWindowInPlace(const LiveDesktop& desktop, const WindowSnapshot& saved) const {
-    const std::optional<QRectF> frame = target(saved);
-    const LiveWindow* chosen = frame ? choose(desktop, saved) : nullptr;
-    return chosen && SpaceGeometry::withinTolerance(chosen->frame, *frame);
+    std::vector<const LiveWindow*> candidates;
+    for (const LiveWindow* window : desktop.windowsInShownOrder(saved.bundleIdentifier))
+        if (!context_.isUsed(window->number)) candidates.push_back(window);
+    return chooseNewWindow(saved, candidates, target(saved), screen, context_.sortedCurrentScreens);
 }
 
 bool WindowPlacement::matchAndPlace(const LiveDesktop& desktop, const WindowSnapshot& saved) {
     const LiveWindow* chosen = choose(desktop, saved);
     if (!chosen) return false;
-    context_.markUsed(chosen->number);
-    if (!chosen->onCurrentDesktop) system_.moveToCurrentDesktop(chosen->number);
-    if (const auto frame = target(saved)) applyFrame(*chosen, *frame);
+    place(*chosen, saved);
+    return true;
+}
+
+void WindowPlacement::place(const LiveWindow& chosen, const WindowSnapshot& saved) {
+    context_.markUsed(chosen.number);
+    if (!chosen.onCurrentDesktop) system_.moveToCurrentDesktop(chosen.number);
+    if (const auto frame = target(saved)) applyFrame(chosen, *frame);
     // A window saved minimized is left in whatever state it is in; any other is shown. Only one
     // window is activated, when the restore ends, so focus does not run across every window.
     if (!saved.isMinimized) {
-        if (chosen->minimized) system_.setMinimized(chosen->number, false);
-        context_.lastShown = chosen->number;
-        if (saved.isFront) context_.frontWindow = chosen->number;
+        if (chosen.minimized) system_.setMinimized(chosen.number, false);
+        context_.lastShown = chosen.number;
+        if (saved.isFront) context_.frontWindow = chosen.number;
     }
-    return true;
 }
 
 void WindowPlacement::applyFrame(const LiveWindow& window, const QRectF& target) {

@@ -11,13 +11,11 @@
 
 namespace vl {
 
-// Claims one live window of the saved window's application and puts it in place. Among the
-// application's windows not yet claimed (for the file manager only titled ones) it takes the
-// one most likely saved there: one whose title equals the saved title, then one already in the
-// saved frame, then one on the saved window's screen, the first in the order the windows were
-// first shown (the order a capture writes them in). Returns false when none is left.
-// A window on another desktop is brought to the user's desktop first, so that showing it never
-// switches desktops; each window is activated at most once.
+// Puts saved windows in place on live windows. A window claimed as the restore started
+// (claimOwnWindows) is placed directly; a saved window that claimed none later takes a window of
+// its application that no saved window holds (chooseNewWindow), for the file manager only a
+// titled one. A window on another desktop is brought to the user's desktop first, so that showing
+// it never switches desktops; each window is activated at most once.
 // The window manager applies frames later and may clamp them: every frame set is read back
 // 0.1 s later, all pending ones in one window-list read, and set once more where it did not take.
 class WindowPlacement {
@@ -26,10 +24,10 @@ public:
 
     WindowPlacement(WindowSystem& system, RestorationContext& context) : system_(system), context_(context) {}
 
+    // Claims a window not yet claimed for the saved window and places it; false when none is left.
     bool matchAndPlace(const LiveDesktop& desktop, const WindowSnapshot& saved);
-    // True when a window not yet claimed is already in the saved frame: such saved windows are
-    // matched first, so that no other saved window takes that window and leaves it covered.
-    bool hasWindowInPlace(const LiveDesktop& desktop, const WindowSnapshot& saved) const;
+    // Places a window already claimed for the saved window.
+    void place(const LiveWindow& window, const WindowSnapshot& saved);
 
     // Frames set and not yet read back.
     int pendingChecks() const { return int(checks_.size()); }

@@ -133,6 +133,30 @@ TEST_F(SpaceCapture, CurrentScreenIsTheFrontWindowsScreenUnderItsOwnIndex) {
     EXPECT_EQ(capture(SpaceScreen::current, {-500, -500}).screens[0].screenIndex, 0);
 }
 
+// A window slid to the bottom edge of the left screen: parked, most of it lies below that screen,
+// beside the right one. It is captured where it shows when revealed, on the screen it shows on,
+// also as the front window that picks the current screen.
+TEST_F(SpaceCapture, ASlidWindowIsCapturedAtTheFrameItShowsAt) {
+    const QRectF shown(1000, 480, 600, 400);
+    const WindowNumber slid = addWindow(termPid, "slid", QRectF(1000, 872, 600, 400));
+    const ShownFrameSource shownFrames = [&](WindowNumber window) {
+        return window == slid ? std::optional(shown) : std::nullopt;
+    };
+    for (const SpaceScreen scope : {SpaceScreen::all, SpaceScreen::current}) {
+        const SpaceTable space = captureLayout(LiveDesktop::read(*desktop), desktop->screens(), {2000, 600},
+                                               scope, "Work", SpaceFocusMode::keep, 0, shownFrames);
+        ASSERT_FALSE(space.screens.isEmpty());
+        EXPECT_EQ(space.screens[0].screenIndex, 0);
+        const auto found = std::find_if(space.windows.begin(), space.windows.end(),
+                                        [](const WindowSnapshot& w) { return w.isFront; });
+        ASSERT_NE(found, space.windows.end());
+        EXPECT_EQ(found->relativeFrame, shown);
+        EXPECT_EQ(found->screenIndex, 0);
+        EXPECT_EQ(space.windows.front().relativeFrame, QRectF(100, 100, 800, 600))
+            << "the others as they are";
+    }
+}
+
 TEST(SpaceCaptureOrder, ANewSnapshotGoesAfterTheLargestStoredIndex) {
     QList<SpaceTable> spaces(3);
     spaces[0].orderIndex = 0;

@@ -388,12 +388,23 @@ TEST_F(SpaceRestoreRun, WithoutASavedFrontWindowTheLastShownIsActivatedOnce) {
 namespace {
 
 // What happens to the desktop between a capture and its restore. Four editor windows: two on
-// the left screen, two on the right; the last one added is in front.
+// the left screen (0 and 1), two on the right (2 and 3), opened in `opened` order; the last one
+// opened is in front.
 struct BetweenCaptureAndRestore {
     const char* name;
     std::function<void(sim::SimDesktop&, const std::vector<WindowNumber>&)> change;
-    bool oldOrder = false; // the snapshot lists its windows front to back, as older captures did
+    std::vector<size_t> opened = {0, 1, 2, 3};
 };
+
+// The right screen is unplugged; as the window manager does, its windows are pushed until a
+// tenth of them shows at the left screen's right edge.
+void unplugRightScreen(sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
+    d.removeScreen(1);
+    for (const size_t i : {2, 3}) {
+        QRectF& frame = d.find(w[i])->frame;
+        frame.moveLeft(1440 - frame.width() / 10);
+    }
+}
 
 const BetweenCaptureAndRestore betweenCases[] = {
     {"RaisedInAnotherOrder",
@@ -415,12 +426,22 @@ const BetweenCaptureAndRestore betweenCases[] = {
          d.focus(w[0]);
          d.moveByUser(w[0], QRectF(700, 400, 500, 300));
      }},
-    {"OlderSnapshotRaisedInAnotherOrder",
+    // Opened now on one screen, now on the other; the left ones moved, then the right screen
+    // unplugged: the right windows are their own records', never given a left window's place.
+    {"OpenedAcrossScreensLeftOnesMovedRightScreenUnplugged",
      [](sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
-         for (const size_t i : {0, 2, 1})
-             d.focus(w[i]);
+         d.moveByUser(w[0], QRectF(300, 500, 500, 300));
+         d.moveByUser(w[1], QRectF(900, 100, 500, 300));
+         unplugRightScreen(d, w);
      },
-     true},
+     {0, 3, 1, 2}},
+    // Two windows moved exactly into each other's saved frames, first shown order unchanged.
+    {"TwoMovedIntoEachOthersPlaces",
+     [](sim::SimDesktop& d, const std::vector<WindowNumber>& w) {
+         const QRectF first = d.find(w[0])->frame;
+         d.moveByUser(w[0], d.find(w[1])->frame);
+         d.moveByUser(w[1], first);
+     }},
 };
 
 void PrintTo(const BetweenCaptureAndRestore& between, std::ostream* out) {
@@ -436,22 +457,22 @@ class SameApplicationWindows : public SpaceRestoreRun,
 // comes back each to its own place, and a window a restore leaves alone is never covered
 // exactly by one it moved.
 TEST_P(SameApplicationWindows, EachComesBackToItsOwnPlace) {
-    const std::vector<WindowNumber> windows{addWindow(editorPid, "", QRectF(100, 120, 500, 300)),
-                                            addWindow(editorPid, "", QRectF(640, 480, 500, 300)),
-                                            addWindow(editorPid, "", QRectF(1500, 300, 500, 300)),
-                                            addWindow(editorPid, "", QRectF(2300, 700, 500, 300))};
+    const QRectF frames[] = {QRectF(100, 120, 500, 300), QRectF(640, 480, 500, 300),
+                             QRectF(1500, 300, 500, 300), QRectF(2300, 700, 500, 300)};
+    std::vector<WindowNumber> windows(4);
+    for (const size_t i : GetParam().opened)
+        windows[i] = addWindow(editorPid, "", frames[i]);
     std::vector<QRectF> captured;
     for (const WindowNumber w : windows)
         captured.push_back(frameOf(w));
     SpaceTable space = captureLayout(LiveDesktop::read(*desktop), desktop->screens(), {0, 0},
                                      SpaceScreen::all, "Work", SpaceFocusMode::keep, 0);
     ASSERT_EQ(space.windows.size(), 4);
-    if (GetParam().oldOrder) std::reverse(space.windows.begin(), space.windows.end());
 
     GetParam().change(*desktop, windows);
     std::vector<QRectF> expected;
     for (size_t i = 0; i < windows.size(); ++i) {
-        const bool screenKept = SpaceGeometry::screenHolding(captured[i], desktop->screens()).has_value();
+        const bool screenKept = i < 2 || desktop->screens().size() == 2;
         expected.push_back(screenKept ? captured[i] : frameOf(windows[i]));
     }
     restore(space);

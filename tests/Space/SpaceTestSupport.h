@@ -9,6 +9,7 @@
 #include "Store/SpaceTable.h"
 
 #include <QCoreApplication>
+#include <QRectF>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -139,6 +140,9 @@ protected:
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QRectF& rect, std::ostream* out) {
+    *out << rect.x() << ',' << rect.y() << ' ' << rect.width() << 'x' << rect.height();
 }
 inline void PrintTo(const QStringList& list, std::ostream* out) {
     *out << '[' << list.join(" | ").toStdString() << ']';

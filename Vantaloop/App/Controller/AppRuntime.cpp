@@ -3,6 +3,7 @@
 #include "App/Controller/BrowserWiring.h"
 #include "App/Controller/GestureWiring.h"
 #include "App/Controller/SettingsDamageNotice.h"
+#include "App/Controller/SpaceWiring.h"
 #include "App/Controller/VantaloopMonitor.h"
 #include "Base/AppIdentity.h"
 #include "Base/Debug.h"
@@ -58,6 +59,7 @@
 #include "Settings/AppSettingWin.h"
 #include "Settings/OnboardingWin.h"
 #include "Slide/Slide.h"
+#include "Slide/SlideMonitor.h"
 #include "Slide/SlideSettingWin.h"
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
@@ -98,6 +100,7 @@ AppRuntime::AppRuntime() : instance_(SingleInstance::defaultSocketPath()) {
     LanguageManager::shared(); // decides the interface language before any text is looked up
     controller_ = std::make_unique<Vantaloop>(environment(), features());
     wireGestureHooks();
+    wireSnapshotsToSlide(SlideMonitor::shared());
     connect(&instance_, &SingleInstance::reopenRequested, this,
             [this] { controller_->handleReopen(hasVisibleWindows()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
