@@ -161,6 +161,7 @@ std::optional<QJsonObject> parseFile(const QByteArray& bytes) {
 }
 
 bool readTyped(QIODevice& device, QSettings::SettingsMap& map) {
+    if (device.size() > SettingsStore::maxFileBytes) return false; // written meanwhile by another program
     const auto root = parseFile(device.readAll());
     if (!root) return false;
     for (auto it = root->begin(); it != root->end(); ++it)
@@ -198,14 +199,14 @@ QString defaultPath() {
            QStringLiteral(VL_BUILD_BUNDLE_ID) + "/defaults.json";
 }
 
-// A file that cannot be read as settings is moved to "<path>.damaged-<time>" (a free name),
-// so that the defaults written next do not replace what the user had. Returns the new path;
-// empty when the file is readable, absent, or could not be moved.
+// A file that cannot be read as settings, or is too large to be, is moved to
+// "<path>.damaged-<time>" (a free name), so that the defaults written next do not replace what
+// the user had. Returns the new path; empty when the file is readable, absent, or could not be moved.
 QString keepDamagedFileAside(const QString& path, bool& damaged) {
     damaged = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
-    if (parseFile(file.readAll())) return {};
+    if (file.size() <= SettingsStore::maxFileBytes && parseFile(file.readAll())) return {};
     file.close();
     damaged = true;
     const QString stamp = Clock::shared().wallTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

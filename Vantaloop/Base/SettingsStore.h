@@ -29,6 +29,9 @@ public:
     static void useFile(const QString& path);
     // How long after a change the file is written, unless something writes it earlier.
     static constexpr double writeDelay = 0.5;
+    // A larger file is never read (it would take many times its size in memory): on opening
+    // it is set aside as a damaged one is.
+    static constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 
     explicit SettingsStore(const QString& filePath);
     ~SettingsStore();
@@ -36,8 +39,9 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     QString filePath() const;
-    // The file held no readable settings when the store opened: the store began with
-    // defaults, and the file was moved to damagedFileKeptAt() (empty when it could not be).
+    // The file held no readable settings (or was over maxFileBytes) when the store opened: the
+    // store began with defaults, and the file was moved to damagedFileKeptAt() (empty when it
+    // could not be).
     bool foundDamagedFile() const { return foundDamaged_; }
     const QString& damagedFileKeptAt() const { return keptAsidePath_; }
 

@@ -25,12 +25,20 @@ FetchFailure failure(FetchFailure::Kind kind, QString description = {}, bool tim
     return FetchFailure{kind, std::move(description), timedOut};
 }
 
+FetchFailure tooLarge() {
+    return failure(FetchFailure::Kind::transport, localized("vantaloop.net.error.too_large"));
+}
+
+// How much of a body the network layer holds before this side has taken it.
+constexpr qint64 readChunkBytes = 256 * 1024;
+
 // One transfer in flight: its reply, its two time limits and the completion to call once.
 struct Transfer {
     QPointer<QNetworkReply> reply;
     TimerHandle idleTimer;
     TimerHandle totalTimer;
     std::optional<FetchFailure> abortReason;
+    QByteArray body; // what arrived so far, never more than the cap
     CacheNet::Completion completion;
 };
 
@@ -117,6 +125,8 @@ void CacheNet::start(const QString& url, const QString& key, Completion completi
     transfer->completion = std::move(completion);
     transfer->reply = network_->get(request);
     QNetworkReply* reply = transfer->reply;
+    // A body past the cap is refused as it comes in, never held whole first.
+    reply->setReadBufferSize(readChunkBytes);
     std::weak_ptr<Transfer> weak = transfer;
 
     auto abortWith = [weak](FetchFailure reason) {
@@ -133,18 +143,33 @@ void CacheNet::start(const QString& url, const QString& key, Completion completi
     transfer->totalTimer = Clock::shared().singleShot(timeout, timedOut);
 
     const qint64 maxBytes = maxBodyBytes_;
-    connect(
-        reply, &QNetworkReply::downloadProgress, reply,
-        [weak, timedOut, timeout, maxBytes, abortWith](qint64 received, qint64 total) {
-            auto t = weak.lock();
-            if (!t) return;
-            if (received > maxBytes || total > maxBytes) {
-                abortWith(failure(FetchFailure::Kind::transport, localized("vantaloop.net.error.too_large")));
-                return;
-            }
-            t->idleTimer = Clock::shared().singleShot(timeout, timedOut); // activity restarts the idle limit
-        });
-    connect(reply, &QNetworkReply::finished, reply, [this, transfer, key] {
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [weak, timedOut, timeout, maxBytes, abortWith](qint64 received, qint64 total) {
+                auto t = weak.lock();
+                if (!t) return;
+                if (received > maxBytes || total > maxBytes) {
+                    abortWith(tooLarge());
+                    return;
+                }
+                t->idleTimer =
+                    Clock::shared().singleShot(timeout, timedOut); // activity restarts the idle limit
+            });
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [weak, maxBytes, abortWith] {
+        auto t = weak.lock();
+        if (!t || !t->reply) return;
+        const QVariant announced = t->reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBytes) abortWith(tooLarge());
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [weak, maxBytes, abortWith] {
+        auto t = weak.lock();
+        if (!t || !t->reply || t->abortReason) return;
+        t->body += t->reply->read(maxBytes + 1 - t->body.size());
+        if (t->body.size() > maxBytes) {
+            t->body = QByteArray();
+            abortWith(tooLarge());
+        }
+    });
+    connect(reply, &QNetworkReply::finished, reply, [this, transfer, key, maxBytes] {
         QNetworkReply* r = transfer->reply;
         transfer->idleTimer.reset();
         transfer->totalTimer.reset();
@@ -157,9 +182,15 @@ void CacheNet::start(const QString& url, const QString& key, Completion completi
         } else if (!status.isValid() || status.toInt() != 200) {
             result.failure = failure(FetchFailure::Kind::networkError);
         } else {
-            result.data = r->readAll();
-            store(key, result.data);
+            transfer->body += r->read(maxBytes + 1 - transfer->body.size()); // what came with the end
+            if (transfer->body.size() > maxBytes) {
+                result.failure = tooLarge();
+            } else {
+                result.data = std::move(transfer->body);
+                store(key, result.data);
+            }
         }
+        transfer->body = QByteArray();
         r->deleteLater();
         transfer->completion(result);
     });

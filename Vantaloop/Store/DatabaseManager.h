@@ -190,7 +190,11 @@ public:
     QList<QPair<qint64, qint64>> getLinkIconIds();
     void deleteLinkShortcut(qint64 shortcutId);
     void deleteLinkIcon(qint64 iconId);
+    // The stored icon; none when there is none, or when it is larger than maxLinkIconBytes (left
+    // unread, with a line in the log).
     std::optional<QByteArray> getLinkIcon(qint64 linkId);
+    // Icons the app stores are pictures of at most 256 px; this is many times their size.
+    static constexpr qint64 maxLinkIconBytes = 4 * 1024 * 1024;
     void postLinkShortcutsChanged();
 
     // --- Launcher model support ---

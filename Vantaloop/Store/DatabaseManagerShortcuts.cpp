@@ -202,10 +202,16 @@ void DatabaseManager::deleteLinkIcon(qint64 iconId) {
 
 std::optional<QByteArray> DatabaseManager::getLinkIcon(qint64 linkId) {
     return queue_->sync([&]() -> std::optional<QByteArray> {
-        sql::Statement query(db(), "SELECT icon FROM link_icons WHERE link_id = ?");
-        query.bind(1, linkId);
+        // A blob's length comes from its row's header: an oversized one is never read in.
+        sql::Statement query(db(), "SELECT length(icon) > ?2, CASE WHEN length(icon) <= ?2 THEN icon END "
+                                   "FROM link_icons WHERE link_id = ?1");
+        query.bind(1, linkId).bind(2, maxLinkIconBytes);
         if (!query.next()) return std::nullopt;
-        auto icon = query.blob(0);
+        if (query.int64(0) != 0) {
+            StoreLog::failure("A stored link icon is over the size limit; it was not loaded");
+            return std::nullopt;
+        }
+        auto icon = query.blob(1);
         if (!icon || icon->isEmpty()) return std::nullopt;
         return icon;
     });

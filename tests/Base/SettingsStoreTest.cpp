@@ -2,6 +2,7 @@
 #include "Base/Clock.h"
 #include "Base/Debug.h"
 #include "Base/SettingsChecks.h"
+#include "support/ResidentMemory.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -40,6 +42,26 @@ QJsonObject fileValues(const QString& path) {
     for (auto it = root.begin(); it != root.end(); ++it)
         values[it.key()] = it.value().toObject()["value"];
     return values;
+}
+// Well-formed settings of exactly `bytes` bytes (text values of about a kilobyte each), written
+// in pieces so that the test never holds them.
+void writeSettingsOfSize(const QString& path, qint64 bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray filler(1000, 'x');
+    qint64 written = file.write("{");
+    for (int i = 0;; ++i) {
+        const QByteArray head = "\"key" + QByteArray::number(i) + "\":{\"type\":\"string\",\"value\":\"";
+        const qint64 room = bytes - written - head.size() - 3; // the last entry ends in "}}
+        if (room < 2 * filler.size()) {
+            ASSERT_GE(room, 0);
+            file.write(head + QByteArray(room, 'y') + "\"}}");
+            break;
+        }
+        written += file.write(head + filler + "\"},");
+    }
+    file.close();
+    ASSERT_EQ(QFileInfo(path).size(), bytes);
 }
 // Every write replaces the file, so a file still on the same inode was not written.
 ino_t inode(const QString& path) {
@@ -177,6 +199,55 @@ TEST_F(SettingsStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(store.damagedFileKeptAt().isEmpty());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 5);
+}
+
+// A file larger than any the app writes is set aside unread, as a damaged one is: the store
+// starts empty and the process's memory does not grow with the file's size.
+TEST_F(SettingsStoreTest, AFileOverTheSizeLimitIsKeptAsideUnread) {
+    constexpr qint64 mib = 1 << 20;
+    struct Case {
+        qint64 bytes;
+        bool read;
+    };
+    for (const Case c : {Case{SettingsStore::maxFileBytes, true},
+                         Case{SettingsStore::maxFileBytes + 1, false}, Case{57'000'000, false}}) {
+        SCOPED_TRACE(c.bytes);
+        writeSettingsOfSize(path(), c.bytes);
+        const qint64 before = vl::test::residentBytes();
+        const bool peakReset = vl::test::resetPeakResident();
+        {
+            SettingsStore store(path());
+            EXPECT_EQ(store.foundDamagedFile(), !c.read);
+            EXPECT_EQ(store.contains("key0"), c.read);
+            if (c.read) continue;
+            EXPECT_EQ(QFileInfo(store.damagedFileKeptAt()).size(), c.bytes);
+            EXPECT_FALSE(QFileInfo::exists(path()));
+            store.setValue("appFirstRun", false);
+            store.sync();
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident on purpose
+            EXPECT_LT(vl::test::residentBytes() - before, 16 * mib);
+            if (peakReset) {
+                EXPECT_LT(vl::test::peakResidentBytes() - before, 16 * mib);
+            }
+#else
+            (void)before;
+            (void)peakReset;
+#endif
+        }
+        EXPECT_EQ(SettingsStore(path()).boolValue("appFirstRun"), false);
+    }
+
+    // Another program writes a huge file while the store is open: it is not read either.
+    SettingsStore store(path());
+    writeSettingsOfSize(path(), 57'000'000);
+    const qint64 before = vl::test::residentBytes();
+    store.sync();
+    EXPECT_FALSE(store.contains("key0"));
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(vl::test::residentBytes() - before, 16 * mib);
+#else
+    (void)before;
+#endif
 }
 
 // A write replaces the file as a whole: whoever holds the old one sees it complete and

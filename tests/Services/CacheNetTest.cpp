@@ -1,6 +1,9 @@
 #include "Services/CacheNet.h"
+#include "Base/Localization.h"
 #include "support/AppTestSupport.h"
+#include "support/BulkHttpServer.h"
 #include "support/LocalHttpServer.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +16,11 @@ namespace {
 class CacheNetTest : public ::testing::Test {
 protected:
     // Fetches and waits for the completion (real time limit: the clock is manual).
-    FetchResult fetch(const QString& url, bool ignoreCache, qint64 maxAgeHours) {
+    FetchResult fetch(const QString& url, bool ignoreCache, qint64 maxAgeHours, int waitMs = 5000) {
         std::optional<FetchResult> result;
         net.fetch(url, ignoreCache, maxAgeHours, [&](const FetchResult& r) { result = r; });
         EXPECT_FALSE(result.has_value()) << "completion ran inside fetch()";
-        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return result.has_value(); }, waitMs));
         return result.value_or(FetchResult{});
     }
 
@@ -119,6 +122,41 @@ TEST_F(CacheNetTest, BodyOverTheCapFails) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.failure->kind, FetchFailure::Kind::transport);
     EXPECT_FALSE(net.cachedEntry(CacheNet::cacheKey(server.url("/big.json"))).has_value());
+}
+
+// An 80 MiB answer against the default 8 MiB cap, announced or chunked: refused without being
+// held, so the process's memory neither climbs by the body's size nor stays up afterwards.
+TEST_F(CacheNetTest, AHugeBodyIsRefusedWithoutBeingHeld) {
+    constexpr qint64 body = 80LL << 20;
+    constexpr qint64 mib = 1 << 20;
+    server.answer("/warm.json", {200, "{}"});
+    ASSERT_TRUE(fetch(server.url("/warm.json"), true, 1).ok()); // the network layer's own memory
+    for (const auto framing : {BulkHttpServer::Framing::announcedLength, BulkHttpServer::Framing::chunked}) {
+        const char* name = framing == BulkHttpServer::Framing::chunked ? "chunked" : "announced length";
+        BulkHttpServer bulk(body, framing);
+        const qint64 before = test::residentBytes();
+        const bool peakReset = test::resetPeakResident();
+        const FetchResult result = fetch(bulk.url("/manifest.json"), true, 1, 60000);
+        ASSERT_FALSE(result.ok()) << name;
+        EXPECT_EQ(result.failure->description, localized("vantaloop.net.error.too_large")) << name;
+        EXPECT_TRUE(result.data.isEmpty()) << name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident on purpose
+        const qint64 after = test::residentBytes();
+        EXPECT_LT(after - before, 24 * mib)
+            << name << ": " << before / mib << " -> " << after / mib << " MiB";
+        if (peakReset) {
+            EXPECT_LT(test::peakResidentBytes() - before, 32 * mib)
+                << name << ": peak " << test::peakResidentBytes() / mib << " MiB from " << before / mib;
+        }
+#else
+        (void)before;
+        (void)peakReset;
+#endif
+        // Reading stopped at the cap: the rest of the body was never asked for.
+        EXPECT_LT(bulk.bytesSent(), 40 * mib) << name;
+        EXPECT_FALSE(net.cachedEntry(CacheNet::cacheKey(bulk.url("/manifest.json"))).has_value()) << name;
+    }
 }
 
 TEST_F(CacheNetTest, UnusableAddressesFailWithInvalidUrlBeforeAnyNetworkActivity) {

@@ -14,11 +14,13 @@
 
 namespace vl::test {
 
-// A self-signed certificate for 127.0.0.1 made for one test. The server presents it; a
-// client trusts it only through the configuration it is handed, never system-wide.
+// A self-signed certificate for 127.0.0.1 made for one test, or for another name and its
+// alternative names ("DNS:site.test"). The server presents it; a client trusts it only
+// through the configuration it is handed, never system-wide.
 class TestCertificate {
 public:
-    TestCertificate() {
+    explicit TestCertificate(const char* commonName = "127.0.0.1",
+                             const char* alternativeNames = "IP:127.0.0.1,DNS:localhost") {
         std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
         std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
         X509_set_version(cert.get(), 2);
@@ -28,13 +30,13 @@ public:
         X509_set_pubkey(cert.get(), key.get());
         X509_NAME* name = X509_get_subject_name(cert.get());
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+                                   reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
         X509_set_issuer_name(cert.get(), name);
         X509V3_CTX context;
         X509V3_set_ctx_nodb(&context);
         X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
         if (X509_EXTENSION* names =
-                X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")) {
+                X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, alternativeNames)) {
             X509_add_ext(cert.get(), names, -1);
             X509_EXTENSION_free(names);
         }

@@ -8,7 +8,9 @@
 #include "Launcher/Data/LocalNetworkAddress.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -22,42 +24,72 @@ bool isWebScheme(const QUrl& url) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+using Resolver = std::function<QList<QHostAddress>(const QString& host)>;
+
+QList<QHostAddress> systemResolve(const QString& host) {
+    return QHostInfo::fromName(host).addresses();
+}
+
 // Where one link's fetches may go. Web addresses only, never from https down to http, and never
 // to this machine or the user's own network unless the link itself (or the configured service)
 // is there: a page's icon tag or a redirect cannot point the app at the user's router.
 class FetchRules {
 public:
-    FetchRules(const QUrl& link, const QString& serviceBase, bool proxied)
-        : ownHosts_{link.host().toLower(), QUrl(serviceBase).host().toLower()}, proxied_(proxied) {}
+    FetchRules(const QUrl& link, const QString& serviceBase, bool proxied, Resolver resolve)
+        : ownHosts_{link.host().toLower(), QUrl(serviceBase).host().toLower()}, proxied_(proxied),
+          resolve_(resolve ? std::move(resolve) : Resolver(systemResolve)) {}
 
-    bool allows(const QUrl& url) const {
+    // The addresses to send the request for `url` to, in order: `url` itself for a written-out
+    // address or behind a proxy (which looks names up itself), else `url` with its host replaced
+    // by each address the name resolved to, all of them checked. Empty: not to be fetched.
+    QList<QUrl> destinations(const QUrl& url) const {
         const QString host = url.host().toLower();
-        if (!isWebScheme(url) || host.isEmpty()) return false;
-        if (ownHosts_.contains(host)) return true;
-        // Behind a proxy names are resolved there; literal addresses are still refused.
-        return !hostIsOnLocalNetwork(host, !proxied_);
+        if (!isWebScheme(url) || host.isEmpty()) return {};
+        const bool own = ownHosts_.contains(host);
+        if (!own && hostIsOnLocalNetwork(host)) return {};
+        if (proxied_ || !QHostAddress(host).isNull()) return {url};
+        const QList<QHostAddress> addresses = resolve_(host);
+        QList<QUrl> targets;
+        for (const QHostAddress& address : addresses) {
+            // One local answer among public ones is how a name reaches the user's network.
+            if (!own && isLocalNetworkAddress(address)) return {};
+            QUrl target = url;
+            target.setHost(address.toString());
+            targets << target;
+        }
+        return targets;
     }
     bool allowsRedirect(const QUrl& from, const QUrl& to) const {
-        const bool downgrade = from.scheme().toLower() == QLatin1String("https") &&
-                               to.scheme().toLower() != QLatin1String("https");
-        return !downgrade && allows(to);
+        return from.scheme().toLower() != QLatin1String("https") ||
+               to.scheme().toLower() == QLatin1String("https");
     }
 
 private:
     QStringList ownHosts_;
     bool proxied_ = false;
+    Resolver resolve_;
 };
 
-// One GET with a time limit and a size cap; the body only for a 2xx answer.
-std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, qint64 limit, int timeoutMs,
-                              const QString& userAgent, const FetchRules& rules) {
-    if (!rules.allows(url)) return std::nullopt;
-    QNetworkRequest request(url);
+// What one request got back: no value when nothing answered (no connection, or no reply in time).
+struct Answer {
+    int status = 0;
+    QUrl location;                  // where a redirect points, as written
+    std::optional<QByteArray> body; // none when over the size cap
+};
+
+// One GET of `url` sent to `target` (the same address with its host replaced by a checked
+// address, or `url` itself), the name kept for the Host header and the certificate check.
+std::optional<Answer> getOnce(QNetworkAccessManager& manager, const QUrl& url, const QUrl& target,
+                              qint64 limit, int timeoutMs, const QString& userAgent) {
+    QNetworkRequest request(target);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
+    if (target.host() != url.host()) {
+        const QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+        request.setRawHeader("Host", url.port() < 0 ? host : host + ':' + QByteArray::number(url.port()));
+        request.setPeerVerifyName(url.host());
+    }
     QNetworkReply* reply = manager.get(request);
     QByteArray body;
     bool tooLarge = false;
@@ -65,17 +97,6 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QUrl current = url;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, &rules, &current](const QUrl& target) {
-        // Never from the web to a local file or any other scheme, nor down to plain http.
-        const QUrl next = current.resolved(target);
-        if (rules.allowsRedirect(current, next)) {
-            current = next;
-            emit reply->redirectAllowed();
-        } else {
-            reply->abort();
-        }
-    });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         body += reply->read(limit + 1 - body.size());
         if (body.size() > limit) {
@@ -87,12 +108,45 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
     deadline.start(timeoutMs);
     if (!reply->isFinished()) loop.exec();
     if (!tooLarge && body.size() <= limit) body += reply->read(limit + 1 - body.size());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge && body.size() <= limit &&
-                    status >= 200 && status < 300;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::optional<Answer> answer;
+    if (status.isValid()) {
+        answer = Answer{status.toInt(), QUrl(QString::fromUtf8(reply->rawHeader("Location"))), std::nullopt};
+        if (!tooLarge && body.size() <= limit && reply->error() == QNetworkReply::NoError)
+            answer->body = body;
+    }
     reply->deleteLater();
-    if (!ok) return std::nullopt;
-    return body;
+    return answer;
+}
+
+// A GET with a time limit and a size cap, following up to five redirects the rules allow;
+// the body only for a 2xx answer.
+std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, qint64 limit, int timeoutMs,
+                              const QString& userAgent, const FetchRules& rules) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QUrl current = url;
+    for (int redirects = 0; redirects <= 5; ++redirects) {
+        std::optional<Answer> answer;
+        // The next checked address only when the one before never answered.
+        for (const QUrl& target : rules.destinations(current)) {
+            const qint64 left = timeoutMs - elapsed.elapsed();
+            if (left <= 0) return std::nullopt;
+            answer = getOnce(manager, current, target, limit, int(left), userAgent);
+            if (answer) break;
+        }
+        if (!answer) return std::nullopt;
+        if (answer->status >= 300 && answer->status < 400) {
+            // Never from the web to a local file or any other scheme, nor down to plain http.
+            const QUrl next = current.resolved(answer->location);
+            if (answer->location.isEmpty() || !rules.allowsRedirect(current, next)) return std::nullopt;
+            current = next;
+            continue;
+        }
+        if (answer->status < 200 || answer->status >= 300) return std::nullopt;
+        return answer->body;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -167,7 +221,7 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
     QNetworkAccessManager manager;
     manager.setProxy(proxy.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
     const QString agent = options.userAgent.isEmpty() ? defaultOptions().userAgent : options.userAgent;
-    const FetchRules rules(url, options.serviceBase, proxy.has_value());
+    const FetchRules rules(url, options.serviceBase, proxy.has_value(), options.resolve);
 
     if (const auto page = get(manager, url, options.pageLimit, options.pageTimeoutMs, agent, rules)) {
         if (const auto iconUrl = extractIconURL(*page, url)) {

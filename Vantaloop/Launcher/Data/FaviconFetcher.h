@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QNetworkProxy>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace vl {
@@ -14,7 +17,8 @@ namespace vl {
 // Only http and https are fetched (a data: icon is decoded here), redirects stay on those
 // schemes and never lead from https to http, answers must be 2xx and are capped in size; the
 // result is a PNG of at most 256 px. An icon address on this machine or the local network is
-// fetched only from the link's own host (or the favicon service's).
+// fetched only from the link's own host (or the favicon service's). Without a proxy each name is
+// looked up once per request and the request goes to the address that was checked.
 class FaviconFetcher {
 public:
     struct Options {
@@ -26,6 +30,8 @@ public:
         int maxIconSide = 256;
         QString userAgent;   // "<AppName>/<version> (X11; Linux x86_64)" when empty
         QString serviceBase; // scheme and host of a favicon service; empty: the site's favicon.ico
+        // Looks a host name up; empty: the system's resolver.
+        std::function<QList<QHostAddress>(const QString& host)> resolve;
     };
 
     // The proxy a link that uses one goes through, from the launcher's proxy settings, with

@@ -1,7 +1,5 @@
 #include "Launcher/Data/LocalNetworkAddress.h"
 
-#include <QHostInfo>
-
 #include <utility>
 
 namespace vl {
@@ -26,16 +24,11 @@ bool isLocalNetworkAddress(const QHostAddress& address) {
            address.isUniqueLocalUnicast() || address.isMulticast() || address == QHostAddress::AnyIPv6;
 }
 
-bool hostIsOnLocalNetwork(const QString& host, bool resolve) {
+bool hostIsOnLocalNetwork(const QString& host) {
     const QString name = host.toLower();
     if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost"))) return true;
     const QHostAddress literal(name);
-    if (!literal.isNull()) return isLocalNetworkAddress(literal);
-    if (!resolve) return false;
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& address : info.addresses())
-        if (isLocalNetworkAddress(address)) return true;
-    return false;
+    return !literal.isNull() && isLocalNetworkAddress(literal);
 }
 
 } // namespace vl

@@ -10,8 +10,8 @@ namespace vl {
 // never a site on the internet.
 bool isLocalNetworkAddress(const QHostAddress& address);
 
-// True when `host` is or names such an address: a literal address, "localhost" and its
-// subdomains, or (with `resolve`) a name that resolves to one. Blocking when it resolves.
-bool hostIsOnLocalNetwork(const QString& host, bool resolve);
+// True when `host` is such an address written out, or "localhost" or one of its subdomains.
+// Other names are not looked up here: a caller that resolves checks the addresses it then uses.
+bool hostIsOnLocalNetwork(const QString& host);
 
 } // namespace vl

@@ -1,6 +1,9 @@
 #include "LauncherDataFixture.h"
 
 #include "Base/NotificationCenter.h"
+#include "support/ResidentMemory.h"
+
+#include <QBuffer>
 
 using namespace vl;
 using namespace vl::test;
@@ -128,6 +131,47 @@ TEST_F(ModelAndLoading, LoadBuildsRecordsAndCleansOrphansInTheStore) {
     // A missing target loses its shortcut; one on a volume that is not there now keeps it.
     EXPECT_EQ(raw.column("SELECT link_path FROM link_shortcuts"), QStringList{unmounted});
     EXPECT_EQ(count("SELECT COUNT(*) FROM link_icons"), 0);
+}
+
+// A stored icon far larger than any the app stores (200 MB, written by hand) is left unread by
+// the load: its link shows without it, and memory does not grow with it. A normal icon loads.
+TEST_F(ModelAndLoading, AnOversizedStoredIconIsNotLoaded) {
+    constexpr qint64 mib = 1 << 20;
+    const qint64 panel = addPanel("Web");
+    rawLink("https://big.test/", panel, 1, LinkType::web);
+    rawLink("https://small.test/", panel, 2, LinkType::web);
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    {
+        RawDb raw(storeFixture.path());
+        ASSERT_TRUE(raw.exec("INSERT INTO link_icons (link_id, icon) SELECT id, zeroblob(200 * 1024 * 1024) "
+                             "FROM links WHERE path = 'https://big.test/'"));
+        ASSERT_TRUE(raw.exec("INSERT INTO link_icons (link_id, icon) SELECT id, x'" + png.toHex() +
+                             "' FROM links WHERE path = 'https://small.test/'"));
+    }
+    const qint64 before = residentBytes();
+    const bool peakReset = resetPeakResident();
+    loadModel();
+    EXPECT_FALSE(record("https://big.test/").iconData.has_value());
+    EXPECT_TRUE(record("https://big.test/").icon.isNull());
+    EXPECT_EQ(record("https://small.test/").iconData, png);
+    EXPECT_EQ(record("https://small.test/").icon.size(), QSize(32, 32));
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed memory resident on purpose
+    EXPECT_LT(residentBytes() - before, 32 * mib)
+        << before / mib << " -> " << residentBytes() / mib << " MiB";
+    if (peakReset) {
+        EXPECT_LT(peakResidentBytes() - before, 32 * mib) << "peak " << peakResidentBytes() / mib;
+    }
+#else
+    (void)before;
+    (void)peakReset;
+#endif
+    // The stored row is left as it was.
+    EXPECT_EQ(count("SELECT length(icon) FROM link_icons ORDER BY length(icon) DESC LIMIT 1"), 200 * mib);
 }
 
 TEST_F(ModelAndLoading, AFailedReadOrNoPanelsDeletesNothing) {

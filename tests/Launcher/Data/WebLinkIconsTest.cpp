@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QHash>
+#include <QHostAddress>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace vl;
 using vl::test::waitUntil;
@@ -271,5 +274,109 @@ TEST_F(WebLinkIcons, RedirectsFromHttpsDownToHttpAreRefused) {
     secure.answer("/favicon.ico", {200, png({16, 16}, Qt::green)});
     EXPECT_EQ(imageOf(fetch(secure.url("/"))).size(), QSize(16, 16));
     EXPECT_TRUE(server.targets().isEmpty()) << server.targets().join(' ').toStdString();
+    QSslConfiguration::setDefaultConfiguration(before);
+}
+
+namespace {
+
+// Answers made-up names from a table, one answer per lookup in turn (the last one repeats),
+// and counts the lookups per name.
+struct ScriptedResolver {
+    QHash<QString, QList<QList<QHostAddress>>> answers;
+    QHash<QString, int> lookups;
+    std::mutex mutex;
+
+    std::function<QList<QHostAddress>(const QString&)> function() {
+        return [this](const QString& host) {
+            std::lock_guard lock(mutex);
+            const QList<QList<QHostAddress>> script = answers.value(host);
+            const int n = lookups[host]++;
+            return script.isEmpty() ? QList<QHostAddress>()
+                                    : script.value(std::min<int>(n, script.size() - 1));
+        };
+    }
+};
+
+QList<QHostAddress> addresses(std::initializer_list<const char*> list) {
+    QList<QHostAddress> out;
+    for (const char* text : list)
+        out << QHostAddress(QString::fromLatin1(text));
+    return out;
+}
+
+} // namespace
+
+// The link's site is a name (site.test, here on this machine); its page names an icon on another
+// name. That name is looked up once and checked: an answer on the internet first and on the
+// local network next, or the two together, never lead the request to the local network.
+TEST_F(WebLinkIcons, ANameIsCheckedAndReachedAtTheSameAddress) {
+    struct Case {
+        const char* name;
+        QList<QList<QHostAddress>> answers; // for icons.test, one per lookup
+        bool fetched;
+    };
+    const Case cases[] = {
+        {"public, then loopback", {addresses({"203.0.113.7"}), addresses({"127.0.0.1"})}, false},
+        {"public and loopback at once", {addresses({"203.0.113.7", "127.0.0.1"})}, false},
+        {"private network", {addresses({"10.0.0.5"})}, false},
+        {"no answer", {{}}, false},
+    };
+    options.iconTimeoutMs = 1000;
+    const QString port = QString::number(server.port());
+    server.answer("/", {200, "<link rel=\"icon\" href=\"http://icons.test:" + port.toUtf8() + "/i.png\">"});
+    server.answer("/i.png", {200, png({10, 10})});
+    server.answer("/favicon.ico", {200, png({16, 16}, Qt::green)});
+    for (const Case& c : cases) {
+        ScriptedResolver resolver;
+        resolver.answers["site.test"] = {addresses({"127.0.0.1"})};
+        resolver.answers["icons.test"] = c.answers;
+        options.resolve = resolver.function();
+        const QImage icon = imageOf(fetch("http://site.test:" + port + "/"));
+        EXPECT_EQ(icon.size(), QSize(16, 16)) << c.name;
+        EXPECT_EQ(server.requests("/i.png"), 0) << c.name;
+        EXPECT_EQ(resolver.lookups.value("icons.test"), 1) << c.name;
+    }
+    // The site's own requests went to the address looked up, under its name.
+    EXPECT_TRUE(server.lastHeaders("/favicon.ico").contains("\r\nHost: site.test:" + port.toUtf8()))
+        << server.lastHeaders("/favicon.ico").toStdString();
+}
+
+// A name that answers with several addresses: the request goes to the next one only when the
+// one before never answered; every request looks the name up once.
+TEST_F(WebLinkIcons, TheNextCheckedAddressIsTriedWhenOneDoesNotAnswer) {
+    const QString port = QString::number(server.port());
+    server.answer("/", {200, R"(<link rel="icon" href="/i.png">)"});
+    server.answer("/i.png", {200, png({10, 10})});
+    ScriptedResolver resolver;
+    // The test server listens on 127.0.0.1 alone: 127.0.0.2 refuses the connection.
+    resolver.answers["site.test"] = {addresses({"127.0.0.2", "127.0.0.1"})};
+    options.resolve = resolver.function();
+    EXPECT_EQ(imageOf(fetch("http://site.test:" + port + "/")).size(), QSize(10, 10));
+    EXPECT_EQ(resolver.lookups.value("site.test"), 2); // the page and its icon
+    EXPECT_TRUE(server.lastHeaders("/i.png").contains("\r\nHost: site.test:" + port.toUtf8()));
+}
+
+// Over https the certificate is checked against the name, not the address connected to.
+TEST_F(WebLinkIcons, AnHttpsSiteReachedAtItsAddressIsVerifiedByName) {
+    const test::TestCertificate certificate("site.test", "DNS:site.test");
+    const test::TestCertificate stranger("other.test", "DNS:other.test");
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = certificate.client();
+    trusting.addCaCertificates(stranger.client().caCertificates());
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    ScriptedResolver resolver;
+    resolver.answers["site.test"] = {addresses({"127.0.0.1"})};
+    resolver.answers["other.test"] = {addresses({"127.0.0.1"})};
+    options.resolve = resolver.function();
+    for (const bool ownName : {true, false}) {
+        const test::TestCertificate* served = ownName ? &certificate : &stranger;
+        LocalHttpServer secure(served->server());
+        secure.answer("/", {200, R"(<link rel="icon" href="/i.png">)"});
+        secure.answer("/i.png", {200, png({10, 10})});
+        const QImage icon = imageOf(fetch(QString("https://site.test:%1/").arg(secure.port())));
+        // A certificate for another name is refused although the client trusts it.
+        EXPECT_EQ(icon.size(), ownName ? QSize(10, 10) : QSize(0, 0))
+            << (ownName ? "site.test" : "other.test");
+    }
     QSslConfiguration::setDefaultConfiguration(before);
 }
