@@ -1,17 +1,12 @@
 #include "Browser/BrowserDragArea.h"
 
-#include "Browser/BrowserHooks.h"
-
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QRegion>
 #include <QScreen>
 
 #include <algorithm>
-#include <array>
 
 namespace vl {
 
@@ -42,27 +37,20 @@ void DraggableArea::mouseReleaseEvent(QMouseEvent* event) {
 
 namespace {
 
-// The grip's three strokes in its own points, aligned to its bottom-right corner.
-std::array<QLineF, 3> gripStrokes(QSizeF size) {
-    const QPointF o(size.width() - 22.0, size.height() - 22.0);
-    return {QLineF(o + QPointF(4, 16), o + QPointF(16, 4)), QLineF(o + QPointF(8, 16), o + QPointF(16, 8)),
-            QLineF(o + QPointF(12, 16), o + QPointF(16, 12))};
-}
+// The grip's three ridges, in its own points: each a light diagonal of points (x + y = sum) and a
+// dark one below it, the page showing between the ridges. One of the two reads over any page.
+constexpr int ridgeSums[] = {15, 19, 23};
+constexpr int ridgeFrom = 2, ridgeTo = 16; // the points' x and y stay within these
+const QColor ridgeLight(246, 246, 246);
+const QColor ridgeDark(104, 104, 104);
 
-// The strokes with the rim drawn around each, so that they read over any page.
-constexpr qreal strokeWidth = 1.5;
-constexpr qreal rimWidth = 4.5;
-
-QPainterPath rimmedStrokes(QSizeF size) {
-    QPainterPath lines;
-    for (const QLineF& line : gripStrokes(size)) {
-        lines.moveTo(line.p1());
-        lines.lineTo(line.p2());
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(rimWidth);
-    stroker.setCapStyle(Qt::RoundCap);
-    return stroker.createStroke(lines).simplified();
+template <class Each> void forEachRidgePoint(Each each) {
+    for (const int sum : ridgeSums)
+        for (const int shade : {0, 1})
+            for (int x = ridgeFrom; x <= ridgeTo; ++x) {
+                const int y = sum + shade - x;
+                if (y >= ridgeFrom && y <= ridgeTo) each(QPoint(x, y), shade == 0 ? ridgeLight : ridgeDark);
+            }
 }
 
 } // namespace
@@ -71,9 +59,10 @@ ResizeHandle::ResizeHandle(QWidget* parent) : QWidget(parent) {
     setFixedSize(20, 20);
     setCursor(Qt::SizeFDiagCursor);
     // The grip is a window of its own over the page's, which another process draws: nothing of
-    // the page shows through it, so it is shaped to its rimmed strokes and the page shows
-    // between them.
-    setMask(QRegion(rimmedStrokes(size()).toFillPolygon().toPolygon()));
+    // the page shows through it, so it is shaped to its ridges and the page shows around them.
+    QRegion ridges;
+    forEachRidgePoint([&ridges](QPoint point, const QColor&) { ridges += QRect(point, QSize(1, 1)); });
+    setMask(ridges);
 }
 
 QRect ResizeHandle::resizedFrame(const QRect& start, QPointF delta, QSize minimum, const QRect& workArea) {
@@ -86,19 +75,9 @@ QRect ResizeHandle::resizedFrame(const QRect& start, QPointF delta, QSize minimu
 
 void ResizeHandle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Opaque (a native window of its own shows no translucency): dark strokes on a light rim, or
-    // light ones on a dark rim, after the window's text.
-    const QColor text = currentBrowserTheme(this).panelTextColor;
-    const QColor rim = text.lightnessF() < 0.5 ? QColor(250, 250, 250) : QColor(24, 24, 24);
-    // A secondary tone: two thirds of the text's colour over the rim.
-    const QColor stroke =
-        QColor::fromRgbF((2 * text.redF() + rim.redF()) / 3, (2 * text.greenF() + rim.greenF()) / 3,
-                         (2 * text.blueF() + rim.blueF()) / 3);
-    painter.fillRect(rect(), rim);
-    painter.setPen(QPen(stroke, strokeWidth, Qt::SolidLine, Qt::RoundCap));
-    for (const QLineF& line : gripStrokes(size()))
-        painter.drawLine(line);
+    forEachRidgePoint([&painter](QPoint point, const QColor& colour) {
+        painter.fillRect(QRect(point, QSize(1, 1)), colour);
+    });
 }
 
 void ResizeHandle::mousePressEvent(QMouseEvent* event) {
