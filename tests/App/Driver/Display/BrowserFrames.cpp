@@ -53,7 +53,7 @@ int travelWithin(int wanted, int low, int high, int scale) {
     return within / scale * scale;
 }
 
-constexpr uint8_t kB = 56;
+constexpr uint8_t kB = 56, kEscape = 9;
 constexpr quint16 kVirtualB = 11;
 constexpr quint64 kControlOption = 0x40000 | 0x80000;
 
@@ -123,6 +123,11 @@ QStringList BrowserFrames::play(const Step& step) {
         test::spinUntil([&] { return (browser = browserWindow(scale)).has_value(); }, 5000);
     }
     if (!browser) return {}; // none open (or the hotkey went to a window that holds the keyboard)
+    // A menu left open holds the pointer: a press would only close it. A person closes it first.
+    for (int i = 0; i < 3 && probe_.grabs().pointer; ++i) {
+        player_.pressKey(kEscape);
+        test::spinUntil([&] { return !probe_.grabs().pointer; }, 1000);
+    }
     QStringList faults;
     const QRect screen = probe_.screen();
     const QRect start = browser->rect;
