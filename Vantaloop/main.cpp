@@ -6,6 +6,7 @@
 #include "Components/ThemeIconGuard.h"
 #include "Platform/Linux/LeakCheckMappings.h"
 #include "Platform/Linux/TerminationSignals.h"
+#include "Platform/SessionBus.h"
 #include "Platform/X11/DisplayLoss.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Services/Handover.h"
@@ -17,6 +18,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Before anything asks for the session bus (Qt does as the application starts).
+    vl::sessionbus::keepFromStartingOne();
     // Made before the application object, so it goes after it: the application object's end is
     // bounded by a deadline a termination signal starts. A deadline that passes writes what
     // settings and store still hold before the process ends.

@@ -1,81 +1,105 @@
 #include "Browser/BrowserDragArea.h"
 
-#include "Browser/BrowserHooks.h"
-#include "Components/KitStyle.h"
-
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPolygon>
 #include <QRegion>
-#include <QWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace vl {
 
 DraggableArea::DraggableArea(QWidget* parent) : QWidget(parent) {}
 
+QPoint DraggableArea::movedTopLeft(QPoint start, QPointF press, QPointF pointer) {
+    return start + (pointer - press).toPoint();
+}
+
 void DraggableArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    QWidget* top = window();
-    if (top->windowHandle() && top->windowHandle()->startSystemMove()) return;
+    // The pointer stays this widget's until the release (the press's implicit grab), over the
+    // page or outside the window alike.
     following_ = true;
-    pressOffset_ = event->globalPosition() - QPointF(top->pos());
+    startTopLeft_ = window()->pos();
+    pressPointer_ = event->globalPosition();
 }
 
 void DraggableArea::mouseMoveEvent(QMouseEvent* event) {
-    if (following_) window()->move((event->globalPosition() - pressOffset_).toPoint());
+    if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
+    const QPoint to = movedTopLeft(startTopLeft_, pressPointer_, event->globalPosition());
+    if (to != window()->pos()) window()->move(to);
 }
 
-void DraggableArea::mouseReleaseEvent(QMouseEvent*) {
-    following_ = false;
+void DraggableArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) following_ = false;
 }
+
+namespace {
+
+// The grip's three ridges, in its own points: each a light diagonal of points (x + y = sum) and a
+// dark one below it, the page showing between the ridges. One of the two reads over any page.
+constexpr int ridgeSums[] = {15, 19, 23};
+constexpr int ridgeFrom = 2, ridgeTo = 16; // the points' x and y stay within these
+const QColor ridgeLight(246, 246, 246);
+const QColor ridgeDark(104, 104, 104);
+
+template <class Each> void forEachRidgePoint(Each each) {
+    for (const int sum : ridgeSums)
+        for (const int shade : {0, 1})
+            for (int x = ridgeFrom; x <= ridgeTo; ++x) {
+                const int y = sum + shade - x;
+                if (y >= ridgeFrom && y <= ridgeTo) each(QPoint(x, y), shade == 0 ? ridgeLight : ridgeDark);
+            }
+}
+
+} // namespace
 
 ResizeHandle::ResizeHandle(QWidget* parent) : QWidget(parent) {
     setFixedSize(20, 20);
     setCursor(Qt::SizeFDiagCursor);
     // The grip is a window of its own over the page's, which another process draws: nothing of
-    // the page shows through it, so it is shaped to the corner its strokes take and the page
-    // shows around them.
-    setMask(QRegion(QPolygon({QPoint(13, 0), QPoint(20, 0), QPoint(20, 20), QPoint(0, 20), QPoint(0, 13)})));
+    // the page shows through it, so it is shaped to its ridges and the page shows around them.
+    QRegion ridges;
+    forEachRidgePoint([&ridges](QPoint point, const QColor&) { ridges += QRect(point, QSize(1, 1)); });
+    setMask(ridges);
 }
 
-QRectF ResizeHandle::resizedFrame(const QRectF& start, QPointF delta, QSizeF minimum) {
-    return {start.topLeft(), QSizeF(std::max(start.width() + delta.x(), minimum.width()),
-                                    std::max(start.height() + delta.y(), minimum.height()))};
+QRect ResizeHandle::resizedFrame(const QRect& start, QPointF delta, QSize minimum, const QRect& workArea) {
+    const QPoint travel = delta.toPoint();
+    const int widest = std::max(minimum.width(), workArea.right() + 1 - start.left());
+    const int tallest = std::max(minimum.height(), workArea.bottom() + 1 - start.top());
+    return {start.topLeft(), QSize(std::clamp(start.width() + travel.x(), minimum.width(), widest),
+                                   std::clamp(start.height() + travel.y(), minimum.height(), tallest))};
 }
 
 void ResizeHandle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Opaque: a translucent fill would show neither the page nor the desktop, but black.
-    QColor background = currentBrowserTheme(this).backgroundColor;
-    background.setAlphaF(1.0f);
-    painter.fillRect(rect(), background);
-    painter.setPen(QPen(kit::secondary(this, 0.5), 1));
-    // Three diagonal strokes in a 22-point drawing aligned to the bottom-right corner.
-    const QPointF o(width() - 22.0, height() - 22.0);
-    painter.drawLine(o + QPointF(4, 16), o + QPointF(16, 4));
-    painter.drawLine(o + QPointF(8, 16), o + QPointF(16, 8));
-    painter.drawLine(o + QPointF(12, 16), o + QPointF(16, 12));
+    forEachRidgePoint([&painter](QPoint point, const QColor& colour) {
+        painter.fillRect(QRect(point, QSize(1, 1)), colour);
+    });
 }
 
 void ResizeHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    QWidget* top = window();
-    if (top->windowHandle() && top->windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge)) return;
     following_ = true;
-    startFrame_ = QRectF(top->geometry());
+    startFrame_ = window()->geometry();
     startPointer_ = event->globalPosition();
 }
 
 void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
-    if (!following_) return;
+    if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
     QWidget* top = window();
-    top->setGeometry(
-        resizedFrame(startFrame_, event->globalPosition() - startPointer_, top->minimumSize()).toRect());
+    const QScreen* screen = QGuiApplication::screenAt(startFrame_.topLeft());
+    if (!screen) screen = top->screen();
+    const QRect workArea = screen ? screen->availableGeometry() : startFrame_;
+    const QRect frame =
+        resizedFrame(startFrame_, event->globalPosition() - startPointer_, top->minimumSize(), workArea);
+    if (frame.size() != top->size()) top->resize(frame.size());
 }
 
-void ResizeHandle::mouseReleaseEvent(QMouseEvent*) {
-    following_ = false;
+void ResizeHandle::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) following_ = false;
 }
 
 } // namespace vl

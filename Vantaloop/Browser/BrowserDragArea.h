@@ -1,17 +1,24 @@
 #pragma once
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QWidget>
 
 namespace vl {
 
-// Laid behind the browser toolbar: a press hands the window to the window manager's own
-// move. Where the window manager cannot take it, the window follows the pointer itself.
+// Laid behind the browser toolbar: a drag moves the window by the pointer's travel until the
+// button is released, wherever that happens. The app moves the window itself: the press may
+// reach a native window of the bar's own, and the window manager's move would start from a
+// pointer position the window never saw.
 class DraggableArea final : public QWidget {
     Q_OBJECT
 public:
     explicit DraggableArea(QWidget* parent = nullptr);
+
+    // Where a window whose top-left stood at `start` when the pointer was pressed at `press` goes
+    // with the pointer now at `pointer` (global points).
+    static QPoint movedTopLeft(QPoint start, QPointF press, QPointF pointer);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -20,20 +27,23 @@ protected:
 
 private:
     bool following_ = false;
-    QPointF pressOffset_;
+    QPoint startTopLeft_;
+    QPointF pressPointer_;
 };
 
-// The grip in the bottom-right corner: a press starts the window manager's own resize from
-// that corner; where it cannot, the grip resizes the window itself, keeping the top-left
-// corner and at least the window's minimum size.
+// The grip in the bottom-right corner: a drag moves the window's bottom-right corner by the
+// pointer's travel, keeping the top-left corner, at least the window's minimum size and at most
+// the work area's.
 class ResizeHandle final : public QWidget {
     Q_OBJECT
 public:
     explicit ResizeHandle(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {20, 20}; }
 
-    // The frame of a window resized by dragging its bottom-right corner from `start` by `delta`.
-    static QRectF resizedFrame(const QRectF& start, QPointF delta, QSizeF minimum);
+    // The frame of a window resized by dragging its bottom-right corner from `start` by `delta`:
+    // never below `minimum`, and its bottom-right never past `workArea`'s (unless the minimum
+    // needs it).
+    static QRect resizedFrame(const QRect& start, QPointF delta, QSize minimum, const QRect& workArea);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +53,7 @@ protected:
 
 private:
     bool following_ = false;
-    QRectF startFrame_;
+    QRect startFrame_;
     QPointF startPointer_;
 };
 

@@ -45,6 +45,12 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
     pageLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(pageHost_, 1);
 
+    grip_ = new ResizeHandle(this);
+    // A window of its own, kept above the page's (which another process may draw), in the corner:
+    // made before the page, which raises it over its slot.
+    grip_->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    grip_->setAttribute(Qt::WA_NativeWindow);
+
     // With the engine up the page comes at once; before that the window shows it is loading.
     if (WebViewModel::engineStarted()) {
         makePage();
@@ -55,11 +61,6 @@ LauncherBrowserView::LauncherBrowserView(Setup setup, Callbacks callbacks, QWidg
 
     WebViewModel::watchEngineLoss(this, [this] { engineLost(); });
 
-    grip_ = new ResizeHandle(this);
-    // A window of its own, kept above the page's (which another process may draw), in the corner.
-    grip_->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    grip_->setAttribute(Qt::WA_NativeWindow);
-    grip_->raise();
     connect(model_, &WebViewModel::changed, this, [this] { refreshToolbar(); });
     connect(model_, &WebViewModel::pageModalChanged, this, [this](bool up) { pageModalChanged(up); });
     themeObservation_ = NotificationCenter::shared().observe(QStringLiteral("LauncherThemeChanged"),

@@ -3,11 +3,11 @@
 #include "Base/AppIdentity.h"
 #include "Base/SettingsStore.h"
 #include "Browser/ProxySettings.h"
+#include "Platform/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
@@ -36,17 +36,15 @@ ProxyPasswordStore::Status statusOf(QKeychain::Error error) {
 ProxyPasswordStore::Status classify(const QKeychain::Job& job) {
     const auto status = statusOf(job.error());
     if (status == ProxyPasswordStore::Status::failed && job.error() == QKeychain::OtherError &&
-        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        !sessionbus::addressGiven())
         return ProxyPasswordStore::Status::noKeyring;
     return status;
 }
 
-// Whether a session bus is there to ask. Without one the keyring library would start a bus of
-// its own (which outlives the app) and wait half a minute for a keyring on it.
+// Whether a session bus is there to ask. Without one the keyring is not there: the keyring
+// library would start a bus of its own (which outlives the app) and wait half a minute on it.
 bool sessionBusAvailable() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+    return sessionbus::available();
 }
 
 // Whether a keyring is on the session bus or can be started there. Without one the keyring

@@ -2,6 +2,7 @@
 
 #include "Base/FileNameBytes.h"
 #include "Base/MainQueue.h"
+#include "Platform/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -105,8 +106,13 @@ pid_t spawnChild(const QString& program, const QStringList& arguments) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The session's environment, without the address that keeps our own clients off a bus.
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (!sessionbus::isOwnAddress(*entry)) environment.push_back(*entry);
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), environ);
+    const int error = ::posix_spawnp(&pid, argv[0], &files, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (error == 0) return pid;

@@ -138,8 +138,9 @@ TEST_F(BrowserEngineHostTest, AnEngineThatCannotStartAnswersEveryWindowWithoutOn
         bool answered = false;
         host.whenStarted(&window, [&] { answered = true; });
         EXPECT_TRUE(answered);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(host.hostProcessId(), 0);
+        // The host that could not start may still be ending: its end comes as an event.
+        EXPECT_TRUE(test::waitUntil([&] { return host.hostProcessId() == 0; }, 10000))
+            << host.hostProcessId();
     }
 }
 

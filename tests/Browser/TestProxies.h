@@ -252,6 +252,12 @@ try {
                   "{ alert('Hello'); fetch('/alert-done'); });</script></body></html>");
             return;
         }
+        if (path == "/dark") {
+            reply(socket, "text/html",
+                  "<!DOCTYPE html><html><body style=\"background:#1e1e1e;color:#ddd\"><h1>Dark</h1>"
+                  "<p>A dark page.</p></body></html>");
+            return;
+        }
         if (path.endsWith(".bin")) {
             const QByteArray file = "saved by the browser " + name + "\n";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"

@@ -1,10 +1,12 @@
 #include "Base/FileNameBytes.h"
 #include "Platform/AppServices.h"
+#include "Platform/SessionBus.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -92,3 +94,34 @@ TEST(ProcessLauncher, ReportsAProgramThatCannotRun) {
 }
 
 } // namespace
+
+// Without a session bus the app names a bus of no transport for its own clients (they would start
+// a bus that outlives it); a program it starts gets the session's environment, without it.
+TEST(ProcessLauncher, AProgramGetsNoneOfTheAddressThatKeepsTheAppOffABus) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray savedAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", savedAddress},
+                                          std::pair{"XDG_RUNTIME_DIR", savedRuntime}})
+            value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    });
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path())); // no bus there
+    EXPECT_FALSE(sessionbus::available());
+    sessionbus::keepFromStartingOne();
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+    EXPECT_FALSE(sessionbus::addressGiven());
+    EXPECT_FALSE(sessionbus::available());
+
+    const QString written = dir.filePath("env.txt");
+    ASSERT_TRUE(ProcessLauncher::shared().startDetached(
+        "sh", {"-c", "env > \"$1.part\" && mv \"$1.part\" \"$1\"", "sh", written}));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(written); }, 10000));
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray environment = file.readAll();
+    EXPECT_TRUE(environment.contains("XDG_RUNTIME_DIR=")) << environment.toStdString();
+    EXPECT_FALSE(environment.contains("DBUS_SESSION_BUS_ADDRESS")) << environment.toStdString();
+}

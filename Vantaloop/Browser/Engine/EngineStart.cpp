@@ -4,6 +4,7 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -68,11 +69,30 @@ void EngineEnvironment::prepareEngineSwitches(quint16 forwardingPort) {
     if (::geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
+Q_LOGGING_CATEGORY(inspectorLines, "vl.engine.inspector")
+
+std::atomic<QtMessageHandler> previousHandler{nullptr};
+
+// Lines Qt and the engine write as a page's developer tools come and go with its window: nothing
+// anyone acts on.
+bool isInspectorLine(const QString& message) {
+    return message.endsWith(QLatin1String(" must be a top level window.")) ||
+           message.startsWith(QLatin1String("setLifecycleState: failed to transition"));
+}
+
+void leaveOutInspectorLines(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && isInspectorLine(message) && !inspectorLines().isWarningEnabled()) return;
+    if (const QtMessageHandler previous = previousHandler.load()) previous(type, context, message);
+}
+
 // The engine writes its whole configuration (GL and surface kinds, every start switch) to
-// standard error when it starts. Quiet unless asked for: QT_LOGGING_RULES, read after the rules
-// set here, brings it back ("qt.webenginecontext.info=true").
-void quietEngineStartReport() {
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+// standard error when it starts, and the developer tools' lines above as they close. Quiet unless
+// asked for: QT_LOGGING_RULES, read after the rules set here, brings them back
+// ("qt.webenginecontext.info=true", "vl.engine.inspector.warning=true").
+void quietEngineReports() {
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.webenginecontext.info=false\nvl.engine.inspector.warning=false"));
+    if (!previousHandler.load()) previousHandler = qInstallMessageHandler(leaveOutInspectorLines);
 }
 
 } // namespace
@@ -80,7 +100,7 @@ void quietEngineStartReport() {
 namespace vl::engine {
 
 void EngineProfiles::start() {
-    quietEngineStartReport();
+    quietEngineReports();
     {
         const EngineEnvironment environment(config_.forwardingPort);
         makeFirstProfile();

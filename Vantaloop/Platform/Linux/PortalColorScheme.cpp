@@ -1,5 +1,7 @@
 #include "Platform/Linux/PortalColorScheme.h"
 
+#include "Platform/SessionBus.h"
+
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -37,7 +39,7 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus) : bus_(std::move(bus))
 }
 
 QDBusConnection PortalColorScheme::runningSessionBus() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return QDBusConnection::sessionBus();
+    if (sessionbus::addressGiven()) return QDBusConnection::sessionBus();
     // Without the variable the bus library looks for the user bus socket of the runtime folder.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists())

@@ -881,6 +881,9 @@ TEST_P(PageMenu, EachDeveloperRowOpensItsWindow) {
         EXPECT_TRUE(log.readAll().contains("without its sandbox"));
     }
     EXPECT_TRUE(app.stop()) << output.toStdString();
+    // Qt's and the engine's lines as the developer tools come and go are not written unasked.
+    EXPECT_FALSE(output.contains("must be a top level window")) << output.toStdString();
+    EXPECT_FALSE(output.contains("setLifecycleState")) << output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PageMenu,

@@ -2,6 +2,7 @@
 
 #include "AppSession.h"
 #include "Backdrop.h"
+#include "BrowserFrames.h"
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
 #include "FilePicks.h"
@@ -55,6 +56,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     SheetAnswers sheets(x, probe, player);
     FocusBursts bursts(x, probe, player, app);
     FilePicks picks(x, probe, player, app);
+    BrowserFrames frames(probe, player, app);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -90,6 +92,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
             played = bursts.play(step);
         else if (step.kind == StepKind::PickFile)
             played = picks.play(step);
+        else if (step.kind == StepKind::BrowserFrame)
+            played = frames.play(step);
         else
             player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());

@@ -269,8 +269,9 @@ void StepPlayer::play(const Step& step) {
     case StepKind::Theme:
         scheme_.switchOver();
         break;
-    case StepKind::FocusBurst: // FocusBursts plays it and checks what it left
-    case StepKind::PickFile:   // and FilePicks this one
+    case StepKind::FocusBurst:   // FocusBursts plays it and checks what it left
+    case StepKind::PickFile:     // and FilePicks this one
+    case StepKind::BrowserFrame: // and BrowserFrames this one
         break;
     }
     pace(120);

@@ -81,6 +81,10 @@ std::string describe(const Step& step) {
         out << "Add " << (step.count == 1 ? "folder" : "file") << " through the chooser, "
             << (step.button == 1 ? "a typed path and Return" : "then Escape");
         break;
+    case StepKind::BrowserFrame:
+        out << "drag a browser window's bar by " << step.dx << "," << step.dy << " px and its grip by "
+            << step.x2 << "," << step.y2 << " px";
+        break;
     }
     return out.str();
 }
