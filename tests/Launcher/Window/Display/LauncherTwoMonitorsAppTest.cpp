@@ -1,6 +1,6 @@
 // The real executable on a desktop of two monitors, the pointer on the second: the switcher's
 // notice that the window manager holds its shortcut shows there, and the launcher opened there
-// comes whole onto the first monitor when the second is unplugged.
+// comes onto the first monitor when the second is unplugged, centred there as it opens.
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
 #include "support/Monitors.h"
@@ -44,7 +44,7 @@ std::optional<QRect> settled(x11::XConnection& x, bool managed) {
 
 } // namespace
 
-TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherKeptWholeWhenItsMonitorGoes) {
+TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherCentredOnTheOtherWhenItsMonitorGoes) {
     VL_REQUIRE_TWO_MONITORS();
     const auto all = test::monitors();
     const test::Monitor first = all[0], second = all[1];
@@ -83,6 +83,13 @@ TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherKeptWholeWhenItsM
             5000))
             << "launcher at " << (now ? now->x() : -1) << "," << (now ? now->y() : -1) << "\n"
             << app.output().toStdString();
+        // Centred there, as it opens: across the monitor, and down it but for the tray's panel.
+        const auto placed = settled(*x, true);
+        ASSERT_TRUE(placed) << "the launcher did not settle";
+        EXPECT_NEAR(placed->center().x(), first.frame.center().x(), 2)
+            << "launcher at " << placed->x() << "," << placed->y();
+        EXPECT_NEAR(placed->center().y(), first.frame.center().y(), 40)
+            << "launcher at " << placed->x() << "," << placed->y();
     }
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
