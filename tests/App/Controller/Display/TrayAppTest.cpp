@@ -458,31 +458,6 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 
-// The monitors as a test found them, put back when it ends however it ends.
-class MonitorsPutBack {
-public:
-    MonitorsPutBack() : found_(test::monitors()) {}
-    ~MonitorsPutBack() {
-        for (const auto& now : test::monitors())
-            test::deleteMonitor(now.name);
-        for (const auto& monitor : found_)
-            test::setMonitor(monitor.name, monitor.frame, monitor.output);
-        spinUntil([&] { return test::monitors().size() == found_.size(); }, 5000);
-    }
-    MonitorsPutBack(const MonitorsPutBack&) = delete;
-    MonitorsPutBack& operator=(const MonitorsPutBack&) = delete;
-
-private:
-    std::vector<test::Monitor> found_;
-};
-
-// A monitor given another frame, as xrandr does it: taken away and set again ("*" before the name
-// makes it the main one).
-void resetMonitor(const test::Monitor& monitor, const QRect& frame, const QString& prefix = {}) {
-    test::deleteMonitor(monitor.name);
-    test::setMonitor(prefix + monitor.name, frame, monitor.output);
-}
-
 // Through each change of the monitors that display settings make (the second unplugged and
 // plugged in again, made smaller, made the main one; the tray's own made smaller, set lower than
 // the tray host's panel, which stays where it was on the X screen, unplugged and plugged in again)
@@ -492,7 +467,7 @@ TEST(TrayApp, TwoMonitorsTheTrayIconAnswersAfterEveryMonitorChange) {
     VL_REQUIRE_TWO_MONITORS();
     const auto found = test::monitors();
     const test::Monitor first = found.front(), second = found.back();
-    MonitorsPutBack putBack;
+    test::MonitorsPutBack putBack;
     RunningApp app;
     ASSERT_TRUE(app.start()) << app.output().toStdString();
     auto x = x11::XConnection::open();
@@ -517,20 +492,20 @@ TEST(TrayApp, TwoMonitorsTheTrayIconAnswersAfterEveryMonitorChange) {
          [&] { return !test::monitorNamed(second.name); }},
         {"the second monitor plugged in again",
          [&] { test::setMonitor(second.name, second.frame, second.output); }, hasFrame(second, second.frame)},
-        {"the second monitor given a smaller size", [&] { resetMonitor(second, secondSmaller); },
+        {"the second monitor given a smaller size", [&] { test::resetMonitor(second, secondSmaller); },
          hasFrame(second, secondSmaller)},
-        {"the first monitor, which holds the tray, made smaller", [&] { resetMonitor(first, firstSmaller); },
-         hasFrame(first, firstSmaller)},
-        {"the second monitor made the main one", [&] { resetMonitor(second, secondSmaller, "*"); },
+        {"the first monitor, which holds the tray, made smaller",
+         [&] { test::resetMonitor(first, firstSmaller); }, hasFrame(first, firstSmaller)},
+        {"the second monitor made the main one", [&] { test::resetMonitor(second, secondSmaller, "*"); },
          [&] {
              return test::runXrandr({QStringLiteral("--listmonitors")})
                  .contains(QStringLiteral("*%1 ").arg(second.name));
          }},
-        {"the first monitor as it was", [&] { resetMonitor(first, first.frame); },
+        {"the first monitor as it was", [&] { test::resetMonitor(first, first.frame); },
          hasFrame(first, first.frame)},
         {"the first monitor set lower, its top below the tray's panel",
-         [&] { resetMonitor(first, firstLower); }, hasFrame(first, firstLower)},
-        {"the first monitor as it was again", [&] { resetMonitor(first, first.frame); },
+         [&] { test::resetMonitor(first, firstLower); }, hasFrame(first, firstLower)},
+        {"the first monitor as it was again", [&] { test::resetMonitor(first, first.frame); },
          hasFrame(first, first.frame)},
         {"the first monitor, which holds the tray, unplugged", [&] { test::deleteMonitor(first.name); },
          [&] { return !test::monitorNamed(first.name); }},
