@@ -98,6 +98,9 @@ std::optional<QRectF> ScreenKeeper::placedWhole(const QRectF& frame, const std::
 
 bool ScreenKeeper::keeps(const QWidget& window) {
     if (!window.isWindow() || !window.isVisible() || window.isMinimized()) return false;
+    // A tray icon's window lies inside the tray host's, which places it: a move would be taken
+    // within the host's slot, and put the icon out of sight.
+    if (window.inherits("QSystemTrayIconSys")) return false;
     const Qt::WindowType type = window.windowType();
     if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return false;
     if (window.windowFlags().testFlag(Qt::WindowTransparentForInput)) return false;

@@ -153,6 +153,15 @@ ScreenChangePlacement afterScreenChange(DockAreaType edge, const QRectF& showFra
     return placed;
 }
 
+std::optional<ScreenChangePlacement> backOnItsScreen(DockAreaType edge, const QRectF& showFrame,
+                                                     const std::vector<ScreenRect>& screens, double distance,
+                                                     double margin) {
+    if (std::none_of(screens.begin(), screens.end(),
+                     [&](const ScreenRect& s) { return containsPoint(s.frame, showFrame.center()); }))
+        return std::nullopt;
+    return afterScreenChange(edge, showFrame, screens, distance, margin);
+}
+
 QRect visibleStrip(const QRectF& frame, const QRectF& screen) {
     const QRectF shown = frame.intersected(screen);
     return shown.isEmpty() ? QRect() : shown.toAlignedRect();

@@ -71,6 +71,13 @@ ScreenChangePlacement afterScreenChange(DockAreaType edge, const QRectF& showFra
                                         const std::vector<ScreenRect>& screens, double distance,
                                         double margin);
 
+// Where a slid window that a screen change took off its screen goes once that screen is back:
+// slid again at `edge` from `showFrame`, its shown frame when it left. Nothing while no screen
+// holds the centre of that frame.
+std::optional<ScreenChangePlacement> backOnItsScreen(DockAreaType edge, const QRectF& showFrame,
+                                                     const std::vector<ScreenRect>& screens, double distance,
+                                                     double margin);
+
 // The part of a parked window's frame left on its screen, in whole pixels: where the pad that
 // takes the presses on its strip lies. Empty when none of it shows.
 QRect visibleStrip(const QRectF& frame, const QRectF& screen);

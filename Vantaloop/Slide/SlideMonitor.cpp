@@ -62,6 +62,7 @@ void SlideMonitor::restoreAll() {
     hiddenWindows_.clear();
     strips_.clear();
     known_.clear();
+    homes_.clear();
     for (const auto& record : records)
         show(record, false);
     waits_.clear();
@@ -189,6 +190,7 @@ void SlideMonitor::removeRecord(const std::shared_ptr<HiddenWindow>& record, boo
     hiddenWindows_.erase(found);
     strips_.erase(record.get());
     known_.erase(record.get());
+    homes_.erase(record.get());
     moveGeneration_.erase(record.get());
     hiding_.erase(record.get());
     if (hiddenWindows_.empty()) stopMouseListener();
@@ -282,9 +284,22 @@ void SlideMonitor::handleScreenChange() {
     std::vector<QRectF> frames;
     for (const auto& screen : screens)
         frames.push_back(screen.frame);
+    const auto onAScreen = [&](const QPointF& point) {
+        return std::any_of(screens.begin(), screens.end(),
+                           [&](const ScreenRect& s) { return containsPoint(s.frame, point); });
+    };
     for (const auto& record : std::vector(hiddenWindows_)) {
-        const auto placed = SlideGeometry::afterScreenChange(
-            record->dockInfo.mainDockArea, record->showBounds, screens, Slide::distance(), Slide::margin());
+        // A window taken off its screen earlier goes back there, to its edge, once it returns.
+        std::optional<SlideGeometry::ScreenChangePlacement> back;
+        if (const auto home = homes_.find(record.get()); home != homes_.end()) {
+            back = SlideGeometry::backOnItsScreen(home->second.edge, home->second.showFrame, screens,
+                                                  Slide::distance(), Slide::margin());
+            if (back) homes_.erase(home);
+        }
+        const auto placed =
+            back ? *back
+                 : SlideGeometry::afterScreenChange(record->dockInfo.mainDockArea, record->showBounds,
+                                                    screens, Slide::distance(), Slide::margin());
         if (!placed.screen) { // no screen at all: nothing can be placed
             removeRecord(record, true);
             continue;
@@ -295,6 +310,8 @@ void SlideMonitor::handleScreenChange() {
             WindowSystem::shared()->setFrame(record->windowData.wid, placed.showFrame);
             continue;
         }
+        if (!back && !homes_.contains(record.get()) && !onAScreen(record->showBounds.center()))
+            homes_[record.get()] = {record->dockInfo.mainDockArea, record->showBounds};
         record->screen = placed.screen;
         record->dockInfo = *placed.dock;
         record->showBounds = placed.showFrame;

@@ -173,6 +173,13 @@ private:
         std::optional<WindowInfo> info;
     };
     std::unordered_map<const HiddenWindow*, Known> known_;
+    // Slid windows that a screen change took off their screen: the edge and shown frame they had
+    // there, to go back to when that screen returns.
+    struct Home {
+        DockAreaType edge = DockAreaType::none;
+        QRectF showFrame;
+    };
+    std::unordered_map<const HiddenWindow*, Home> homes_;
     // Moves per record: a wait only judges the move that started it.
     std::unordered_map<const HiddenWindow*, int> moveGeneration_;
     std::map<int, std::unique_ptr<Wait>> waits_;

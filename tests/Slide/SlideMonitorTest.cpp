@@ -354,6 +354,61 @@ TEST_F(SlideMonitorTest, ScreenChangesLeaveEverySlidWindowWithinReach) {
     }
 }
 
+// A window parked on a screen that is unplugged stays parked on the one left; when its screen
+// comes back it goes back there, parked at its own edge, whatever changed meanwhile. A screen
+// plugged in elsewhere is not its own: it stays where it is.
+TEST_F(SlideMonitorTest, AWindowTakenOffItsScreenGoesBackToItsEdgeWhenTheScreenReturns) {
+    const QRectF second(1920, 0, 1280, 1024);
+    const QRectF onSecond(2590, 300, 600, 400); // at the second screen's right edge
+    const QRectF parkedOnSecond(3190, 300, 600, 400);
+    const QRectF parkedOnFirst(1910, 300, 600, 400); // taken in at the first screen's right edge
+    const struct {
+        const char* what;
+        std::function<void(sim::SimDesktop&)> meanwhile;
+        QRectF plugged;
+        QRectF parkedAfter;
+        QRectF shownAfter; // where it is put back when the slide ends
+    } cases[] = {
+        {"the same screen plugged in again", [](sim::SimDesktop&) {}, second, parkedOnSecond, onSecond},
+        {"the first screen made smaller meanwhile",
+         [](sim::SimDesktop& d) {
+             d.setScreenFrame(0, {0, 0, 1600, 900}, {0, 0, 1600, 870});
+         },
+         second, parkedOnSecond, onSecond},
+        {"another screen plugged in below the first", [](sim::SimDesktop&) {}, QRectF(0, 1080, 1920, 1080),
+         parkedOnFirst, QRectF(1320, 300, 600, 400)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop->addScreen(second, second);
+        monitor->start();
+        const auto id = slideAndHide(onSecond, QPointF(2400, 900));
+        ASSERT_EQ(frameOf(id), parkedOnSecond);
+
+        desktop->removeScreen(1);
+        monitor->handleScreenChange();
+        pass(1.0);
+        EXPECT_EQ(frameOf(id), parkedOnFirst) << "kept on the screen left";
+        c.meanwhile(*desktop);
+        monitor->handleScreenChange();
+        pass(1.0);
+        desktop->addScreen(c.plugged, c.plugged);
+        monitor->handleScreenChange();
+        pass(1.0);
+        EXPECT_EQ(frameOf(id), c.parkedAfter);
+        ASSERT_EQ(monitor->hiddenWindows().size(), 1u);
+        EXPECT_EQ(monitor->hiddenWindows()[0]->dockInfo.mainDockArea, DockAreaType::right);
+
+        monitor->stop(); // the slide ends: put back where it shows from that edge
+        EXPECT_EQ(frameOf(id), c.shownAfter);
+        desktop->removeWindow(id);
+        desktop->removeScreen(1);
+        desktop->setScreenFrame(0, {0, 0, 1920, 1080}, {0, 0, 1920, 1050});
+        monitor->handleScreenChange();
+        drain();
+    }
+}
+
 TEST_F(SlideMonitorTest, AScreenChangeThatMovesNothingKeepsTheSlides) {
     monitor->start();
     const auto id = slideAndHide(leftShown);

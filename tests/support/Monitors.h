@@ -94,6 +94,31 @@ private:
     Monitor monitor_;
 };
 
+// A monitor given another frame as xrandr allows it: taken away and set again (setting a name that
+// is listed fails). "*" before the name makes it the main monitor.
+inline void resetMonitor(const Monitor& monitor, const QRect& frame, const QString& prefix = {}) {
+    deleteMonitor(monitor.name);
+    setMonitor(prefix + monitor.name, frame, monitor.output);
+}
+
+// The monitors as a test found them, put back in their order when it ends however it ends.
+class MonitorsPutBack {
+public:
+    MonitorsPutBack() : found_(monitors()) {}
+    ~MonitorsPutBack() {
+        for (const Monitor& now : monitors())
+            deleteMonitor(now.name);
+        for (const Monitor& monitor : found_)
+            setMonitor(monitor.name, monitor.frame, monitor.output);
+        waitUntil([this] { return monitors().size() == found_.size(); }, 5000);
+    }
+    MonitorsPutBack(const MonitorsPutBack&) = delete;
+    MonitorsPutBack& operator=(const MonitorsPutBack&) = delete;
+
+private:
+    std::vector<Monitor> found_;
+};
+
 } // namespace vl::test
 
 // Two-monitor tests skip on a desktop of one monitor (run them through scripts/ctest-all.sh, or

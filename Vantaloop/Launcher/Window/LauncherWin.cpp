@@ -26,7 +26,11 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 namespace vl {
 
@@ -95,6 +99,53 @@ LauncherWin::LauncherWin() {
         NotificationCenter::shared().observe(QStringLiteral("GestureStarted"), [this](const QVariantMap&) {
             MainQueue::async(this, [this] { hideIfShown(); });
         });
+    followScreens();
+}
+
+void LauncherWin::followScreens() {
+    if (!qGuiApp) return;
+    // The several signals of one change give one look.
+    const auto changed = [this] {
+        if (std::exchange(screenCheckQueued_, true)) return;
+        MainQueue::async(this, [this] {
+            screenCheckQueued_ = false;
+            placeAfterScreenChange();
+        });
+    };
+    const auto watch = [this, changed](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, changed);
+        connect(screen, &QScreen::availableGeometryChanged, this, changed);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [watch, changed](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, changed);
+}
+
+void LauncherWin::placeAfterScreenChange() {
+    if (!open_ || !window_ || isHiding_ || !placedIn_) return;
+    std::vector<QRectF> frames, visibleFrames;
+    for (const ScreenRect& screen : WindowSystem::shared()->screens()) {
+        frames.push_back(screen.toPoints(screen.frame));
+        visibleFrames.emplace_back(screen.toPoints(screen.visibleFrame).toAlignedRect());
+    }
+    const auto underPointer = visibleFrameUnderPointer();
+    const auto target = visibleFrameAfterScreenChange(QRectF(*placedIn_), frames, visibleFrames,
+                                                      underPointer ? QRectF(*underPointer) : QRectF());
+    if (!target || target->isEmpty()) return;
+    const QRect area = target->toAlignedRect();
+    placedIn_ = area;
+    if (mode() == LauncherMode::search) {
+        window_->setGeometry(area);
+    } else {
+        const QSize size = contentSize();
+        lastWindowSize_ = size;
+        window_->setGeometry(centeredFrame(QSizeF(size), QRectF(area)).toAlignedRect());
+    }
+    applyMask();
 }
 
 LauncherWin::~LauncherWin() {
@@ -208,7 +259,10 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
 void LauncherWin::placeForMode(LauncherMode requested, LauncherMode current) {
     QWidget* window = window_.data();
     if (requested == LauncherMode::search) {
-        if (const auto frame = visibleFrameUnderPointer()) window->setGeometry(*frame);
+        if (const auto frame = visibleFrameUnderPointer()) {
+            window->setGeometry(*frame);
+            placedIn_ = frame;
+        }
     } else if (requested == LauncherMode::launcher && current == LauncherMode::search &&
                savedLauncherFrame_) {
         window->setGeometry(*savedLauncherFrame_);
@@ -216,6 +270,7 @@ void LauncherWin::placeForMode(LauncherMode requested, LauncherMode current) {
         const QSize size = contentSize();
         if (const auto frame = visibleFrameUnderPointer()) {
             window->setGeometry(centeredFrame(QSizeF(size), QRectF(*frame)).toAlignedRect());
+            placedIn_ = frame;
         } else {
             window->resize(size);
         }
@@ -361,9 +416,10 @@ void LauncherWin::recenterIfSizeChanged() {
     const QSize size = contentSize();
     if (size.isEmpty() || (size == lastWindowSize_ && window_->size() == size)) return;
     lastWindowSize_ = size;
-    if (const auto frame = visibleFrameUnderPointer())
+    if (const auto frame = visibleFrameUnderPointer()) {
         window_->setGeometry(centeredFrame(QSizeF(size), QRectF(*frame)).toAlignedRect());
-    else
+        placedIn_ = frame;
+    } else
         window_->resize(size);
     applyMask();
 }
@@ -399,6 +455,7 @@ void LauncherWin::expandToSearchFrame() {
     savedLauncherFrame_ = window_->geometry();
     const auto target = visibleFrameUnderPointer();
     if (!target) return;
+    placedIn_ = target;
     model().setContentOpacity(0);
     if (Compositor::isRunning()) window_->setWindowOpacity(0);
     model().setLauncherMode(LauncherMode::search);

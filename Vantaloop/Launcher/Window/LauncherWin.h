@@ -103,6 +103,9 @@ private:
     QSize contentSize();
     void applyMask();
     void placeForMode(LauncherMode requested, LauncherMode current);
+    void followScreens();
+    // Places the open window again, as it opens, when the screen it was placed on went or changed.
+    void placeAfterScreenChange();
     void expandToSearchFrame();
     void restoreLauncherFrame();
     void animateFrame(const QRect& target, std::function<void()> done);
@@ -123,6 +126,9 @@ private:
     double lastHideTime_ = 0;
     QSize lastWindowSize_;
     std::optional<QRect> savedLauncherFrame_;
+    // The visible frame (points) of the screen the window was last placed on.
+    std::optional<QRect> placedIn_;
+    bool screenCheckQueued_ = false;
     std::shared_ptr<MouseListener> mouseListener_;
     std::shared_ptr<KeyboardListener> keyboardListener_;
     Observation functionExecuted_;

@@ -76,6 +76,16 @@ QRectF centeredFrame(const QSizeF& size, const QRectF& visibleFrame) {
             kept.width(), kept.height()};
 }
 
+std::optional<QRectF> visibleFrameAfterScreenChange(const QRectF& placedIn, const std::vector<QRectF>& frames,
+                                                    const std::vector<QRectF>& visibleFrames,
+                                                    const QRectF& underPointer) {
+    if (std::find(visibleFrames.begin(), visibleFrames.end(), placedIn) != visibleFrames.end())
+        return std::nullopt;
+    for (std::size_t i = 0; i < frames.size() && i < visibleFrames.size(); ++i)
+        if (frames[i].contains(placedIn.center())) return visibleFrames[i];
+    return underPointer;
+}
+
 double launcherHeightFor(double tallestPanel) {
     return std::max(kLauncherMinContentHeight, tallestPanel);
 }

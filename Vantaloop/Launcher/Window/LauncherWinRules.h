@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vl {
 
@@ -78,6 +79,13 @@ bool functionExecutedHides(const QString& source, const QString& function, bool 
 // The search frame: the visible frame of the screen under the pointer (in points).
 // The launcher frame: centred in that visible frame, and never larger than it.
 QRectF centeredFrame(const QSizeF& size, const QRectF& visibleFrame);
+
+// After the screens changed, the visible frame (points) the open launcher is placed in again, as
+// it opens: that of the screen now holding the centre of the frame it was placed in (its size or
+// panels changed), else `underPointer`. None when the frame it was placed in is still a screen's.
+std::optional<QRectF> visibleFrameAfterScreenChange(const QRectF& placedIn, const std::vector<QRectF>& frames,
+                                                    const std::vector<QRectF>& visibleFrames,
+                                                    const QRectF& underPointer);
 
 // A content size kept within the visible frame (a wide panel row scrolls instead).
 QSizeF clampedToVisible(const QSizeF& size, const QRectF& visibleFrame);

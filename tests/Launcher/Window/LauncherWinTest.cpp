@@ -165,6 +165,34 @@ TEST(LauncherRules, HeightRuleAndStoredHeight) {
     EXPECT_EQ(SettingsStore::shared().doubleOr("launcherMaxHeight", 0), 310);
 }
 
+// Where the open launcher goes when the screens change: its screen unchanged keeps it; a screen
+// of ours that changed size or panels keeps it there; one that went sends it to the pointer's.
+TEST(LauncherRules, TheVisibleFrameTheLauncherTakesAfterAScreenChange) {
+    const QRectF left(0, 0, 1920, 1080), leftVisible(0, 24, 1920, 1056);
+    const QRectF right(1920, 0, 1920, 1080);
+    const QRectF underPointer(0, 24, 1920, 1056);
+    const struct {
+        const char* what;
+        QRectF placedIn;
+        std::vector<QRectF> frames, visible;
+        std::optional<QRectF> expected;
+    } cases[] = {
+        {"a monitor added beside its own", leftVisible, {left, right}, {leftVisible, right}, std::nullopt},
+        {"its monitor removed", right, {left}, {leftVisible}, underPointer},
+        {"its monitor made smaller",
+         right,
+         {left, {1920, 0, 1280, 720}},
+         {leftVisible, {1920, 0, 1280, 720}},
+         QRectF(1920, 0, 1280, 720)},
+        {"a panel added on its monitor", left, {left, right}, {leftVisible, right}, leftVisible},
+        {"no screen left", right, {}, {}, underPointer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(visibleFrameAfterScreenChange(c.placedIn, c.frames, c.visible, underPointer), c.expected);
+    }
+}
+
 class LauncherWinTest : public LauncherWindowFixture {};
 
 TEST_F(LauncherWinTest, ToggleShowsHidesSwitchesAndDebouncesTheReopen) {

@@ -220,6 +220,55 @@ TEST_F(SlideDisplayTest, TwoMonitorsTheEdgeBetweenThemIsRefusedAsShared) {
     }
 }
 
+// Two monitors side by side: an xterm parked at the right monitor's outer edge stays parked, at the
+// left monitor's edge, while the right one is unplugged (xrandr), and goes back to its own monitor,
+// parked at the same edge, when it is plugged in again; revealed there, it shows where it was.
+TEST_F(SlideDisplayTest, TwoMonitorsAWindowParkedOnAMonitorThatGoesIsParkedThereAgainWhenItReturns) {
+    VL_REQUIRE_TWO_MONITORS();
+    const Monitor right = monitors().back();
+    const QRectF left = system->screens().front().frame;
+    auto window = openXterm(QStringLiteral("vl-slide-away"), right.frame.x() + 400, 150);
+    ASSERT_TRUE(window) << "the xterm never showed";
+    QRectF shown = *frame(window->wid);
+    shown.moveRight(right.frame.x() + right.frame.width() - 5);
+    system->setFrame(window->wid, shown);
+    ASSERT_TRUE(waiter->waitFor([&] {
+        const auto f = frame(window->wid);
+        return f && nearRect(*f, shown, 2);
+    })) << "the xterm was not put at the right monitor's edge";
+    shown = *frame(window->wid);
+    pressShortcutOver(shown);
+    ASSERT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().size() == 1; }, 3000)) << "shortcut not seen";
+    // Parked at `edge` (a screen's right edge): most of it beyond, a strip of it left of the edge.
+    const auto parkedAt = [&](double edge) {
+        const auto f = frame(window->wid);
+        return f && f->left() < edge && edge - f->left() <= 40 && std::abs(f->y() - shown.y()) <= 2 &&
+               !monitor->hiddenWindows().empty() && SlideGeometry::isHidden(*monitor->hiddenWindows()[0], *f);
+    };
+    const double rightEdge = right.frame.x() + right.frame.width();
+    ASSERT_TRUE(hoverUntil(right.frame.x() + 300, 600, [&] { return parkedAt(rightEdge); })) << "not parked";
+
+    {
+        MonitorUnplugged gone(right);
+        ASSERT_TRUE(gone.gone()) << "xrandr did not take the monitor away";
+        EXPECT_TRUE(waiter->waitFor([&] { return parkedAt(left.right()); }, 10000))
+            << "not parked on the monitor left: at " << frame(window->wid).value_or(QRectF()).x();
+    } // plugged in again
+    EXPECT_TRUE(waiter->waitFor([&] { return parkedAt(rightEdge); }, 10000))
+        << "not parked on its own monitor again: at " << frame(window->wid).value_or(QRectF()).x() << ","
+        << frame(window->wid).value_or(QRectF()).y();
+    ASSERT_EQ(monitor->hiddenWindows().size(), 1u);
+    EXPECT_EQ(monitor->hiddenWindows()[0]->dockInfo.mainDockArea, DockAreaType::right);
+
+    const int y = int(shown.center().y());
+    EXPECT_TRUE(hoverUntil(int(rightEdge) - 1, y, [&] {
+        const auto f = frame(window->wid);
+        return f && nearRect(*f, shown, 2);
+    })) << "not revealed where it was shown";
+    pressShortcutOver(shown);
+    EXPECT_TRUE(pumpUntil([&] { return monitor->hiddenWindows().empty(); }, 3000)) << "not unslid";
+}
+
 // However the pointer moves (warps as `xdotool mousemove` and remote desktops make them, XTest
 // absolute steps, relative steps), leaving the slid window parks it and the edge reveals it.
 TEST_F(SlideDisplayTest, EveryKindOfPointerStepParksAndRevealsTheWindow) {

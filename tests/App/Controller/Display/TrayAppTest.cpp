@@ -5,10 +5,12 @@
 #include "App/Controller/StatusBarView.h"
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
+#include "support/Monitors.h"
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/XTestInput.h"
+#include "support/Xdotool.h"
 
 #include <gtest/gtest.h>
 
@@ -453,6 +455,90 @@ TEST(TrayApp, ClickingEachMenuRowKeepsTheAppRunning) {
         ASSERT_TRUE(app.running()) << app.output().toStdString();
     }
 
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
+
+// Through each change of the monitors that display settings make (the second unplugged and
+// plugged in again, made smaller, made the main one; the tray's own made smaller, set lower than
+// the tray host's panel, which stays where it was on the X screen, unplugged and plugged in again)
+// the app's icon stays in its slot on the real tray host, and a right click on it from xdotool,
+// run as its own program, opens the menu.
+TEST(TrayApp, TwoMonitorsTheTrayIconAnswersAfterEveryMonitorChange) {
+    VL_REQUIRE_TWO_MONITORS();
+    const auto found = test::monitors();
+    const test::Monitor first = found.front(), second = found.back();
+    test::MonitorsPutBack putBack;
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(embeddedTrayIcon(*x)) << "icon not embedded\n" << app.output().toStdString();
+
+    const QRect secondSmaller(second.frame.x(), second.frame.y(), 1280, 720);
+    const QRect firstSmaller(first.frame.x(), first.frame.y(), 1600, 900);
+    const QRect firstLower = first.frame.adjusted(0, 200, 0, 0);
+    const auto hasFrame = [](const test::Monitor& monitor, const QRect& frame) {
+        return [name = monitor.name, frame] {
+            const auto now = test::monitorNamed(name);
+            return now && now->frame == frame;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> made; // xrandr lists the change
+    } changes[] = {
+        {"the second monitor unplugged", [&] { test::deleteMonitor(second.name); },
+         [&] { return !test::monitorNamed(second.name); }},
+        {"the second monitor plugged in again",
+         [&] { test::setMonitor(second.name, second.frame, second.output); }, hasFrame(second, second.frame)},
+        {"the second monitor given a smaller size", [&] { test::resetMonitor(second, secondSmaller); },
+         hasFrame(second, secondSmaller)},
+        {"the first monitor, which holds the tray, made smaller",
+         [&] { test::resetMonitor(first, firstSmaller); }, hasFrame(first, firstSmaller)},
+        {"the second monitor made the main one", [&] { test::resetMonitor(second, secondSmaller, "*"); },
+         [&] {
+             return test::runXrandr({QStringLiteral("--listmonitors")})
+                 .contains(QStringLiteral("*%1 ").arg(second.name));
+         }},
+        {"the first monitor as it was", [&] { test::resetMonitor(first, first.frame); },
+         hasFrame(first, first.frame)},
+        {"the first monitor set lower, its top below the tray's panel",
+         [&] { test::resetMonitor(first, firstLower); }, hasFrame(first, firstLower)},
+        {"the first monitor as it was again", [&] { test::resetMonitor(first, first.frame); },
+         hasFrame(first, first.frame)},
+        {"the first monitor, which holds the tray, unplugged", [&] { test::deleteMonitor(first.name); },
+         [&] { return !test::monitorNamed(first.name); }},
+        {"the first monitor plugged in again",
+         [&] { test::setMonitor(first.name, first.frame, first.output); }, hasFrame(first, first.frame)},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(spinUntil(c.made, 5000)) << "xrandr did not make the change";
+        test::settleFor(500); // the tray host and the app take the change in
+        const auto icon = embeddedTrayIcon(*x);
+        ASSERT_TRUE(icon) << "no icon in the tray";
+        std::optional<FoundWindow> menu;
+        const QSet<xcb_window_t> known = shownIds(*x);
+        for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+            // One xdotool run: the server takes the move before the click.
+            ASSERT_TRUE(test::xdotool({QStringLiteral("mousemove"), QString::number(icon->rect.center().x()),
+                                       QString::number(icon->rect.center().y()), QStringLiteral("click"),
+                                       QStringLiteral("3")}))
+                << "xdotool failed";
+            spinUntil(
+                [&] {
+                    menu = newAppWindow(*x, known, 200);
+                    return menu.has_value();
+                },
+                2000);
+        }
+        ASSERT_TRUE(menu) << "a right click on the icon at " << icon->rect.x() << "," << icon->rect.y()
+                          << " opened no menu\n"
+                          << app.output().toStdString();
+        EXPECT_TRUE(escapeClosesMenu(*x, menu->id));
+    }
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
 

@@ -35,6 +35,11 @@ void saveScreen(uint32_t seed, int step) {
         screen->grabWindow(0).save(folder + QStringLiteral("/driver-seed%1-step%2.png").arg(seed).arg(step));
 }
 
+// A change of the monitors can put the tray icon out of its slot: the menu is opened after each.
+bool trayMenuDueAfter(const Step& step) {
+    return step.kind == StepKind::Monitor;
+}
+
 QString faultOnDeath(AppSession& app) {
     app.waitForEnd(); // a debugger it runs under prints the stack first
     return QStringLiteral("the app died by a signal; the last of its output:\n") + app.outputTail(60);
@@ -115,7 +120,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         if (auto faults = quitFaults(); !faults.isEmpty()) return fail(i, line, faults);
         QStringList faults = checks.log();
         QStringList seen = played + sheets.answer(i) + checks.windows() + checks.memory();
-        if ((i + 1) % options.trayMenuEvery == 0) seen += checks.trayMenu();
+        if ((i + 1) % options.trayMenuEvery == 0 || trayMenuDueAfter(step)) seen += checks.trayMenu();
         // Checks that met an app on its way out count for nothing; what it wrote and how it ended do.
         if (app.stopping() || !app.running()) {
             faults += quitFaults() + checks.log();

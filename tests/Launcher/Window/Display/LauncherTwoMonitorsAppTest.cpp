@@ -1,6 +1,6 @@
 // The real executable on a desktop of two monitors, the pointer on the second: the switcher's
-// notice that the window manager holds its shortcut shows there, and the launcher opened there
-// comes whole onto the first monitor when the second is unplugged.
+// notice that the window manager holds its shortcut shows there, and the launcher opened there is
+// placed again as it opens, centred on the monitor left, each time the monitor it is on goes.
 #include "Platform/X11/XConnection.h"
 #include "support/Display.h"
 #include "support/Monitors.h"
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+
+#include <cstdlib>
 
 using namespace vl;
 
@@ -44,7 +46,7 @@ std::optional<QRect> settled(x11::XConnection& x, bool managed) {
 
 } // namespace
 
-TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherKeptWholeWhenItsMonitorGoes) {
+TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherCentredOnTheOneLeftWhenItsMonitorGoes) {
     VL_REQUIRE_TWO_MONITORS();
     const auto all = test::monitors();
     const test::Monitor first = all[0], second = all[1];
@@ -70,19 +72,42 @@ TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherKeptWholeWhenItsM
     ASSERT_TRUE(opened);
     ASSERT_TRUE(second.frame.contains(*opened));
 
-    {
-        test::MonitorUnplugged unplugged(second);
-        ASSERT_TRUE(unplugged.gone());
-        std::optional<QRect> now;
-        EXPECT_TRUE(spinUntil(
+    // Centred on the monitor, as it opens: across it, and down it but for the tray's panel.
+    std::optional<QRect> at;
+    const auto centredOn = [&](const QRect& monitor) {
+        return spinUntil(
             [&] {
-                const auto launcher = ownWindow(*x, true);
-                now = launcher ? std::optional<QRect>(launcher->rect) : std::nullopt;
-                return now && first.frame.contains(*now);
+                at = settled(*x, true);
+                return at && std::abs(at->center().x() - monitor.center().x()) <= 2 &&
+                       std::abs(at->center().y() - monitor.center().y()) <= 40;
             },
-            5000))
-            << "launcher at " << (now ? now->x() : -1) << "," << (now ? now->y() : -1) << "\n"
-            << app.output().toStdString();
-    }
+            8000);
+    };
+    const auto where = [&] {
+        return QStringLiteral("launcher at %1,%2\n").arg(at ? at->x() : -1).arg(at ? at->y() : -1) +
+               app.output();
+    };
+
+    // Each monitor it is on goes in turn; it is centred on the one left each time.
+    test::MonitorsPutBack putBack;
+    test::deleteMonitor(second.name);
+    ASSERT_TRUE(spinUntil([&] { return !test::monitorNamed(second.name); }, 5000));
+    EXPECT_TRUE(centredOn(first.frame)) << "its monitor unplugged: " << where().toStdString();
+    // Without monitors of its own the server shows its whole screen as one.
+    test::deleteMonitor(first.name);
+    ASSERT_TRUE(
+        spinUntil([&] { return test::monitors().size() == 1 && !test::monitorNamed(first.name); }, 5000));
+    EXPECT_TRUE(centredOn(test::monitors().front().frame))
+        << "the other unplugged: " << where().toStdString();
+    const QRect smaller(first.frame.topLeft(), QSize(1600, 900));
+    test::setMonitor(first.name, smaller, first.output);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return test::monitors().size() == 1 &&
+                   test::monitorNamed(first.name).value_or(test::Monitor{}).frame == smaller;
+        },
+        5000));
+    EXPECT_TRUE(centredOn(smaller)) << "a smaller monitor in place of the whole screen: "
+                                    << where().toStdString();
     EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
