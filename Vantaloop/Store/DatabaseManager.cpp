@@ -24,7 +24,7 @@ DatabaseManager::DatabaseManager(const QString& dbPath, DatabaseOptions options,
       queue_(std::make_unique<DatabaseQueue>(QStringLiteral("database-queue"))) {
     queue_->sync([&] {
         file_ = std::make_unique<DatabaseFile>(dbPath_, options);
-        Schema::createAndMigrate(file_->handle());
+        if (file_->problem() != OpenProblem::readOnly) Schema::createAndMigrate(file_->handle());
     });
     createdFile_ = file_->createdFile();
     openProblem_ = file_->problem();
