@@ -50,6 +50,16 @@ QString keepAside(const QString& path) {
     return target;
 }
 
+// Whether a write could start: a file or log index that can only be read refuses the lock (a
+// busy lock held by another connection is no refusal).
+bool takesWrites(sqlite3* db) {
+    if (sqlite3_db_readonly(db, "main") == 1) return false;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return (sqlite3_extended_errcode(db) & 0xFF) != SQLITE_READONLY;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return true;
+}
+
 } // namespace
 
 DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
@@ -72,7 +82,7 @@ DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
         createdFile_ = true;
         attempt = open(path, options);
     }
-    if (attempt == Attempt::ok && sqlite3_db_readonly(db_, "main") == 1) {
+    if (attempt == Attempt::ok && !takesWrites(db_)) {
         problem_ = OpenProblem::readOnly;
         StoreLog::failure("Database file can only be read; changes will not be saved");
         return;
