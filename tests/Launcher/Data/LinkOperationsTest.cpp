@@ -429,7 +429,7 @@ TEST_F(LinkOperations, AWebLinkIsStoredWhenConfirmedAndItsIconWhenItComes) {
 
     bool completed = false;
     model->addWebLink("https://slow.test", "Slow", panel, false, false, std::nullopt,
-                      [&](bool stored) { completed = stored; });
+                      [&](bool committed) { completed = committed; });
     settleAllButTheFetch();
     EXPECT_TRUE(completed) << "the caller waited for the fetch";
     EXPECT_EQ(stored("https://slow.test", "links"), 1);
