@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -169,6 +170,7 @@ void ShortcutDialog::clearShortcut() {
 }
 
 void ShortcutDialog::save() {
+    if (settling_) return;
     if (currentKeyCode_ && saveCheck_ && !saveCheck_(*currentKeyCode_, currentFlags_)) return;
     if (onSave_) {
         onSave_(currentKeyCode_, currentFlags_);
@@ -178,7 +180,17 @@ void ShortcutDialog::save() {
         else
             binding_.write(StoredShortcut{*currentKeyCode_, currentFlags_});
     }
-    accept();
+    if (!settle_) {
+        accept();
+        return;
+    }
+    settling_ = true;
+    for (QPushButton* button : {confirmButton_, cancelButton_, clearButton_})
+        button->setEnabled(false);
+    QPointer<ShortcutDialog> self(this);
+    settle_([self] {
+        if (self) self->accept();
+    });
 }
 
 ShortcutDialog::SaveCheck ShortcutDialog::refusingBareKeys(QString message) {
@@ -202,8 +214,8 @@ void ShortcutDialog::refresh() {
     else
         recordButton_->setText(ShortcutButton::textFor(currentKeyCode_, currentFlags_));
     recordButton_->setFill(recording ? std::optional<QColor>(recordingOrange) : std::nullopt);
-    clearButton_->setEnabled(currentKeyCode_.has_value());
-    confirmButton_->setEnabled(hasChanges_);
+    clearButton_->setEnabled(currentKeyCode_.has_value() && !settling_);
+    confirmButton_->setEnabled(hasChanges_ && !settling_);
     confirmButton_->setDefault(hasChanges_);
 }
 

@@ -53,6 +53,10 @@ public:
     ShortcutRecorder& recorder() const { return *recorder_; }
 
     void setSaveCheck(SaveCheck check) { saveCheck_ = std::move(check); }
+    // Handed the dialog's close after a save, to run once the write is committed; the buttons
+    // are off meanwhile. Without one the dialog closes at once.
+    using Settle = std::function<void(std::function<void()> close)>;
+    void setSettle(Settle settle) { settle_ = std::move(settle); }
     // A check that refuses a key without Shift, Ctrl, Alt or Super (a function key aside): the
     // app would never claim it, as it would be taken from every application. `message` says so.
     static SaveCheck refusingBareKeys(QString message);
@@ -82,6 +86,8 @@ private:
     Binding binding_;
     SaveHandler onSave_;
     SaveCheck saveCheck_;
+    Settle settle_;
+    bool settling_ = false;
     ShortcutRecorder* recorder_;
     std::optional<std::uint16_t> currentKeyCode_;
     std::uint64_t currentFlags_ = 0;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -49,6 +50,16 @@ QString keepAside(const QString& path) {
     return target;
 }
 
+// Whether a write could start: a file or log index that can only be read refuses the lock (a
+// busy lock held by another connection is no refusal).
+bool takesWrites(sqlite3* db) {
+    if (sqlite3_db_readonly(db, "main") == 1) return false;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return (sqlite3_extended_errcode(db) & 0xFF) != SQLITE_READONLY;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return true;
+}
+
 } // namespace
 
 DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
@@ -71,11 +82,41 @@ DatabaseFile::DatabaseFile(const QString& path, DatabaseOptions options) {
         createdFile_ = true;
         attempt = open(path, options);
     }
+    if (attempt == Attempt::ok && !takesWrites(db_)) {
+        problem_ = OpenProblem::readOnly;
+        StoreLog::failure("Database file can only be read; changes will not be saved");
+        return;
+    }
     if (attempt != Attempt::ok) {
         close();
+        // Not damaged, yet not writable: a read-only or full folder. What it holds is still shown.
+        if (attempt == Attempt::failed && problem_ == OpenProblem::none && !createdFile_ &&
+            openReadOnly(path)) {
+            problem_ = OpenProblem::readOnly;
+            StoreLog::failure("Database folder takes no writes; opened the file read-only");
+            return;
+        }
         if (problem_ == OpenProblem::none) problem_ = OpenProblem::unavailable;
         StoreLog::failure("Database file could not be opened; running without stored data");
     }
+}
+
+bool DatabaseFile::openReadOnly(const QString& path) {
+    // Without its shared-memory file and unable to make one, a write-ahead-log database is read
+    // only as immutable; tried last, as it leaves out a log left behind by a crash.
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+    for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        const int rc = sqlite3_open_v2((uri + query).constData(), &db_,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sql::Statement check(db_, "PRAGMA quick_check");
+            if (check.prepared() && check.next() && check.text(0).value_or(QString()) == QLatin1String("ok"))
+                return true;
+        }
+        StoreLog::failure("Error opening the database read-only", db_);
+        close();
+    }
+    return false;
 }
 
 DatabaseFile::~DatabaseFile() {

@@ -20,13 +20,15 @@ enum class OpenProblem {
     none,
     damagedKeptAside, // the file was no database or failed its check: moved aside, fresh file made
     unavailable,      // the file could not be opened at all: the store runs empty
+    readOnly,         // the folder or disk takes no writes: the file is read, and nothing is written
 };
 
 // The connection to one database file, closed on destruction.
 class DatabaseFile {
 public:
     // Opens (creating folder and file when missing). A file that is no database or
-    // fails its quick check is renamed to "<path>.damaged-<time>" and a new one is made.
+    // fails its quick check is renamed to "<path>.damaged-<time>" and a new one is made. A file
+    // that can be read but not written (a read-only or full folder) is opened read-only.
     DatabaseFile(const QString& path, DatabaseOptions options);
     DatabaseFile(const DatabaseFile&) = delete;
     DatabaseFile& operator=(const DatabaseFile&) = delete;
@@ -42,6 +44,8 @@ public:
 private:
     enum class Attempt { ok, damaged, failed };
     Attempt open(const QString& path, DatabaseOptions options);
+    // Read-only, leaving the file and its companions as they are; false when it cannot be read.
+    bool openReadOnly(const QString& path);
     void close();
 
     sqlite3* db_ = nullptr;

@@ -1,5 +1,6 @@
 #include "Store/DatabaseManager.h"
 
+#include "Base/MainQueue.h"
 #include "Store/Schema.h"
 
 #include <BuildInfo.h>
@@ -23,7 +24,7 @@ DatabaseManager::DatabaseManager(const QString& dbPath, DatabaseOptions options,
       queue_(std::make_unique<DatabaseQueue>(QStringLiteral("database-queue"))) {
     queue_->sync([&] {
         file_ = std::make_unique<DatabaseFile>(dbPath_, options);
-        Schema::createAndMigrate(file_->handle());
+        if (file_->problem() != OpenProblem::readOnly) Schema::createAndMigrate(file_->handle());
     });
     createdFile_ = file_->createdFile();
     openProblem_ = file_->problem();
@@ -36,6 +37,10 @@ DatabaseManager::DatabaseManager(const QString& dbPath, DatabaseOptions options,
 DatabaseManager::~DatabaseManager() {
     queue_.reset(); // runs what is still queued, then stops the worker
     file_.reset();
+}
+
+void DatabaseManager::afterQueuedWrites(std::function<void()> then) {
+    queue_->async([this, then = std::move(then)] { MainQueue::async(this, then); });
 }
 
 void DatabaseManager::closeFile() {

@@ -153,10 +153,12 @@ public:
     void updateWebLink(const QString& oldAddress, const QString& newAddress, const QString& title,
                        bool useProxy, bool showInMenuBar, std::optional<QByteArray> icon = {},
                        std::function<void(bool stored)> completion = {});
-    // Queued: the icon of the web link at `address`, when it has none yet (a fetched icon that
-    // comes after the link was stored never replaces one given meanwhile). The completion, when
-    // given, learns on the main thread whether the icon was stored.
+    // Queued: the icon of the web link at `address`, when it has none yet or, with `replacing`,
+    // still holds exactly that one (a fetched icon that comes after the link was stored never
+    // replaces one given meanwhile). The completion, when given, learns on the main thread
+    // whether the icon was stored.
     void addWebLinkIcon(const QString& address, const QByteArray& icon,
+                        const std::optional<QByteArray>& replacing = std::nullopt,
                         std::function<void(bool stored)> completion = {});
     void updateLinkOrder(const QString& path, qint64 panelId, int orderIndex);
     // Many order changes in one transaction (a drag that reorders a whole panel). The
@@ -243,6 +245,9 @@ public:
     // Publishes a list now, without storing it (a live reorder before its write lands). Main thread.
     void setSpaces(QList<SpaceTable> spaces);
     void deleteSpace(qint64 spaceId);
+
+    // Queued: `then` runs on the main thread once every write queued before it has committed.
+    void afterQueuedWrites(std::function<void()> then);
 
     // Runs a block on the store's queue and waits for it (seeding, tests).
     template <typename F> auto onQueue(F&& block) { return queue_->sync(std::forward<F>(block)); }

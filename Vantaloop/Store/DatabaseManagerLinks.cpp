@@ -292,12 +292,23 @@ void DatabaseManager::updateWebLink(const QString& oldAddress, const QString& ne
 }
 
 void DatabaseManager::addWebLinkIcon(const QString& address, const QByteArray& icon,
+                                     const std::optional<QByteArray>& replacing,
                                      std::function<void(bool stored)> completion) {
     queue_->async([=, this, completion = std::move(completion)] {
         sql::Statement insert(db(), "INSERT OR IGNORE INTO link_icons (link_id, icon) "
                                     "SELECT id, ? FROM links WHERE path = ? AND link_type = ?");
         bool ok = insert.bindBlob(1, icon).bind(2, address).bindInt(3, rawValue(LinkType::web)).run();
         ok = ok && sqlite3_changes(db()) > 0;
+        if (!ok && replacing) {
+            sql::Statement replace(db(), "UPDATE link_icons SET icon = ? WHERE icon = ? AND link_id = "
+                                         "(SELECT id FROM links WHERE path = ? AND link_type = ?)");
+            ok = replace.bindBlob(1, icon)
+                     .bindBlob(2, *replacing)
+                     .bind(3, address)
+                     .bindInt(4, rawValue(LinkType::web))
+                     .run();
+            ok = ok && sqlite3_changes(db()) > 0;
+        }
         MainQueue::async(this, [completion, ok] {
             if (completion) completion(ok);
         });

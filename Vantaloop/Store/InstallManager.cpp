@@ -96,7 +96,8 @@ QList<InstallManager::DefaultPanel> InstallManager::defaultPanels() const {
 }
 
 void InstallManager::installIfNeeded(DatabaseManager& store) const {
-    if (store.openProblem() == OpenProblem::unavailable) return; // nothing could be stored
+    if (store.openProblem() == OpenProblem::unavailable || store.openProblem() == OpenProblem::readOnly)
+        return; // nothing could be stored
     if (!store.createdDatabaseFile()) {
         if (store.isFocusExcludeEmpty()) addFileManagerExclusion(store);
         return;

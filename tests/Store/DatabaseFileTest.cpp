@@ -3,8 +3,11 @@
 
 #include "Platform/Sim/SimInstalledApps.h"
 #include "Store/InstallManager.h"
+#include "support/Wait.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +103,51 @@ TEST(StoreFile, UnopenablePathLeavesAnEmptyStoreThatStillRuns) {
     InstallManager(apps, {dir.path()}).installIfNeeded(store);
     settle(store);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A store whose file can be read but whose folder takes no new file (here a folder stands where
+// the shared-memory file of the write-ahead log would go, which even root cannot replace by
+// writing; the app's desktop test makes the folder a read-only mount): the file is opened
+// read-only, its rows are there, every write is refused, seeding is skipped, and the file keeps
+// its bytes.
+TEST(StoreFile, AFileThatCanOnlyBeReadOpensReadOnlyWithItsRowsAndTakesNoWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Test.db");
+    {
+        DatabaseManager seeded(path);
+        const qint64 panel = seeded.addPanel("Reading");
+        seeded.insertWebLink("https://news.example/", panel, 1, "News", false, false, QByteArray("icon"));
+        settle(seeded);
+    }
+    ASSERT_FALSE(QFileInfo::exists(path + "-wal")) << "the seeded store did not fold its log in";
+    const auto bytes = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ASSERT_TRUE(QDir().mkpath(path + "-shm"));
+
+    {
+        DatabaseManager store(path);
+        settle(store);
+        EXPECT_EQ(store.openProblem(), OpenProblem::readOnly);
+        EXPECT_FALSE(store.createdDatabaseFile());
+        ASSERT_EQ(store.panels().size(), 1);
+        EXPECT_EQ(store.panels().first().name, "Reading");
+        ASSERT_EQ(store.links().size(), 1);
+        EXPECT_EQ(store.links().first().path, "https://news.example/");
+        EXPECT_EQ(store.getLinkIcon(store.links().first().id), std::optional<QByteArray>("icon"));
+
+        EXPECT_EQ(store.addPanel("x"), 0);
+        std::optional<bool> renamed;
+        store.updatePanelName(store.panels().first().id, "Renamed", [&](bool stored) { renamed = stored; });
+        ASSERT_TRUE(waitUntil([&] { return renamed.has_value(); }));
+        EXPECT_FALSE(*renamed);
+        SimInstalledApps apps;
+        InstallManager(apps, {dir.path()}).installIfNeeded(store);
+        settle(store);
+        EXPECT_TRUE(store.isFocusExcludeEmpty()) << "seeding wrote into a store that can only be read";
+    }
+    EXPECT_EQ(bytes(), before) << "the file was written";
+    EXPECT_EQ(QFileInfo(path + "-wal").size(), 0) << "a change went into the log"; // absent or empty
 }

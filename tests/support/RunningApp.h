@@ -201,6 +201,9 @@ public:
 
     // Leaves a variable out of the app's environment; before start().
     void removeEnvironment(const QString& name) { removedEnvironment_ << name; }
+    // Starts the app as the last argument of this command (which must exec it, so the process is
+    // the app's); before start(). Unlike VL_TEST_APP_WRAPPER it stretches no waits.
+    void runUnder(QStringList command) { runUnder_ = std::move(command); }
 
     // SIGTERM; true when the app then ended normally with code 0 within `ms`.
     bool stop(int ms = 5000) {
@@ -248,7 +251,7 @@ private:
             env.remove(name);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList command = QProcess::splitCommand(appWrapper());
+        QStringList command = runUnder_ + QProcess::splitCommand(appWrapper());
         command << QStringLiteral(VL_TEST_APP_EXE);
         program_ = command.takeFirst();
         arguments_ = command;
@@ -257,6 +260,7 @@ private:
     QByteArray display_;
     QProcessEnvironment extraEnvironment_;
     QStringList removedEnvironment_;
+    QStringList runUnder_;
     QTemporaryDir home_;
     QString settingsPath_;
     QProcess process_;

@@ -286,9 +286,10 @@ ControllerEnvironment AppRuntime::environment() {
         auto& store = DatabaseManager::shared();
         InstallManager(*desktop_.installedApps).installIfNeeded(store);
         if (store.openProblem() == OpenProblem::none) return;
-        const QString message =
-            localized(store.openProblem() == OpenProblem::damagedKeptAside ? "vantaloop.store.damaged"
-                                                                           : "vantaloop.store.unavailable");
+        const char* key = "vantaloop.store.unavailable";
+        if (store.openProblem() == OpenProblem::damagedKeptAside) key = "vantaloop.store.damaged";
+        if (store.openProblem() == OpenProblem::readOnly) key = "vantaloop.store.read_only";
+        const QString message = localized(QString::fromLatin1(key));
         // Told once the start is done, so a waiting alert never holds the features back.
         MainQueue::async([message] { OkAlert::show(AppIdentity::appName(), message); });
     };

@@ -154,10 +154,14 @@ public:
     // notice says so and the records go back where the store has them.
     void insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
                        const QString& afterPath = {});
+    // The link is written at once and its icon, when none is given, fetched afterwards. The
+    // completion learns whether the row was committed.
     void addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
                     bool showInMenuBar, std::optional<QByteArray> iconData,
-                    std::function<void()> completion = {});
-    // The completion learns whether the store took the edit (a refused one changes nothing).
+                    std::function<void(bool stored)> completion = {});
+    // The edit is written at once; a new address without a chosen icon has its page's icon
+    // fetched afterwards. The completion learns whether the store took the edit (a refused one
+    // changes nothing).
     void updateWebLink(const LinkData& link, const QString& url, const QString& title, bool useProxy,
                        bool showInMenuBar, std::optional<QByteArray> iconData,
                        std::function<void(bool stored)> completion = {});
@@ -178,6 +182,9 @@ public:
     static std::optional<QDateTime> fileModificationDate(const QString& path);
     void markLinkNewlyAdded(const QString& path);
     void requestFolderThumbnail(const QString& path);
+
+    // `then` runs on the main thread once every store write queued so far has committed.
+    void afterQueuedWrites(std::function<void()> then);
 
     // Waits for the model's workers (tests; at exit with a limit); false when some still run.
     bool waitForWorkers(int msecs = -1) { return pool_.waitForDone(msecs); }
@@ -215,8 +222,13 @@ private:
     static QSet<QString> installedOf(const QList<LinkData>& applications);
     void publishAdded(LinkData record, bool requestThumbnail);
     // A web link's icon fetched after the link was stored: stored and shown, unless the link
-    // is gone or has an icon by now.
-    void storeFetchedIcon(const QString& url, const QByteArray& data, const QImage& icon);
+    // is gone or has an icon by now other than `replacing` (the icon of its old address).
+    void storeFetchedIcon(const QString& url, const QByteArray& data, const QImage& icon,
+                          const std::optional<QByteArray>& replacing);
+    // Fetches the icon of a stored web link on a worker, then stores it as above.
+    void fetchIconAfterStoring(const QString& url, bool useProxy, std::optional<QByteArray> replacing);
+    // Decodes icon bytes on a worker; the record shows the picture while it still holds them.
+    void showDecodedIcon(const QString& url, const QByteArray& data);
     void addLocalLink(const QString& path, qint64 panelId, std::optional<int> orderIndex,
                       std::optional<QString> title, LinkType type);
     // `name`: an application's name read on a worker, for a path the model did not know.
@@ -252,10 +264,10 @@ private:
     // this link's own. Whether the store took it.
     bool followStoredPlace(const QString& path, const QString& name, const std::optional<LinkData>& previous,
                            qint64 id, int orderIndex, quint64 asked);
-    void publishWebLink(LinkData record, std::function<void()> completion);
+    void publishWebLink(LinkData record, std::function<void(bool stored)> completion);
     // The record of an edited web link once the store has taken the edit.
     void mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title, bool useProxy,
-                             bool showInMenuBar, const std::optional<QByteArray>& data, const QImage& icon);
+                             bool showInMenuBar, const std::optional<QByteArray>& data);
     void buildIconInBackground(const QString& path, LinkType type);
     void queueTargetLook(const QString& path);
     void startTargetLooks();

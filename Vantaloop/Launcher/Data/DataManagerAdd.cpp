@@ -179,7 +179,7 @@ void DataManager::insertApplicationLink(const QString& path, qint64 panelId, int
     addLocalLink(path, panelId, orderIndex, std::move(title), LinkType::application);
 }
 
-void DataManager::publishWebLink(LinkData record, std::function<void()> completion) {
+void DataManager::publishWebLink(LinkData record, std::function<void(bool stored)> completion) {
     const QString url = record.path;
     const QString name = record.displayName();
     // Taken when the row goes in, not before a favicon fetch of many seconds: two links added
@@ -208,23 +208,37 @@ void DataManager::publishWebLink(LinkData record, std::function<void()> completi
     }
     noteOrderWrite();
     const quint64 asked = orderWrites_;
+    // The caller hears once the row is committed: a sheet reports the link saved only then.
     store_.appendWebLink(
         url, record.panelId, record.title.value_or(QString()), record.useProxy, record.showInMenuBar,
         record.iconData,
-        [this, generation = generation_, url, name, previous, asked](DatabaseManager::PlacedLink placed) {
-            if (generation != generation_ ||
-                !followStoredPlace(url, name, previous, placed.id, placed.orderIndex, asked))
-                return;
-            if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+        [this, generation = generation_, url, name, previous, asked,
+         completion = std::move(completion)](DatabaseManager::PlacedLink placed) {
+            if (generation == generation_ &&
+                followStoredPlace(url, name, previous, placed.id, placed.orderIndex, asked) &&
+                hooks_.updateMenuBarLinks)
+                hooks_.updateMenuBarLinks(linkData_);
+            if (completion) completion(placed.id > 0);
         });
     publishAdded(std::move(record), false);
     if (existed) notify(localized("launcher.add.exists").arg(name));
-    if (completion) completion();
+}
+
+void DataManager::fetchIconAfterStoring(const QString& url, bool useProxy,
+                                        std::optional<QByteArray> replacing) {
+    runWorker([this, url, useProxy, replacing = std::move(replacing), generation = generation_] {
+        std::optional<QByteArray> data = hooks_.fetchFavicon(url, useProxy);
+        if (!data) return;
+        QImage icon = webIconImage(data);
+        MainQueue::async(this, [this, generation, url, data = *data, icon = std::move(icon), replacing] {
+            if (generation == generation_) storeFetchedIcon(url, data, icon, replacing);
+        });
+    });
 }
 
 void DataManager::addWebLink(const QString& url, const QString& title, qint64 panelId, bool useProxy,
                              bool showInMenuBar, std::optional<QByteArray> iconData,
-                             std::function<void()> completion) {
+                             std::function<void(bool stored)> completion) {
     LinkData record;
     record.path = url;
     record.panelId = panelId;
@@ -238,49 +252,54 @@ void DataManager::addWebLink(const QString& url, const QString& title, qint64 pa
         // Stored as soon as it is confirmed: a fetch takes up to many seconds, and a quit or a
         // reset meanwhile must not lose the link. Its icon follows when it comes.
         publishWebLink(std::move(record), std::move(completion));
-        runWorker([this, url, useProxy, generation = generation_] {
-            std::optional<QByteArray> data = hooks_.fetchFavicon(url, useProxy);
-            if (!data) return;
-            QImage icon = webIconImage(data);
-            MainQueue::async(this, [this, generation, url, data = *data, icon = std::move(icon)] {
-                if (generation == generation_) storeFetchedIcon(url, data, icon);
-            });
-        });
+        fetchIconAfterStoring(url, useProxy, std::nullopt);
         return;
     }
-    runWorker([this, record = std::move(record), completion = std::move(completion),
-               generation = generation_]() mutable {
-        // An icon given by the user is stored without any network access.
-        record.icon = webIconImage(record.iconData);
-        MainQueue::async(this, [this, generation, record = std::move(record), completion]() mutable {
-            // After a reset the link is not added, but the caller's loading alert still ends.
-            if (generation == generation_)
-                publishWebLink(std::move(record), std::move(completion));
-            else if (completion)
-                completion();
+    // An icon given by the user is stored without any network access, the link at once; the
+    // picture is decoded on a worker and shown when it is ready.
+    const std::optional<QByteArray> given = record.iconData;
+    publishWebLink(std::move(record), std::move(completion));
+    if (given) showDecodedIcon(url, *given);
+}
+
+void DataManager::showDecodedIcon(const QString& url, const QByteArray& data) {
+    runWorker([this, url, data, generation = generation_] {
+        QImage icon = webIconImage(data);
+        MainQueue::async(this, [this, generation, url, data, icon = std::move(icon)] {
+            if (generation != generation_) return;
+            if (changeRecord(url, [&](LinkData& record) {
+                    if (record.iconData == data) record.icon = icon;
+                }))
+                publishKeepingTexts();
         });
     });
 }
 
-void DataManager::storeFetchedIcon(const QString& url, const QByteArray& data, const QImage& icon) {
+void DataManager::storeFetchedIcon(const QString& url, const QByteArray& data, const QImage& icon,
+                                   const std::optional<QByteArray>& replacing) {
+    // Gone, or given another icon meanwhile: the fetched one is dropped.
+    const auto stillTaken = [replacing](const LinkData& record) {
+        return !record.iconData || (replacing && record.iconData == replacing);
+    };
     const auto found = linkData_.constFind(url);
-    if (found == linkData_.constEnd() || found->iconData) return; // gone, or given an icon meanwhile
-    store_.addWebLinkIcon(url, data, [this, generation = generation_, url, data, icon](bool stored) {
-        if (!stored || generation != generation_) return;
-        if (!changeRecord(url, [&](LinkData& record) {
-                if (record.iconData) return;
-                record.iconData = data;
-                record.icon = icon;
-            }))
-            return;
-        publishKeepingTexts();
-        if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
-    });
+    if (found == linkData_.constEnd() || !stillTaken(*found)) return;
+    store_.addWebLinkIcon(url, data, replacing,
+                          [this, generation = generation_, url, data, icon, stillTaken](bool stored) {
+                              if (!stored || generation != generation_) return;
+                              if (!changeRecord(url, [&](LinkData& record) {
+                                      if (!stillTaken(record)) return;
+                                      record.iconData = data;
+                                      record.icon = icon;
+                                  }))
+                                  return;
+                              publishKeepingTexts();
+                              if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
+                          });
 }
 
 void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url, const QString& title,
                                       bool useProxy, bool showInMenuBar,
-                                      const std::optional<QByteArray>& data, const QImage& icon) {
+                                      const std::optional<QByteArray>& data) {
     auto it = linkData_.find(oldUrl);
     if (it == linkData_.end()) return;
     LinkData record = *it;
@@ -291,10 +310,9 @@ void DataManager::mirrorWebLinkUpdate(const QString& oldUrl, const QString& url,
     record.path = url;
     record.name = title;
     record.title = title;
-    record.iconData = data;
+    record.iconData = data; // its picture follows once decoded
     record.useProxy = useProxy;
     record.showInMenuBar = showInMenuBar;
-    record.icon = icon;
     linkData_.insert(url, std::move(record));
     publish();
     if (hooks_.updateMenuBarLinks) hooks_.updateMenuBarLinks(linkData_);
@@ -304,40 +322,30 @@ void DataManager::updateWebLink(const LinkData& link, const QString& url, const 
                                 bool showInMenuBar, std::optional<QByteArray> iconData,
                                 std::function<void(bool stored)> completion) {
     const QString oldUrl = link.path;
-    const bool refetch = url != oldUrl && iconData == link.iconData;
-    auto finish = [this, oldUrl, url, title, useProxy, showInMenuBar,
-                   completion](std::optional<QByteArray> data, QImage icon) {
-        // The record follows only what the store took: a refused address leaves both links as they were.
-        store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, data,
-                             [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
-                              data, icon, completion](bool stored) {
-                                 const bool current = generation == generation_;
-                                 if (current) {
-                                     if (stored)
-                                         mirrorWebLinkUpdate(oldUrl, url, title, useProxy, showInMenuBar,
-                                                             data, icon);
-                                     else
-                                         notify(localized("launcher.edit.failed").arg(title));
+    const bool newIcon = iconData != link.iconData;
+    // Without a chosen one the link keeps the icon it holds now (one fetched since the sheet
+    // opened included); a new address keeps it until the new page's icon comes, which replaces
+    // it unless the user chose another meanwhile.
+    const auto held = linkData_.constFind(oldUrl);
+    const std::optional<QByteArray> icon =
+        newIcon || held == linkData_.constEnd() ? iconData : held->iconData;
+    const bool refetch = url != oldUrl && !newIcon && hooks_.fetchFavicon;
+    // Stored at once, as a new link is: a quit during the icon's fetch keeps the edit. The
+    // record follows only what the store took: a refused address leaves both links as they were.
+    store_.updateWebLink(oldUrl, url, title, useProxy, showInMenuBar, icon,
+                         [this, generation = generation_, oldUrl, url, title, useProxy, showInMenuBar,
+                          newIcon, refetch, icon, completion](bool stored) {
+                             if (generation == generation_) {
+                                 if (stored) {
+                                     mirrorWebLinkUpdate(oldUrl, url, title, useProxy, showInMenuBar, icon);
+                                     if (newIcon && icon) showDecodedIcon(url, *icon);
+                                     if (refetch) fetchIconAfterStoring(url, useProxy, icon);
+                                 } else {
+                                     notify(localized("launcher.edit.failed").arg(title));
                                  }
-                                 if (completion) completion(stored && current);
-                             });
-    };
-    // The icon is decoded on the worker too, with or without a fetch.
-    runWorker([this, url, useProxy, iconData, refetch, finish = std::move(finish),
-               completion = std::move(completion), generation = generation_] {
-        std::optional<QByteArray> fetched;
-        if (refetch && hooks_.fetchFavicon) fetched = hooks_.fetchFavicon(url, useProxy);
-        std::optional<QByteArray> data = fetched ? fetched : iconData;
-        QImage icon = webIconImage(data);
-        MainQueue::async(
-            this, [this, generation, finish, completion, data = std::move(data), icon = std::move(icon)] {
-                // After a reset nothing is stored, but the caller's loading alert still ends.
-                if (generation == generation_)
-                    finish(data, icon);
-                else if (completion)
-                    completion(false);
-            });
-    });
+                             }
+                             if (completion) completion(stored);
+                         });
 }
 
 } // namespace vl

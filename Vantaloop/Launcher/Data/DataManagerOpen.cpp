@@ -97,6 +97,10 @@ void DataManager::openFailed(const LinkData& record, bool gone, const QString& r
     }
 }
 
+void DataManager::afterQueuedWrites(std::function<void()> then) {
+    store_.afterQueuedWrites(std::move(then));
+}
+
 void DataManager::updateLinkTitle(const QString& path, std::optional<QString> title) {
     store_.updateLinkTitle(path, title);
     if (changeRecord(path, [&](LinkData& record) { record.title = title; })) publish();

@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -60,14 +61,24 @@ void AddEditDialog::setName(const QString& name) {
 }
 
 void AddEditDialog::confirm() {
-    if (!canConfirm(mode_, name())) return;
+    if (settling_ || !canConfirm(mode_, name())) return;
     const QString text = name();
     if (onConfirm_) onConfirm_(text);
-    accept();
+    if (!settle_) {
+        accept();
+        return;
+    }
+    settling_ = true;
+    cancelButton_->setEnabled(false);
+    refresh();
+    QPointer<AddEditDialog> self(this);
+    settle_([self] {
+        if (self) self->accept();
+    });
 }
 
 void AddEditDialog::refresh() {
-    const bool enabled = canConfirm(mode_, name());
+    const bool enabled = canConfirm(mode_, name()) && !settling_;
     confirmButton_->setEnabled(enabled);
     setProminent(confirmButton_, enabled);
 }

@@ -26,6 +26,10 @@ public:
 
     AddEditDialog(AddEditDialogMode mode, const QString& name, std::function<void(const QString&)> onConfirm,
                   QWidget* parent = nullptr);
+    // Handed the sheet's close after onConfirm ran, to run once what it wrote is committed; the
+    // buttons are off meanwhile. Without one the sheet closes at once.
+    using Settle = std::function<void(std::function<void()> close)>;
+    void setSettle(Settle settle) { settle_ = std::move(settle); }
 
     AddEditDialogMode mode() const { return mode_; }
     QString name() const;
@@ -40,6 +44,8 @@ private:
 
     AddEditDialogMode mode_;
     std::function<void(const QString&)> onConfirm_;
+    Settle settle_;
+    bool settling_ = false;
     QLineEdit* field_;
     QPushButton* cancelButton_;
     QPushButton* confirmButton_;

@@ -29,12 +29,12 @@ void showWarning(const QString& message) {
     OkAlert::show(localized("launcher.warning.title"), message);
 }
 
-void confirmDestructive(const QString& title, std::function<void()> onConfirm) {
-    if (handlers().confirm) return handlers().confirm(title, std::move(onConfirm));
+void confirmDestructive(const QString& title, const QString& message, std::function<void()> onConfirm) {
+    if (handlers().confirm) return handlers().confirm(title, message, std::move(onConfirm));
     CancelAlertOptions options;
     options.onConfirm = std::move(onConfirm);
     options.confirmDestroys = true;
-    CancelAlert::show(title, QString(), localized("quova.message.confirm"), localized("quova.message.cancel"),
+    CancelAlert::show(title, message, localized("quova.message.confirm"), localized("quova.message.cancel"),
                       std::move(options));
 }
 

@@ -10,14 +10,16 @@ namespace vl::editingprompts {
 void showError(const QString& message);
 // A warning that does not stop what the user did.
 void showWarning(const QString& message);
-// Asks before a destructive step; onConfirm runs only on the confirm button.
-void confirmDestructive(const QString& title, std::function<void()> onConfirm);
+// Asks before a destructive step; onConfirm runs only on the confirm button. The message, when
+// not empty, says more under the title.
+void confirmDestructive(const QString& title, const QString& message, std::function<void()> onConfirm);
 
 // Tests see the prompts instead of alerts.
 struct Handlers {
     std::function<void(const QString& message)> error;
     std::function<void(const QString& message)> warning;
-    std::function<void(const QString& title, std::function<void()> onConfirm)> confirm;
+    std::function<void(const QString& title, const QString& message, std::function<void()> onConfirm)>
+        confirm;
 };
 void setHandlers(Handlers handlers);
 

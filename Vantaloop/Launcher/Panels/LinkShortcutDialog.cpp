@@ -56,6 +56,13 @@ ShortcutDialog* LinkShortcutDialog::open(DataManager& model, const LinkData& lin
         editingprompts::showError(*verdict.refusal);
         return false;
     });
+    // Closes once the store has committed the hotkey.
+    dialog->setSettle([guard](std::function<void()> close) {
+        if (guard)
+            guard->afterQueuedWrites(std::move(close));
+        else
+            close();
+    });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->present();
     return dialog;

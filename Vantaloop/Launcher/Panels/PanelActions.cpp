@@ -3,6 +3,7 @@
 #include "Base/Localization.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/EditingPrompts.h"
+#include "Launcher/Panels/PanelRemovalQuestion.h"
 #include "Store/DatabaseManager.h"
 
 #include <QPointer>
@@ -67,10 +68,10 @@ void PanelActions::remove(const PanelTable& panel) {
     QPointer<DataManager> model(&model_);
     DatabaseManager* store = &store_;
     const PanelTable target = panel;
-    editingprompts::confirmDestructive(localized("launcher.panel.dialog.remove.title").arg(panel.name),
-                                       [model, store, target] {
-                                           if (model) removePanel(*model, *store, target);
-                                       });
+    const PanelRemovalQuestion question = PanelRemovalQuestion::of(panel, store_.panels(), model_.linkData());
+    editingprompts::confirmDestructive(question.title, question.message, [model, store, target] {
+        if (model) removePanel(*model, *store, target);
+    });
 }
 
 void PanelActions::removeConfirmed(const PanelTable& panel) {

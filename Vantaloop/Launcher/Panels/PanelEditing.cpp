@@ -20,6 +20,11 @@ QWidget* sheetParent(QWidget* host) {
     return host ? host->window() : nullptr;
 }
 
+// A name sheet closes once the store has committed what its confirm wrote.
+AddEditDialog::Settle settleOn(DatabaseManager& store) {
+    return [&store](std::function<void()> close) { store.afterQueuedWrites(std::move(close)); };
+}
+
 } // namespace
 
 PanelEditing::PanelEditing(PanelEnvironment& env)
@@ -38,6 +43,7 @@ PanelEditing* PanelEditing::install(PanelEnvironment& env) {
         if (!self) return;
         auto* dialog =
             new AddEditDialog(AddEditDialogMode::editLink, initial, std::move(done), sheetParent(host));
+        dialog->setSettle(settleOn(self->env_.store()));
         self->track(dialog);
         dialog->present();
     };
@@ -130,6 +136,7 @@ void PanelEditing::openRenameDialog(QWidget* host, const PanelTable& panel) {
             if (self) self->actions().confirmRename(panel, name);
         },
         sheetParent(host));
+    dialog->setSettle(settleOn(env_.store()));
     track(dialog);
     dialog->present();
 }
@@ -150,6 +157,7 @@ void PanelEditing::openAddSubPanelDialog(QWidget* host, const PanelTable& parent
             if (self) self->actions().confirmAddSubPanel(parent, name);
         },
         sheetParent(host));
+    dialog->setSettle(settleOn(env_.store()));
     track(dialog);
     dialog->present();
 }

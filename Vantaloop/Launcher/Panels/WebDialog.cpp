@@ -1,11 +1,9 @@
 #include "Launcher/Panels/WebDialog.h"
 
-#include "Base/Clock.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Components/Dialog.h"
 #include "Components/KitStyle.h"
-#include "Components/LoadingAlert.h"
 #include "Components/SwitchToggle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Data/DataManager.h"
@@ -26,8 +24,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-#include <map>
 
 namespace vl {
 
@@ -57,12 +53,6 @@ WebDialog::IconChooser& iconChooser() {
             });
     };
     return chooser;
-}
-
-// Delayed saves outlive the sheet; each removes itself once it ran.
-std::map<quint64, TimerHandle>& pendingSaves() {
-    static std::map<quint64, TimerHandle> saves;
-    return saves;
 }
 
 void finish(const WebDialog::Completion& completion, bool saved, const QString& address) {
@@ -310,44 +300,40 @@ void WebDialog::save() {
     }
     saving_ = true;
     refresh();
+    cancelButton_->setEnabled(false);
     Captured values{title, address.address, editingLink_ ? iconData_ : std::nullopt,
                     proxySwitch_->isChecked(),
                     // From a browser window the switch is hidden: the stored flag goes back unchanged.
                     editMode_ && editingLink_ ? editingLink_->showInMenuBar : menuBarSwitch_->isChecked(),
                     panelId_, editingLink_, onComplete_};
-    accept();
-    static quint64 nextSave = 0;
-    const quint64 id = ++nextSave;
-    DataManager* model = &model_;
-    pendingSaves()[id] =
-        Clock::shared().singleShot(kSaveDelay, [id, model, values = std::move(values)]() mutable {
-            performSave(*model, std::move(values));
-            MainQueue::async([id] { pendingSaves().erase(id); });
-        });
+    // The sheet closes once the store has committed what it confirms (milliseconds); one the
+    // store refused stays open, its notice shown.
+    QPointer<WebDialog> self(this);
+    performSave(model_, std::move(values), [self](bool stored) {
+        if (!self) return;
+        if (stored) {
+            self->accept();
+            return;
+        }
+        self->saving_ = false;
+        self->cancelButton_->setEnabled(true);
+        self->refresh();
+    });
 }
 
-void WebDialog::performSave(DataManager& model, Captured values) {
-    // Another link may have taken the address meanwhile.
-    if (const auto taken = takenBy(model, values.address, values.editingLink)) {
-        editingprompts::showError(*taken);
-        finish(values.onComplete, false, values.address);
-        return;
-    }
-    const QString message =
-        values.title + QLatin1Char(' ') +
-        localized(values.editingLink ? "launcher.add.web.updating" : "launcher.add.web.adding");
-    LoadingAlert::shared().show(message);
-    // The caller learns what the store did: a refused edit is no save.
-    auto done = [completion = values.onComplete, address = values.address](bool stored) {
-        LoadingAlert::shared().hide([completion, address, stored] { finish(completion, stored, address); });
+void WebDialog::performSave(DataManager& model, Captured values, std::function<void(bool stored)> settled) {
+    auto done = [completion = values.onComplete, address = values.address,
+                 settled = std::move(settled)](bool stored) {
+        if (settled) settled(stored);
+        finish(completion, stored, address);
     };
     if (!values.editingLink) {
         model.addWebLink(values.address, values.title, values.panelId, values.useProxy, values.showInMenuBar,
-                         std::nullopt, [done] { done(true); });
+                         std::nullopt, std::move(done));
         return;
     }
     model.updateWebLink(*values.editingLink, values.address, values.title, values.useProxy,
-                        values.showInMenuBar, values.iconData, done);
+                        values.showInMenuBar, values.iconData, std::move(done));
 }
 
 } // namespace vl

@@ -21,8 +21,8 @@ class SwitchToggle;
 
 // The sheet that adds a web link to a panel or edits one: title, address, the menu-bar and
 // proxy switches, the icon (when editing) and suggestions from the shared-content document.
-// Confirm checks the address, closes the sheet and half a second later hands the work to the
-// launcher model behind the loading alert.
+// Confirm checks the address, hands the link to the launcher model and closes the sheet once
+// the store has committed it; the page's icon is fetched afterwards.
 class WebDialog final : public LauncherSheet {
     Q_OBJECT
 public:
@@ -32,8 +32,6 @@ public:
     using ProxySheetOpener = std::function<void(QWidget* parent)>;
     using IconChooser =
         std::function<void(QWidget* parent, std::function<void(std::optional<QString> path)>)>;
-
-    static constexpr double kSaveDelay = 0.5;
 
     WebDialog(DataManager& model, qint64 panelId, std::optional<LinkData> editingLink, bool editMode = false,
               QWidget* parent = nullptr);
@@ -62,8 +60,10 @@ public:
     // The message of a refusal for an address another link already has, or nothing.
     static std::optional<QString> takenBy(const DataManager& model, const QString& address,
                                           const std::optional<LinkData>& editingLink);
-    // The delayed add or update; works on the captured values only.
-    static void performSave(DataManager& model, Captured values);
+    // The add or update; works on the captured values only. `settled` learns whether the store
+    // took it, before the completion does.
+    static void performSave(DataManager& model, Captured values,
+                            std::function<void(bool stored)> settled = {});
 
     QLineEdit* titleField() const { return titleField_; }
     QLineEdit* urlField() const { return urlField_; }

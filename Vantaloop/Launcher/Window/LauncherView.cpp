@@ -357,6 +357,8 @@ void LauncherView::startAddPanel() {
     auto* dialog = new AddEditDialog(
         AddEditDialogMode::addMainPanel, QString(), [this](const QString& name) { addMainPanel(name); },
         this);
+    DatabaseManager* store = &store_;
+    dialog->setSettle([store](std::function<void()> close) { store->afterQueuedWrites(std::move(close)); });
     dialog->present();
 }
 

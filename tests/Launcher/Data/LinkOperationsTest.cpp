@@ -300,7 +300,9 @@ TEST_F(LinkOperations, RemovingAPanelReturnsItsApplicationsAndDropsTheRest) {
 TEST_F(LinkOperations, WebLinksFetchTheirIconOnlyWhenNoneWasGiven) {
     const QByteArray png = bluePng();
     bool completed = false;
-    model->addWebLink("https://given.test", "Given", panel, false, false, png, [&] { completed = true; });
+    model->addWebLink("https://given.test", "Given", panel, false, false, png,
+                      [&](bool stored) { completed = stored; });
+    model->waitForWorkers();
     settleAll();
     EXPECT_TRUE(completed);
     EXPECT_TRUE(fetched.isEmpty());
@@ -427,7 +429,7 @@ TEST_F(LinkOperations, AWebLinkIsStoredWhenConfirmedAndItsIconWhenItComes) {
 
     bool completed = false;
     model->addWebLink("https://slow.test", "Slow", panel, false, false, std::nullopt,
-                      [&] { completed = true; });
+                      [&](bool committed) { completed = committed; });
     settleAllButTheFetch();
     EXPECT_TRUE(completed) << "the caller waited for the fetch";
     EXPECT_EQ(stored("https://slow.test", "links"), 1);
@@ -452,19 +454,98 @@ TEST_F(LinkOperations, AWebLinkIsStoredWhenConfirmedAndItsIconWhenItComes) {
     EXPECT_EQ(stored("https://reset.test", "link_icons"), 0);
 }
 
-TEST_F(LinkOperations, WebLinkEditCompletionsRunAlsoWhenTheModelWasResetDuringTheFetch) {
-    int completions = 0;
-    model->addWebLink("https://kept.test", "Kept", panel, false, false, QByteArray("icon"));
+// An edited address is stored when the user confirms it and keeps the old icon until the new
+// page's icon comes, which then replaces it; a quit or a reset during that fetch keeps the edit,
+// and an icon the user chose meanwhile is never replaced by the fetched one.
+TEST_F(LinkOperations, AnEditedWebLinkIsStoredWhenConfirmedAndItsNewIconWhenItComes) {
+    const QByteArray old = bluePng();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QByteArray fetchedPng;
+    {
+        QBuffer buffer(&fetchedPng);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+    }
+    std::atomic<bool> answer{false};
+    std::atomic<int> fetches{0};
+    model->hooks().fetchFavicon = [&](const QString&, bool) -> std::optional<QByteArray> {
+        ++fetches;
+        while (!answer.load())
+            QThread::msleep(5);
+        return fetchedPng;
+    };
+    const auto storedIcon = [&](const QString& url) {
+        return RawDb(storeFixture.path())
+            .text(("SELECT hex(link_icons.icon) FROM link_icons JOIN links ON links.id = link_id WHERE path "
+                   "= '" +
+                   url + "'")
+                      .toUtf8()
+                      .constData());
+    };
+    const auto settleAllButTheFetch = [&] {
+        for (int round = 0; round < 6; ++round) {
+            settle(*store);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    model->addWebLink("https://kept.test", "Kept", panel, false, false, old);
+    model->waitForWorkers();
     settleAll();
-    const LinkData kept = record("https://kept.test");
-    model->updateWebLink(kept, "https://elsewhere.test", "Moved", false, false, kept.iconData,
-                         [&](bool stored) {
-                             EXPECT_FALSE(stored) << "nothing is stored after a reset";
-                             ++completions;
-                         }); // a new address: fetched again
+
+    std::optional<bool> completed;
+    model->updateWebLink(record("https://kept.test"), "https://moved.test", "Moved", false, false, old,
+                         [&](bool stored) { completed = stored; });
+    settleAllButTheFetch();
+    ASSERT_TRUE(waitUntil([&] { return fetches.load() == 1; }));
+    EXPECT_EQ(completed, std::optional<bool>(true)) << "the caller waited for the fetch";
+    EXPECT_EQ(RawDb(storeFixture.path()).text("SELECT title FROM links WHERE path = 'https://moved.test'"),
+              "Moved");
+    EXPECT_EQ(storedIcon("https://moved.test"), QString::fromLatin1(old.toHex().toUpper()));
+    ASSERT_TRUE(model->link("https://moved.test"));
+    EXPECT_EQ(record("https://moved.test").iconData, old) << "the old icon is shown until the new one comes";
+    answer = true;
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return record("https://moved.test").iconData == fetchedPng;
+    }));
+    EXPECT_EQ(storedIcon("https://moved.test"), QString::fromLatin1(fetchedPng.toHex().toUpper()));
+
+    // A reset during the fetch keeps the edit; nothing is written after it.
+    answer = false;
+    completed.reset();
+    model->updateWebLink(record("https://moved.test"), "https://again.test", "Again", false, false,
+                         fetchedPng, [&](bool stored) { completed = stored; });
+    ASSERT_TRUE(waitUntil([&] { return fetches.load() == 2; }));
+    settleAllButTheFetch();
     model->reset();
+    answer = true;
+    model->waitForWorkers();
     settleAll();
-    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(completed, std::optional<bool>(true));
+    EXPECT_EQ(
+        RawDb(storeFixture.path()).number("SELECT COUNT(*) FROM links WHERE path = 'https://again.test'"), 1);
+    EXPECT_EQ(storedIcon("https://again.test"), QString::fromLatin1(fetchedPng.toHex().toUpper()));
+
+    // An icon chosen while the new address's icon is fetched stays.
+    model->loadData();
+    ASSERT_TRUE(waitUntil([&] {
+        settleAll();
+        return model->link("https://again.test").has_value();
+    }));
+    answer = false;
+    model->updateWebLink(record("https://again.test"), "https://third.test", "Third", false, false,
+                         record("https://again.test").iconData);
+    ASSERT_TRUE(waitUntil([&] { return fetches.load() == 3; }));
+    settleAllButTheFetch();
+    model->updateWebLink(record("https://third.test"), "https://third.test", "Third", false, false, old);
+    settleAllButTheFetch();
+    answer = true;
+    model->waitForWorkers();
+    settleAll();
+    EXPECT_EQ(storedIcon("https://third.test"), QString::fromLatin1(old.toHex().toUpper()));
+    EXPECT_EQ(record("https://third.test").iconData, old);
 }
 
 TEST_F(LinkOperations, WebLinksFetchedAtTheSameTimeTakeTheirOwnOrderIndex) {

@@ -288,12 +288,74 @@ TEST_F(EditingDialogs, PanelActionsRenameHideAndRemoveAfterConfirmation) {
 
     actions.remove(panel());
     ASSERT_EQ(confirmTitles, QStringList{localized("launcher.panel.dialog.remove.title").arg("  New  ")});
+    EXPECT_EQ(confirmMessages,
+              QStringList{localized("launcher.panel.dialog.remove.subpanels.one")
+                              .arg(localized("launcher.panel.dialog.remove.name").arg(" Sub "))});
     EXPECT_EQ(panel().id, id); // nothing yet: the alert is up
     pendingConfirm();
     settleAll();
     EXPECT_TRUE(store->mainPanels().isEmpty());
     EXPECT_TRUE(store->subPanels(id).isEmpty());
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// The question before a removal names every sub-panel that goes with the panel, in their order,
+// and the number of links of them all; a panel without sub-panels is asked with its title alone.
+// Panels elsewhere and their links are not counted.
+TEST_F(EditingDialogs, RemovingAPanelNamesItsSubPanelsAndCountsTheLinksThatGoWithIt) {
+    const qint64 work = addPanel("Work");
+    const qint64 other = addPanel("Other");
+    const qint64 fun = store->addSubPanel("Entertainment", work);
+    const qint64 music = store->addSubPanel("Music", work);
+    const qint64 news = store->addSubPanel("News", other);
+    store->loadPanels();
+    settle(*store);
+    for (const auto& [name, panelId] : std::initializer_list<std::pair<const char*, qint64>>{{"w1", work},
+                                                                                             {"w2", work},
+                                                                                             {"f1", fun},
+                                                                                             {"f2", fun},
+                                                                                             {"m1", music},
+                                                                                             {"o1", other},
+                                                                                             {"n1", news}})
+        placeFolder(name, panelId, 1);
+    loadModel();
+    PanelActions actions(*model, *store);
+    const auto panelNamed = [&](const QString& name) {
+        for (const PanelTable& p : store->panels())
+            if (p.name == name) return p;
+        ADD_FAILURE() << "no panel " << name.toStdString();
+        return PanelTable{};
+    };
+    const auto quoted = [](const char* name) {
+        return localized("launcher.panel.dialog.remove.name").arg(name);
+    };
+    struct Case {
+        const char* panel;
+        QString message;
+    };
+    const Case cases[] = {
+        {"Work", localized("launcher.panel.dialog.remove.subpanels.other")
+                         .arg(quoted("Entertainment") + localized("launcher.panel.dialog.remove.separator") +
+                              quoted("Music")) +
+                     " " + localized("launcher.panel.dialog.remove.links.other").arg(5)},
+        {"Other", localized("launcher.panel.dialog.remove.subpanels.one").arg(quoted("News")) + " " +
+                      localized("launcher.panel.dialog.remove.links.other").arg(2)},
+        {"Entertainment", QString()},
+        {"Music", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        confirmTitles.clear();
+        confirmMessages.clear();
+        actions.remove(panelNamed(c.panel));
+        EXPECT_EQ(confirmTitles.join('|').toStdString(),
+                  localized("launcher.panel.dialog.remove.title").arg(c.panel).toStdString());
+        EXPECT_EQ(confirmMessages.join('|').toStdString(), c.message.toStdString());
+    }
+    // In English, as the user reads it.
+    EXPECT_EQ(cases[1].message.toStdString(),
+              "Its sub-panel “News” goes with it. 2 links are removed in all.");
+    EXPECT_EQ(localized("launcher.panel.dialog.remove.links.one").toStdString(), "1 link is removed in all.");
 }
 
 TEST_F(EditingDialogs, PanelStoreFailuresAreShown) {

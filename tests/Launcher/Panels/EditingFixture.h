@@ -19,8 +19,10 @@ protected:
         editingprompts::Handlers handlers;
         handlers.error = [this](const QString& message) { errors << message; };
         handlers.warning = [this](const QString& message) { warnings << message; };
-        handlers.confirm = [this](const QString& title, std::function<void()> onConfirm) {
+        handlers.confirm = [this](const QString& title, const QString& message,
+                                  std::function<void()> onConfirm) {
             confirmTitles << title;
+            confirmMessages << message;
             pendingConfirm = std::move(onConfirm);
         };
         editingprompts::setHandlers(handlers);
@@ -64,6 +66,7 @@ protected:
     QStringList errors;
     QStringList warnings;
     QStringList confirmTitles;
+    QStringList confirmMessages;
     std::function<void()> pendingConfirm;
     int layoutUpdates = 0;
 };

@@ -389,11 +389,13 @@ TEST_F(LinkButtonTest, WebIconsAreDecodedOnWorkersAndACorruptOrHugeOneLeavesTheS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         bool added = false;
-        model->addWebLink(c.url, "Site", panel, false, false, c.icon, [&] { added = true; });
+        model->addWebLink(c.url, "Site", panel, false, false, c.icon, [&](bool) { added = true; });
         ASSERT_TRUE(waitUntil([&] {
             settleAll();
             return added && model->link(c.url);
         }));
+        model->waitForWorkers(); // the picture is decoded after the link was stored
+        settleAll();
         EXPECT_TRUE(fetched.isEmpty()) << "an icon given is stored without a fetch";
         LinkButton tile(*env, record(c.url), LinkButton::Options::panelTile());
         EXPECT_EQ(!tile.showsPlaceholder(), c.shown);

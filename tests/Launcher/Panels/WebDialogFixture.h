@@ -2,7 +2,6 @@
 
 #include "Launcher/Panels/EditingFixture.h"
 
-#include "Components/LoadingAlert.h"
 #include "Launcher/Panels/WebDialog.h"
 
 #include <QLineEdit>
@@ -37,16 +36,17 @@ protected:
         return made;
     }
 
-    // Fill, confirm, let the half-second pass and the work run out.
+    // Fill, confirm, and let the work run out.
     void save(WebDialog& d, const QString& title, const QString& url) {
         d.titleField()->setText(title);
         d.urlField()->setText(url);
+        const qsizetype before = completions.size();
         d.save();
-        clock->advance(WebDialog::kSaveDelay);
         ASSERT_TRUE(waitUntil([&] {
             settleAll();
-            return !LoadingAlert::shared().isShowing();
+            return completions.size() > before;
         }));
+        model->waitForWorkers();
         settleAll();
     }
 

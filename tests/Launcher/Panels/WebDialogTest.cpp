@@ -183,10 +183,50 @@ TEST_F(WebDialogSave, AnEditTheStoreRefusesIsReportedAsRefused) {
     save(*dialog(), "Site", "https://site.test");
     ASSERT_TRUE(storeFixture.raw().exec("CREATE TRIGGER refuse BEFORE UPDATE ON links "
                                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    save(*dialog(record("https://site.test")), "Moved", "https://moved.test");
+    auto sheet = dialog(record("https://site.test"));
+    save(*sheet, "Moved", "https://moved.test");
     EXPECT_EQ(completions.last(), "refused https://moved.test");
+    EXPECT_EQ(sheet->result(), 0) << "a sheet whose edit was not stored closed as if saved";
+    EXPECT_TRUE(sheet->confirmButton()->isEnabled());
     EXPECT_EQ(record("https://site.test").title, "Site");
     EXPECT_FALSE(model->link("https://moved.test").has_value());
+}
+
+// Confirm reports the link saved only once the store has committed it: while the store's queue
+// is held the sheet stays open with Confirm and Cancel off; then it closes, the row there.
+TEST_F(WebDialogSave, TheSheetClosesOnlyOnceTheStoreHasCommittedWhatItConfirms) {
+    save(*dialog(), "Site", "https://site.test");
+    struct Case {
+        const char* name;
+        bool editing;
+        const char* address;
+        const char* stored; // the row the store holds once the sheet closed
+    };
+    for (const Case& c : {Case{"add", false, "https://added.test", "https://added.test"},
+                          Case{"edit", true, "https://edited.test", "https://edited.test"}}) {
+        SCOPED_TRACE(c.name);
+        auto sheet = c.editing ? dialog(record("https://site.test")) : dialog();
+        sheet->titleField()->setText("Title");
+        sheet->urlField()->setText(c.address);
+        {
+            QueueHold hold(*store);
+            sheet->save();
+            for (int round = 0; round < 5; ++round)
+                QCoreApplication::processEvents();
+            EXPECT_EQ(sheet->result(), 0) << "closed before the store had it";
+            EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+            EXPECT_FALSE(sheet->cancelButton()->isEnabled());
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return sheet->result() == QDialog::Accepted;
+        }));
+        EXPECT_EQ(
+            storeFixture.raw().number(
+                ("SELECT COUNT(*) FROM links WHERE path = '" + QString(c.stored) + "'").toUtf8().constData()),
+            1);
+        settleAll();
+    }
 }
 
 TEST_F(WebDialogSave, SuggestionsProxyButtonAndMenuBarSwitch) {

@@ -9,6 +9,7 @@
 // and again at 2x; pictures go to screenshots/app-sheet-*.
 #include "App/Controller/StatusBarView.h"
 #include "Base/Localization.h"
+#include "Launcher/Panels/LinkContextMenu.h"
 #include "Launcher/Panels/PanelMenu.h"
 #include "Platform/X11/XConnection.h"
 #include "support/AccessibleTree.h"
@@ -31,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 
 using namespace vl;
@@ -329,12 +331,11 @@ protected:
         type(server_->url(path));
         key("Return");
         EXPECT_TRUE(closes(*window)) << "Return did not add the link";
-        // The sheet closes at once; the link is saved half a second later under a waiting sheet
-        // ("… adding…") that comes and goes in a moment. Shown while a menu is open, that sheet
-        // closes the menu, so the next menu waits until the link shows and the sheet is gone.
+        // The sheet closes once the store has the link, and no waiting sheet comes (shown while a
+        // menu is open, one would close the menu).
         const QString adding = name + QLatin1Char(' ') + text("launcher.add.web.adding");
         EXPECT_TRUE(spinUntil([&] { return shows(name) && !shows(adding); }, 10000))
-            << "the link " << name.toStdString() << " did not show, or its waiting sheet stayed";
+            << "the link " << name.toStdString() << " did not show, or a waiting sheet came";
     }
 
     // The keyboard in the sheet's first text field: typed text lands there. What the field holds then.
@@ -733,6 +734,11 @@ TEST_F(SheetsInTheApp, TraySettingsAndBrowserAlert) {
 // The app started again on the same home as the last: its tree on the accessibility bus anew.
 class WebLinkAcrossRestart : public SheetsInTheApp {
 protected:
+    // SIGKILL, as a crash or a power-off of the session ends the app: nothing of its own runs.
+    static void killApp() {
+        ::kill(pid_t(app_->processId()), SIGKILL);
+        ASSERT_TRUE(spinUntil([] { return !app_->running(); }, 10000)) << "SIGKILL did not end the app";
+    }
     static bool startAgain() {
         delete tree_;
         tree_ = nullptr;
@@ -786,6 +792,82 @@ TEST_F(WebLinkAcrossRestart, ConfirmedDuringItsIconsFetchItIsThereAfterSigtermAn
     ASSERT_TRUE(app_->launchAgain()) << "a second launch did not reach the running app";
     EXPECT_TRUE(spinUntil([] { return shows("Hang page"); }, 10000)) << "no link Hang page after the start";
     picture("web link after a restart");
+}
+
+// Add web link answered with Return, and SIGKILL the moment its sheet has closed: the app started
+// again on the same home shows the link. The sheet used to close half a second before the link
+// was written, so a kill then lost it.
+TEST_F(WebLinkAcrossRestart, ConfirmedTheMomentBeforeASigkillItIsThereAfterAStartAgain) {
+    const QString url = server_->url("/killed");
+    server_->answer("/killed", {200, "<html><title>Killed</title><body>page</body></html>", false});
+    ASSERT_TRUE(press(text("launcher.button.edit_panels")));
+    const auto window = sheet("Add web link", theLauncher(), panelMenuRow("launcher.panel.settings.add_web"));
+    ASSERT_TRUE(window);
+    typeIntoFirstField("Killed page", "Add web link");
+    key("Tab");
+    type(url);
+    key("Return");
+    ASSERT_TRUE(closes(*window)) << "Return did not add the link";
+    killApp();
+    EXPECT_TRUE(storedIcon(url).has_value()) << "the link the sheet confirmed is not in the store";
+
+    ASSERT_TRUE(startAgain()) << "the app did not start again";
+    ASSERT_TRUE(app_->launchAgain()) << "a second launch did not reach the running app";
+    EXPECT_TRUE(spinUntil([] { return shows("Killed page"); }, 10000))
+        << "no link Killed page after the start";
+}
+
+// A web link's address changed in its settings sheet and confirmed with Return while the new
+// page, the source of its icon, never answers: the sheet closes at once, and SIGTERM during the
+// fetch keeps the new address, which the app started again shows; the old address is gone.
+TEST_F(WebLinkAcrossRestart, AnAddressEditedDuringItsIconsFetchIsKeptAcrossSigtermAndAStartAgain) {
+    const QString oldUrl = server_->url("/before");
+    const QString newUrl = server_->url("/after");
+    server_->answer("/before", {200, "<html><title>Before</title><body>page</body></html>", false});
+    server_->answer("/after", {200, {}, true});
+    server_->answer("/favicon.ico", {200, {}, true});
+    ASSERT_TRUE(press(text("launcher.button.edit_panels")));
+    addWebLink("Moving page", "/before");
+    ASSERT_TRUE(press(text("launcher.button.edit_panels")));
+    ASSERT_TRUE(
+        spinUntil([] { return buttonNamed(text("launcher.button.edit_panels"), 0).has_value(); }, 3000));
+
+    // The tile's own menu (a right click on it), laid out here as a panel's tile lays it out.
+    LinkData web;
+    web.linkType = LinkType::web;
+    web.isVisible = true;
+    QMenu tileMenu;
+    for (const LinkMenuEntry& entry : linkMenuEntries(web, false, true))
+        entry.action == LinkMenuEntry::Action::separator ? tileMenu.addSeparator()
+                                                         : tileMenu.addAction(localized(entry.key));
+    const auto settingsRow = [&tileMenu] {
+        const auto rightClick = [] {
+            const auto tile =
+                tree_->find([](const AccessibleNode& n) { return n.name == QLatin1String("Moving page"); });
+            return tile && clickOn(*tile, 3);
+        };
+        return clickMenuRow(rightClick, tileMenu, text("launcher.link.context.settings"));
+    };
+    const auto window = sheet("Web link settings", theLauncher(), settingsRow);
+    ASSERT_TRUE(window);
+    key("Tab"); // from the title to the address
+    key("ctrl+a");
+    type(newUrl);
+    key("Return");
+    ASSERT_TRUE(closes(*window)) << "Return did not close the settings";
+    ASSERT_TRUE(spinUntil([&] { return server_->requests("/after") > 0; }, 10000))
+        << "the app did not ask the new page for its icon";
+    EXPECT_FALSE(shows("Moving page " + text("launcher.add.web.updating")))
+        << "a waiting sheet is up while the icon is fetched";
+    ASSERT_TRUE(app_->stop(10000)) << "SIGTERM during the fetch: "
+                                   << (app_->running() ? "still running" : "ended with another code");
+    EXPECT_TRUE(storedIcon(newUrl).has_value()) << "the edited address is not in the store";
+    EXPECT_FALSE(storedIcon(oldUrl).has_value()) << "the store still holds the old address";
+
+    ASSERT_TRUE(startAgain()) << "the app did not start again";
+    ASSERT_TRUE(app_->launchAgain()) << "a second launch did not reach the running app";
+    EXPECT_TRUE(spinUntil([] { return shows("Moving page"); }, 10000))
+        << "no link Moving page after the start";
 }
 
 } // namespace

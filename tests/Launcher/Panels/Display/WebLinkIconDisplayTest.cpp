@@ -62,11 +62,9 @@ TEST_F(WebLinkIconDesktop, ThePickedIconIsWhatTheSheetShowsAndStoresForTheLink) 
         ASSERT_TRUE(clickAt(onScreen(sheet->confirmButton(), sheet->confirmButton()->rect())));
         ASSERT_TRUE(waitUntil([&] { return sheet->result() == QDialog::Accepted; }))
             << "Confirm did not close it";
-        clock->advance(WebDialog::kSaveDelay);
-        ASSERT_TRUE(waitUntil([&] {
-            settleAll();
-            return !completions.isEmpty();
-        }));
+        EXPECT_FALSE(completions.isEmpty()) << "the sheet closed before the store had the link";
+        model->waitForWorkers();
+        settleAll();
         EXPECT_EQ(completions, QStringList{"saved " + address});
         EXPECT_EQ(record(address).iconData, c.held);
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
