@@ -105,6 +105,8 @@ void ShortcutDialog::present() {
 void ShortcutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     loadCurrent();
+    // It opens listening, and its button says so: the keys typed first are the shortcut.
+    if (isWindow() && !recorder_->recordingState().isRecording) toggleRecording();
 }
 
 void ShortcutDialog::hideEvent(QHideEvent* event) {

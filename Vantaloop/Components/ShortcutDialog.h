@@ -24,7 +24,8 @@ struct StoredShortcut {
 };
 
 // The sheet in which the user records a shortcut: a record button, clear, cancel and confirm.
-// The recorded combination stays in the dialog until confirmed; cancel leaves the stored one.
+// It opens recording; the button stops and starts it again. The recorded combination stays in
+// the dialog until confirmed; cancel leaves the stored one.
 class ShortcutDialog final : public QDialog {
     Q_OBJECT
 public:

@@ -35,7 +35,7 @@ protected:
         test::drain();
     }
     void startRecording() {
-        dialog->toggleRecording();
+        if (!recorder.recordingState().isRecording) dialog->toggleRecording();
         test::drain();
         ASSERT_TRUE(recorder.recordingState().isRecording);
     }
@@ -45,17 +45,25 @@ protected:
     std::unique_ptr<ShortcutDialog> dialog;
 };
 
-TEST_F(ShortcutDialogTest, OpensOnTheStoredShortcutWithoutChanges) {
+// It opens listening: the first keys typed are the shortcut, and its button says so.
+TEST_F(ShortcutDialogTest, OpensRecordingOnTheStoredShortcutWithoutChanges) {
     EXPECT_EQ(dialog->currentKeyCode(), keyK);
     EXPECT_EQ(dialog->currentFlags(), EventFlags::Command);
     EXPECT_FALSE(dialog->hasChanges());
     EXPECT_FALSE(dialog->confirmButton()->isEnabled());
     EXPECT_TRUE(dialog->clearButton()->isEnabled());
-    EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(keyK, EventFlags::Command));
+    EXPECT_TRUE(recorder.recordingState().isRecording);
+    EXPECT_EQ(dialog->recordButton()->text(), localized("quova.shortcut.dialog.recording"));
+    press(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(dialog->currentKeyCode(), keyJ);
+    EXPECT_TRUE(dialog->hasChanges());
+    EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(keyJ, EventFlags::Control));
 }
 
 TEST_F(ShortcutDialogTest, StoredNoneShowsTheInvitationAndKeepsClearEnabled) {
     stored = StoredShortcut{};
+    dialog->stopRecording();
+    test::drain();
     dialog->loadCurrent();
     EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(Keyboard::noKey, ~std::uint64_t(0)));
     EXPECT_TRUE(dialog->clearButton()->isEnabled());
