@@ -106,7 +106,10 @@ void ShortcutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     loadCurrent();
     // It opens listening, and its button says so: the keys typed first are the shortcut.
-    if (isWindow() && !recorder_->recordingState().isRecording) toggleRecording();
+    if (isWindow() && !recorder_->recordingState().isRecording) {
+        startRecording();
+        listeningSinceOpen_ = true;
+    }
 }
 
 void ShortcutDialog::hideEvent(QHideEvent* event) {
@@ -132,10 +135,15 @@ void ShortcutDialog::loadCurrent() {
 }
 
 void ShortcutDialog::toggleRecording() {
+    listeningSinceOpen_ = false;
     if (recorder_->recordingState().isRecording) {
         stopRecording();
         return;
     }
+    startRecording();
+}
+
+void ShortcutDialog::startRecording() {
     recorder_->stopEventTap();
     QPointer<ShortcutDialog> self(this);
     recorder_->setProperty("vlCallbackOwner", QVariant::fromValue<QObject*>(this));
@@ -149,6 +157,15 @@ void ShortcutDialog::toggleRecording() {
 
 void ShortcutDialog::shortcutRecorded(std::uint16_t keyCode, std::uint64_t flags) {
     MainQueue::async(this, [this, keyCode, flags] {
+        // A bare Escape before anything else, in the listening it opened with, cancels as in any
+        // sheet; once the button started a recording, Escape is recorded like any key.
+        const bool cancels = listeningSinceOpen_ && keyCode == Keyboard::keyCode("Escape") &&
+                             (flags & EventFlags::ShortcutModifiers) == 0;
+        listeningSinceOpen_ = false;
+        if (cancels) {
+            reject();
+            return;
+        }
         currentKeyCode_ = keyCode;
         // Only the shortcut modifiers are kept: Caps Lock, keypad and side bits never reach the store.
         currentFlags_ = flags & EventFlags::ShortcutModifiers;

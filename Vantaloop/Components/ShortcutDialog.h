@@ -24,8 +24,9 @@ struct StoredShortcut {
 };
 
 // The sheet in which the user records a shortcut: a record button, clear, cancel and confirm.
-// It opens recording; the button stops and starts it again. The recorded combination stays in
-// the dialog until confirmed; cancel leaves the stored one.
+// It opens recording (a bare Escape then cancels it); the button stops and starts a recording,
+// in which Escape is recorded too. The recorded combination stays in the dialog until confirmed;
+// cancel leaves the stored one.
 class ShortcutDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -77,6 +78,7 @@ protected:
 
 private:
     StoredShortcut stored() const;
+    void startRecording();
     void updateHasChanges();
     void refresh();
 
@@ -87,6 +89,7 @@ private:
     std::optional<std::uint16_t> currentKeyCode_;
     std::uint64_t currentFlags_ = 0;
     bool hasChanges_ = false;
+    bool listeningSinceOpen_ = false; // recording since it opened, nothing typed yet
 
     BlurredBackground* background_;
     PillTextButton* recordButton_;

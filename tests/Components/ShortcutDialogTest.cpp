@@ -34,8 +34,13 @@ protected:
         QCoreApplication::sendEvent(dialog.get(), &event);
         test::drain();
     }
+    // A click on the record button.
     void startRecording() {
-        if (!recorder.recordingState().isRecording) dialog->toggleRecording();
+        if (recorder.recordingState().isRecording) {
+            dialog->toggleRecording();
+            test::drain();
+        }
+        dialog->toggleRecording();
         test::drain();
         ASSERT_TRUE(recorder.recordingState().isRecording);
     }
@@ -58,6 +63,15 @@ TEST_F(ShortcutDialogTest, OpensRecordingOnTheStoredShortcutWithoutChanges) {
     EXPECT_EQ(dialog->currentKeyCode(), keyJ);
     EXPECT_TRUE(dialog->hasChanges());
     EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(keyJ, EventFlags::Control));
+}
+
+// Escape as the first key of the listening it opened with cancels, as in any sheet.
+TEST_F(ShortcutDialogTest, ABareEscapeFirstCancelsTheDialogItOpenedListening) {
+    ASSERT_TRUE(recorder.recordingState().isRecording);
+    press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(stored.keyCode, keyK);
+    EXPECT_EQ(stored.flags, EventFlags::Command);
 }
 
 TEST_F(ShortcutDialogTest, StoredNoneShowsTheInvitationAndKeepsClearEnabled) {
