@@ -95,7 +95,6 @@ LauncherMainView::LauncherMainView(PanelEnvironment& env, SearchFieldState& sear
     contentLayout->addWidget(topBar_);
 
     rowScroll_ = new QScrollArea(content_);
-    rowScroll_->setObjectName(QStringLiteral("panelRow"));
     rowScroll_->setFrameShape(QFrame::NoFrame);
     rowScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

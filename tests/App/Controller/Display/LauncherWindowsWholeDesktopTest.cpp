@@ -176,6 +176,13 @@ protected:
     static LauncherMainView* mainView() {
         return launcher() ? launcher()->findChild<LauncherMainView*>() : nullptr;
     }
+    // The scroll area the panels' row scrolls in.
+    static QScrollArea* rowScroll() {
+        if (!mainView() || mainView()->panelColumns().isEmpty()) return nullptr;
+        for (QWidget* holder = mainView()->panelColumns().first(); holder; holder = holder->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(holder)) return area;
+        return nullptr;
+    }
 };
 
 // Opened from the tray: the settings window lies whole in the work area, above the preview launcher
@@ -225,7 +232,7 @@ TEST_F(LauncherWindowsWhole, AnAddedPanelShowsWholeAndTheLauncherOpensAgainAtThe
     ASSERT_TRUE(click(controlButton("list.bullet"))); // panel editing
     ASSERT_TRUE(spinUntil([] { return controlButton("plus.rectangle.on.rectangle") != nullptr; }, 5000));
     test::settleFor(400);
-    QScrollArea* scroll = mainView()->findChild<QScrollArea*>("panelRow");
+    QScrollArea* scroll = rowScroll();
     ASSERT_NE(scroll, nullptr);
     QScrollBar* bar = scroll->horizontalScrollBar();
     const QStringList added{"Ledger", "Drafts", "Reading", "Errands", "Travel", "Archive", "Music", "Photos"};
@@ -325,7 +332,7 @@ TEST_F(LauncherWindowsWhole, AnAddedPanelShowsWholeAndTheLauncherOpensAgainAtThe
     ASSERT_TRUE(spinUntil([] { return !launcher() || !launcher()->isVisible(); }, 5000));
     showLauncher(LauncherMode::launcher);
     // The window may be a new one.
-    scroll = mainView()->findChild<QScrollArea*>("panelRow");
+    scroll = rowScroll();
     ASSERT_NE(scroll, nullptr);
     bar = scroll->horizontalScrollBar();
     EXPECT_EQ(bar->value(), 0) << "the launcher opens again scrolled to " << bar->value() << " of "
