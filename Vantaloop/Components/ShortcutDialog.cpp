@@ -157,15 +157,22 @@ void ShortcutDialog::startRecording() {
 
 void ShortcutDialog::shortcutRecorded(std::uint16_t keyCode, std::uint64_t flags) {
     MainQueue::async(this, [this, keyCode, flags] {
-        // A bare Escape before anything else, in the listening it opened with, cancels as in any
-        // sheet; once the button started a recording, Escape is recorded like any key.
-        const bool cancels = listeningSinceOpen_ && keyCode == Keyboard::keyCode("Escape") &&
-                             (flags & EventFlags::ShortcutModifiers) == 0;
-        listeningSinceOpen_ = false;
-        if (cancels) {
+        // A bare Escape or Return before anything else, in the listening it opened with, does what
+        // it does in any sheet (cancel; nothing while there is nothing to confirm) and is not
+        // taken for a shortcut; once the button started a recording, they are recorded like any
+        // key.
+        const bool bare = (flags & EventFlags::ShortcutModifiers) == 0;
+        const bool sheetKey = listeningSinceOpen_ && bare;
+        if (sheetKey && keyCode == Keyboard::keyCode("Escape")) {
+            listeningSinceOpen_ = false;
             reject();
             return;
         }
+        if (sheetKey && (keyCode == Keyboard::keyCode("Return") || keyCode == 76 /* keypad Enter */)) {
+            startRecording(); // still listening
+            return;
+        }
+        listeningSinceOpen_ = false;
         currentKeyCode_ = keyCode;
         // Only the shortcut modifiers are kept: Caps Lock, keypad and side bits never reach the store.
         currentFlags_ = flags & EventFlags::ShortcutModifiers;

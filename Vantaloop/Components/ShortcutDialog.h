@@ -24,9 +24,9 @@ struct StoredShortcut {
 };
 
 // The sheet in which the user records a shortcut: a record button, clear, cancel and confirm.
-// It opens recording (a bare Escape then cancels it); the button stops and starts a recording,
-// in which Escape is recorded too. The recorded combination stays in the dialog until confirmed;
-// cancel leaves the stored one.
+// It opens recording (a bare Escape first then cancels it, a bare Return is no shortcut); the
+// button stops and starts a recording, in which Escape and Return are recorded too. The recorded
+// combination stays in the dialog until confirmed; cancel leaves the stored one.
 class ShortcutDialog final : public QDialog {
     Q_OBJECT
 public:

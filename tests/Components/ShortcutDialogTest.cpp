@@ -65,9 +65,15 @@ TEST_F(ShortcutDialogTest, OpensRecordingOnTheStoredShortcutWithoutChanges) {
     EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(keyJ, EventFlags::Control));
 }
 
-// Escape as the first key of the listening it opened with cancels, as in any sheet.
-TEST_F(ShortcutDialogTest, ABareEscapeFirstCancelsTheDialogItOpenedListening) {
+// Return and Escape as the first keys of the listening it opened with do what they do in any
+// sheet: Return has nothing to confirm and the dialog listens on, Escape cancels.
+TEST_F(ShortcutDialogTest, ABareReturnOrEscapeFirstIsNoShortcut) {
     ASSERT_TRUE(recorder.recordingState().isRecording);
+    press(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->currentKeyCode(), keyK);
+    EXPECT_FALSE(dialog->hasChanges());
+    EXPECT_TRUE(recorder.recordingState().isRecording) << "it stopped listening";
     press(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(stored.keyCode, keyK);
