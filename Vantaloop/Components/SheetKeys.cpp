@@ -77,9 +77,9 @@ private:
         connect(dialog, &QObject::destroyed, this, [this, dialog] { openers_.remove(dialog); });
     }
 
-    // The window manager hands the keyboard on as it likes when a window goes (not to a window
-    // that is on all workspaces or a utility, as the launcher is): the opener takes it back, unless
-    // the keyboard had left the dialog or another dialog, menu or window of ours has it meanwhile.
+    // The window manager hands the keyboard on as it likes when a window goes (a sheet's alert
+    // left it nowhere): the opener takes it back, unless the keyboard had left the dialog or
+    // another dialog, menu or window of ours has it meanwhile.
     void giveKeyboardBack(QDialog* dialog) {
         const QPointer<QWidget> opener = openers_.take(dialog);
         if (!opener || QApplication::activeWindow() != dialog) return;
