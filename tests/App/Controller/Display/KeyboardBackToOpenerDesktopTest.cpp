@@ -1,9 +1,9 @@
 // Sheets and alerts over the window that opened them, with the app's own runtime on the test
 // desktop, windows opened as the tray opens them, clicks and keys from xdotool run as its own
 // program: New Snapshot opened from Space's settings lists the windows that fit the work area; a
-// window whose sheet or alert closed has the keyboard again (the launcher too, which the window
-// manager never hands it back to); a refused web address says what a web link may open and puts
-// the keyboard back in the address with its text selected. ctest runs it at 1x and again at 2x.
+// window whose sheet or alert closed has the keyboard again, and in the launcher's sorted list one
+// Escape then hides it; a refused web address says what a web link may open and puts the keyboard
+// back in the address with its text selected. ctest runs it at 1x and again at 2x.
 #include "App/Controller/AppRuntime.h"
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/StatusMenuModel.h"
@@ -270,9 +270,9 @@ TEST_F(KeyboardBackToOpener, NewSnapshotFromSpaceSettingsListsTheWindowsThatFit)
 }
 
 // Whatever a window opened and however it was answered, the window has the keyboard again: Space's
-// settings after New Snapshot and a delete question, the launcher (on every workspace, and
-// never given the keyboard by the window manager) after New Snapshot, a duplicate sheet and a
-// delete question, where Escape then hides its sorted list.
+// settings after New Snapshot and a delete question, the launcher after New Snapshot, a duplicate
+// sheet and a delete question, each closed by a quick key tap, where one Escape then hides its
+// sorted list.
 TEST_F(KeyboardBackToOpener, AfterASheetOrAlertItsOpenerHasTheKeyboard) {
     SpaceManager& spaces = SpaceManager::shared();
     for (const char* name : {"one", "two", "three", "four"})
