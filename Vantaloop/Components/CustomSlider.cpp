@@ -2,6 +2,7 @@
 
 #include "Components/KitStyle.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,6 +23,7 @@ CustomSlider::CustomSlider(double value, double lower, double upper, double step
       formatter_(std::move(formatter)) {
     setFixedHeight(height_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CustomSlider::setValue(double value) {
@@ -37,6 +39,39 @@ std::optional<double> CustomSlider::valueAt(double x, double width, double lower
     if (!(step > 0)) return clamped;
     const double stepped = std::round(clamped / step) * step;
     return std::clamp(stepped, lower, upper);
+}
+
+std::optional<double> CustomSlider::valueForKey(int key, double value, double lower, double upper,
+                                                double step) {
+    if (!(upper > lower)) return std::nullopt;
+    // Without a step of its own, a key moves it a hundredth of its range.
+    const double one = step > 0 ? step : (upper - lower) / 100;
+    double next = value;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        next = value - one;
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        next = value + one;
+        break;
+    case Qt::Key_PageDown:
+        next = value - 10 * one;
+        break;
+    case Qt::Key_PageUp:
+        next = value + 10 * one;
+        break;
+    case Qt::Key_Home:
+        return lower;
+    case Qt::Key_End:
+        return upper;
+    default:
+        return std::nullopt;
+    }
+    next = std::clamp(next, lower, upper);
+    if (step > 0) next = std::clamp(std::round(next / step) * step, lower, upper);
+    return next;
 }
 
 double CustomSlider::fillWidth(double value, double width, double lower, double upper) {
@@ -75,8 +110,16 @@ void CustomSlider::paintEvent(QPaintEvent*) {
     painter.restore();
     painter.setPen(Qt::NoPen);
     painter.setBrush(strong);
-    painter.drawEllipse(
-        QRectF(thumbOffset(value_, w, lower_, upper_), (height() - thumbSize) / 2.0, thumbSize, thumbSize));
+    const QRectF thumb(thumbOffset(value_, w, lower_, upper_), (height() - thumbSize) / 2.0, thumbSize,
+                       thumbSize);
+    painter.drawEllipse(thumb);
+    if (hasFocus()) {
+        QColor ring = palette().color(QPalette::Highlight);
+        ring.setAlphaF(0.6);
+        painter.setPen(QPen(ring, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(thumb.adjusted(1, 1, -1, -1));
+    }
 }
 
 void CustomSlider::mousePressEvent(QMouseEvent* event) {
@@ -87,10 +130,34 @@ void CustomSlider::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) writeFromPointer(event->position().x());
 }
 
+void CustomSlider::keyPressEvent(QKeyEvent* event) {
+    const auto next = event->modifiers() & ~Qt::KeypadModifier
+                          ? std::nullopt
+                          : valueForKey(event->key(), value_, lower_, upper_, step_);
+    if (!next) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    write(*next);
+    event->accept();
+}
+
+void CustomSlider::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CustomSlider::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void CustomSlider::writeFromPointer(double x) {
-    const auto next = valueAt(x, width(), lower_, upper_, step_);
-    if (!next) return;
-    value_ = *next;
+    if (const auto next = valueAt(x, width(), lower_, upper_, step_)) write(*next);
+}
+
+void CustomSlider::write(double value) {
+    value_ = value;
     update();
     emit valueWritten(value_);
 }

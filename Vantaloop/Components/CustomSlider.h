@@ -10,7 +10,9 @@ namespace vl {
 
 // The settings pages' slider: a 4-point track with a fill up to the value and a 16-point thumb,
 // in the primary and secondary foreground colours. A press or drag anywhere sets the value,
-// snapped to the step and kept within the range.
+// snapped to the step and kept within the range. It takes the keyboard on a click or Tab, shows
+// it with a ring around the thumb, and then the arrow keys move it a step, Page Up and Page Down
+// ten, Home and End to its ends.
 class CustomSlider final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,10 @@ public:
     static QString percentNumberFormatter(double value); // 0.5 -> "50"
     static QString integerFormatter(double value);       // 12.9 -> "12"
 
+    // The value a key moves it to (within the range, snapped to the step), or nothing for a key
+    // a slider leaves to others.
+    static std::optional<double> valueForKey(int key, double value, double lower, double upper, double step);
+
     QSize sizeHint() const override { return {200, height_}; }
     QSize minimumSizeHint() const override { return {thumbSize, height_}; }
 
@@ -55,9 +61,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void writeFromPointer(double x);
+    void write(double value);
 
     double value_;
     double lower_;

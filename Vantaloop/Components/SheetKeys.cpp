@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,6 +31,14 @@ bool confirmsByReturn(const QKeyEvent& key) {
     return false;
 }
 
+// The window a dialog was opened from: the one that had the keyboard as it showed, else its
+// parent's window.
+QWidget* openerOf(QDialog* dialog) {
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != dialog && active->isVisible()) return active;
+    return dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+}
+
 // Sees a key after every widget of the dialog passed it on: a field that takes Return (a text
 // area, a shortcut recorder) keeps it.
 class SheetKeyFilter final : public QObject {
@@ -39,10 +48,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::Show) return false;
+        if (type != QEvent::KeyPress && type != QEvent::Show && type != QEvent::Hide) return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !dialog->isWindow()) return false;
+        if (type == QEvent::Hide) {
+            giveKeyboardBack(dialog);
+            return false;
+        }
         if (type == QEvent::Show) {
+            rememberOpener(dialog);
             // The file chooser puts the keyboard where its own rules say.
             if (qobject_cast<QFileDialog*>(dialog)) return false;
             // After the dialog's own focus step, which runs as it shows.
@@ -55,6 +69,30 @@ protected:
         key->accept();
         return true;
     }
+
+private:
+    void rememberOpener(QDialog* dialog) {
+        if (openers_.contains(dialog)) return;
+        openers_.insert(dialog, openerOf(dialog));
+        connect(dialog, &QObject::destroyed, this, [this, dialog] { openers_.remove(dialog); });
+    }
+
+    // The window manager hands the keyboard on as it likes when a window goes (a sheet's alert
+    // left it nowhere): the opener takes it back, unless the keyboard had left the dialog or
+    // another dialog, menu or window of ours has it meanwhile.
+    void giveKeyboardBack(QDialog* dialog) {
+        const QPointer<QWidget> opener = openers_.take(dialog);
+        if (!opener || QApplication::activeWindow() != dialog) return;
+        QTimer::singleShot(0, opener, [opener] {
+            if (!opener->isVisible() || opener->isMinimized() || QApplication::activePopupWidget()) return;
+            QWidget* active = QApplication::activeWindow();
+            if (active && active != opener && active->isVisible()) return;
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != opener) return;
+            opener->activateWindow();
+        });
+    }
+
+    QHash<const QObject*, QPointer<QWidget>> openers_;
 };
 
 } // namespace

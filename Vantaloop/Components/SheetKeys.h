@@ -9,8 +9,9 @@ namespace vl::kit {
 // The keys of every sheet, dialog and alert of ours, for the whole application at once: Return
 // and keypad Enter that no field took press the button drawn as the default when it is enabled
 // (nothing else, whatever the dialog's own key handling), Escape is left to the dialog (it
-// answers Cancel), and a dialog that shows gives its first text field the keyboard. Installed
-// once at start; repeated calls change nothing.
+// answers Cancel), a dialog that shows gives its first text field the keyboard, and one that
+// closes with the keyboard gives it back to the window it was opened from. Installed once at
+// start; repeated calls change nothing.
 void installSheetKeys();
 
 // The button Return presses: the dialog's shown default button, enabled or not.

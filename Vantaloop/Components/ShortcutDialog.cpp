@@ -106,6 +106,11 @@ void ShortcutDialog::present() {
 void ShortcutDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     loadCurrent();
+    // It opens listening, and its button says so: the keys typed first are the shortcut.
+    if (isWindow() && !recorder_->recordingState().isRecording) {
+        startRecording();
+        listeningSinceOpen_ = true;
+    }
 }
 
 void ShortcutDialog::hideEvent(QHideEvent* event) {
@@ -131,10 +136,15 @@ void ShortcutDialog::loadCurrent() {
 }
 
 void ShortcutDialog::toggleRecording() {
+    listeningSinceOpen_ = false;
     if (recorder_->recordingState().isRecording) {
         stopRecording();
         return;
     }
+    startRecording();
+}
+
+void ShortcutDialog::startRecording() {
     recorder_->stopEventTap();
     QPointer<ShortcutDialog> self(this);
     recorder_->setProperty("vlCallbackOwner", QVariant::fromValue<QObject*>(this));
@@ -148,6 +158,22 @@ void ShortcutDialog::toggleRecording() {
 
 void ShortcutDialog::shortcutRecorded(std::uint16_t keyCode, std::uint64_t flags) {
     MainQueue::async(this, [this, keyCode, flags] {
+        // A bare Escape or Return before anything else, in the listening it opened with, does what
+        // it does in any sheet (cancel; nothing while there is nothing to confirm) and is not
+        // taken for a shortcut; once the button started a recording, they are recorded like any
+        // key.
+        const bool bare = (flags & EventFlags::ShortcutModifiers) == 0;
+        const bool sheetKey = listeningSinceOpen_ && bare;
+        if (sheetKey && keyCode == Keyboard::keyCode("Escape")) {
+            listeningSinceOpen_ = false;
+            reject();
+            return;
+        }
+        if (sheetKey && (keyCode == Keyboard::keyCode("Return") || keyCode == 76 /* keypad Enter */)) {
+            startRecording(); // still listening
+            return;
+        }
+        listeningSinceOpen_ = false;
         currentKeyCode_ = keyCode;
         // Only the shortcut modifiers are kept: Caps Lock, keypad and side bits never reach the store.
         currentFlags_ = flags & EventFlags::ShortcutModifiers;

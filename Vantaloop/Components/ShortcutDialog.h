@@ -24,7 +24,9 @@ struct StoredShortcut {
 };
 
 // The sheet in which the user records a shortcut: a record button, clear, cancel and confirm.
-// The recorded combination stays in the dialog until confirmed; cancel leaves the stored one.
+// It opens recording (a bare Escape first then cancels it, a bare Return is no shortcut); the
+// button stops and starts a recording, in which Escape and Return are recorded too. The recorded
+// combination stays in the dialog until confirmed; cancel leaves the stored one.
 class ShortcutDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -80,6 +82,7 @@ protected:
 
 private:
     StoredShortcut stored() const;
+    void startRecording();
     void updateHasChanges();
     void refresh();
 
@@ -92,6 +95,7 @@ private:
     std::optional<std::uint16_t> currentKeyCode_;
     std::uint64_t currentFlags_ = 0;
     bool hasChanges_ = false;
+    bool listeningSinceOpen_ = false; // recording since it opened, nothing typed yet
 
     BlurredBackground* background_;
     PillTextButton* recordButton_;

@@ -60,6 +60,15 @@ void OnboardingView::showConfiguration() {
     fade(configOpacity_, 1.0, this);
     config_->refreshPermission();
     revealCurrentPage();
+    focusMainButton();
+}
+
+void OnboardingView::focusMainButton() {
+    QWidget* button = currentPage_ == 0 ? static_cast<QWidget*>(welcome_->startButton())
+                                        : static_cast<QWidget*>(config_->launchButton());
+    // Left where the disabled page put it, the keyboard went to the first control of the new page,
+    // which takes Space for itself.
+    button->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::fitHeight(int available) {

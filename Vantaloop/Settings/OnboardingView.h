@@ -31,6 +31,8 @@ public:
     void fitHeight(int available);
     // The current page from its top, with its main button in sight when the window scrolls.
     void revealCurrentPage();
+    // The keyboard on the current page's main button: Return and Space press it.
+    void focusMainButton();
 
     WelcomePage* welcomePage() const { return welcome_; }
     ConfigPage* configPage() const { return config_; }

@@ -81,7 +81,7 @@ void OnboardingWin::show(bool firstRun) {
     holdFixedSizePage(window, view);
     window_ = window;
     presentCenteredUnderPointer(window);
-    view->setFocus();
+    view->focusMainButton();
     // Once laid out in its window: when it still scrolls, from the top with the button in sight.
     QTimer::singleShot(0, view, [view] { view->revealCurrentPage(); });
 }

@@ -115,8 +115,7 @@ int SnapshotDialog::roomHeight() const {
     if (!screen) return QWIDGETSIZE_MAX;
     const QMargins frame = isVisible() ? frameOf(this) : over ? frameOf(over) : QMargins();
     int room = screen->availableGeometry().height();
-    // A sheet on the launcher stays within the launcher's window.
-    if (over && over->isVisible()) room = std::min(room, over->frameGeometry().height());
+    if (insideOpener_ && over && over->isVisible()) room = std::min(room, over->frameGeometry().height());
     return room - frame.top() - frame.bottom();
 }
 

@@ -59,6 +59,9 @@ public:
     void confirm();
 
     QPushButton* confirmButton() const { return confirmButton_; }
+    // A sheet on the launcher stays within the launcher's window as well as the work area; one on
+    // a settings window is bounded by the work area alone.
+    void keepInsideOpener() { insideOpener_ = true; }
 
     // Before this long a reload shows no spinner.
     static constexpr double spinnerDelay = 0.2;
@@ -93,6 +96,7 @@ private:
     bool isLoading_ = true;
     bool isWindowListLoading_ = false;
     bool loadStarted_ = false;
+    bool insideOpener_ = false;
     int generation_ = 0; // only the newest capture's list is applied
     TimerHandle spinnerTimer_;
 

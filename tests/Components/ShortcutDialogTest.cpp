@@ -34,7 +34,12 @@ protected:
         QCoreApplication::sendEvent(dialog.get(), &event);
         test::drain();
     }
+    // A click on the record button.
     void startRecording() {
+        if (recorder.recordingState().isRecording) {
+            dialog->toggleRecording();
+            test::drain();
+        }
         dialog->toggleRecording();
         test::drain();
         ASSERT_TRUE(recorder.recordingState().isRecording);
@@ -45,17 +50,40 @@ protected:
     std::unique_ptr<ShortcutDialog> dialog;
 };
 
-TEST_F(ShortcutDialogTest, OpensOnTheStoredShortcutWithoutChanges) {
+// It opens listening: the first keys typed are the shortcut, and its button says so.
+TEST_F(ShortcutDialogTest, OpensRecordingOnTheStoredShortcutWithoutChanges) {
     EXPECT_EQ(dialog->currentKeyCode(), keyK);
     EXPECT_EQ(dialog->currentFlags(), EventFlags::Command);
     EXPECT_FALSE(dialog->hasChanges());
     EXPECT_FALSE(dialog->confirmButton()->isEnabled());
     EXPECT_TRUE(dialog->clearButton()->isEnabled());
-    EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(keyK, EventFlags::Command));
+    EXPECT_TRUE(recorder.recordingState().isRecording);
+    EXPECT_EQ(dialog->recordButton()->text(), localized("quova.shortcut.dialog.recording"));
+    press(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(dialog->currentKeyCode(), keyJ);
+    EXPECT_TRUE(dialog->hasChanges());
+    EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(keyJ, EventFlags::Control));
+}
+
+// Return and Escape as the first keys of the listening it opened with do what they do in any
+// sheet: Return has nothing to confirm and the dialog listens on, Escape cancels.
+TEST_F(ShortcutDialogTest, ABareReturnOrEscapeFirstIsNoShortcut) {
+    ASSERT_TRUE(recorder.recordingState().isRecording);
+    press(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->currentKeyCode(), keyK);
+    EXPECT_FALSE(dialog->hasChanges());
+    EXPECT_TRUE(recorder.recordingState().isRecording) << "it stopped listening";
+    press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(stored.keyCode, keyK);
+    EXPECT_EQ(stored.flags, EventFlags::Command);
 }
 
 TEST_F(ShortcutDialogTest, StoredNoneShowsTheInvitationAndKeepsClearEnabled) {
     stored = StoredShortcut{};
+    dialog->stopRecording();
+    test::drain();
     dialog->loadCurrent();
     EXPECT_EQ(dialog->recordButton()->text(), Keyboard::shortcutText(Keyboard::noKey, ~std::uint64_t(0)));
     EXPECT_TRUE(dialog->clearButton()->isEnabled());

@@ -24,6 +24,17 @@ void showError(const QString& message) {
     OkAlert::show(localized("launcher.error.title"), message);
 }
 
+void refuseWebAddress(const QString& message, std::function<void()> afterwards) {
+    if (handlers().error) {
+        handlers().error(message);
+        if (afterwards) afterwards();
+        return;
+    }
+    OkAlert::show(localized("launcher.add.web.refused.title"),
+                  message + QStringLiteral("\n\n") + localized("launcher.add.web.refused.hint"), false, false,
+                  std::move(afterwards));
+}
+
 void showWarning(const QString& message) {
     if (handlers().warning) return handlers().warning(message);
     OkAlert::show(localized("launcher.warning.title"), message);

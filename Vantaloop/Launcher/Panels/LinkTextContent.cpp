@@ -79,11 +79,20 @@ MeasuredNames& measuredNames(const QFont& font, double width, bool multiLine) {
         });
 }
 
-// The size of a name in a width, laid out anew (on any thread, with a font of its own there).
+// The height of a laid-out name's first lines, at most LinkTextContent::kMostNameLines of them.
+double heightOfShownLines(const QTextLayout& layout) {
+    double height = 0;
+    for (int i = 0; i < std::min(layout.lineCount(), LinkTextContent::kMostNameLines); ++i)
+        height += layout.lineAt(i).height();
+    return height;
+}
+
+// The size of a name in a width, laid out anew (on any thread, with a font of its own there): a
+// longer name takes the height of the lines a tile shows, and is cut there.
 QSizeF layOutName(const QString& text, const QFont& font, double width, bool multiLine) {
     if (multiLine) {
         QTextLayout layout(text, font);
-        return layoutName(layout, width);
+        return {layoutName(layout, width).width(), heightOfShownLines(layout)};
     }
     const QFontMetricsF metrics(font);
     return {std::min(width, metrics.horizontalAdvance(text)), metrics.height()};
@@ -251,7 +260,10 @@ bool LinkTextContent::isNameCut(const LinkData& link, const LauncherTheme& theme
     const QString text = nameText(link);
     const QFont font = nameFont(theme);
     if (!multiLineNames_) return QFontMetricsF(font).horizontalAdvance(text) > box.width();
-    return nameSize(text, font, box.width(), true).height() > box.height() - badgeRoom(link, theme) + 0.5;
+    // Measured in whole: the kept size stops at the lines a tile shows.
+    const SharedLayout laidOut = laidOutName(text, font, box.width());
+    return laidOut.layout->lineCount() > kMostNameLines ||
+           laidOut.height > box.height() - badgeRoom(link, theme) + 0.5;
 }
 
 QStringList LinkTextContent::shownLines(const LinkData& link, const LauncherTheme& theme,
@@ -261,7 +273,8 @@ QStringList LinkTextContent::shownLines(const LinkData& link, const LauncherThem
     const QFont font = nameFont(theme);
     QTextLayout layout(text, font);
     layoutName(layout, box.width());
-    return linesThatFit(layout, text, font, box.width(), box.height() - badgeRoom(link, theme));
+    return linesThatFit(layout, text, font, box.width(),
+                        std::min(box.height() - badgeRoom(link, theme), heightOfShownLines(layout)));
 }
 
 QString LinkTextContent::elidedName(const LinkData& link, const LauncherTheme& theme, double width) {
@@ -283,7 +296,8 @@ void LinkTextContent::paint(QPainter& painter, const QRectF& rect, const LinkDat
             SharedLayout shared = laidOutName(text, font, rect.width());
             laidOut_ = {text, font, rect.width(), std::move(shared.layout), shared.height};
         }
-        const double room = rect.height() - badgeRoom(link, theme);
+        const double room =
+            std::min(rect.height() - badgeRoom(link, theme), heightOfShownLines(*laidOut_.layout));
         if (laidOut_.height <= room + 0.5) {
             laidOut_.layout->draw(&painter, QPointF(rect.left(), y));
             y += laidOut_.height;

@@ -25,6 +25,9 @@ namespace vl {
 class LinkTextContent {
 public:
     static constexpr double kSpacing = 4;
+    // A longer name shows this many lines at most, the last ending in an ellipsis (the tooltip
+    // says it whole), however tall the tile.
+    static constexpr int kMostNameLines = 4;
 
     explicit LinkTextContent(bool multiLineNames) : multiLineNames_(multiLineNames) {}
 

@@ -247,6 +247,7 @@ SnapshotDialog* SnapshotButton::openUpdateDialog(SnapshotDialog::Background back
         window(), std::move(background));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->keepInsideOpener();
     env_.trackDialog(dialog);
     dialog->show();
     return dialog;

@@ -289,7 +289,12 @@ void WebDialog::save() {
     if (title.isEmpty() || typed.isEmpty()) return;
     const weblinkaddress::Result address = weblinkaddress::normalize(typed);
     if (!address.ok()) {
-        editingprompts::showError(localized(*address.error));
+        // The field has the keyboard again, its text selected to be typed over.
+        editingprompts::refuseWebAddress(localized(*address.error), [field = QPointer<QLineEdit>(urlField_)] {
+            if (!field) return;
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+        });
         return;
     }
     if (const auto taken = takenBy(model_, address.address, editingLink_)) {

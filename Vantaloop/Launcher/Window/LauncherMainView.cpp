@@ -301,6 +301,7 @@ void LauncherMainView::rebuildTopBar() {
 
 void LauncherMainView::refreshLooks() {
     const LauncherTheme& theme = env_.theme();
+    styleScrollBars();
     const LauncherMode mode = env_.dataManager().launcherMode();
     const bool editing = mode == LauncherMode::settings;
     for (auto* button : buttons_) {
@@ -437,7 +438,7 @@ void LauncherMainView::rebuildRow() {
     // the row has its new size.
     if (added)
         QTimer::singleShot(0, this, [this, added] {
-            if (added) rowScroll_->ensureWidgetVisible(added, 0, 0);
+            if (added) revealColumn(added);
         });
     // Built while already shown (another mode's view before): no first paint is coming.
     if (hasUnbuiltColumns() && isVisible()) columnSlices_->start();
@@ -518,7 +519,47 @@ void LauncherMainView::showEvent(QShowEvent* event) {
 void LauncherMainView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     columnSlices_->stop();
-    if (!window()->isVisible()) windowPainted_ = false; // the window itself went away
+    if (!window()->isVisible()) {
+        windowPainted_ = false; // the window itself went away
+        // It opens again at the row's start.
+        rowScroll_->horizontalScrollBar()->setValue(0);
+    }
+}
+
+void LauncherMainView::revealColumn(QWidget* column) {
+    QList<int> lefts;
+    if (appsColumn_) lefts << appsColumn_->x();
+    for (QWidget* other : std::as_const(columns_))
+        lefts << other->x();
+    std::sort(lefts.begin(), lefts.end());
+    const int viewWidth = rowScroll_->viewport()->width();
+    QScrollBar* bar = rowScroll_->horizontalScrollBar();
+    bar->setValue(
+        scrollRevealing(lefts, column->x(), column->x() + column->width(), viewWidth, bar->maximum()));
+}
+
+void LauncherMainView::styleScrollBars() {
+    // The thumb in the panels' text colour over a faint track of it, in either theme.
+    const QColor text = env_.theme().panelTextColor;
+    const auto rgba = [&text](double alpha) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)")
+            .arg(text.red())
+            .arg(text.green())
+            .arg(text.blue())
+            .arg(alpha);
+    };
+    const QString sheet =
+        QStringLiteral("QScrollBar { background: %1; border: none; border-radius: 5px; }"
+                       "QScrollBar:horizontal { height: 10px; } QScrollBar:vertical { width: 10px; }"
+                       "QScrollBar::handle { background: %2; border-radius: 4px; margin: 1px; }"
+                       "QScrollBar::handle:hover { background: %3; }"
+                       "QScrollBar::handle:horizontal { min-width: 30px; }"
+                       "QScrollBar::handle:vertical { min-height: 30px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+            .arg(rgba(0.15), rgba(0.6), rgba(0.8));
+    for (QScrollBar* bar : {rowScroll_->horizontalScrollBar(), rowScroll_->verticalScrollBar()})
+        if (bar->styleSheet() != sheet) bar->setStyleSheet(sheet);
 }
 
 bool LauncherMainView::eventFilter(QObject* watched, QEvent* event) {

@@ -95,6 +95,9 @@ private:
     // Sizes the scroll area to the row and shows it unless the row is empty.
     void applyRowSize();
     void refreshLooks();
+    void styleScrollBars();
+    // Scrolls the row so that the column shows whole, and the leftmost column shown too.
+    void revealColumn(QWidget* column);
     void toggleFocus();
     void searchTextChanged(const QString& text);
     QSize rowSize() const;

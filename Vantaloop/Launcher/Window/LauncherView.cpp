@@ -386,6 +386,7 @@ SnapshotDialog* LauncherView::startAddSnapshot(std::function<void(std::function<
         window(), std::move(background));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->keepInsideOpener();
     env_->trackDialog(dialog);
     dialog->show();
     return dialog;

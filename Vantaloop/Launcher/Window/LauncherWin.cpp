@@ -509,9 +509,17 @@ bool LauncherWin::eventFilter(QObject* watched, QEvent* event) {
         // Another window of ours holding the keyboard (a settings window the keyboard went back to
         // when a sheet closed) leaves the launcher's rule as any other program's window does.
         const QWidget* window = static_cast<QWidget*>(watched)->window();
-        if (window != window_.data() &&
-            (qobject_cast<const QDialog*>(window) || window->isModal() || window->windowType() == Qt::Popup))
-            escapeTaken_ = true;
+        if (window != window_.data() && (qobject_cast<const QDialog*>(window) || window->isModal() ||
+                                         window->windowType() == Qt::Popup)) {
+            // The key listener and the window hear of the press in either order. Heard after the
+            // key went up again (a quick tap), it belongs to no press still to come.
+            if (escapeDown_) {
+                escapeTaken_ = true;
+            } else {
+                sheetEscapeAhead_ = true;
+                sheetEscapeTime_ = std::uint32_t(static_cast<QKeyEvent*>(event)->timestamp());
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -519,6 +527,8 @@ bool LauncherWin::eventFilter(QObject* watched, QEvent* event) {
 void LauncherWin::removeListeners() {
     qApp->removeEventFilter(this);
     escapeTaken_ = false;
+    escapeDown_ = false;
+    sheetEscapeAhead_ = false;
     if (mouseListener_) InputEventManager::shared().removeMouseListener(mouseListener_);
     if (keyboardListener_) InputEventManager::shared().removeKeyboardListener(keyboardListener_);
     mouseListener_.reset();
@@ -581,9 +591,18 @@ const InputEvent* LauncherWin::handleKeyEvent(const InputEvent& event, bool keyU
         const bool taken =
             QApplication::activePopupWidget() != nullptr || modalHoldsKeys() || model().isDialogShowing();
         // Qt may have given the key-down to the sheet (which closed) before this listener ran.
-        if (!keyUp) escapeTaken_ = escapeTaken_ || taken;
+        if (!keyUp) {
+            const bool sheetHadIt = sheetEscapeAhead_ && (event.serverTime == 0 || sheetEscapeTime_ == 0 ||
+                                                          event.serverTime == sheetEscapeTime_);
+            sheetEscapeAhead_ = false;
+            escapeDown_ = true;
+            escapeTaken_ = escapeTaken_ || taken || sheetHadIt;
+        }
         context.menuHasEscape = taken || escapeTaken_;
-        if (keyUp) escapeTaken_ = false;
+        if (keyUp) {
+            escapeTaken_ = false;
+            escapeDown_ = false;
+        }
     }
     const KeyDecision decision = keyDecision(context, event.keyCode, event.flags, keyUp);
     switch (decision.action) {

@@ -138,6 +138,12 @@ private:
     // Escape went down while one of our menus, sheets or alerts was open: its key-up closes
     // nothing more.
     bool escapeTaken_ = false;
+    // The desktop's Escape is down (seen by the key listener, not yet up).
+    bool escapeDown_ = false;
+    // A sheet or alert took an Escape before the key listener saw it go down: that press is
+    // theirs, matched by the desktop's time stamp (0 when unknown).
+    bool sheetEscapeAhead_ = false;
+    std::uint32_t sheetEscapeTime_ = 0;
 };
 
 } // namespace vl

@@ -70,6 +70,18 @@ QSizeF clampedToVisible(const QSizeF& size, const QRectF& visibleFrame) {
     return {std::min(size.width(), visibleFrame.width()), std::min(size.height(), visibleFrame.height())};
 }
 
+int scrollRevealing(const QList<int>& columnLefts, int left, int right, int viewWidth, int maxScroll) {
+    const int least = right - viewWidth;
+    if (least <= 0) return 0;
+    int reachable = 0;
+    for (const int columnLeft : columnLefts) {
+        if (columnLeft > maxScroll) break;
+        if (columnLeft >= least && columnLeft <= left) return columnLeft;
+        reachable = columnLeft;
+    }
+    return reachable;
+}
+
 QRectF centeredFrame(const QSizeF& size, const QRectF& visibleFrame) {
     const QSizeF kept = clampedToVisible(size, visibleFrame);
     return {visibleFrame.center().x() - kept.width() / 2, visibleFrame.center().y() - kept.height() / 2,

@@ -2,6 +2,7 @@
 
 #include "Launcher/Data/LauncherTypes.h"
 
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -89,6 +90,12 @@ std::optional<QRectF> visibleFrameAfterScreenChange(const QRectF& placedIn, cons
 
 // A content size kept within the visible frame (a wide panel row scrolls instead).
 QSizeF clampedToVisible(const QSizeF& size, const QRectF& visibleFrame);
+
+// The scroll position, at most `maxScroll`, of a row of columns (their left edges, in order, the
+// first at 0) that begins at a column's left edge, so the first column shown is whole: the first
+// edge from which the column from `left` to `right` shows whole in a view `viewWidth` wide, else
+// the last edge the row can scroll to.
+int scrollRevealing(const QList<int>& columnLefts, int left, int right, int viewWidth, int maxScroll);
 
 // The stored content height after a measurement: the larger of 300 and the tallest panel.
 inline constexpr double kLauncherMinContentHeight = 300;

@@ -165,15 +165,17 @@ TEST_F(LinkButtonTest, NamesLaidOutAheadOnWorkersHaveTheSizesLaidOutHere) {
         layout.setTextOption(option);
         layout.beginLayout();
         double height = 0;
+        double shown = 0; // a tile shows the first few lines
         double used = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, height));
             height += line.height();
+            if (line.lineNumber() < LinkTextContent::kMostNameLines) shown = height;
             used = std::max(used, line.naturalTextWidth());
         }
         layout.endLayout();
-        return QSizeF(used, height);
+        return QSizeF(used, shown);
     };
     for (const bool multiLine : {true, false}) {
         QList<LinkTextContent::NameInWidth> names; // enough for the work to be shared out

@@ -135,7 +135,8 @@ TEST_F(LinkShortcuts, TheRecorderListensOnlyInsideItsOwnSheet) {
     ASSERT_NE(dialog, nullptr);
     QWidget elsewhere;
     elsewhere.show();
-    dialog->toggleRecording();
+    settleAll();
+    if (!dialog->recorder().recordingState().isRecording) dialog->toggleRecording();
     settleAll();
     ASSERT_TRUE(dialog->recorder().recordingState().isRecording);
     // A key press delivered to another widget is not recorded.

@@ -150,6 +150,24 @@ TEST(LauncherRules, FunctionExecutedFromOthersHides) {
     EXPECT_FALSE(functionExecutedHides("Switcher", "", false, false, launcher, space)) << "not up";
 }
 
+// A column brought into view shows whole, and the first column shown is whole too.
+TEST(LauncherRules, ARevealedColumnAndTheFirstShownAreWhole) {
+    const QList<int> lefts{0, 250, 500, 750, 1000}; // columns 240 wide
+    struct Case {
+        const char* what;
+        int left, right, view, most, scroll;
+    } const cases[] = {
+        {"the whole row fits", 1000, 1240, 1300, 0, 0},
+        {"a column in the middle: the first edge from which it shows", 500, 740, 600, 640, 250},
+        {"a column that fits from the start", 250, 490, 600, 640, 0},
+        {"the row's last column: the last edge in reach", 1000, 1240, 600, 640, 500},
+        {"a row a little wider than the view: its start", 1000, 1240, 1200, 40, 0},
+        {"a view narrower than the column: its own edge", 1000, 1240, 200, 1040, 1000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scrollRevealing(lefts, c.left, c.right, c.view, c.most), c.scroll) << c.what;
+}
+
 TEST(LauncherRules, HeightRuleAndStoredHeight) {
     ScopedSettings settings;
     EXPECT_EQ(launcherHeightFor(250), 300);

@@ -115,7 +115,7 @@ protected:
             << "the shortcut dialog never got the keyboard";
         auto* record = dialog->findChild<PillTextButton*>();
         ASSERT_TRUE(record);
-        record->click();
+        // It opens recording.
         ASSERT_TRUE(waitFor([] { return ShortcutRecorder::shared().recordingState().isRecording; }));
         injector.key(kXAltL, true);
         injector.tap(kXGrave);

@@ -1,9 +1,9 @@
 // Our windows on a small screen, as the app opens them with its own runtime on the test desktop
 // (ctest runs them at 1x and again at 2x, where the screen is 960x540 points): onboarding fits
 // the work area and shows each page from its top with its main button in sight; a name longer
-// than its tile shows the lines that fit, the last one ending in an ellipsis, whole in the
-// tooltip, and never runs past the tile; New Snapshot stays inside the launcher once its window
-// list arrives, and a toast shown meanwhile leaves the sheet's buttons free.
+// than its tile shows the lines that fit (four at most), the last one ending in an ellipsis,
+// whole in the tooltip, and never runs past the tile; New Snapshot stays inside the launcher once
+// its window list arrives, and a toast shown meanwhile leaves the sheet's buttons free.
 #include "App/Controller/AppRuntime.h"
 #include "Base/SettingsStore.h"
 #include "Components/CommonButton.h"
@@ -12,6 +12,7 @@
 #include "Launcher/Data/LauncherTypes.h"
 #include "Launcher/Panels/AppsPanelView.h"
 #include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/LinkTextContent.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherWin.h"
 #include "Platform/X11/X11Desktop.h"
@@ -236,7 +237,7 @@ protected:
 // All applications in the search's grid, whose rows take the height of the first result: the
 // long name shows the lines that fit, the last ending in an ellipsis, and says itself whole in
 // the tooltip. In the apps column of panel editing, where a row takes the height its name needs,
-// the same name shows whole.
+// the same name takes the few lines any tile shows.
 TEST_F(SmallScreen, ANameLongerThanItsTileEndsInAnEllipsisAndShowsWholeInItsTooltip) {
     showLauncher(LauncherMode::search);
     for (uint8_t key : {kZ, kQ, kX})
@@ -278,8 +279,14 @@ TEST_F(SmallScreen, ANameLongerThanItsTileEndsInAnEllipsisAndShowsWholeInItsTool
     tile = tileNamed(kLongName);
     test::settleFor(300);
     picture("long-name-apps-column");
-    const QStringList whole = tile->shownNameLines();
-    EXPECT_EQ(whole.join(QString()), kLongName);
+    // A row there takes the height its name needs, up to the few lines any tile shows.
+    const QStringList shownThere = tile->shownNameLines();
+    EXPECT_LE(shownThere.size(), LinkTextContent::kMostNameLines);
+    QString start = shownThere.join(QString());
+    if (start.endsWith(QChar(0x2026))) start.chop(1);
+    EXPECT_TRUE(start == kLongName || (shownThere.size() == LinkTextContent::kMostNameLines &&
+                                       kLongName.startsWith(start.trimmed())))
+        << shownThere.join("|").toStdString();
     EXPECT_TRUE(nothingDrawnBelowTheText(tile));
     expectApartFromTheOthers(tile);
     apps->setSearchText(QString());

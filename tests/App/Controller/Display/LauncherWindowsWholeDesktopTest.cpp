@@ -1,0 +1,393 @@
+// The launcher and the windows around it, whole and in front where they belong, with the app's own
+// runtime on the test desktop, windows opened as the tray opens them and clicks and keys from
+// xdotool run as its own program: the launcher's settings window lies whole in the work area above
+// the preview launcher that comes up with it; a panel added to a row wider than the
+// screen shows whole with the first column shown whole, the launcher opens again at the row's
+// start, and the scroll bar's thumb stands out from its track in either theme; a very long link
+// name takes a few lines ending in an ellipsis. ctest runs it at 1x and again at 2x.
+#include "App/Controller/AppRuntime.h"
+#include "App/Controller/StatusBarView.h"
+#include "App/Controller/StatusMenuModel.h"
+#include "Base/Localization.h"
+#include "Base/NotificationCenter.h"
+#include "Base/SettingsStore.h"
+#include "Components/SegmentedControl.h"
+#include "Components/Toast.h"
+#include "DesktopRuntime.h"
+#include "Launcher/Appearance/LauncherSettingView.h"
+#include "Launcher/Appearance/LauncherSettingWin.h"
+#include "Launcher/Appearance/LauncherTheme.h"
+#include "Launcher/Data/DataManager.h"
+#include "Launcher/Data/LauncherTypes.h"
+#include "Launcher/Panels/LinkButton.h"
+#include "Launcher/Panels/LinkTextContent.h"
+#include "Launcher/Window/LauncherControlButton.h"
+#include "Launcher/Window/LauncherMainView.h"
+#include "Launcher/Window/LauncherView.h"
+#include "Launcher/Window/LauncherWin.h"
+#include "Services/AppSettings.h"
+#include "Services/ThemePalettes.h"
+#include "Store/DatabaseManager.h"
+#include "support/Display.h"
+#include "support/RunningApp.h"
+#include "support/Screenshots.h"
+#include "support/XTestInput.h"
+#include "support/Xdotool.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolTip>
+
+#include <algorithm>
+#include <functional>
+
+using namespace vl;
+
+namespace {
+
+using test::spinUntil;
+
+QString scaleName() {
+    return QString::number(qApp->devicePixelRatio(), 'f', 1) + QStringLiteral("x");
+}
+
+bool key(const char* name) {
+    return test::xdotool({"key", "--clearmodifiers", QString::fromLatin1(name)});
+}
+
+bool click(const QWidget* widget, QPoint at = {}) {
+    if (!widget) return false;
+    const QRect spot = at.isNull() ? widget->rect() : QRect(at, QSize(1, 1));
+    return test::clickAt(test::onScreen(widget, spot));
+}
+
+// The X server's stacking, bottom first, of the windows the window manager manages.
+std::vector<quint64> stacking() {
+    QProcess xprop;
+    xprop.start("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    xprop.waitForFinished(5000);
+    std::vector<quint64> order;
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (const QString& part : out.section('#', 1).split(',', Qt::SkipEmptyParts))
+        order.push_back(part.trimmed().toULongLong(nullptr, 16));
+    return order;
+}
+
+// Whether `upper` is stacked above `lower`.
+bool stackedAbove(const QWidget* upper, const QWidget* lower) {
+    const auto order = stacking();
+    const auto a = std::find(order.begin(), order.end(), upper->winId());
+    const auto b = std::find(order.begin(), order.end(), lower->winId());
+    return a != order.end() && b != order.end() && a > b;
+}
+
+// Its size and place no longer change and the window manager has framed it.
+void settled(const QWidget* window) {
+    QRect last;
+    spinUntil(
+        [&] {
+            const QRect now = window->frameGeometry();
+            const bool same = now == last && now != window->geometry();
+            last = now;
+            test::settleFor(150);
+            return same;
+        },
+        5000);
+}
+
+// The window the X server sends keys to, as xdotool finds it.
+quint64 xFocus() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    xdotool.waitForFinished(5000);
+    return xdotool.readAllStandardOutput().trimmed().toULongLong();
+}
+
+class LauncherWindowsWhole : public test::DesktopRuntimeSuite {
+protected:
+    void TearDown() override {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && qobject_cast<QDialog*>(window))
+                static_cast<QDialog*>(window)->reject();
+        LauncherSettingWin::shared().close();
+        LauncherWin::shared().hide(false);
+        test::settleFor(300);
+    }
+
+    bool trayRow(StatusMenuAction action) {
+        std::function<QString(const std::vector<StatusMenuRow>&)> titleOf = [&](const auto& rows) {
+            for (const auto& row : rows) {
+                if (row.kind == StatusMenuRow::Kind::Item && row.action == action) return row.title;
+                if (const QString inner = titleOf(row.submenu); !inner.isEmpty()) return inner;
+            }
+            return QString();
+        };
+        const QString title = titleOf(runtime_->statusBar()->rows()).replace("&", "&&");
+        std::function<bool(QMenu*)> trigger = [&](QMenu* menu) {
+            for (QAction* item : menu->actions()) {
+                if (item->menu() && trigger(item->menu())) return true;
+                if (!item->menu() && item->text() == title && item->isEnabled()) {
+                    item->trigger();
+                    return true;
+                }
+            }
+            return false;
+        };
+        return !title.isEmpty() && trigger(runtime_->statusBar()->menu());
+    }
+
+    static QWidget* launcher() { return LauncherWin::shared().window(); }
+    static QAbstractButton* controlButton(const char* symbol) {
+        for (auto* button : launcher()->findChildren<LauncherControlButton*>())
+            if (button->isVisible() && button->look().symbol == QLatin1String(symbol)) return button;
+        return nullptr;
+    }
+    // Shown as its shortcut shows it; the window manager may leave the keyboard where it is for a
+    // window mapped without a person's input, so it is handed the keyboard as the shortcut would.
+    void showLauncher(LauncherMode mode) {
+        LauncherWin::shared().show(mode, false);
+        ASSERT_TRUE(spinUntil(
+            [&] { return launcher() && launcher()->isVisible() && LauncherWin::shared().mode() == mode; },
+            10000))
+            << "the launcher did not come up";
+        // The window manager may put the keyboard there before Qt knows the window is shown: the
+        // keys reach it all the same.
+        if (!spinUntil([] { return launcher()->isActiveWindow() || xFocus() == launcher()->winId(); }, 1000))
+            test::xdotool({"windowactivate", QString::number(launcher()->winId())});
+        ASSERT_TRUE(
+            spinUntil([] { return launcher()->isActiveWindow() || xFocus() == launcher()->winId(); }, 5000))
+            << "the launcher did not get the keyboard";
+        test::settleFor(400); // the fade-in and the content's drop-in
+    }
+    static LauncherMainView* mainView() {
+        return launcher() ? launcher()->findChild<LauncherMainView*>() : nullptr;
+    }
+    // The scroll area the panels' row scrolls in.
+    static QScrollArea* rowScroll() {
+        if (!mainView() || mainView()->panelColumns().isEmpty()) return nullptr;
+        for (QWidget* holder = mainView()->panelColumns().first(); holder; holder = holder->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(holder)) return area;
+        return nullptr;
+    }
+};
+
+// Opened from the tray: the settings window lies whole in the work area, above the preview launcher
+// that comes up with it, and its tabs take the pointer.
+TEST_F(LauncherWindowsWhole, TheSettingsWindowIsWholeInTheWorkAreaAboveThePreview) {
+    ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
+    QWidget* settings = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            settings = LauncherSettingWin::shared().window();
+            return settings && settings->isVisible() && launcher() && launcher()->isVisible();
+        },
+        10000))
+        << "the settings window and its preview did not come up";
+    settled(settings);
+    test::settleFor(500); // the preview's fade-in
+    test::saveDesktopScreenshots("launcher-settings-over-preview-" + scaleName(), {settings, launcher()});
+
+    const QRect work = settings->screen()->availableGeometry();
+    EXPECT_TRUE(work.contains(settings->frameGeometry()))
+        << "the settings window reaches out of the work area: " << settings->frameGeometry().y() << "+"
+        << settings->frameGeometry().height() << " in " << work.y() << "+" << work.height();
+    EXPECT_TRUE(spinUntil([&] { return stackedAbove(settings, launcher()); }, 3000))
+        << "the preview launcher covers the settings window";
+    // What the settings page shows is not covered: the middle of its tabs takes the pointer.
+    LauncherSettingView* page = LauncherSettingWin::shared().page();
+    ASSERT_NE(page, nullptr);
+    QWidget* tabs = page->tabs();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(test::xdotool({"mousemove", "--sync", QString::number(test::onScreen(tabs, tabs->rect()).x()),
+                               QString::number(test::onScreen(tabs, tabs->rect()).y())}));
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            QWidget* under = QApplication::widgetAt(QCursor::pos());
+            return under && under->window() == settings;
+        },
+        3000))
+        << "the pointer over the settings window's tabs is over another window";
+}
+
+// Panels added with the panel sheet until the row is wider than the launcher: the new panel shows
+// whole, and so does the first column shown; hidden and shown again, the launcher opens at the
+// row's start; the scroll bar's thumb is nearer the panels' text colour than its track is, in the
+// light and in the dark theme.
+TEST_F(LauncherWindowsWhole, AnAddedPanelShowsWholeAndTheLauncherOpensAgainAtTheRowStart) {
+    showLauncher(LauncherMode::launcher);
+    ASSERT_TRUE(click(controlButton("list.bullet"))); // panel editing
+    ASSERT_TRUE(spinUntil([] { return controlButton("plus.rectangle.on.rectangle") != nullptr; }, 5000));
+    test::settleFor(400);
+    QScrollArea* scroll = rowScroll();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    const QStringList added{"Ledger", "Drafts", "Reading", "Errands", "Travel", "Archive", "Music", "Photos"};
+    int count = 0;
+    for (const QString& name : added) {
+        SCOPED_TRACE(name.toStdString());
+        const int before = int(DatabaseManager::shared().mainPanels().size());
+        ASSERT_TRUE(click(controlButton("plus.rectangle.on.rectangle")));
+        QPointer<QDialog> sheet;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                        sheet = dialog;
+                return sheet && sheet->isActiveWindow() && sheet->findChild<QLineEdit*>() &&
+                       sheet->findChild<QLineEdit*>()->hasFocus();
+            },
+            10000))
+            << "the panel sheet did not open with the keyboard in its field";
+        ASSERT_TRUE(test::xdotool({"type", "--delay", "30", name}));
+        ASSERT_TRUE(spinUntil([&] { return sheet->findChild<QLineEdit*>()->text() == name; }, 5000));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(spinUntil(
+            [&] { return int(DatabaseManager::shared().mainPanels().size()) == before + 1 && !sheet; },
+            10000));
+        ++count;
+        test::settleFor(500);
+        if (bar->maximum() > 0 && count >= 2) break;
+    }
+    ASSERT_GT(bar->maximum(), 0) << "the row never grew wider than the launcher";
+    // The new panel is the row's last column.
+    QWidget* column = mainView()->panelColumns().last();
+    const QRect view(QPoint(bar->value(), 0), scroll->viewport()->size());
+    test::saveDesktopScreenshots("launcher-panel-added-" + scaleName(), {launcher()});
+    // Whole, unless the row can scroll to no column's edge from which it would be.
+    QList<QWidget*> columns = mainView()->panelColumns();
+    if (mainView()->appsColumn()) columns.prepend(mainView()->appsColumn());
+    const bool edgeInReach = std::any_of(columns.begin(), columns.end(), [&](QWidget* other) {
+        return other->x() <= bar->maximum() && other->x() + view.width() >= column->x() + column->width();
+    });
+    EXPECT_TRUE((view.left() <= column->x() && column->x() + column->width() <= view.right() + 1) ||
+                !edgeInReach)
+        << "the new panel at " << column->x() << "+" << column->width() << " is cut in the view at "
+        << view.left() << "+" << view.width();
+    bool firstWhole = false;
+    for (QWidget* shown : columns)
+        if (shown->x() == view.left()) firstWhole = true;
+    EXPECT_TRUE(firstWhole) << "the first column shown is cut: the view starts at " << view.left();
+
+    // The thumb against its track, as the screen shows them, on a dark and on a light launcher.
+    for (const auto& [theme, background] : {std::pair{"dark", "0.000000,0.000000,0.000000"},
+                                            std::pair{"light", "1.000000,1.000000,1.000000"}}) {
+        SCOPED_TRACE(theme);
+        SettingsStore::shared().setValue("launcherBackgroundColor", QString::fromLatin1(background));
+        NotificationCenter::shared().post("LauncherThemeChanged");
+        ToastWin::shared().hide(); // a notice of the test desktop's own would lie over the bar
+        const double textLight = LauncherTheme::fromDefaults().panelTextColor.lightnessF();
+        // Where the thumb is: its length is the view's share of the row, its place the scroll's.
+        // The screen is read again until it shows the new look.
+        QColor thumbColour, trackColour;
+        const auto thumbStandsOut = [&] {
+            const int length = bar->width();
+            const int range = bar->maximum() - bar->minimum();
+            const int thumbLength =
+                std::max(30, length * bar->pageStep() / std::max(1, range + bar->pageStep()));
+            const int thumbStart =
+                range > 0 ? (length - thumbLength) * (bar->value() - bar->minimum()) / range : 0;
+            const QPoint origin = bar->mapToGlobal(QPoint(0, 0));
+            const QImage shown =
+                bar->screen()->grabWindow(0, origin.x(), origin.y(), bar->width(), bar->height()).toImage();
+            if (shown.isNull()) return false;
+            const qreal ratio = shown.width() / qreal(bar->width());
+            const auto at = [&](int x) {
+                return QColor(shown.pixel(std::clamp(int(x * ratio), 0, shown.width() - 1),
+                                          std::clamp(int(bar->height() / 2 * ratio), 0, shown.height() - 1)));
+            };
+            // Beside the thumb, on the side with more room.
+            const int before = thumbStart, after = length - thumbStart - thumbLength;
+            thumbColour = at(thumbStart + thumbLength / 2);
+            trackColour = at(before > after ? before / 2 : thumbStart + thumbLength + after / 2);
+            const double thumbLight = thumbColour.lightnessF(), trackLight = trackColour.lightnessF();
+            // Plainly apart, and the thumb the one nearer the panels' text: light on a dark
+            // launcher, dark on a light one.
+            return std::abs(thumbLight - trackLight) >= 0.15 &&
+                   std::abs(thumbLight - textLight) < std::abs(trackLight - textLight);
+        };
+        EXPECT_TRUE(spinUntil(thumbStandsOut, 3000))
+            << "thumb " << thumbColour.name().toStdString() << " on track "
+            << trackColour.name().toStdString() << " with text of lightness " << textLight;
+        test::saveDesktopScreenshots(QStringLiteral("launcher-scroll-bar-%1-%2").arg(theme, scaleName()),
+                                     {launcher()});
+    }
+    SettingsStore::shared().remove("launcherBackgroundColor");
+    NotificationCenter::shared().post("LauncherThemeChanged");
+
+    LauncherWin::shared().hide(false);
+    ASSERT_TRUE(spinUntil([] { return !launcher() || !launcher()->isVisible(); }, 5000));
+    showLauncher(LauncherMode::launcher);
+    // The window may be a new one.
+    scroll = rowScroll();
+    ASSERT_NE(scroll, nullptr);
+    bar = scroll->horizontalScrollBar();
+    EXPECT_EQ(bar->value(), 0) << "the launcher opens again scrolled to " << bar->value() << " of "
+                               << bar->maximum();
+    test::saveDesktopScreenshots("launcher-opened-again-" + scaleName(), {launcher()});
+    LauncherWin::shared().hide(false);
+    for (const PanelTable& panel : DatabaseManager::shared().mainPanels())
+        if (added.contains(panel.name)) DataManager::shared().removePanel(panel.id);
+}
+
+// A link whose name runs to 5,000 characters: its tile takes a few lines of it, the last ending
+// in an ellipsis, no taller than a tile of that many lines, and the tooltip says the name.
+TEST_F(LauncherWindowsWhole, AVeryLongLinkNameTakesAFewLinesEndingInAnEllipsis) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString name;
+    while (name.size() < 5000)
+        name += QStringLiteral("Quarterly reports of the northern region %1 ").arg(name.size());
+    name.truncate(5000);
+    showLauncher(LauncherMode::launcher);
+    DataManager& model = DataManager::shared();
+    ASSERT_TRUE(spinUntil([] { return !DatabaseManager::shared().mainPanels().isEmpty(); }, 10000));
+    model.addFolderLink(folder.path(), DatabaseManager::shared().mainPanels().first().id, name);
+    LinkButton* tile = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (auto* found : launcher()->findChildren<LinkButton*>())
+                if (found->isVisible() && found->link().path == folder.path()) tile = found;
+            return tile != nullptr;
+        },
+        10000))
+        << "the link's tile is not shown";
+    ASSERT_TRUE(spinUntil([&] { return tile->height() > 0 && !tile->shownNameLines().isEmpty(); }, 5000))
+        << "the tile shows no name";
+    test::settleFor(300);
+    test::saveDesktopScreenshots("launcher-long-link-name-" + scaleName(), {launcher()});
+    const QStringList lines = tile->shownNameLines();
+    EXPECT_LE(lines.size(), LinkTextContent::kMostNameLines) << lines.join("|").toStdString();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+    const QFontMetricsF metrics(LinkTextContent::nameFont(LauncherTheme::fromDefaults()));
+    EXPECT_LE(tile->height(),
+              std::max(tile->iconEdge(), LinkTextContent::kMostNameLines * metrics.lineSpacing()) +
+                  2 * tile->padding() + 8)
+        << "the tile is " << tile->height() << " points tall";
+    // The pointer rests on it (from beside it, so that xdotool has a move to wait for).
+    const QPoint at = test::onScreen(tile, tile->rect());
+    test::xdotool({"mousemove", "--sync", QString::number(at.x() + 9), QString::number(at.y() + 9)});
+    test::xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    EXPECT_TRUE(spinUntil(
+        [&] { return QToolTip::isVisible() && QToolTip::text() == LinkTextContent::nameText(tile->link()); },
+        5000))
+        << "tooltip: " << QToolTip::text().left(80).toStdString();
+    QToolTip::hideText();
+    model.removeLink(tile->link().path);
+}
+
+} // namespace
