@@ -147,3 +147,20 @@ TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
         EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().right(300).toStdString();
     }
 }
+
+// A settings write killed while it held its lock left an empty "defaults.json.lock" beside the
+// file, on which the next write waited; the next start clears it.
+TEST(AppStart, TheNextStartClearsTheLockAKilledSettingsWriteLeft) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    const QString lock = app.settingsPath() + ".lock";
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // empty, as a write killed at its start leaves it
+    }
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    EXPECT_TRUE(app.logText().contains("Removed the settings lock " + lock))
+        << app.logText().right(600).toStdString();
+}
