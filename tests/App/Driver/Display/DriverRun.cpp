@@ -4,6 +4,7 @@
 #include "Backdrop.h"
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
+#include "FileDrops.h"
 #include "FilePicks.h"
 #include "FocusBursts.h"
 #include "Model/StepGenerator.h"
@@ -55,6 +56,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     SheetAnswers sheets(x, probe, player);
     FocusBursts bursts(x, probe, player, app);
     FilePicks picks(x, probe, player, app);
+    FileDrops drops(x, probe, app);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -90,6 +92,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
             played = bursts.play(step);
         else if (step.kind == StepKind::PickFile)
             played = picks.play(step);
+        else if (step.kind == StepKind::DropFile)
+            played = drops.play(step);
         else
             player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());

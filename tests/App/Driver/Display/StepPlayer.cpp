@@ -271,6 +271,7 @@ void StepPlayer::play(const Step& step) {
         break;
     case StepKind::FocusBurst: // FocusBursts plays it and checks what it left
     case StepKind::PickFile:   // and FilePicks this one
+    case StepKind::DropFile:   // and FileDrops this one
         break;
     }
     pace(120);

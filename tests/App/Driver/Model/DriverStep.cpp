@@ -81,6 +81,11 @@ std::string describe(const Step& step) {
         out << "Add " << (step.count == 1 ? "folder" : "file") << " through the chooser, "
             << (step.button == 1 ? "a typed path and Return" : "then Escape");
         break;
+    case StepKind::DropFile:
+        out << "drop from another program of "
+            << (step.count == 0 ? "a URL with a NUL" : "a name with an override") << " at " << step.x << ","
+            << step.y << " of our biggest window";
+        break;
     }
     return out.str();
 }

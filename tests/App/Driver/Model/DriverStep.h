@@ -23,8 +23,10 @@ enum class StepKind {
     FocusBurst,   // Focus's shortcut pressed `count` times, `paceMs` apart, Alt+Tab between if `altTab`
     PickFile,     // a panel's Add file (`count` 0) or Add folder (1) sheet, its chooser answered with a
                   // typed path and Return (`button` 1) or with Escape (0)
+    DropFile,     // another program drops a file URL at (x, y) of our biggest window: a path holding a
+                  // NUL (`count` 0) or a name holding a right-to-left override (1)
 };
-constexpr int kStepKinds = int(StepKind::PickFile) + 1;
+constexpr int kStepKinds = int(StepKind::DropFile) + 1;
 
 // Modifier bits of a Key step.
 enum Modifier : int { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };

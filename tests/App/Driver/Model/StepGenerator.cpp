@@ -94,7 +94,13 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 25) <= 0) return pointerStep(dice, StepKind::Click, view);
     if ((roll -= 6) <= 0) return pointerStep(dice, StepKind::Drag, view);
-    if ((roll -= 28) <= 0) return keyStep(dice);
+    if ((roll -= 26) <= 0) return keyStep(dice);
+    // Two of the keys' share.
+    if ((roll -= 2) <= 0)
+        return Step{.kind = StepKind::DropFile,
+                    .count = dice.chance(50) ? 1 : 0,
+                    .x = dice.between(0, 999),
+                    .y = dice.between(0, 999)};
     // Two more of the keys' share.
     if ((roll -= 2) <= 0)
         return Step{
