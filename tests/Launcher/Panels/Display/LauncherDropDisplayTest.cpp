@@ -181,8 +181,7 @@ TEST_F(LauncherDropDesktop, AFileUrlWhosePathHoldsANulIsRefusedAndNeverOpened) {
     EXPECT_FALSE(model->link(nulPath).has_value());
     EXPECT_EQ(storedLinks(id), QStringList{plain + "@1"});
     QFile log(Debug::logFilePath());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString logged = QString::fromUtf8(log.readAll());
+    const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     EXPECT_EQ(logged.count("Refused a dropped file: its path holds a NUL byte"), 1) << logged.toStdString();
     EXPECT_TRUE(logged.contains(filenames::shown(nulPath))) << logged.toStdString();
 
