@@ -63,7 +63,9 @@ int main(int argc, char* argv[]) {
 
     runtime.useDesktop(vl::x11::makeDesktop());
     // A busy interface thread still ends within the bound: the signal starts the deadline itself.
-    vl::onTerminationSignal([](int) { QCoreApplication::quit(); }, std::chrono::seconds(5));
+    // The log names each signal and its sender, so that an end nobody asked for can be traced.
+    vl::onTerminationSignal([](int) { QCoreApplication::quit(); }, std::chrono::seconds(5),
+                            [](const QString& line) { vl::Debug::log(line); });
     runtime.launch();
     if (handover) QTimer::singleShot(0, [&handover] { handover->reportUp(); });
     const int code = QApplication::exec(); // quitting ran the shutdown order

@@ -1,5 +1,8 @@
 #include "Base/FileNameBytes.h"
 
+#include "Base/Debug.h"
+#include "Base/ShownText.h"
+
 #include <QFile>
 
 #include <dirent.h>
@@ -102,7 +105,19 @@ QString shown(const QString& name) {
     QString text = name;
     for (qsizetype kept = nextKeptByte(text, 0); kept >= 0; kept = nextKeptByte(text, kept + 1))
         text[kept] = QChar::ReplacementCharacter;
-    return text;
+    text.replace(QChar(0), QChar(0x2400));
+    return withVisibleBidiControls(std::move(text));
+}
+
+bool holdsNul(const QString& path) {
+    return path.contains(QChar(0));
+}
+
+bool refusedForNul(const QString& path, const QString& what) {
+    if (!holdsNul(path)) return false;
+    Debug::log(QStringLiteral("Refused %1: its path holds a NUL byte, which would make it another file (%2)")
+                   .arg(what, shown(path)));
+    return true;
 }
 
 std::optional<QString> fromFileUrl(const QUrl& url) {
@@ -121,7 +136,7 @@ QByteArray fileUrl(const QString& absolutePath) {
 
 Status status(const QString& path) {
     struct stat info {};
-    if (path.isEmpty() || ::stat(toBytes(path).constData(), &info) != 0) return {};
+    if (path.isEmpty() || holdsNul(path) || ::stat(toBytes(path).constData(), &info) != 0) return {};
     const qint64 ms = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     return {true, S_ISDIR(info.st_mode), S_ISREG(info.st_mode), QDateTime::fromMSecsSinceEpoch(ms)};
 }
@@ -158,6 +173,7 @@ QString parentOf(const QString& absolutePath) {
 }
 
 std::unique_ptr<QFile> openForReading(const QString& path) {
+    if (holdsNul(path)) return nullptr;
     // Not blocking: opening a FIFO would wait for a writer before the check below could refuse it.
     const int fd = ::open(toBytes(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return nullptr;

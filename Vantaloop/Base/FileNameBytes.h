@@ -22,8 +22,16 @@ QString fromBytes(const QByteArray& bytes);
 QByteArray toBytes(const QString& name);
 // Whether the name holds bytes that are not UTF-8 (and so cannot go to Qt's file classes).
 bool keepsRawBytes(const QString& name);
-// The name for people to read: each byte that is not UTF-8 shows as U+FFFD.
+// The name for people to read: each byte that is not UTF-8 shows as U+FFFD, a NUL as U+2400,
+// a bidirectional control as U+FFFD (withVisibleBidiControls).
 QString shown(const QString& name);
+
+// Whether the path holds a NUL. The system reads a path only up to its first NUL, so such a
+// path names another file than it shows ("/etc/passwd\0.png" is /etc/passwd): never used.
+bool holdsNul(const QString& path);
+// True, after logging one line that `what` ("a dropped file") was refused, when the path holds
+// a NUL; false otherwise.
+bool refusedForNul(const QString& path, const QString& what);
 
 // The local path of a file: URL, its percent-encoded bytes kept; none for other URLs.
 std::optional<QString> fromFileUrl(const QUrl& url);
@@ -31,7 +39,7 @@ std::optional<QString> fromFileUrl(const QUrl& url);
 // name that is UTF-8).
 QByteArray fileUrl(const QString& absolutePath);
 
-// What stat() says about a path, following links.
+// What stat() says about a path, following links; nothing exists at a path holding a NUL.
 struct Status {
     bool exists = false;
     bool isDir = false;
@@ -48,7 +56,8 @@ QString onDisk(const QString& read);
 // The folder holding an absolute path ("/" for a name in the root).
 QString parentOf(const QString& absolutePath);
 
-// The file opened for reading; null when it cannot be opened or is no regular file (a FIFO
+// The file opened for reading; null when it cannot be opened, is no regular file or its path
+// holds a NUL (a FIFO
 // would hold the reader until some program writes to it, a device may never end).
 std::unique_ptr<QFile> openForReading(const QString& path);
 

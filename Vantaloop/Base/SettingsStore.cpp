@@ -14,14 +14,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QPointer>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <optional>
+
+#include <cerrno>
+#include <csignal>
+
+#include <unistd.h>
 
 namespace vl {
 
@@ -216,6 +223,25 @@ QString keepDamagedFileAside(const QString& path, bool& damaged) {
     return QFile::rename(path, target) ? target : QString();
 }
 
+// A write killed between making the lock beside the file and removing it leaves the lock behind,
+// empty or naming a process that is gone; the next write would wait up to 30 s for it. Removed
+// unless a running process holds it: one that has it locked, or the live process it names.
+void clearStaleLock(const QString& path) {
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (!QFileInfo(lockPath).isFile()) return;
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && pid != ::getpid() &&
+        host == QSysInfo::machineHostName() && (::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+        return;
+    // Unlinked only once the file is locked here: never from under a process that holds it.
+    if (lock.removeStaleLockFile())
+        Debug::log(QStringLiteral("Removed the settings lock %1, left by a write that did not finish")
+                       .arg(lockPath));
+}
+
 std::mutex sharedStoreMutex;
 std::unique_ptr<SettingsStore>& sharedStoreSlot() {
     static std::unique_ptr<SettingsStore> store;
@@ -337,6 +363,7 @@ void SettingsStore::useFile(const QString& path) {
 
 SettingsStore::SettingsStore(const QString& filePath) : state_(std::make_shared<State>()) {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    clearStaleLock(filePath);
     keptAsidePath_ = keepDamagedFileAside(filePath, foundDamaged_);
     state_->settings = std::make_unique<TypedSettings>(filePath);
     // Every write goes to a temporary file that then replaces the old one, so a crash or a

@@ -1,6 +1,7 @@
 #include "Browser/BrowserWindowController.h"
 
 #include "Base/MainQueue.h"
+#include "Base/ShownText.h"
 #include "Browser/BrowserHooks.h"
 #include "Browser/BrowserWindowState.h"
 #include "Browser/LauncherBrowserView.h"
@@ -125,7 +126,7 @@ void BrowserWindowController::createWindow() {
     };
 
     window_ = new BrowserWindow;
-    window_->setWindowTitle(title_);
+    window_->setWindowTitle(shownText(title_));
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new LauncherBrowserView(std::move(setup), std::move(callbacks), window_);

@@ -57,6 +57,14 @@ public:
                 path = filenames::onDisk(path);
         return paths;
     }
+    // What it holds, less the paths that hold a NUL (a typed or pasted name), each refused with a line.
+    QStringList taken() const {
+        QStringList paths = chosen();
+        paths.removeIf([](const QString& path) {
+            return filenames::refusedForNul(path, QStringLiteral("a chosen file"));
+        });
+        return paths;
+    }
 
     void accept() override {
         if (mode_ == Mode::filesOrFolders) {
@@ -127,7 +135,7 @@ QFileDialog* chooseFiles(const FileChooserSetup& setup, QWidget* parent,
         if (*answer) std::exchange(*answer, nullptr)(paths);
     };
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, reply](int result) {
-        reply(result == QDialog::Accepted ? dialog->chosen() : QStringList());
+        reply(result == QDialog::Accepted ? dialog->taken() : QStringList());
     });
     QObject::connect(dialog, &QObject::destroyed, [reply] { reply({}); });
 

@@ -2,6 +2,7 @@
 
 #include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
+#include "Base/ShownText.h"
 #include "BuildInfo.h"
 #include "Components/KitStyle.h"
 #include "Components/WindowFade.h"
@@ -49,7 +50,8 @@ ToastView::ToastView(QWidget* parent)
 }
 
 void ToastView::setContent(const QString& message, const QIcon& icon) {
-    messageLabel_->setText(message);
+    // Messages carry outside names (links, files, windows): shown in the order they are stored.
+    messageLabel_->setText(withVisibleBidiControls(message));
     iconLabel_->setVisible(!icon.isNull());
     if (!icon.isNull()) iconLabel_->setPixmap(tinted(icon, kit::primary(this), devicePixelRatioF()));
 }

@@ -4,6 +4,7 @@
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Base/OwnWindowRegistry.h"
+#include "Base/ShownText.h"
 #include "Components/KitStyle.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/ScreenManager.h"
@@ -36,7 +37,7 @@ void SpaceLoaderView::setWaitingFor(const QString& appName) {
 
 QString SpaceLoaderView::waitingText() const {
     return waitingFor_.isEmpty() ? localized("space.loader.restoring")
-                                 : localized("space.loader.waiting").arg(waitingFor_);
+                                 : localized("space.loader.waiting").arg(shownText(waitingFor_));
 }
 
 void SpaceLoaderView::mouseReleaseEvent(QMouseEvent* event) {

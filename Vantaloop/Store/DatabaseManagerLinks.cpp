@@ -1,6 +1,7 @@
 // Link rows: reload, placing and inserting links, web-link edits, per-link settings, deletion.
 #include "Store/DatabaseManager.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/MainQueue.h"
 #include "Store/RowReaders.h"
 #include "Store/Sqlite.h"
@@ -24,6 +25,11 @@ QList<LinkTable> readLinkRows(sqlite3* db, bool* ok) {
     while (query.next()) {
         auto path = query.text(1);
         if (!path) continue;
+        if (filenames::holdsNul(*path)) {
+            // The system would read it as another file.
+            StoreLog::failure("Left out a link whose path holds a NUL byte");
+            continue;
+        }
         LinkTable link;
         link.id = query.int64(0);
         link.path = std::move(*path);

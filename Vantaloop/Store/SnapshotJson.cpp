@@ -1,6 +1,8 @@
 #include "Store/SnapshotJson.h"
 
+#include "Base/FileNameBytes.h"
 #include "Store/JsonFields.h"
+#include "Store/StoreLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,7 +98,14 @@ std::optional<WindowSnapshot> windowFromJson(const QJsonObject& object) {
     const auto paths = JsonFields::textList(object, "projectPaths");
     if (!bundle || !appName || !frame || !index || !minimized || !title || !paths) return std::nullopt;
     const bool front = JsonFields::boolean(object, "isFront").value_or(false);
-    return WindowSnapshot{*bundle, *appName, *frame, *index, *minimized, *title, *paths, front};
+    QStringList kept;
+    for (const QString& path : *paths) {
+        if (filenames::holdsNul(path))
+            StoreLog::failure("Left out a snapshot's project path that holds a NUL byte");
+        else
+            kept.append(path);
+    }
+    return WindowSnapshot{*bundle, *appName, *frame, *index, *minimized, *title, kept, front};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Switcher/SwitcherView.h"
 
 #include "Base/Localization.h"
+#include "Base/ShownText.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
 #include "Launcher/Appearance/LauncherThemeManager.h"
@@ -141,20 +142,22 @@ void SwitcherView::paintEvent(QPaintEvent*) {
         painter.setFont(owner);
         const QFontMetricsF ownerMetrics(owner);
         if (oneLine) {
-            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                             ownerMetrics.elidedText(item.ownerName, Qt::ElideRight, text.width()));
+            painter.drawText(
+                text, Qt::AlignVCenter | Qt::AlignLeft,
+                ownerMetrics.elidedText(shownText(item.ownerName), Qt::ElideRight, text.width()));
             continue;
         }
         const double lineHeight = ownerMetrics.height();
         const QRectF top(text.left(), text.center().y() - lineHeight - 0.5, text.width(), lineHeight);
         painter.drawText(top, Qt::AlignLeft | Qt::AlignBottom,
-                         ownerMetrics.elidedText(item.ownerName, Qt::ElideRight, text.width()));
+                         ownerMetrics.elidedText(shownText(item.ownerName), Qt::ElideRight, text.width()));
         const QFont titleFont = kit::systemFont(m.font);
         painter.setFont(titleFont);
         painter.setPen(kit::withOpacity(theme.linkTextColor, 0.75));
         const QRectF bottom(text.left(), text.center().y() + 0.5, text.width(), lineHeight);
-        painter.drawText(bottom, Qt::AlignLeft | Qt::AlignTop,
-                         QFontMetricsF(titleFont).elidedText(item.name, Qt::ElideRight, text.width()));
+        painter.drawText(
+            bottom, Qt::AlignLeft | Qt::AlignTop,
+            QFontMetricsF(titleFont).elidedText(shownText(item.name), Qt::ElideRight, text.width()));
     }
 }
 

@@ -97,6 +97,27 @@ TEST(FileNameBytes, OnlyLocalFileUrlsGiveAPath) {
     EXPECT_FALSE(filenames::status(QString()).exists);
 }
 
+// The system reads a path up to its first NUL: "<folder>/passwd%00.png" would stat, open and
+// show as "<folder>/passwd". Such a path exists for none of the helpers; it shows its NUL.
+TEST(FileNameBytes, APathHoldingANulIsNoFileAndShowsItsNul) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString hidden = dir.filePath("passwd");
+    QFile file(hidden);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const auto path =
+        filenames::fromFileUrl(QUrl::fromEncoded(QUrl::fromLocalFile(hidden).toEncoded() + "%00.png"));
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, hidden + QChar(0) + ".png"); // as the URL says; refused by whoever takes it
+    EXPECT_TRUE(filenames::holdsNul(*path));
+    EXPECT_FALSE(filenames::holdsNul(hidden));
+    EXPECT_FALSE(filenames::status(*path).exists);
+    EXPECT_EQ(filenames::openForReading(*path), nullptr);
+    EXPECT_EQ(filenames::shown(*path), hidden + QChar(0x2400) + ".png");
+    EXPECT_TRUE(filenames::status(hidden).exists);
+}
+
 } // namespace
 
 // A path as Qt's file dialog reads it (U+FFFD for bytes that are not UTF-8) finds the file's own

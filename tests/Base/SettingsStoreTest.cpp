@@ -14,8 +14,12 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -387,4 +391,48 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeWrittenIsLoggedAndReportedOnce) {
     EXPECT_EQ(log.count("could not be written"), 1) << log.constData();
     EXPECT_TRUE(log.contains(blocked.toUtf8())) << log.constData();
     vl::setSettingsWriteFailureHandler({});
+}
+
+// A settings write killed while it held its lock leaves "defaults.json.lock" behind; the next
+// write would wait up to 30 s on it. A store opening its file clears a lock no running process
+// holds, with a line in the log, and leaves one that is held.
+TEST_F(SettingsStoreTest, AStaleLockBesideTheFileIsClearedAndAHeldOneIsLeft) {
+    const QString lockPath = path() + ".lock";
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    struct Case {
+        const char* what;
+        QByteArray contents; // written by hand; none: a lock held by a QLockFile here
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"an empty lock, as a write killed at its start leaves", "", true},
+        {"a lock naming a process that has ended", "999999999\nvantaloop\n" + host + "\n", true},
+        {"a lock naming a running process", "1\nother\n" + host + "\n", false},
+        {"a lock a process holds", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(vl::Debug::logFilePath());
+        std::optional<QLockFile> held;
+        if (c.contents.isNull()) {
+            held.emplace(lockPath);
+            ASSERT_TRUE(held->tryLock(0));
+        } else {
+            writeFile(lockPath, c.contents);
+        }
+        {
+            SettingsStore store(path());
+            EXPECT_EQ(QFile::exists(lockPath), !c.cleared);
+            if (c.cleared) {
+                store.setValue("appTheme", QString("dark"));
+                store.sync();
+                EXPECT_EQ(fileValues(path())["appTheme"].toString(), "dark");
+            }
+        }
+        const QByteArray log = readFile(vl::Debug::logFilePath());
+        EXPECT_EQ(log.count("Removed the settings lock " + lockPath.toUtf8()), c.cleared ? 1 : 0)
+            << log.constData();
+        held.reset();
+        QFile::remove(lockPath);
+    }
 }

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vl;
 using namespace std::chrono_literals;
 
@@ -86,4 +89,22 @@ TEST(ProcessEndDeathTest, AnEndWithoutTeardownFinishesTheWritesAndWaitsForNoRunn
             });
         },
         ::testing::ExitedWithCode(0), "file written\nstore written\n$");
+}
+
+// The line for a signal's sender: its command line while it runs; what is left to say when it has
+// ended, or when the kernel sent the signal.
+TEST(TerminationSignalReport, TheSenderIsNamedWithItsCommandLineWhereItCanBeRead) {
+    const QString self = describeTerminationSignal(SIGTERM, ::getpid());
+    EXPECT_TRUE(self.startsWith(QStringLiteral("Received SIGTERM from process %1: ").arg(::getpid())))
+        << self.toStdString();
+    EXPECT_TRUE(self.contains("tests_Platform")) << self.toStdString();
+    // A child that has ended and been waited for has no /proc entry left.
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(
+        describeTerminationSignal(SIGINT, child),
+        QStringLiteral("Received SIGINT from process %1 (its command line could not be read)").arg(child));
+    EXPECT_EQ(describeTerminationSignal(SIGHUP, 0), "Received SIGHUP, not sent by a process");
 }

@@ -45,6 +45,16 @@ TEST(StoreSnapshotJson, ReaderAcceptsAnyKeyOrderUnknownKeysEscapedSlashesAndNull
     EXPECT_EQ((*windows)[0].relativeFrame, QRectF(1.5, 2, 3, 4));
 }
 
+// A path that holds a NUL names another file (the system reads it up to the NUL): left out.
+TEST(StoreSnapshotJson, AProjectPathHoldingANulIsLeftOut) {
+    const auto windows = SnapshotJson::decodeWindows(
+        R"([{"projectPaths":["/etc/passwd\u0000.txt","/home/u"],"title":null,"isMinimized":false,)"
+        R"("screenIndex":0,"relativeFrame":[[0,0],[1,1]],"appName":"A","bundleIdentifier":"b"}])");
+    ASSERT_TRUE(windows);
+    ASSERT_EQ(windows->size(), 1);
+    EXPECT_EQ((*windows)[0].projectPaths, QStringList{"/home/u"});
+}
+
 TEST(StoreSnapshotJson, MalformedTextFailsTheWholeColumn) {
     const char* const badScreens[] = {
         "",

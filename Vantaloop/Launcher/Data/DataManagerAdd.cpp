@@ -1,6 +1,7 @@
 // The launcher model: adding folder, file, application and web links; editing web links.
 #include "Launcher/Data/DataManager.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/CappedImage.h"
@@ -94,6 +95,7 @@ void DataManager::addLocalLink(const QString& path, qint64 panelId, std::optiona
         MainQueue::async(this, [=, this] { addLocalLink(path, panelId, orderIndex, title, type); });
         return;
     }
+    if (filenames::refusedForNul(path, QStringLiteral("a new link"))) return;
     const bool unnamed = type == LinkType::application && !linkData_.contains(path);
     if (!unnamed && pendingDrops_.empty()) {
         placeLocalLink(path, panelId, orderIndex, std::move(title), type, std::nullopt);

@@ -2,6 +2,7 @@
 // the records put back where the store holds them after a refused write.
 #include "Launcher/Data/DataManager.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/Localization.h"
 #include "Launcher/Data/LaunchManager.h"
 #include "Store/DatabaseManager.h"
@@ -10,8 +11,11 @@
 
 namespace vl {
 
-void DataManager::insertLinksAt(const QList<NewLinkRow>& rows, qint64 panelId, int orderIndex,
+void DataManager::insertLinksAt(const QList<NewLinkRow>& offered, qint64 panelId, int orderIndex,
                                 const QString& afterPath) {
+    QList<NewLinkRow> rows;
+    for (const NewLinkRow& row : offered)
+        if (!filenames::refusedForNul(row.path, QStringLiteral("a new link"))) rows.append(row);
     if (rows.isEmpty()) return;
     QStringList unnamed;
     for (const NewLinkRow& row : rows)

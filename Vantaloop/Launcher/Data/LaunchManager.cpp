@@ -188,6 +188,8 @@ QStringList LaunchManager::argumentsOf(const std::optional<DesktopEntryInfo>& en
 }
 
 LaunchResult LaunchManager::launchApplication(const QString& desktopPath) const {
+    if (filenames::refusedForNul(desktopPath, QStringLiteral("an application to start")))
+        return {false, QStringLiteral("Application file does not exist")};
     const QFileInfo info(desktopPath);
     if (!info.exists()) return {false, QStringLiteral("Application file does not exist")};
     // The desktop's trusted-launcher rule: an entry from elsewhere must be the user's own and executable.
@@ -215,7 +217,9 @@ void LaunchManager::openPath(const QString& path, LinkType type,
     auto finish = [completion = std::move(completion), failed](int code) {
         if (completion) completion(code == 0 ? LaunchResult{true, std::nullopt} : failed);
     };
-    if (!env_.startWatched || !env_.startWatched(env_.opener, {path}, finish))
+    // The opener would be handed the path up to its NUL: another file.
+    if (filenames::refusedForNul(path, QStringLiteral("a path to open")) || !env_.startWatched ||
+        !env_.startWatched(env_.opener, {path}, finish))
         MainQueue::async([finish] { finish(-1); }); // never called back before returning
 }
 

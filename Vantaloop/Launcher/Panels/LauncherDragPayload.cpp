@@ -98,16 +98,28 @@ bool isForgedPayload(const QMimeData* data, const QObject* source) {
     return data && data->hasFormat(QString::fromLatin1(kMimeType)) && !isOwnSource(source);
 }
 
-QStringList offeredLocalPaths(const QMimeData* data) {
+namespace {
+
+QStringList localPaths(const QMimeData* data, bool withNul) {
     QStringList paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
         // Only file: URLs; an http address whose path happens to exist here is not a file.
         if (!url.isLocalFile()) continue;
         const auto path = filenames::fromFileUrl(url);
-        if (path && !path->isEmpty()) paths.append(*path);
+        if (path && !path->isEmpty() && filenames::holdsNul(*path) == withNul) paths.append(*path);
     }
     return paths;
+}
+
+} // namespace
+
+QStringList offeredLocalPaths(const QMimeData* data) {
+    return localPaths(data, false);
+}
+
+QStringList refusedLocalPaths(const QMimeData* data) {
+    return localPaths(data, true);
 }
 
 bool isAcceptable(const QMimeData* data) {

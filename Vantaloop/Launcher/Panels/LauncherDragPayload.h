@@ -53,7 +53,11 @@ bool isForgedPayload(const QMimeData* data, const QObject* source);
 // The local paths a drop offers, in order, from its file: URLs alone; other URLs (web
 // addresses, other schemes) are left out. Touches no file: whether each exists, and what it
 // is, is learned on a worker after the drop (droptargets::lookAtDroppedPaths).
+// A path holding a NUL is never among them (see refusedLocalPaths).
 QStringList offeredLocalPaths(const QMimeData* data);
+// The local paths a drop offers that are refused: those holding a NUL, which the system would
+// read as another file ("file:///etc/passwd%00.png" is /etc/passwd).
+QStringList refusedLocalPaths(const QMimeData* data);
 // Whether the drop offers anything a launcher target can take, from the drag data alone.
 bool isAcceptable(const QMimeData* data);
 

@@ -1,5 +1,6 @@
 #include "Launcher/Panels/LauncherDropHandler.h"
 
+#include "Base/FileNameBytes.h"
 #include "Base/MainQueue.h"
 #include "Launcher/Data/DataManager.h"
 #include "Launcher/Panels/LauncherDragPayload.h"
@@ -31,11 +32,16 @@ public:
     // Asked while the drag moves: decided from the drag data, never from the files.
     bool canAccept(const QMimeData& data) const override {
         if (dragpayload::ownPayload(&data)) return true;
-        return spot_.acceptsFiles && !dragpayload::offeredLocalPaths(&data).isEmpty();
+        // A refused path is taken too, so that its refusal is told when it is dropped.
+        return spot_.acceptsFiles && (!dragpayload::offeredLocalPaths(&data).isEmpty() ||
+                                      !dragpayload::refusedLocalPaths(&data).isEmpty());
     }
 
     bool perform(const QMimeData& data) override {
         std::optional<QString> payload = dragpayload::ownPayload(&data);
+        if (spot_.acceptsFiles)
+            for (const QString& refused : dragpayload::refusedLocalPaths(&data))
+                filenames::refusedForNul(refused, QStringLiteral("a dropped file"));
         const QStringList offered =
             spot_.acceptsFiles ? dragpayload::offeredLocalPaths(&data) : QStringList();
         if (offered.isEmpty()) return place(services_, spot_, {std::move(payload), {}});

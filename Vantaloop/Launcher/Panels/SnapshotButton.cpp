@@ -1,6 +1,7 @@
 #include "Launcher/Panels/SnapshotButton.h"
 
 #include "Base/Localization.h"
+#include "Base/ShownText.h"
 #include "Components/CancelAlert.h"
 #include "Components/KitStyle.h"
 #include "Components/Symbol.h"
@@ -119,7 +120,7 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
     painter.setPen(theme.linkTextColor);
     painter.drawText(QRectF(content.left(), y, content.width(), nameMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(space_.name, Qt::ElideRight, content.width()));
+                     nameMetrics.elidedText(shownText(space_.name), Qt::ElideRight, content.width()));
     y += nameMetrics.height() + kLineSpacing;
 
     painter.setFont(counts);

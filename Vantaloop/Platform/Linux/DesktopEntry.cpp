@@ -1,5 +1,8 @@
 #include "Platform/Linux/DesktopEntry.h"
 
+#include "Base/Debug.h"
+#include "Base/FileNameBytes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -265,7 +268,8 @@ QStringList desktopFileList(const QString& raw) {
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QString& locale) {
-    if (!text.contains("[Desktop Entry]")) return std::nullopt;
+    // A NUL would cut a path or argument taken from it short, to name another file.
+    if (!text.contains("[Desktop Entry]") || text.contains('\0')) return std::nullopt;
     DesktopEntry entry;
     entry.values_ = desktopFileGroup(text, QStringLiteral("Desktop Entry"));
     entry.locale_ = locale;
@@ -275,7 +279,13 @@ std::optional<DesktopEntry> DesktopEntry::parse(const QByteArray& text, const QS
 std::optional<DesktopEntry> DesktopEntry::fromFile(const QString& path, const QString& locale) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return parse(file.read(1 << 20), locale); // desktop files are small; a huge one is cut, not read whole
+    const QByteArray text = file.read(1 << 20); // desktop files are small; a huge one is cut, not read whole
+    if (text.contains('\0')) {
+        Debug::log(
+            QStringLiteral("Refused the desktop entry %1: it holds a NUL byte").arg(filenames::shown(path)));
+        return std::nullopt;
+    }
+    return parse(text, locale);
 }
 
 QString DesktopEntry::localeForLanguage(const QString& language) {

@@ -143,6 +143,42 @@ TEST_F(LinkButtonTest, NamesAreShownAsPlainTextAndWrapWhenTheSettingSaysSo) {
     EXPECT_EQ(LinkTextContent::nameFont(env->theme()).pixelSize(), 12);
 }
 
+// A name from outside (a file's, a desktop entry's, a page's title) holding bidirectional controls
+// is drawn in the order it is stored, each control as U+FFFD: a file "\u202Egnp.exe" once read
+// "exe.png". Each tile is drawn and compared with a tile named as the name should read.
+TEST_F(LinkButtonTest, BidirectionalControlsInANameAreDrawnVisiblyAndReorderNothing) {
+    const auto ch = [](char16_t unit) { return QString(QChar(unit)); };
+    const QString mark = ch(0xFFFD);
+    struct Case {
+        const char* what;
+        QString stored;
+        QString reads;
+        bool asTitle; // a page's title, else the name of a file or desktop entry
+    };
+    const Case cases[] = {
+        {"a file named with an override", ch(0x202E) + "gnp.exe", mark + "gnp.exe", false},
+        {"a desktop entry's name", ch(0x202E) + "RLO gnp.exe", mark + "RLO gnp.exe", false},
+        {"an isolate in a page's title", "Invoice " + ch(0x2067) + "fdp" + ch(0x2069) + ".exe",
+         "Invoice " + mark + "fdp" + mark + ".exe", true},
+        {"an embedding and its end", "a" + ch(0x202B) + "cod.exe" + ch(0x202C) + "z",
+         "a" + mark + "cod.exe" + mark + "z", false},
+    };
+    const auto drawn = [&](const QString& text, bool asTitle) {
+        LinkData link = linkRecord("/x/y", LinkType::file, asTitle ? QStringLiteral("Page") : text);
+        if (asTitle) link.title = text;
+        LinkButton tile(*env, link, LinkButton::Options::panelTile());
+        tile.resize(320, 60);
+        settleAll();
+        return tile.grab().toImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage stored = drawn(c.stored, c.asTitle);
+        EXPECT_EQ(stored, drawn(c.reads, c.asTitle));
+        EXPECT_NE(stored, drawn(c.asTitle ? QStringLiteral("Page") : QStringLiteral("other"), false));
+    }
+}
+
 // Names laid out ahead on worker threads (a long row's far columns, as the launcher first opens)
 // have the sizes measuring them here finds: wrapped or on one line, in scripts other fonts draw.
 TEST_F(LinkButtonTest, NamesLaidOutAheadOnWorkersHaveTheSizesLaidOutHere) {

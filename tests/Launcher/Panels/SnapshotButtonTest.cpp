@@ -60,6 +60,19 @@ TEST_F(SnapshotTile, PaddingFollowsTheLinkIconSize) {
     EXPECT_DOUBLE_EQ(showTile(shelf->add("Desk")).padding(), 20);
 }
 
+// A snapshot's name (typed, or read from a database another program wrote) with an override
+// control is drawn as stored, the control as U+FFFD: compared with a tile named so.
+TEST_F(SnapshotTile, AnOverrideInTheNameIsDrawnVisiblyAndReordersNothing) {
+    const auto drawn = [&](const QString& name) {
+        const QImage image = showTile(shelf->add(name)).grab().toImage();
+        host.reset();
+        return image;
+    };
+    const QImage stored = drawn(QChar(0x202E) + QStringLiteral("gnp.exe"));
+    EXPECT_EQ(stored, drawn(QChar(0xFFFD) + QStringLiteral("gnp.exe")));
+    EXPECT_NE(stored, drawn(QStringLiteral("exe.png")));
+}
+
 TEST_F(SnapshotTile, AClickInsideAsksForARestoreAndSortingTakesNoClicks) {
     SnapshotButton& button = showTile(shelf->add("Desk"));
     QList<SpaceTable> restores;

@@ -147,3 +147,48 @@ TEST(AppStart, SigtermEndsTheAppFromEachBusyState) {
         EXPECT_TRUE(app.logText().endsWith("Stopped")) << app.logText().right(300).toStdString();
     }
 }
+
+// An end by a termination signal names the signal and the process that sent it, with that
+// process's command line, before "Stopped": an end nobody meant to ask for can be traced. The
+// sender is a shell of its own, which stays until the test lets it go.
+TEST(AppStart, ASignalsEndLogsTheSignalAndTheSendersCommandLine) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    QProcess sender;
+    const QString pid = QString::number(app.processId());
+    sender.start("/bin/sh", {"-c", "kill -TERM \"$1\"; read -r line", "vl-sender", pid});
+    ASSERT_TRUE(sender.waitForStarted(5000));
+    const qint64 senderPid = sender.processId();
+    const bool ended = spinUntil([&] { return !app.running(); }, 15000);
+    sender.closeWriteChannel();
+    sender.waitForFinished(5000);
+    ASSERT_TRUE(ended) << app.output().toStdString();
+    EXPECT_FALSE(app.crashed());
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString log = app.logText();
+    const QString line =
+        QStringLiteral("Received SIGTERM from process %1: /bin/sh -c kill -TERM \"$1\"; read -r "
+                       "line vl-sender %2")
+            .arg(senderPid)
+            .arg(pid);
+    EXPECT_TRUE(log.contains(line)) << log.right(600).toStdString();
+    EXPECT_TRUE(log.endsWith("Stopped")) << log.right(300).toStdString();
+}
+
+// A settings write killed while it held its lock left an empty "defaults.json.lock" beside the
+// file, on which the next write waited; the next start clears it.
+TEST(AppStart, TheNextStartClearsTheLockAKilledSettingsWriteLeft) {
+    VL_REQUIRE_DISPLAY();
+    RunningApp app;
+    const QString lock = app.settingsPath() + ".lock";
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // empty, as a write killed at its start leaves it
+    }
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+    EXPECT_TRUE(app.logText().contains("Removed the settings lock " + lock))
+        << app.logText().right(600).toStdString();
+}

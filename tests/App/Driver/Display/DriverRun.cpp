@@ -5,6 +5,7 @@
 #include "BrowserFrames.h"
 #include "DesktopProbe.h"
 #include "DesktopScheme.h"
+#include "FileDrops.h"
 #include "FilePicks.h"
 #include "FocusBursts.h"
 #include "Model/StepGenerator.h"
@@ -62,6 +63,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     FocusBursts bursts(x, probe, player, app);
     FilePicks picks(x, probe, player, app);
     BrowserFrames frames(probe, player, app);
+    FileDrops drops(x, probe, app);
     RunResult result;
     const auto fail = [&](int at, const std::string& step, const QStringList& faults) {
         result.failedAt = at;
@@ -99,6 +101,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
             played = picks.play(step);
         else if (step.kind == StepKind::BrowserFrame)
             played = frames.play(step);
+        else if (step.kind == StepKind::DropFile)
+            played = drops.play(step);
         else
             player.play(step);
         if (step.kind == StepKind::Drag) checks.noteDrag(before, probe.targets());

@@ -272,6 +272,7 @@ void StepPlayer::play(const Step& step) {
     case StepKind::FocusBurst:   // FocusBursts plays it and checks what it left
     case StepKind::PickFile:     // and FilePicks this one
     case StepKind::BrowserFrame: // and BrowserFrames this one
+    case StepKind::DropFile:     // and FileDrops this one
         break;
     }
     pace(120);

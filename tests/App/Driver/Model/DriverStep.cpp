@@ -85,6 +85,11 @@ std::string describe(const Step& step) {
         out << "drag a browser window's bar by " << step.dx << "," << step.dy << " px and its grip by "
             << step.x2 << "," << step.y2 << " px";
         break;
+    case StepKind::DropFile:
+        out << "drop from another program of "
+            << (step.count == 0 ? "a URL with a NUL" : "a name with an override") << " at " << step.x << ","
+            << step.y << " of our biggest window";
+        break;
     }
     return out.str();
 }

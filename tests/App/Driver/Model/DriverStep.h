@@ -25,8 +25,10 @@ enum class StepKind {
                   // typed path and Return (`button` 1) or with Escape (0)
     BrowserFrame, // an open browser window dragged by its top bar by (dx, dy) pixels, then by its grip
                   // by (x2, y2) pixels
+    DropFile,     // another program drops a file URL at (x, y) of our biggest window: a path holding a
+                  // NUL (`count` 0) or a name holding a right-to-left override (1)
 };
-constexpr int kStepKinds = int(StepKind::BrowserFrame) + 1;
+constexpr int kStepKinds = int(StepKind::DropFile) + 1;
 
 // Modifier bits of a Key step.
 enum Modifier : int { Ctrl = 1, Shift = 2, Alt = 4, Super = 8 };

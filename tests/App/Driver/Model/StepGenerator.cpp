@@ -94,14 +94,20 @@ Step generateStep(uint32_t seed, int index, const DesktopView& view) {
     }
     if ((roll -= 25) <= 0) return pointerStep(dice, StepKind::Click, view);
     if ((roll -= 6) <= 0) return pointerStep(dice, StepKind::Drag, view);
-    if ((roll -= 26) <= 0) return keyStep(dice);
-    // Two of the keys' share, so that the other steps of a seed stay what they were.
+    if ((roll -= 24) <= 0) return keyStep(dice);
+    // Two of the keys' share.
     if ((roll -= 2) <= 0)
         return Step{.kind = StepKind::BrowserFrame,
                     .x2 = dice.between(-250, 250),
                     .y2 = dice.between(-200, 200),
                     .dx = dice.between(-300, 300),
                     .dy = dice.between(-200, 200)};
+    // Two more of the keys' share.
+    if ((roll -= 2) <= 0)
+        return Step{.kind = StepKind::DropFile,
+                    .count = dice.chance(50) ? 1 : 0,
+                    .x = dice.between(0, 999),
+                    .y = dice.between(0, 999)};
     // Two more of the keys' share.
     if ((roll -= 2) <= 0)
         return Step{

@@ -4,6 +4,7 @@
 // in the program that started it.
 #include "Launcher/Panels/EditingFixture.h"
 
+#include "Base/Debug.h"
 #include "Base/FileNameBytes.h"
 #include "Input/Display/XTestDrag.h"
 #include "Launcher/Panels/LinkButton.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <QWindow>
 
@@ -135,6 +137,77 @@ TEST_F(LauncherDropDesktop, AFileWhoseNameIsNotUtf8IsDraggedInAsThatFile) {
     ::close(fd);
     dragFileOntoAnEmptyPanel(path);
     ::unlink(path.constData()); // the temporary folder's clean-up cannot spell the name
+}
+
+// "passwd%00.png" is read by the system as "passwd" up to the NUL: stored, its tile showed
+// "passwd□.png" and a click opened the other file. Dropped beside a plain file, it is refused with
+// a line in the log; the plain file alone becomes a link, and a click on every tile of the panel
+// hands the opener (the fixture's, which records what it is given) no other path.
+TEST_F(LauncherDropDesktop, AFileUrlWhosePathHoldsANulIsRefusedAndNeverOpened) {
+    const qint64 id = addPanel("Drop here");
+    const QString hidden = makeFile("passwd", "secret\n");
+    const QString plain = makeFile("plain.png");
+    const QString nulPath = hidden + QChar(0) + ".png";
+    loadModel();
+    MainPanelView& view = showPanel(id, {700, 200});
+    auto* hint = view.findChild<PanelHintLabel*>();
+    ASSERT_NE(hint, nullptr);
+    QFile::remove(Debug::logFilePath());
+
+    const QByteArray urls =
+        QUrl::fromLocalFile(hidden).toEncoded() + "%00.png\r\n" + QUrl::fromLocalFile(plain).toEncoded();
+    source.start(VL_TEST_DRAG_SOURCE_EXE, {QString::fromLatin1(urls), "150", "250"});
+    ASSERT_TRUE(source.waitForStarted(5000));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += source.readAllStandardOutput();
+            return said.contains("ready");
+        },
+        10000));
+    const QList<QByteArray> parts = said.mid(said.indexOf("ready")).split('\n').first().split(' ');
+    ASSERT_EQ(parts.size(), 5);
+    const QPoint from(parts[1].toInt() + parts[3].toInt() / 2, parts[2].toInt() + parts[4].toInt() / 2);
+    std::atomic<bool> done = false;
+    std::thread hand(dragWithXTest, toDesktopPixels(from), toDesktopPixels(centreOf(*hint)), std::ref(done));
+    const bool linked = waitUntil(
+        [&] {
+            settleAll();
+            return done && model->link(plain).has_value();
+        },
+        15000);
+    hand.join();
+    ASSERT_TRUE(linked) << said.toStdString();
+    EXPECT_FALSE(model->link(nulPath).has_value());
+    EXPECT_EQ(storedLinks(id), QStringList{plain + "@1"});
+    QFile log(Debug::logFilePath());
+    const QString logged = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    EXPECT_EQ(logged.count("Refused a dropped file: its path holds a NUL byte"), 1) << logged.toStdString();
+    EXPECT_TRUE(logged.contains(filenames::shown(nulPath))) << logged.toStdString();
+
+    // Every tile the panel shows, clicked as a hand clicks.
+    QList<LinkButton*> tiles;
+    for (LinkButton* button : view.findChildren<LinkButton*>())
+        if (button->isVisible()) tiles << button;
+    EXPECT_EQ(tiles.size(), 1);
+    Injector pointer;
+    for (LinkButton* tile : tiles) {
+        const QPoint at = toDesktopPixels(centreOf(*tile));
+        pointer.moveTo(at.x(), at.y());
+        pointer.button(1, true);
+        pointer.button(1, false);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                settleAll();
+                return opened.size() == tiles.indexOf(tile) + 1;
+            },
+            10000));
+    }
+    for (const QStringList& call : opened) {
+        EXPECT_EQ(call.size(), 2);
+        EXPECT_FALSE(call.join(' ').contains(QChar(0))) << call.join(' ').toStdString();
+        EXPECT_EQ(call.value(1), plain);
+    }
 }
 
 TEST_F(LauncherDropDesktop, ATileDraggedOntoAnotherPanelMovesThereUnderAPictureHalfItsSize) {

@@ -1,8 +1,8 @@
 // A small program of its own that lets a file be dragged out of its window, so the desktop
 // tests can drop a file onto the launcher the way a file manager does (XDND, a file URL).
 // Usage: vl_test_drag_source <file URL> <x> <y>; the URL is offered as given, so a name that
-// is not UTF-8 goes out percent-encoded, as file managers send it. Prints "ready <x> <y> <w> <h>" once shown
-// and "finished <action>" after the drag.
+// is not UTF-8 goes out percent-encoded, as file managers send it. Prints "ready <x> <y> <w> <h>" once shown,
+// "dragging" as the drag starts and "finished <action>" after it.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -35,6 +35,8 @@ protected:
         auto* data = new QMimeData;
         data->setData(QStringLiteral("text/uri-list"), url_ + "\r\n");
         drag->setMimeData(data);
+        std::printf("dragging\n");
+        std::fflush(stdout);
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
         std::printf("finished %d\n", int(action));
         std::fflush(stdout);
