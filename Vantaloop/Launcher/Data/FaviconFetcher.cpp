@@ -13,6 +13,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <mutex>
+#include <set>
+
 namespace vl {
 
 namespace {
@@ -48,10 +51,50 @@ private:
     bool proxied_ = false;
 };
 
+// The transfers under way, so that a cancel from another thread reaches each on its own thread.
+struct RunningFetches {
+    std::mutex mutex;
+    quint64 cancels = 0; // how many cancels were asked for: a fetch started before the last one ends
+    std::set<QNetworkReply*> replies;
+};
+
+RunningFetches& running() {
+    static RunningFetches fetches;
+    return fetches;
+}
+
+quint64 cancelsSoFar() {
+    std::lock_guard lock(running().mutex);
+    return running().cancels;
+}
+
+// A transfer registered for cancels while it runs; false from start() when a cancel came after
+// `cancelsAtStart` (the fetch it belongs to is over).
+class CancelableTransfer {
+public:
+    explicit CancelableTransfer(quint64 cancelsAtStart) : cancelsAtStart_(cancelsAtStart) {}
+    ~CancelableTransfer() {
+        if (!reply_) return;
+        std::lock_guard lock(running().mutex);
+        running().replies.erase(reply_);
+    }
+    bool start(QNetworkReply* reply) {
+        std::lock_guard lock(running().mutex);
+        if (running().cancels != cancelsAtStart_) return false;
+        reply_ = reply;
+        running().replies.insert(reply);
+        return true;
+    }
+
+private:
+    quint64 cancelsAtStart_;
+    QNetworkReply* reply_ = nullptr;
+};
+
 // One GET with a time limit and a size cap; the body only for a 2xx answer.
 std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, qint64 limit, int timeoutMs,
-                              const QString& userAgent, const FetchRules& rules) {
-    if (!rules.allows(url)) return std::nullopt;
+                              const QString& userAgent, const FetchRules& rules, quint64 cancelsAtStart) {
+    if (!rules.allows(url) || cancelsSoFar() != cancelsAtStart) return std::nullopt;
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -85,6 +128,8 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
+    CancelableTransfer transfer(cancelsAtStart);
+    if (!transfer.start(reply)) reply->abort();
     if (!reply->isFinished()) loop.exec();
     if (!tooLarge && body.size() <= limit) body += reply->read(limit + 1 - body.size());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -96,6 +141,14 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
 }
 
 } // namespace
+
+void FaviconFetcher::cancelRunning() {
+    std::lock_guard lock(running().mutex);
+    ++running().cancels;
+    // Queued to each transfer's thread, where its event loop waits; a reply gone meanwhile drops the call.
+    for (QNetworkReply* reply : running().replies)
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
 
 std::optional<QNetworkProxy> FaviconFetcher::configuredProxy(const QString& password) {
     auto& settings = SettingsStore::shared();
@@ -162,6 +215,7 @@ std::optional<QByteArray> FaviconFetcher::decodeDataUrl(const QUrl& url) {
 
 std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::optional<QNetworkProxy> proxy,
                                                 const Options& options) {
+    const quint64 cancels = cancelsSoFar();
     const QUrl url(text.trimmed());
     if (!url.isValid() || url.host().isEmpty() || !isWebScheme(url)) return std::nullopt;
     QNetworkAccessManager manager;
@@ -169,11 +223,13 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
     const QString agent = options.userAgent.isEmpty() ? defaultOptions().userAgent : options.userAgent;
     const FetchRules rules(url, options.serviceBase, proxy.has_value());
 
-    if (const auto page = get(manager, url, options.pageLimit, options.pageTimeoutMs, agent, rules)) {
+    if (const auto page =
+            get(manager, url, options.pageLimit, options.pageTimeoutMs, agent, rules, cancels)) {
         if (const auto iconUrl = extractIconURL(*page, url)) {
             std::optional<QByteArray> bytes = decodeDataUrl(*iconUrl);
             if (!bytes)
-                bytes = get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent, rules);
+                bytes =
+                    get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent, rules, cancels);
             if (bytes)
                 if (auto png = normalizedPng(*bytes, options.maxIconSide)) return png;
         }
@@ -186,7 +242,8 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
         fallback = url.resolved(QUrl(QStringLiteral("/favicon.ico")));
         fallback.setQuery(QString());
     }
-    if (const auto bytes = get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent, rules))
+    if (const auto bytes =
+            get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent, rules, cancels))
         return normalizedPng(*bytes, options.maxIconSide);
     return std::nullopt;
 }
