@@ -10,8 +10,10 @@
 // lengths (the same seed and length replay the same steps); VL_DRIVER_SHRINK=1 searches a failing
 // run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory; VL_DRIVER_HOLD_MS
 // keeps the desktop as a failure left it for that long; VL_DRIVER_END=sigterm ends the run with
-// SIGTERM instead of the tray's Quit (both say how long the app took to end). Only window rectangles are
-// checked against the monitors: the app has no hook that lists its visible controls.
+// SIGTERM instead of the tray's Quit (both say how long the app took to end); VL_DRIVER_REST_MEMORY=1
+// closes every window of ours at the end and prints the resident memory at rest beside the fresh
+// figure. Only window rectangles are checked against the monitors: the app has no hook that lists
+// its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"
