@@ -137,10 +137,15 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     if (qEnvironmentVariableIntValue("VL_DRIVER_REST_MEMORY") == 1) {
         const bool closed = player.closeOurWindows();
         const double restMB = residentAtRestMB(app);
+        // Focus's overlays (screen-sized, click-through) stay while Focus is on: memory in use.
+        const auto shown = probe.windows();
+        const auto overlays = std::count_if(shown.begin(), shown.end(), [](const OurWindow& w) {
+            return !w.takesInput && w.rect.width() > 64;
+        });
         std::cout << "[seed " << options.seed << "] resident at rest: " << qRound(freshMB) << " MB fresh, "
                   << qRound(restMB) << " MB after the run with " << (closed ? "every" : "not every")
-                  << " window closed (" << QString::number(restMB / freshMB, 'f', 2).toStdString() << "x)"
-                  << std::endl;
+                  << " window closed and " << overlays << " Focus overlays shown ("
+                  << QString::number(restMB / freshMB, 'f', 2).toStdString() << "x)" << std::endl;
     }
     const auto settled = app.settledStore();
     const std::string end = options.endBySignal ? "SIGTERM" : "quit from the tray";
