@@ -38,8 +38,10 @@ class FocusOverlayView final : public QWidget {
 public:
     // Purple, blue, pink: the palette of both gradients.
     static const std::vector<QColor>& palette() { return focusPalette(); }
-    static constexpr double dynamicInterval = 0.1;
-    static constexpr double dynamicStep = 0.1;
+    // The moving gradient's steps: each one makes the compositor repaint the whole screen, so they
+    // come four times a second; the phase moves at the same speed as with ten smaller steps.
+    static constexpr double dynamicInterval = 0.25;
+    static constexpr double dynamicStep = 0.25;
 
     explicit FocusOverlayView(QSize screenSize, QWidget* parent = nullptr);
     ~FocusOverlayView() override;

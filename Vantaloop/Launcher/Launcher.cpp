@@ -101,8 +101,10 @@ bool Launcher::stop() {
     auto& model = DataManager::shared();
     model.reset();
     // Not waited for: a worker can sit in a web icon fetch for seconds. What is under way is
-    // cancelled and finishes on its own; the reset drops whatever it would still publish.
+    // cancelled and finishes on its own; the reset drops whatever it would still publish. A web
+    // link is stored before its icon is fetched, so a dropped fetch loses only the icon.
     model.setIconLoadingCancelled(true);
+    FaviconFetcher::cancelRunning();
     return true;
 }
 

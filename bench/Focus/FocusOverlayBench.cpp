@@ -323,10 +323,11 @@ qint64 xServerPid() {
     return pid;
 }
 
-// This process's CPU while the overlay shows the moving gradient for a minute, with the event
-// loop running as in the app (the overlay's own painting and flushing included). The X server's
-// and the compositor's CPU over the same minute are reported beside it, as they carry the work
-// of showing the motion; they include what the two xterms and the desktop's own panels cost.
+// This process's CPU and the X server's (read from /proc) over 20 s while the overlay shows the
+// moving gradient, with the event loop running as in the app (the overlay's own painting and
+// flushing included), and the same figures over 20 s with Focus turned off on the same desktop:
+// the difference is what the motion costs. The compositor's CPU is reported beside them. The X
+// server's figures include what the two xterms and the desktop's own panels cost.
 void BM_MovingGradientCpu(benchmark::State& state) {
     const auto opened = openDesktop(state, state.range(0) != 0);
     if (!opened) return;
@@ -336,11 +337,10 @@ void BM_MovingGradientCpu(benchmark::State& state) {
     waitFor([] { return Desktop::covered() != 0; }, 5000);
     waitFor([] { return false; }, 1500); // fades in
     const qint64 server = xServerPid();
-    double percent = 0;
-    double serverPercent = 0;
-    double compositorPercent = 0;
-    double wakeupsPerSecond = 0;
-    for (auto _ : state) {
+    struct Figures {
+        double app = 0, server = 0, compositor = 0, wakeups = 0;
+    };
+    const auto measure = [&] {
         const double before = processCpuSeconds();
         const double wakeupsBefore = processWakeups();
         const double serverBefore = otherCpuSeconds(server);
@@ -349,18 +349,30 @@ void BM_MovingGradientCpu(benchmark::State& state) {
         // The app's own event loop, which sleeps while nothing is due (a polling wait would
         // count its own spinning).
         QEventLoop loop;
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         loop.exec();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        percent = 100.0 * (processCpuSeconds() - before) / wall;
-        wakeupsPerSecond = (processWakeups() - wakeupsBefore) / wall;
-        serverPercent = 100.0 * (otherCpuSeconds(server) - serverBefore) / wall;
-        compositorPercent = 100.0 * (otherCpuSeconds(desktop.compositorPid()) - compositorBefore) / wall;
+        return Figures{100.0 * (processCpuSeconds() - before) / wall,
+                       100.0 * (otherCpuSeconds(server) - serverBefore) / wall,
+                       100.0 * (otherCpuSeconds(desktop.compositorPid()) - compositorBefore) / wall,
+                       (processWakeups() - wakeupsBefore) / wall};
+    };
+    Figures on, off;
+    for (auto _ : state) {
+        on = measure();
+        SettingsStore::shared().setValue("focus", false);
+        NotificationCenter::shared().post("FocusConfigChanged");
+        waitFor([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 3000);
+        waitFor([] { return false; }, 1500); // faded out
+        off = measure();
     }
-    state.counters["cpu_percent_of_one_core"] = percent;
-    state.counters["wakeups_per_second"] = wakeupsPerSecond;
-    state.counters["x_server_cpu_percent"] = serverPercent;
-    state.counters["compositor_cpu_percent"] = compositorPercent;
+    state.counters["cpu_percent_of_one_core"] = on.app;
+    state.counters["wakeups_per_second"] = on.wakeups;
+    state.counters["x_server_cpu_percent"] = on.server;
+    state.counters["compositor_cpu_percent"] = on.compositor;
+    state.counters["focus_off_cpu_percent"] = off.app;
+    state.counters["focus_off_x_server_cpu_percent"] = off.server;
+    state.counters["focus_off_compositor_cpu_percent"] = off.compositor;
 }
 BENCHMARK(BM_MovingGradientCpu)
     ->ArgName("compositor")

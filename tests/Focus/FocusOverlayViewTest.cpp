@@ -153,7 +153,7 @@ TEST_F(FocusOverlayViewTest, TheMovingGradientMovesByItsLayersOpacitiesWithoutDr
     ASSERT_TRUE(view->isAnimating());
     EXPECT_TRUE(layers->isShown());
     set("focus", false); // noticed by the next step, without a notification
-    advance(0.1);
+    advance(FocusOverlayView::dynamicInterval);
     EXPECT_FALSE(view->isAnimating());
 }
 

@@ -199,6 +199,7 @@ AppRuntime::Claim AppRuntime::claimSingleInstance() {
 
 void AppRuntime::launch() {
     launched_ = true;
+    freedMemory_ = std::make_unique<FreedMemoryRelease>();
     // A monitor unplugged or rearranged leaves no window of ours out of reach.
     ScreenKeeper::install();
     // A settings folder that cannot be written keeps every change only until the app ends.

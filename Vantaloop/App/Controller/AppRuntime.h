@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Controller/FreedMemoryRelease.h"
 #include "App/Controller/SingleInstance.h"
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/Vantaloop.h"
@@ -50,6 +51,7 @@ private:
     SingleInstance instance_;
     std::unique_ptr<StatusBarView> statusBar_;
     std::unique_ptr<Vantaloop> controller_;
+    std::unique_ptr<FreedMemoryRelease> freedMemory_;
     bool launched_ = false;
     bool shutDown_ = false;
 };

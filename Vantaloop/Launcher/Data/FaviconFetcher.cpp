@@ -15,6 +15,9 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <mutex>
+#include <set>
+
 namespace vl {
 
 namespace {
@@ -70,6 +73,46 @@ private:
     Resolver resolve_;
 };
 
+// The transfers under way, so that a cancel from another thread reaches each on its own thread.
+struct RunningFetches {
+    std::mutex mutex;
+    quint64 cancels = 0; // how many cancels were asked for: a fetch started before the last one ends
+    std::set<QNetworkReply*> replies;
+};
+
+RunningFetches& running() {
+    static RunningFetches fetches;
+    return fetches;
+}
+
+quint64 cancelsSoFar() {
+    std::lock_guard lock(running().mutex);
+    return running().cancels;
+}
+
+// A transfer registered for cancels while it runs; false from start() when a cancel came after
+// `cancelsAtStart` (the fetch it belongs to is over).
+class CancelableTransfer {
+public:
+    explicit CancelableTransfer(quint64 cancelsAtStart) : cancelsAtStart_(cancelsAtStart) {}
+    ~CancelableTransfer() {
+        if (!reply_) return;
+        std::lock_guard lock(running().mutex);
+        running().replies.erase(reply_);
+    }
+    bool start(QNetworkReply* reply) {
+        std::lock_guard lock(running().mutex);
+        if (running().cancels != cancelsAtStart_) return false;
+        reply_ = reply;
+        running().replies.insert(reply);
+        return true;
+    }
+
+private:
+    quint64 cancelsAtStart_;
+    QNetworkReply* reply_ = nullptr;
+};
+
 // What one request got back: no value when nothing answered (no connection, or no reply in time).
 struct Answer {
     int status = 0;
@@ -80,7 +123,7 @@ struct Answer {
 // One GET of `url` sent to `target` (the same address with its host replaced by a checked
 // address, or `url` itself), the name kept for the Host header and the certificate check.
 std::optional<Answer> getOnce(QNetworkAccessManager& manager, const QUrl& url, const QUrl& target,
-                              qint64 limit, int timeoutMs, const QString& userAgent) {
+                              qint64 limit, int timeoutMs, const QString& userAgent, quint64 cancelsAtStart) {
     QNetworkRequest request(target);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -106,6 +149,8 @@ std::optional<Answer> getOnce(QNetworkAccessManager& manager, const QUrl& url, c
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
+    CancelableTransfer transfer(cancelsAtStart);
+    if (!transfer.start(reply)) reply->abort();
     if (!reply->isFinished()) loop.exec();
     if (!tooLarge && body.size() <= limit) body += reply->read(limit + 1 - body.size());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -122,7 +167,7 @@ std::optional<Answer> getOnce(QNetworkAccessManager& manager, const QUrl& url, c
 // A GET with a time limit and a size cap, following up to five redirects the rules allow;
 // the body only for a 2xx answer.
 std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, qint64 limit, int timeoutMs,
-                              const QString& userAgent, const FetchRules& rules) {
+                              const QString& userAgent, const FetchRules& rules, quint64 cancelsAtStart) {
     QElapsedTimer elapsed;
     elapsed.start();
     QUrl current = url;
@@ -131,8 +176,8 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
         // The next checked address only when the one before never answered.
         for (const QUrl& target : rules.destinations(current)) {
             const qint64 left = timeoutMs - elapsed.elapsed();
-            if (left <= 0) return std::nullopt;
-            answer = getOnce(manager, current, target, limit, int(left), userAgent);
+            if (left <= 0 || cancelsSoFar() != cancelsAtStart) return std::nullopt;
+            answer = getOnce(manager, current, target, limit, int(left), userAgent, cancelsAtStart);
             if (answer) break;
         }
         if (!answer) return std::nullopt;
@@ -150,6 +195,14 @@ std::optional<QByteArray> get(QNetworkAccessManager& manager, const QUrl& url, q
 }
 
 } // namespace
+
+void FaviconFetcher::cancelRunning() {
+    std::lock_guard lock(running().mutex);
+    ++running().cancels;
+    // Queued to each transfer's thread, where its event loop waits; a reply gone meanwhile drops the call.
+    for (QNetworkReply* reply : running().replies)
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
 
 std::optional<QNetworkProxy> FaviconFetcher::configuredProxy(const QString& password) {
     auto& settings = SettingsStore::shared();
@@ -216,6 +269,7 @@ std::optional<QByteArray> FaviconFetcher::decodeDataUrl(const QUrl& url) {
 
 std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::optional<QNetworkProxy> proxy,
                                                 const Options& options) {
+    const quint64 cancels = cancelsSoFar();
     const QUrl url(text.trimmed());
     if (!url.isValid() || url.host().isEmpty() || !isWebScheme(url)) return std::nullopt;
     QNetworkAccessManager manager;
@@ -223,11 +277,13 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
     const QString agent = options.userAgent.isEmpty() ? defaultOptions().userAgent : options.userAgent;
     const FetchRules rules(url, options.serviceBase, proxy.has_value(), options.resolve);
 
-    if (const auto page = get(manager, url, options.pageLimit, options.pageTimeoutMs, agent, rules)) {
+    if (const auto page =
+            get(manager, url, options.pageLimit, options.pageTimeoutMs, agent, rules, cancels)) {
         if (const auto iconUrl = extractIconURL(*page, url)) {
             std::optional<QByteArray> bytes = decodeDataUrl(*iconUrl);
             if (!bytes)
-                bytes = get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent, rules);
+                bytes =
+                    get(manager, *iconUrl, options.iconLimit, options.iconTimeoutMs, agent, rules, cancels);
             if (bytes)
                 if (auto png = normalizedPng(*bytes, options.maxIconSide)) return png;
         }
@@ -240,7 +296,8 @@ std::optional<QByteArray> FaviconFetcher::fetch(const QString& text, std::option
         fallback = url.resolved(QUrl(QStringLiteral("/favicon.ico")));
         fallback.setQuery(QString());
     }
-    if (const auto bytes = get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent, rules))
+    if (const auto bytes =
+            get(manager, fallback, options.iconLimit, options.serviceTimeoutMs, agent, rules, cancels))
         return normalizedPng(*bytes, options.maxIconSide);
     return std::nullopt;
 }

@@ -49,6 +49,10 @@ public:
     static std::optional<QByteArray> fetch(const QString& url, std::optional<QNetworkProxy> proxy,
                                            const Options& options);
 
+    // Ends every fetch under way at once (each gives none), from any thread: the app's end or the
+    // launcher turned off drops them rather than waiting for a silent server. Later fetches go on.
+    static void cancelRunning();
+
     // The picture in `bytes` as PNG, scaled down to `maxSide`; none when it is no image.
     static std::optional<QByteArray> normalizedPng(const QByteArray& bytes, int maxSide);
     // The bytes of a "data:" address that holds an image; none otherwise.

@@ -148,6 +148,31 @@ TEST_F(WebLinkIcons, FailuresFallBackToTheSiteFavicon) {
     EXPECT_EQ(fetch(server.url("/")), std::nullopt);
 }
 
+// A fetch waiting on a page that never answers ends as soon as the running fetches are cancelled
+// (its own limits are far longer than the test's wait), with no icon and no further request; a
+// fetch started afterwards goes on as usual.
+TEST_F(WebLinkIcons, ACancelEndsTheFetchesUnderWayAndNotLaterOnes) {
+    options.pageTimeoutMs = options.iconTimeoutMs = options.serviceTimeoutMs = 600000;
+    server.answer("/", {200, {}, true});
+    server.answer("/favicon.ico", {200, {}, true});
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto result = std::make_shared<std::optional<QByteArray>>(QByteArray("unset"));
+    QThreadPool::globalInstance()->start([=, url = server.url("/"), options = options] {
+        *result = FaviconFetcher::fetch(url, std::nullopt, options);
+        done->store(true);
+    });
+    ASSERT_TRUE(waitUntil([&] { return server.requests("/") == 1; }, 15000)) << "the page was not asked";
+    FaviconFetcher::cancelRunning();
+    ASSERT_TRUE(waitUntil([&] { return done->load(); }, 15000)) << "the fetch still waits for the page";
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(server.requests("/favicon.ico"), 0) << "a cancelled fetch went on to the site's favicon";
+
+    options.pageTimeoutMs = options.iconTimeoutMs = options.serviceTimeoutMs = 2000;
+    server.answer("/", {200, R"(<link rel="icon" href="/i.png">)"});
+    server.answer("/i.png", {200, png({8, 8})});
+    EXPECT_EQ(imageOf(fetch(server.url("/"))).size(), QSize(8, 8));
+}
+
 TEST_F(WebLinkIcons, RedirectsBetweenWebAddressesAreFollowed) {
     server.answer("/", {301, "", false, "Location: /home\r\n"});
     server.answer("/home", {200, R"(<link rel="icon" href="/i.png">)"});

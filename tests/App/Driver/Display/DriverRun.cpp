@@ -46,6 +46,12 @@ QString faultOnDeath(AppSession& app) {
     return QStringLiteral("the app died by a signal; the last of its output:\n") + app.outputTail(60);
 }
 
+// Resident memory once the app has been left alone for a few seconds, in MB.
+double residentAtRestMB(AppSession& app) {
+    test::settleFor(3000);
+    return double(app.residentKilobytes()) / 1024.0;
+}
+
 } // namespace
 
 RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
@@ -83,6 +89,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     if (const QString why = app.startAsNewUser(); !why.isEmpty())
         return fail(0, "start as a new user", {why});
     if (auto faults = checks.log() + checks.windows(); !faults.isEmpty()) return fail(0, "start", faults);
+    const double freshMB =
+        qEnvironmentVariableIntValue("VL_DRIVER_REST_MEMORY") == 1 ? residentAtRestMB(app) : 0;
 
     for (int i = 0; i < options.steps; ++i) {
         const DesktopView view{std::min(int(probe.targets().size()), kWindowsInView), options.trayRows};
@@ -136,6 +144,22 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     }
 
     player.tidyUp();
+    // VL_DRIVER_REST_MEMORY=1: what the windows opened meanwhile still hold once every one is
+    // closed, against the fresh figure (a run that restarted the app compares its last start's
+    // memory with the first's). Otherwise the run ends with its windows open.
+    if (qEnvironmentVariableIntValue("VL_DRIVER_REST_MEMORY") == 1) {
+        const bool closed = player.closeOurWindows();
+        const double restMB = residentAtRestMB(app);
+        // Focus's overlays (screen-sized, click-through) stay while Focus is on: memory in use.
+        const auto shown = probe.windows();
+        const auto overlays = std::count_if(shown.begin(), shown.end(), [](const OurWindow& w) {
+            return !w.takesInput && w.rect.width() > 64;
+        });
+        std::cout << "[seed " << options.seed << "] resident at rest: " << qRound(freshMB) << " MB fresh, "
+                  << qRound(restMB) << " MB after the run with " << (closed ? "every" : "not every")
+                  << " window closed and " << overlays << " Focus overlays shown ("
+                  << QString::number(restMB / freshMB, 'f', 2).toStdString() << "x)" << std::endl;
+    }
     const auto settled = app.settledStore();
     const std::string end = options.endBySignal ? "SIGTERM" : "quit from the tray";
     if (const QString why = options.endBySignal ? app.terminate() : app.quitFromTray(); !why.isEmpty())

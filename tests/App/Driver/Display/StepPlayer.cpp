@@ -109,6 +109,23 @@ bool StepPlayer::uncoverTrayIcon() {
     return !covering() && !menuOpen();
 }
 
+bool StepPlayer::closeOurWindows() {
+    const auto shown = [&] {
+        std::vector<OurWindow> left;
+        for (const auto& w : probe_.windows())
+            if (w.takesInput && (w.popup || probe_.hasTitleBar(w.id) || w.rect.width() > 64))
+                left.push_back(w);
+        return left;
+    };
+    for (int round = 0; round < 5 && !shown().empty(); ++round) {
+        for (const auto& w : shown())
+            if (!w.popup && probe_.hasTitleBar(w.id)) closeWindow(w.id);
+        pressKey(kEscape);
+        test::spinUntil([&] { return shown().empty(); }, 1000);
+    }
+    return shown().empty();
+}
+
 void StepPlayer::closeWindow(uint32_t window) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;

@@ -30,6 +30,9 @@ public:
     // Puts the desktop back as a run found it: first workspace, no other program's window, its
     // monitors.
     void tidyUp();
+    // Closes every window of ours as a person would: Escape for menus, sheets and the launcher,
+    // the close button for windows with a title bar. False when some still show.
+    bool closeOurWindows();
 
 private:
     QPoint pointIn(const Step& step, int x, int y);

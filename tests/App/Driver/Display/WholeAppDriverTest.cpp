@@ -11,9 +11,10 @@
 // run for its shortest failing prefix; VL_DRIVER_RSS_MB bounds resident memory; VL_DRIVER_HOLD_MS
 // keeps the desktop as a failure left it for that long; VL_DRIVER_END=sigterm ends the run with
 // SIGTERM instead of the tray's Quit (both say how long the app took to end); VL_DRIVER_BROWSER=1
-// gives the new user a web link whose browser window the browser-frame steps open, move and resize.
-// Only window rectangles are checked against the monitors: the app has no hook that lists its
-// visible controls.
+// gives the new user a web link whose browser window the browser-frame steps open, move and resize;
+// VL_DRIVER_REST_MEMORY=1 closes every window of ours at the end and prints the resident memory at
+// rest beside the fresh figure. Only window rectangles are checked against the monitors: the app has
+// no hook that lists its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"

@@ -1,0 +1,191 @@
+// Resident memory of the real executable at rest: fresh after its start, and again once the
+// settings windows have been opened from the tray menu and closed, Focus turned on over two xterms
+// and off again, and the launcher opened and closed, three rounds of it. What a closed window or
+// a feature turned off held should be let go: the figure at rest against the fresh one. Needs an
+// X display with a window manager and a tray (scripts/with-desktop.sh) and xterm.
+#include "Platform/X11/XConnection.h"
+#include "support/AppHomeEnvironment.h"
+#include "support/AppWindows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace vl;
+
+namespace {
+
+constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9;
+// Tray menu rows reached with Down from the top: Focus's switch, then the settings windows of
+// Gestures, Magnet, Space, Focus, Slide and the switcher, and the app's own.
+constexpr int kFocusRow = 2, kFirstSettingsRow = 5, kLastSettingsRow = 11;
+
+bool waitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+double residentMB(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// Our windows bigger than the tray icon (menus and the Focus overlay included).
+int shownWindows(x11::XConnection& x) {
+    int count = 0;
+    for (const bench::AppWindow& w : bench::appWindows(x, x.root()))
+        if (w.rect.width() > 64 || w.rect.height() > 64) ++count;
+    return count;
+}
+
+class Session {
+public:
+    Session(x11::XConnection& x, const QString& home) : x_(x), home_(home) {}
+    ~Session() {
+        if (app_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(app_.processId()), SIGTERM);
+            if (!app_.waitForFinished(5000)) app_.kill();
+        }
+    }
+    bool start() {
+        app_.setProcessEnvironment(bench::appHomeEnvironment(home_));
+        app_.setProcessChannelMode(QProcess::MergedChannels);
+        app_.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+        QString output;
+        return app_.waitForStarted(5000) &&
+               waitUntil(
+                   [&] {
+                       output += QString::fromUtf8(app_.readAll());
+                       return output.contains(QStringLiteral(VL_BENCH_APP_NAME " "));
+                   },
+                   20000);
+    }
+    qint64 pid() const { return app_.processId(); }
+    // Down `row` times in the tray menu, then Return.
+    bool trayRow(int row) {
+        const auto icon = bench::trayIcon(x_);
+        if (!icon) return false;
+        const int before = shownWindows(x_);
+        bench::clickAt(x_, icon->center(), 3);
+        if (!waitUntil([&] { return shownWindows(x_) > before; }, 5000)) return false;
+        QThread::msleep(300); // the menu takes the keyboard a moment after it maps
+        for (int i = 0; i < row; ++i)
+            bench::pressChord(x_, {kDown});
+        bench::pressChord(x_, {kReturn});
+        return true;
+    }
+    // A settings window from the tray, shown and closed as its close button does.
+    bool openAndCloseSettings(int row) {
+        const int before = shownWindows(x_);
+        if (!trayRow(row)) return false;
+        if (!waitUntil([&] { return shownWindows(x_) == before + 1; }, 10000)) return false;
+        QThread::msleep(500);
+        closeActiveWindow();
+        return waitUntil([&] { return shownWindows(x_) == before; }, 5000);
+    }
+    bool openAndCloseLauncher() {
+        const int before = shownWindows(x_);
+        QProcess again;
+        again.setProcessEnvironment(bench::appHomeEnvironment(home_));
+        again.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+        if (!again.waitForFinished(10000)) return false;
+        if (!waitUntil([&] { return shownWindows(x_) > before; }, 5000)) return false;
+        QThread::msleep(500);
+        bench::pressChord(x_, {kEscape});
+        return waitUntil([&] { return shownWindows(x_) == before; }, 5000);
+    }
+
+private:
+    // As the close button of the active window's title bar asks the window manager.
+    void closeActiveWindow() {
+        auto cookie =
+            xcb_get_property(x_.get(), 0, x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+        x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.get(), cookie, nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) return;
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        event.type = x_.atom("_NET_CLOSE_WINDOW");
+        event.data.data32[1] = 2; // from a user's tool
+        xcb_send_event(x_.get(), 0, x_.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&event));
+        x_.flush();
+    }
+
+    x11::XConnection& x_;
+    QString home_;
+    QProcess app_;
+};
+
+void BM_ResidentMemoryAtRest(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
+    auto x = x11::XConnection::open();
+    if (!x) return state.SkipWithError("no X connection");
+    QTemporaryDir home;
+    bench::writeStartedHomeSettings(home.path());
+    std::vector<std::unique_ptr<QProcess>> xterms;
+    for (int i = 0; i < 2; ++i) {
+        xterms.push_back(std::make_unique<QProcess>());
+        xterms.back()->start(
+            "xterm", {"-geometry", QStringLiteral("60x16+%1+150").arg(80 + 620 * i), "-e", "sleep", "600"});
+    }
+    double fresh = 0, rest = 0;
+    for (auto _ : state) {
+        Session app(*x, home.path());
+        if (!app.start()) return state.SkipWithError("the app did not start");
+        QThread::msleep(3000);
+        fresh = residentMB(app.pid());
+        for (int round = 0; round < 3; ++round) {
+            for (int row = kFirstSettingsRow; row <= kLastSettingsRow; ++row)
+                // Again once when the click on the tray icon was lost.
+                if (!app.openAndCloseSettings(row) && !app.openAndCloseSettings(row)) {
+                    std::fprintf(stderr, "tray menu row %d: no settings window came and went\n", row);
+                    return state.SkipWithError("a settings window did not come and go");
+                }
+            // Focus on over the xterms, a few front-window changes, then off.
+            if (!app.trayRow(kFocusRow)) return state.SkipWithError("no tray menu for Focus");
+            QThread::msleep(2000);
+            for (const char* name : {"xterm", "xterm"})
+                QProcess::execute(QStringLiteral("xdotool"),
+                                  {"search", "--class", name, "windowactivate", "%@"});
+            QThread::msleep(2000);
+            if (!app.trayRow(kFocusRow)) return state.SkipWithError("no tray menu for Focus");
+            QThread::msleep(2000);
+            if (!app.openAndCloseLauncher()) return state.SkipWithError("the launcher did not come and go");
+        }
+        QThread::msleep(5000);
+        rest = residentMB(app.pid());
+    }
+    for (auto& xterm : xterms) {
+        xterm->kill();
+        xterm->waitForFinished(2000);
+    }
+    state.counters["fresh_MB"] = fresh;
+    state.counters["at_rest_MB"] = rest;
+    state.counters["at_rest_over_fresh"] = fresh > 0 ? rest / fresh : 0;
+}
+BENCHMARK(BM_ResidentMemoryAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
