@@ -115,28 +115,7 @@ protected:
         ASSERT_NE(x_, nullptr);
     }
 
-    // Triggers the tray row of the action, as a click on it does.
-    static bool clickRow(A action) {
-        const auto find = [action](const auto& self, const std::vector<StatusMenuRow>& rows) -> QString {
-            for (const auto& row : rows) {
-                if (row.kind == StatusMenuRow::Kind::Item && row.action == action) return row.title;
-                if (const QString inner = self(self, row.submenu); !inner.isEmpty()) return inner;
-            }
-            return {};
-        };
-        const QString title = QString(find(find, runtime_->statusBar()->rows())).replace("&", "&&");
-        const auto trigger = [&title](const auto& self, QMenu* menu) -> bool {
-            for (QAction* item : menu->actions()) {
-                if (item->menu() && self(self, item->menu())) return true;
-                if (!item->menu() && item->text() == title && item->isEnabled()) {
-                    item->trigger();
-                    return true;
-                }
-            }
-            return false;
-        };
-        return !title.isEmpty() && trigger(trigger, runtime_->statusBar()->menu());
-    }
+    static bool clickRow(A action) { return test::triggerTrayRow(*runtime_, action); }
 
     static void setTheme(const QString& theme) {
         SettingsStore::shared().setValue(AppSettings::themeKey, theme);
