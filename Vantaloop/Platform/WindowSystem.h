@@ -170,6 +170,13 @@ public:
 
     // Called on the main thread after the active window or the set of windows changed.
     [[nodiscard]] virtual Observation observeChanges(std::function<void()> handler) = 0;
+    // Called on the main thread after other applications' windows differ from the last list
+    // read: one came or went, their order or the current desktop changed, or one changed what a
+    // list holds of it (title, state, desktop, icon, frame). Our own windows are not watched.
+    // None where the system cannot tell.
+    [[nodiscard]] virtual std::optional<Observation> observeListedWindows(std::function<void()> /*handler*/) {
+        return std::nullopt;
+    }
 
     // Never null.
     static std::shared_ptr<WindowSystem> shared();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace vl {
@@ -45,17 +46,30 @@ void SwitcherManager::load(bool sortByWindowOrder, Deliver deliver) {
 
 void SwitcherManager::readAhead() {
     if (isShown() || isLoading_) return;
-    const double now = Clock::shared().now();
-    if (readAhead_ && !readAhead_->stale && now - readAhead_->startedAt < kReadAheadLifetime) return;
+    startReadAhead();
+}
+
+bool SwitcherManager::readAheadIsFresh() const {
+    if (!readAhead_ || readAhead_->stale || readAhead_->system.lock() != WindowSystem::shared()) return false;
+    return readAhead_->watched || Clock::shared().now() - readAhead_->startedAt < kReadAheadLifetime;
+}
+
+void SwitcherManager::startReadAhead() {
+    if (readAheadIsFresh()) return;
     const auto system = WindowSystem::shared();
-    if (!system) return; // no way to learn of changes: every opening reads for itself
     auto ahead = std::make_unique<ReadAhead>();
     ahead->id = ++nextLoad_;
-    ahead->startedAt = now;
+    ahead->startedAt = Clock::shared().now();
+    ahead->system = system;
     const quint64 id = ahead->id;
-    ahead->changes = system->observeChanges([this, id] {
+    const auto markStale = [this, id] {
         if (readAhead_ && readAhead_->id == id) readAhead_->stale = true;
-    });
+    };
+    // Observed before the read begins, so that no change during it goes unseen. Where the
+    // system tells of other applications' windows alone, ours come and go without a read.
+    ahead->listedChanges = system->observeListedWindows(markStale);
+    ahead->watched = ahead->listedChanges.has_value();
+    if (!ahead->watched) ahead->changes = system->observeChanges(markStale);
     readAhead_ = std::move(ahead);
     load(shortcutOpening().sortByWindowOrder,
          [self = QPointer<SwitcherManager>(this), id](std::vector<SwitcherWindowInfo> list) {
@@ -64,34 +78,33 @@ void SwitcherManager::readAhead() {
 }
 
 void SwitcherManager::readAheadArrived(quint64 id, std::vector<SwitcherWindowInfo> list) {
-    if (!readAhead_ || readAhead_->id != id) return; // used up or replaced meanwhile
-    if (!readAhead_->waiting) {
-        readAhead_->arrived = true;
-        readAhead_->list = std::move(list);
+    if (!readAhead_ || readAhead_->id != id) return; // replaced meanwhile
+    Deliver waiting = std::move(readAhead_->waiting);
+    if (waiting && readAhead_->stale) {
+        // The windows changed while they were read: the opening reads them once more (not kept,
+        // or windows that never stop changing would keep it waiting).
+        readAhead_.reset();
+        load(shortcutOpening().sortByWindowOrder, std::move(waiting));
         return;
     }
-    auto ahead = std::move(readAhead_);
-    // The windows changed while they were read: the opening reads them again.
-    if (ahead->stale)
-        load(shortcutOpening().sortByWindowOrder, std::move(ahead->waiting));
-    else
-        ahead->waiting(std::move(list));
+    // An entry that did not answer in time, or no window at all, may be a failed read.
+    const bool doubtful = list.empty() || std::any_of(list.begin(), list.end(),
+                                                      [](const auto& entry) { return entry.isTimeout; });
+    readAhead_->arrived = true;
+    readAhead_->list = list;
+    if (doubtful) readAhead_->stale = true;
+    if (waiting) waiting(std::move(list));
 }
 
 bool SwitcherManager::takeReadAhead(bool sortByWindowOrder, Deliver& deliver) {
-    auto ahead = std::move(readAhead_);
-    if (!ahead || ahead->stale || sortByWindowOrder != shortcutOpening().sortByWindowOrder ||
-        Clock::shared().now() - ahead->startedAt >= kReadAheadLifetime)
-        return false;
-    if (!ahead->arrived) {
-        ahead->waiting = std::move(deliver);
-        readAhead_ = std::move(ahead);
+    if (sortByWindowOrder != shortcutOpening().sortByWindowOrder || !readAheadIsFresh()) return false;
+    if (!readAhead_->arrived) {
+        readAhead_->waiting = std::move(deliver);
         return true;
     }
     // As a load delivers: in a turn of its own, not inside the key event that opened.
-    MainQueue::async([list = std::move(ahead->list), deliver = std::move(deliver)]() mutable {
-        deliver(std::move(list));
-    });
+    MainQueue::async(
+        [list = readAhead_->list, deliver = std::move(deliver)]() mutable { deliver(std::move(list)); });
     return true;
 }
 

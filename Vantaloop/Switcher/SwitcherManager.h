@@ -50,9 +50,10 @@ public:
     };
     void setPanel(Panel panel) { panel_ = std::move(panel); }
 
-    // Starts reading the windows ahead of a shortcut opening (its modifiers went down), so that
-    // the opening shows at once. An opening takes that list while it is fresh: read (or still
-    // being read) less than a second before, with no change of the windows reported since.
+    // Reads the windows ahead of a shortcut opening (its modifiers went down), so that the
+    // opening shows at once; nothing when the list read last is still fresh. A list stays fresh
+    // until the window system reports a change of the windows or of one it holds (where it
+    // cannot report the latter, for a second), and an opening shows only a fresh one.
     void readAhead();
     // Starts a load unless the panel is shown or a load runs; false when nothing started.
     bool open(const Opening& opening);
@@ -85,8 +86,11 @@ private:
     SwitcherManager() = default;
     void applyLoadedWindows(quint64 loadId, std::vector<SwitcherWindowInfo> list, const Opening& opening);
     void load(bool sortByWindowOrder, Deliver deliver);
-    // Hands the list read ahead to `deliver` (now, or when it arrives); false when there is none
-    // an opening may take. Whatever was read ahead is used up either way.
+    // Starts a read unless the list kept is fresh.
+    void startReadAhead();
+    bool readAheadIsFresh() const;
+    // Hands a copy of the fresh list to `deliver` (now, or when it arrives); false when there is
+    // none. The list stays kept for the openings after.
     bool takeReadAhead(bool sortByWindowOrder, Deliver& deliver);
     void readAheadArrived(quint64 id, std::vector<SwitcherWindowInfo> list);
 
@@ -94,10 +98,13 @@ private:
         quint64 id = 0;
         double startedAt = 0; // Clock seconds
         bool arrived = false;
-        bool stale = false; // the windows changed after the read began
+        bool stale = false;   // the windows changed after the read began
+        bool watched = false; // changes of the listed windows are reported: no lifetime
         std::vector<SwitcherWindowInfo> list;
-        Deliver waiting; // an opening that came while the list was being read
+        Deliver waiting;                    // an opening that came while the list was being read
+        std::weak_ptr<WindowSystem> system; // the one that was read
         Observation changes;
+        std::optional<Observation> listedChanges;
     };
     std::unique_ptr<ReadAhead> readAhead_;
 

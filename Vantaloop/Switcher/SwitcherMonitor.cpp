@@ -111,7 +111,7 @@ const InputEvent* SwitcherMonitor::handleKeyEvent(EventType type, const InputEve
         if (!held) dismiss();
     } else if (held) {
         isOptionPressed_ = true;
-        // Tab most likely follows: the windows are read meanwhile, not after it.
+        // Tab may follow: windows changed since the last read are read meanwhile, not after it.
         if (isShortcutAvailable()) SwitcherManager::shared().readAhead();
     } else {
         isOptionPressed_ = false;

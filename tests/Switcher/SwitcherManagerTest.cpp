@@ -1,10 +1,12 @@
 #include "Switcher/SwitcherManager.h"
 
 #include "Base/Clock.h"
+#include "Base/MainQueue.h"
 #include "Input/InputEventManager.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimInput.h"
 #include "Switcher/SwitcherMonitor.h"
+#include "Switcher/SwitcherWindowUtil.h"
 #include "support/AppTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,7 +195,7 @@ TEST_F(SwitcherFixture, SequencesOfModifierChanges) {
 }
 
 // The windows are read when the shortcut's modifier goes down, so Tab shows them at once; a
-// list the desktop may have changed since is read again.
+// list the desktop changed since is read again.
 TEST_F(SwitcherFixture, TheListReadWhenAltWentDownIsShownAtTabWhileItHolds) {
     struct Case {
         const char* name;
@@ -210,10 +212,17 @@ TEST_F(SwitcherFixture, TheListReadWhenAltWentDownIsShownAtTabWhileItHolds) {
              f.drain();
          },
          1},
-        {"read more than a second before Tab",
+        {"read long before Tab, nothing changed since",
          [](SwitcherFixture& f) {
              f.deliver();
-             f.clock->advance(1.5);
+             f.clock->advance(60);
+         },
+         0},
+        {"a window was retitled after the read",
+         [](SwitcherFixture& f) {
+             f.deliver();
+             f.desktop->retitle(f.numbers[2], "Renamed");
+             f.drain();
          },
          1},
     };
@@ -248,6 +257,92 @@ TEST_F(SwitcherFixture, TheListReadWhenAltWentDownIsShownAtTabWhileItHolds) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(manager.windows().size(), 3u) << "the list read after the change";
     releaseAlt();
+}
+
+// With the switcher on Super+Tab, the double taps of Super that open the launcher read no
+// windows while none changed; after a change one press reads them, and an opening shows the
+// windows as they are now.
+TEST_F(SwitcherFixture, TheModifierReadsTheWindowsAheadOnlyAfterTheyChanged) {
+    constexpr std::uint64_t super = EventFlags::Command;
+    constexpr std::uint16_t superKey = ModifierKey::Command;
+    settings.store().setValue("switcherShortcutFlags", QVariant::fromValue<quint64>(super));
+    monitor.refreshClaim();
+    int reads = 0;
+    manager.setLoader([&reads](bool sortByWindowOrder, SwitcherManager::Deliver deliver) {
+        ++reads;
+        MainQueue::async([list = SwitcherWindowUtil::otherWindows(sortByWindowOrder),
+                          deliver = std::move(deliver)]() mutable { deliver(std::move(list)); });
+    });
+    const auto doubleTap = [&] {
+        for (int tap = 0; tap < 2; ++tap) {
+            input->flagsChanged(superKey, super);
+            drain();
+            input->flagsChanged(superKey, 0);
+            drain();
+        }
+    };
+    const auto shownNow = [](const std::vector<SwitcherWindowInfo>& list) {
+        QStringList rows;
+        for (const auto& entry : list)
+            rows << QString("%1 %2%3").arg(entry.id).arg(entry.name, entry.isMinimized ? " (minimized)" : "");
+        return rows;
+    };
+    drain(); // the desktop's reports of the set-up are in
+    doubleTap();
+    ASSERT_EQ(reads, 1) << "nothing was read before";
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int reads;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, 0},
+        {"nothing changed for a minute", [&] { clock->advance(60); }, 0},
+        {"a window came to the front", [&] { desktop->focus(numbers[0]); }, 1},
+        {"a window was retitled", [&] { desktop->retitle(numbers[1], "Renamed"); }, 1},
+        {"a window was minimized", [&] { desktop->setMinimized(numbers[2], true); }, 1},
+        {"a window was moved",
+         [&] {
+             desktop->moveByUser(numbers[1], {300, 300, 400, 300});
+         },
+         1},
+        {"a window opened",
+         [&] {
+             sim::SimWindow w;
+             w.pid = 101;
+             w.title = "Another";
+             desktop->addWindow(w);
+         },
+         1},
+        {"a window closed", [&] { desktop->removeWindow(numbers[3]); }, 1},
+        {"a window of ours opened in front",
+         [&] {
+             sim::SimWindow w;
+             w.pid = desktop->ownPid();
+             w.title = "Ours";
+             desktop->focus(desktop->addWindow(w));
+         },
+         0},
+        {"the desktop was switched", [&] { desktop->switchDesktop(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        drain();
+        reads = 0;
+        doubleTap();
+        EXPECT_EQ(reads, c.reads);
+        input->flagsChanged(superKey, super);
+        press(super);
+        drain();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(reads, c.reads) << "the opening shows the list read ahead";
+        EXPECT_EQ(shownNow(manager.windows()), shownNow(SwitcherWindowUtil::otherWindows(true)));
+        manager.hide(); // not finished: activating a window would change them
+        input->flagsChanged(superKey, 0);
+        drain();
+    }
 }
 
 TEST_F(SwitcherFixture, HoverBeatsTheKeyboardSelection) {

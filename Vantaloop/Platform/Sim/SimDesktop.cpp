@@ -102,6 +102,12 @@ void SimDesktop::switchDesktop(int desktop) {
 
 void SimDesktop::moveByUser(WindowNumber id, const QRectF& frame) {
     if (auto* w = find(id)) w->frame = frame;
+    reportWindowChange();
+}
+
+void SimDesktop::retitle(WindowNumber id, const QString& title) {
+    if (auto* w = find(id)) w->title = title;
+    reportWindowChange();
 }
 
 WindowInfo SimDesktop::infoOf(const SimWindow& w) const {
@@ -192,6 +198,7 @@ bool SimDesktop::setMinimized(WindowNumber number, bool minimized) {
     w->minimized = minimized;
     if (minimized && active_ == number) focusNextWindow();
     if (!minimized && !refuseActivation) activate(number);
+    reportWindowChange();
     reportRootChanges();
     return true;
 }
@@ -230,6 +237,7 @@ bool SimDesktop::setFrame(WindowNumber number, const QRectF& frame) {
         }
     }
     w->frame = target;
+    reportWindowChange();
     reportRootChanges();
     return true;
 }
@@ -247,6 +255,7 @@ bool SimDesktop::setFullScreen(WindowNumber number, bool fullScreen) {
         w->frame = w->frameBeforeFullScreen;
     }
     w->fullScreen = fullScreen;
+    reportWindowChange();
     reportRootChanges();
     return true;
 }
@@ -257,6 +266,7 @@ bool SimDesktop::moveToCurrentDesktop(WindowNumber number) {
     if (!w) return false;
     // A window property: nothing on the root changes.
     if (w->desktop != SimWindow::onAllDesktops) w->desktop = currentDesktop_;
+    reportWindowChange();
     return true;
 }
 
@@ -297,6 +307,10 @@ Observation SimDesktop::observeChanges(std::function<void()> handler) {
     return observers_.add(std::move(handler));
 }
 
+std::optional<Observation> SimDesktop::observeListedWindows(std::function<void()> handler) {
+    return listedObservers_.add(std::move(handler));
+}
+
 void SimDesktop::raise(WindowNumber id) {
     std::erase(stacking_, id);
     stacking_.push_back(id);
@@ -323,8 +337,19 @@ void SimDesktop::focusNextWindow() {
     }
 }
 
+void SimDesktop::reportWindowChange() {
+    MainQueue::async(listedObservers_.notifier());
+}
+
 void SimDesktop::reportRootChanges() {
     MainQueue::async(screenObservers_.notifier());
+    std::vector<WindowNumber> others{WindowNumber(currentDesktop_)};
+    for (const WindowNumber id : stacking_)
+        if (windows_.at(id).pid != ownPid_) others.push_back(id);
+    if (others != reportedOthers_) {
+        reportedOthers_ = std::move(others);
+        reportWindowChange();
+    }
     if (stacking_ == reportedStacking_ && active_ == reportedActive_ && currentDesktop_ == reportedDesktop_)
         return;
     reportedStacking_ = stacking_;

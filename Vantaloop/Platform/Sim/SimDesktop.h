@@ -45,6 +45,8 @@ public:
     void focus(WindowNumber id);
     // The user moves or resizes a window with the mouse; as on X11, no root property changes.
     void moveByUser(WindowNumber id, const QRectF& frame);
+    // The window's application retitles it; as on X11, no root property changes.
+    void retitle(WindowNumber id, const QString& title);
     // How many change reports the desktop has posted so far.
     int changeReports() const { return changeReports_; }
     void setPointer(const QPointF& point) { pointer_ = point; }
@@ -87,6 +89,7 @@ public:
     QPointF pointerLocation() override { return pointer_; }
     std::vector<ScreenRect> screens() override { return screens_; }
     Observation observeChanges(std::function<void()> handler) override;
+    std::optional<Observation> observeListedWindows(std::function<void()> handler) override;
     // Every change of what the screen shows, moves included, as the server reports each
     // top-level window's configure and map (the root's properties tell only part of it).
     Observation observeScreen(std::function<void()> handler) {
@@ -104,10 +107,13 @@ private:
     // Posts one change report when the client list, the stacking order or the active window
     // differs from what was last reported.
     void reportRootChanges();
+    // Tells the observers of listed windows that other applications' windows changed.
+    void reportWindowChange();
     void log(const QString& line) { actionLog_.append(line); }
 
     ChangeObservers observers_;
     ChangeObservers screenObservers_;
+    ChangeObservers listedObservers_;
     std::vector<ScreenRect> screens_;
     std::vector<SimApp> apps_;
     std::map<WindowNumber, SimWindow> windows_;
@@ -124,6 +130,7 @@ private:
     std::vector<WindowNumber> reportedStacking_;
     WindowNumber reportedActive_ = 0;
     int reportedDesktop_ = 0;
+    std::vector<WindowNumber> reportedOthers_; // the desktop, then other applications' windows
     int changeReports_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <unordered_map>
 
@@ -54,6 +55,42 @@ X11WindowSystem::X11WindowSystem(std::unique_ptr<XConnection> requests, std::uni
             const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             if (property.window == root && watched.count(property.atom)) notify();
         });
+    events_->addEventHandler([this, watched, root](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY || !watchListed_) return;
+        const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (property.window == root && watched.count(property.atom)) checkOthersOrder();
+    });
+    // The properties a window list is read from (X11WindowReader) and the icon: others, such as
+    // the user time a client sets on every keystroke, change nothing a list holds.
+    std::set<xcb_atom_t> listed = {XCB_ATOM_WM_NAME, XCB_ATOM_WM_CLASS};
+    for (const char* name :
+         {"_NET_WM_NAME", "_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
+          "_NET_WM_WINDOW_OPACITY", "_NET_FRAME_EXTENTS", "_GTK_APPLICATION_ID", "_NET_WM_ICON", "WM_STATE"})
+        listed.insert(events_->atom(name));
+    events_->addEventHandler(
+        [notify = listedObservers_.notifier(), listed, root](const xcb_generic_event_t& event) {
+            switch (event.response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+                if (property.window != root && listed.count(property.atom)) notify();
+                break;
+            }
+            case XCB_CONFIGURE_NOTIFY:
+                if (reinterpret_cast<const xcb_configure_notify_event_t&>(event).event != root) notify();
+                break;
+            case XCB_MAP_NOTIFY:
+                if (reinterpret_cast<const xcb_map_notify_event_t&>(event).event != root) notify();
+                break;
+            case XCB_UNMAP_NOTIFY:
+                if (reinterpret_cast<const xcb_unmap_notify_event_t&>(event).event != root) notify();
+                break;
+            case XCB_DESTROY_NOTIFY:
+                if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).event != root) notify();
+                break;
+            default:
+                break;
+            }
+        });
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -74,8 +111,17 @@ void X11WindowSystem::setAppResolver(AppResolver resolver) {
 std::optional<std::vector<WindowInfo>> X11WindowSystem::windowList(ListScope scope) {
     const auto root = reader_->readRoot();
     if (!root.ok) return std::nullopt;
+    const bool watching = watchListed_;
+    if (watching) {
+        ++readsUnderWay_;
+        auto order = othersOrder(root.stacking, root.currentDesktop);
+        watchListed({order.begin() + 1, order.end()});
+        std::lock_guard lock(watchedMutex_);
+        readOrder_ = std::move(order);
+    }
     const std::vector<xcb_window_t> frontToBack(root.stacking.rbegin(), root.stacking.rend());
     const auto clients = reader_->read(frontToBack, X11WindowReader::Detail::Full);
+    if (watching) --readsUnderWay_;
     learnApps(root.clients, clients);
     std::unordered_map<xcb_window_t, std::int64_t> clientOrder;
     for (std::size_t i = 0; i < root.clients.size(); ++i)
@@ -251,6 +297,78 @@ std::vector<ScreenRect> X11WindowSystem::screens() {
 
 Observation X11WindowSystem::observeChanges(std::function<void()> handler) {
     return observers_.add(std::move(handler));
+}
+
+std::optional<Observation> X11WindowSystem::observeListedWindows(std::function<void()> handler) {
+    watchListed_ = true;
+    return listedObservers_.add(std::move(handler));
+}
+
+std::vector<std::uint32_t> X11WindowSystem::othersOrder(const std::vector<xcb_window_t>& stacking,
+                                                        std::uint32_t desktop) {
+    std::vector<xcb_window_t> unknown;
+    {
+        std::lock_guard lock(watchedMutex_);
+        const std::set<xcb_window_t> listed(stacking.begin(), stacking.end());
+        std::erase_if(stackedPids_, [&](const auto& entry) { return !listed.count(entry.first); });
+        for (const xcb_window_t w : stacking)
+            if (!stackedPids_.count(w)) unknown.push_back(w);
+    }
+    std::vector<std::int32_t> pids(unknown.size(), 0);
+    if (!unknown.empty()) {
+        xcb_connection_t* c = requests_->get();
+        const xcb_atom_t pidAtom = requests_->atom("_NET_WM_PID");
+        std::vector<xcb_get_property_cookie_t> cookies;
+        cookies.reserve(unknown.size());
+        for (const xcb_window_t w : unknown)
+            cookies.push_back(xcb_get_property_unchecked(c, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+        for (std::size_t i = 0; i < cookies.size(); ++i) {
+            XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookies[i], nullptr));
+            if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+                pids[i] =
+                    std::int32_t(*static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())));
+        }
+        requests_->dropQueuedEvents();
+    }
+    const std::int32_t own = ownPid();
+    std::vector<std::uint32_t> order{desktop};
+    std::lock_guard lock(watchedMutex_);
+    for (std::size_t i = 0; i < unknown.size(); ++i)
+        stackedPids_[unknown[i]] = pids[i];
+    for (const xcb_window_t w : stacking)
+        if (stackedPids_[w] != own) order.push_back(w);
+    return order;
+}
+
+void X11WindowSystem::checkOthersOrder() {
+    const auto root = reader_->readRoot();
+    bool changed = !root.ok || readsUnderWay_ > 0;
+    if (!changed) {
+        const auto order = othersOrder(root.stacking, root.currentDesktop);
+        std::lock_guard lock(watchedMutex_);
+        changed = readOrder_ != order;
+    }
+    if (changed) listedObservers_.notify();
+}
+
+void X11WindowSystem::watchListed(const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_window_t> fresh;
+    {
+        std::lock_guard lock(watchedMutex_);
+        const std::set<xcb_window_t> listed(windows.begin(), windows.end());
+        std::erase_if(watched_, [&](xcb_window_t w) { return !listed.count(w); });
+        for (const xcb_window_t w : windows)
+            if (watched_.insert(w).second) fresh.push_back(w);
+    }
+    if (fresh.empty()) return;
+    xcb_connection_t* c = events_->get();
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (const xcb_window_t w : fresh)
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // Waiting here may have read events off the socket, where its notifier no longer sees them.
+    QMetaObject::invokeMethod(
+        events_.get(), [events = events_.get()] { events->dispatchPending(); }, Qt::QueuedConnection);
 }
 
 // ---- actions ----

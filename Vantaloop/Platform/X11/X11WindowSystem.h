@@ -5,10 +5,12 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 struct _XCBKeySymbols;
 
@@ -58,6 +60,7 @@ public:
     std::optional<IconPixels> windowIcon(WindowNumber number, int side) override;
     std::vector<ScreenRect> screens() override;
     Observation observeChanges(std::function<void()> handler) override;
+    std::optional<Observation> observeListedWindows(std::function<void()> handler) override;
 
 private:
     // Control + the key of the keysym, sent through XTest while the target is active.
@@ -72,12 +75,27 @@ private:
     QString ownerName(const std::optional<std::int32_t>& pid, const QString& className);
     bool exists(WindowNumber number);
     void sendToRoot(WindowNumber window, const char* type, std::array<std::uint32_t, 5> data);
+    // Asks the server for the changes of the windows not yet watched; returns once it
+    // has taken the request, so a change after it is not missed. Any thread.
+    void watchListed(const std::vector<std::uint32_t>& windows);
+    // The current desktop, then other applications' windows bottom to top. Any thread.
+    std::vector<std::uint32_t> othersOrder(const std::vector<std::uint32_t>& stacking, std::uint32_t desktop);
+    // After a change of the root's lists: observers of listed windows hear of it when the order
+    // of other applications' windows differs from the one last read (ours come and go unseen).
+    void checkOthersOrder();
 
     std::unique_ptr<XConnection> requests_;
     std::unique_ptr<XConnection> events_;
     std::unique_ptr<X11WindowReader> reader_;
     std::unique_ptr<X11Screens> screens_;
     ChangeObservers observers_;
+    ChangeObservers listedObservers_;
+    std::atomic<bool> watchListed_{false}; // set once someone observes listed windows
+    std::mutex watchedMutex_;
+    std::set<std::uint32_t> watched_;
+    std::map<std::uint32_t, std::int32_t> stackedPids_; // 0: none set
+    std::optional<std::vector<std::uint32_t>> readOrder_;
+    std::atomic<int> readsUnderWay_{0};
 
     std::mutex appsMutex_;
     AppResolver resolver_;

@@ -2,6 +2,7 @@
 // so and records Alt+` instead through XTest; then that shortcut, typed through XTest, opens the
 // panel, moves its selection and, once Alt is let go, activates the chosen xterm.
 #include "Base/Localization.h"
+#include "Base/MainQueue.h"
 #include "Base/SettingsStore.h"
 #include "Components/PillTextButton.h"
 #include "Components/ShortcutDialog.h"
@@ -20,6 +21,7 @@
 #include "Switcher/SwitcherMonitor.h"
 #include "Switcher/SwitcherSettingWin.h"
 #include "Switcher/SwitcherWin.h"
+#include "Switcher/SwitcherWindowUtil.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
 
@@ -28,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace vl;
@@ -185,6 +188,84 @@ TEST_F(SwitcherDesktop, TheHeldAltTabIsLeftToTheWindowManagerAndOurPanelNeverSho
     QWidget* panel = SwitcherWin::shared().window();
     EXPECT_TRUE(!panel || !panel->isVisible());
     InputEventManager::shared().removeKeyboardListener(after);
+}
+
+// Alt taps read the windows ahead only after other applications' windows changed: not while
+// nothing did, nor for a window of ours coming and going; a title set by xdotool or another
+// xterm in front does count, and the opening then shows the windows as they are.
+TEST_F(SwitcherDesktop, TheModifierReadsTheWindowsAheadOnlyAfterOtherWindowsChanged) {
+    SettingsStore::shared().setValue("switcherShortcutKey",
+                                     QVariant::fromValue<quint64>(*Keyboard::keyCode("`")));
+    SettingsStore::shared().setValue("switcherShortcutFlags",
+                                     QVariant::fromValue<quint64>(EventFlags::Option));
+    SwitcherMonitor::shared().refreshClaim();
+    ASSERT_TRUE(SwitcherMonitor::shared().isShortcutAvailable());
+    auto& manager = SwitcherManager::shared();
+    int reads = 0;
+    manager.setLoader([&reads](bool sortByWindowOrder, SwitcherManager::Deliver deliver) {
+        ++reads;
+        MainQueue::async([list = SwitcherWindowUtil::otherWindows(sortByWindowOrder),
+                          deliver = std::move(deliver)]() mutable { deliver(std::move(list)); });
+    });
+    const auto tapAlt = [&] {
+        injector.key(kXAltL, true);
+        const bool down = waitFor([] { return SwitcherMonitor::shared().isOptionPressed(); });
+        injector.key(kXAltL, false);
+        return down && waitFor([] { return !SwitcherMonitor::shared().isOptionPressed(); });
+    };
+    const auto readsOfADoubleTap = [&] {
+        reads = 0;
+        EXPECT_TRUE(tapAlt());
+        EXPECT_TRUE(tapAlt());
+        return reads;
+    };
+    // The reports of the xterms' own set-up settle.
+    ASSERT_TRUE(waitFor([&] { return readsOfADoubleTap() == 0; }));
+    EXPECT_EQ(readsOfADoubleTap(), 0) << "nothing changed";
+
+    {
+        QWidget ours;
+        ours.setWindowTitle("vl-switch-ours");
+        ours.resize(300, 200);
+        ours.show();
+        ASSERT_TRUE(waitFor([&] { return system->activeWindow() == WindowNumber(ours.winId()); }));
+    }
+    ASSERT_TRUE(activeIs(windows[2]));
+    EXPECT_EQ(readsOfADoubleTap(), 0) << "a window of ours came and went";
+
+    ASSERT_EQ(QProcess::execute("xdotool",
+                                {"set_window", "--name", "vl-switch-renamed", QString::number(windows[0])}),
+              0);
+    ASSERT_TRUE(waitFor([&] { return system->window(windows[0])->name != QString("vl-switch-a"); }));
+    std::string seen;
+    EXPECT_TRUE(waitFor([&] {
+        const int n = readsOfADoubleTap();
+        seen += std::to_string(n) + " ";
+        return n == 1;
+    })) << "an xterm was retitled; reads of each double tap: "
+        << seen;
+    EXPECT_EQ(readsOfADoubleTap(), 0);
+
+    system->raiseWindow(windows[1]);
+    ASSERT_TRUE(activeIs(windows[1]));
+    EXPECT_TRUE(waitFor([&] { return readsOfADoubleTap() == 1; })) << "another xterm came to the front";
+
+    injector.key(kXAltL, true);
+    injector.tap(kXGrave);
+    ASSERT_TRUE(waitFor([&] { return manager.isShown(); })) << "the panel never opened";
+    EXPECT_EQ(reads, 1) << "the opening shows the list read ahead";
+    const auto rowsOf = [](const std::vector<SwitcherWindowInfo>& list) {
+        QStringList rows;
+        for (const auto& entry : list)
+            rows << QString("%1 %2").arg(entry.id).arg(entry.name);
+        return rows;
+    };
+    const QStringList shown = rowsOf(manager.windows());
+    EXPECT_EQ(shown, rowsOf(SwitcherWindowUtil::otherWindows(true)));
+    EXPECT_FALSE(shown.contains(QString("%1 vl-switch-a").arg(windows[0]))) << "the title before";
+    manager.hide(); // not finished: activating a window would change them
+    injector.key(kXAltL, false);
+    manager.setLoader({});
 }
 
 TEST_F(SwitcherDesktop, AnotherShortcutIsRecordedWhereTheWindowManagerHoldsAltTabAndItSwitchesWindows) {
