@@ -9,10 +9,10 @@
 namespace vl {
 
 namespace {
-void bringToFront(QWidget& window, bool activate) {
+void bringToFront(QWidget& window, bool raise, bool activate) {
     window.show();
-    window.raise();
-    if (activate) window.activateWindow();
+    if (raise) window.raise();
+    if (raise && activate) window.activateWindow();
 }
 } // namespace
 
@@ -40,21 +40,21 @@ void AnimationWindow::stopFade(const QWidget* window) {
     if (const auto fade = fades_.find(window); fade != fades_.end()) fade->second->stop();
 }
 
-void AnimationWindow::show(QWidget* window, std::function<void()> completion, bool animated,
-                           double duration) {
+void AnimationWindow::show(QWidget* window, std::function<void()> completion, bool animated, double duration,
+                           bool toFront) {
     if (!window) return;
     if (!animated || duration == 0 || !Compositor::isRunning()) {
         stopFade(window);
         window->setWindowOpacity(1.0);
-        bringToFront(*window, true);
+        bringToFront(*window, toFront, true);
         if (completion) completion();
         return;
     }
     window->setWindowOpacity(hiddenAlpha);
-    bringToFront(*window, false);
+    bringToFront(*window, toFront, false);
     fadeWindow(fadeFor(window), window, hiddenAlpha, 1.0, duration, QEasingCurve::InQuad,
-               [completion = std::move(completion)](QWidget& shown) {
-                   bringToFront(shown, true);
+               [completion = std::move(completion), toFront](QWidget& shown) {
+                   bringToFront(shown, toFront, true);
                    if (completion) completion();
                });
 }

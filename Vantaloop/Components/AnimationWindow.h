@@ -19,8 +19,10 @@ public:
     static AnimationWindow& shared();
     ~AnimationWindow();
 
-    // The completion may tear the window down.
-    void show(QWidget* window, std::function<void()> completion, bool animated, double duration);
+    // The completion may tear the window down. Unless `toFront`, the window is only shown: it is
+    // neither raised nor made active, before or after its fade.
+    void show(QWidget* window, std::function<void()> completion, bool animated, double duration,
+              bool toFront = true);
     void hide(QWidget* window, std::function<void()> completion, bool animated, double duration);
 
     bool isFading(const QWidget* window) const { return fades_.count(window) != 0; }

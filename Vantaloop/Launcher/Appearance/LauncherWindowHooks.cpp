@@ -6,7 +6,7 @@ namespace vl {
 
 LauncherSettingModel::Hooks launcherWindowHooks() {
     LauncherSettingModel::Hooks hooks;
-    hooks.showLauncher = [] { LauncherWin::shared().show(LauncherMode::launcher, true); };
+    hooks.showLauncher = [] { LauncherWin::shared().showAsPreview(); };
     hooks.hideLauncher = [] { LauncherWin::shared().hide(true); };
     hooks.isLauncherShown = [] { return LauncherWin::shared().isShown(); };
     return hooks;

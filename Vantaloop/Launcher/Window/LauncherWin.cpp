@@ -210,6 +210,14 @@ void LauncherWin::toggle(LauncherMode requested, bool debounce) {
 }
 
 void LauncherWin::show(LauncherMode requested, bool animate) {
+    showFor(requested, animate, true);
+}
+
+void LauncherWin::showAsPreview() {
+    showFor(LauncherMode::launcher, true, false);
+}
+
+void LauncherWin::showFor(LauncherMode requested, bool animate, bool toFront) {
     const LauncherMode before = mode();
     const bool betweenPanelsAndSearch =
         (before == LauncherMode::launcher && requested == LauncherMode::search) ||
@@ -242,7 +250,7 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
     if (requested != before && betweenPanelsAndSearch) model().setLauncherMode(requested);
     placeForMode(requested, current);
     lastWindowSize_ = QSize();
-    activate();
+    if (toFront) activate();
 
     const bool fadeIn = !existed || (requested != before && !onShow_);
     if (!fadeIn) return;
@@ -250,10 +258,10 @@ void LauncherWin::show(LauncherMode requested, bool animate) {
     QPointer<QWidget> window = window_;
     AnimationWindow::shared().show(
         window.data(),
-        [self = QPointer<LauncherWin>(this), window, requested] {
-            if (self && window && window == self->window_ && self->open_) self->didShow(requested);
+        [self = QPointer<LauncherWin>(this), window, requested, toFront] {
+            if (self && window && window == self->window_ && self->open_) self->didShow(requested, toFront);
         },
-        animate, kFadeIn);
+        animate, kFadeIn, toFront);
 }
 
 void LauncherWin::placeForMode(LauncherMode requested, LauncherMode current) {
@@ -335,9 +343,10 @@ void LauncherWin::activate() {
     if (window_->isVisible()) WindowSystem::shared()->raiseWindow(WindowNumber(window_->winId()));
 }
 
-void LauncherWin::didShow(LauncherMode requested) {
+void LauncherWin::didShow(LauncherMode requested, bool toFront) {
     installListeners();
     onShow_ = true;
+    if (!toFront) return;
     MainQueue::async(this, [this, requested] {
         if (!open_ || !window_) return;
         activate();

@@ -48,6 +48,9 @@ public:
 
     void toggle(LauncherMode mode, bool debounce);
     void show(LauncherMode mode, bool animate = true);
+    // Shown as the settings window's preview: below the window that asked for it, which keeps
+    // the keyboard. A click on the launcher brings it forward as any window.
+    void showAsPreview();
     // The one hide: fades out (0.03 s) or goes at once, then puts the window away (kept for the
     // next show).
     void hide(bool animated = true);
@@ -94,7 +97,8 @@ private:
     DataManager& model() const;
     DatabaseManager& store() const;
     bool createWindow();
-    void didShow(LauncherMode mode);
+    void showFor(LauncherMode mode, bool animate, bool toFront);
+    void didShow(LauncherMode mode, bool toFront);
     void closeThen();
     void installListeners();
     void removeListeners();

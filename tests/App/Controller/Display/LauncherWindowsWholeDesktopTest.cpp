@@ -1,16 +1,17 @@
 // The launcher and the windows around it, whole and in front where they belong, with the app's own
 // runtime on the test desktop, windows opened as the tray opens them and clicks and keys from
 // xdotool run as its own program: the launcher's settings window lies whole in the work area above
-// the preview launcher that comes up with it; a panel added to a row wider than the
-// screen shows whole with the first column shown whole, the launcher opens again at the row's
-// start, and the scroll bar's thumb stands out from its track in either theme; a very long link
-// name takes a few lines ending in an ellipsis. ctest runs it at 1x and again at 2x.
+// the preview launcher that comes up with it, with or without a compositor; a panel added to a
+// row wider than the screen shows whole with the first column shown whole, the launcher opens again
+// at the row's start, and the scroll bar's thumb stands out from its track in either theme; a very
+// long link name takes a few lines ending in an ellipsis. ctest runs it at 1x and again at 2x.
 #include "App/Controller/AppRuntime.h"
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/StatusMenuModel.h"
 #include "Base/Localization.h"
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
+#include "Components/Compositor.h"
 #include "Components/SegmentedControl.h"
 #include "Components/Toast.h"
 #include "DesktopRuntime.h"
@@ -185,21 +186,41 @@ protected:
     }
 };
 
-// Opened from the tray: the settings window lies whole in the work area, above the preview launcher
-// that comes up with it, and its tabs take the pointer.
-TEST_F(LauncherWindowsWhole, TheSettingsWindowIsWholeInTheWorkAreaAboveThePreview) {
+// Opened from the tray, with or without a compositor (the preview then fades in): the settings
+// window lies whole in the work area above the preview launcher that comes up with it, and its tabs
+// take the pointer.
+class LauncherSettingsInFront : public LauncherWindowsWhole, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        LauncherWindowsWhole::TearDown();
+        if (compositor_.state() != QProcess::NotRunning) {
+            compositor_.kill();
+            compositor_.waitForFinished(3000);
+        }
+    }
+    QProcess compositor_;
+};
+
+TEST_P(LauncherSettingsInFront, WholeInTheWorkAreaAboveThePreview) {
+    if (GetParam()) {
+        compositor_.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+        if (!compositor_.waitForStarted(3000)) GTEST_SKIP() << "xcompmgr not installed";
+        ASSERT_TRUE(spinUntil([] { return Compositor::isRunning(); }, 5000)) << "the compositor is not seen";
+    }
+    const QString name = (GetParam() ? QStringLiteral("composited-") : QString()) + scaleName();
     ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
     QWidget* settings = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] {
             settings = LauncherSettingWin::shared().window();
-            return settings && settings->isVisible() && launcher() && launcher()->isVisible();
+            return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
+                   LauncherWin::shared().isShown();
         },
         10000))
         << "the settings window and its preview did not come up";
     settled(settings);
     test::settleFor(500); // the preview's fade-in
-    test::saveDesktopScreenshots("launcher-settings-over-preview-" + scaleName(), {settings, launcher()});
+    test::saveDesktopScreenshots("launcher-settings-over-preview-" + name, {settings, launcher()});
 
     const QRect work = settings->screen()->availableGeometry();
     EXPECT_TRUE(work.contains(settings->frameGeometry()))
@@ -222,6 +243,11 @@ TEST_F(LauncherWindowsWhole, TheSettingsWindowIsWholeInTheWorkAreaAboveThePrevie
         3000))
         << "the pointer over the settings window's tabs is over another window";
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositor, LauncherSettingsInFront, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& run) {
+                             return run.param ? "Composited" : "Plain";
+                         });
 
 // Panels added with the panel sheet until the row is wider than the launcher: the new panel shows
 // whole, and so does the first column shown; hidden and shown again, the launcher opens at the
