@@ -121,34 +121,10 @@ quint64 xFocus() {
 class LauncherWindowsWhole : public test::DesktopRuntimeSuite {
 protected:
     void TearDown() override {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible() && qobject_cast<QDialog*>(window))
-                static_cast<QDialog*>(window)->reject();
+        test::rejectOpenDialogs();
         LauncherSettingWin::shared().close();
         LauncherWin::shared().hide(false);
         test::settleFor(300);
-    }
-
-    bool trayRow(StatusMenuAction action) {
-        std::function<QString(const std::vector<StatusMenuRow>&)> titleOf = [&](const auto& rows) {
-            for (const auto& row : rows) {
-                if (row.kind == StatusMenuRow::Kind::Item && row.action == action) return row.title;
-                if (const QString inner = titleOf(row.submenu); !inner.isEmpty()) return inner;
-            }
-            return QString();
-        };
-        const QString title = titleOf(runtime_->statusBar()->rows()).replace("&", "&&");
-        std::function<bool(QMenu*)> trigger = [&](QMenu* menu) {
-            for (QAction* item : menu->actions()) {
-                if (item->menu() && trigger(item->menu())) return true;
-                if (!item->menu() && item->text() == title && item->isEnabled()) {
-                    item->trigger();
-                    return true;
-                }
-            }
-            return false;
-        };
-        return !title.isEmpty() && trigger(runtime_->statusBar()->menu());
     }
 
     static QWidget* launcher() { return LauncherWin::shared().window(); }
