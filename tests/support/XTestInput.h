@@ -54,4 +54,26 @@ inline QRect rootRect(x11::XConnection& x) {
     return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();
 }
 
+// Whether another client holds the keyboard or the pointer, as an open menu does: a grab tried
+// here, and let go at once.
+inline bool keyboardHeld(x11::XConnection& x) {
+    x11::XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        x.get(),
+        xcb_grab_keyboard(x.get(), 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
+    x.flush();
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+inline bool pointerHeld(x11::XConnection& x) {
+    x11::XcbPtr<xcb_grab_pointer_reply_t> reply(
+        xcb_grab_pointer_reply(x.get(),
+                               xcb_grab_pointer(x.get(), 0, x.root(), 0, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                               nullptr));
+    xcb_ungrab_pointer(x.get(), XCB_CURRENT_TIME);
+    x.flush();
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 } // namespace vl::test

@@ -3,13 +3,12 @@
 // running; no bus is started for it on the way.
 #include "../TestProxies.h"
 #include "BrowserAppSupport.h"
+#include "support/XTestInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-
-#include <xcb/xtest.h>
 
 using namespace vl;
 using namespace vl::test;
@@ -50,23 +49,6 @@ bool isBus(const OwnProcess& process) {
            process.command.contains(QLatin1String("dbus-daemon"));
 }
 
-// Whether some client holds the keyboard, as an open menu does.
-bool keyboardHeld(x11::XConnection& x) {
-    x11::XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-        x.get(),
-        xcb_grab_keyboard(x.get(), 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
-    xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
-    x.flush();
-    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-}
-
-void fakeKey(x11::XConnection& x, uint8_t key) {
-    xcb_test_fake_input(x.get(), XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    x.flush();
-}
-
 // Quit from the tray menu as a keyboard user picks it: a right click on the icon, Up (the last
 // row) and Return; tried again when a click or a key was lost.
 bool quitFromTray(x11::XConnection& x, RunningApp& app) {
@@ -81,24 +63,15 @@ bool quitFromTray(x11::XConnection& x, RunningApp& app) {
             return icon.has_value();
         },
         10000);
-    return embedded &&
-           spinUntil(
-               [&] {
-                   if (!keyboardHeld(x)) {
-                       const QPoint at = icon->rect.center();
-                       xcb_test_fake_input(x.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x.root(),
-                                           int16_t(at.x()), int16_t(at.y()), 0);
-                       xcb_test_fake_input(x.get(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-                       xcb_test_fake_input(x.get(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
-                                           0);
-                       x.flush();
-                   }
-                   if (!spinUntil([&] { return keyboardHeld(x); }, 3000)) return false;
-                   fakeKey(x, kUp);
-                   fakeKey(x, kReturn);
-                   return spinUntil([&] { return !app.running(); }, 5000);
-               },
-               30000);
+    return embedded && spinUntil(
+                           [&] {
+                               if (!keyboardHeld(x)) click(x, icon->rect.center(), 3);
+                               if (!spinUntil([&] { return keyboardHeld(x); }, 3000)) return false;
+                               press(x, kUp);
+                               press(x, kReturn);
+                               return spinUntil([&] { return !app.running(); }, 5000);
+                           },
+                           30000);
 }
 
 } // namespace

@@ -1356,17 +1356,6 @@ TEST(BrowserApp, ClearAllWebsiteDataSaysWhenNotAllOfItCouldBeRemoved) {
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 
-// Whether some client holds the keyboard, as an open menu does: a grab tried here, and let go.
-bool keyboardHeld(x11::XConnection& x) {
-    x11::XcbPtr<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-        x.get(),
-        xcb_grab_keyboard(x.get(), 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
-    xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
-    x.flush();
-    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-}
-
 // Opens the launcher's settings as a keyboard user does from the app's tray menu: a right click
 // on the icon, then the fourth row (open the launcher, Focus, Space's snapshots, the launcher's
 // settings) and Return. Tried again when a click or a key was lost; true once the window shows.
@@ -1389,8 +1378,9 @@ bool openLauncherSettingsFromTheTray(x11::XConnection& x) {
         10000);
     return embedded && test::spinUntil(
                            [&] {
-                               if (!keyboardHeld(x)) click(x, icon->rect.center(), 3);
-                               if (!test::spinUntil([&] { return keyboardHeld(x); }, 3000)) return false;
+                               if (!test::keyboardHeld(x)) click(x, icon->rect.center(), 3);
+                               if (!test::spinUntil([&] { return test::keyboardHeld(x); }, 3000))
+                                   return false;
                                for (int row = 0; row < 4; ++row)
                                    pressKey(x, kDown);
                                pressKey(x, kReturn);

@@ -7,10 +7,9 @@
 #include "Space/LiveDesktop.h"
 #include "Space/SpaceManager.h"
 #include "support/Display.h"
+#include "support/InstalledEntry.h"
 #include "support/Monitors.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,16 +23,12 @@ TEST(SpaceCaptureTwoMonitorsDisplay, CurrentScreenIsTheFrontWindowsMonitorNotThe
     VL_REQUIRE_TWO_MONITORS();
     // xterm as an installed application, known by its window class: a snapshot holds application windows.
     QTemporaryDir dataDir;
-    QDir(dataDir.path()).mkpath(QStringLiteral("applications"));
-    QFile entry(dataDir.filePath(QStringLiteral("applications/vl-capture-term.desktop")));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Capture Term\nStartupWMClass=XTerm\nExec=xterm\n");
-    entry.close();
-    LinuxInstalledApps::Locations locations;
-    locations.dataDirs = {dataDir.path()};
+    const auto apps = test::installedEntry(dataDir.path(), QStringLiteral("vl-capture-term"),
+                                           "Name=Capture Term\nStartupWMClass=XTerm\nExec=xterm\n");
+    ASSERT_NE(apps, nullptr);
     auto system = x11::X11WindowSystem::open();
     ASSERT_NE(system, nullptr);
-    system->setAppResolver(makeDesktopAppResolver(std::make_shared<LinuxInstalledApps>(locations)));
+    system->setAppResolver(makeDesktopAppResolver(apps));
     WindowSystem::setShared(system);
     const auto monitors = test::monitors();
     const QRect first = monitors[0].frame, second = monitors[1].frame;

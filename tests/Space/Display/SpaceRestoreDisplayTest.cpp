@@ -10,9 +10,9 @@
 #include "Space/SpaceCapture.h"
 #include "Space/SpaceGeometry.h"
 #include "Space/SpaceRestore.h"
+#include "support/InstalledEntry.h"
 #include "support/TestMonitors.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,18 +28,14 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
         // One installed application: xterm, known by its window class.
-        QDir(dataDir.path()).mkpath("applications");
-        QFile entry(dataDir.filePath("applications/" + entryId + ".desktop"));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Space Term\nStartupWMClass=XTerm\n"
-                    // Started detached, the terminal would keep this test's output open after
-                    // it ends and hold up the test runner: its output goes nowhere.
-                    "Exec=sh -c \"exec xterm -T vl-space-reopened -geometry 60x16+40+60 -e sleep 600 "
-                    ">/dev/null 2>&1\"\n");
-        entry.close();
-        LinuxInstalledApps::Locations locations;
-        locations.dataDirs = {dataDir.path()};
-        apps = std::make_shared<LinuxInstalledApps>(locations);
+        apps = test::installedEntry(dataDir.path(), entryId,
+                                    "Name=Space Term\nStartupWMClass=XTerm\n"
+                                    // Started detached, the terminal would keep this test's output
+                                    // open after it ends and hold up the test runner: its output
+                                    // goes nowhere.
+                                    "Exec=sh -c \"exec xterm -T vl-space-reopened -geometry 60x16+40+60 "
+                                    "-e sleep 600 >/dev/null 2>&1\"\n");
+        ASSERT_NE(apps, nullptr);
         system = x11::X11WindowSystem::open();
         ASSERT_NE(system, nullptr);
         system->setAppResolver(makeDesktopAppResolver(apps));

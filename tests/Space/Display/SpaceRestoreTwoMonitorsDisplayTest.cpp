@@ -9,10 +9,9 @@
 #include "Space/LiveDesktop.h"
 #include "Space/SpaceManager.h"
 #include "support/Display.h"
+#include "support/InstalledEntry.h"
 #include "support/Monitors.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,16 +43,12 @@ TEST(SpaceRestoreTwoMonitorsDisplay, WithTheRightMonitorGoneEachWindowKeepsItsOw
     const auto all = test::monitors();
     const QRect left = all[0].frame, right = all[1].frame;
     QTemporaryDir dataDir;
-    QDir(dataDir.path()).mkpath(QStringLiteral("applications"));
-    QFile entry(dataDir.filePath(QStringLiteral("applications/vl-restore-term.desktop")));
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=Restore Term\nStartupWMClass=XTerm\nExec=xterm\n");
-    entry.close();
-    LinuxInstalledApps::Locations locations;
-    locations.dataDirs = {dataDir.path()};
+    const auto apps = test::installedEntry(dataDir.path(), QStringLiteral("vl-restore-term"),
+                                           "Name=Restore Term\nStartupWMClass=XTerm\nExec=xterm\n");
+    ASSERT_NE(apps, nullptr);
     auto system = x11::X11WindowSystem::open();
     ASSERT_NE(system, nullptr);
-    system->setAppResolver(makeDesktopAppResolver(std::make_shared<LinuxInstalledApps>(locations)));
+    system->setAppResolver(makeDesktopAppResolver(apps));
     WindowSystem::setShared(system);
     ChangeWaiter waiter;
 

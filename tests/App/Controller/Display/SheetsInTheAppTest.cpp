@@ -123,18 +123,7 @@ protected:
             ms);
         return found;
     }
-    // Whether another client holds the pointer, as an open menu does once it takes clicks: a grab
-    // tried here, and let go.
-    static bool pointerHeld() {
-        x11::XcbPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
-            x_->get(),
-            xcb_grab_pointer(x_->get(), 0, x_->root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                             XCB_NONE, XCB_CURRENT_TIME),
-            nullptr));
-        xcb_ungrab_pointer(x_->get(), XCB_CURRENT_TIME);
-        x_->flush();
-        return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-    }
+    static bool pointerHeld() { return test::pointerHeld(*x_); }
     // Clicks a row of the menu `open` pops up. A menu is not on the accessibility bus (Qt leaves
     // popups out), so the same menu laid out here, `local`, gives the row's place in it.
     static bool clickMenuRow(const std::function<bool()>& open, QMenu& local, const QString& row) {

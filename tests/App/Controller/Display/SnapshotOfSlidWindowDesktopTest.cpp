@@ -18,9 +18,8 @@
 #include "Space/SpaceManager.h"
 #include "Space/SpaceRestore.h"
 #include "support/Display.h"
+#include "support/InstalledEntry.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,14 +38,9 @@ protected:
         Slide::writeMissingDefaults();
         // xterm as an installed application, known by its window class: a snapshot holds
         // application windows.
-        QDir(dir.path()).mkpath(QStringLiteral("applications"));
-        QFile entry(dir.filePath(QStringLiteral("applications/vl-slid-term.desktop")));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Slid Term\nStartupWMClass=XTerm\nExec=xterm\n");
-        entry.close();
-        LinuxInstalledApps::Locations locations;
-        locations.dataDirs = {dir.path()};
-        apps = std::make_shared<LinuxInstalledApps>(locations);
+        apps = test::installedEntry(dir.path(), QStringLiteral("vl-slid-term"),
+                                    "Name=Slid Term\nStartupWMClass=XTerm\nExec=xterm\n");
+        ASSERT_NE(apps, nullptr);
         system = x11::X11WindowSystem::open();
         ASSERT_NE(system, nullptr);
         system->setAppResolver(makeDesktopAppResolver(apps));
