@@ -6,6 +6,7 @@
 #include "Platform/X11/XConnection.h"
 #include "support/AppHomeEnvironment.h"
 #include "support/AppWindows.h"
+#include "support/EventPump.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace vl;
+using bench::waitUntil;
 
 namespace {
 
@@ -30,17 +32,6 @@ constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9;
 // Tray menu rows reached with Down from the top: Focus's switch, then the settings windows of
 // Gestures, Magnet, Space, Focus, Slide and the switcher, and the app's own.
 constexpr int kFocusRow = 2, kFirstSettingsRow = 5, kLastSettingsRow = 11;
-
-bool waitUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 double residentMB(qint64 pid) {
     QFile status(QString("/proc/%1/status").arg(pid));

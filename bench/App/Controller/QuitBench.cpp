@@ -8,6 +8,7 @@
 #include "Platform/X11/XConnection.h"
 #include "support/AppHomeEnvironment.h"
 #include "support/AppWindows.h"
+#include "support/EventPump.h"
 #include "tests/support/AccessibleTree.h"
 
 #include <benchmark/benchmark.h>
@@ -37,23 +38,13 @@
 #include <unistd.h>
 
 using namespace vl;
+using bench::waitUntil;
 
 namespace {
 
 int rounds() {
     const int asked = qEnvironmentVariableIntValue("VL_BENCH_ROUNDS");
     return asked > 0 ? asked : 3;
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 bool xdotool(const QStringList& arguments) {
