@@ -3,20 +3,16 @@
 #include "Browser/ProxyPasswordStore.h"
 #include "Base/SettingsStore.h"
 #include "Browser/ProxySettings.h"
+#include "support/KeyringTurn.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -38,7 +34,7 @@ ProxyPasswordStore::Result wait(const std::function<void(ProxyPasswordStore::Don
 
 // The keyring daemon on the session bus, frozen (SIGSTOP) for as long as this lives: it then
 // takes calls and answers none, as a keyring waiting to be unlocked does. Always let go again,
-// also when the test fails half way.
+// also when the test fails half way. Only while the test has the keyring alone.
 class FrozenKeyring {
 public:
     FrozenKeyring() {
@@ -46,12 +42,6 @@ public:
         if (!bus) return;
         const auto pid = bus->servicePid(QStringLiteral("org.freedesktop.secrets"));
         if (!pid.isValid() || pid.value() == 0) return;
-        // Tests run side by side share the daemon: one freezes it at a time, or one's thaw
-        // would answer the other's read early.
-        const QByteArray lockPath = QFile::encodeName(
-            QDir::tempPath() + QStringLiteral("/vl-frozen-keyring-%1.lock").arg(pid.value()));
-        lock_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_ >= 0) ::flock(lock_, LOCK_EX);
         if (::kill(pid_t(pid.value()), SIGSTOP) == 0) pid_ = pid_t(pid.value());
     }
     ~FrozenKeyring() { thaw(); }
@@ -60,12 +50,10 @@ public:
     bool frozen() const { return pid_ > 0; }
     void thaw() {
         if (pid_ > 0) ::kill(std::exchange(pid_, 0), SIGCONT);
-        if (lock_ >= 0) ::close(std::exchange(lock_, -1)); // lets the next one freeze it
     }
 
 private:
     pid_t pid_ = 0;
-    int lock_ = -1;
 };
 
 class ProxyPasswordStoreTest : public ::testing::Test {
@@ -97,6 +85,7 @@ protected:
 TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
     if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
         GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    test::KeyringTurn turn(test::KeyringTurn::Use::shared);
     auto store = makeStore();
     EXPECT_EQ(wait([&](auto done) { store->read(done); }).status, Status::notFound);
 
@@ -130,6 +119,7 @@ TEST_F(ProxyPasswordStoreTest, StoresReadsMigratesAndDeletesInTheKeyring) {
 TEST_F(ProxyPasswordStoreTest, ALateKeyringAnswerIsTakenInAfterTheSlowKeyringIsTold) {
     if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
         GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    test::KeyringTurn turn(test::KeyringTurn::Use::alone);
     auto saver = makeStore();
     ASSERT_EQ(wait([&](auto done) { saver->write("late secret", done); }).status, Status::ok);
 
@@ -141,8 +131,12 @@ TEST_F(ProxyPasswordStoreTest, ALateKeyringAnswerIsTakenInAfterTheSlowKeyringIsT
         FrozenKeyring keyring;
         if (!keyring.frozen()) GTEST_SKIP() << "the keyring daemon's process is not known";
         store->read([&](const ProxyPasswordStore::Result& r) { result = r; });
-        ASSERT_TRUE(test::waitUntil([&] { return slowTold > 0; }, ProxyPasswordStore::keyringSlowMs + 5000));
-        EXPECT_FALSE(result.has_value()) << "a slow keyring was given up on at once";
+        ASSERT_TRUE(test::waitUntil([&] { return slowTold > 0 || result.has_value(); },
+                                    ProxyPasswordStore::keyringSlowMs + 5000))
+            << "neither an answer nor word of a slow keyring";
+        ASSERT_FALSE(result.has_value()) << "a frozen keyring answered, status " << int(result->status)
+                                         << ": " << result->detail.toStdString();
+        EXPECT_EQ(slowTold, 1);
         EXPECT_EQ(store->currentPassword(), "");
     }
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }, 10000)) << "the late answer was lost";
@@ -159,6 +153,7 @@ TEST_F(ProxyPasswordStoreTest, ALateKeyringAnswerIsTakenInAfterTheSlowKeyringIsT
 TEST_F(ProxyPasswordStoreTest, AnAnswerThatComesAfterASaveOrClearDoesNotReplaceIt) {
     if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
         GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    test::KeyringTurn turn(test::KeyringTurn::Use::alone);
     auto saver = makeStore();
     ASSERT_EQ(wait([&](auto done) { saver->write("old secret", done); }).status, Status::ok);
     const struct {

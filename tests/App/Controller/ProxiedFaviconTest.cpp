@@ -6,6 +6,7 @@
 #include "Browser/ProxyPasswordStore.h"
 #include "Browser/TestProxies.h"
 #include "Launcher/Data/DataManager.h"
+#include "support/KeyringTurn.h"
 #include "support/LocalHttpServer.h"
 #include "support/Wait.h"
 
@@ -20,6 +21,7 @@ using namespace vl;
 TEST(ProxiedFavicon, IsFetchedWithTheKeyringsPasswordBeforeAnyProxiedPageOpened) {
     if (qEnvironmentVariable("VL_TEST_KEYRING") != "1")
         GTEST_SKIP() << "no test keyring (run under with-desktop.sh)";
+    test::KeyringTurn turn(test::KeyringTurn::Use::shared);
     LocalHttpServer site; // answers at once (no icon), so the fetch ends quickly
     test::TestHttpProxy proxy(QStringLiteral("alice"), QStringLiteral("secret"));
     auto& settings = SettingsStore::shared();
