@@ -144,8 +144,8 @@ void PageWindows::passDrag(quint32 id, Page& page, const PageMessage& step) {
         const QScopedValueRollback<bool> passing(passingDrag_, true);
         QCoreApplication::sendEvent(window, &drag);
     };
-    const bool entering = step.kind != Kind::DragLeft && step.flag;
-    const bool wasIn = page.dragData != nullptr;
+    // The page has the drag only from the enter it was given: a leave without one would end a
+    // drag of the page's own that is over it meanwhile.
     auto leave = [&] {
         if (window && page.dragData) {
             QDragLeaveEvent left;
@@ -158,25 +158,17 @@ void PageWindows::passDrag(quint32 id, Page& page, const PageMessage& step) {
         return;
     }
     // The app's data replaces what it sent before; data that breaks the rules ends the drag here.
-    if (entering) {
-        std::unique_ptr<QMimeData> data = PageDragData::unpack(step.list);
-        if (!data) {
-            leave();
-        } else if (wasIn) {
-            page.dragData->clear();
-            for (const QString& type : data->formats())
-                page.dragData->setData(type, data->data(type));
-        } else {
-            page.dragData = std::move(data);
-        }
-    }
+    const bool entering = step.flag;
+    std::unique_ptr<QMimeData> data = entering ? PageDragData::unpack(step.list) : nullptr;
+    if (entering && !data) leave();
+    const bool wasIn = page.dragData != nullptr;
     const QPoint point = step.rect.topLeft(); // in the page, in points
     const int offered = std::isfinite(step.number) ? int(step.number) : 0;
     const Qt::DropActions actions =
         Qt::DropActions(offered) & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     // A drag of this process's own that reached the app's window comes back here: the page has
     // it already, from its own window.
-    if (!window || !page.dragData || page.blocked || dragWatch_.dragging() ||
+    if (!window || !(data || wasIn) || page.blocked || dragWatch_.dragging() ||
         !QRect(QPoint(), page.rect.size()).contains(point) || !actions) {
         leave();
         PageMessage answer;
@@ -185,8 +177,13 @@ void PageWindows::passDrag(quint32 id, Page& page, const PageMessage& step) {
         return;
     }
     if (!wasIn) {
+        page.dragData = std::move(data);
         QDragEnterEvent entered(point, actions, page.dragData.get(), Qt::LeftButton, Qt::NoModifier);
         deliver(entered);
+    } else if (data) {
+        page.dragData->clear();
+        for (const QString& type : data->formats())
+            page.dragData->setData(type, data->data(type));
     }
     PageMessage answer;
     answer.kind = Kind::DragAnswer;

@@ -21,7 +21,9 @@ namespace {
 using test::waitUntil;
 
 // A line of selected text above a field; what the field holds becomes the page's address's
-// fragment, which the app reads with the page's state.
+// fragment, which the app reads with the page's state. Once the page has heard a drag leave it
+// (a leave not part of going from one element on to the next, whose enter comes first), what it
+// says after begins with "left-": a drag that stays over the page never leaves it.
 const QString pageHtml = QStringLiteral(
     "<!DOCTYPE html><html><body style=\"margin:0;overflow:hidden;background:#fff\">"
     "<div id=\"t\" style=\"height:100px;font-size:60px;line-height:100px;padding-left:20px\">dragme</div>"
@@ -31,16 +33,21 @@ const QString pageHtml = QStringLiteral(
     "height:80px;background:#36c\"></div>"
     "<div id=\"z\" style=\"position:absolute;left:330px;top:160px;width:100px;height:100px;"
     "background:#c63\"></div>"
-    "<script>const f = document.getElementById('f');"
-    "f.addEventListener('input', () => { location.hash = encodeURIComponent(f.value); });"
-    "let overs = 0; const over = () => { if (++overs === 3) location.hash = 'over'; };"
+    "<script>let left = false; let entered = false;"
+    "const say = (what) => { location.hash = (left ? 'left-' : '') + what; };"
+    "document.addEventListener('dragenter', () => { entered = true; }, true);"
+    "document.addEventListener('dragover', () => { entered = false; }, true);"
+    "document.addEventListener('dragleave', () => { left = left || !entered; entered = false; }, true);"
+    "const f = document.getElementById('f');"
+    "f.addEventListener('input', () => say(encodeURIComponent(f.value)));"
+    "let overs = 0; const over = () => { if (++overs === 3) say('over'); };"
     "f.addEventListener('dragover', over);"
     "document.getElementById('d').addEventListener('dragstart', (e) => "
     "e.dataTransfer.setData('text/plain', 'box'));"
     "const z = document.getElementById('z');"
     "z.addEventListener('dragover', (e) => { e.preventDefault(); over(); });"
     "z.addEventListener('drop', (e) => { e.preventDefault(); "
-    "location.hash = 'dropped-' + e.dataTransfer.getData('text/plain'); });"
+    "say('dropped-' + e.dataTransfer.getData('text/plain')); });"
     "const r = document.createRange(); r.selectNodeContents(document.getElementById('t'));"
     "getSelection().removeAllRanges(); getSelection().addRange(r);"
     "location.hash = 'ready';</script>"
@@ -151,10 +158,6 @@ protected:
 TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAfter) {
     const DragEnd end = GetParam().end;
     const bool box = end == DragEnd::BoxDroppedOnTheZone;
-    // At 2x the page's zone can keep answering "over" and never take the box's drop; it passed in
-    // one full 2x run and failed every run after on the same build. Skipped there until that is found.
-    if (box && window_.devicePixelRatioF() > 1.0)
-        GTEST_SKIP() << "the box dropped on the page's zone is not yet reliable on a 2x desktop";
     const QPoint text = pagePoint(box ? boxAt : textAt);
     const QPoint field = pagePoint(box ? zoneAt : fieldAt);
     ASSERT_TRUE(moveTo(text));
@@ -206,8 +209,13 @@ TEST_P(PageDragDesktop, APagesOwnDragReachesThePageAndOurWindowsTakeDropsAgainAf
         // Released once the page has heard the drag over its target three times: a first drag on
         // a fresh display reaches the page's process later than the pointer gets there, and the
         // page's answer to the first (it takes the drop) reaches the drag some moves later.
-        ASSERT_TRUE(moveAboutUntil(field, [&] { return fragment_ == QLatin1String("over"); }))
-            << "the page did not hear the drag over its target";
+        const auto heardOver = [&] {
+            return fragment_ == QLatin1String("over") || fragment_.startsWith(QLatin1String("left-"));
+        };
+        ASSERT_TRUE(moveAboutUntil(field, heardOver))
+            << "the page did not hear the drag over its target; its fragment is #" << fragment_.toStdString();
+        ASSERT_TRUE(fragment_ == QLatin1String("over"))
+            << "the page heard the drag leave it while it was over the page: #" << fragment_.toStdString();
     }
     if (end == DragEnd::DroppedOnTheField || box) {
         ASSERT_TRUE(test::xdotool({"mouseup", "1"}));
