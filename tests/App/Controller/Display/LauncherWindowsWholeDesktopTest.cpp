@@ -3,10 +3,11 @@
 // xdotool run as its own program: the launcher's settings window lies whole in the work area above
 // the preview launcher that comes up with it, with or without a compositor, and a click on its body
 // brings it back to the front after the preview was clicked, as a click on a body does for every
-// settings window over the launcher; a panel added to a row wider than the screen shows whole with
-// the first column shown whole, the launcher opens again at the row's start, and the scroll bar's
-// thumb stands out from its track in either theme; a very long link name takes a few lines ending
-// in an ellipsis. ctest runs it at 1x and again at 2x.
+// settings window over the launcher; opened again and again, also as a compositor comes and goes,
+// the app knows the preview where the X server shows it; a panel added to a row wider than the
+// screen shows whole with the first column shown whole, the launcher opens again at the row's
+// start, and the scroll bar's thumb stands out from its track in either theme; a very long link
+// name takes a few lines ending in an ellipsis. ctest runs it at 1x and again at 2x.
 #include "App/Controller/AppRuntime.h"
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/StatusMenuModel.h"
@@ -121,12 +122,26 @@ quint64 xFocus() {
     return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
-// Where `window` shows outside `over` and no control of it would take the click: a point in the
-// window's own coordinates, or none.
+// The window's place and size on the root window, in pixels, as the X server has them.
+QRect serverGeometry(const QWidget* window) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    xwininfo.waitForFinished(5000);
+    const QString out = QString::fromLatin1(xwininfo.readAllStandardOutput());
+    const auto field = [&](const char* name) {
+        return out.section(QLatin1String(name), 1, 1).section('\n', 0, 0).trimmed().toInt();
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+            field("Height:")};
+}
+
+// Where `window` shows outside `over` and no control of it would take the click, clear of its
+// edges (the launcher's corners are cut away without a compositor): a point in the window's own
+// coordinates, or none.
 std::optional<QPoint> bodySpotOutside(const QWidget* window, const QWidget* over) {
     const QRect covered = over && over->isVisible() ? over->frameGeometry() : QRect();
-    for (int y = 8; y < window->height(); y += 8)
-        for (int x = 8; x < window->width(); x += 8) {
+    for (int y = 16; y < window->height() - 16; y += 8)
+        for (int x = 16; x < window->width() - 16; x += 8) {
             if (covered.contains(window->mapToGlobal(QPoint(x, y)))) continue;
             const QWidget* under = window->childAt(x, y);
             if (!under || under->focusPolicy() == Qt::NoFocus) return QPoint(x, y);
@@ -249,8 +264,12 @@ TEST_P(LauncherSettingsInFront, AClickOnItsBodyBringsItBackInFrontOfThePreview) 
     QWidget* settings = nullptr;
     ASSERT_NO_FATAL_FAILURE(openWithPreview(settings));
     QWidget* preview = launcher();
-    const auto onPreview = bodySpotOutside(preview, settings);
-    ASSERT_TRUE(onPreview) << "the settings window covers the whole preview";
+    // On the preview's top edge, above its panels, where the settings window leaves it.
+    std::optional<QPoint> onPreview;
+    for (const int x : {preview->width() / 2, preview->width() / 4, preview->width() * 3 / 4})
+        if (!onPreview && !settings->frameGeometry().contains(preview->mapToGlobal(QPoint(x, 10))))
+            onPreview = QPoint(x, 10);
+    ASSERT_TRUE(onPreview) << "the settings window covers the preview's top";
     ASSERT_TRUE(click(preview, *onPreview));
     ASSERT_TRUE(
         spinUntil([&] { return xFocus() == preview->winId() && stackedAbove(preview, settings); }, 5000))
@@ -323,6 +342,57 @@ TEST_F(LauncherWindowsWhole, AToolSettingsWindowClickedBesideTheLauncherComesToT
         LauncherWin::shared().hide(false);
         ASSERT_TRUE(spinUntil([&] { return !settings || !settings->isVisible(); }, 5000));
         ASSERT_TRUE(spinUntil([&] { return !launcher() || !launcher()->isVisible(); }, 5000));
+    }
+}
+
+// The settings window opened again and again from the tray, while a compositor comes and goes: the
+// preview that comes up with it is where the X server shows it also as the app knows it (the
+// settings window is placed beside it, and clicks are told inside or outside by it).
+TEST_F(LauncherWindowsWhole, ThePreviewOpenedAgainIsWhereTheServerShowsIt) {
+    QProcess compositor;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 1) {
+            compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+            if (!compositor.waitForStarted(3000)) GTEST_SKIP() << "xcompmgr not installed";
+            ASSERT_TRUE(spinUntil([] { return Compositor::isRunning(); }, 5000))
+                << "the compositor is not seen";
+        } else if (round % 4 == 3) {
+            compositor.kill();
+            compositor.waitForFinished(3000);
+            ASSERT_TRUE(spinUntil([] { return !Compositor::isRunning(); }, 5000))
+                << "the compositor is still seen";
+        }
+        ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
+        QWidget* settings = nullptr;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                settings = LauncherSettingWin::shared().window();
+                return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
+                       LauncherWin::shared().isShown();
+            },
+            10000))
+            << "the settings window and its preview did not come up";
+        settled(settings);
+        test::settleFor(300); // the preview's fade-in, and what the window manager tells of it
+        QWidget* preview = launcher();
+        const qreal ratio = preview->devicePixelRatioF();
+        QPoint known, shown;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                known = test::desktopPixels(preview->pos(), ratio);
+                shown = serverGeometry(preview).topLeft();
+                return (known - shown).manhattanLength() <= 2;
+            },
+            3000))
+            << "the app has the preview at " << known.x() << "," << known.y() << "; the X server shows it at "
+            << shown.x() << "," << shown.y();
+        LauncherSettingWin::shared().close();
+        ASSERT_TRUE(spinUntil([&] { return !preview->isVisible(); }, 5000)) << "the preview stayed";
+    }
+    if (compositor.state() != QProcess::NotRunning) {
+        compositor.kill();
+        compositor.waitForFinished(3000);
     }
 }
 
