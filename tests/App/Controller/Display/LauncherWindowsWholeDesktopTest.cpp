@@ -258,30 +258,43 @@ TEST_P(LauncherSettingsInFront, WholeInTheWorkAreaAboveThePreview) {
 }
 
 // The preview clicked comes to the front and takes the keyboard; a click on the settings window's
-// body beside it then brings the settings window back in front of it with the keyboard, as the
-// window manager and the X server tell it.
+// body beside it then brings the settings window back in front of it with the keyboard, and so does
+// a click on its title bar (the window manager's frame, where only the window manager hears it), as
+// the window manager and the X server tell it.
 TEST_P(LauncherSettingsInFront, AClickOnItsBodyBringsItBackInFrontOfThePreview) {
     QWidget* settings = nullptr;
     ASSERT_NO_FATAL_FAILURE(openWithPreview(settings));
     QWidget* preview = launcher();
+    const qreal ratio = settings->devicePixelRatioF();
     // On the preview's top edge, above its panels, where the settings window leaves it.
     std::optional<QPoint> onPreview;
     for (const int x : {preview->width() / 2, preview->width() / 4, preview->width() * 3 / 4})
         if (!onPreview && !settings->frameGeometry().contains(preview->mapToGlobal(QPoint(x, 10))))
             onPreview = QPoint(x, 10);
     ASSERT_TRUE(onPreview) << "the settings window covers the preview's top";
-    ASSERT_TRUE(click(preview, *onPreview));
-    ASSERT_TRUE(
-        spinUntil([&] { return xFocus() == preview->winId() && stackedAbove(preview, settings); }, 5000))
-        << "the clicked preview did not come to the front";
-
     const auto onBody = bodySpotOutside(settings, preview);
     ASSERT_TRUE(onBody) << "the preview covers the whole settings window";
-    ASSERT_TRUE(click(settings, *onBody));
-    EXPECT_TRUE(
-        spinUntil([&] { return xFocus() == settings->winId() && stackedAbove(settings, preview); }, 5000))
-        << "a click on the settings window's body at " << onBody->x() << "," << onBody->y()
-        << " left it behind the preview (X focus " << xFocus() << ", settings " << settings->winId() << ")";
+    const QRect frame = settings->frameGeometry();
+    const QPoint onTitle(frame.center().x(), (frame.top() + settings->geometry().top()) / 2);
+    ASSERT_FALSE(preview->frameGeometry().contains(onTitle)) << "the preview covers the title bar";
+
+    const std::pair<const char*, QPoint> spots[] = {
+        {"body", test::onScreen(settings, QRect(*onBody, QSize(1, 1)))},
+        {"title bar", test::desktopPixels(onTitle, ratio)},
+    };
+    for (const auto& [where, at] : spots) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(click(preview, *onPreview));
+        ASSERT_TRUE(
+            spinUntil([&] { return xFocus() == preview->winId() && stackedAbove(preview, settings); }, 5000))
+            << "the clicked preview did not come to the front";
+        ASSERT_TRUE(test::clickAt(at));
+        EXPECT_TRUE(
+            spinUntil([&] { return xFocus() == settings->winId() && stackedAbove(settings, preview); }, 5000))
+            << "a click on the settings window's " << where << " at " << at.x() << "," << at.y()
+            << " left it behind the preview (X focus " << xFocus() << ", settings " << settings->winId()
+            << ")";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositor, LauncherSettingsInFront, ::testing::Bool(),
