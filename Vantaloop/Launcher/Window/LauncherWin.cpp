@@ -295,6 +295,16 @@ QSize LauncherWin::contentSize() {
     return size;
 }
 
+void LauncherWin::takeShownPosition() {
+    if (!window_ || !window_->isVisible()) return;
+    // Qt asks where the window is as the window manager reparents it, and can be told the new
+    // frame's place before that frame is moved where the window asked to be; nothing corrects it.
+    const auto shown = WindowSystem::shared()->window(WindowNumber(window_->winId()));
+    if (!shown || !shown->onScreen) return;
+    const QPoint server = toPoints(shown->bounds.topLeft()).toPoint();
+    if ((server - window_->pos()).manhattanLength() > 2) window_->move(server);
+}
+
 void LauncherWin::applyMask() {
     if (!window_) return;
     // Without a compositor the window cannot be transparent: its corners are cut instead.
@@ -311,7 +321,9 @@ bool LauncherWin::createWindow() {
     if (window_) return true;
     QPointer<LauncherWin> self(this);
     auto* window = new LauncherSurface([self] {
-        if (self) emit self->firstPainted();
+        if (!self) return;
+        self->takeShownPosition();
+        emit self->firstPainted();
     });
     if (Compositor::isRunning()) window->setAttribute(Qt::WA_TranslucentBackground);
     // The background blur setting, where the desktop blurs behind windows.

@@ -106,6 +106,8 @@ private:
     void recenterIfSizeChanged();
     QSize contentSize();
     void applyMask();
+    // Qt's idea of where the shown window is made the X server's, where the two differ.
+    void takeShownPosition();
     void placeForMode(LauncherMode requested, LauncherMode current);
     void followScreens();
     // Places the open window again, as it opens, when the screen it was placed on went or changed.

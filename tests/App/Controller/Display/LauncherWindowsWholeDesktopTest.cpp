@@ -1,10 +1,13 @@
 // The launcher and the windows around it, whole and in front where they belong, with the app's own
 // runtime on the test desktop, windows opened as the tray opens them and clicks and keys from
 // xdotool run as its own program: the launcher's settings window lies whole in the work area above
-// the preview launcher that comes up with it, with or without a compositor; a panel added to a
-// row wider than the screen shows whole with the first column shown whole, the launcher opens again
-// at the row's start, and the scroll bar's thumb stands out from its track in either theme; a very
-// long link name takes a few lines ending in an ellipsis. ctest runs it at 1x and again at 2x.
+// the preview launcher that comes up with it, with or without a compositor, and a click on its body
+// brings it back to the front after the preview was clicked, as a click on a body does for every
+// settings window over the launcher; opened again and again, also as a compositor comes and goes,
+// the app knows the preview where the X server shows it; a panel added to a row wider than the
+// screen shows whole with the first column shown whole, the launcher opens again at the row's
+// start, and the scroll bar's thumb stands out from its track in either theme; a very long link
+// name takes a few lines ending in an ellipsis. ctest runs it at 1x and again at 2x.
 #include "App/Controller/AppRuntime.h"
 #include "App/Controller/StatusBarView.h"
 #include "App/Controller/StatusMenuModel.h"
@@ -55,6 +58,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace vl;
 
@@ -118,6 +122,33 @@ quint64 xFocus() {
     return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
+// The window's place and size on the root window, in pixels, as the X server has them.
+QRect serverGeometry(const QWidget* window) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    xwininfo.waitForFinished(5000);
+    const QString out = QString::fromLatin1(xwininfo.readAllStandardOutput());
+    const auto field = [&](const char* name) {
+        return out.section(QLatin1String(name), 1, 1).section('\n', 0, 0).trimmed().toInt();
+    };
+    return {field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+            field("Height:")};
+}
+
+// Where `window` shows outside `over` and no control of it would take the click, clear of its
+// edges (the launcher's corners are cut away without a compositor): a point in the window's own
+// coordinates, or none.
+std::optional<QPoint> bodySpotOutside(const QWidget* window, const QWidget* over) {
+    const QRect covered = over && over->isVisible() ? over->frameGeometry() : QRect();
+    for (int y = 16; y < window->height() - 16; y += 8)
+        for (int x = 16; x < window->width() - 16; x += 8) {
+            if (covered.contains(window->mapToGlobal(QPoint(x, y)))) continue;
+            const QWidget* under = window->childAt(x, y);
+            if (!under || under->focusPolicy() == Qt::NoFocus) return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
 class LauncherWindowsWhole : public test::DesktopRuntimeSuite {
 protected:
     void TearDown() override {
@@ -167,6 +198,27 @@ protected:
 // take the pointer.
 class LauncherSettingsInFront : public LauncherWindowsWhole, public ::testing::WithParamInterface<bool> {
 protected:
+    // The compositor started for the Composited case, then the settings window opened from the tray
+    // with the preview beside it, both settled.
+    void openWithPreview(QWidget*& settings) {
+        if (GetParam()) {
+            compositor_.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+            if (!compositor_.waitForStarted(3000)) GTEST_SKIP() << "xcompmgr not installed";
+            ASSERT_TRUE(spinUntil([] { return Compositor::isRunning(); }, 5000))
+                << "the compositor is not seen";
+        }
+        ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                settings = LauncherSettingWin::shared().window();
+                return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
+                       LauncherWin::shared().isShown();
+            },
+            10000))
+            << "the settings window and its preview did not come up";
+        settled(settings);
+        test::settleFor(500); // the preview's fade-in
+    }
     void TearDown() override {
         LauncherWindowsWhole::TearDown();
         if (compositor_.state() != QProcess::NotRunning) {
@@ -178,24 +230,9 @@ protected:
 };
 
 TEST_P(LauncherSettingsInFront, WholeInTheWorkAreaAboveThePreview) {
-    if (GetParam()) {
-        compositor_.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
-        if (!compositor_.waitForStarted(3000)) GTEST_SKIP() << "xcompmgr not installed";
-        ASSERT_TRUE(spinUntil([] { return Compositor::isRunning(); }, 5000)) << "the compositor is not seen";
-    }
-    const QString name = (GetParam() ? QStringLiteral("composited-") : QString()) + scaleName();
-    ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
     QWidget* settings = nullptr;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            settings = LauncherSettingWin::shared().window();
-            return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
-                   LauncherWin::shared().isShown();
-        },
-        10000))
-        << "the settings window and its preview did not come up";
-    settled(settings);
-    test::settleFor(500); // the preview's fade-in
+    ASSERT_NO_FATAL_FAILURE(openWithPreview(settings));
+    const QString name = (GetParam() ? QStringLiteral("composited-") : QString()) + scaleName();
     test::saveDesktopScreenshots("launcher-settings-over-preview-" + name, {settings, launcher()});
 
     const QRect work = settings->screen()->availableGeometry();
@@ -220,10 +257,157 @@ TEST_P(LauncherSettingsInFront, WholeInTheWorkAreaAboveThePreview) {
         << "the pointer over the settings window's tabs is over another window";
 }
 
+// The preview clicked comes to the front and takes the keyboard; a click on the settings window's
+// body beside it then brings the settings window back in front of it with the keyboard, and so does
+// a click on its title bar (the window manager's frame, where only the window manager hears it), as
+// the window manager and the X server tell it.
+TEST_P(LauncherSettingsInFront, AClickOnItsBodyBringsItBackInFrontOfThePreview) {
+    QWidget* settings = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openWithPreview(settings));
+    QWidget* preview = launcher();
+    const qreal ratio = settings->devicePixelRatioF();
+    // On the preview's top edge, above its panels, where the settings window leaves it.
+    std::optional<QPoint> onPreview;
+    for (const int x : {preview->width() / 2, preview->width() / 4, preview->width() * 3 / 4})
+        if (!onPreview && !settings->frameGeometry().contains(preview->mapToGlobal(QPoint(x, 10))))
+            onPreview = QPoint(x, 10);
+    ASSERT_TRUE(onPreview) << "the settings window covers the preview's top";
+    const auto onBody = bodySpotOutside(settings, preview);
+    ASSERT_TRUE(onBody) << "the preview covers the whole settings window";
+    const QRect frame = settings->frameGeometry();
+    const QPoint onTitle(frame.center().x(), (frame.top() + settings->geometry().top()) / 2);
+    ASSERT_FALSE(preview->frameGeometry().contains(onTitle)) << "the preview covers the title bar";
+
+    const std::pair<const char*, QPoint> spots[] = {
+        {"body", test::onScreen(settings, QRect(*onBody, QSize(1, 1)))},
+        {"title bar", test::desktopPixels(onTitle, ratio)},
+    };
+    for (const auto& [where, at] : spots) {
+        SCOPED_TRACE(where);
+        ASSERT_TRUE(click(preview, *onPreview));
+        ASSERT_TRUE(
+            spinUntil([&] { return xFocus() == preview->winId() && stackedAbove(preview, settings); }, 5000))
+            << "the clicked preview did not come to the front";
+        ASSERT_TRUE(test::clickAt(at));
+        EXPECT_TRUE(
+            spinUntil([&] { return xFocus() == settings->winId() && stackedAbove(settings, preview); }, 5000))
+            << "a click on the settings window's " << where << " at " << at.x() << "," << at.y()
+            << " left it behind the preview (X focus " << xFocus() << ", settings " << settings->winId()
+            << ")";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Compositor, LauncherSettingsInFront, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& run) {
                              return run.param ? "Composited" : "Plain";
                          });
+
+// Each tool's settings window opened from its tray row, then the launcher shown over it by its
+// shortcut: a click on the settings window's body beside the launcher brings the window to the
+// front with the keyboard (the launcher, clicked outside, may also go away).
+TEST_F(LauncherWindowsWhole, AToolSettingsWindowClickedBesideTheLauncherComesToTheFront) {
+    for (const StatusMenuAction row :
+         {StatusMenuAction::ShowSwiftSettings, StatusMenuAction::ShowMagnetSettings,
+          StatusMenuAction::ShowSpaceSettings, StatusMenuAction::ShowFocusSettings,
+          StatusMenuAction::ShowSlideSettings, StatusMenuAction::ShowSwitcherSettings,
+          StatusMenuAction::ShowAppSettings}) {
+        SCOPED_TRACE(int(row));
+        QList<QWidget*> before;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible()) before.append(window);
+        ASSERT_TRUE(trayRow(row));
+        QPointer<QWidget> settings;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (window->isVisible() && window->windowType() == Qt::Window && !before.contains(window))
+                        settings = window;
+                return settings != nullptr;
+            },
+            10000))
+            << "the settings window did not come up";
+        settled(settings);
+        ASSERT_NO_FATAL_FAILURE(showLauncher(LauncherMode::launcher));
+        QWidget* shown = launcher();
+        ASSERT_TRUE(spinUntil([&] { return stackedAbove(shown, settings); }, 5000))
+            << "the launcher did not come up over the settings window";
+
+        // The body where the launcher leaves it, else the title bar's middle beside the launcher.
+        QPoint at;
+        if (const auto body = bodySpotOutside(settings, shown)) {
+            at = test::onScreen(settings, QRect(*body, QSize(1, 1)));
+        } else {
+            const QRect frame = settings->frameGeometry();
+            const QPoint title(frame.center().x(), (frame.top() + settings->geometry().top()) / 2);
+            ASSERT_FALSE(shown->frameGeometry().contains(title)) << "the launcher covers the whole window";
+            at = test::desktopPixels(title, settings->devicePixelRatioF());
+        }
+        ASSERT_TRUE(test::clickAt(at));
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                return xFocus() == settings->winId() &&
+                       (!shown->isVisible() || stackedAbove(settings, shown));
+            },
+            5000))
+            << "the clicked settings window did not come to the front (X focus " << xFocus() << ", window "
+            << settings->winId() << ")";
+        settings->close();
+        LauncherWin::shared().hide(false);
+        ASSERT_TRUE(spinUntil([&] { return !settings || !settings->isVisible(); }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return !launcher() || !launcher()->isVisible(); }, 5000));
+    }
+}
+
+// The settings window opened again and again from the tray, while a compositor comes and goes: the
+// preview that comes up with it is where the X server shows it also as the app knows it (the
+// settings window is placed beside it, and clicks are told inside or outside by it).
+TEST_F(LauncherWindowsWhole, ThePreviewOpenedAgainIsWhereTheServerShowsIt) {
+    QProcess compositor;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 1) {
+            compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+            if (!compositor.waitForStarted(3000)) GTEST_SKIP() << "xcompmgr not installed";
+            ASSERT_TRUE(spinUntil([] { return Compositor::isRunning(); }, 5000))
+                << "the compositor is not seen";
+        } else if (round % 4 == 3) {
+            compositor.kill();
+            compositor.waitForFinished(3000);
+            ASSERT_TRUE(spinUntil([] { return !Compositor::isRunning(); }, 5000))
+                << "the compositor is still seen";
+        }
+        ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
+        QWidget* settings = nullptr;
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                settings = LauncherSettingWin::shared().window();
+                return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
+                       LauncherWin::shared().isShown();
+            },
+            10000))
+            << "the settings window and its preview did not come up";
+        settled(settings);
+        test::settleFor(300); // the preview's fade-in, and what the window manager tells of it
+        QWidget* preview = launcher();
+        const qreal ratio = preview->devicePixelRatioF();
+        QPoint known, shown;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                known = test::desktopPixels(preview->pos(), ratio);
+                shown = serverGeometry(preview).topLeft();
+                return (known - shown).manhattanLength() <= 2;
+            },
+            3000))
+            << "the app has the preview at " << known.x() << "," << known.y() << "; the X server shows it at "
+            << shown.x() << "," << shown.y();
+        LauncherSettingWin::shared().close();
+        ASSERT_TRUE(spinUntil([&] { return !preview->isVisible(); }, 5000)) << "the preview stayed";
+    }
+    if (compositor.state() != QProcess::NotRunning) {
+        compositor.kill();
+        compositor.waitForFinished(3000);
+    }
+}
 
 // Panels added with the panel sheet until the row is wider than the launcher: the new panel shows
 // whole, and so does the first column shown; hidden and shown again, the launcher opens at the
