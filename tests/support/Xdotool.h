@@ -33,6 +33,26 @@ inline bool clickAt(QPoint at, int times = 1, int button = 1) {
     return xdotool({"click", "--repeat", QString::number(times), "--delay", "80", QString::number(button)});
 }
 
+// A key or chord by xdotool's name for it ("Escape", "ctrl+a"), with the modifiers held now let go.
+inline bool key(const char* name) {
+    return xdotool({"key", "--clearmodifiers", QString::fromLatin1(name)});
+}
+
+// A click on the middle of the widget, or on the point `at` in it.
+inline bool click(const QWidget* widget, QPoint at = {}) {
+    if (!widget) return false;
+    const QRect spot = at.isNull() ? widget->rect() : QRect(at, QSize(1, 1));
+    return clickAt(onScreen(widget, spot));
+}
+
+// The window the X server sends keys to, as xdotool finds it.
+inline quint64 xFocus() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    xdotool.waitForFinished(5000);
+    return xdotool.readAllStandardOutput().trimmed().toULongLong();
+}
+
 // A point in Qt's points on the desktop, in the root window's pixels.
 inline QPoint desktopPixels(const QPoint& points, qreal ratio) {
     return QPoint(qRound(points.x() * ratio), qRound(points.y() * ratio));

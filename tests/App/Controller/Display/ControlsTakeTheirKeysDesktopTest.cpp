@@ -42,17 +42,9 @@ using namespace vl;
 
 namespace {
 
+using test::click;
+using test::key;
 using test::spinUntil;
-
-bool key(const char* name) {
-    return test::xdotool({"key", "--clearmodifiers", QString::fromLatin1(name)});
-}
-
-bool click(const QWidget* widget, QPoint at = {}) {
-    if (!widget) return false;
-    const QRect spot = at.isNull() ? widget->rect() : QRect(at, QSize(1, 1));
-    return test::clickAt(test::onScreen(widget, spot));
-}
 
 class ControlsTakeTheirKeys : public test::DesktopRuntimeSuite {
 protected:

@@ -8,6 +8,7 @@
 #include "Launcher/Panels/SnapshotButton.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "LauncherOnDesktop.h"
 #include "Platform/X11/XConnection.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingWin.h"
@@ -52,11 +53,6 @@ protected:
         spinUntil([] { return launcher()->isActiveWindow(); }, 800);
         test::settleFor(300);
     }
-    static QAbstractButton* controlButton(const char* symbol) {
-        for (auto* button : launcher()->findChildren<LauncherControlButton*>())
-            if (button->isVisible() && button->look().symbol == QLatin1String(symbol)) return button;
-        return nullptr;
-    }
     static SnapshotButton* tile(const QString& name) {
         for (auto* button : launcher()->findChildren<SnapshotButton*>())
             if (button->isVisible() && button->space().name == name) return button;
@@ -76,8 +72,8 @@ protected:
         test::settleFor(400);
         EXPECT_TRUE(shown() && LauncherWin::shared().mode() == LauncherMode::space)
             << "Escape left the Space view " << after;
-        ASSERT_NE(controlButton("list.number"), nullptr);
-        controlButton("list.number")->click();
+        ASSERT_NE(test::launcherControl("list.number"), nullptr);
+        test::launcherControl("list.number")->click();
         ASSERT_TRUE(
             spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
         test::press(*x_, kEscape);
@@ -124,8 +120,8 @@ TEST_F(EscapeAfterSheets, EscapeDoesTheSameWhateverWasOpenBefore) {
          deleteQuestion("one"), byKey(kReturn)},
         {"a delete question in the sorted list confirmed with a click", LauncherMode::spaceSorting,
          deleteQuestion("two"), clickConfirm},
-        {"New Snapshot cancelled with Escape", LauncherMode::space, [] { controlButton("plus")->click(); },
-         byKey(kEscape)},
+        {"New Snapshot cancelled with Escape", LauncherMode::space,
+         [] { test::launcherControl("plus")->click(); }, byKey(kEscape)},
         {"a duplicate sheet cancelled with Escape", LauncherMode::space,
          [] { tile(QStringLiteral("one"))->openDuplicateDialog(); }, byKey(kEscape)},
     };
@@ -133,7 +129,7 @@ TEST_F(EscapeAfterSheets, EscapeDoesTheSameWhateverWasOpenBefore) {
         SCOPED_TRACE(c.name);
         showSpace();
         if (c.from == LauncherMode::spaceSorting) {
-            controlButton("list.number")->click();
+            test::launcherControl("list.number")->click();
             ASSERT_TRUE(
                 spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
         }
@@ -160,7 +156,7 @@ TEST_F(EscapeAfterSheets, EscapeWithTheKeyboardInASettingsWindowFollowsTheRule) 
         10000));
     QWidget* settings = SpaceSettingWin::shared().window();
     showSpace();
-    controlButton("list.number")->click();
+    test::launcherControl("list.number")->click();
     ASSERT_TRUE(spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
     settings->activateWindow();
     ASSERT_TRUE(spinUntil([&] { return settings->isActiveWindow(); }, 5000))

@@ -17,6 +17,7 @@
 #include "Launcher/Panels/WebDialog.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "LauncherOnDesktop.h"
 #include "Space/SnapshotDialog.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingWin.h"
@@ -50,31 +51,19 @@ using namespace vl;
 
 namespace {
 
+using test::click;
+using test::key;
+using test::launcher;
+using test::settled;
 using test::spinUntil;
+using test::xFocus;
 
 QString scaleName() {
     return QString::number(qApp->devicePixelRatio(), 'f', 1) + QStringLiteral("x");
 }
 
-bool key(const char* name) {
-    return test::xdotool({"key", "--clearmodifiers", QString::fromLatin1(name)});
-}
-
 bool type(const QString& letters) {
     return test::xdotool({"type", "--delay", "30", letters});
-}
-
-// A click with the pointer on the middle of the widget.
-bool click(const QWidget* widget) {
-    return widget && test::clickAt(test::onScreen(widget, widget->rect()));
-}
-
-// The window the X server sends keys to, as xdotool finds it.
-quint64 xFocus() {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    xdotool.waitForFinished(5000);
-    return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
 // The X server sends the keys to the window.
@@ -153,45 +142,7 @@ protected:
         return found;
     }
 
-    // Its size and place no longer change and the window manager has framed it.
-    static void settled(const QWidget* window) {
-        QRect last;
-        spinUntil(
-            [&] {
-                const QRect now = window->frameGeometry();
-                const bool same = now == last && now != window->geometry();
-                last = now;
-                test::settleFor(150);
-                return same;
-            },
-            5000);
-    }
-
-    static QWidget* launcher() { return LauncherWin::shared().window(); }
-    static QAbstractButton* controlButton(const char* symbol) {
-        for (auto* button : launcher()->findChildren<LauncherControlButton*>())
-            if (button->isVisible() && button->look().symbol == QLatin1String(symbol)) return button;
-        return nullptr;
-    }
-    // Shown as its shortcut shows it; the window manager may leave the keyboard where it is for a
-    // window mapped without a person's input, so it is handed the keyboard as the shortcut would.
-    void showLauncher(LauncherMode mode) {
-        LauncherWin::shared().show(mode, false);
-        ASSERT_TRUE(spinUntil(
-            [&] { return launcher() && launcher()->isVisible() && LauncherWin::shared().mode() == mode; },
-            10000))
-            << "the launcher did not come up";
-        // The window manager may put the keyboard there before Qt knows the window is shown: the
-        // keys reach it all the same.
-        if (!spinUntil([] { return launcher()->isActiveWindow() || xFocus() == launcher()->winId(); }, 1000))
-            test::xdotool({"windowactivate", QString::number(launcher()->winId())});
-        ASSERT_TRUE(
-            spinUntil([] { return launcher()->isActiveWindow() || xFocus() == launcher()->winId(); }, 5000))
-            << "the launcher did not get the keyboard; " << describeFocus().toStdString() << " launcher 0x"
-            << QString::number(launcher()->winId(), 16).toStdString();
-        test::settleFor(300);
-    }
-
+    static void showLauncher(LauncherMode mode) { ASSERT_TRUE(test::showLauncherWithKeyboard(mode)); }
     std::vector<std::unique_ptr<QProcess>> windows_;
 };
 
@@ -292,7 +243,7 @@ TEST_F(KeyboardBackToOpener, AfterASheetOrAlertItsOpenerHasTheKeyboard) {
         return static_cast<SnapshotButton*>(nullptr);
     };
     const Case inLauncher[] = {
-        {"New Snapshot cancelled with Escape", [] { click(controlButton("plus")); }, "Escape"},
+        {"New Snapshot cancelled with Escape", [] { click(test::launcherControl("plus")); }, "Escape"},
         {"a duplicate sheet cancelled with Escape",
          [&] {
              if (SnapshotButton* button = tile("two")) button->openDuplicateDialog();
@@ -316,7 +267,7 @@ TEST_F(KeyboardBackToOpener, AfterASheetOrAlertItsOpenerHasTheKeyboard) {
         EXPECT_TRUE(hasKeyboard(launcher()))
             << "the launcher did not get the keyboard back; " << describeFocus().toStdString();
         ASSERT_TRUE(launcher()->isVisible());
-        ASSERT_TRUE(click(controlButton("list.number")));
+        ASSERT_TRUE(click(test::launcherControl("list.number")));
         ASSERT_TRUE(
             spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
         ASSERT_TRUE(key("Escape"));
@@ -330,7 +281,7 @@ TEST_F(KeyboardBackToOpener, AfterASheetOrAlertItsOpenerHasTheKeyboard) {
 // has the keyboard with its text selected, so that what is typed next replaces it.
 TEST_F(KeyboardBackToOpener, ARefusedWebAddressSaysWhatIsAllowedAndGivesTheFieldBack) {
     showLauncher(LauncherMode::launcher);
-    ASSERT_TRUE(click(controlButton("list.bullet"))); // panel editing
+    ASSERT_TRUE(click(test::launcherControl("list.bullet"))); // panel editing
     PanelHeader* header = nullptr;
     ASSERT_TRUE(spinUntil(
         [&] {

@@ -29,6 +29,7 @@
 #include "Launcher/Window/LauncherMainView.h"
 #include "Launcher/Window/LauncherView.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "LauncherOnDesktop.h"
 #include "Services/AppSettings.h"
 #include "Services/ThemePalettes.h"
 #include "Store/DatabaseManager.h"
@@ -64,20 +65,15 @@ using namespace vl;
 
 namespace {
 
+using test::click;
+using test::key;
+using test::launcher;
+using test::settled;
 using test::spinUntil;
+using test::xFocus;
 
 QString scaleName() {
     return QString::number(qApp->devicePixelRatio(), 'f', 1) + QStringLiteral("x");
-}
-
-bool key(const char* name) {
-    return test::xdotool({"key", "--clearmodifiers", QString::fromLatin1(name)});
-}
-
-bool click(const QWidget* widget, QPoint at = {}) {
-    if (!widget) return false;
-    const QRect spot = at.isNull() ? widget->rect() : QRect(at, QSize(1, 1));
-    return test::clickAt(test::onScreen(widget, spot));
 }
 
 // The X server's stacking, bottom first, of the windows the window manager manages.
@@ -98,28 +94,6 @@ bool stackedAbove(const QWidget* upper, const QWidget* lower) {
     const auto a = std::find(order.begin(), order.end(), upper->winId());
     const auto b = std::find(order.begin(), order.end(), lower->winId());
     return a != order.end() && b != order.end() && a > b;
-}
-
-// Its size and place no longer change and the window manager has framed it.
-void settled(const QWidget* window) {
-    QRect last;
-    spinUntil(
-        [&] {
-            const QRect now = window->frameGeometry();
-            const bool same = now == last && now != window->geometry();
-            last = now;
-            test::settleFor(150);
-            return same;
-        },
-        5000);
-}
-
-// The window the X server sends keys to, as xdotool finds it.
-quint64 xFocus() {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-    xdotool.waitForFinished(5000);
-    return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
 // The window's place and size on the root window, in pixels, as the X server has them.
@@ -158,29 +132,7 @@ protected:
         test::settleFor(300);
     }
 
-    static QWidget* launcher() { return LauncherWin::shared().window(); }
-    static QAbstractButton* controlButton(const char* symbol) {
-        for (auto* button : launcher()->findChildren<LauncherControlButton*>())
-            if (button->isVisible() && button->look().symbol == QLatin1String(symbol)) return button;
-        return nullptr;
-    }
-    // Shown as its shortcut shows it; the window manager may leave the keyboard where it is for a
-    // window mapped without a person's input, so it is handed the keyboard as the shortcut would.
-    void showLauncher(LauncherMode mode) {
-        LauncherWin::shared().show(mode, false);
-        ASSERT_TRUE(spinUntil(
-            [&] { return launcher() && launcher()->isVisible() && LauncherWin::shared().mode() == mode; },
-            10000))
-            << "the launcher did not come up";
-        // The window manager may put the keyboard there before Qt knows the window is shown: the
-        // keys reach it all the same.
-        if (!spinUntil([] { return launcher()->isActiveWindow() || xFocus() == launcher()->winId(); }, 1000))
-            test::xdotool({"windowactivate", QString::number(launcher()->winId())});
-        ASSERT_TRUE(
-            spinUntil([] { return launcher()->isActiveWindow() || xFocus() == launcher()->winId(); }, 5000))
-            << "the launcher did not get the keyboard";
-        test::settleFor(400); // the fade-in and the content's drop-in
-    }
+    static void showLauncher(LauncherMode mode) { ASSERT_TRUE(test::showLauncherWithKeyboard(mode)); }
     static LauncherMainView* mainView() {
         return launcher() ? launcher()->findChild<LauncherMainView*>() : nullptr;
     }
@@ -415,8 +367,9 @@ TEST_F(LauncherWindowsWhole, ThePreviewOpenedAgainIsWhereTheServerShowsIt) {
 // light and in the dark theme.
 TEST_F(LauncherWindowsWhole, AnAddedPanelShowsWholeAndTheLauncherOpensAgainAtTheRowStart) {
     showLauncher(LauncherMode::launcher);
-    ASSERT_TRUE(click(controlButton("list.bullet"))); // panel editing
-    ASSERT_TRUE(spinUntil([] { return controlButton("plus.rectangle.on.rectangle") != nullptr; }, 5000));
+    ASSERT_TRUE(click(test::launcherControl("list.bullet"))); // panel editing
+    ASSERT_TRUE(
+        spinUntil([] { return test::launcherControl("plus.rectangle.on.rectangle") != nullptr; }, 5000));
     test::settleFor(400);
     QScrollArea* scroll = rowScroll();
     ASSERT_NE(scroll, nullptr);
@@ -426,7 +379,7 @@ TEST_F(LauncherWindowsWhole, AnAddedPanelShowsWholeAndTheLauncherOpensAgainAtThe
     for (const QString& name : added) {
         SCOPED_TRACE(name.toStdString());
         const int before = int(DatabaseManager::shared().mainPanels().size());
-        ASSERT_TRUE(click(controlButton("plus.rectangle.on.rectangle")));
+        ASSERT_TRUE(click(test::launcherControl("plus.rectangle.on.rectangle")));
         QPointer<QDialog> sheet;
         ASSERT_TRUE(spinUntil(
             [&] {

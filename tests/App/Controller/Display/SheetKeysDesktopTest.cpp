@@ -14,6 +14,7 @@
 #include "Launcher/Panels/SnapshotButton.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "LauncherOnDesktop.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/XConnection.h"
 #include "Services/AppSettings.h"
@@ -82,13 +83,6 @@ protected:
             10000))
             << "the launcher did not come up with the keyboard";
         test::settleFor(300); // the fade-in and the content's drop-in
-    }
-
-    QAbstractButton* controlButton(const char* symbol) {
-        if (!launcher()) return nullptr;
-        for (auto* button : launcher()->findChildren<LauncherControlButton*>())
-            if (button->isVisible() && button->look().symbol == QLatin1String(symbol)) return button;
-        return nullptr;
     }
 
     static std::set<QWidget*> shownDialogs() {
@@ -208,13 +202,14 @@ protected:
 
 TEST_F(SheetsOnTheDesktop, PanelSheetsAnswerReturnEnterAndEscape) {
     showLauncher(LauncherMode::launcher);
-    ASSERT_NE(controlButton("list.bullet"), nullptr);
-    controlButton("list.bullet")->click();
-    ASSERT_TRUE(spinUntil([&] { return controlButton("plus.rectangle.on.rectangle") != nullptr; }, 5000));
+    ASSERT_NE(test::launcherControl("list.bullet"), nullptr);
+    test::launcherControl("list.bullet")->click();
+    ASSERT_TRUE(
+        spinUntil([&] { return test::launcherControl("plus.rectangle.on.rectangle") != nullptr; }, 5000));
     expectEscapeDoesNothing(LauncherMode::settings, "in panel editing");
 
     const auto newPanel = [&] {
-        return opened([&] { controlButton("plus.rectangle.on.rectangle")->click(); });
+        return opened([&] { test::launcherControl("plus.rectangle.on.rectangle")->click(); });
     };
     QPointer<QDialog> sheet = newPanel();
     ASSERT_NE(sheet, nullptr);
@@ -288,13 +283,13 @@ TEST_F(SheetsOnTheDesktop, PanelSheetsAnswerReturnEnterAndEscape) {
         test::settleFor(300);
         EXPECT_TRUE(hasPanel("qwe")) << "the panel was removed";
     }
-    controlButton("list.bullet")->click();
+    test::launcherControl("list.bullet")->click();
 }
 
 TEST_F(SheetsOnTheDesktop, SnapshotSheetsAnswerReturnEnterAndEscape) {
     showLauncher(LauncherMode::space);
     expectEscapeDoesNothing(LauncherMode::space, "before any sheet");
-    QPointer<QDialog> sheet = opened([&] { controlButton("plus")->click(); });
+    QPointer<QDialog> sheet = opened([&] { test::launcherControl("plus")->click(); });
     ASSERT_NE(sheet, nullptr);
     expectKeyboardInField(sheet, "New Snapshot");
     expectPlacedOver(sheet, launcher(), "New Snapshot");
@@ -334,7 +329,7 @@ TEST_F(SheetsOnTheDesktop, SnapshotSheetsAnswerReturnEnterAndEscape) {
     expectEscapeDoesNothing(LauncherMode::space, "after a delete question was answered");
 
     // While the snapshots are sorted Escape hides the launcher, as in the panels, after the sheets too.
-    controlButton("list.number")->click();
+    test::launcherControl("list.number")->click();
     ASSERT_TRUE(spinUntil([] { return LauncherWin::shared().mode() == LauncherMode::spaceSorting; }, 3000));
     test::press(*x_, kEscape);
     EXPECT_TRUE(spinUntil([&] { return !launcher() || !launcher()->isVisible(); }, 3000))

@@ -42,14 +42,11 @@ namespace {
 using test::AccessibleNode;
 using test::AccessibleTree;
 using test::FoundWindow;
+using test::key;
 using test::spinUntil;
 
 QString text(const char* key) {
     return localized(QString::fromLatin1(key));
-}
-
-bool key(const char* name) {
-    return test::xdotool({"key", "--clearmodifiers", QString::fromLatin1(name)});
 }
 
 bool type(const QString& letters) {
