@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace vl::driver {
 
@@ -122,7 +123,10 @@ QStringList BrowserFrames::play(const Step& step) {
         player_.pressKey(kB, Ctrl | Alt);
         test::spinUntil([&] { return (browser = browserWindow(scale)).has_value(); }, 5000);
     }
-    if (!browser) return {}; // none open (or the hotkey went to a window that holds the keyboard)
+    if (!browser) { // none open (or the hotkey went to a window that holds the keyboard)
+        std::cout << "  no browser window to drag" << std::endl;
+        return {};
+    }
     // A menu left open holds the pointer: a press would only close it. A person closes it first.
     for (int i = 0; i < 3 && probe_.grabs().pointer; ++i) {
         player_.pressKey(kEscape);
@@ -176,6 +180,8 @@ QStringList BrowserFrames::play(const Step& step) {
     if (!test::spinUntil([&] { return storedFrames().contains(expected); }, 5000))
         faults << QStringLiteral("the browser window shows at %1 points; its link stores %2")
                       .arg(expected, storedFrames().join(QLatin1String(" / ")));
+    std::cout << "  browser window dragged to " << expected.toStdString() << " points"
+              << (faults.isEmpty() ? "" : ": FAULT") << std::endl;
     return faults;
 }
 
