@@ -103,6 +103,12 @@ QStringList BrowserFrames::storedFrames() {
     return frames;
 }
 
+QRect BrowserFrames::monitorAt(QPoint p) {
+    for (const QRect& monitor : probe_.monitors())
+        if (monitor.contains(p)) return monitor;
+    return probe_.screen();
+}
+
 QRect BrowserFrames::frameOnceAt(uint32_t window, const QRect& expected) {
     QRect now;
     test::spinUntil(
@@ -155,13 +161,23 @@ QStringList BrowserFrames::play(const Step& step) {
                       .arg(moved.y());
 
     // By its grip (on its ridges, 15 points in from the corner); no smaller than 400×300 points,
-    // the corner kept on the screen.
+    // the corner kept on the monitor under the window's top-left corner, where the grip holds it:
+    // once the pointer moves, a window that reaches past that monitor is pulled back to its edge.
     const QSize smallest = QSize(400, 300) * scale;
+    const QRect monitor = monitorAt(moved.topLeft());
     const QPoint growth(
-        travelWithin(step.x2, smallest.width() - moved.width(), screen.right() - moved.right(), whole),
-        travelWithin(step.y2, smallest.height() - moved.height(), screen.bottom() - moved.bottom(), whole));
+        travelWithin(step.x2, smallest.width() - moved.width(), monitor.right() - moved.right(), whole),
+        travelWithin(step.y2, smallest.height() - moved.height(), monitor.bottom() - moved.bottom(), whole));
     drag(moved.topLeft() + QPoint(moved.width(), moved.height()) - QPoint(15, 15) * scale, growth);
-    const QRect resized(moved.topLeft(), moved.size() + QSize(growth.x(), growth.y()));
+    const auto side = [](int size, int by, int least, int most) {
+        return std::clamp(size + by, least, std::max(least, most));
+    };
+    const QRect resized =
+        growth.isNull() ? moved
+                        : QRect(moved.topLeft(), QSize(side(moved.width(), growth.x(), smallest.width(),
+                                                            monitor.right() + 1 - moved.left()),
+                                                       side(moved.height(), growth.y(), smallest.height(),
+                                                            monitor.bottom() + 1 - moved.top())));
     const QRect shown = frameOnceAt(browser->id, resized);
     if (shown != resized)
         faults << QStringLiteral(
