@@ -10,7 +10,6 @@
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
 #include "Input/InputEventManager.h"
-#include "Platform/ScreenPoints.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +19,25 @@
 #include <QVBoxLayout>
 
 namespace vl {
+
+namespace {
+
+// Whether a frame of ours (Qt's points) holds a place given in the window system's pixels. Qt
+// gives a frame in the points of the screen under its top-left corner (that screen's origin kept,
+// offsets from it divided by its scale), so a window that reaches onto another monitor holds
+// places there that the other monitor's points would put far off.
+bool holds(const QRect& frame, QPointF pixels) {
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen) return frame.contains(pixels.toPoint());
+    const QPointF origin = screen->geometry().topLeft();
+    const qreal scale = screen->devicePixelRatio();
+    const QPointF topLeft = origin + (QPointF(frame.topLeft()) - origin) * scale;
+    const QPointF bottomRight = topLeft + QPointF(frame.width(), frame.height()) * scale;
+    return pixels.x() >= topLeft.x() && pixels.x() < bottomRight.x() && pixels.y() >= topLeft.y() &&
+           pixels.y() < bottomRight.y();
+}
+
+} // namespace
 
 BrowserWindow::BrowserWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -267,7 +285,7 @@ void BrowserWindowController::installEventMonitors() {
     pressMonitor_ = std::make_shared<MouseListener>(
         std::vector<MouseEventType>{MouseEventType::leftDown, MouseEventType::rightDown},
         [self](MouseEventType, const InputEvent& event) -> const InputEvent* {
-            const QPointF at = toPoints(event.location); // our frames are in Qt's points
+            const QPointF at = event.location;
             MainQueue::async([self, at] {
                 if (self) self->handleGlobalPress(at);
             });
@@ -289,7 +307,7 @@ bool BrowserWindowController::pageModal() const {
 
 void BrowserWindowController::handleGlobalPress(QPointF position) {
     if (!window_ || isHidden_ || isPinned_ || isDocked_ || pageModal()) return;
-    if (window_->frameGeometry().contains(position.toPoint())) return;
+    if (holds(window_->frameGeometry(), position)) return;
     // Presses in our own windows are the local monitor's. Our tray icons sit inside the tray's
     // window, so their own geometry is not where they are on the screen: the second press of a
     // double click on a link's icon is ours too. A press in another browser window's page goes to
@@ -300,8 +318,7 @@ void BrowserWindowController::handleGlobalPress(QPointF position) {
         const QRect onScreen = widget->inherits("QSystemTrayIconSys")
                                    ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
                                    : widget->frameGeometry();
-        if (onScreen.contains(position.toPoint()) &&
-            !registry_.isBrowserWindow(WindowNumber(widget->internalWinId())))
+        if (holds(onScreen, position) && !registry_.isBrowserWindow(WindowNumber(widget->internalWinId())))
             return;
     }
     hideWindow(true);

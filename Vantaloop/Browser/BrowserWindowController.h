@@ -62,8 +62,8 @@ public:
     bool pageModal() const;
 
     // The three monitors, callable directly in tests.
-    // A press anywhere on the desktop (global position), from the input layer; presses in our
-    // own windows are left to the local monitor.
+    // A press anywhere on the desktop (in the window system's pixels), from the input layer;
+    // presses in our own windows are left to the local monitor.
     void handleGlobalPress(QPointF position);
     // A press in one of our own windows.
     void handleLocalPress(QWidget* target);

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace vl::driver {
 
@@ -102,6 +103,12 @@ QStringList BrowserFrames::storedFrames() {
     return frames;
 }
 
+QRect BrowserFrames::monitorAt(QPoint p) {
+    for (const QRect& monitor : probe_.monitors())
+        if (monitor.contains(p)) return monitor;
+    return probe_.screen();
+}
+
 QRect BrowserFrames::frameOnceAt(uint32_t window, const QRect& expected) {
     QRect now;
     test::spinUntil(
@@ -122,7 +129,10 @@ QStringList BrowserFrames::play(const Step& step) {
         player_.pressKey(kB, Ctrl | Alt);
         test::spinUntil([&] { return (browser = browserWindow(scale)).has_value(); }, 5000);
     }
-    if (!browser) return {}; // none open (or the hotkey went to a window that holds the keyboard)
+    if (!browser) { // none open (or the hotkey went to a window that holds the keyboard)
+        std::cout << "  no browser window to drag" << std::endl;
+        return {};
+    }
     // A menu left open holds the pointer: a press would only close it. A person closes it first.
     for (int i = 0; i < 3 && probe_.grabs().pointer; ++i) {
         player_.pressKey(kEscape);
@@ -151,13 +161,23 @@ QStringList BrowserFrames::play(const Step& step) {
                       .arg(moved.y());
 
     // By its grip (on its ridges, 15 points in from the corner); no smaller than 400×300 points,
-    // the corner kept on the screen.
+    // the corner kept on the monitor under the window's top-left corner, where the grip holds it:
+    // once the pointer moves, a window that reaches past that monitor is pulled back to its edge.
     const QSize smallest = QSize(400, 300) * scale;
+    const QRect monitor = monitorAt(moved.topLeft());
     const QPoint growth(
-        travelWithin(step.x2, smallest.width() - moved.width(), screen.right() - moved.right(), whole),
-        travelWithin(step.y2, smallest.height() - moved.height(), screen.bottom() - moved.bottom(), whole));
+        travelWithin(step.x2, smallest.width() - moved.width(), monitor.right() - moved.right(), whole),
+        travelWithin(step.y2, smallest.height() - moved.height(), monitor.bottom() - moved.bottom(), whole));
     drag(moved.topLeft() + QPoint(moved.width(), moved.height()) - QPoint(15, 15) * scale, growth);
-    const QRect resized(moved.topLeft(), moved.size() + QSize(growth.x(), growth.y()));
+    const auto side = [](int size, int by, int least, int most) {
+        return std::clamp(size + by, least, std::max(least, most));
+    };
+    const QRect resized =
+        growth.isNull() ? moved
+                        : QRect(moved.topLeft(), QSize(side(moved.width(), growth.x(), smallest.width(),
+                                                            monitor.right() + 1 - moved.left()),
+                                                       side(moved.height(), growth.y(), smallest.height(),
+                                                            monitor.bottom() + 1 - moved.top())));
     const QRect shown = frameOnceAt(browser->id, resized);
     if (shown != resized)
         faults << QStringLiteral(
@@ -176,6 +196,8 @@ QStringList BrowserFrames::play(const Step& step) {
     if (!test::spinUntil([&] { return storedFrames().contains(expected); }, 5000))
         faults << QStringLiteral("the browser window shows at %1 points; its link stores %2")
                       .arg(expected, storedFrames().join(QLatin1String(" / ")));
+    std::cout << "  browser window dragged to " << expected.toStdString() << " points"
+              << (faults.isEmpty() ? "" : ": FAULT") << std::endl;
     return faults;
 }
 

@@ -25,6 +25,8 @@ public:
 private:
     // The frames the app stores for its web links ("x,y,width,height" in points).
     QStringList storedFrames();
+    // The monitor that holds `p` (the whole screen when none does).
+    QRect monitorAt(QPoint p);
     // The window's frame as the X server has it, once it stands at `expected` (or after a while).
     QRect frameOnceAt(uint32_t window, const QRect& expected);
 

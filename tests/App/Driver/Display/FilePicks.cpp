@@ -65,6 +65,19 @@ AccessibleTree& FilePicks::tree() {
     return *tree_;
 }
 
+std::optional<AccessibleNode> FilePicks::inWindow(const OurWindow& window,
+                                                  const std::function<bool(const AccessibleNode&)>& match) {
+    const QRect frame = window.rect.adjusted(-2, -2, 2, 2); // points to pixels round on a 2x desktop
+    bool inside = false;
+    for (const AccessibleNode& n : tree().shown()) {
+        // Each window of the app heads its widgets at depth 0.
+        if (n.depth == 0)
+            inside = frame.contains(QRect(pixels(n.extents.topLeft()), pixels(n.extents.bottomRight())));
+        if (inside && match(n)) return n;
+    }
+    return std::nullopt;
+}
+
 std::optional<AccessibleNode> FilePicks::button(const QString& label, int ms) {
     std::optional<AccessibleNode> found;
     test::spinUntil(
@@ -284,15 +297,12 @@ QStringList FilePicks::play(const Step& step) {
 
     // The sheet's path field: the only text field of the sheet.
     const auto field = [&]() -> QString {
-        const auto node = tree().find([&](const AccessibleNode& n) {
-            return isField(n) && sheet->rect.contains(pixels(n.extents.center()));
-        });
+        const auto node = inWindow(*sheet, isField);
         return node ? tree().text(*node) : QStringLiteral("(no field)");
     };
     const auto add = [&] {
-        return tree().find([&](const AccessibleNode& n) {
-            return n.role == AccessibleTree::kRolePushButton && n.name == text("quova.message.add") &&
-                   sheet->rect.contains(pixels(n.extents.center()));
+        return inWindow(*sheet, [&](const AccessibleNode& n) {
+            return n.role == AccessibleTree::kRolePushButton && n.name == text("quova.message.add");
         });
     };
     const auto sheetGone = [&] {

@@ -30,6 +30,9 @@ private:
     test::AccessibleTree& tree();
     // A shown button whose name or tooltip is `label`, once there is one within `ms`.
     std::optional<test::AccessibleNode> button(const QString& label, int ms);
+    // The first widget `match` accepts among those of our window `window` (not of one it covers).
+    std::optional<test::AccessibleNode>
+    inWindow(const OurWindow& window, const std::function<bool(const test::AccessibleNode&)>& match);
     // The bus gives places in Qt's points; the pointer moves in the desktop's pixels.
     static QPoint pixels(const QPoint& points);
     // A click by xdotool, run as its own program, where one of our windows shows.

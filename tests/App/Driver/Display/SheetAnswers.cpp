@@ -21,8 +21,13 @@ std::optional<OurWindow> SheetAnswers::sheetWithKeyboard() {
     const auto shown = [&](uint32_t id) {
         return std::any_of(ours.begin(), ours.end(), [id](const OurWindow& w) { return w.id == id; });
     };
+    // And by the same client as its opener: a page's source or developer tools, which the page host
+    // shows over a browser window, are windows of their own, not sheets that Escape answers.
+    const uint32_t client = ~xcb_get_setup(x_.get())->resource_id_mask;
+    const auto sameClient = [&](const OurWindow& w) { return (w.id & client) == (w.transientFor & client); };
     for (const OurWindow& w : ours)
-        if (!w.popup && w.takesInput && w.id == focus->focus && shown(w.transientFor)) return w;
+        if (!w.popup && w.takesInput && w.id == focus->focus && shown(w.transientFor) && sameClient(w))
+            return w;
     return std::nullopt;
 }
 
