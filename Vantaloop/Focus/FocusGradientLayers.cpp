@@ -214,6 +214,7 @@ FocusGradientLayers::FocusGradientLayers(const QRect& screen, std::vector<QColor
 }
 
 FocusGradientLayers::~FocusGradientLayers() {
+    clear();
     std::erase(instances(), this);
 }
 
@@ -332,6 +333,14 @@ void FocusGradientLayers::clear() {
     if (!shown_) return;
     shown_ = false;
     updateVisibility();
+    // Hidden layers hold no pictures: they are taken from another overlay or drawn again when the
+    // gradient shows again.
+    settle_.reset();
+    drawn_ = false;
+    for (auto& layer : layers_)
+        layer->setImage({});
+    if (std::none_of(instances().begin(), instances().end(), [](const auto* other) { return other->shown_; }))
+        LayerImages::kept().clear();
 }
 
 void FocusGradientLayers::setPhase(double phase) {
