@@ -57,11 +57,16 @@ double residentMB(qint64 pid) {
     return -1;
 }
 
-// Our windows bigger than the tray icon (menus and the Focus overlay included).
+// Our windows bigger than the tray icon (menus included), but not Focus's overlays and their
+// colour layers: popups wider and taller than half the screen, which come, wait hidden and go on
+// their own timings.
 int shownWindows(x11::XConnection& x) {
+    const int width = x.screen()->width_in_pixels, height = x.screen()->height_in_pixels;
     int count = 0;
-    for (const bench::AppWindow& w : bench::appWindows(x, x.root()))
+    for (const bench::AppWindow& w : bench::appWindows(x, x.root())) {
+        if (w.popup && w.rect.width() > width / 2 && w.rect.height() > height / 2) continue;
         if (w.rect.width() > 64 || w.rect.height() > 64) ++count;
+    }
     return count;
 }
 
