@@ -238,9 +238,6 @@ void FocusOverlayView::requestFrame() {
             draft_ = QImage();
             update();
             requestFrame(); // what changed meanwhile, in one frame
-            // A frame still to come took the blurred picture along; a later change of look blurs
-            // it again rather than keep a screen-sized copy while the overlay only shows.
-            blurredStill_ = QImage();
         });
 }
 

@@ -104,7 +104,7 @@ private:
     QImage still_;
     int stillGeneration_ = 0;   // counts every picture set
     int clearedGeneration_ = 0; // the last null picture: no frame of an earlier one shows
-    QImage blurredStill_;       // of still_, between a frame and the next one asked meanwhile
+    QImage blurredStill_;       // of still_, once a frame has made it
     bool drawing_ = false;      // a frame is on the worker
     // What the frame on the worker draws, and the count of frames asked for: the worker stops a
     // frame once a newer one is asked for.
