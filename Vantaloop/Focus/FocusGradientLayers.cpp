@@ -21,19 +21,10 @@ namespace {
 
 constexpr const char* layerRole = "FocusOverlayLayer";
 
-} // namespace
-
-QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
-                                const MovingGradientLook& look, const std::function<bool()>& stop) {
-    if (size.isEmpty() || index < 0 || index >= int(palette.size())) return {};
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    const double width = std::max(0.0, look.range.upper - look.range.lower);
-    const QColor colour = palette[std::size_t(index)];
-    const int count = int(palette.size());
-    // Each of the 256 alpha steps of the colour, premultiplied once.
-    std::array<QRgb, 256> shades{};
-    for (int a = 0; a < 256; ++a)
-        shades[std::size_t(a)] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
+// The columns [first, last) of row y that colour `index` of `count` reaches along the diagonal,
+// with one column of margin each side (a lone colour reaches every column).
+std::pair<int, int> layerColumns(QSize size, int index, int count, int y) {
+    if (count <= 1) return {0, size.width()};
     // Position along the diagonal from the top-left to the bottom-right corner, as a linear
     // gradient between those corners has it: t = ((x + 0.5) w + (y + 0.5) h) / (w² + h²).
     const double w = size.width();
@@ -41,40 +32,70 @@ QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, 
     const double length2 = w * w + h * h;
     const double perColumn = w / length2;
     // The colour's share is 1 - |t (count - 1) - index| where that is positive, so it shows only
-    // where t lies within one colour step of its own stop; elsewhere the row stays clear.
-    const double step = count > 1 ? 1.0 / (count - 1) : 1.0;
-    const double fromT = count > 1 ? (index - 1) * step : 0.0;
-    const double toT = count > 1 ? (index + 1) * step : 1.0;
+    // where t lies within one colour step of its own stop.
+    const double step = 1.0 / (count - 1);
+    const double rowT = (y + 0.5) * h / length2;
+    const int first =
+        std::clamp(int(std::floor(((index - 1) * step - rowT) / perColumn - 0.5)) - 1, 0, size.width());
+    const int last =
+        std::clamp(int(std::ceil(((index + 1) * step - rowT) / perColumn - 0.5)) + 2, first, size.width());
+    return {first, last};
+}
+
+} // namespace
+
+QRect movingGradientLayerArea(QSize size, int index, int count) {
+    if (size.isEmpty() || index < 0 || index >= count) return {};
+    QRect area;
     for (int y = 0; y < size.height(); ++y) {
+        const auto [first, last] = layerColumns(size, index, count, y);
+        if (last > first) area |= QRect(first, y, last - first, 1);
+    }
+    return area;
+}
+
+QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
+                                const MovingGradientLook& look, const std::function<bool()>& stop) {
+    const int count = int(palette.size());
+    const QRect area = movingGradientLayerArea(size, index, count);
+    if (area.isEmpty()) return {};
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    const double width = std::max(0.0, look.range.upper - look.range.lower);
+    const QColor colour = palette[std::size_t(index)];
+    // Each of the 256 alpha steps of the colour, premultiplied once.
+    std::array<QRgb, 256> shades{};
+    for (int a = 0; a < 256; ++a)
+        shades[std::size_t(a)] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), a));
+    const double w = size.width();
+    const double h = size.height();
+    const double length2 = w * w + h * h;
+    const double perColumn = w / length2;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         if (stop && y % 64 == 0 && stop()) return {};
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y - area.top()));
+        const int left = area.left();
         const double band = bandAlpha(y + 0.5, h, look.topTransparent, look.topTransparentDistance);
         // Over a base of alpha b, a layer of alpha a/(1 - b) adds what the same colour would add to
         // the base's alpha within one gradient.
         const double base = look.range.lower * band;
         const double strength = base < 1 ? width * band / (1 - base) : 0;
-        const double rowT = (y + 0.5) * h / length2;
-        int first = 0;
-        int last = size.width();
-        if (strength <= 0) {
-            last = 0;
-        } else if (count > 1) {
-            // The columns whose t lies within the colour's reach (one column of margin each side).
-            first = std::clamp(int(std::floor((fromT - rowT) / perColumn - 0.5)) - 1, 0, size.width());
-            last = std::clamp(int(std::ceil((toT - rowT) / perColumn - 0.5)) + 2, first, size.width());
-        }
-        std::fill(row, row + first, QRgb(0));
-        std::fill(row + last, row + size.width(), QRgb(0));
+        auto [first, last] = layerColumns(size, index, count, y);
+        if (strength <= 0) last = first;
+        first = std::max(first, left);
+        last = std::clamp(last, first, area.right() + 1);
+        std::fill(row, row + (first - left), QRgb(0));
+        std::fill(row + (last - left), row + area.width(), QRgb(0));
         if (count <= 1) {
             const double alpha = std::min(1.0, strength * gradientShare(0, index, count));
-            std::fill(row + first, row + last, shades[std::size_t(int(alpha * 255 + 0.5))]);
+            std::fill(row + (first - left), row + (last - left), shades[std::size_t(int(alpha * 255 + 0.5))]);
             continue;
         }
+        const double rowT = (y + 0.5) * h / length2;
         for (int x = first; x < last; ++x) {
             // gradientShare, written out so the loop stays simple.
             const double at = std::clamp(rowT + (x + 0.5) * perColumn, 0.0, 1.0) * (count - 1);
             const double share = std::max(0.0, 1.0 - std::abs(at - index));
-            row[x] = shades[std::size_t(int(std::min(1.0, strength * share) * 255 + 0.5))];
+            row[x - left] = shades[std::size_t(int(std::min(1.0, strength * share) * 255 + 0.5))];
         }
     }
     return image;
@@ -115,7 +136,8 @@ struct LayerImages {
 // drawn, so no copy of the screen-sized pixels is held for it between times.
 class FocusGradientLayers::Layer final : public QWindow {
 public:
-    explicit Layer(const QRect& screen) {
+    // `part`: the layer's area of the screen, relative to the overlay's top-left corner.
+    Layer(QPoint hostPosition, const QRect& part) : area(part) {
         setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                  Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
         setSurfaceType(QSurface::RasterSurface);
@@ -124,7 +146,7 @@ public:
         setFormat(translucent);
         const QString title = AppIdentity::appName() + "FocusOverlayLayer";
         setTitle(title);
-        setGeometry(screen);
+        setGeometry(part.translated(hostPosition));
         create();
         number = WindowNumber(winId());
         // Its opacity changes up to ten times a second: the window system need not tell us.
@@ -139,6 +161,7 @@ public:
         if (isExposed()) paint();
     }
 
+    const QRect area;
     WindowNumber number = 0;
     double sent = -1;
     QImage image; // shared with every layer of the same look
@@ -191,6 +214,7 @@ FocusGradientLayers::FocusGradientLayers(const QRect& screen, std::vector<QColor
 }
 
 FocusGradientLayers::~FocusGradientLayers() {
+    clear();
     std::erase(instances(), this);
 }
 
@@ -201,8 +225,10 @@ void FocusGradientLayers::show(const MovingGradientLook& look) {
     }
     shown_ = true;
     if (layers_.empty()) {
-        for (std::size_t i = 0; i < palette_.size(); ++i)
-            layers_.push_back(std::make_unique<Layer>(QRect(hostPosition_, screen_.size())));
+        const int count = int(palette_.size());
+        for (int i = 0; i < count; ++i)
+            layers_.push_back(
+                std::make_unique<Layer>(hostPosition_, movingGradientLayerArea(screen_.size(), i, count)));
     }
     if (!drawn_ || !(look == look_)) {
         const bool first = !drawn_;
@@ -307,6 +333,14 @@ void FocusGradientLayers::clear() {
     if (!shown_) return;
     shown_ = false;
     updateVisibility();
+    // Hidden layers hold no pictures: they are taken from another overlay or drawn again when the
+    // gradient shows again.
+    settle_.reset();
+    drawn_ = false;
+    for (auto& layer : layers_)
+        layer->setImage({});
+    if (std::none_of(instances().begin(), instances().end(), [](const auto* other) { return other->shown_; }))
+        LayerImages::kept().clear();
 }
 
 void FocusGradientLayers::setPhase(double phase) {
@@ -347,7 +381,7 @@ void FocusGradientLayers::follow(bool visible, QPoint topLeft) {
     if (topLeft != hostPosition_) {
         hostPosition_ = topLeft;
         for (auto& layer : layers_)
-            layer->setPosition(topLeft);
+            layer->setPosition(topLeft + layer->area.topLeft());
     }
     updateVisibility();
 }

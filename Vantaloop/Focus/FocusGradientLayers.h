@@ -28,19 +28,24 @@ struct MovingGradientLook {
     }
 };
 
-// The layer of colour `index` of `palette` for a screen of that size: the colour's share of the
-// diagonal at the range's width, under the clear band. It stands over an overlay that already
-// shows every colour at the range's lower end, so where that base covers more it is drawn a
-// little stronger: the two together then show what one gradient would.
+// The part of a screen of that size where colour `index` of `count` shows in the diagonal
+// gradient: the band within one colour step of its own stop, as a rectangle. The layer of that
+// colour covers only this part, so the compositor blends no more of the screen than it must.
+QRect movingGradientLayerArea(QSize size, int index, int count);
+
+// The layer of colour `index` of `palette` for a screen of that size, over its area: the
+// colour's share of the diagonal at the range's width, under the clear band. It stands over an
+// overlay that already shows every colour at the range's lower end, so where that base covers
+// more it is drawn a little stronger: the two together then show what one gradient would.
 // A null image when `stop` says so, asked every few rows while it is drawn.
 QImage movingGradientLayerImage(QSize size, const std::vector<QColor>& palette, int index,
                                 const MovingGradientLook& look, const std::function<bool()>& stop = {});
 
-// The moving gradient of a translucent overlay: one window per palette colour, standing right
-// above the overlay window, each drawn once. The motion is only their window opacities, which
-// the compositor applies without any drawing here. An opacity is sent only once it changes what
-// the layer shows by at least one colour step, so the compositor repaints no more than needed.
-// Main thread.
+// The moving gradient of a translucent overlay: one window per palette colour over that
+// colour's area, standing right above the overlay window, each drawn once. The motion is only
+// their window opacities, which the compositor applies without any drawing here. An opacity is
+// sent only once it changes what the layer shows by at least one colour step, so the compositor
+// repaints no more than needed. Main thread.
 class FocusGradientLayers {
 public:
     // `screen` in the points our windows are placed in.

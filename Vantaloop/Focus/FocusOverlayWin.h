@@ -81,6 +81,8 @@ public:
     int fadingOutWindowsCount() const { return fadingOutCount_; }
     // Hidden windows kept for the next front-window change.
     std::size_t spareWindowsCount() const { return spare_.size(); }
+    // Once no overlay has shown for this long (nothing to cover), the hidden windows are let go.
+    static constexpr double spareKeep = 10.0;
     FocusOverlayWindow* currentWindow() const;
     FocusOverlayWindow* nextWindow() const;
     // The window the current overlay stands behind.
@@ -105,6 +107,8 @@ private:
     void prepareSpare();
     // Off screen; kept for reuse while Focus shows, otherwise let go.
     void retire(std::unique_ptr<Overlay> overlay);
+    // Lets the hidden windows go unless an overlay shows again within spareKeep.
+    void dropSparesLater();
     void crossfade();
     void fadeOut(bool slow);
     // Fades the overlay to 0, then takes it off screen and lets it go.
@@ -147,6 +151,7 @@ private:
     std::vector<std::unique_ptr<Overlay>> fading_;
     std::vector<std::unique_ptr<Overlay>> spare_;
     static constexpr std::size_t maxSpare = 2;
+    TimerHandle spareTimer_; // lets the hidden windows go while nothing shows
     int fadingOutCount_ = 0;
 
     // Re-reading the opaque overlay's picture.

@@ -196,10 +196,11 @@ TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
             {
                 QPainter painter(&layered);
                 painter.drawImage(0, 0, window.view()->content());
+                const auto& palette = FocusOverlayView::palette();
                 for (std::size_t i = 0; i < opacities.size(); ++i) {
                     painter.setOpacity(opacities[i]);
-                    painter.drawImage(
-                        0, 0, movingGradientLayerImage(size, FocusOverlayView::palette(), int(i), look));
+                    painter.drawImage(movingGradientLayerArea(size, int(i), int(palette.size())).topLeft(),
+                                      movingGradientLayerImage(size, palette, int(i), look));
                 }
             }
             int worst = 0;
@@ -213,6 +214,35 @@ TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
             EXPECT_LE(worst, bound) << "opacity " << opacity << " over " << background.name().toStdString();
         }
     }
+}
+
+// Each layer window covers only its colour's band of the diagonal: every pixel where the colour
+// shows lies within it, and the outer colours' layers leave a good part of the screen uncovered.
+TEST_F(FocusOverlayViewTest, EachLayerCoversItsColoursBandAndNoMore) {
+    const QSize sizes[] = {{1920, 1080}, {1080, 1920}, {90, 300}, {7, 5}};
+    const int count = int(FocusOverlayView::palette().size());
+    for (const QSize size : sizes) {
+        const double length2 = double(size.width()) * size.width() + double(size.height()) * size.height();
+        double covered = 0;
+        for (int i = 0; i < count; ++i) {
+            const QRect area = movingGradientLayerArea(size, i, count);
+            ASSERT_TRUE(QRect(QPoint(0, 0), size).contains(area)) << size.width() << "x" << size.height();
+            covered += double(area.width()) * area.height();
+            int outside = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const double t = ((x + 0.5) * size.width() + (y + 0.5) * size.height()) / length2;
+                    if (gradientShare(t, i, count) > 0 && !area.contains(x, y)) ++outside;
+                }
+            EXPECT_EQ(outside, 0) << "colour " << i << " on " << size.width() << "x" << size.height();
+        }
+        if (size.width() >= 90) {
+            EXPECT_LT(covered, 2.5 * size.width() * size.height()) << size.width() << "x" << size.height();
+        }
+    }
+    EXPECT_EQ(movingGradientLayerArea(QSize(300, 200), 0, 1), QRect(0, 0, 300, 200)); // a lone colour
+    EXPECT_TRUE(movingGradientLayerArea(QSize(0, 200), 0, 3).isEmpty());
+    EXPECT_TRUE(movingGradientLayerArea(QSize(300, 200), 3, 3).isEmpty());
 }
 
 // An opacity slider swept over 60 steps while the still worker is busy: only the last look is

@@ -414,6 +414,47 @@ TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) 
     EXPECT_EQ(shown(), 0);
 }
 
+// With Focus on but nothing to cover, the hidden windows wait a while for the next front window,
+// then go; with the last of them go the moving gradient's layer pictures, drawn again when an
+// overlay next shows.
+TEST_F(FocusOverlayWinTest, WhileNothingShowsTheHiddenWindowsAndTheirLayerPicturesAreLetGo) {
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    auto& o = overlay();
+    o.show(first, {first});
+    advance(0.5);
+    drainQueue();
+    ASSERT_EQ(o.spareWindowsCount(), 1u);
+    const int drawn = FocusGradientLayers::allImagesDrawn();
+    ASSERT_GT(drawn, 0);
+
+    o.hide();
+    advance(FocusOverlayWin::spareKeep / 2);
+    EXPECT_EQ(o.spareWindowsCount(), 1u);
+    o.show(second, {second, first}); // takes the waiting window, its pictures as they were
+    advance(0.5);
+    drainQueue();
+    EXPECT_EQ(FocusGradientLayers::allImagesDrawn(), drawn);
+
+    o.hide();
+    advance(FocusOverlayWin::spareKeep + 1);
+    EXPECT_EQ(o.spareWindowsCount(), 0u);
+    EXPECT_EQ(o.currentWindow(), nullptr);
+    o.show(third, {third});
+    advance(0.5);
+    drainQueue();
+    const int colours = int(FocusOverlayView::palette().size());
+    EXPECT_EQ(FocusGradientLayers::allImagesDrawn(), drawn + colours);
+
+    // A look without the moving gradient lets its pictures go as well.
+    SettingsStore::shared().setValue("focusColor", "Solid");
+    NotificationCenter::shared().post("FocusConfigChanged");
+    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
+    NotificationCenter::shared().post("FocusConfigChanged");
+    advance(0.5);
+    drainQueue();
+    EXPECT_EQ(FocusGradientLayers::allImagesDrawn(), drawn + 2 * colours);
+}
+
 // The first picture of an opaque overlay is copied before the overlay shows and read off the main
 // thread: until it is in, the overlay shows a plain dim (never a picture of an earlier use), with
 // the front window already cut out; what it brings is the screen as it was when the overlay came.

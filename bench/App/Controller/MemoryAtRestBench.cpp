@@ -1,8 +1,10 @@
 // Resident memory of the real executable at rest: fresh after its start, and again once the
 // settings windows have been opened from the tray menu and closed, Focus turned on over two xterms
 // and off again, and the launcher opened and closed, three rounds of it. What a closed window or
-// a feature turned off held should be let go: the figure at rest against the fresh one. Needs an
-// X display with a window manager and a tray (scripts/with-desktop.sh) and xterm.
+// a feature turned off held should be let go: the figure at rest against the fresh one. Beside
+// it, what the app holds while Focus shows (the last round, before Focus goes off). With a
+// compositor (xcompmgr) Focus shows the moving gradient, whose colour layers are its own windows.
+// Needs an X display with a window manager and a tray (scripts/with-desktop.sh), xterm and xcompmgr.
 #include "Platform/X11/XConnection.h"
 #include "support/AppHomeEnvironment.h"
 #include "support/AppWindows.h"
@@ -33,6 +35,11 @@ constexpr uint8_t kDown = 116, kReturn = 36, kEscape = 9;
 // Gestures, Magnet, Space, Focus, Slide and the switcher, and the app's own.
 constexpr int kFocusRow = 2, kFirstSettingsRow = 5, kLastSettingsRow = 11;
 
+// The app built with the benchmark, or another build of it named by VL_BENCH_APP (to compare two).
+QString appExe() {
+    return qEnvironmentVariable("VL_BENCH_APP", QStringLiteral(VL_BENCH_APP_EXE));
+}
+
 double residentMB(qint64 pid) {
     QFile status(QString("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -41,11 +48,16 @@ double residentMB(qint64 pid) {
     return -1;
 }
 
-// Our windows bigger than the tray icon (menus and the Focus overlay included).
+// Our windows bigger than the tray icon (menus included), but not Focus's overlays and their
+// colour layers: popups wider and taller than half the screen, which come, wait hidden and go on
+// their own timings.
 int shownWindows(x11::XConnection& x) {
+    const int width = x.screen()->width_in_pixels, height = x.screen()->height_in_pixels;
     int count = 0;
-    for (const bench::AppWindow& w : bench::appWindows(x, x.root()))
+    for (const bench::AppWindow& w : bench::appWindows(x, x.root())) {
+        if (w.popup && w.rect.width() > width / 2 && w.rect.height() > height / 2) continue;
         if (w.rect.width() > 64 || w.rect.height() > 64) ++count;
+    }
     return count;
 }
 
@@ -61,7 +73,7 @@ public:
     bool start() {
         app_.setProcessEnvironment(bench::appHomeEnvironment(home_));
         app_.setProcessChannelMode(QProcess::MergedChannels);
-        app_.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+        app_.start(appExe(), {});
         QString output;
         return app_.waitForStarted(5000) &&
                waitUntil(
@@ -98,7 +110,7 @@ public:
         const int before = shownWindows(x_);
         QProcess again;
         again.setProcessEnvironment(bench::appHomeEnvironment(home_));
-        again.start(QStringLiteral(VL_BENCH_APP_EXE), {});
+        again.start(appExe(), {});
         if (!again.waitForFinished(10000)) return false;
         if (!waitUntil([&] { return shownWindows(x_) > before; }, 5000)) return false;
         QThread::msleep(500);
@@ -134,15 +146,22 @@ void BM_ResidentMemoryAtRest(benchmark::State& state) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) return state.SkipWithError("needs an X display");
     auto x = x11::XConnection::open();
     if (!x) return state.SkipWithError("no X connection");
+    const bool compositor = state.range(0) != 0;
+    QProcess compositorProcess;
+    if (compositor) {
+        compositorProcess.start("xcompmgr", {"-n"});
+        if (!compositorProcess.waitForStarted(3000)) return state.SkipWithError("no xcompmgr");
+    }
     QTemporaryDir home;
-    bench::writeStartedHomeSettings(home.path());
+    bench::writeStartedHomeSettings(
+        home.path(), compositor ? R"("focusColor":{"type":"string","value":"DynamicGradient"})" : QString());
     std::vector<std::unique_ptr<QProcess>> xterms;
     for (int i = 0; i < 2; ++i) {
         xterms.push_back(std::make_unique<QProcess>());
         xterms.back()->start(
             "xterm", {"-geometry", QStringLiteral("60x16+%1+150").arg(80 + 620 * i), "-e", "sleep", "600"});
     }
-    double fresh = 0, rest = 0;
+    double fresh = 0, rest = 0, shown = 0;
     for (auto _ : state) {
         Session app(*x, home.path());
         if (!app.start()) return state.SkipWithError("the app did not start");
@@ -162,6 +181,7 @@ void BM_ResidentMemoryAtRest(benchmark::State& state) {
                 QProcess::execute(QStringLiteral("xdotool"),
                                   {"search", "--class", name, "windowactivate", "%@"});
             QThread::msleep(2000);
+            shown = residentMB(app.pid());
             if (!app.trayRow(kFocusRow)) return state.SkipWithError("no tray menu for Focus");
             QThread::msleep(2000);
             if (!app.openAndCloseLauncher()) return state.SkipWithError("the launcher did not come and go");
@@ -173,10 +193,20 @@ void BM_ResidentMemoryAtRest(benchmark::State& state) {
         xterm->kill();
         xterm->waitForFinished(2000);
     }
+    if (compositor) {
+        compositorProcess.terminate();
+        compositorProcess.waitForFinished(3000);
+    }
     state.counters["fresh_MB"] = fresh;
+    state.counters["focus_shown_MB"] = shown;
     state.counters["at_rest_MB"] = rest;
     state.counters["at_rest_over_fresh"] = fresh > 0 ? rest / fresh : 0;
 }
-BENCHMARK(BM_ResidentMemoryAtRest)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ResidentMemoryAtRest)
+    ->ArgName("compositor")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -578,6 +578,26 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
     while (!onServer() && waited.elapsed() < 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(onServer()) << "the step is still held by the toolkit";
+
+    // The gradient held at one phase, as the compositor shows it: the same picture on every run.
+    overlay->view()->pause();
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->windowOpacity() == 1.0; }));
+    gradient.setPhase(2.0);
+    const auto held = gradient.opacities();
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto values = opacities();
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (std::abs(double(values[i]) / 0xffffffffu - held[i]) > 1e-6) return false;
+        return true;
+    }));
+    QImage still;
+    EXPECT_TRUE(test::waitUntil([&] {
+        QImage now = toImage(stacking_->grabScreen(area));
+        const bool settled = now == still;
+        still = std::move(now);
+        return settled;
+    }));
+    still.save(test::screenshotDir() + "/focus-desktop-moving-gradient-held.png");
 }
 
 // Without a compositor: the first picture is the screen as it was before the overlay came (never
