@@ -133,6 +133,20 @@ protected:
     }
 
     static void showLauncher(LauncherMode mode) { ASSERT_TRUE(test::showLauncherWithKeyboard(mode)); }
+    // The launcher's settings from their tray row, with the preview launcher that comes up beside
+    // them, framed by the window manager.
+    static void openSettingsAndPreview(QWidget*& settings) {
+        ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                settings = LauncherSettingWin::shared().window();
+                return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
+                       LauncherWin::shared().isShown();
+            },
+            10000))
+            << "the settings window and its preview did not come up";
+        settled(settings);
+    }
     static LauncherMainView* mainView() {
         return launcher() ? launcher()->findChild<LauncherMainView*>() : nullptr;
     }
@@ -159,16 +173,7 @@ protected:
             ASSERT_TRUE(spinUntil([] { return Compositor::isRunning(); }, 5000))
                 << "the compositor is not seen";
         }
-        ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                settings = LauncherSettingWin::shared().window();
-                return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
-                       LauncherWin::shared().isShown();
-            },
-            10000))
-            << "the settings window and its preview did not come up";
-        settled(settings);
+        ASSERT_NO_FATAL_FAILURE(openSettingsAndPreview(settings));
         test::settleFor(500); // the preview's fade-in
     }
     void TearDown() override {
@@ -328,17 +333,8 @@ TEST_F(LauncherWindowsWhole, ThePreviewOpenedAgainIsWhereTheServerShowsIt) {
             ASSERT_TRUE(spinUntil([] { return !Compositor::isRunning(); }, 5000))
                 << "the compositor is still seen";
         }
-        ASSERT_TRUE(trayRow(StatusMenuAction::ShowLauncherSettings));
         QWidget* settings = nullptr;
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                settings = LauncherSettingWin::shared().window();
-                return settings && settings->isVisible() && launcher() && launcher()->isVisible() &&
-                       LauncherWin::shared().isShown();
-            },
-            10000))
-            << "the settings window and its preview did not come up";
-        settled(settings);
+        ASSERT_NO_FATAL_FAILURE(openSettingsAndPreview(settings));
         test::settleFor(300); // the preview's fade-in, and what the window manager tells of it
         QWidget* preview = launcher();
         const qreal ratio = preview->devicePixelRatioF();
