@@ -72,6 +72,10 @@ if [[ -n "${VL_DESKTOP_DPI:-}" ]]; then
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$VL_DESKTOP_DPI")"
 fi
 
+# Before the bus starts, so that what the bus starts on demand sees it too: a keyring daemon
+# started that way then finds the desktop's own one (below) instead of becoming a second one.
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$workdir}"
+
 # A session bus keeps Qt and openbox quiet; optional.
 if command -v dbus-launch >/dev/null; then
     eval "$(dbus-launch --sh-syntax)"
@@ -86,21 +90,32 @@ trayer --edge top --align right --widthtype request --height 24 --transparent fa
 pids+=($!)
 sleep 0.3 # the tray host claims its selection right after start
 
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$workdir}"
-
 # A keyring on the session bus, unlocked, with its data in the private folder (the proxy
 # password tests store, read and delete a real item there).
 if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >/dev/null; then
     mkdir -p -m 700 "$workdir/keyring-data"
     printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring-data" \
         gnome-keyring-daemon --foreground --unlock --components=secrets >"$workdir/keyring.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do
+    keyring=$!
+    pids+=("$keyring")
+    # The tests' keyring is this daemon once it owns the name. It can be slow to start on a busy
+    # machine, and a call made before would have the bus start another, locked one.
+    owner() {
         dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true && break
+            org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
+            awk '/uint32/ { print $2 }'
+    }
+    for _ in $(seq 600); do
+        [[ "$(owner)" == "$keyring" ]] && break
+        kill -0 "$keyring" 2>/dev/null || break
         sleep 0.05
     done
-    export VL_TEST_KEYRING=1
+    if [[ "$(owner)" == "$keyring" ]]; then
+        export VL_TEST_KEYRING=1
+    else
+        echo "with-desktop: the keyring daemon did not come up; keyring tests skip" >&2
+        cat "$workdir/keyring.log" >&2
+    fi
 fi
 echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer${VL_DESKTOP_DPI:+, Xft.dpi $VL_DESKTOP_DPI}${VL_DESKTOP_MONITORS:+, monitors $VL_DESKTOP_MONITORS})"
 "$@"
