@@ -94,21 +94,30 @@ sleep 0.3 # the tray host claims its selection right after start
 # password tests store, read and delete a real item there).
 if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >/dev/null; then
     mkdir -p -m 700 "$workdir/keyring-data"
-    printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring-data" \
-        gnome-keyring-daemon --foreground --unlock --components=secrets >"$workdir/keyring.log" 2>&1 &
-    keyring=$!
-    pids+=("$keyring")
-    # The tests' keyring is this daemon once it owns the name. It can be slow to start on a busy
-    # machine, and a call made before would have the bus start another, locked one.
     owner() {
         dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
-            awk '/uint32/ { print $2 }'
+            awk '/uint32/ { print $2 }' || true
     }
-    for _ in $(seq 600); do
+    # The tests' keyring is this daemon once it owns the name; it can be slow to start on a busy
+    # machine. A daemon the bus started on demand meanwhile (ours asks for one as it starts) is
+    # locked and keeps its data elsewhere: it is ended, and ours started again.
+    keyring=
+    for _ in 1 2 3; do
+        printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring-data" \
+            gnome-keyring-daemon --foreground --unlock --components=secrets >>"$workdir/keyring.log" 2>&1 &
+        keyring=$!
+        pids+=("$keyring")
+        for _ in $(seq 600); do
+            [[ "$(owner)" == "$keyring" ]] && break
+            kill -0 "$keyring" 2>/dev/null || break
+            sleep 0.05
+        done
         [[ "$(owner)" == "$keyring" ]] && break
-        kill -0 "$keyring" 2>/dev/null || break
-        sleep 0.05
+        stray="$(owner)"
+        [[ -z "$stray" ]] || kill "$stray" 2>/dev/null || true
+        kill "$keyring" 2>/dev/null || true
+        sleep 0.2
     done
     if [[ "$(owner)" == "$keyring" ]]; then
         export VL_TEST_KEYRING=1
