@@ -118,12 +118,14 @@ TEST_F(TrayLinkIcons, APressOnALinksIconLeavesTheBrowserWindowOpenAndOneElsewher
     ASSERT_NE(controller, nullptr);
     ASSERT_TRUE(waitUntil([&] { return controller->hasEventMonitors() && !controller->isHidden(); }));
 
-    controller->handleGlobalPress(icon_->geometry().center());
+    // Presses come in the desktop's pixels.
+    const qreal ratio = qApp->devicePixelRatio();
+    controller->handleGlobalPress(test::desktopPixels(icon_->geometry().center(), ratio));
     EXPECT_FALSE(controller->isHidden()) << "a press on the link's tray icon hid its window";
     // Away from the window and the tray, by the screen's right edge: hidden.
-    const QPointF away(screen.right() - 5, screen.center().y());
-    ASSERT_FALSE(controller->window()->frameGeometry().contains(away.toPoint()));
-    controller->handleGlobalPress(away);
+    const QPoint away(int(screen.right()) - 5, int(screen.center().y()));
+    ASSERT_FALSE(controller->window()->frameGeometry().contains(away));
+    controller->handleGlobalPress(test::desktopPixels(away, ratio));
     EXPECT_TRUE(controller->isHidden());
     registry.reset();
     QCoreApplication::processEvents();
