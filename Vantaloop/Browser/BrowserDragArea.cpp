@@ -1,14 +1,28 @@
 #include "Browser/BrowserDragArea.h"
 
-#include <QGuiApplication>
+#include "Components/QtScreenPixels.h"
+#include "Platform/WindowSystem.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QScreen>
 
 #include <algorithm>
 
 namespace vl {
+
+namespace {
+
+// The pointer in the desktop's pixels: from the window system where there is one, else from
+// the event's place in its window (never from Qt's global points, which can be read two ways
+// where two scaled monitors meet).
+QPointF pointerPixels(const QWidget* widget, const QMouseEvent* event) {
+    if (const auto system = WindowSystem::shared()) return system->pointerLocation();
+    const QWidget* top = widget->window();
+    return pixelsOfWindow(top).topLeft() + widget->mapTo(top, event->position()) * top->devicePixelRatioF();
+}
+
+} // namespace
 
 DraggableArea::DraggableArea(QWidget* parent) : QWidget(parent) {}
 
@@ -21,13 +35,15 @@ void DraggableArea::mousePressEvent(QMouseEvent* event) {
     // The pointer stays this widget's until the release (the press's implicit grab), over the
     // page or outside the window alike.
     following_ = true;
-    startTopLeft_ = window()->pos();
-    pressPointer_ = event->globalPosition();
+    // The travel is measured in pixels: points jump where two scaled monitors meet.
+    startTopLeft_ = pixelsOfWindow(window()).topLeft().toPoint();
+    pressPointer_ = pointerPixels(this, event);
 }
 
 void DraggableArea::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
-    const QPoint to = movedTopLeft(startTopLeft_, pressPointer_, event->globalPosition());
+    const QPoint pixels = movedTopLeft(startTopLeft_, pressPointer_, pointerPixels(this, event));
+    const QPoint to = pointOfPixels(pixels).toPoint();
     if (to != window()->pos()) window()->move(to);
 }
 
@@ -83,19 +99,20 @@ void ResizeHandle::paintEvent(QPaintEvent*) {
 void ResizeHandle::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     following_ = true;
-    startFrame_ = window()->geometry();
-    startPointer_ = event->globalPosition();
+    // In pixels, as the window's move: the window keeps its scale while it is resized.
+    startFrame_ = pixelsOfWindow(window()).toRect();
+    startPointer_ = pointerPixels(this, event);
 }
 
 void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
     QWidget* top = window();
-    const QScreen* screen = QGuiApplication::screenAt(startFrame_.topLeft());
-    if (!screen) screen = top->screen();
-    const QRect workArea = screen ? screen->availableGeometry() : startFrame_;
+    const qreal scale = top->devicePixelRatioF();
     const QRect frame =
-        resizedFrame(startFrame_, event->globalPosition() - startPointer_, top->minimumSize(), workArea);
-    if (frame.size() != top->size()) top->resize(frame.size());
+        resizedFrame(startFrame_, pointerPixels(this, event) - startPointer_,
+                     (QSizeF(top->minimumSize()) * scale).toSize(), workAreaPixels(startFrame_.topLeft()));
+    const QSize size = (QSizeF(frame.size()) / scale).toSize();
+    if (size != top->size()) top->resize(size);
 }
 
 void ResizeHandle::mouseReleaseEvent(QMouseEvent* event) {

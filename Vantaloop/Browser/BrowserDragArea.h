@@ -17,7 +17,7 @@ public:
     explicit DraggableArea(QWidget* parent = nullptr);
 
     // Where a window whose top-left stood at `start` when the pointer was pressed at `press` goes
-    // with the pointer now at `pointer` (global points).
+    // with the pointer now at `pointer` (all in the desktop's pixels).
     static QPoint movedTopLeft(QPoint start, QPointF press, QPointF pointer);
 
 protected:
@@ -27,8 +27,8 @@ protected:
 
 private:
     bool following_ = false;
-    QPoint startTopLeft_;
-    QPointF pressPointer_;
+    QPoint startTopLeft_;  // pixels
+    QPointF pressPointer_; // pixels
 };
 
 // The grip in the bottom-right corner: a drag moves the window's bottom-right corner by the
@@ -53,8 +53,8 @@ protected:
 
 private:
     bool following_ = false;
-    QRect startFrame_;
-    QPointF startPointer_;
+    QRect startFrame_;     // pixels
+    QPointF startPointer_; // pixels
 };
 
 } // namespace vl
