@@ -60,6 +60,16 @@ QString ToastView::message() const {
     return messageLabel_->text();
 }
 
+QSize ToastView::sizeWithin(int widest) {
+    messageLabel_->setWordWrap(false);
+    layout()->activate();
+    const QSize oneLine = sizeHint();
+    if (oneLine.width() <= widest) return oneLine;
+    messageLabel_->setWordWrap(true);
+    layout()->activate();
+    return {widest, heightForWidth(widest)};
+}
+
 void ToastView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     kit::paintRoundedRect(painter, rect(), 20, kit::withOpacity(palette().color(QPalette::Window), 0.96),
@@ -163,7 +173,7 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     panel_->ensurePolished();
     view_->ensurePolished();
     panel_->layout()->activate();
-    panel_->resize(panel_->sizeHint());
+    panel_->resize(view_->sizeWithin(std::max(1, int(area_.width()) - 2 * sideRoom)));
     place();
     panel_->setWindowOpacity(0.0);
     // Dialogs of ours are watched while it shows.

@@ -32,6 +32,8 @@ public:
     explicit ToastView(QWidget* parent = nullptr);
     void setContent(const QString& message, const QIcon& icon);
     QString message() const;
+    // Its size at most `widest` wide: a message longer than that wraps onto more lines.
+    QSize sizeWithin(int widest);
 
 signals:
     void clicked();
@@ -78,6 +80,8 @@ public:
     static std::optional<QRectF> screenArea(const std::optional<QRectF>& about);
 
     static constexpr double fadeInDuration = 0.05;
+    // Room kept between a panel that wraps its message and its screen's sides.
+    static constexpr int sideRoom = 20;
     static constexpr double fadeOutDuration = 0.05;
     static constexpr double clickFadeDuration = 0.3;
     static constexpr double defaultDuration = 3.0;

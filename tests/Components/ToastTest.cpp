@@ -1,7 +1,9 @@
 #include "Components/Toast.h"
 #include "KitTestSupport.h"
+#include "support/Screenshots.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -110,6 +112,34 @@ TEST_F(ToastTest, PanelTakesItsContentSizeAndStaysCentredAtTheBottom) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(panel->geometry().center().x(), available.center().x(), 1);
     EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50);
+}
+
+// A message longer than its screen is wide wraps onto more lines, the panel within the screen.
+TEST_F(ToastTest, AMessageWiderThanTheScreenWrapsWithinIt) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    Toast::show(std::nullopt, "Short", {}, 1.0);
+    const int oneLine = ToastWin::shared().panel()->height();
+    QString message;
+    while (QFontMetrics(ToastWin::shared().view()->font()).horizontalAdvance(message) < 2 * available.width())
+        message += QStringLiteral("held by another program ");
+    Toast::show(std::nullopt, message.trimmed(), {}, 1.0);
+    QWidget* panel = ToastWin::shared().panel();
+    EXPECT_TRUE(available.contains(panel->geometry()))
+        << panel->geometry().x() << " " << panel->geometry().width();
+    EXPECT_EQ(panel->width(), available.width() - 2 * ToastWin::sideRoom);
+    EXPECT_GT(panel->height(), 2 * oneLine - 20) << "not wrapped onto more lines";
+    EXPECT_EQ(panel->geometry().bottom() + 1, available.bottom() + 1 - 50);
+
+    EXPECT_TRUE(test::saveScreenshots("toast-wrapped", [&] {
+        auto view = std::make_unique<ToastView>();
+        view->setContent(message.trimmed(), {});
+        view->resize(view->sizeWithin(available.width() - 2 * ToastWin::sideRoom));
+        return view;
+    }));
+
+    // A short one afterwards is one line again.
+    Toast::show(std::nullopt, "Short", {}, 1.0);
+    EXPECT_EQ(ToastWin::shared().panel()->height(), oneLine);
 }
 
 // A sheet on a small screen reaches down to where toasts go: a toast shown while it is open
