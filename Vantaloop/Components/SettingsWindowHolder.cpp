@@ -192,12 +192,18 @@ void holdFixedSizePage(QWidget* window, QWidget* page) {
     window->setFixedSize(window->size());
 }
 
+QRect centredIn(const QRect& area, QSize size) {
+    // Not from area.center(), which lies half a point before the middle: a frame as wide as a
+    // scaled monitor's work area would start a point before it, in no monitor's points.
+    return {area.left() + std::max(0, (area.width() - size.width()) / 2),
+            area.top() + std::max(0, (area.height() - size.height()) / 2), size.width(), size.height()};
+}
+
 void presentCenteredUnderPointer(QWidget* window) {
     // The frame, title bar included, is centred in the work area.
     if (auto* screen = QGuiApplication::screenAt(QCursor::pos())) {
         const QRect framed = QRect(QPoint(0, 0), window->size()).marginsAdded(frameOf(window));
-        moveFrameTo(window,
-                    screen->availableGeometry().center() - QPoint(framed.width(), framed.height()) / 2);
+        moveFrameTo(window, centredIn(screen->availableGeometry(), framed.size()).topLeft());
     }
     window->show();
     window->raise();

@@ -65,6 +65,9 @@ void holdFixedSizePage(QWidget* window, QWidget* page);
 // raised and active.
 void bringBack(QWidget* window);
 
+// A frame of that size centred in the area, its top-left corner never before the area's.
+QRect centredIn(const QRect& area, QSize size);
+
 // Centres the window on the screen under the pointer, shows it in front and activates it.
 void presentCenteredUnderPointer(QWidget* window);
 
