@@ -43,6 +43,7 @@ void FocusOverlayWin::dropWindows() {
     isShowing_ = false;
     stillTimer_.reset();
     spareTimer_.reset();
+    opaqueSpareTimer_.reset();
     contentTimer_.reset();
     current_.reset();
     next_.reset();
@@ -456,8 +457,20 @@ void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
     overlay->window->park();
     overlay->window->view()->pause();
     if (!isShowing_) return; // Focus went away: nothing to keep windows for
+    const bool opaque = !overlay->window->isTranslucent();
+    if (opaque) {
+        // Its next use reads the screen anew: the hidden window keeps no picture meanwhile.
+        overlay->still = QImage();
+        overlay->window->view()->letGo();
+    }
     spare_.insert(spare_.begin(), std::move(overlay));
     if (spare_.size() > maxSpare) spare_.pop_back();
+    // A hidden opaque window still holds a screen's worth of window-system memory.
+    if (opaque) opaqueSpareTimer_ = Clock::shared().singleShot(spareKeep, [this] { dropOpaqueSpares(); });
+}
+
+void FocusOverlayWin::dropOpaqueSpares() {
+    std::erase_if(spare_, [](const std::unique_ptr<Overlay>& o) { return !o->window->isTranslucent(); });
 }
 
 void FocusOverlayWin::crossfade() {
