@@ -683,3 +683,25 @@ TEST_F(FocusOverlayWinTest, AHiddenOpaqueWindowKeepsNoPictureAndGoesAfterAWhile)
     ASSERT_TRUE(o.currentWindow());
     EXPECT_TRUE(o.currentWindow()->isOnScreen());
 }
+
+// A window that stood over a screen no longer there (a monitor unplugged) would never be taken
+// again: it goes once it is off the screen, with or without a compositor.
+TEST_F(FocusOverlayWinTest, AWindowForAScreenThatWentAwayIsNotKept) {
+    auto& o = overlay();
+    const WindowData elsewhere = front(addWindow(100, "Four", {1600, 100, 400, 300}));
+    for (const bool withCompositor : {false, true}) {
+        compositor = withCompositor;
+        o.show(elsewhere, {elsewhere});
+        advance(1);
+        QPointer<FocusOverlayWindow> unplugged(o.currentWindow());
+        ASSERT_TRUE(unplugged);
+        desktop->removeScreen(1);
+        o.show(first, {first, elsewhere});
+        advance(3); // the cross-fade and fade-out, with a compositor
+        EXPECT_NE(o.currentWindow(), unplugged.data()) << withCompositor;
+        EXPECT_TRUE(unplugged.isNull()) << withCompositor;
+        o.hide();
+        advance(FocusOverlayWin::spareKeep + 1);
+        desktop->addScreen({1440, 0, 1920, 1080}, {1440, 0, 1920, 1080});
+    }
+}
