@@ -4,6 +4,7 @@
 #include "Base/SettingsStore.h"
 #include "BuildInfo.h"
 #include "Components/ThemeIconGuard.h"
+#include "Platform/Linux/FreedMemory.h"
 #include "Platform/Linux/LeakCheckMappings.h"
 #include "Platform/Linux/TerminationSignals.h"
 #include "Platform/SessionBus.h"
@@ -18,6 +19,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Screen-sized pictures (Focus's stills, backgrounds) go back to the system once let go.
+    vl::returnLargeBlocksAtOnce();
     // Before anything asks for the session bus (Qt does as the application starts).
     vl::sessionbus::keepFromStartingOne();
     // Made before the application object, so it goes after it: the application object's end is

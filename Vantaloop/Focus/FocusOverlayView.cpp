@@ -61,12 +61,52 @@ FocusOverlayView::~FocusOverlayView() {
 
 void FocusOverlayView::restart() {
     running_ = true;
+    letGo_ = false;
     rebuild();
 }
 
 void FocusOverlayView::pause() {
     running_ = false;
     dynamicTimer_.reset();
+}
+
+void FocusOverlayView::letGo() {
+    pause();
+    letGo_ = true;
+    restTimer_.reset();
+    // A frame on the worker stops at its next step, and whatever it brings is dropped.
+    ++*frameRequests_;
+    still_ = QImage();
+    ++stillGeneration_;
+    clearedGeneration_ = stillGeneration_;
+    // The plain dim stays: it is what the window shows first when it is taken again, and the
+    // views of the screen share one copy of it.
+    for (QImage* image : {&blurredStill_, &layersImage_, &frame_, &draft_})
+        *image = QImage();
+    layersRecipe_ = frameRecipe_ = draftRecipe_ = FocusFrameRecipe();
+}
+
+int FocusOverlayView::heldImages() const {
+    int held = 0;
+    for (const QImage* image : {&still_, &blurredStill_, &layersImage_, &plain_, &frame_})
+        if (!image->isNull()) ++held;
+    return held;
+}
+
+void FocusOverlayView::keepOnlyWhatShows() {
+    if (drawing_ || still_.isNull() || frame_.isNull() || frameGeneration_ != stillGeneration_) return;
+    blurredStill_ = QImage();
+    layersImage_ = QImage();
+    layersRecipe_ = FocusFrameRecipe();
+    draft_ = QImage();
+    if (plain_.isNull()) return;
+    {
+        // The copy kept for the other views of the screen goes too, unless it is another drawing.
+        std::lock_guard lock(sharedPlainFrame().mutex);
+        if (sharedPlainFrame().frame.cacheKey() == plain_.cacheKey()) sharedPlainFrame().frame = QImage();
+    }
+    plain_ = QImage();
+    plainRecipe_ = FocusFrameRecipe();
 }
 
 void FocusOverlayView::rebuild() {
@@ -169,6 +209,7 @@ const QImage& FocusOverlayView::content() const {
 }
 
 void FocusOverlayView::requestFrame() {
+    if (letGo_) return; // hidden until its next use, which draws it then
     if (drawing_) {
         // The frame on the worker draws a look no longer asked for (a slider moved on): it stops
         // at its next step, or never starts, and its end asks for the current one. A frame of an
@@ -178,6 +219,7 @@ void FocusOverlayView::requestFrame() {
     }
     if (!needsFrame()) return;
     drawing_ = true;
+    restTimer_.reset();
     const FocusFrameRecipe current = recipe();
     const int generation = stillGeneration_;
     drawingRecipe_ = current;
@@ -216,6 +258,7 @@ void FocusOverlayView::requestFrame() {
         this,
         [this, current, generation, plain, drawn](QImage frame) {
             drawing_ = false;
+            if (letGo_) return;
             if (frame.isNull()) {
                 requestFrame(); // stopped for a newer state: that one now
                 return;
@@ -238,6 +281,8 @@ void FocusOverlayView::requestFrame() {
             draft_ = QImage();
             update();
             requestFrame(); // what changed meanwhile, in one frame
+            if (!drawing_ && !still_.isNull())
+                restTimer_ = Clock::shared().singleShot(restDelay, [this] { keepOnlyWhatShows(); });
         });
 }
 

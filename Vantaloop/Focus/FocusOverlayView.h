@@ -52,6 +52,14 @@ public:
     void restart();
     // Stops the moving gradient while the window waits hidden for its next use.
     void pause();
+    // Paused, and every picture and frame but the plain dim let go while its window waits
+    // hidden: nothing is drawn until restart() draws it anew.
+    void letGo();
+    // Once a picture has shown unchanged this long, only it and its frame are kept: what drew the
+    // frame (its blur, the layers over it, the plain dim) is drawn again when needed.
+    static constexpr double restDelay = 2.0;
+    // Screen-sized images the view holds (for the tests: what a view at rest keeps).
+    int heldImages() const;
     // The windows that carry the moving gradient over a translucent overlay (null: none).
     void setGradientLayers(FocusGradientLayers* layers);
 
@@ -87,6 +95,8 @@ private:
     bool needsFrame() const;
     // Asks the worker for a frame of the current state, unless one is being drawn.
     void requestFrame();
+    // Keeps what the picture's frame shows and lets the rest go (restDelay after the last frame).
+    void keepOnlyWhatShows();
 
     QSize screenSize_;
     FocusLook look_;
@@ -99,6 +109,8 @@ private:
     QRect behindBlurArea_;
     QColor blurTint_;
     TimerHandle dynamicTimer_;
+    TimerHandle restTimer_;
+    bool letGo_ = false; // since letGo(), until restart()
     Observation configObservation_;
 
     QImage still_;

@@ -21,6 +21,13 @@ namespace vl {
 namespace {
 const QEasingCurve easeIn(QEasingCurve::InQuad);
 constexpr double crossfadeDim = 0.7;
+
+// A window made for a screen that is no longer there (a monitor unplugged or rearranged) is never
+// taken again.
+bool screenIsThere(const ScreenRect& screen) {
+    const auto screens = WindowSystem::shared()->screens();
+    return std::find(screens.begin(), screens.end(), screen) != screens.end();
+}
 } // namespace
 
 struct FocusOverlayWin::Overlay {
@@ -43,6 +50,7 @@ void FocusOverlayWin::dropWindows() {
     isShowing_ = false;
     stillTimer_.reset();
     spareTimer_.reset();
+    opaqueSpareTimer_.reset();
     contentTimer_.reset();
     current_.reset();
     next_.reset();
@@ -424,6 +432,7 @@ std::optional<bool> FocusOverlayWin::makeWindow(const WindowData& front,
 
 std::unique_ptr<FocusOverlayWin::Overlay>
 FocusOverlayWin::takeOverlay(const ScreenRect& screen, bool translucent, const QString& title) {
+    std::erase_if(spare_, [](const std::unique_ptr<Overlay>& o) { return !screenIsThere(o->screen); });
     auto found = std::find_if(spare_.begin(), spare_.end(), [&](const std::unique_ptr<Overlay>& o) {
         return o->screen == screen && o->window->isTranslucent() == translucent;
     });
@@ -456,8 +465,21 @@ void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
     overlay->window->park();
     overlay->window->view()->pause();
     if (!isShowing_) return; // Focus went away: nothing to keep windows for
+    if (!screenIsThere(overlay->screen)) return;
+    const bool opaque = !overlay->window->isTranslucent();
+    if (opaque) {
+        // Its next use reads the screen anew: the hidden window keeps no picture meanwhile.
+        overlay->still = QImage();
+        overlay->window->view()->letGo();
+    }
     spare_.insert(spare_.begin(), std::move(overlay));
     if (spare_.size() > maxSpare) spare_.pop_back();
+    // A hidden opaque window still holds a screen's worth of window-system memory.
+    if (opaque) opaqueSpareTimer_ = Clock::shared().singleShot(spareKeep, [this] { dropOpaqueSpares(); });
+}
+
+void FocusOverlayWin::dropOpaqueSpares() {
+    std::erase_if(spare_, [](const std::unique_ptr<Overlay>& o) { return !o->window->isTranslucent(); });
 }
 
 void FocusOverlayWin::crossfade() {

@@ -315,3 +315,49 @@ TEST_F(FocusOverlayViewTest, ASweptLookDrawsOneFrameForTheOverlaysOfAScreen) {
     EXPECT_NEAR(shown.content().pixelColor(30, 30).alphaF(), 0.7, 0.01);
     FocusStillWork::setExecutor({});
 }
+
+// An opaque view whose picture has shown unchanged for a while keeps only the picture and the
+// frame it shows. What drew the frame (the blur, the layers over it, the plain dim) is drawn again
+// for the next picture or look, to the same pixels as before.
+TEST_F(FocusOverlayViewTest, AtRestAViewWithAPictureKeepsOnlyThePictureAndItsFrame) {
+    plainLook();
+    set("focusStyle", "Dot");
+    set("focusBlur", 0.7);
+    set("focusTopTransparent", true);
+    const QSize size(160, 120);
+    const auto picture = [&size](QColor back, QColor box) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(back);
+        QPainter(&image).fillRect(40, 30, 50, 40, box);
+        return image;
+    };
+    const QImage first = picture(QColor(200, 100, 50), QColor(20, 220, 90));
+    const QImage second = picture(QColor(30, 60, 250), QColor(250, 250, 0));
+
+    FocusOverlayView view(size);
+    view.setStill(first);
+    ASSERT_TRUE(view.isUpToDate());
+    const QImage firstFrame = view.content();
+    EXPECT_GE(view.heldImages(), 4); // the picture, its blur, the layers and the frame
+    view.setStill(second);
+    const uchar* shown = view.content().constBits();
+    advance(FocusOverlayView::restDelay - 0.5);
+    EXPECT_GE(view.heldImages(), 4);
+    advance(0.5);
+    EXPECT_EQ(view.heldImages(), 2);
+    EXPECT_TRUE(view.isUpToDate());
+    EXPECT_EQ(view.content().constBits(), shown);
+
+    view.setStill(first);
+    EXPECT_TRUE(view.isUpToDate());
+    EXPECT_EQ(view.content(), firstFrame);
+    // A look changed at rest shows as a new view draws it.
+    advance(FocusOverlayView::restDelay);
+    set("focusOpacity", 0.3);
+    NotificationCenter::shared().post("FocusConfigChanged");
+    FocusOverlayView fresh(size);
+    fresh.setStill(first);
+    EXPECT_TRUE(view.isUpToDate());
+    EXPECT_EQ(view.content(), fresh.content());
+    EXPECT_NE(view.content(), firstFrame);
+}

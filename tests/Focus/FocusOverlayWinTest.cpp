@@ -7,6 +7,7 @@
 #include "FocusTestSupport.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -630,4 +631,77 @@ TEST_F(FocusOverlayWinTest, WhatABackgroundWindowDrawsReachesThePictureAtAModest
     compositor = true;
     o.show(first, {first});
     EXPECT_FALSE(stacking->contentWatched());
+}
+
+// Without a compositor a window hidden for later use keeps no picture (its next use reads the
+// screen anew), and it goes a while after it was hidden even while Focus shows on: a hidden
+// window still holds a screen's worth of the window system's memory.
+TEST_F(FocusOverlayWinTest, AHiddenOpaqueWindowKeepsNoPictureAndGoesAfterAWhile) {
+    compositor = false;
+    auto& o = overlay();
+    stacking->screenColor = 0xff204060;
+    o.show(first, {first});
+    drainQueue();
+    auto* a = o.currentWindow();
+    ASSERT_FALSE(a->view()->still().isNull());
+    const QColor before = a->view()->content().pixelColor(100, 800);
+    const WindowData elsewhere = front(addWindow(100, "Four", {1600, 100, 400, 300}));
+    o.show(elsewhere, {elsewhere, first});
+    drainQueue();
+    ASSERT_NE(o.currentWindow(), a);
+    ASSERT_EQ(o.spareWindowsCount(), 1u);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_TRUE(a->view()->still().isNull());
+    EXPECT_LE(a->view()->heldImages(), 1); // the plain dim it shows first when taken again
+
+    // Taken again within the while: the screen is read anew and drawn.
+    advance(FocusOverlayWin::spareKeep / 2);
+    stacking->screenColor = 0xff00ff00;
+    o.show(second, {second, elsewhere});
+    drainQueue();
+    ASSERT_EQ(o.currentWindow(), a);
+    EXPECT_EQ(a->view()->still().pixel(100, 800), qRgb(0, 255, 0));
+    EXPECT_TRUE(a->view()->isUpToDate());
+    // As a new window shows it, and not as the earlier use did.
+    FocusOverlayView fresh(a->view()->still().size());
+    fresh.setStill(a->view()->still());
+    drainQueue();
+    EXPECT_EQ(a->view()->content(), fresh.content());
+    EXPECT_NE(a->view()->content().pixelColor(100, 800), before);
+
+    // Hidden again, it goes once the while has passed, the overlay on the other screen staying.
+    o.show(elsewhere, {elsewhere, second});
+    drainQueue();
+    ASSERT_EQ(o.spareWindowsCount(), 1u);
+    QPointer<FocusOverlayWindow> hidden(a);
+    advance(FocusOverlayWin::spareKeep - 1);
+    EXPECT_EQ(o.spareWindowsCount(), 1u);
+    advance(2);
+    EXPECT_EQ(o.spareWindowsCount(), 0u);
+    EXPECT_TRUE(hidden.isNull());
+    EXPECT_TRUE(o.isShowing());
+    ASSERT_TRUE(o.currentWindow());
+    EXPECT_TRUE(o.currentWindow()->isOnScreen());
+}
+
+// A window that stood over a screen no longer there (a monitor unplugged) would never be taken
+// again: it goes once it is off the screen, with or without a compositor.
+TEST_F(FocusOverlayWinTest, AWindowForAScreenThatWentAwayIsNotKept) {
+    auto& o = overlay();
+    const WindowData elsewhere = front(addWindow(100, "Four", {1600, 100, 400, 300}));
+    for (const bool withCompositor : {false, true}) {
+        compositor = withCompositor;
+        o.show(elsewhere, {elsewhere});
+        advance(1);
+        QPointer<FocusOverlayWindow> unplugged(o.currentWindow());
+        ASSERT_TRUE(unplugged);
+        desktop->removeScreen(1);
+        o.show(first, {first, elsewhere});
+        advance(3); // the cross-fade and fade-out, with a compositor
+        EXPECT_NE(o.currentWindow(), unplugged.data()) << withCompositor;
+        EXPECT_TRUE(unplugged.isNull()) << withCompositor;
+        o.hide();
+        advance(FocusOverlayWin::spareKeep + 1);
+        desktop->addScreen({1440, 0, 1920, 1080}, {1440, 0, 1920, 1080});
+    }
 }

@@ -1,13 +1,11 @@
 #include "App/Controller/FreedMemoryRelease.h"
 
+#include "Platform/Linux/FreedMemory.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThreadPool>
 #include <QWidget>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace vl {
 
@@ -18,11 +16,8 @@ constexpr int kQuietMs = 2000;
 FreedMemoryRelease::FreedMemoryRelease() {
     quiet_.setSingleShot(true);
     quiet_.setInterval(kQuietMs);
-    connect(&quiet_, &QTimer::timeout, this, [] {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        QThreadPool::globalInstance()->start([] { ::malloc_trim(0); });
-#endif
-    });
+    connect(&quiet_, &QTimer::timeout, this,
+            [] { QThreadPool::globalInstance()->start(&returnFreedMemory); });
     QCoreApplication::instance()->installEventFilter(this);
 }
 
