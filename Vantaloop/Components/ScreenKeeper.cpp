@@ -108,9 +108,18 @@ bool ScreenKeeper::keeps(const QWidget& window) {
            !window.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+namespace {
+ScreenKeeper* appKeeper = nullptr;
+} // namespace
+
+ScreenKeeper* ScreenKeeper::installed() {
+    return appKeeper;
+}
+
 ScreenKeeper& ScreenKeeper::install() {
     static ScreenKeeper* keeper = [] {
         auto* made = new ScreenKeeper;
+        appKeeper = made;
         auto changed = [made] { made->scheduleCheck(); };
         auto watch = [made, changed](QScreen* screen) {
             connect(screen, &QScreen::geometryChanged, made, changed);
@@ -167,6 +176,7 @@ void ScreenKeeper::screensChanged() {
         window->move(target.topLeft());
     }
     before_ = frames(areas);
+    emit screensPlaced();
 }
 
 } // namespace vl

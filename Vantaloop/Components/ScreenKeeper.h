@@ -22,6 +22,8 @@ class ScreenKeeper final : public QObject {
 public:
     // The app's one keeper, following Qt's screen list; made at start.
     static ScreenKeeper& install();
+    // That keeper, once made (tests without it: none).
+    static ScreenKeeper* installed();
 
     // Tests make their own and call screensChanged() after changing the desktop's screens.
     ScreenKeeper();
@@ -46,6 +48,11 @@ public:
 
     // Whether the keeper places this top-level window.
     static bool keeps(const QWidget& window);
+
+signals:
+    // The windows were placed against changed screens: a window that fits itself to its screen
+    // does so now.
+    void screensPlaced();
 
 private:
     void scheduleCheck();

@@ -5,6 +5,7 @@
 #include "Base/ShownText.h"
 #include "BuildInfo.h"
 #include "Components/KitStyle.h"
+#include "Components/ScreenKeeper.h"
 #include "Components/WindowFade.h"
 #include "Components/WindowLevel.h"
 #include "Platform/WindowSystem.h"
@@ -163,9 +164,12 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     currentIsPersistent_ = persistent;
     pendingHide_.reset();
     if (!panel_) buildPanel();
-    const auto area = screenArea(about);
-    if (!area) return;
-    area_ = *area;
+    // A monitor that went or changed: the panel shown fits the screen it now goes on.
+    if (ScreenKeeper* keeper = ScreenKeeper::installed(); keeper && !keeperConnection_)
+        keeperConnection_ = connect(keeper, &ScreenKeeper::screensPlaced, this, [this] {
+            if (panel_ && panel_->isVisible()) fit();
+        });
+    about_ = about;
     position_ = position;
     view_->setContent(message, icon);
     // Measured with the style and font it shows with: a panel polished only as it shows grows
@@ -173,8 +177,8 @@ void ToastWin::show(const QString& message, const QIcon& icon, std::optional<dou
     panel_->ensurePolished();
     view_->ensurePolished();
     panel_->layout()->activate();
-    panel_->resize(view_->sizeWithin(std::max(1, int(area_.width()) - 2 * sideRoom)));
-    place();
+    fit();
+    if (area_.isEmpty()) return;
     panel_->setWindowOpacity(0.0);
     // Dialogs of ours are watched while it shows.
     qApp->installEventFilter(this);
@@ -220,6 +224,17 @@ QPointF ToastWin::originClearOf(ToastPosition position, const QRectF& area, QSiz
         if (at.y() >= area.top() && at.y() + panelSize.height() <= area.bottom() && clear(at)) return at;
     // Nowhere free: over the top of the dialogs, away from their buttons.
     return tries.front();
+}
+
+void ToastWin::fit() {
+    const auto area = screenArea(about_);
+    area_ = area.value_or(QRectF());
+    if (!area) return;
+    const QSize size = view_->sizeWithin(std::max(1, int(area_.width()) - 2 * sideRoom));
+    // The panel's own limits follow the message's lines before it takes their size.
+    panel_->layout()->activate();
+    panel_->resize(size);
+    place();
 }
 
 void ToastWin::place() {

@@ -95,11 +95,15 @@ private:
     void buildPanel();
     void fadeOut(double duration);
     void place();
+    // Sized for the area of the screen it goes on (a long message wraps there), and placed.
+    void fit();
 
     QPointer<QWidget> panel_;
     QPointer<ToastView> view_;
     bool currentIsPersistent_ = false;
     QRectF area_;
+    std::optional<QRectF> about_;
+    QMetaObject::Connection keeperConnection_;
     ToastPosition position_;
     ClockAnimation fade_;
     // Only the newest toast's hide is ever pending: each show replaces it.

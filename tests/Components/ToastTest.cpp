@@ -1,5 +1,7 @@
 #include "Components/Toast.h"
+#include "Components/ScreenKeeper.h"
 #include "KitTestSupport.h"
+#include "Platform/Sim/SimDesktop.h"
 #include "support/Screenshots.h"
 
 #include <QDialog>
@@ -140,6 +142,35 @@ TEST_F(ToastTest, AMessageWiderThanTheScreenWrapsWithinIt) {
     // A short one afterwards is one line again.
     Toast::show(std::nullopt, "Short", {}, 1.0);
     EXPECT_EQ(ToastWin::shared().panel()->height(), oneLine);
+}
+
+// A toast showing on a monitor that becomes narrower (display settings, a monitor swapped) wraps
+// there once the screens are placed again. The screens are the simulated desktop's.
+TEST_F(ToastTest, AShownToastWrapsWhenItsScreenNarrows) {
+    auto desktop = std::make_shared<sim::SimDesktop>();
+    desktop->addScreen(QRectF(0, 0, 3000, 1080), QRectF(0, 0, 3000, 1080));
+    desktop->setPointer({500, 500});
+    WindowSystem::setShared(desktop);
+    ScreenKeeper& keeper = ScreenKeeper::install();
+    QString message;
+    while (QFontMetrics(ToastWin::shared().view() ? ToastWin::shared().view()->font() : QFont())
+               .horizontalAdvance(message) < 1200)
+        message += QStringLiteral("held by another program ");
+    Toast::showPersistent(message.trimmed(), {});
+    advance(0.1);
+    QWidget* panel = ToastWin::shared().panel();
+    ASSERT_TRUE(panel && panel->isVisible());
+    const QSize oneLine = panel->size();
+    ASSERT_GT(oneLine.width(), 1200);
+
+    desktop->removeScreen(0);
+    desktop->addScreen(QRectF(0, 0, 800, 1080), QRectF(0, 0, 800, 1080));
+    keeper.screensChanged();
+    EXPECT_EQ(panel->width(), 800 - 2 * ToastWin::sideRoom);
+    EXPECT_GT(panel->height(), oneLine.height());
+    EXPECT_TRUE(QRect(0, 0, 800, 1080).contains(panel->geometry()))
+        << panel->geometry().x() << "," << panel->geometry().y() << " " << panel->width();
+    WindowSystem::setShared(nullptr);
 }
 
 // A sheet on a small screen reaches down to where toasts go: a toast shown while it is open
