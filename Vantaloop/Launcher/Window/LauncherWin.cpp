@@ -321,9 +321,13 @@ bool LauncherWin::createWindow() {
     if (window_) return true;
     QPointer<LauncherWin> self(this);
     auto* window = new LauncherSurface([self] {
-        if (!self) return;
-        self->takeShownPosition();
-        emit self->firstPainted();
+        // After the paint in hand: a window moved from inside its paint (onto another screen)
+        // can have its backing store replaced under that paint.
+        MainQueue::async(self, [self] {
+            if (!self) return;
+            self->takeShownPosition();
+            emit self->firstPainted();
+        });
     });
     if (Compositor::isRunning()) window->setAttribute(Qt::WA_TranslucentBackground);
     // The background blur setting, where the desktop blurs behind windows.

@@ -265,6 +265,23 @@ TEST_F(LauncherWinTest, EachShowingAnnouncesItsFirstPaint) {
     EXPECT_TRUE(test::waitUntil([&] { return announced == 2; }));
 }
 
+// Those told of the first paint move windows (the launcher to where the server has it, the
+// settings window beside it): a move onto another screen inside the paint can replace the
+// backing store the paint still draws into.
+TEST_F(LauncherWinTest, TheFirstPaintIsAnnouncedOnceThePaintHasEnded) {
+    int announced = 0;
+    bool insidePaint = false;
+    QObject context;
+    QObject::connect(&win(), &LauncherWin::firstPainted, &context, [&] {
+        ++announced;
+        for (const QWidget* w : {win().window(), static_cast<QWidget*>(win().rootView())})
+            if (w && w->testAttribute(Qt::WA_WState_InPaintEvent)) insidePaint = true;
+    });
+    win().toggle(LauncherMode::launcher, false);
+    ASSERT_TRUE(test::waitUntil([&] { return announced == 1; }));
+    EXPECT_FALSE(insidePaint);
+}
+
 TEST_F(LauncherWinTest, AShownLauncherKeepsItsColumnsWhileNothingChanges) {
     addPanel("Work");
     addPanel("Tools");

@@ -6,6 +6,7 @@
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
 #include "support/Display.h"
+#include "support/Monitors.h"
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -262,4 +263,59 @@ TEST(LauncherWindowApp, ClicksInsideAndOutsideAreToldApartOnAScaledDesktop) {
         EXPECT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << app.output().toStdString();
         EXPECT_TRUE(app.stop()) << app.output().toStdString();
     }
+}
+
+// One monitor split in two halves, as a display setting can: the launcher opened on each half
+// in turn, a few times, is shown there and the app stays up: on a scaled desktop the window can
+// be moved onto the other half right after its first paint.
+TEST(LauncherWindowApp, OpensOnEachHalfOfAMonitorSplitInTwo) {
+    VL_REQUIRE_DISPLAY();
+    const auto found = test::monitors();
+    if (found.size() != 1) GTEST_SKIP() << "a desktop of one monitor";
+    // Without monitors of its own the server shows its output as one again.
+    struct HalvesRemoved {
+        ~HalvesRemoved() {
+            test::deleteMonitor(QStringLiteral("VL-RIGHT"));
+            test::deleteMonitor(QStringLiteral("VL-LEFT"));
+            spinUntil([] { return test::monitors().size() == 1; }, 5000);
+        }
+    } const halvesRemoved;
+    test::RunningApp app;
+    ASSERT_TRUE(app.start()) << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+
+    const QRect whole = found.front().frame;
+    QRect left = whole, right = whole;
+    left.setWidth(whole.width() / 2);
+    right.setLeft(left.right() + 1);
+    test::setMonitor(QStringLiteral("VL-LEFT"), left, found.front().output);
+    test::setMonitor(QStringLiteral("VL-RIGHT"), right, {});
+    ASSERT_TRUE(spinUntil([] { return test::monitors().size() == 2; }, 5000));
+
+    constexpr uint8_t kEscape = 9;
+    for (int round = 0; round < 3; ++round)
+        for (const QRect& half : {left, right}) {
+            SCOPED_TRACE(half.x());
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QString::number(half.center().x()),
+                               QString::number(half.center().y())});
+            ASSERT_TRUE(app.launchAgain()) << app.output().toStdString();
+            std::optional<FoundWindow> launcher;
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    launcher = launcherWindow(*x);
+                    return launcher && half.intersects(launcher->rect);
+                },
+                5000))
+                << (app.running() ? "" : "the app has ended\n") << app.output().toStdString();
+            settleFor(300);
+            ASSERT_TRUE(app.running()) << app.output().toStdString();
+            press(*x, kEscape);
+            ASSERT_TRUE(spinUntil([&] { return !launcherWindow(*x); }, 3000)) << app.output().toStdString();
+            QElapsedTimer sinceGone;
+            sinceGone.start();
+            spinUntil([&] { return sinceGone.elapsed() > kReopenGuardMs; }, 2 * kReopenGuardMs);
+        }
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
 }
