@@ -13,13 +13,19 @@ namespace vl {
 
 namespace {
 
-// The pointer in the desktop's pixels: from the window system where there is one, else from
-// the event's place in its window (never from Qt's global points, which can be read two ways
-// where two scaled monitors meet).
-QPointF pointerPixels(const QWidget* widget, const QMouseEvent* event) {
-    if (const auto system = WindowSystem::shared()) return system->pointerLocation();
+// Where a press happened, in the desktop's pixels: its place in its window, which stands still
+// while the button goes down (never Qt's global points, which can be read two ways where two
+// scaled monitors meet, nor where the pointer is by the time the press is handled).
+QPointF pressPixels(const QWidget* widget, const QMouseEvent* event) {
     const QWidget* top = widget->window();
     return pixelsOfWindow(top).topLeft() + widget->mapTo(top, event->position()) * top->devicePixelRatioF();
+}
+
+// Where the pointer is now, in pixels, from the window system where there is one: the window
+// moves or grows under it meanwhile, so its place in the window says less.
+QPointF pointerPixelsNow(const QWidget* widget, const QMouseEvent* event) {
+    if (const auto system = WindowSystem::shared()) return system->pointerLocation();
+    return pressPixels(widget, event);
 }
 
 } // namespace
@@ -37,12 +43,12 @@ void DraggableArea::mousePressEvent(QMouseEvent* event) {
     following_ = true;
     // The travel is measured in pixels: points jump where two scaled monitors meet.
     startTopLeft_ = pixelsOfWindow(window()).topLeft().toPoint();
-    pressPointer_ = pointerPixels(this, event);
+    pressPointer_ = pressPixels(this, event);
 }
 
 void DraggableArea::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
-    const QPoint pixels = movedTopLeft(startTopLeft_, pressPointer_, pointerPixels(this, event));
+    const QPoint pixels = movedTopLeft(startTopLeft_, pressPointer_, pointerPixelsNow(this, event));
     const QPoint to = pointOfPixels(pixels).toPoint();
     if (to != window()->pos()) window()->move(to);
 }
@@ -101,7 +107,7 @@ void ResizeHandle::mousePressEvent(QMouseEvent* event) {
     following_ = true;
     // In pixels, as the window's move: the window keeps its scale while it is resized.
     startFrame_ = pixelsOfWindow(window()).toRect();
-    startPointer_ = pointerPixels(this, event);
+    startPointer_ = pressPixels(this, event);
 }
 
 void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
@@ -109,7 +115,7 @@ void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     QWidget* top = window();
     const qreal scale = top->devicePixelRatioF();
     const QRect frame =
-        resizedFrame(startFrame_, pointerPixels(this, event) - startPointer_,
+        resizedFrame(startFrame_, pointerPixelsNow(this, event) - startPointer_,
                      (QSizeF(top->minimumSize()) * scale).toSize(), workAreaPixels(startFrame_.topLeft()));
     const QSize size = (QSizeF(frame.size()) / scale).toSize();
     if (size != top->size()) top->resize(size);
