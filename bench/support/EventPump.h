@@ -10,27 +10,21 @@
 
 namespace bench {
 
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+// `restMs`: a benchmark that watches another process rests between turns, so its own spinning
+// does not take CPU from the program it measures.
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs, int restMs = 0) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, restMs > 0 ? 10 : 20);
+        if (restMs > 0) QThread::msleep(restMs);
     }
     return true;
 }
 
-// The same for a benchmark that watches another process: it rests between turns, so its own
-// spinning does not take CPU from the program it measures.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(20);
-    }
-    return true;
+    return pumpUntil(condition, timeoutMs, 20);
 }
 
 } // namespace bench

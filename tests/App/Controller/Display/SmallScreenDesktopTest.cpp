@@ -15,6 +15,7 @@
 #include "Launcher/Panels/LinkTextContent.h"
 #include "Launcher/Window/LauncherControlButton.h"
 #include "Launcher/Window/LauncherWin.h"
+#include "LauncherOnDesktop.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/XConnection.h"
 #include "Services/AppSettings.h"
@@ -327,16 +328,7 @@ TEST_F(SmallScreen, NewSnapshotStaysInsideTheLauncherAndAToastLeavesItFree) {
         << "New Snapshot did not show its windows";
     EXPECT_GE(sheet->windows().size(), 6);
     // Its size and place settle once the list is in, and the window manager has framed it.
-    QRect last;
-    spinUntil(
-        [&] {
-            const QRect now = sheet->frameGeometry();
-            const bool same = now == last && now != sheet->geometry();
-            last = now;
-            test::settleFor(100);
-            return same;
-        },
-        5000);
+    test::settled(sheet);
     picture("sheet-new-snapshot-windows");
     expectInsideWorkArea(sheet, "New Snapshot");
     const QRect room = launcher()->frameGeometry();
