@@ -27,6 +27,18 @@ std::vector<uint32_t> DesktopProbe::stacking() {
     return std::vector<uint32_t>(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+std::vector<uint32_t> DesktopProbe::minimized() {
+    std::vector<uint32_t> found;
+    for (const uint32_t id : stacking()) {
+        x11::XcbPtr<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x_.get(), xcb_get_window_attributes(x_.get(), id), nullptr));
+        if (attributes && attributes->map_state != XCB_MAP_STATE_VIEWABLE &&
+            test::wmClassInstance(x_, id) == "vantaloop")
+            found.push_back(id);
+    }
+    return found;
+}
+
 uint32_t DesktopProbe::transientFor(uint32_t window) {
     auto cookie = xcb_get_property(x_.get(), 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
     x11::XcbPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(x_.get(), cookie, nullptr));

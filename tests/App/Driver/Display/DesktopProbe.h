@@ -23,6 +23,8 @@ public:
     std::vector<OurWindow> targets();
     // The window manager's managed windows, bottom to top.
     std::vector<uint32_t> stacking();
+    // Ours among them that are not on screen: minimized.
+    std::vector<uint32_t> minimized();
     // The topmost of the targets whose frame holds the pointer.
     std::optional<OurWindow> targetUnderPointer();
     // The frame the window manager drew around it (none for a window it leaves alone).

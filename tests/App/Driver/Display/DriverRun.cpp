@@ -47,10 +47,15 @@ QString faultOnDeath(AppSession& app) {
 }
 
 // Resident memory once the app has been left alone for a few seconds, in MB.
-double residentAtRestMB(AppSession& app) {
-    test::settleFor(3000);
+// After `restMs` of nothing asked of the app.
+double residentAtRestMB(AppSession& app, int restMs) {
+    test::settleFor(restMs);
     return double(app.residentKilobytes()) / 1024.0;
 }
+
+// At rest after a run: past the time a hidden overlay is kept for its next use (10 s) and the time
+// a shown one takes to let go of what drew its frame (2 s).
+constexpr int kRestAfterRunMs = 15000;
 
 } // namespace
 
@@ -90,7 +95,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
         return fail(0, "start as a new user", {why});
     if (auto faults = checks.log() + checks.windows(); !faults.isEmpty()) return fail(0, "start", faults);
     const double freshMB =
-        qEnvironmentVariableIntValue("VL_DRIVER_REST_MEMORY") == 1 ? residentAtRestMB(app) : 0;
+        qEnvironmentVariableIntValue("VL_DRIVER_REST_MEMORY") == 1 ? residentAtRestMB(app, 3000) : 0;
 
     for (int i = 0; i < options.steps; ++i) {
         const DesktopView view{std::min(int(probe.targets().size()), kWindowsInView), options.trayRows};
@@ -149,7 +154,7 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     // memory with the first's). Otherwise the run ends with its windows open.
     if (qEnvironmentVariableIntValue("VL_DRIVER_REST_MEMORY") == 1) {
         const bool closed = player.closeOurWindows();
-        const double restMB = residentAtRestMB(app);
+        const double restMB = residentAtRestMB(app, kRestAfterRunMs);
         // Focus's overlays (screen-sized, click-through) stay while Focus is on: memory in use.
         const auto shown = probe.windows();
         const auto overlays = std::count_if(shown.begin(), shown.end(), [](const OurWindow& w) {
@@ -159,6 +164,18 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
                   << qRound(restMB) << " MB after the run with " << (closed ? "every" : "not every")
                   << " window closed and " << overlays << " Focus overlays shown ("
                   << QString::number(restMB / freshMB, 'f', 2).toStdString() << "x)" << std::endl;
+        // What is left once Focus is off too: every screen-sized picture it showed is let go.
+        if (overlays > 0 && bursts.switchOff()) {
+            const double offMB = residentAtRestMB(app, kRestAfterRunMs);
+            std::cout << "[seed " << options.seed
+                      << "] resident at rest with Focus turned off: " << qRound(offMB) << " MB ("
+                      << QString::number(offMB / freshMB, 'f', 2).toStdString() << "x)" << std::endl;
+        }
+        if (const int hold = qEnvironmentVariableIntValue("VL_DRIVER_REST_HOLD_MS"); hold > 0) {
+            std::cout << "[seed " << options.seed << "] holding at rest, pid " << app.processId()
+                      << std::endl;
+            test::settleFor(hold);
+        }
     }
     const auto settled = app.settledStore();
     const std::string end = options.endBySignal ? "SIGTERM" : "quit from the tray";

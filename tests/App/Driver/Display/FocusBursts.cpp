@@ -133,4 +133,17 @@ QStringList FocusBursts::play(const Step& step) {
     return faults;
 }
 
+bool FocusBursts::switchOff() {
+    const auto before = settledSwitch();
+    if (!before) return false;
+    if (*before) {
+        if (!shortcutIsCtrlAltF() || !keyboardFree(2000)) return false;
+        player_.pressKey(kF, Ctrl | Alt);
+        if (!test::spinUntil([&] { return app_.setting(QStringLiteral("focus")) == QJsonValue(false); },
+                             3000))
+            return false;
+    }
+    return test::spinUntil([&] { return !overlayUp(); }, 3000);
+}
+
 } // namespace vl::driver

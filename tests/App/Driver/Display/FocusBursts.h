@@ -23,6 +23,9 @@ public:
     // Plays the burst; what is wrong afterwards: Focus's stored switch not as the presses left it
     // within a bounded wait, or its overlay still up once it is off.
     QStringList play(const Step& step);
+    // Turns Focus off by its shortcut, as a person puts the overlay away; true once it is off and
+    // no overlay is up (false when its shortcut was recorded anew or it stays on).
+    bool switchOff();
 
 private:
     // The stored switch once the app has stopped writing it (it writes half a second after a

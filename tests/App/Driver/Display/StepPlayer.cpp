@@ -117,13 +117,19 @@ bool StepPlayer::closeOurWindows() {
                 left.push_back(w);
         return left;
     };
+    // A minimized window is open too: closed as a taskbar's menu closes it.
+    for (int round = 0; round < 5 && !probe_.minimized().empty(); ++round) {
+        for (const uint32_t id : probe_.minimized())
+            closeWindow(id);
+        test::spinUntil([&] { return probe_.minimized().empty(); }, 1000);
+    }
     for (int round = 0; round < 5 && !shown().empty(); ++round) {
         for (const auto& w : shown())
             if (!w.popup && probe_.hasTitleBar(w.id)) closeWindow(w.id);
         pressKey(kEscape);
         test::spinUntil([&] { return shown().empty(); }, 1000);
     }
-    return shown().empty();
+    return shown().empty() && probe_.minimized().empty();
 }
 
 void StepPlayer::closeWindow(uint32_t window) {

@@ -31,7 +31,8 @@ public:
     // monitors.
     void tidyUp();
     // Closes every window of ours as a person would: Escape for menus, sheets and the launcher,
-    // the close button for windows with a title bar. False when some still show.
+    // the close button for windows with a title bar, minimized ones included. False when some
+    // are still open.
     bool closeOurWindows();
 
 private:
