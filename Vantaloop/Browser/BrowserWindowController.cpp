@@ -255,9 +255,17 @@ void BrowserWindowController::fitToScreen() {
 
 void BrowserWindowController::saveWindowState() {
     pendingSave_.reset();
-    if (!window_) return;
+    if (!window_ || isDocked_) return;
     if (const auto& hook = browserHooks().updateWindowState)
         hook(url_, BrowserWindowState::format(QRectF(window_->geometry())));
+}
+
+void BrowserWindowController::setDocked(bool docked) {
+    if (docked == isDocked_) return;
+    // Stored before the slide moves it; the moves to and from the edge are not the user's.
+    if (docked) saveWindowState();
+    isDocked_ = docked;
+    if (!docked) frameChanged(); // where it stands once back (or taken off the edge by the user)
 }
 
 void BrowserWindowController::frameChanged() {

@@ -50,7 +50,9 @@ public:
     const QString& title() const { return title_; }
     bool isPinned() const { return isPinned_; }
     bool isDocked() const { return isDocked_; }
-    void setDocked(bool docked) { isDocked_ = docked; }
+    // Slid to a screen edge (true) or brought back (false). While slid the window's frame is not
+    // stored: the link keeps the frame the window was slid from.
+    void setDocked(bool docked);
     bool isHidden() const { return isHidden_; }
     bool keepAlive() const { return keepAlive_; }
     void setKeepAlive(bool keepAlive) { keepAlive_ = keepAlive; }

@@ -401,6 +401,40 @@ TEST_F(BrowserWindowTest, MovesAreStoredOnceSettledAndOnHide) {
     EXPECT_EQ(stored_.back(), "300.0,200.0,1000.0,800.0");
 }
 
+TEST_F(BrowserWindowTest, AWindowSlidToAnEdgeKeepsTheFrameItWasSlidFrom) {
+    BrowserWindowController& controller = open();
+    controller.window()->move(300, 200); // the user's last move, not yet settled
+    settle();
+    stored_.clear();
+    const QString left = "300.0,200.0,1000.0,800.0";
+    controller.setDocked(true);
+    EXPECT_EQ(stored_, (std::vector<QString>{left}));
+
+    // Slid off to the right edge, shown and slid off again, closed there: nothing else is stored.
+    for (const int x : {1880, 300, 1880}) {
+        controller.window()->move(x, 200);
+        settle();
+        clock_->advance(BrowserWindowController::settleSeconds);
+    }
+    controller.hideWindow(false);
+    settle();
+    EXPECT_EQ(stored_, (std::vector<QString>{left}));
+    EXPECT_EQ(links_[kUrl].windowState, left);
+    clock_->advance(1);
+
+    // Brought back and moved on by the user: stored again once settled.
+    BrowserWindowController& again = open();
+    EXPECT_EQ(again.window()->geometry(), QRect(300, 200, 1000, 800));
+    again.setDocked(true);
+    again.window()->move(1880, 200);
+    settle();
+    again.setDocked(false);
+    again.window()->move(340, 220);
+    settle();
+    clock_->advance(BrowserWindowController::settleSeconds);
+    EXPECT_EQ(stored_.back(), "340.0,220.0,1000.0,800.0");
+}
+
 TEST_F(BrowserWindowTest, ScreenChangesRefitEveryWindowHiddenOnesToo) {
     links_[kUrl].keepAlive = true;
     BrowserWindowController& controller = open();
