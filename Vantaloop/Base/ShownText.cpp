@@ -20,4 +20,13 @@ QString shownText(const QString& text, qsizetype limit) {
     return withVisibleBidiControls(text.left(cut)) + QChar(0x2026);
 }
 
+QString shownLine(const QString& text, qsizetype limit) {
+    QString line = shownText(text, limit);
+    for (QChar& c : line)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    return line;
+}
+
 } // namespace vl

@@ -1,5 +1,6 @@
 #include "Space/SpaceWidgets.h"
 
+#include "Base/ShownText.h"
 #include "Components/KitStyle.h"
 #include "Components/TextTone.h"
 
@@ -31,7 +32,7 @@ QLabel* plainLabel(const QString& text, qreal size, QWidget* parent, bool second
 }
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(parent), full_(text), mode_(mode) {
+    : QLabel(parent), full_(text), line_(shownLine(text)), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -46,7 +47,7 @@ void ElidedLabel::setAlwaysTipped(bool always) {
 QSize ElidedLabel::sizeHint() const {
     const QMargins margins = contentsMargins();
     // Rounded up, so that the text elides only when the row really is narrower.
-    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(full_))) + 1;
+    const int textWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(line_))) + 1;
     return {textWidth + 2 * margin() + margins.left() + margins.right(), QLabel::sizeHint().height()};
 }
 
@@ -65,7 +66,7 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::updateShown() {
-    const QString shown = fontMetrics().elidedText(full_, mode_, contentsRect().width() - 2 * margin());
+    const QString shown = fontMetrics().elidedText(line_, mode_, contentsRect().width() - 2 * margin());
     if (shown != text()) setText(shown);
     // Outside text: escaped, so a tooltip never reads it as markup.
     const bool tipped = alwaysTipped_ || shown != full_;

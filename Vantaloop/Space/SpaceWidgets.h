@@ -23,7 +23,7 @@ public:
     ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent);
 
     QString fullText() const { return full_; }
-    bool isElided() const { return text() != full_; }
+    bool isElided() const { return text() != line_; }
     // The tooltip shows the whole text also when it fits.
     void setAlwaysTipped(bool always);
 
@@ -38,6 +38,7 @@ private:
     void updateShown();
 
     QString full_;
+    QString line_; // what the one line shows of it: breaks and tabs as spaces, held to a shown length
     Qt::TextElideMode mode_;
     bool alwaysTipped_ = false;
 };

@@ -12,8 +12,10 @@
 #include "Space/Space.h"
 #include "Space/SpaceManager.h"
 #include "Space/SpaceSettingView.h"
+#include "Space/SpaceWidgets.h"
 
 #include <QCheckBox>
+#include <QMap>
 #include <QPointer>
 
 using namespace vl;
@@ -140,6 +142,32 @@ TEST_F(SpaceSettingPage, TheShortcutDialogRefusesABareKeyAndStaysOpen) {
     if (dialog) dialog->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppPrompts::resetPresenters();
+}
+
+// A name pasted with breaks or tabs is kept as typed; its row shows it on one line, as tall as any
+// other row's, with the whole name in the tooltip. A direction override shows as a mark instead
+// of turning the rest of the name around.
+TEST_F(SpaceSettingPage, ASnapshotNameWithBreaksShowsOnOneLine) {
+    SpaceSettingView page(*manager);
+    const QStringList names{"Plain name", "line one\nline\ttwo\r\nthree", "R&D \u202Egnp.exe"};
+    for (const QString& name : names) {
+        stored.append(snapshot(name, 1, {"a"}));
+        stored.last().id = stored.size();
+    }
+    NotificationCenter::shared().post("SpaceDataChanged");
+    ASSERT_EQ(page.snapshotRows(), 3);
+    QMap<QString, SpaceWidgets::ElidedLabel*> labels;
+    for (auto* label : page.findChildren<QLabel*>()) // the elided label has no meta-object of its own
+        if (auto* elided = dynamic_cast<SpaceWidgets::ElidedLabel*>(label))
+            labels.insert(elided->fullText(), elided);
+    ASSERT_TRUE(labels.contains(names[0]) && labels.contains(names[1]) && labels.contains(names[2]));
+    SpaceWidgets::ElidedLabel* broken = labels[names[1]];
+    const QString shown = broken->text();
+    EXPECT_TRUE(shown.startsWith("line one line") && !shown.contains('\n') && !shown.contains('\t'))
+        << shown.toStdString();
+    EXPECT_EQ(broken->sizeHint().height(), labels[names[0]]->sizeHint().height());
+    EXPECT_TRUE(broken->toolTip().contains("three"));
+    EXPECT_EQ(labels[names[2]]->text(), QString("R&D ") + QChar::ReplacementCharacter + "gnp.exe");
 }
 
 TEST_F(SpaceSettingPage, TheListScrollsFromFiveSnapshotsAndNewOnesAreCapturedWithTheDialogsWindows) {

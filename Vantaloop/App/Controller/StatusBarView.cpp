@@ -156,8 +156,8 @@ void StatusBarView::fill(QMenu* menu, const std::vector<StatusMenuRow>& rows) {
             continue;
         }
         // Outside text (snapshot names) may be of any length and hold "&", which QMenu would
-        // read as a mnemonic.
-        QString title = shownText(row.title);
+        // read as a mnemonic, or a tab, which it would read as the start of a shortcut.
+        QString title = shownLine(row.title);
         if (row.action == StatusMenuAction::RestoreSnapshot) {
             const QFontMetrics metrics(menu->font());
             title =

@@ -34,8 +34,9 @@ public:
     bool multiLineNames() const { return multiLineNames_; }
     void setMultiLineNames(bool multiLine) { multiLineNames_ = multiLine; }
 
-    // Cut before any layout: a name of millions of characters once froze the launcher.
-    static QString nameText(const LinkData& link) { return shownText(link.displayName()); }
+    // Cut before any layout: a name of millions of characters once froze the launcher. Breaks
+    // and tabs show as spaces, as in the name field: drawn as they are, a line held several.
+    static QString nameText(const LinkData& link) { return shownLine(link.displayName()); }
     // The shortcut badge's text, none without a shortcut.
     static std::optional<QString> badgeText(const LinkData& link);
     static QFont nameFont(const LauncherTheme& theme);

@@ -1,5 +1,6 @@
 #include "Launcher/Panels/PanelHeader.h"
 
+#include "Base/ShownText.h"
 #include "Components/KitStyle.h"
 #include "Components/WidgetTransition.h"
 #include "Launcher/Data/DataManager.h"
@@ -35,7 +36,7 @@ QFont titleFont(const LauncherTheme& theme) {
 } // namespace
 
 PanelHeader::PanelHeader(PanelEnvironment& env, PanelTable panel, QWidget* parent)
-    : QWidget(parent), env_(env), panel_(std::move(panel)), drop_(env) {
+    : QWidget(parent), env_(env), panel_(std::move(panel)), shownName_(shownLine(panel_.name)), drop_(env) {
     setAccessibleName(panel_.name); // the name is drawn, so a screen reader is told it
     if (!panel_.isSub) {
         addSubPanel_ = new PanelSymbolButton(QStringLiteral("plus.rectangle.on.rectangle"), this);
@@ -61,6 +62,7 @@ PanelHeader::PanelHeader(PanelEnvironment& env, PanelTable panel, QWidget* paren
 void PanelHeader::setPanel(PanelTable panel) {
     const bool nameChanged = panel.name != panel_.name;
     panel_ = std::move(panel);
+    shownName_ = shownLine(panel_.name);
     setAccessibleName(panel_.name);
     if (!panel_.isSub) menu_->setObjectName(QStringLiteral("panel-menu-") + panel_.name);
     if (nameChanged) updateGeometry();
@@ -113,7 +115,7 @@ void PanelHeader::refresh() {
 
 QSize PanelHeader::sizeHint() const {
     const QFontMetricsF metrics(titleFont(env_.theme()));
-    const double width = metrics.horizontalAdvance(panel_.name) + 2 * kPadX;
+    const double width = metrics.horizontalAdvance(shownName_) + 2 * kPadX;
     return {int(std::ceil(width)), heightFor(env_)};
 }
 
@@ -132,7 +134,7 @@ QRectF PanelHeader::titleRect() const {
         if (button && !button->isHidden()) controls += button->width() + kSpacing;
     const double room = std::max(0.0, width() - 2 * inset - controls);
     const double chipPad = theme.panelStretch ? 0 : 2 * kPadX;
-    const double chipWidth = std::min(room, metrics.horizontalAdvance(panel_.name) + chipPad);
+    const double chipWidth = std::min(room, metrics.horizontalAdvance(shownName_) + chipPad);
     const double chipHeight = metrics.height() + (theme.panelStretch ? 0 : 2 * kPadY);
     return {inset, (height() - chipHeight) / 2, chipWidth, chipHeight};
 }
@@ -167,7 +169,7 @@ void PanelHeader::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(theme.panelTextColor);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(panel_.name, Qt::ElideRight, textRect.width()));
+                     QFontMetricsF(font).elidedText(shownName_, Qt::ElideRight, textRect.width()));
 }
 
 QString PanelHeader::dragPayload() const {

@@ -57,6 +57,7 @@ private:
 
     PanelEnvironment& env_;
     PanelTable panel_;
+    QString shownName_; // the name as drawn: one line, its length held to what is shown
     bool parentVisible_ = true;
     PanelSymbolButton* addSubPanel_ = nullptr;
     PanelSymbolButton* menu_;

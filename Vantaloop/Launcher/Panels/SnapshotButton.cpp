@@ -120,7 +120,7 @@ void SnapshotButton::paintEvent(QPaintEvent*) {
     painter.setPen(theme.linkTextColor);
     painter.drawText(QRectF(content.left(), y, content.width(), nameMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(shownText(space_.name), Qt::ElideRight, content.width()));
+                     nameMetrics.elidedText(shownLine(space_.name), Qt::ElideRight, content.width()));
     y += nameMetrics.height() + kLineSpacing;
 
     painter.setFont(counts);

@@ -171,6 +171,25 @@ TEST(StatusBarView, LongSnapshotNamesEndInAnEllipsis) {
     EXPECT_EQ(snapshots->actions()[1]->text(), "Desk && chair"); // short names stay whole
 }
 
+// A tab in a menu row starts its shortcut column, and a break starts a second line: a name pasted
+// with either shows on its one row as the name field shows it.
+TEST(StatusBarView, SnapshotNamesWithTabsOrBreaksShowOnOneRow) {
+    StatusMenuState state;
+    state.snapshots = {{1, "Desk\tchair"}, {2, "Two\r\nlines"}, {3, "Para\u2029graph"}};
+    StatusBarView view([&] { return state; }, [](A, qint64) {});
+    QMenu* snapshots = nullptr;
+    for (auto* action : view.menu()->actions())
+        if (action->menu()) {
+            snapshots = action->menu();
+            break;
+        }
+    ASSERT_NE(snapshots, nullptr);
+    QStringList shown;
+    for (auto* action : snapshots->actions())
+        shown << action->text();
+    EXPECT_EQ(shown, QStringList({"Desk chair", "Two  lines", "Para graph"}));
+}
+
 // A change while the user has the menu open does not take it away: the rows are rebuilt once it
 // closes (soon after the app starts, its loaded data announces itself this way).
 TEST(StatusBarView, AnOpenMenuStaysUpAndIsRebuiltWhenItCloses) {

@@ -179,6 +179,33 @@ TEST_F(LinkButtonTest, BidirectionalControlsInANameAreDrawnVisiblyAndReorderNoth
     }
 }
 
+// A title pasted with line breaks and tabs is stored as typed; its tile draws it as the name
+// field shows it, wrapped or on one line, instead of stacking lines drawn over one another.
+TEST_F(LinkButtonTest, ANameWithBreaksIsDrawnAsTheNameFieldShowsIt) {
+    const auto drawn = [&](const QString& title) {
+        LinkData link = linkRecord("/x/y", LinkType::file, QStringLiteral("Page"));
+        link.title = title;
+        LinkButton tile(*env, link, LinkButton::Options::panelTile());
+        tile.resize(320, 60);
+        settleAll();
+        return tile.grab().toImage();
+    };
+    QString broken, spaced;
+    for (int i = 0; i < 30; ++i) {
+        broken += QStringLiteral("line\n");
+        spaced += QStringLiteral("line ");
+    }
+    broken += QStringLiteral("end\tof\r\nit");
+    spaced += QStringLiteral("end of  it");
+    for (const bool multiLine : {true, false}) {
+        SCOPED_TRACE(multiLine ? "wrapped" : "one line");
+        SettingsStore::shared().setValue("launcherLinkMultiLine", multiLine);
+        NotificationCenter::shared().post("LauncherThemeChanged");
+        EXPECT_EQ(env->multiLineNames(), multiLine);
+        EXPECT_TRUE(drawn(broken) == drawn(spaced));
+    }
+}
+
 // Names laid out ahead on worker threads (a long row's far columns, as the launcher first opens)
 // have the sizes measuring them here finds: wrapped or on one line, in scripts other fonts draw.
 TEST_F(LinkButtonTest, NamesLaidOutAheadOnWorkersHaveTheSizesLaidOutHere) {

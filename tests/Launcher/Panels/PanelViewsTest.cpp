@@ -14,6 +14,7 @@
 #include "Store/DatabaseManager.h"
 
 #include <QHBoxLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -170,6 +171,24 @@ TEST_F(PanelViewsTest, ColumnWidthFollowsTheStoreAndHeightIsReported) {
     store->loadPanels();
     settleViews();
     EXPECT_EQ(column.header()->panel().name, "<i>Renamed</i>");
+}
+
+// A name pasted with line breaks or tabs is stored as typed; the header draws it on its one line
+// as the name field shows it, not its first line alone.
+TEST_F(PanelViewsTest, AHeaderDrawsANameWithBreaksOnOneLine) {
+    const auto drawn = [&](const QString& name) {
+        PanelTable table;
+        table.id = panel;
+        table.name = name;
+        PanelHeader header(*env, table);
+        header.resize(header.sizeHint().width() + 40, header.sizeHint().height());
+        return header.grab().toImage();
+    };
+    const QImage oneLine = drawn(QStringLiteral("line one  line two three"));
+    for (const QString& name : {QStringLiteral("line one\r\nline\ttwo\nthree"),
+                                QStringLiteral("line one\u2028 line two\u2029three")}) {
+        EXPECT_TRUE(drawn(name) == oneLine) << name.toStdString();
+    }
 }
 
 // The launcher's row stands a placeholder of this size in for a column it has not built: the
