@@ -32,7 +32,9 @@ QLabel* plainLabel(const QString& text, qreal size, QWidget* parent, bool second
 }
 
 ElidedLabel::ElidedLabel(const QString& text, Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(parent), full_(text), line_(shownLine(text)), mode_(mode) {
+    // Cut only where the end goes anyway: a path elided in its middle keeps its file name.
+    : QLabel(parent), full_(text),
+      line_(mode == Qt::ElideRight ? shownLine(text) : shownLine(text, text.size())), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -14,6 +14,7 @@
 #include "Space/SpaceSettingView.h"
 #include "Space/SpaceWidgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMap>
 #include <QPointer>
@@ -197,4 +198,18 @@ TEST_F(SpaceSettingPage, TheListScrollsFromFiveSnapshotsAndNewOnesAreCapturedWit
 
     page.deleteSnapshot(stored.first().id);
     EXPECT_EQ(page.snapshotRows(), 4);
+}
+
+// A project path longer than any name is elided in its middle from the whole path: its file name
+// stays in sight.
+TEST(SpaceElidedLabel, ALongPathElidedInItsMiddleKeepsItsEnd) {
+    QWidget row;
+    const QString path = "/home/me/" + QString("deep/").repeated(200) + "report.txt";
+    auto* label = SpaceWidgets::elidedLabel(path, 12, &row, Qt::ElideMiddle);
+    label->setFixedWidth(300);
+    row.resize(300, 40);
+    row.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(label->text().startsWith("/home/me/")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith("report.txt")) << label->text().toStdString();
 }

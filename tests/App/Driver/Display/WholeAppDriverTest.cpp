@@ -13,8 +13,9 @@
 // SIGTERM instead of the tray's Quit (both say how long the app took to end); VL_DRIVER_BROWSER=1
 // gives the new user a web link whose browser window the browser-frame steps open, move and resize;
 // VL_DRIVER_REST_MEMORY=1 closes every window of ours at the end and prints the resident memory at
-// rest beside the fresh figure. Only window rectangles are checked against the monitors: the app has
-// no hook that lists its visible controls.
+// rest beside the fresh figure, then again with Focus turned off (VL_DRIVER_REST_HOLD_MS then keeps
+// the app at rest that long, to be looked at from outside). Only window rectangles are checked against the
+// monitors: the app has no hook that lists its visible controls.
 #include "App/Controller/StatusMenuModel.h"
 #include "DriverRun.h"
 #include "support/Display.h"
