@@ -8,6 +8,7 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vl {
 
@@ -36,6 +37,15 @@ QPoint DraggableArea::movedTopLeft(QPoint start, QPointF press, QPointF pointer)
     return start + (pointer - press).toPoint();
 }
 
+QPoint DraggableArea::wholePoints(QPointF at, QPointF from) {
+    const auto nearest = [](double value, double towards) {
+        const double below = std::floor(value);
+        if (std::abs(value - below - 0.5) < 1e-6) return int(towards < value ? below : below + 1);
+        return int(std::lround(value));
+    };
+    return {nearest(at.x(), from.x()), nearest(at.y(), from.y())};
+}
+
 void DraggableArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     // The pointer stays this widget's until the release (the press's implicit grab), over the
@@ -49,7 +59,7 @@ void DraggableArea::mousePressEvent(QMouseEvent* event) {
 void DraggableArea::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
     const QPoint pixels = movedTopLeft(startTopLeft_, pressPointer_, pointerPixelsNow(this, event));
-    const QPoint to = pointOfPixels(pixels).toPoint();
+    const QPoint to = wholePoints(pointOfPixels(pixels), pointOfPixels(startTopLeft_));
     if (to != window()->pos()) window()->move(to);
 }
 
@@ -117,7 +127,11 @@ void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     const QRect frame =
         resizedFrame(startFrame_, pointerPixelsNow(this, event) - startPointer_,
                      (QSizeF(top->minimumSize()) * scale).toSize(), workAreaPixels(startFrame_.topLeft()));
-    const QSize size = (QSizeF(frame.size()) / scale).toSize();
+    const QSizeF points = QSizeF(frame.size()) / scale;
+    const QSizeF startPoints = QSizeF(startFrame_.size()) / scale;
+    const QPoint whole = DraggableArea::wholePoints({points.width(), points.height()},
+                                                    {startPoints.width(), startPoints.height()});
+    const QSize size(whole.x(), whole.y());
     if (size != top->size()) top->resize(size);
 }
 

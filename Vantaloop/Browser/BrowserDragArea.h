@@ -19,6 +19,9 @@ public:
     // Where a window whose top-left stood at `start` when the pointer was pressed at `press` goes
     // with the pointer now at `pointer` (all in the desktop's pixels).
     static QPoint movedTopLeft(QPoint start, QPointF press, QPointF pointer);
+    // `at` in whole points, a half point rounded towards `from`: on a 2x desktop a pointer that
+    // wobbles by one pixel leaves the window where it stood instead of moving it two pixels.
+    static QPoint wholePoints(QPointF at, QPointF from);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

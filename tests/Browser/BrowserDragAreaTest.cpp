@@ -16,6 +16,23 @@ TEST(BrowserDragArea, TheWindowMovesByThePointersTravelInWholePoints) {
     EXPECT_EQ(DraggableArea::movedTopLeft(start, {500.5, 141}, {530, 170.5}), QPoint(230, 150));
 }
 
+// A 2x desktop's odd pixels are half points: a window that cannot stand on them stays where it
+// was rather than jump two pixels (at the screen's edge, off it) for a pointer's one-pixel wobble.
+TEST(BrowserDragArea, AHalfPointGoesTowardsWhereTheWindowStarted) {
+    const struct {
+        QPointF at, from;
+        QPoint expected;
+    } cases[] = {
+        {{-0.5, 24.5}, {0, 25}, {0, 25}},          // a pixel up and left of a window at 0,25
+        {{0.5, 25.5}, {0, 25}, {0, 25}},           // a pixel down and right
+        {{10.5, 30.5}, {0, 60}, {10, 31}},         // further on, each the side of its own start
+        {{-3.4, 7.6}, {0, 0}, {-3, 8}},            // not a half: the nearest, as before
+        {{100.333, 99.667}, {90, 90}, {100, 100}}, // a 1.5x desktop's thirds
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DraggableArea::wholePoints(c.at, c.from), c.expected) << c.at.x() << "," << c.at.y();
+}
+
 TEST(BrowserDragArea, TheGripMovesTheBottomRightCornerWithinTheMinimumAndTheWorkArea) {
     const QSize minimum(400, 300);
     const QRect work(0, 0, 1920, 1050); // a panel below
