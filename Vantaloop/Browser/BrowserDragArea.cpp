@@ -37,13 +37,12 @@ QPoint DraggableArea::movedTopLeft(QPoint start, QPointF press, QPointF pointer)
     return start + (pointer - press).toPoint();
 }
 
-QPoint DraggableArea::wholePoints(QPointF at, QPointF from) {
-    const auto nearest = [](double value, double towards) {
-        const double below = std::floor(value);
-        if (std::abs(value - below - 0.5) < 1e-6) return int(towards < value ? below : below + 1);
-        return int(std::lround(value));
+QPoint DraggableArea::travelInPoints(QPointF origin, QPointF press, QPointF pointer, qreal scale) {
+    const auto point = [&](double pixels, double from) {
+        return int(std::floor((pixels - from) / scale + 0.5));
     };
-    return {nearest(at.x(), from.x()), nearest(at.y(), from.y())};
+    return {point(pointer.x(), origin.x()) - point(press.x(), origin.x()),
+            point(pointer.y(), origin.y()) - point(press.y(), origin.y())};
 }
 
 void DraggableArea::mousePressEvent(QMouseEvent* event) {
@@ -54,12 +53,16 @@ void DraggableArea::mousePressEvent(QMouseEvent* event) {
     // The travel is measured in pixels: points jump where two scaled monitors meet.
     startTopLeft_ = pixelsOfWindow(window()).topLeft().toPoint();
     pressPointer_ = pressPixels(this, event);
+    pressScale_ = window()->devicePixelRatioF();
 }
 
 void DraggableArea::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
-    const QPoint pixels = movedTopLeft(startTopLeft_, pressPointer_, pointerPixelsNow(this, event));
-    const QPoint to = wholePoints(pointOfPixels(pixels), pointOfPixels(startTopLeft_));
+    const QPointF travel =
+        QPointF(travelInPoints(startTopLeft_, pressPointer_, pointerPixelsNow(this, event), pressScale_)) *
+        pressScale_;
+    const QPoint pixels = movedTopLeft(startTopLeft_, {0, 0}, travel);
+    const QPoint to = pointOfPixels(pixels).toPoint();
     if (to != window()->pos()) window()->move(to);
 }
 
@@ -118,20 +121,20 @@ void ResizeHandle::mousePressEvent(QMouseEvent* event) {
     // In pixels, as the window's move: the window keeps its scale while it is resized.
     startFrame_ = pixelsOfWindow(window()).toRect();
     startPointer_ = pressPixels(this, event);
+    pressScale_ = window()->devicePixelRatioF();
 }
 
 void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
     QWidget* top = window();
     const qreal scale = top->devicePixelRatioF();
-    const QRect frame =
-        resizedFrame(startFrame_, pointerPixelsNow(this, event) - startPointer_,
-                     (QSizeF(top->minimumSize()) * scale).toSize(), workAreaPixels(startFrame_.topLeft()));
-    const QSizeF points = QSizeF(frame.size()) / scale;
-    const QSizeF startPoints = QSizeF(startFrame_.size()) / scale;
-    const QPoint whole = DraggableArea::wholePoints({points.width(), points.height()},
-                                                    {startPoints.width(), startPoints.height()});
-    const QSize size(whole.x(), whole.y());
+    const QPointF travel =
+        QPointF(DraggableArea::travelInPoints(startFrame_.topLeft(), startPointer_,
+                                              pointerPixelsNow(this, event), pressScale_)) *
+        pressScale_;
+    const QRect frame = resizedFrame(startFrame_, travel, (QSizeF(top->minimumSize()) * scale).toSize(),
+                                     workAreaPixels(startFrame_.topLeft()));
+    const QSize size = (QSizeF(frame.size()) / scale).toSize();
     if (size != top->size()) top->resize(size);
 }
 

@@ -19,9 +19,11 @@ public:
     // Where a window whose top-left stood at `start` when the pointer was pressed at `press` goes
     // with the pointer now at `pointer` (all in the desktop's pixels).
     static QPoint movedTopLeft(QPoint start, QPointF press, QPointF pointer);
-    // `at` in whole points, a half point rounded towards `from`: on a 2x desktop a pointer that
-    // wobbles by one pixel leaves the window where it stood instead of moving it two pixels.
-    static QPoint wholePoints(QPointF at, QPointF from);
+    // The pointer's travel from `press` to `pointer` (pixels) in whole points of that scale: each
+    // end taken to the point it lies in within the window's grid from `origin`, as the toolkit
+    // gives the press. A window moves by whole points only; measured so, a press and a pointer
+    // one pixel apart on a 2x desktop are no travel at all.
+    static QPoint travelInPoints(QPointF origin, QPointF press, QPointF pointer, qreal scale);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -32,6 +34,7 @@ private:
     bool following_ = false;
     QPoint startTopLeft_;  // pixels
     QPointF pressPointer_; // pixels
+    qreal pressScale_ = 1;
 };
 
 // The grip in the bottom-right corner: a drag moves the window's bottom-right corner by the
@@ -58,6 +61,7 @@ private:
     bool following_ = false;
     QRect startFrame_;     // pixels
     QPointF startPointer_; // pixels
+    qreal pressScale_ = 1;
 };
 
 } // namespace vl

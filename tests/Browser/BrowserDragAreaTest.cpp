@@ -16,21 +16,30 @@ TEST(BrowserDragArea, TheWindowMovesByThePointersTravelInWholePoints) {
     EXPECT_EQ(DraggableArea::movedTopLeft(start, {500.5, 141}, {530, 170.5}), QPoint(230, 150));
 }
 
-// A 2x desktop's odd pixels are half points: a window that cannot stand on them stays where it
-// was rather than jump two pixels (at the screen's edge, off it) for a pointer's one-pixel wobble.
-TEST(BrowserDragArea, AHalfPointGoesTowardsWhereTheWindowStarted) {
+// A window moves by whole points. The press comes in the window's points (on a 2x desktop an odd
+// pixel rounded up to the next point), the pointer's later places in pixels: both ends are taken
+// to their points, or a pixel between them would move the window a point (at the screen's edge,
+// off it) or keep it a point short.
+TEST(BrowserDragArea, TheTravelIsCountedInTheWindowsWholePoints) {
+    const QPointF origin(200, 120);
     const struct {
-        QPointF at, from;
+        const char* name;
+        QPointF press, pointer;
+        qreal scale;
         QPoint expected;
     } cases[] = {
-        {{-0.5, 24.5}, {0, 25}, {0, 25}},          // a pixel up and left of a window at 0,25
-        {{0.5, 25.5}, {0, 25}, {0, 25}},           // a pixel down and right
-        {{10.5, 30.5}, {0, 60}, {10, 31}},         // further on, each the side of its own start
-        {{-3.4, 7.6}, {0, 0}, {-3, 8}},            // not a half: the nearest, as before
-        {{100.333, 99.667}, {90, 90}, {100, 100}}, // a 1.5x desktop's thirds
+        {"2x, no travel, the press on an odd pixel", {687, 245}, {687, 245}, 2, {0, 0}},
+        {"2x, no travel, the press rounded to the next point", {688, 246}, {687, 245}, 2, {0, 0}},
+        {"2x, 24 pixels right and down", {688, 246}, {711, 269}, 2, {12, 12}},
+        {"2x, 24 pixels left and up", {688, 246}, {663, 221}, 2, {-12, -12}},
+        {"2x, a pixel left of the window", {688, 246}, {199, 119}, 2, {-244, -63}},
+        {"1x, every pixel", {500, 141}, {437, 160}, 1, {-63, 19}},
+        {"1.5x, whole points", {500, 141}, {530, 171}, 1.5, {20, 20}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DraggableArea::wholePoints(c.at, c.from), c.expected) << c.at.x() << "," << c.at.y();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DraggableArea::travelInPoints(origin, c.press, c.pointer, c.scale), c.expected);
+    }
 }
 
 TEST(BrowserDragArea, TheGripMovesTheBottomRightCornerWithinTheMinimumAndTheWorkArea) {
