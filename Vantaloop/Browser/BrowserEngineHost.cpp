@@ -218,6 +218,17 @@ void BrowserEngineHost::hostUp() {
 
 void BrowserEngineHost::hostFailed(const QString& why) {
     starting_ = false;
+    // Killed or crashed before it was up, which the next start need not meet: a loss, and the
+    // windows that wait get that start. Only its own failure keeps it from starting again.
+    if (process_ && process_->endedBySignal()) {
+        if (countLoss()) {
+            finishStart();
+        } else {
+            Debug::log("Browser: the page engine's process was ended before it was up; it starts again");
+            queueLaunch();
+        }
+        return;
+    }
     failed_ = true;
     Debug::log("Browser: browser windows show no pages until the app starts again; the page engine "
                "cannot start: " +
@@ -228,6 +239,15 @@ void BrowserEngineHost::hostFailed(const QString& why) {
 void BrowserEngineHost::hostLost() {
     up_ = false;
     starting_ = false;
+    if (!countLoss())
+        Debug::log("Browser: the page engine was lost; it starts again when a window asks for it");
+    // A listener may add or replace listeners (by asking for the engine again): these are the
+    // ones told of this loss.
+    for (const LossWatcher& watcher : std::vector<LossWatcher>(lossWatchers_))
+        if (watcher.owner && watcher.lost) watcher.lost();
+}
+
+bool BrowserEngineHost::countLoss() {
     const qint64 now = sinceCreated_.elapsed();
     losses_.push_back(now);
     while (!losses_.empty() && now - losses_.front() > std::chrono::milliseconds(lossWindow).count())
@@ -238,13 +258,8 @@ void BrowserEngineHost::hostLost() {
                                   "started again until the app starts again")
                        .arg(losses_.size())
                        .arg(lossWindow.count()));
-    } else {
-        Debug::log("Browser: the page engine was lost; it starts again when a window asks for it");
     }
-    // A listener may add or replace listeners (by asking for the engine again): these are the
-    // ones told of this loss.
-    for (const LossWatcher& watcher : std::vector<LossWatcher>(lossWatchers_))
-        if (watcher.owner && watcher.lost) watcher.lost();
+    return exhausted_;
 }
 
 void BrowserEngineHost::finishStart() {

@@ -39,7 +39,7 @@ bool engineUsesItsCommandLineProxy();
 class BrowserEngineHost {
 public:
     // How often the engine's process may be lost within lossWindow before it is not started
-    // again until the app starts again.
+    // again until the app starts again. A process killed (or crashed) before it was up counts too.
     static constexpr int maxLosses = 3;
     static constexpr std::chrono::seconds lossWindow{60};
     // How long the engine's process has at quit to close its profiles and end before it is killed.
@@ -106,6 +106,8 @@ private:
     void hostUp();
     void hostFailed(const QString& why);
     void hostLost();
+    // Counts a loss of the engine's process; true once it was lost maxLosses times within lossWindow.
+    bool countLoss();
     // The engine is up or has failed: each waiting window gets its turn.
     void finishStart();
     void watchMainThread();

@@ -25,9 +25,11 @@ namespace {
 // Whether a frame of ours (Qt's points) holds a place given in the window system's pixels. Qt
 // gives a frame in the points of the screen under its top-left corner (that screen's origin kept,
 // offsets from it divided by its scale), so a window that reaches onto another monitor holds
-// places there that the other monitor's points would put far off.
-bool holds(const QRect& frame, QPointF pixels) {
+// places there that the other monitor's points would put far off. A corner on no screen (the
+// window pushed past the screen's left or top edge) is in the points of the window's own screen.
+bool holds(const QRect& frame, QPointF pixels, const QScreen* ownScreen) {
     const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (!screen) screen = ownScreen;
     if (!screen) return frame.contains(pixels.toPoint());
     const QPointF origin = screen->geometry().topLeft();
     const qreal scale = screen->devicePixelRatio();
@@ -315,7 +317,7 @@ bool BrowserWindowController::pageModal() const {
 
 void BrowserWindowController::handleGlobalPress(QPointF position) {
     if (!window_ || isHidden_ || isPinned_ || isDocked_ || pageModal()) return;
-    if (holds(window_->frameGeometry(), position)) return;
+    if (holds(window_->frameGeometry(), position, window_->screen())) return;
     // Presses in our own windows are the local monitor's. Our tray icons sit inside the tray's
     // window, so their own geometry is not where they are on the screen: the second press of a
     // double click on a link's icon is ours too. A press in another browser window's page goes to
@@ -326,7 +328,8 @@ void BrowserWindowController::handleGlobalPress(QPointF position) {
         const QRect onScreen = widget->inherits("QSystemTrayIconSys")
                                    ? QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size())
                                    : widget->frameGeometry();
-        if (holds(onScreen, position) && !registry_.isBrowserWindow(WindowNumber(widget->internalWinId())))
+        if (holds(onScreen, position, widget->screen()) &&
+            !registry_.isBrowserWindow(WindowNumber(widget->internalWinId())))
             return;
     }
     hideWindow(true);

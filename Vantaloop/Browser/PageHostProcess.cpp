@@ -100,6 +100,10 @@ qint64 PageHostProcess::processId() const {
     return process_ && process_->state() != QProcess::NotRunning ? pid_ : 0;
 }
 
+bool PageHostProcess::endedBySignal() const {
+    return ended_ && process_ && process_->exitStatus() == QProcess::CrashExit;
+}
+
 void PageHostProcess::start() {
     if (state_ == State::starting || state_ == State::up || state_ == State::shutDown) return;
     letGo();

@@ -45,6 +45,8 @@ public:
     RemoteEngine* engine() const { return engine_; }
     // The host's process id while it runs (0 otherwise).
     qint64 processId() const;
+    // The process of this start has ended by a signal (killed or crashed), not by its own exit.
+    bool endedBySignal() const;
 
     // Each runs at most once per start, from the event loop, never from inside a call of this
     // object. Not to delete this object from (deleteLater).

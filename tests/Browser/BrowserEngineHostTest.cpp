@@ -214,6 +214,49 @@ TEST_F(BrowserEngineHostTest, AnEngineLostThreeTimesWithinAMinuteIsNotStartedAga
     EXPECT_EQ(losses, BrowserEngineHost::maxLosses);
 }
 
+// A process killed before its engine was up (a user's kill while a page loads) is no reason to
+// give up on the engine: the windows waiting for it get a new process...
+TEST_F(BrowserEngineHostTest, AnEngineKilledBeforeItIsUpStartsAgainForTheWaitingWindows) {
+    useMode("stall"); // never says it is up
+    BrowserEngineHost host;
+    QObject window;
+    bool answered = false;
+    host.whenStarted(&window, [&] { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return host.hostProcessId() > 0; }, 10000));
+    const qint64 pid = host.hostProcessId();
+    useMode("normal");
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 10000)) << logText().toStdString();
+    ASSERT_TRUE(host.isStarted()) << logText().toStdString();
+    EXPECT_NE(host.hostProcessId(), pid);
+    EXPECT_TRUE(reaped(pid));
+    ASSERT_NE(host.engine(), nullptr);
+    EXPECT_TRUE(pageServed(*host.engine(), QUrl("https://example.com/after-a-kill")));
+}
+
+// ...but one that dies before it is up at every start is started no more often than a lost one.
+TEST_F(BrowserEngineHostTest, AnEngineThatCrashesAtEveryStartIsStartedNoMoreThanTheLossesAllow) {
+    useMode("crash"); // killed by a signal once it has read its settings
+    const qsizetype logFrom = logText().size();
+    BrowserEngineHost host;
+    QObject window;
+    ASSERT_TRUE(startedFor(host, window));
+    EXPECT_FALSE(host.isStarted());
+    EXPECT_EQ(host.engine(), nullptr);
+    const QString log = logText().mid(logFrom);
+    EXPECT_EQ(log.count(QStringLiteral("was ended by signal 9 before it was up")),
+              BrowserEngineHost::maxLosses)
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Browser: the page engine was lost %1 times within 60 s")
+                                 .arg(BrowserEngineHost::maxLosses)))
+        << log.toStdString();
+    // Later windows are answered at once, and no process is started for them.
+    bool answered = false;
+    host.whenStarted(&window, [&] { answered = true; });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(waitUntil([&] { return host.hostProcessId() == 0; }, 10000)) << host.hostProcessId();
+}
+
 // At quit the windows close their pages first, with the engine still there; then its process
 // is asked to quit and ends, or is killed once its time is up: the quit stays within the bound.
 TEST_F(BrowserEngineHostTest, ShutdownClosesTheWindowsThenEndsTheEnginesProcessWithinTheBound) {

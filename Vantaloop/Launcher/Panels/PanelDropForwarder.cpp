@@ -10,6 +10,24 @@
 
 namespace vl {
 
+namespace {
+// Tiles and panels of the launcher move as proposed. Another program's files are linked, never
+// taken: a source that deletes what was moved (an item view, a text field) keeps them. None
+// when that source offers neither a link nor a copy.
+Qt::DropAction dropActionFor(const QDropEvent& event) {
+    if (dragpayload::ownPayload(event.mimeData(), event.source())) return event.proposedAction();
+    const Qt::DropActions offered = event.possibleActions();
+    if (offered & Qt::LinkAction) return Qt::LinkAction;
+    if (offered & Qt::CopyAction) return Qt::CopyAction;
+    return Qt::IgnoreAction;
+}
+
+void acceptAs(QDropEvent& event, Qt::DropAction action) {
+    event.setDropAction(action);
+    event.accept();
+}
+} // namespace
+
 void PanelDropForwarder::setSpot(DropSpot spot) {
     spot_ = std::move(spot);
     handler_.reset();
@@ -29,6 +47,7 @@ DropHandler* PanelDropForwarder::handler() {
 bool PanelDropForwarder::offers(const QDropEvent& event) const {
     const QMimeData* data = event.mimeData();
     if (!data || dragpayload::isForgedPayload(data, event.source())) return false;
+    if (dropActionFor(event) == Qt::IgnoreAction) return false;
     return dragpayload::ownPayload(data, event.source()).has_value() ||
            (spot_ && spot_->acceptsFiles && data->hasUrls());
 }
@@ -43,12 +62,12 @@ void PanelDropForwarder::dragEnter(QDragEnterEvent* event) {
     hovering_ = true;
     if (spot_->onHoverChanged) spot_->onHoverChanged(true);
     target->entered(*data);
-    event->acceptProposedAction();
+    acceptAs(*event, dropActionFor(*event));
 }
 
 void PanelDropForwarder::dragMove(QDragMoveEvent* event) {
     if (hovering_ && spot_ && handler() && offers(*event))
-        event->acceptProposedAction();
+        acceptAs(*event, dropActionFor(*event));
     else
         event->ignore();
 }
@@ -76,7 +95,7 @@ void PanelDropForwarder::drop(QDropEvent* event) {
     // until it returns, and nothing of this object is touched afterwards.
     std::unique_ptr<DropHandler> running = std::move(handler_);
     if (running->perform(*data))
-        event->acceptProposedAction();
+        acceptAs(*event, dropActionFor(*event));
     else
         event->ignore();
 }

@@ -17,6 +17,7 @@
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "support/XTestInput.h"
+#include "support/Xdotool.h"
 
 #include <gtest/gtest.h>
 
@@ -781,8 +782,34 @@ TEST(BrowserApp, AnUnpinnedWindowTellsClicksInsideFromOutsideOnAScaledDesktop) {
     test::spinUntil([] { return false; }, 800);
     EXPECT_TRUE(appWindowShown(*x, rect)) << "a click inside hid the window\n" << output.toStdString();
 
-    click(*x, QPoint(5, rect.center().y()));
-    EXPECT_TRUE(test::spinUntil([&] { return !appWindowShown(*x, rect); }, 5000)) << output.toStdString();
+    // Dragged by its bar past the screen's left edge (its top-left corner on no screen), a click
+    // on its bar or its page still keeps it up.
+    const QPoint bar(rect.center().x(), rect.top() + qRound(21 * scale));
+    const QPoint travel(-(rect.left() + 100), 0);
+    const auto pointerTo = [](QPoint p) {
+        return test::xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+    };
+    EXPECT_TRUE(pointerTo(bar) && test::xdotool({"mousedown", "1"}) && pointerTo(bar + travel / 2) &&
+                pointerTo(bar + travel) && test::xdotool({"mouseup", "1"}));
+    QRect pushed;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+            for (const auto& window : test::appWindows(*x, x->root()))
+                if (window.rect.size() == rect.size() && window.rect.left() < 0) pushed = window.rect;
+            return pushed.isValid();
+        },
+        5000))
+        << output.toStdString();
+    for (const QPoint inside : {bar + travel, pushed.bottomRight() - QPoint(20, 20)}) {
+        click(*x, inside);
+        test::spinUntil([] { return false; }, 800);
+        EXPECT_TRUE(appWindowShown(*x, pushed))
+            << "a click inside a window reaching past the left edge hid it\n"
+            << output.toStdString();
+    }
+
+    click(*x, QPoint(pushed.right() + 100, pushed.center().y()));
+    EXPECT_TRUE(test::spinUntil([&] { return !appWindowShown(*x, pushed); }, 5000)) << output.toStdString();
     EXPECT_TRUE(app.stop()) << output.toStdString();
 }
 

@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     if (!first) return 4;
     if (mode == "exit") ::_exit(3);
     if (mode == "crash") ::raise(SIGKILL);
+    if (mode == "stall") // never says whether its engine came up
+        for (;;)
+            ::pause();
 
     const qint64 pid = ::getpid();
     sendNow(fd, Kind::LogLine,

@@ -4,7 +4,12 @@
 
 #include "Launcher/Panels/LauncherDragPayload.h"
 #include "Launcher/Panels/LauncherDropHandler.h"
+#include "Launcher/Panels/PanelDropForwarder.h"
+#include "Launcher/Panels/PanelEditing.h"
+#include "Launcher/Panels/PanelEnvironment.h"
 
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QThreadPool>
 #include <QUrl>
@@ -249,6 +254,57 @@ TEST_F(DropTargets, ExternalFilesThroughAHandlerAreLookedAtOnAWorkerThenPlaced) 
             EXPECT_EQ(record(paths['d']).linkType, LinkType::folder);
         }
         EXPECT_TRUE(notices.isEmpty()) << notices.join(" | ").toStdString();
+    }
+}
+
+// What another program is told of its drop on a panel: its files were linked (or copied), never
+// moved, so a source that deletes what was moved (an item view, a text field) keeps them; one
+// that offers only a move is refused.
+TEST_F(DropTargets, AnotherProgramsFilesAreTakenAsALinkOrACopyNeverAsAMove) {
+    const struct {
+        const char* label;
+        Qt::DropActions offered;
+        Qt::DropAction told; // IgnoreAction: refused
+    } cases[] = {
+        {"every action offered", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+        {"a copy or a move", Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+        {"a move only", Qt::MoveAction, Qt::IgnoreAction},
+    };
+    PanelEnvironment env(*model, *store, LauncherTheme{});
+    PanelEditing::install(env);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const qint64 panel = addPanel(c.label);
+        const QString file = makeFile(QString(c.label) + ".txt");
+        loadModel();
+        PanelDropForwarder forwarder(env);
+        DropSpot spot;
+        spot.kind = DropSpot::Kind::mainPanelHeader;
+        spot.panelId = panel;
+        spot.acceptsFiles = true;
+        forwarder.setSpot(spot);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const bool taken = c.told != Qt::IgnoreAction;
+
+        QDragEnterEvent enter(QPoint(4, 4), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        forwarder.dragEnter(&enter);
+        EXPECT_EQ(enter.isAccepted(), taken);
+        QDragMoveEvent move(QPoint(6, 6), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        forwarder.dragMove(&move);
+        EXPECT_EQ(move.isAccepted(), taken);
+        QDropEvent drop(QPointF(6, 6), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        forwarder.drop(&drop);
+        EXPECT_EQ(drop.isAccepted(), taken);
+        if (taken) {
+            EXPECT_EQ(enter.dropAction(), c.told);
+            EXPECT_EQ(move.dropAction(), c.told);
+            EXPECT_EQ(drop.dropAction(), c.told);
+        }
+        waitForDropLooks();
+        settleAll();
+        EXPECT_EQ(model->link(file).has_value(), taken);
+        EXPECT_TRUE(QFileInfo::exists(file));
     }
 }
 

@@ -118,6 +118,9 @@ protected:
                 return said.contains("finished");
             },
             5000));
+        // Told it was linked, not moved: a source that deletes what was moved keeps the file.
+        EXPECT_TRUE(said.contains("finished " + QByteArray::number(int(Qt::LinkAction))))
+            << said.toStdString();
     }
 
     std::unique_ptr<PanelEnvironment> env;
