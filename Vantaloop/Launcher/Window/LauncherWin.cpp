@@ -302,9 +302,6 @@ void LauncherWin::takeShownPosition() {
     const auto shown = WindowSystem::shared()->window(WindowNumber(window_->winId()));
     if (!shown || !shown->onScreen) return;
     const QPoint server = toPoints(shown->bounds.topLeft()).toPoint();
-    // A window manager may show it first where it would place a new window and only then where
-    // it was asked to be: a place outside the screen area it was put in is not taken.
-    if (placedIn_ && !placedIn_->contains(QRect(server, window_->size()))) return;
     if ((server - window_->pos()).manhattanLength() > 2) window_->move(server);
 }
 

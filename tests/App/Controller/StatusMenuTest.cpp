@@ -18,6 +18,13 @@ using Kind = StatusMenuRow::Kind;
 using A = StatusMenuAction;
 
 namespace {
+
+// The tray menu's first submenu: Space's snapshots.
+QMenu* snapshotMenu(StatusBarView& view) {
+    for (auto* action : view.menu()->actions())
+        if (action->menu()) return action->menu();
+    return nullptr;
+}
 // The top level as a compact string: actions, "-" for separators, "H" for the header, "[n]" for submenus.
 QString shape(const std::vector<StatusMenuRow>& rows) {
     QStringList out;
@@ -135,12 +142,7 @@ TEST(StatusBarView, RebuildsOnEachNotificationAndRoutesActions) {
     state.snapshots = {{42, "R&D layout"}};
     NotificationCenter::shared().post("SpaceDataChanged");
     QCoreApplication::processEvents();
-    QMenu* snapshots = nullptr;
-    for (auto* action : view.menu()->actions())
-        if (action->menu()) {
-            snapshots = action->menu();
-            break;
-        }
+    QMenu* snapshots = snapshotMenu(view);
     ASSERT_NE(snapshots, nullptr);
     ASSERT_EQ(snapshots->actions().size(), 1);
     EXPECT_EQ(snapshots->actions()[0]->text(), "R&&D layout");
@@ -156,12 +158,7 @@ TEST(StatusBarView, LongSnapshotNamesEndInAnEllipsis) {
     const QString longName = "Layout " + QString(10000, QChar('w'));
     state.snapshots = {{1, longName}, {2, "Desk & chair"}};
     StatusBarView view([&] { return state; }, [](A, qint64) {});
-    QMenu* snapshots = nullptr;
-    for (auto* action : view.menu()->actions())
-        if (action->menu()) {
-            snapshots = action->menu(); // the first submenu: Space
-            break;
-        }
+    QMenu* snapshots = snapshotMenu(view);
     ASSERT_NE(snapshots, nullptr);
     ASSERT_EQ(snapshots->actions().size(), 2);
     const QString shown = snapshots->actions()[0]->text();
@@ -177,12 +174,7 @@ TEST(StatusBarView, SnapshotNamesWithTabsOrBreaksShowOnOneRow) {
     StatusMenuState state;
     state.snapshots = {{1, "Desk\tchair"}, {2, "Two\r\nlines"}, {3, "Para\u2029graph"}};
     StatusBarView view([&] { return state; }, [](A, qint64) {});
-    QMenu* snapshots = nullptr;
-    for (auto* action : view.menu()->actions())
-        if (action->menu()) {
-            snapshots = action->menu();
-            break;
-        }
+    QMenu* snapshots = snapshotMenu(view);
     ASSERT_NE(snapshots, nullptr);
     QStringList shown;
     for (auto* action : snapshots->actions())

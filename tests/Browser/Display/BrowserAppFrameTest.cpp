@@ -41,18 +41,6 @@ QRect workArea(x11::XConnection& x) {
 QString at(QPoint p) {
     return QString::number(p.x()) + " " + QString::number(p.y());
 }
-bool pointerTo(QPoint p) {
-    return test::xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-}
-
-// Press at `from`, move through `through` (each move its own xdotool call), release at the last.
-bool drag(QPoint from, const std::vector<QPoint>& through) {
-    if (!pointerTo(from) || !test::xdotool({"mousedown", "1"})) return false;
-    for (const QPoint& p : through)
-        if (!pointerTo(p)) return false;
-    return test::xdotool({"mouseup", "1"});
-}
-
 // A point on the grip's longest stroke (the grip is shaped to its strokes).
 QPoint gripPoint(const QRect& frame) {
     return frame.topLeft() + QPoint(frame.width(), frame.height()) - QPoint(15, 15) * scale();

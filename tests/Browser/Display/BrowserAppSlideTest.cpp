@@ -10,20 +10,6 @@
 using namespace vl;
 using namespace vl::test;
 
-namespace {
-
-std::optional<QRect> shownFrame(x11::XConnection& x, xcb_window_t window) {
-    for (const auto& w : appWindows(x, x.root()))
-        if (w.id == window) return w.rect;
-    return std::nullopt;
-}
-
-bool pointerTo(QPoint p) {
-    return xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-}
-
-} // namespace
-
 TEST(BrowserApp, AWindowClosedWhileSlidToTheEdgeComesBackWhereItWasSlidFrom) {
     VL_REQUIRE_DISPLAY();
     const qreal scale = desktopScale();

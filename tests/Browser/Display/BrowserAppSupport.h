@@ -6,6 +6,7 @@
 #include "Store/StoreTestSupport.h"
 #include "support/Display.h"
 #include "support/RunningApp.h"
+#include "support/Xdotool.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +30,26 @@ inline void pressLinkHotkey(x11::XConnection& x, uint8_t letter) {
     for (uint8_t key : {letter, kAltL, kControlL})
         xcb_test_fake_input(x.get(), XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     x.flush();
+}
+
+// The pointer moved there (pixels) by xdotool as its own program, once the server has it there.
+inline bool pointerTo(QPoint p) {
+    return xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+
+// Pressed at `from`, moved through `through` (each move its own xdotool call), released at the last.
+inline bool drag(QPoint from, const std::vector<QPoint>& through) {
+    if (!pointerTo(from) || !xdotool({"mousedown", "1"})) return false;
+    for (const QPoint& p : through)
+        if (!pointerTo(p)) return false;
+    return xdotool({"mouseup", "1"});
+}
+
+// Where the X server shows that window of ours (pixels); none while it is not mapped.
+inline std::optional<QRect> shownFrame(x11::XConnection& x, xcb_window_t window) {
+    for (const auto& w : appWindows(x, x.root()))
+        if (w.id == window) return w.rect;
+    return std::nullopt;
 }
 
 // The desktop's scale: 2 on a desktop with Xft.dpi 192.

@@ -18,24 +18,6 @@ using namespace vl::test;
 
 namespace {
 
-std::optional<QRect> shownFrame(x11::XConnection& x, xcb_window_t window) {
-    for (const auto& w : appWindows(x, x.root()))
-        if (w.id == window) return w.rect;
-    return std::nullopt;
-}
-
-bool pointerTo(QPoint p) {
-    return xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-}
-
-// Pressed at `from`, moved through `through`, released at the last.
-bool drag(QPoint from, const std::vector<QPoint>& through) {
-    if (!pointerTo(from) || !xdotool({"mousedown", "1"})) return false;
-    for (const QPoint& p : through)
-        if (!pointerTo(p)) return false;
-    return xdotool({"mouseup", "1"});
-}
-
 // Two monitors side by side at twice the scale (the desktop's, else QT_SCALE_FACTOR=2), and the
 // real app with a browser window open.
 class BrowserAppTwoMonitors : public ::testing::Test {
