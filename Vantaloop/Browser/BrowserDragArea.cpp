@@ -29,6 +29,11 @@ QPointF pointerPixelsNow(const QWidget* widget, const QMouseEvent* event) {
     return pressPixels(widget, event);
 }
 
+// The pointer's travel since the press in pixels, whole points of the window's scale.
+QPointF wholePointTravel(QPointF origin, QPointF press, QPointF pointer, qreal scale) {
+    return QPointF(DraggableArea::travelInPoints(origin, press, pointer, scale)) * scale;
+}
+
 } // namespace
 
 DraggableArea::DraggableArea(QWidget* parent) : QWidget(parent) {}
@@ -58,10 +63,9 @@ void DraggableArea::mousePressEvent(QMouseEvent* event) {
 
 void DraggableArea::mouseMoveEvent(QMouseEvent* event) {
     if (!following_ || !(event->buttons() & Qt::LeftButton)) return;
-    const QPointF travel =
-        QPointF(travelInPoints(startTopLeft_, pressPointer_, pointerPixelsNow(this, event), pressScale_)) *
-        pressScale_;
-    const QPoint pixels = movedTopLeft(startTopLeft_, {0, 0}, travel);
+    const QPoint pixels = movedTopLeft(
+        startTopLeft_, {},
+        wholePointTravel(startTopLeft_, pressPointer_, pointerPixelsNow(this, event), pressScale_));
     const QPoint to = pointOfPixels(pixels).toPoint();
     if (to != window()->pos()) window()->move(to);
 }
@@ -129,9 +133,7 @@ void ResizeHandle::mouseMoveEvent(QMouseEvent* event) {
     QWidget* top = window();
     const qreal scale = top->devicePixelRatioF();
     const QPointF travel =
-        QPointF(DraggableArea::travelInPoints(startFrame_.topLeft(), startPointer_,
-                                              pointerPixelsNow(this, event), pressScale_)) *
-        pressScale_;
+        wholePointTravel(startFrame_.topLeft(), startPointer_, pointerPixelsNow(this, event), pressScale_);
     const QRect frame = resizedFrame(startFrame_, travel, (QSizeF(top->minimumSize()) * scale).toSize(),
                                      workAreaPixels(startFrame_.topLeft()));
     const QSize size = (QSizeF(frame.size()) / scale).toSize();
