@@ -93,6 +93,10 @@ void paintRoundedRectPicture(QPainter& painter, const QRect& rect, qreal radius,
     painter.drawPixmap(rect.topLeft(), picture);
 }
 
+QRegion roundedWindowMask(QSize size, qreal radius) {
+    return QRegion(roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius).toFillPolygon().toPolygon());
+}
+
 QFont systemFont(qreal size, QFont::Weight weight) {
     QFont font = QApplication::font();
     font.setPixelSize(std::max(1, int(size + 0.5)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRegion>
+
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
@@ -37,6 +39,9 @@ void paintRoundedRectPicture(QPainter& painter, const QRect& rect, qreal radius,
 
 // The system font at a size in points of the kit's drawings (one point = one logical pixel).
 QFont systemFont(qreal size, QFont::Weight weight = QFont::Normal);
+// Without a compositor a window cannot be see-through: the outline of a rounded window of that
+// size, to cut its corners with.
+QRegion roundedWindowMask(QSize size, qreal radius);
 
 // Lets what is behind a scroll area show through it, its viewport and the widget it scrolls
 // (call it once the widget is set). Done without a style sheet: one on the area styles every

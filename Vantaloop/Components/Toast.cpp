@@ -4,6 +4,7 @@
 #include "Base/OwnWindowRegistry.h"
 #include "Base/ShownText.h"
 #include "BuildInfo.h"
+#include "Components/Compositor.h"
 #include "Components/KitStyle.h"
 #include "Components/ScreenKeeper.h"
 #include "Components/WindowFade.h"
@@ -73,8 +74,9 @@ QSize ToastView::sizeWithin(int widest) {
 
 void ToastView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    kit::paintRoundedRect(painter, rect(), 20, kit::withOpacity(palette().color(QPalette::Window), 0.96),
-                          kit::primary(this, 0.25), 1.5);
+    kit::paintRoundedRect(painter, rect(), cornerRadius,
+                          kit::withOpacity(palette().color(QPalette::Window), 0.96), kit::primary(this, 0.25),
+                          1.5);
 }
 
 void ToastView::mouseReleaseEvent(QMouseEvent* event) {
@@ -238,6 +240,10 @@ void ToastWin::fit() {
 }
 
 void ToastWin::place() {
+    if (Compositor::isRunning())
+        panel_->clearMask();
+    else
+        panel_->setMask(kit::roundedWindowMask(panel_->size(), ToastView::cornerRadius));
     panel_->move(originClearOf(position_, area_, QSizeF(panel_->size()), openDialogFrames()).toPoint());
 }
 

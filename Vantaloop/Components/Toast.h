@@ -29,6 +29,7 @@ struct ToastPosition {
 class ToastView final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr qreal cornerRadius = 20;
     explicit ToastView(QWidget* parent = nullptr);
     void setContent(const QString& message, const QIcon& icon);
     QString message() const;

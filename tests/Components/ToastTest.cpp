@@ -1,4 +1,5 @@
 #include "Components/Toast.h"
+#include "Components/Compositor.h"
 #include "Components/ScreenKeeper.h"
 #include "KitTestSupport.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -225,6 +226,18 @@ TEST(ToastPlacement, OriginsWithinTheAvailableArea) {
     EXPECT_EQ(ToastWin::origin({K::bottomRight, 10}, v, f), QPointF(790, 750));
     EXPECT_EQ(ToastWin::origin({K::bottomCenter, 50}, v, f), QPointF(400, 710));
     EXPECT_EQ(ToastWin::origin({K::center, 99}, v, f), QPointF(400, 380));
+}
+
+// Without a compositor the panel cannot be see-through: its corners are cut, or they show black.
+TEST_F(ToastTest, WithoutACompositorThePanelsCornersAreCut) {
+    Compositor::setProbe([] { return false; });
+    Toast::show(std::nullopt, "Saved", {}, 1.0);
+    QWidget* panel = ToastWin::shared().panel();
+    ASSERT_NE(panel, nullptr);
+    const QRegion mask = panel->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_TRUE(mask.contains(panel->rect().center()));
+    Compositor::setProbe({});
 }
 
 } // namespace

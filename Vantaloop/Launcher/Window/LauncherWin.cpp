@@ -7,6 +7,7 @@
 #include "Components/AnimationWindow.h"
 #include "Components/BehindWindowBlur.h"
 #include "Components/Compositor.h"
+#include "Components/KitStyle.h"
 #include "Input/InputEventManager.h"
 #include "Input/Windows/ScreenManager.h"
 #include "Launcher/Appearance/LauncherSettingWin.h"
@@ -24,7 +25,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
-#include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -312,9 +312,7 @@ void LauncherWin::applyMask() {
         window_->clearMask();
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(window_->size())), kWinCornerRadius, kWinCornerRadius);
-    window_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    window_->setMask(kit::roundedWindowMask(window_->size(), kWinCornerRadius));
 }
 
 bool LauncherWin::createWindow() {
