@@ -12,6 +12,10 @@
 #include <atomic>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vl {
 
 namespace {
@@ -32,10 +36,26 @@ QLinearGradient diagonal(const QSize& size, const std::vector<QColor>& colors) {
     return gradient;
 }
 
-void paintLayers(QPainter& painter, const FocusFrameRecipe& recipe, bool texture) {
+// The blur's tint, the colour and, when asked, the texture, over `area` of a screen of the
+// recipe's size (the gradient runs along that screen's diagonal wherever `area` lies).
+// One dot on a tile, repeated from half a tile up and left: the centres fall on the multiples of
+// the spacing.
+constexpr int dotTileSpacing = int(dotSpacing);
+QImage dotTile(const QColor& colour) {
+    QImage tile(dotTileSpacing, dotTileSpacing, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    const double half = dotSize / 2;
+    painter.drawEllipse(QRectF(dotTileSpacing / 2.0 - half, dotTileSpacing / 2.0 - half, dotSize, dotSize));
+    return tile;
+}
+
+void paintLayers(QPainter& painter, const FocusFrameRecipe& recipe, bool texture, const QRect& area) {
     const QSize& size = recipe.size;
     const FocusLook& look = recipe.look;
-    const QRect area(QPoint(0, 0), size);
     // Blur: the material's tint; the blurred picture, when there is one, lies under it.
     if (look.blur > 0) painter.fillRect(area, recipe.blurTint);
     // Colour.
@@ -49,11 +69,8 @@ void paintLayers(QPainter& painter, const FocusFrameRecipe& recipe, bool texture
         painter.fillRect(area, diagonal(size, colors));
         break;
     case FocusColor::dynamicGradient:
-        // With layers only the still base is drawn here: every colour at the range's lower end.
         for (std::size_t i = 0; i < colors.size(); ++i)
-            colors[i].setAlphaF(float(
-                recipe.layered ? range.lower
-                               : dynamicGradientAlpha(range, recipe.phase, int(i), int(colors.size()))));
+            colors[i].setAlphaF(float(dynamicGradientAlpha(range, recipe.phase, int(i), int(colors.size()))));
         painter.fillRect(area, diagonal(size, colors));
         break;
     case FocusColor::solid:
@@ -64,20 +81,8 @@ void paintLayers(QPainter& painter, const FocusFrameRecipe& recipe, bool texture
     if (look.style == FocusStyle::grain) {
         painter.fillRect(area, QBrush(grainGradientImage(size, grainIntensity)));
     } else if (look.style == FocusStyle::dot) {
-        // One dot on a tile, repeated: the centres fall on the multiples of the spacing.
-        const int spacing = int(dotSpacing);
-        QImage tile(spacing, spacing, QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        {
-            QPainter tilePainter(&tile);
-            tilePainter.setRenderHint(QPainter::Antialiasing);
-            tilePainter.setPen(Qt::NoPen);
-            tilePainter.setBrush(recipe.dot);
-            const double half = dotSize / 2;
-            tilePainter.drawEllipse(QRectF(spacing / 2.0 - half, spacing / 2.0 - half, dotSize, dotSize));
-        }
-        painter.setBrushOrigin(-spacing / 2, -spacing / 2);
-        painter.fillRect(area, QBrush(tile));
+        painter.setBrushOrigin(-dotTileSpacing / 2, -dotTileSpacing / 2);
+        painter.fillRect(area, QBrush(dotTile(recipe.dot)));
         painter.setBrushOrigin(0, 0);
     }
 }
@@ -128,7 +133,7 @@ QImage focusLayers(const FocusFrameRecipe& recipe) {
     QImage layers(sized.size, QImage::Format_ARGB32_Premultiplied);
     layers.fill(Qt::transparent);
     QPainter painter(&layers);
-    paintLayers(painter, sized, true);
+    paintLayers(painter, sized, true, layers.rect());
     return layers;
 }
 
@@ -167,9 +172,165 @@ QImage focusFrameDraft(const FocusFrameRecipe& recipe) {
     painter.scale(1.0 / draftShrink, 1.0 / draftShrink);
     FocusFrameRecipe sized = recipe;
     sized.size = full;
-    paintLayers(painter, sized, false);
+    paintLayers(painter, sized, false, QRect(QPoint(0, 0), full));
     cutClearBand(painter, recipe.look, full);
     return draft;
+}
+
+namespace {
+
+// The raster engine's premultiplied scaling of a pixel by an alpha, so a step lays the texture
+// and the band as a painter would.
+inline QRgb byteMul(QRgb pixel, uint alpha) {
+    quint32 t = (pixel & 0xff00ff) * alpha;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 x = ((pixel >> 8) & 0xff00ff) * alpha;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// Every pixel of a row scaled by one alpha (255 copies it), four at a time where the processor
+// allows. The rows go to memory past the cache: they are read next by the window system, not here.
+void scaleRow(const QRgb* from, QRgb* to, int count, uint alpha) {
+    int x = 0;
+    const auto one = [&](int at) { to[at] = alpha == 255 ? from[at] : byteMul(from[at], alpha); };
+#if defined(__SSE2__)
+    for (; x < count && reinterpret_cast<quintptr>(to + x) % 16 != 0; ++x)
+        one(x);
+    const __m128i scale = _mm_set1_epi16(short(alpha));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i zero = _mm_setzero_si128();
+    const auto mul = [&](__m128i channels) {
+        channels = _mm_mullo_epi16(channels, scale);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(channels, _mm_srli_epi16(channels, 8)), half), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        if (alpha != 255)
+            pixels =
+                _mm_packus_epi16(mul(_mm_unpacklo_epi8(pixels, zero)), mul(_mm_unpackhi_epi8(pixels, zero)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), pixels);
+    }
+#endif
+    for (; x < count; ++x)
+        one(x);
+}
+
+// The rows written past the cache are in memory before anyone reads them.
+void finishRows() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
+} // namespace
+
+FocusMovingFrame::FocusMovingFrame(const FocusFrameRecipe& recipe, const FocusMovingFrame* earlier)
+    : recipe_(recipe) {
+    recipe_.size = frameSize(recipe);
+    recipe_.phase = 0;
+    const int width = recipe_.size.width();
+    const int height = recipe_.size.height();
+    // Along the diagonal from the top-left to the bottom-right corner, the gradient at (x, y) is
+    // the one at (x + y h / w, 0).
+    rowShift_.resize(std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        rowShift_[std::size_t(y)] = int(std::lround(double(y) * height / width));
+    // The band, cut from an opaque column as from the frame.
+    QImage column(1, height, QImage::Format_ARGB32_Premultiplied);
+    column.fill(Qt::white);
+    {
+        QPainter painter(&column);
+        cutClearBand(painter, recipe_.look, recipe_.size);
+    }
+    rowBand_.resize(std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        rowBand_[std::size_t(y)] = qAlpha(reinterpret_cast<const QRgb*>(column.constScanLine(y))[0]);
+    if (recipe_.look.style == FocusStyle::grain) {
+        grain_ = earlier && earlier->grain_.size() == recipe_.size
+                     ? earlier->grain_
+                     : grainGradientImage(recipe_.size, grainIntensity);
+    } else if (recipe_.look.style == FocusStyle::dot) {
+        const QImage tile = dotTile(recipe_.dot);
+        const int half = dotTileSpacing / 2;
+        dotRows_.resize(std::size_t(dotTileSpacing));
+        for (int ty = 0; ty < tile.height(); ++ty) {
+            const auto* row = reinterpret_cast<const QRgb*>(tile.constScanLine(ty));
+            for (int tx = 0; tx < tile.width(); ++tx)
+                if (qAlpha(row[tx]) != 0)
+                    dotRows_[std::size_t((ty - half + dotTileSpacing) % dotTileSpacing)].push_back(
+                        {(tx - half + dotTileSpacing) % dotTileSpacing, row[tx]});
+        }
+    }
+}
+
+bool FocusMovingFrame::drawsFor(const FocusFrameRecipe& recipe) const {
+    FocusFrameRecipe same = recipe;
+    same.size = frameSize(recipe);
+    same.phase = 0;
+    return same == recipe_;
+}
+
+void FocusMovingFrame::draw(double phase, QImage& frame) const {
+    if (!drawInto(phase, frame)) {
+        frame = QImage(recipe_.size, QImage::Format_ARGB32_Premultiplied);
+        drawInto(phase, frame);
+    }
+}
+
+bool FocusMovingFrame::drawInto(double phase, QImage& frame) const {
+    const QSize size = recipe_.size;
+    if (frame.size() != size || frame.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    FocusFrameRecipe at = recipe_;
+    at.phase = phase;
+    QImage strip(size.width() + rowShift_.back() + 1, 1, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter painter(&strip);
+        paintLayers(painter, at, false, strip.rect());
+    }
+    const auto* colours = reinterpret_cast<const QRgb*>(strip.constScanLine(0));
+    uchar* const bits = frame.bits();
+    const qsizetype stride = frame.bytesPerLine();
+    const auto rowAt = [bits, stride](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
+    if (grain_.isNull()) {
+        for (int y = 0; y < size.height(); ++y)
+            drawRow(colours, y, rowAt(y));
+        finishRows();
+        return true;
+    }
+    // The grain covers every pixel: laid over the whole gradient before the band is cut.
+    for (int y = 0; y < size.height(); ++y)
+        std::copy_n(colours + rowShift_[std::size_t(y)], size.width(), rowAt(y));
+    {
+        QPainter painter(&frame);
+        painter.fillRect(frame.rect(), QBrush(grain_));
+    }
+    for (int y = 0; y < size.height(); ++y)
+        if (const int band = rowBand_[std::size_t(y)]; band != 255)
+            scaleRow(rowAt(y), rowAt(y), size.width(), uint(band));
+    finishRows();
+    return true;
+}
+
+void FocusMovingFrame::drawRow(const QRgb* strip, int y, QRgb* row) const {
+    const int width = recipe_.size.width();
+    const uint band = uint(rowBand_[std::size_t(y)]);
+    const QRgb* from = strip + rowShift_[std::size_t(y)];
+    if (band == 255)
+        scaleRow(from, row, width, band);
+    else if (band == 0)
+        std::fill_n(row, width, QRgb(0));
+    else
+        scaleRow(from, row, width, band);
+    if (dotRows_.empty() || band == 0) return;
+    // The band scales the dot with what lies under it: dot × band over the scaled gradient.
+    for (const TexturePixel& dot : dotRows_[std::size_t(y % dotTileSpacing)]) {
+        const QRgb colour = band == 255 ? dot.colour : byteMul(dot.colour, band);
+        const uint keep = 255 - qAlpha(dot.colour);
+        for (int x = dot.x; x < width; x += dotTileSpacing)
+            row[x] = colour + byteMul(row[x], keep);
+    }
 }
 
 int focusFramesDrawnOnInterfaceThread() {

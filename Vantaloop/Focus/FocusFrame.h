@@ -31,8 +31,7 @@ struct FocusFrameRecipe {
     QColor blurTint;
     QColor dot;                          // the dots' colour, from the theme
     std::vector<double> staticOpacities; // the static gradient's, one per palette colour
-    double phase = 0;                    // the moving gradient's, when the view draws its motion
-    bool layered = false;                // the moving gradient's motion is carried by layer windows
+    double phase = 0;                    // the moving gradient's
     bool operator==(const FocusFrameRecipe&) const = default;
 };
 
@@ -48,6 +47,42 @@ QImage focusLayers(const FocusFrameRecipe& recipe);
 // leaves the blurred picture out.
 QImage focusFrame(const FocusFrameRecipe& recipe, const QImage& layers, const QImage& still,
                   const QImage& blurred);
+
+// The moving gradient's frame without a picture, drawn anew at each step of its phase. What does
+// not move is worked out once per look: where each row starts in one strip of the gradient's
+// colours (along the diagonal each row is the row above, shifted), the texture's pixels and the
+// clear band's strength per row. A step draws that strip at its phase and copies every row out of
+// it, about one pass over the screen's pixels. It draws what focusFrame draws for the same recipe
+// without a picture, to within a level or two of each channel.
+class FocusMovingFrame {
+public:
+    // For the look and size of `recipe`, at any phase. What `earlier` worked out and still
+    // holds (the grain's picture) is taken over rather than drawn again.
+    explicit FocusMovingFrame(const FocusFrameRecipe& recipe, const FocusMovingFrame* earlier = nullptr);
+    // Draws what `recipe` asks for at any phase.
+    bool drawsFor(const FocusFrameRecipe& recipe) const;
+    // The frame at `phase`, drawn into the pixels of `frame` when it already has the size and no
+    // other image shares them.
+    void draw(double phase, QImage& frame) const;
+    // The same straight into `pixels` (a window's, say), which must have the frame's size and
+    // format: false, with nothing drawn, where they do not.
+    bool drawInto(double phase, QImage& pixels) const;
+
+private:
+    struct TexturePixel {
+        int x; // the first column it falls on
+        QRgb colour;
+    };
+    // Each row: the strip from its shift on, scaled by the band, with the dots laid over it.
+    void drawRow(const QRgb* strip, int y, QRgb* row) const;
+
+    FocusFrameRecipe recipe_;
+    std::vector<int> rowShift_;
+    std::vector<int> rowBand_; // the clear band's alpha on each row, 255 below it
+    // The dot tile's pixels that show, by their row within the tile (empty without dots).
+    std::vector<std::vector<TexturePixel>> dotRows_;
+    QImage grain_;
+};
 
 // A small, textureless draft of the plain dim, for the moment before a view's first frame is in.
 QImage focusFrameDraft(const FocusFrameRecipe& recipe);

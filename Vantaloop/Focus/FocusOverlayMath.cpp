@@ -42,28 +42,6 @@ double dynamicGradientAlpha(const OpacityRange& range, double phase, int index, 
     return std::clamp(half * std::sin(phase + index * std::numbers::pi / count) + mid, 0.0, 1.0);
 }
 
-double gradientShare(double t, int index, int count) {
-    if (count <= 1) return index == 0 ? 1.0 : 0.0;
-    const double at = std::clamp(t, 0.0, 1.0) * (count - 1);
-    return std::max(0.0, 1.0 - std::abs(at - index));
-}
-
-double movingLayerOpacity(const OpacityRange& range, double phase, int index, int count) {
-    const double width = range.upper - range.lower;
-    if (!(width > 0)) return 0;
-    return std::clamp((dynamicGradientAlpha(range, phase, index, count) - range.lower) / width, 0.0, 1.0);
-}
-
-double bandAlpha(double y, double height, bool topTransparent, double distancePercent) {
-    if (!topTransparent || !(height > 0)) return 1;
-    const ComputedValues band(height, distancePercent);
-    const double start = band.menuBarRatio * height;
-    const double end = band.transitionEndRatio * height;
-    if (y < start) return 0;
-    if (y >= end || end <= start) return 1;
-    return (y - start) / (end - start);
-}
-
 double FadeTiming::showHide() const {
     if (!compositor) return 0;
     return animation ? duration : 0.15;

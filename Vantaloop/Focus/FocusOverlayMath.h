@@ -44,20 +44,6 @@ OpacityRange gradientOpacityRange(double opacity);
 // of the range, each a fixed step of π / n behind the one before.
 double dynamicGradientAlpha(const OpacityRange& range, double phase, int index, int count);
 
-// How much of colour `index` of `count` the diagonal gradient holds at `t` (0 at the top-left
-// corner, 1 at the bottom-right): 1 at the colour's own stop, falling to 0 at its neighbours'
-// stops. The shares of all colours add up to 1 everywhere.
-double gradientShare(double t, int index, int count);
-
-// The moving gradient is shown as a still base, every colour at the range's lower end, plus one
-// layer per colour with what that colour has above the lower end, drawn once at the range's
-// width and faded by its window opacity: this opacity (0 to 1; 0 when the range has no width).
-double movingLayerOpacity(const OpacityRange& range, double phase, int index, int count);
-
-// The clear band's mask at height y of a screen that high: 0 under the top edge, rising to 1 at
-// the band's end; 1 everywhere without the band.
-double bandAlpha(double y, double height, bool topTransparent, double distancePercent);
-
 // How long each fade of the overlay lasts, from the animation settings; `compositor` false means
 // windows cannot fade and everything switches at once.
 struct FadeTiming {

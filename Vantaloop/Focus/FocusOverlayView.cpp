@@ -4,9 +4,9 @@
 #include "Components/BehindWindowBlur.h"
 #include "Components/KitStyle.h"
 #include "Focus/Focus.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusStill.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -81,14 +81,17 @@ void FocusOverlayView::letGo() {
     clearedGeneration_ = stillGeneration_;
     // The plain dim stays: it is what the window shows first when it is taken again, and the
     // views of the screen share one copy of it.
-    for (QImage* image : {&blurredStill_, &layersImage_, &frame_, &draft_})
+    for (QImage* image : {&blurredStill_, &layersImage_, &frame_, &draft_, &motionFrame_})
         *image = QImage();
     layersRecipe_ = frameRecipe_ = draftRecipe_ = FocusFrameRecipe();
+    motion_.reset();
+    motionPhase_ = -1;
 }
 
 int FocusOverlayView::heldImages() const {
     int held = 0;
-    for (const QImage* image : {&still_, &blurredStill_, &layersImage_, &plain_, &frame_})
+    for (const QImage* image : {&still_, &blurredStill_, &layersImage_, &plain_, &frame_,
+                                static_cast<const QImage*>(&motionFrame_)})
         if (!image->isNull()) ++held;
     return held;
 }
@@ -119,30 +122,34 @@ void FocusOverlayView::rebuild() {
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
     phase_ = 0;
     dynamicTimer_.reset();
-    const bool layered = layers_ && look_.color == FocusColor::dynamicGradient;
-    if (layered) {
-        layers_->show({range, look_.topTransparent, look_.topTransparentDistance});
-        layers_->setPhase(phase_);
-    } else if (layers_) {
-        layers_->clear();
+    if (!drawsMotion()) {
+        motion_.reset();
+        motionFrame_ = QImage();
+        motionPhase_ = -1;
+    } else {
+        drawMotion(); // from phase 0 again
+        if (running_ && Focus::isEnabled())
+            dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
     }
-    if (running_ && movesByLayers() && Focus::isEnabled())
-        dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
     applyBehindBlur();
-    // Solid fills and textures look the same with new opacities, and the moving gradient's motion
-    // is not in the drawing: a recipe that draws the same keeps the last drawing.
+    // Solid fills and textures look the same with new opacities: a recipe that draws the same
+    // keeps the last drawing.
     requestFrame();
 }
 
-void FocusOverlayView::setGradientLayers(FocusGradientLayers* layers) {
-    if (layers_ == layers) return;
-    if (layers_ && !layers) layers_->clear();
-    layers_ = layers;
-    if (layers_) rebuild();
+bool FocusOverlayView::drawsMotion() const {
+    if (look_.color != FocusColor::dynamicGradient) return false;
+    const QWidget* overlay = window();
+    return overlay != this && overlay->testAttribute(Qt::WA_TranslucentBackground);
 }
 
-bool FocusOverlayView::movesByLayers() const {
-    return layers_ && layers_->isShown();
+void FocusOverlayView::drawMotion() {
+    const FocusFrameRecipe current = recipe();
+    if (!motion_ || !motion_->drawsFor(current)) {
+        motion_ = std::make_unique<FocusMovingFrame>(current, motion_.get());
+        motionPhase_ = -1;
+    }
+    update();
 }
 
 void FocusOverlayView::applyBehindBlur() {
@@ -164,7 +171,7 @@ void FocusOverlayView::stepDynamic() {
         return;
     }
     phase_ += dynamicStep;
-    if (layers_) layers_->setPhase(phase_);
+    drawMotion();
 }
 
 void FocusOverlayView::setStill(QImage still) {
@@ -186,10 +193,7 @@ FocusFrameRecipe FocusOverlayView::recipe() const {
     recipe.look = look_;
     if (look_.blur > 0) recipe.blurTint = blurTint_;
     if (look_.color == FocusColor::staticGradient) recipe.staticOpacities = staticOpacities_;
-    if (look_.color == FocusColor::dynamicGradient) {
-        recipe.layered = movesByLayers();
-        if (!recipe.layered) recipe.phase = phase_;
-    }
+    if (look_.color == FocusColor::dynamicGradient) recipe.phase = phase_;
     if (look_.style == FocusStyle::dot) {
         QColor dot = kit::secondary(QWidget::palette());
         dot.setAlphaF(float(dot.alphaF() * dotOpacity));
@@ -200,16 +204,28 @@ FocusFrameRecipe FocusOverlayView::recipe() const {
 
 bool FocusOverlayView::needsFrame() const {
     const FocusFrameRecipe current = recipe();
+    if (drawsMotion()) return !motion_ || !motion_->drawsFor(current);
     if (still_.isNull()) return plain_.isNull() || !(plainRecipe_ == current);
     return frame_.isNull() || frameGeneration_ != stillGeneration_ || !(frameRecipe_ == current);
 }
 
 const QImage& FocusOverlayView::content() const {
+    if (drawsMotion() && motion_) {
+        if (motionPhase_ != phase_ || motionFrame_.isNull()) {
+            motion_->draw(phase_, motionFrame_);
+            motionPhase_ = phase_;
+        }
+        return motionFrame_;
+    }
     return !still_.isNull() && !frame_.isNull() ? frame_ : plain_;
 }
 
 void FocusOverlayView::requestFrame() {
     if (letGo_) return; // hidden until its next use, which draws it then
+    if (drawsMotion()) {
+        if (needsFrame()) drawMotion();
+        return;
+    }
     if (drawing_) {
         // The frame on the worker draws a look no longer asked for (a slider moved on): it stops
         // at its next step, or never starts, and its end asks for the current one. A frame of an
@@ -294,6 +310,17 @@ void FocusOverlayView::changeEvent(QEvent* event) {
 
 void FocusOverlayView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    if (drawsMotion() && motion_ && event->rect() == rect() && painter.deviceTransform().isIdentity()) {
+        // Each step is drawn straight into the window's pixels: no frame between, no copy.
+        QPaintDevice* pixels = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+        auto* image =
+            pixels && pixels->devType() == QInternal::Image ? static_cast<QImage*>(pixels) : nullptr;
+        // Only pixels of their own: a shared image would copy itself away from the window.
+        if (image && image->isDetached() && motion_->drawInto(phase_, *image)) {
+            motionFrame_ = QImage(); // a frame asked for later is drawn then
+            return;
+        }
+    }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& shown = content();
     if (!shown.isNull()) {

@@ -16,30 +16,29 @@
 
 namespace vl {
 
-class FocusGradientLayers;
-
 // What an overlay window shows over one screen, back to front: the blur (a tint of the material,
 // over a blurred still of the screen when there is one, or over what the compositor blurs behind
 // a translucent overlay where it offers that), the colour fill (solid black, a static
 // or a moving diagonal gradient), and the texture (dots or grain); with the clear band on, the
 // whole fades out towards the top edge. Without a compositor the view is opaque: it draws the
 // still of the screen beneath everything, so the band shows the screen as it is.
-// The moving gradient is never drawn again as it moves: over a translucent overlay the view
-// draws its still part and the window's gradient layers carry the motion, whose opacities the
-// compositor applies. Without those layers (no compositor) it shows as it stands at phase 0.
+// Over a translucent overlay the moving gradient's frame is drawn anew at each step, on the
+// interface thread, from what its look worked out once (FocusMovingFrame). An opaque overlay
+// (no compositor) shows it as it stands at phase 0 over its still.
 // Every "FocusConfigChanged" rebuilds it from the settings.
-// Frames are drawn whole on the still worker, the picture blurred in the same go; painting only
-// copies the last finished frame, which stays until the next one is in (so a new picture never
-// shows sharp before its blurred copy). At most one frame is drawn at a time: a change that comes
-// meanwhile stops it (or drops it before it starts), and the changes are drawn together once it
-// has ended. Views of one screen share the frame drawn without a picture.
+// Other frames are drawn whole on the still worker, the picture blurred in the same go; painting
+// only copies the last finished frame, which stays until the next one is in (so a new picture
+// never shows sharp before its blurred copy). At most one frame is drawn at a time: a change that
+// comes meanwhile stops it (or drops it before it starts), and the changes are drawn together once
+// it has ended. Views of one screen share the frame drawn without a picture.
 class FocusOverlayView final : public QWidget {
     Q_OBJECT
 public:
     // Purple, blue, pink: the palette of both gradients.
     static const std::vector<QColor>& palette() { return focusPalette(); }
-    // The moving gradient's steps: each one makes the compositor repaint the whole screen, so they
-    // come four times a second; the phase moves at the same speed as with ten smaller steps.
+    // The moving gradient's steps: each one sends the whole screen's pixels and makes the
+    // compositor repaint it, so they come four times a second; the phase moves at the same speed
+    // as with ten smaller steps.
     static constexpr double dynamicInterval = 0.25;
     static constexpr double dynamicStep = 0.25;
 
@@ -60,9 +59,6 @@ public:
     static constexpr double restDelay = 2.0;
     // Screen-sized images the view holds (for the tests: what a view at rest keeps).
     int heldImages() const;
-    // The windows that carry the moving gradient over a translucent overlay (null: none).
-    void setGradientLayers(FocusGradientLayers* layers);
-
     // The screen's pixels under the overlay (no compositor). A null image draws none, at once:
     // no earlier picture shows from then on.
     void setStill(QImage still);
@@ -76,7 +72,7 @@ public:
     bool isAnimating() const { return dynamicTimer_.isActive(); }
 
     // The finished frame the view shows, at the size it was built for; null before the first is
-    // in (a draft shows meanwhile).
+    // in (a draft shows meanwhile). The moving gradient's is drawn when asked for.
     const QImage& content() const;
     // Whether what it shows is drawn from the current settings and picture.
     bool isUpToDate() const { return !needsFrame(); }
@@ -88,7 +84,10 @@ protected:
 private:
     void rebuild();
     void stepDynamic();
-    bool movesByLayers() const;
+    // The moving gradient over a translucent overlay, drawn at each step.
+    bool drawsMotion() const;
+    // Ready to draw the moving gradient for the current recipe, and a paint asked for.
+    void drawMotion();
     // Asks the compositor for blur behind a translucent overlay, where it offers that.
     void applyBehindBlur();
     FocusFrameRecipe recipe() const;
@@ -104,7 +103,6 @@ private:
     std::vector<double> staticOpacities_;
     double phase_ = 0;
     bool running_ = true;
-    FocusGradientLayers* layers_ = nullptr;
     bool behindBlurOn_ = false;
     QRect behindBlurArea_;
     QColor blurTint_;
@@ -133,6 +131,11 @@ private:
     QImage frame_;
     FocusFrameRecipe draftRecipe_;
     QImage draft_;
+    std::unique_ptr<FocusMovingFrame> motion_; // while drawsMotion()
+    // The moving gradient's frame at motionPhase_: the window's pixels are drawn straight, so
+    // this is drawn only when asked for, or when the window's pixels cannot be drawn into.
+    mutable QImage motionFrame_;
+    mutable double motionPhase_ = -1;
 };
 
 } // namespace vl

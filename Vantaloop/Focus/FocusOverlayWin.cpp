@@ -5,7 +5,6 @@
 #include "Components/Compositor.h"
 #include "Components/WindowFade.h"
 #include "Focus/Focus.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
@@ -300,9 +299,6 @@ std::vector<WindowNumber> FocusOverlayWin::ownWindowNumbers() const {
     const auto add = [&numbers](const Overlay* overlay) {
         if (!overlay) return;
         numbers.push_back(overlay->window->number());
-        if (auto* layers = overlay->window->gradientLayers())
-            for (WindowNumber layer : layers->numbers())
-                numbers.push_back(layer);
     };
     add(current_.get());
     add(next_.get());

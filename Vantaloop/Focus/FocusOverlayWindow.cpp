@@ -1,7 +1,6 @@
 #include "Focus/FocusOverlayWindow.h"
 
 #include "Base/OwnWindowRegistry.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayView.h"
 #include "Platform/OverlayStacking.h"
 
@@ -28,30 +27,14 @@ FocusOverlayWindow::FocusOverlayWindow(const QString& title, const QRect& screen
     setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(title);
     setGeometry(screen);
-    if (translucent_) layers_ = std::make_unique<FocusGradientLayers>(screen, FocusOverlayView::palette());
     view_ = new FocusOverlayView(screen.size(), this);
     view_->setGeometry(rect());
     number_ = WindowNumber(winId());
     OwnWindowRegistry::add(number_, registryRole, title);
-    if (layers_) {
-        // Every fade of this window fades its layers alike.
-        connect(windowHandle(), &QWindow::opacityChanged, this,
-                [this](qreal opacity) { layers_->setOverallOpacity(opacity); });
-        layers_->setOverallOpacity(windowHandle()->opacity());
-        view_->setGradientLayers(layers_.get());
-    }
 }
 
 bool FocusOverlayWindow::placeBelow(WindowNumber anchor) {
-    const bool placed = OverlayStacking::shared()->placeBelow(number_, anchor);
-    if (layers_) layers_->placeBelow(anchor);
-    return placed;
-}
-
-void FocusOverlayWindow::moved() {
-    // Layers are mapped only over the screen: a parked window's would hold the window system's
-    // memory for nothing, and they draw again quickly from pixels kept for all overlays.
-    if (layers_) layers_->follow(isOnScreen(), screen_.topLeft());
+    return OverlayStacking::shared()->placeBelow(number_, anchor);
 }
 
 void FocusOverlayWindow::setTitle(const QString& title) {
@@ -69,7 +52,6 @@ void FocusOverlayWindow::park() {
     setWindowOpacity(0.0);
     move(parkedPosition);
     parked_ = true;
-    moved();
 }
 
 void FocusOverlayWindow::prepareParked() {
@@ -78,7 +60,6 @@ void FocusOverlayWindow::prepareParked() {
     move(parkedPosition);
     show();
     parked_ = true;
-    moved();
 }
 
 void FocusOverlayWindow::present() {
@@ -88,12 +69,9 @@ void FocusOverlayWindow::present() {
     } else if (!isVisible()) {
         show();
     }
-    moved();
 }
 
 FocusOverlayWindow::~FocusOverlayWindow() {
-    // The view is destroyed after the layers: it must not reach them any more.
-    view_->setGradientLayers(nullptr);
     OwnWindowRegistry::remove(number_);
 }
 

@@ -8,13 +8,11 @@
 
 namespace vl {
 
-class FocusGradientLayers;
 class FocusOverlayView;
 
 // One overlay window: borderless, click-through, never active, outside the window manager's
 // stacking (so it can stand directly below another application's window), covering one screen.
-// Translucent with a compositor; otherwise opaque, showing a still of the screen. A translucent
-// window's moving gradient is carried by windows of its own that follow this one.
+// Translucent with a compositor; otherwise opaque, showing a still of the screen.
 // It is in the own-window registry for as long as it exists, fading out and waiting hidden
 // for its next use included.
 class FocusOverlayWindow final : public QWidget {
@@ -36,20 +34,14 @@ public:
     // Over its screen again (shown, when it never was or was hidden).
     void present();
     bool isOnScreen() const { return isVisible() && !parked_; }
-    // Directly below `anchor`, with the moving gradient's layers (if any) right above this window.
-    // False when this window could not be placed.
+    // Directly below `anchor`. False when this window could not be placed.
     bool placeBelow(WindowNumber anchor);
 
     FocusOverlayView* view() const { return view_; }
-    // The moving gradient's windows; only a translucent window has them.
-    FocusGradientLayers* gradientLayers() const { return layers_.get(); }
     WindowNumber number() const { return number_; }
     bool isTranslucent() const { return translucent_; }
 
 private:
-    void moved();
-
-    std::unique_ptr<FocusGradientLayers> layers_;
     FocusOverlayView* view_;
     WindowNumber number_ = 0;
     QRect screen_;

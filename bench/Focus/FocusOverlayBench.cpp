@@ -9,7 +9,6 @@
 #include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayView.h"
@@ -384,8 +383,9 @@ BENCHMARK(BM_MovingGradientCpu)
 // The opacity slider swept over 60 steps, 16 ms apart, as a drag writes each step (the setting
 // and the configuration notice the slider sends), with the moving gradient and a compositor:
 // how long after the release the still worker, which Focus's frames and screen reads share, has
-// ended its last job (the frames the sweep's last look asks for included), and how many layer
-// sets were drawn. Left out: the slider widget's own painting.
+// ended its last job (the frames the sweep's last look asks for included), and the longest time
+// between two steps (each look's moving frame is set up on the interface thread). Left out: the
+// slider widget's own painting.
 void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
     const auto opened = openDesktop(state, true);
     if (!opened) return;
@@ -393,16 +393,13 @@ void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
     SettingsStore::shared().setValue("focusOpacity", 0.2);
     NotificationCenter::shared().post("FocusConfigChanged");
     waitFor([] { return Desktop::covered() != 0; }, 5000);
-    waitFor([] { return false; }, 1500); // fades in, its first layers drawn
+    waitFor([] { return false; }, 1500); // fades in
     double idleAfter = 0;                // the longest of the iterations
-    double sets = 0;                     // the most of the iterations
     double longestStep = 0;              // between two steps of a sweep, in milliseconds
-    const double palette = double(FocusOverlayView::palette().size());
     int iteration = 0;
     for (auto _ : state) {
         // Each sweep ends on a look not drawn before (none is kept from an earlier sweep).
         const double start = 0.2 + 0.001 * ++iteration;
-        const int drawnBefore = FocusGradientLayers::allImagesDrawn();
         auto stepAt = std::chrono::steady_clock::now();
         for (int step = 1; step <= 60; ++step) {
             const auto now = std::chrono::steady_clock::now();
@@ -429,14 +426,11 @@ void BM_OpacitySweepWorkerIdle(benchmark::State& state) {
             60000);
         const auto idleAt = std::max(FocusStillWork::lastIdle(), released);
         idleAfter = std::max(idleAfter, std::chrono::duration<double>(idleAt - released).count());
-        sets = std::max(sets, double(FocusGradientLayers::allImagesDrawn() - drawnBefore) / palette);
         SettingsStore::shared().setValue("focusOpacity", 0.2); // the next iteration sweeps again
         NotificationCenter::shared().post("FocusConfigChanged");
         waitFor([] { return false; }, 1500);
     }
     state.counters["worker_idle_after_release_s"] = idleAfter;
-    state.counters["layer_sets_drawn"] = sets;
-    // A step held longer than the layers' settle time (a busy machine) is a look of its own.
     state.counters["longest_step_ms"] = longestStep;
 }
 BENCHMARK(BM_OpacitySweepWorkerIdle)->Iterations(3)->Unit(benchmark::kSecond);

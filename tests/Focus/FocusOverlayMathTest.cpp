@@ -56,41 +56,6 @@ TEST(FocusOverlayMath, GradientOpacitiesStayWithinZeroAndOne) {
         }
 }
 
-// The moving gradient as a base at the range's lower end plus one fading layer per colour: the
-// shares cover the diagonal exactly once, and each layer's opacity is how far its colour stands
-// above the lower end.
-TEST(FocusOverlayMath, MovingGradientLayers) {
-    for (double t = 0; t <= 1.0001; t += 0.05) {
-        double sum = 0;
-        for (int i = 0; i < 3; ++i)
-            sum += gradientShare(t, i, 3);
-        EXPECT_NEAR(sum, 1.0, 1e-9) << t;
-    }
-    EXPECT_EQ(gradientShare(0, 0, 3), 1.0);
-    EXPECT_EQ(gradientShare(0.5, 1, 3), 1.0);
-    EXPECT_EQ(gradientShare(0.5, 0, 3), 0.0);
-    EXPECT_NEAR(gradientShare(0.75, 2, 3), 0.5, 1e-9);
-    EXPECT_EQ(gradientShare(-1, 0, 3), 1.0); // outside the diagonal the end colours hold
-    EXPECT_EQ(gradientShare(0.3, 0, 1), 1.0);
-
-    const OpacityRange r{0.4, 0.6};
-    for (double phase = 0; phase < 7; phase += 0.3)
-        for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(r.lower + 0.2 * movingLayerOpacity(r, phase, i, 3),
-                        dynamicGradientAlpha(r, phase, i, 3), 1e-9);
-    EXPECT_EQ(movingLayerOpacity({0.5, 0.5}, 1.0, 0, 3), 0.0); // no width: nothing moves
-
-    struct Band {
-        double y;
-        bool on;
-        double alpha;
-    };
-    const Band bands[] = {{10, true, 0},  {28, true, 0},  {328, true, 0.5},
-                          {628, true, 1}, {900, true, 1}, {10, false, 1}};
-    for (const auto& b : bands)
-        EXPECT_NEAR(bandAlpha(b.y, 1000, b.on, 60), b.alpha, 1e-9) << b.y << " " << b.on;
-}
-
 TEST(FocusOverlayMath, FadeTimings) {
     const double d = 0.4;
     struct Case {

@@ -1,7 +1,6 @@
 // What an overlay shows: its layers from the settings, the clear band, rebuilding on every
 // configuration change and the moving gradient on the manual clock.
 #include "Focus/FocusOverlayView.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
 
@@ -112,54 +111,42 @@ TEST_F(FocusOverlayViewTest, EveryConfigurationChangeRebuildsWithFreshGradients)
     }
 }
 
-// Over a translucent overlay the moving gradient is carried by one window per colour: the overlay
-// draws only its still base, and each step changes nothing but the layers' opacities.
-TEST_F(FocusOverlayViewTest, TheMovingGradientMovesByItsLayersOpacitiesWithoutDrawing) {
+// Over a translucent overlay the moving gradient's frame is drawn anew at each step, at the
+// phase reached, until a configuration change starts it again, another colour stops it, or a
+// step finds Focus off.
+TEST_F(FocusOverlayViewTest, OverATranslucentOverlayEachStepDrawsTheGradientAtItsPhase) {
     plainLook();
     set("focusColor", "DynamicGradient");
     FocusOverlayWindow window("overlay", QRect(0, 0, 120, 80), true);
     auto* view = window.view();
-    auto* layers = window.gradientLayers();
-    ASSERT_TRUE(layers);
-    ASSERT_TRUE(layers->isShown());
-    ASSERT_EQ(layers->numbers().size(), FocusOverlayView::palette().size());
     ASSERT_TRUE(view->isAnimating());
-    const QImage drawn = view->content();
     const OpacityRange range = gradientOpacityRange(0.5);
-    // An opacity is held back only while it would change the layer by less than a colour step.
-    const double step = 1.0 / (255 * (range.upper - range.lower) / (1 - range.lower));
+    const auto corner = [&] { return view->content().pixelColor(0, 0).alphaF(); };
+    EXPECT_NEAR(corner(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
     advance(1.0);
     EXPECT_NEAR(view->phase(), 1.0, 1e-9);
-    EXPECT_EQ(view->content().constBits(), drawn.constBits());
-    auto opacities = layers->opacities();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(opacities[std::size_t(i)], movingLayerOpacity(range, 1.0, i, 3), step) << i;
-
-    // The layers fade with the overlay window.
-    window.setWindowOpacity(0.5);
-    opacities = layers->opacities();
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(opacities[std::size_t(i)], 0.5 * movingLayerOpacity(range, 1.0, i, 3), 1e-6) << i;
+    EXPECT_NEAR(corner(), dynamicGradientAlpha(range, 1.0, 0, 3), 0.01);
+    EXPECT_GT(std::abs(dynamicGradientAlpha(range, 1.0, 0, 3) - dynamicGradientAlpha(range, 0, 0, 3)), 0.05);
+    EXPECT_TRUE(view->isUpToDate());
 
     NotificationCenter::shared().post("FocusConfigChanged"); // starts again at phase 0
     EXPECT_EQ(view->phase(), 0.0);
+    EXPECT_NEAR(corner(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
     set("focusColor", "Solid");
     NotificationCenter::shared().post("FocusConfigChanged");
     EXPECT_FALSE(view->isAnimating());
-    EXPECT_FALSE(layers->isShown());
 
     set("focusColor", "DynamicGradient");
     NotificationCenter::shared().post("FocusConfigChanged");
     ASSERT_TRUE(view->isAnimating());
-    EXPECT_TRUE(layers->isShown());
     set("focus", false); // noticed by the next step, without a notification
     advance(FocusOverlayView::dynamicInterval);
     EXPECT_FALSE(view->isAnimating());
 }
 
-// Without layers (an opaque overlay, no compositor to fade them) the moving gradient stands
-// still as it is at phase 0, and nothing runs to move it.
-TEST_F(FocusOverlayViewTest, WithoutLayersTheMovingGradientStandsStill) {
+// An opaque overlay (no compositor) shows the moving gradient as it is at phase 0, and nothing
+// runs to move it.
+TEST_F(FocusOverlayViewTest, OverAnOpaqueOverlayTheMovingGradientStandsStill) {
     plainLook();
     set("focusColor", "DynamicGradient");
     FocusOverlayView view(QSize(60, 60));
@@ -171,118 +158,54 @@ TEST_F(FocusOverlayViewTest, WithoutLayersTheMovingGradientStandsStill) {
     EXPECT_NEAR(drawn.pixelColor(0, 0).alphaF(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
 }
 
-// The base and its layers, each at the opacity it was given, show what the one gradient would,
-// over any background and with the clear band. Where two colours meet, the upper layer covers a
-// little of the lower one: a few levels of 255 up to the middle opacities, more towards the
-// strongest setting, where the layers themselves grow nearly opaque.
-TEST_F(FocusOverlayViewTest, TheBaseAndItsLayersShowWhatOneGradientWould) {
-    plainLook();
-    set("focusColor", "DynamicGradient");
-    set("focusTopTransparent", true);
-    const QSize size(90, 300);
-    const std::pair<double, int> cases[] = {{0.1, 5}, {0.3, 6}, {0.5, 7}, {0.7, 12}, {0.9, 40}};
-    for (const auto& [opacity, bound] : cases) {
-        set("focusOpacity", opacity);
-        FocusOverlayView single(size);
-        FocusOverlayWindow window("overlay", QRect(QPoint(0, 0), size), true);
-        const MovingGradientLook look{gradientOpacityRange(opacity), true, 60};
-        const auto opacities = window.gradientLayers()->opacities();
-        for (const QColor background : {QColor(128, 128, 128), QColor(250, 240, 20), QColor(0, 0, 0)}) {
-            QImage expected(size, QImage::Format_RGB32);
-            expected.fill(background);
-            QPainter(&expected).drawImage(0, 0, single.content());
-            QImage layered(size, QImage::Format_RGB32);
-            layered.fill(background);
-            {
-                QPainter painter(&layered);
-                painter.drawImage(0, 0, window.view()->content());
-                const auto& palette = FocusOverlayView::palette();
-                for (std::size_t i = 0; i < opacities.size(); ++i) {
-                    painter.setOpacity(opacities[i]);
-                    painter.drawImage(movingGradientLayerArea(size, int(i), int(palette.size())).topLeft(),
-                                      movingGradientLayerImage(size, palette, int(i), look));
-                }
-            }
-            int worst = 0;
-            for (int y = 0; y < size.height(); y += 3)
-                for (int x = 0; x < size.width(); x += 3) {
-                    const QColor a = expected.pixelColor(x, y);
-                    const QColor b = layered.pixelColor(x, y);
-                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                                      std::abs(a.blue() - b.blue())});
-                }
-            EXPECT_LE(worst, bound) << "opacity " << opacity << " over " << background.name().toStdString();
-        }
-    }
-}
-
-// Each layer window covers only its colour's band of the diagonal: every pixel where the colour
-// shows lies within it, and the outer colours' layers leave a good part of the screen uncovered.
-TEST_F(FocusOverlayViewTest, EachLayerCoversItsColoursBandAndNoMore) {
-    const QSize sizes[] = {{1920, 1080}, {1080, 1920}, {90, 300}, {7, 5}};
-    const int count = int(FocusOverlayView::palette().size());
-    for (const QSize size : sizes) {
-        const double length2 = double(size.width()) * size.width() + double(size.height()) * size.height();
-        double covered = 0;
-        for (int i = 0; i < count; ++i) {
-            const QRect area = movingGradientLayerArea(size, i, count);
-            ASSERT_TRUE(QRect(QPoint(0, 0), size).contains(area)) << size.width() << "x" << size.height();
-            covered += double(area.width()) * area.height();
-            int outside = 0;
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x) {
-                    const double t = ((x + 0.5) * size.width() + (y + 0.5) * size.height()) / length2;
-                    if (gradientShare(t, i, count) > 0 && !area.contains(x, y)) ++outside;
-                }
-            EXPECT_EQ(outside, 0) << "colour " << i << " on " << size.width() << "x" << size.height();
-        }
-        if (size.width() >= 90) {
-            EXPECT_LT(covered, 2.5 * size.width() * size.height()) << size.width() << "x" << size.height();
-        }
-    }
-    EXPECT_EQ(movingGradientLayerArea(QSize(300, 200), 0, 1), QRect(0, 0, 300, 200)); // a lone colour
-    EXPECT_TRUE(movingGradientLayerArea(QSize(0, 200), 0, 3).isEmpty());
-    EXPECT_TRUE(movingGradientLayerArea(QSize(300, 200), 3, 3).isEmpty());
-}
-
-// An opacity slider swept over 60 steps while the still worker is busy: only the last look is
-// drawn, once it has held (the first look's request, which the sweep replaced before it started,
-// draws nothing), and the layers show that look; a look asked for again is not drawn again.
-TEST_F(FocusOverlayViewTest, ASweptOpacityDrawsOnlyTheLastLook) {
-    std::vector<std::function<void()>> queued;
-    FocusStillWork::setExecutor([&](std::function<void()> work) { queued.push_back(std::move(work)); });
-    const auto palette = FocusOverlayView::palette();
-    const QRect screen(0, 0, 67, 41); // a size no other test's layers were kept for
-    FocusGradientLayers layers(screen, palette);
-    MovingGradientLook look;
-    for (int step = 0; step < 60; ++step) {
-        look.range = gradientOpacityRange(0.2 + step * 0.01);
-        layers.show(look);
-    }
-    const auto runQueued = [&] {
-        for (auto& work : std::exchange(queued, {}))
-            work();
-        drainQueue();
+// A step of the moving gradient draws what the whole drawing of a frame would at that phase, for
+// every texture, with and without the blur's tint and the clear band, on wide and tall screens;
+// drawn again into the pixels of an earlier step, it is the same.
+TEST_F(FocusOverlayViewTest, AStepDrawsWhatTheWholeFrameWould) {
+    struct Case {
+        FocusStyle style;
+        double opacity;
+        double blur;
+        bool band;
+        QSize size;
     };
-    runQueued(); // the first look's request, which the sweep replaced
-    EXPECT_EQ(layers.imagesDrawn(), 0);
-    advance(FocusGradientLayers::lookSettle); // the sweep's last look has held
-    runQueued();
-    EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
-    const auto images = layers.images();
-    ASSERT_EQ(images.size(), palette.size());
-    for (std::size_t i = 0; i < images.size(); ++i)
-        EXPECT_EQ(images[i], movingGradientLayerImage(screen.size(), palette, int(i), look)) << i;
-
-    // Back and forth to a look drawn before: nothing more is drawn.
-    MovingGradientLook other = look;
-    other.range = gradientOpacityRange(0.3);
-    layers.show(other);
-    layers.show(look);
-    advance(FocusGradientLayers::lookSettle);
-    runQueued();
-    EXPECT_EQ(layers.imagesDrawn(), int(palette.size()));
-    FocusStillWork::setExecutor({});
+    const Case cases[] = {
+        {FocusStyle::dot, 0.1, 1.0, true, {300, 170}},   {FocusStyle::dot, 0.5, 0.0, false, {170, 300}},
+        {FocusStyle::grain, 0.3, 1.0, true, {240, 135}}, {FocusStyle::clean, 0.9, 0.5, true, {135, 240}},
+        {FocusStyle::clean, 0.0, 0.0, false, {1, 1}},    {FocusStyle::dot, 0.7, 1.0, true, {641, 97}},
+    };
+    for (const Case& c : cases) {
+        FocusFrameRecipe recipe;
+        recipe.size = c.size;
+        recipe.look.style = c.style;
+        recipe.look.color = FocusColor::dynamicGradient;
+        recipe.look.opacity = c.opacity;
+        recipe.look.blur = c.blur;
+        recipe.look.topTransparent = c.band;
+        recipe.blurTint = QColor(40, 40, 46, 150);
+        recipe.dot = QColor(230, 230, 230, 40);
+        const FocusMovingFrame motion(recipe);
+        QImage stepped;
+        for (const double phase : {0.0, 1.3, 4.0}) {
+            recipe.phase = phase;
+            EXPECT_TRUE(motion.drawsFor(recipe));
+            motion.draw(phase, stepped);
+            const QImage whole = focusFrame(recipe, focusLayers(recipe), {}, {});
+            ASSERT_EQ(stepped.size(), whole.size());
+            int worst = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) {
+                    const QRgb a = whole.pixel(x, y);
+                    const QRgb b = stepped.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 2) << "style " << int(c.style) << " opacity " << c.opacity << " size "
+                                << c.size.width() << "x" << c.size.height() << " phase " << phase;
+        }
+        recipe.look.opacity += 0.05;
+        EXPECT_FALSE(motion.drawsFor(recipe));
+    }
 }
 
 // A slider swept while frames wait for the worker: the frames of the passed looks stop before

@@ -1,7 +1,6 @@
 // The overlay windows: fades and cross-fades on the manual clock, ownership, and the opaque
 // still with its cut-out when no compositor runs.
 #include "Base/OwnWindowRegistry.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
@@ -48,15 +47,6 @@ protected:
             job();
         drainQueue();
     }
-    // The moving gradient's layer images of that look, drawn here.
-    static std::vector<QImage> layerImages(QSize size, const MovingGradientLook& look) {
-        const auto palette = FocusOverlayView::palette();
-        std::vector<QImage> images;
-        for (int i = 0; i < int(palette.size()); ++i)
-            images.push_back(movingGradientLayerImage(size, palette, i, look));
-        return images;
-    }
-
     WindowData first, second, third;
     std::vector<std::function<void()>> stillJobs;
 };
@@ -299,161 +289,33 @@ TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
     EXPECT_FALSE(view->isAnimating());
 }
 
-// The moving gradient's layer windows stand with their overlay: below the same front window (so
-// above the overlay), known as our own windows, and out of sight when the overlay is.
-// Each step of an opacity slider is a new look of the moving gradient: its screen-sized layers
-// are computed off the interface thread once the look has held, shown once in, and kept for
-// going back a step.
-TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersAreComputedOffTheInterfaceThread) {
-    holdStillWork();
-    const QSize size(320, 200);
-    const auto palette = FocusOverlayView::palette();
-    const auto expected = [&](const MovingGradientLook& look) { return layerImages(size, look); };
-    FocusGradientLayers layers(QRect(QPoint(0, 0), size), palette);
-    MovingGradientLook look;
-    look.range = {0.2, 0.6};
-    layers.show(look);
-    EXPECT_EQ(stillJobs.size(), palette.size());
-    for (const QImage& image : layers.images())
-        EXPECT_TRUE(image.isNull()) << "nothing computed on the interface thread";
-    runHeld();
-    EXPECT_EQ(layers.images(), expected(look));
-
-    // Two quick steps: nothing is asked for until the last look has held for a moment, and the
-    // layers show the first look until the last one is in.
-    MovingGradientLook step = look, last = look;
-    step.range.upper = 0.65;
-    last.range.upper = 0.7;
-    layers.show(step);
-    advance(FocusGradientLayers::lookSettle / 2);
-    layers.show(last);
-    advance(FocusGradientLayers::lookSettle / 2);
-    EXPECT_TRUE(stillJobs.empty());
-    advance(FocusGradientLayers::lookSettle / 2);
-    EXPECT_EQ(stillJobs.size(), palette.size());
-    EXPECT_EQ(layers.images(), expected(look));
-    runHeld();
-    EXPECT_EQ(layers.images(), expected(last));
-    // A step back to a look drawn before is shown at once from what was kept; the step that the
-    // last one replaced was never drawn, so it is drawn once it has held.
-    layers.show(look);
-    EXPECT_TRUE(stillJobs.empty());
-    EXPECT_EQ(layers.images(), expected(look));
-    layers.show(step);
-    advance(FocusGradientLayers::lookSettle);
-    EXPECT_EQ(stillJobs.size(), palette.size());
-    runHeld();
-    EXPECT_EQ(layers.images(), expected(step));
-}
-
-// The overlays of one screen (the one shown and the one kept for the next cross-fade) show the
-// same look: its layers are drawn once for both, whichever asks second, the first look as well
-// as a step that has held.
-TEST_F(FocusOverlayWinTest, TheOverlaysOfAScreenDrawALooksLayersOnce) {
-    holdStillWork();
-    const QSize size(300, 180);
-    const auto palette = FocusOverlayView::palette();
-    const auto expected = [&](const MovingGradientLook& look) { return layerImages(size, look); };
-    FocusGradientLayers shown(QRect(QPoint(0, 0), size), palette);
-    FocusGradientLayers spare(QRect(QPoint(0, 0), size), palette);
-    MovingGradientLook look;
-    look.range = {0.25, 0.55};
-    shown.show(look);
-    spare.show(look);
-    EXPECT_EQ(stillJobs.size(), palette.size());
-    runHeld();
-    EXPECT_EQ(shown.images(), expected(look));
-    EXPECT_EQ(spare.images(), expected(look));
-
-    MovingGradientLook step = look;
-    step.range.upper = 0.5;
-    const int drawnBefore = shown.imagesDrawn();
-    shown.show(step);
-    spare.show(step);
-    advance(FocusGradientLayers::lookSettle * 1.5);
-    EXPECT_EQ(stillJobs.size(), palette.size());
-    runHeld();
-    EXPECT_EQ(shown.imagesDrawn() - drawnBefore, int(palette.size()));
-    EXPECT_EQ(shown.images(), expected(step));
-    EXPECT_EQ(spare.images(), expected(step));
-}
-
-TEST_F(FocusOverlayWinTest, TheMovingGradientsLayersStandAndGoWithTheirOverlay) {
-    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
-    auto& o = overlay();
-    o.show(first, {first});
-    advance(0.5);
-    auto* window = o.currentWindow();
-    ASSERT_TRUE(window && window->gradientLayers());
-    const auto layers = window->gradientLayers()->numbers();
-    ASSERT_EQ(layers.size(), 3u);
-    const QStringList& log = stacking->log();
-    const auto lastPlaced = [&](WindowNumber own) {
-        for (int i = int(log.size()) - 1; i >= 0; --i)
-            if (log[i].startsWith(QString("below %1 ").arg(own))) return i;
-        return -1;
-    };
-    for (WindowNumber layer : layers) {
-        EXPECT_EQ(stacking->below(layer), first.wid);
-        EXPECT_GT(lastPlaced(layer), lastPlaced(window->number())); // placed after: above it
-        EXPECT_TRUE(OwnWindowRegistry::contains(layer));
-    }
-    const auto shown = [&] {
-        int count = 0;
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (std::find(layers.begin(), layers.end(), WindowNumber(w->winId())) != layers.end() &&
-                w->isVisible() && w->geometry().intersects(QRect(0, 0, 1440, 900)))
-                ++count;
-        return count;
-    };
-    EXPECT_EQ(shown(), 3);
-
-    // The overlay follows a new front window: so do its layers. Hidden, none stays on screen.
-    o.follow(first, {first});
-    o.hide();
-    advance(1);
-    EXPECT_EQ(shown(), 0);
-}
-
 // With Focus on but nothing to cover, the hidden windows wait a while for the next front window,
-// then go; with the last of them go the moving gradient's layer pictures, drawn again when an
-// overlay next shows.
-TEST_F(FocusOverlayWinTest, WhileNothingShowsTheHiddenWindowsAndTheirLayerPicturesAreLetGo) {
+// then go. A window taken again shows the moving gradient at once from the frame it kept; one
+// made anew draws its first frame as it is made.
+TEST_F(FocusOverlayWinTest, WhileNothingShowsTheHiddenWindowsWaitThenGo) {
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     auto& o = overlay();
     o.show(first, {first});
     advance(0.5);
     drainQueue();
     ASSERT_EQ(o.spareWindowsCount(), 1u);
-    const int drawn = FocusGradientLayers::allImagesDrawn();
-    ASSERT_GT(drawn, 0);
 
     o.hide();
     advance(FocusOverlayWin::spareKeep / 2);
     EXPECT_EQ(o.spareWindowsCount(), 1u);
-    o.show(second, {second, first}); // takes the waiting window, its pictures as they were
-    advance(0.5);
-    drainQueue();
-    EXPECT_EQ(FocusGradientLayers::allImagesDrawn(), drawn);
+    o.show(second, {second, first});
+    ASSERT_TRUE(o.currentWindow());
+    EXPECT_FALSE(o.currentWindow()->view()->content().isNull());
+    EXPECT_TRUE(o.currentWindow()->view()->isAnimating());
 
     o.hide();
     advance(FocusOverlayWin::spareKeep + 1);
     EXPECT_EQ(o.spareWindowsCount(), 0u);
     EXPECT_EQ(o.currentWindow(), nullptr);
     o.show(third, {third});
-    advance(0.5);
-    drainQueue();
-    const int colours = int(FocusOverlayView::palette().size());
-    EXPECT_EQ(FocusGradientLayers::allImagesDrawn(), drawn + colours);
-
-    // A look without the moving gradient lets its pictures go as well.
-    SettingsStore::shared().setValue("focusColor", "Solid");
-    NotificationCenter::shared().post("FocusConfigChanged");
-    SettingsStore::shared().setValue("focusColor", "DynamicGradient");
-    NotificationCenter::shared().post("FocusConfigChanged");
-    advance(0.5);
-    drainQueue();
-    EXPECT_EQ(FocusGradientLayers::allImagesDrawn(), drawn + 2 * colours);
+    ASSERT_TRUE(o.currentWindow());
+    EXPECT_FALSE(o.currentWindow()->view()->content().isNull());
+    EXPECT_TRUE(o.currentWindow()->view()->isAnimating());
 }
 
 // The first picture of an opaque overlay is copied before the overlay shows and read off the main

@@ -4,7 +4,6 @@
 #include "Base/SettingsStore.h"
 #include "Components/Compositor.h"
 #include "Focus/Focus.h"
-#include "Focus/FocusGradientLayers.h"
 #include "Focus/FocusManager.h"
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayMath.h"
@@ -502,10 +501,10 @@ TEST_P(FocusDesktop, TheOverlayAsksTheCompositorForBlurBelowTheClearBand) {
     EXPECT_EQ(area.bottom(), size.height() - 1);
 }
 
-// The moving gradient with a compositor: the overlay is never drawn again while its colour layers'
-// window opacities change on the server and the screen shows the motion. Without a compositor
-// it stands still and nothing runs to move it.
-TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
+// The moving gradient with a compositor: each step's frame reaches the server and the screen shows
+// the motion; held at one phase, the screen settles on one picture. Without a compositor it
+// stands still and nothing runs to move it.
+TEST_P(FocusDesktop, TheMovingGradientMovesOnTheScreen) {
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     SettingsStore::shared().setValue("focusOpacity", 0.5);
     const WindowData front = open("focus-moving-front", 80, 150);
@@ -514,39 +513,18 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
     FocusMonitor::shared().start();
     ASSERT_TRUE(coveredBehind(front)) << describe(front);
     auto* overlay = FocusOverlayWin::shared().currentWindow();
-    ASSERT_TRUE(test::waitUntil([&] { return overlay->view()->isUpToDate(); }))
-        << "the frame comes from the worker";
-    const QImage drawn = overlay->view()->content();
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->view()->isUpToDate(); })) << "the first frame is in";
     const QRect area = system_->screens().front().frame.toAlignedRect();
     const QRectF desktop(1300, 650, 400, 300); // never holds a window
-    const QImage first = toImage(stacking_->grabScreen(area));
     if (!GetParam()) {
         EXPECT_FALSE(overlay->view()->isAnimating());
-        EXPECT_EQ(overlay->gradientLayers(), nullptr);
         return;
     }
-    ASSERT_TRUE(overlay->gradientLayers());
-    const auto layers = overlay->gradientLayers()->numbers();
-    ASSERT_EQ(layers.size(), 3u);
-    ChangeWaiter x;
-    const xcb_atom_t opacityAtom = atom(x, "_NET_WM_WINDOW_OPACITY");
-    const auto opacities = [&] {
-        std::vector<std::uint32_t> values;
-        for (WindowNumber layer : layers) {
-            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-                xcb_get_property_reply(
-                    x.get(), xcb_get_property(x.get(), 0, layer, opacityAtom, XCB_ATOM_CARDINAL, 0, 1),
-                    nullptr),
-                &std::free);
-            values.push_back(reply && xcb_get_property_value_length(reply.get()) == 4
-                                 ? *static_cast<std::uint32_t*>(xcb_get_property_value(reply.get()))
-                                 : 0u);
-        }
-        return values;
-    };
-    const auto before = opacities();
+    ASSERT_TRUE(overlay->view()->isAnimating());
+    // Faded in first: only the steps change the screen from here on.
+    ASSERT_TRUE(test::waitUntil([&] { return overlay->windowOpacity() == 1.0; }));
+    const QImage first = toImage(stacking_->grabScreen(area));
     QImage later;
-    EXPECT_TRUE(test::waitUntil([&] { return opacities() != before; }, 5000));
     EXPECT_TRUE(test::waitUntil(
         [&] {
             later = toImage(stacking_->grabScreen(area));
@@ -555,48 +533,18 @@ TEST_P(FocusDesktop, TheMovingGradientMovesByWindowOpacitiesAlone) {
         },
         8000))
         << "the compositor shows the motion";
-    EXPECT_EQ(overlay->view()->content().constBits(), drawn.constBits()) << "drawn once";
     later.save(test::screenshotDir() + "/focus-desktop-moving-gradient.png");
 
-    // Each step reaches the server when it is made. The layers hear nothing back from the server
-    // about their opacities, so the toolkit would otherwise hold the step until something else
-    // makes it talk to the server: the wait below runs no event loop, so nothing else does.
-    FocusGradientLayers& gradient = *overlay->gradientLayers();
-    const auto sentBefore = gradient.opacities();
-    for (double phase = 0.37; gradient.opacities() == sentBefore && phase < 20; phase += 0.37)
-        gradient.setPhase(phase);
-    const auto sent = gradient.opacities();
-    ASSERT_NE(sent, sentBefore);
-    const auto onServer = [&] {
-        const auto values = opacities();
-        for (std::size_t i = 0; i < sent.size(); ++i)
-            if (std::abs(double(values[i]) / 0xffffffffu - sent[i]) > 1e-6) return false;
-        return true;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!onServer() && waited.elapsed() < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(onServer()) << "the step is still held by the toolkit";
-
-    // The gradient held at one phase, as the compositor shows it: the same picture on every run.
+    // The gradient held at phase 0, as the compositor shows it: the same picture on every run.
+    overlay->view()->restart();
     overlay->view()->pause();
-    ASSERT_TRUE(test::waitUntil([&] { return overlay->windowOpacity() == 1.0; }));
-    gradient.setPhase(2.0);
-    const auto held = gradient.opacities();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const auto values = opacities();
-        for (std::size_t i = 0; i < held.size(); ++i)
-            if (std::abs(double(values[i]) / 0xffffffffu - held[i]) > 1e-6) return false;
-        return true;
-    }));
     QImage still;
     EXPECT_TRUE(test::waitUntil([&] {
         QImage now = toImage(stacking_->grabScreen(area));
-        const bool settled = now == still;
+        const bool settled = now != later && now == still;
         still = std::move(now);
         return settled;
-    }));
+    })) << "the screen shows phase 0 again";
     still.save(test::screenshotDir() + "/focus-desktop-moving-gradient-held.png");
 }
 
