@@ -1,6 +1,7 @@
 // Draws the overlay in each style, with and without a compositor, and the settings window, in
 // light and dark, to <build>/screenshots/ for a person to look at.
 #include "Focus/FocusOverlayView.h"
+#include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusSettingView.h"
 #include "FocusTestSupport.h"
 #include "support/Screenshots.h"
@@ -80,6 +81,33 @@ TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
                 EXPECT_LT(qGray(shot.pixel(200, 200)), qGray(desktopImage.pixel(200, 200)));
             }
         }
+    }
+}
+
+// The moving gradient over a translucent overlay, a second on, with dots and the clear band.
+TEST_F(FocusScreenshots, MovingGradientOverATranslucentOverlay) {
+    const QSize size(640, 400);
+    const QRect front(300, 140, 280, 190);
+    const QImage desktopImage = desktopPicture(size, front);
+    SettingsStore::shared().setValue("focusOpacity", 0.3);
+    SettingsStore::shared().setValue("focusBlur", 0.5);
+    Focus::setStyle(FocusStyle::dot);
+    Focus::setColor(FocusColor::dynamicGradient);
+    for (bool dark : {false, true}) {
+        FocusOverlayWindow window("overlay", QRect(QPoint(0, 0), size), true);
+        window.view()->setPalette(themePalette(dark));
+        advance(1.0);
+        QImage shot = desktopImage;
+        {
+            QPainter p(&shot);
+            p.setClipRegion(QRegion(shot.rect()) - QRegion(front));
+            p.drawImage(0, 0, window.view()->content());
+        }
+        const QString name =
+            QStringLiteral("focus-overlay-moving-compositor-%1.png").arg(dark ? "dark" : "light");
+        EXPECT_TRUE(shot.save(test::screenshotDir() + "/" + name)) << name.toStdString();
+        EXPECT_EQ(shot.pixel(10, 5), desktopImage.pixel(10, 5)); // under the band's clear top
+        EXPECT_NE(shot.pixel(200, 380), desktopImage.pixel(200, 380));
     }
 }
 
