@@ -72,13 +72,31 @@ if [[ -n "${VL_DESKTOP_DPI:-}" ]]; then
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$VL_DESKTOP_DPI")"
 fi
 
-# Before the bus starts, so that what the bus starts on demand sees it too: a keyring daemon
-# started that way then finds the desktop's own one (below) instead of becoming a second one.
+# Before the bus starts, so that what the bus starts on demand sees it too.
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$workdir}"
 
-# A session bus keeps Qt and openbox quiet; optional.
+# The keyring the bus starts on demand is the tests' own: unlocked, with its data in the private
+# folder (the proxy password tests store, read and delete a real item there). The system's one
+# would start locked and never answer, also when it is started again after a daemon has gone.
+keyring_services=
+if command -v gnome-keyring-daemon >/dev/null; then
+    mkdir -p -m 700 "$workdir/keyring-data" "$workdir/bus-services/dbus-1/services"
+    {
+        echo '#!/bin/sh'
+        printf "printf 'vantaloop-tests' | XDG_DATA_HOME='%s' exec gnome-keyring-daemon" "$workdir/keyring-data"
+        printf " --foreground --unlock --components=secrets >>'%s' 2>&1\n" "$workdir/keyring.log"
+    } >"$workdir/keyring-start"
+    chmod +x "$workdir/keyring-start"
+    printf '[D-BUS Service]\nName=org.freedesktop.secrets\nExec=%s\n' "$workdir/keyring-start" \
+        >"$workdir/bus-services/dbus-1/services/org.freedesktop.secrets.service"
+    keyring_services="$workdir/bus-services"
+fi
+
+# A session bus keeps Qt and openbox quiet; optional. It looks for the services it starts in the
+# folder above first.
 if command -v dbus-launch >/dev/null; then
-    eval "$(dbus-launch --sh-syntax)"
+    bus_data_dirs="${keyring_services:+$keyring_services:}${XDG_DATA_DIRS:-/usr/local/share:/usr/share}"
+    eval "$(XDG_DATA_DIRS="$bus_data_dirs" dbus-launch --sh-syntax)"
     [[ -n "${DBUS_SESSION_BUS_PID:-}" ]] && pids+=("$DBUS_SESSION_BUS_PID")
 fi
 
@@ -90,40 +108,25 @@ trayer --edge top --align right --widthtype request --height 24 --transparent fa
 pids+=($!)
 sleep 0.3 # the tray host claims its selection right after start
 
-# A keyring on the session bus, unlocked, with its data in the private folder (the proxy
-# password tests store, read and delete a real item there).
-if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]] && command -v gnome-keyring-daemon >/dev/null; then
-    mkdir -p -m 700 "$workdir/keyring-data"
-    owner() {
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-            org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
-            awk '/uint32/ { print $2 }' || true
-    }
-    # The tests' keyring is this daemon once it owns the name; it can be slow to start on a busy
-    # machine. A daemon the bus started on demand meanwhile (ours asks for one as it starts) is
-    # locked and keeps its data elsewhere: it is ended, and ours started again.
+# The keyring, started by asking the bus for it; it can be slow to start on a busy machine.
+if [[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" && -n "$keyring_services" ]]; then
     keyring=
-    for _ in 1 2 3; do
-        printf 'vantaloop-tests' | XDG_DATA_HOME="$workdir/keyring-data" \
-            gnome-keyring-daemon --foreground --unlock --components=secrets >>"$workdir/keyring.log" 2>&1 &
-        keyring=$!
-        pids+=("$keyring")
-        for _ in $(seq 600); do
-            [[ "$(owner)" == "$keyring" ]] && break
-            kill -0 "$keyring" 2>/dev/null || break
-            sleep 0.05
-        done
-        [[ "$(owner)" == "$keyring" ]] && break
-        stray="$(owner)"
-        [[ -z "$stray" ]] || kill "$stray" 2>/dev/null || true
-        kill "$keyring" 2>/dev/null || true
-        sleep 0.2
+    for _ in $(seq 30); do
+        if dbus-send --session --print-reply --reply-timeout=2000 --dest=org.freedesktop.secrets \
+            /org/freedesktop/secrets org.freedesktop.DBus.Peer.Ping >/dev/null 2>&1; then
+            keyring="$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.secrets 2>/dev/null |
+                awk '/uint32/ { print $2 }' || true)"
+            break
+        fi
+        sleep 0.1
     done
-    if [[ "$(owner)" == "$keyring" ]]; then
+    if [[ -n "$keyring" ]] && tr '\0' ' ' <"/proc/$keyring/cmdline" 2>/dev/null | grep -q -- '--unlock'; then
+        pids+=("$keyring")
         export VL_TEST_KEYRING=1
     else
         echo "with-desktop: the keyring daemon did not come up; keyring tests skip" >&2
-        cat "$workdir/keyring.log" >&2
+        cat "$workdir/keyring.log" >&2 2>/dev/null || true
     fi
 fi
 echo "desktop: DISPLAY=$DISPLAY (Xvfb + openbox + trayer${VL_DESKTOP_DPI:+, Xft.dpi $VL_DESKTOP_DPI}${VL_DESKTOP_MONITORS:+, monitors $VL_DESKTOP_MONITORS})"
