@@ -36,23 +36,26 @@ QLinearGradient diagonal(const QSize& size, const std::vector<QColor>& colors) {
     return gradient;
 }
 
-// The blur's tint, the colour and, when asked, the texture, over `area` of a screen of the
-// recipe's size (the gradient runs along that screen's diagonal wherever `area` lies).
 // One dot on a tile, repeated from half a tile up and left: the centres fall on the multiples of
 // the spacing.
 constexpr int dotTileSpacing = int(dotSpacing);
 QImage dotTile(const QColor& colour) {
     QImage tile(dotTileSpacing, dotTileSpacing, QImage::Format_ARGB32_Premultiplied);
     tile.fill(Qt::transparent);
-    QPainter painter(&tile);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    const double half = dotSize / 2;
-    painter.drawEllipse(QRectF(dotTileSpacing / 2.0 - half, dotTileSpacing / 2.0 - half, dotSize, dotSize));
+    {
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const double half = dotSize / 2;
+        painter.drawEllipse(
+            QRectF(dotTileSpacing / 2.0 - half, dotTileSpacing / 2.0 - half, dotSize, dotSize));
+    }
     return tile;
 }
 
+// The blur's tint, the colour and, when asked, the texture, over `area` of a screen of the
+// recipe's size (the gradient runs along that screen's diagonal wherever `area` lies).
 void paintLayers(QPainter& painter, const FocusFrameRecipe& recipe, bool texture, const QRect& area) {
     const QSize& size = recipe.size;
     const FocusLook& look = recipe.look;

@@ -45,16 +45,22 @@ QImage desktopPicture(QSize size, const QRect& front) {
     return image;
 }
 
-class FocusScreenshots : public FocusFixture {};
+class FocusScreenshots : public FocusFixture {
+protected:
+    // The stand-in desktop the overlays are drawn over, with a mid opacity and blur.
+    void SetUp() override {
+        FocusFixture::SetUp();
+        SettingsStore::shared().setValue("focusOpacity", 0.3);
+        SettingsStore::shared().setValue("focusBlur", 0.5);
+    }
+    const QSize size{640, 400};
+    const QRect front{300, 140, 280, 190};
+    const QImage desktopImage = desktopPicture(size, front);
+};
 
 } // namespace
 
 TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
-    const QSize size(640, 400);
-    const QRect front(300, 140, 280, 190);
-    const QImage desktopImage = desktopPicture(size, front);
-    SettingsStore::shared().setValue("focusOpacity", 0.3);
-    SettingsStore::shared().setValue("focusBlur", 0.5);
     for (bool dark : {false, true}) {
         for (FocusStyle style : allFocusStyles) {
             for (bool withCompositor : {true, false}) {
@@ -86,11 +92,6 @@ TEST_F(FocusScreenshots, OverlayStylesWithAndWithoutCompositor) {
 
 // The moving gradient over a translucent overlay, a second on, with dots and the clear band.
 TEST_F(FocusScreenshots, MovingGradientOverATranslucentOverlay) {
-    const QSize size(640, 400);
-    const QRect front(300, 140, 280, 190);
-    const QImage desktopImage = desktopPicture(size, front);
-    SettingsStore::shared().setValue("focusOpacity", 0.3);
-    SettingsStore::shared().setValue("focusBlur", 0.5);
     Focus::setStyle(FocusStyle::dot);
     Focus::setColor(FocusColor::dynamicGradient);
     for (bool dark : {false, true}) {
