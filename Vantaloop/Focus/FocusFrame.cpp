@@ -320,9 +320,7 @@ void FocusMovingFrame::drawRow(const QRgb* strip, int y, QRgb* row) const {
     const int width = recipe_.size.width();
     const uint band = uint(rowBand_[std::size_t(y)]);
     const QRgb* from = strip + rowShift_[std::size_t(y)];
-    if (band == 255)
-        scaleRow(from, row, width, band);
-    else if (band == 0)
+    if (band == 0)
         std::fill_n(row, width, QRgb(0));
     else
         scaleRow(from, row, width, band);

@@ -4,7 +4,9 @@
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +144,34 @@ TEST_F(FocusOverlayViewTest, OverATranslucentOverlayEachStepDrawsTheGradientAtIt
     set("focus", false); // noticed by the next step, without a notification
     advance(FocusOverlayView::dynamicInterval);
     EXPECT_FALSE(view->isAnimating());
+}
+
+// What a step draws straight into the window's pixels is what the view shows, for every texture.
+// The offscreen screen's grab has no alpha: the colours are compared as they are stored.
+TEST_F(FocusOverlayViewTest, EachStepPaintsTheWindowWithWhatTheViewShows) {
+    plainLook();
+    set("focusColor", "DynamicGradient");
+    set("focusTopTransparent", true);
+    for (const char* style : {"Dot", "Grain", "Clean"}) {
+        set("focusStyle", style);
+        FocusOverlayWindow window("overlay", QRect(0, 0, 160, 120), true);
+        window.show();
+        advance(1.0);
+        window.view()->repaint();
+        const QImage painted = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        const QImage shown = window.view()->content();
+        ASSERT_EQ(painted.size(), shown.size()) << style;
+        int worst = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = painted.pixel(x, y);
+                const QRgb b = shown.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 1) << style;
+        window.hide();
+    }
 }
 
 // An opaque overlay (no compositor) shows the moving gradient as it is at phase 0, and nothing
