@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QRegion>
-
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
 #include <QPalette>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 class QScrollArea;

@@ -297,8 +297,7 @@ void FocusOverlayWin::updateContentWatch() {
 std::vector<WindowNumber> FocusOverlayWin::ownWindowNumbers() const {
     std::vector<WindowNumber> numbers;
     const auto add = [&numbers](const Overlay* overlay) {
-        if (!overlay) return;
-        numbers.push_back(overlay->window->number());
+        if (overlay) numbers.push_back(overlay->window->number());
     };
     add(current_.get());
     add(next_.get());

@@ -4,8 +4,6 @@
 #include "Focus/FocusOverlayView.h"
 #include "Platform/OverlayStacking.h"
 
-#include <QWindow>
-
 namespace vl {
 
 namespace {

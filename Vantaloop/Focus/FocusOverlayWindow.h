@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <memory>
-
 namespace vl {
 
 class FocusOverlayView;

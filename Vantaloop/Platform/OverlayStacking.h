@@ -61,13 +61,6 @@ public:
     // the reader, once, on any thread, so the costly transfer can run off the main thread. Main
     // thread; by default the pixels are read at once.
     virtual std::function<ScreenPixels()> snapshotScreen(const QRect& area);
-    // Our own window no longer reports changes of its properties back to this process: a window
-    // whose opacity changes many times a second would otherwise wake the app for each.
-    virtual void quietPropertyEvents(WindowNumber /*own*/) {}
-    // Changes made to our own windows through the toolkit (an opacity) go to the window system
-    // now: the toolkit sends them only once it next hears from the window system, which a window
-    // with quiet property events may not make it do for a long while.
-    virtual void sendOwnWindowChanges() {}
     // The top-level window that holds `window` on screen (its frame when framed); the window
     // itself where there is no such thing.
     virtual WindowNumber topLevelOf(WindowNumber window) { return window; }

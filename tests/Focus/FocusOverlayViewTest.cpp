@@ -17,6 +17,20 @@ using namespace vl::test;
 
 namespace {
 
+// The largest difference between two images of one size in any colour channel, and in alpha
+// when asked.
+int worstChannelDifference(const QImage& a, const QImage& b, bool alpha) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), alpha ? std::abs(qAlpha(p) - qAlpha(q)) : 0});
+        }
+    return worst;
+}
+
 class FocusOverlayViewTest : public FocusFixture {
 protected:
     void set(const QString& key, const QVariant& value) { SettingsStore::shared().setValue(key, value); }
@@ -161,15 +175,7 @@ TEST_F(FocusOverlayViewTest, EachStepPaintsTheWindowWithWhatTheViewShows) {
         const QImage painted = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
         const QImage shown = window.view()->content();
         ASSERT_EQ(painted.size(), shown.size()) << style;
-        int worst = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QRgb a = painted.pixel(x, y);
-                const QRgb b = shown.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
-            }
-        EXPECT_LE(worst, 1) << style;
+        EXPECT_LE(worstChannelDifference(painted, shown, false), 1) << style;
         window.hide();
     }
 }
@@ -222,16 +228,9 @@ TEST_F(FocusOverlayViewTest, AStepDrawsWhatTheWholeFrameWould) {
             motion.draw(phase, stepped);
             const QImage whole = focusFrame(recipe, focusLayers(recipe), {}, {});
             ASSERT_EQ(stepped.size(), whole.size());
-            int worst = 0;
-            for (int y = 0; y < whole.height(); ++y)
-                for (int x = 0; x < whole.width(); ++x) {
-                    const QRgb a = whole.pixel(x, y);
-                    const QRgb b = stepped.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-                }
-            EXPECT_LE(worst, 2) << "style " << int(c.style) << " opacity " << c.opacity << " size "
-                                << c.size.width() << "x" << c.size.height() << " phase " << phase;
+            EXPECT_LE(worstChannelDifference(whole, stepped, true), 2)
+                << "style " << int(c.style) << " opacity " << c.opacity << " size " << c.size.width() << "x"
+                << c.size.height() << " phase " << phase;
         }
         recipe.look.opacity += 0.05;
         EXPECT_FALSE(motion.drawsFor(recipe));

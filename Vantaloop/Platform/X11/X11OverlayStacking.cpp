@@ -4,7 +4,6 @@
 #include "Platform/X11/X11ScreenChanges.h"
 #include "Platform/X11/XConnection.h"
 
-#include <QGuiApplication>
 #include <QRegion>
 
 #include <algorithm>
@@ -34,13 +33,6 @@ ScreenPixels readPixels(xcb_connection_t* c, xcb_drawable_t drawable, const QRec
     for (qsizetype i = 0; i < needed / 4; ++i)
         words[i] |= 0xff000000u;
     return pixels;
-}
-
-// The toolkit's own connection, which made our windows and sends what is done to them.
-xcb_connection_t* toolkitConnection() {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
 }
 
 } // namespace
@@ -84,22 +76,6 @@ std::unique_ptr<InputPad> X11OverlayStacking::createInputPad(const QRect& area,
                                                              std::function<void(const PadEvent&)> handler) {
     if (area.isEmpty() || !handler) return nullptr;
     return std::make_unique<X11InputPad>(events_, requests_, area, std::move(handler));
-}
-
-void X11OverlayStacking::quietPropertyEvents(WindowNumber own) {
-    // The toolkit's own connection is the one that asked for the window's events.
-    xcb_connection_t* c = toolkitConnection();
-    if (!c || own == 0) return;
-    XcbPtr<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(own)), nullptr));
-    if (!attributes) return;
-    const std::uint32_t mask = attributes->your_event_mask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_change_window_attributes(c, xcb_window_t(own), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-}
-
-void X11OverlayStacking::sendOwnWindowChanges() {
-    if (xcb_connection_t* c = toolkitConnection()) xcb_flush(c);
 }
 
 bool X11OverlayStacking::placeBelow(WindowNumber own, WindowNumber target) {

@@ -38,8 +38,6 @@ public:
 
     // The child of the root that holds the window (the window itself when unframed); 0 when gone.
     WindowNumber topLevelOf(WindowNumber window) override;
-    void quietPropertyEvents(WindowNumber own) override;
-    void sendOwnWindowChanges() override;
     std::unique_ptr<InputPad> createInputPad(const QRect& area,
                                              std::function<void(const PadEvent&)> handler) override;
 
