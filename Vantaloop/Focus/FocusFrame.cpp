@@ -219,6 +219,38 @@ void scaleRow(const QRgb* from, QRgb* to, int count, uint alpha) {
         one(x);
 }
 
+// Premultiplied `over` laid onto `under`, pixel by pixel, as the raster engine lays one image
+// over another: over + under × (255 - over's alpha).
+void layOver(const QRgb* over, QRgb* under, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    // Each pixel's alpha in all four of its channels' lanes.
+    const auto alphas = [](__m128i channels) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, _MM_SHUFFLE(3, 3, 3, 3)),
+                                   _MM_SHUFFLE(3, 3, 3, 3));
+    };
+    const auto scaled = [&](__m128i channels, __m128i keep) {
+        channels = _mm_mullo_epi16(channels, keep);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(channels, _mm_srli_epi16(channels, 8)), half), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+        const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x));
+        const __m128i topLow = _mm_unpacklo_epi8(top, zero);
+        const __m128i topHigh = _mm_unpackhi_epi8(top, zero);
+        const __m128i low = scaled(_mm_unpacklo_epi8(bottom, zero), _mm_sub_epi16(full, alphas(topLow)));
+        const __m128i high = scaled(_mm_unpackhi_epi8(bottom, zero), _mm_sub_epi16(full, alphas(topHigh)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(under + x),
+                         _mm_add_epi8(top, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; x < count; ++x)
+        under[x] = over[x] + byteMul(under[x], 255 - qAlpha(over[x]));
+}
+
 // The rows written past the cache are in memory before anyone reads them.
 void finishRows() {
 #if defined(__SSE2__)
@@ -295,43 +327,37 @@ bool FocusMovingFrame::drawInto(double phase, QImage& frame) const {
     const auto* colours = reinterpret_cast<const QRgb*>(strip.constScanLine(0));
     uchar* const bits = frame.bits();
     const qsizetype stride = frame.bytesPerLine();
-    const auto rowAt = [bits, stride](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
-    if (grain_.isNull()) {
-        for (int y = 0; y < size.height(); ++y)
-            drawRow(colours, y, rowAt(y));
-        finishRows();
-        return true;
-    }
-    // The grain covers every pixel: laid over the whole gradient before the band is cut.
+    // A textured row is put together here, in the cache, and then goes out in one pass: laying
+    // the texture over pixels already sent to memory would read them back.
+    std::vector<QRgb> textured(std::size_t(size.width()));
     for (int y = 0; y < size.height(); ++y)
-        std::copy_n(colours + rowShift_[std::size_t(y)], size.width(), rowAt(y));
-    {
-        QPainter painter(&frame);
-        painter.fillRect(frame.rect(), QBrush(grain_));
-    }
-    for (int y = 0; y < size.height(); ++y)
-        if (const int band = rowBand_[std::size_t(y)]; band != 255)
-            scaleRow(rowAt(y), rowAt(y), size.width(), uint(band));
+        drawRow(colours, y, reinterpret_cast<QRgb*>(bits + y * stride), textured.data());
     finishRows();
     return true;
 }
 
-void FocusMovingFrame::drawRow(const QRgb* strip, int y, QRgb* row) const {
+void FocusMovingFrame::drawRow(const QRgb* strip, int y, QRgb* row, QRgb* textured) const {
     const int width = recipe_.size.width();
     const uint band = uint(rowBand_[std::size_t(y)]);
-    const QRgb* from = strip + rowShift_[std::size_t(y)];
-    if (band == 0)
+    if (band == 0) {
         std::fill_n(row, width, QRgb(0));
-    else
-        scaleRow(from, row, width, band);
-    if (dotRows_.empty() || band == 0) return;
-    // The band scales the dot with what lies under it: dot × band over the scaled gradient.
-    for (const TexturePixel& dot : dotRows_[std::size_t(y % dotTileSpacing)]) {
-        const QRgb colour = band == 255 ? dot.colour : byteMul(dot.colour, band);
-        const uint keep = 255 - qAlpha(dot.colour);
-        for (int x = dot.x; x < width; x += dotTileSpacing)
-            row[x] = colour + byteMul(row[x], keep);
+        return;
     }
+    const QRgb* from = strip + rowShift_[std::size_t(y)];
+    if (!grain_.isNull()) {
+        std::copy_n(from, width, textured);
+        layOver(reinterpret_cast<const QRgb*>(grain_.constScanLine(y)), textured, width);
+        from = textured;
+    } else if (!dotRows_.empty() && !dotRows_[std::size_t(y % dotTileSpacing)].empty()) {
+        std::copy_n(from, width, textured);
+        for (const TexturePixel& dot : dotRows_[std::size_t(y % dotTileSpacing)]) {
+            const uint keep = 255 - qAlpha(dot.colour);
+            for (int x = dot.x; x < width; x += dotTileSpacing)
+                textured[x] = dot.colour + byteMul(textured[x], keep);
+        }
+        from = textured;
+    }
+    scaleRow(from, row, width, band);
 }
 
 int focusFramesDrawnOnInterfaceThread() {

@@ -73,8 +73,9 @@ private:
         int x; // the first column it falls on
         QRgb colour;
     };
-    // Each row: the strip from its shift on, scaled by the band, with the dots laid over it.
-    void drawRow(const QRgb* strip, int y, QRgb* row) const;
+    // Each row: the strip from its shift on, with the texture laid over it (in `textured`, a
+    // row's room), scaled by the band.
+    void drawRow(const QRgb* strip, int y, QRgb* row, QRgb* textured) const;
 
     FocusFrameRecipe recipe_;
     std::vector<int> rowShift_;

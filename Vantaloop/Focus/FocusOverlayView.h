@@ -36,10 +36,10 @@ class FocusOverlayView final : public QWidget {
 public:
     // Purple, blue, pink: the palette of both gradients.
     static const std::vector<QColor>& palette() { return focusPalette(); }
-    // The moving gradient's steps: each one sends the whole screen's pixels and makes the
-    // compositor repaint it, so they come four times a second; the phase moves at the same speed
-    // as with ten smaller steps.
-    static constexpr double dynamicInterval = 0.25;
+    // The moving gradient's steps: each one draws and sends the whole screen's pixels and makes
+    // the compositor repaint it, so they come twice a second. Each moves the phase as little as
+    // before, so the colours breathe as smoothly, over about 12.6 s.
+    static constexpr double dynamicInterval = 0.5;
     static constexpr double dynamicStep = 0.25;
 
     explicit FocusOverlayView(QSize screenSize, QWidget* parent = nullptr);

@@ -139,8 +139,8 @@ TEST_F(FocusOverlayViewTest, OverATranslucentOverlayEachStepDrawsTheGradientAtIt
     const OpacityRange range = gradientOpacityRange(0.5);
     const auto corner = [&] { return view->content().pixelColor(0, 0).alphaF(); };
     EXPECT_NEAR(corner(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
-    advance(1.0);
-    EXPECT_NEAR(view->phase(), 1.0, 1e-9);
+    advance(4 * FocusOverlayView::dynamicInterval); // four steps
+    EXPECT_NEAR(view->phase(), 4 * FocusOverlayView::dynamicStep, 1e-9);
     EXPECT_NEAR(corner(), dynamicGradientAlpha(range, 1.0, 0, 3), 0.01);
     EXPECT_GT(std::abs(dynamicGradientAlpha(range, 1.0, 0, 3) - dynamicGradientAlpha(range, 0, 0, 3)), 0.05);
     EXPECT_TRUE(view->isUpToDate());
