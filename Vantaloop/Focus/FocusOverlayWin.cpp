@@ -144,6 +144,11 @@ bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData
 void FocusOverlayWin::prepareSpare() {
     if (!isShowing_ || !current_ || next_ || !spare_.empty() || !current_->window->isTranslucent()) return;
     if (!Compositor::isRunning() || !timing().animation) return; // swaps at once need none
+    // The overlay fading out waits for the next cross-fade once it has gone.
+    if (std::any_of(fading_.begin(), fading_.end(), [this](const std::unique_ptr<Overlay>& o) {
+            return o->screen == current_->screen && o->window->isTranslucent();
+        }))
+        return;
     auto overlay = takeOverlay(current_->screen, true, current_->window->windowTitle());
     overlay->window->view()->pause(); // its frame is drawn on the worker now, not when it is needed
     overlay->window->prepareParked();
@@ -467,6 +472,11 @@ void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
         overlay->still = QImage();
         overlay->window->view()->letGo();
     }
+    // One waiting window of a kind per screen is all a cross-fade takes: each holds a screen's
+    // pixels. The one just hidden stays.
+    std::erase_if(spare_, [&](const std::unique_ptr<Overlay>& o) {
+        return o->screen == overlay->screen && o->window->isTranslucent() == !opaque;
+    });
     spare_.insert(spare_.begin(), std::move(overlay));
     if (spare_.size() > maxSpare) spare_.pop_back();
     // A hidden opaque window still holds a screen's worth of window-system memory.

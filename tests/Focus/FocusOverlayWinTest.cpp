@@ -236,7 +236,8 @@ TEST_F(FocusOverlayWinTest, WindowsTakenAgainStandBelowTheNewFrontWindowWithFres
     advance(0.45 + 1.7); // the cross-fade and the 4 d fade-out of the first overlay
     ASSERT_EQ(o.fadingOutWindowsCount(), 0);
     ASSERT_FALSE(a->isOnScreen());
-    EXPECT_EQ(o.spareWindowsCount(), 2u); // the first overlay, and one made ready after the cross-fade
+    // The first overlay waits for the next cross-fade; while it faded out, no other was made.
+    EXPECT_EQ(o.spareWindowsCount(), 1u);
     const auto before = a->view()->staticOpacities();
 
     // The third front window gets the waiting window: below it, fading in from nothing, with the
