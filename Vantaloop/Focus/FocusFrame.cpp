@@ -360,6 +360,27 @@ void FocusMovingFrame::drawRow(const QRgb* strip, int y, QRgb* row, QRgb* textur
     scaleRow(from, row, width, band);
 }
 
+bool enlargeInto(const QImage& frame, int factor, QImage& pixels) {
+    if (factor < 1 || frame.depth() != 32 || pixels.format() != frame.format() ||
+        pixels.size() != frame.size() * factor)
+        return false;
+    const int width = pixels.width();
+    const int sourceWidth = frame.width();
+    std::vector<QRgb> row(static_cast<std::size_t>(width));
+    uchar* const bits = pixels.bits();
+    const qsizetype stride = pixels.bytesPerLine();
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        QRgb* to = row.data();
+        for (int x = 0; x < sourceWidth; ++x)
+            to = std::fill_n(to, factor, from[x]);
+        for (int i = 0; i < factor; ++i)
+            scaleRow(row.data(), reinterpret_cast<QRgb*>(bits + (y * factor + i) * stride), width, 255);
+    }
+    finishRows();
+    return true;
+}
+
 int focusFramesDrawnOnInterfaceThread() {
     return interfaceThreadFrames.load();
 }

@@ -85,6 +85,11 @@ private:
     QImage grain_;
 };
 
+// `frame` laid into `pixels` with each of its pixels as a square `factor` pixels wide, as a
+// painter scaling it by that whole factor without smoothing lays it. False, with nothing drawn,
+// where `pixels` is not `frame`'s size times `factor`, in its format.
+bool enlargeInto(const QImage& frame, int factor, QImage& pixels);
+
 // A small, textureless draft of the plain dim, for the moment before a view's first frame is in.
 QImage focusFrameDraft(const FocusFrameRecipe& recipe);
 

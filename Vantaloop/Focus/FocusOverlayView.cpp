@@ -21,6 +21,13 @@ namespace {
 
 constexpr double dotOpacity = 0.125;
 
+// The whole factor a transform scales both ways by, with nothing else: 0 for any other.
+int wholeScale(const QTransform& t) {
+    if (t.type() != QTransform::TxScale || t.m11() != t.m22() || t.dx() != 0 || t.dy() != 0) return 0;
+    const double factor = t.m11();
+    return factor >= 1 && factor == std::floor(factor) ? int(factor) : 0;
+}
+
 // The last frame without a picture, kept for every view: the overlays of one screen (the one
 // shown and the one kept ready for the next cross-fade) draw the same one. Let go with the last
 // view.
@@ -310,16 +317,23 @@ void FocusOverlayView::changeEvent(QEvent* event) {
 
 void FocusOverlayView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (drawsMotion() && motion_ && event->rect() == rect() && painter.deviceTransform().isIdentity()) {
-        // Each step is drawn straight into the window's pixels: no frame between, no copy.
+    if (drawsMotion() && motion_ && event->rect() == rect()) {
         QPaintDevice* pixels = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
         auto* image =
             pixels && pixels->devType() == QInternal::Image ? static_cast<QImage*>(pixels) : nullptr;
         // Only pixels of their own: a shared image would copy itself away from the window.
-        if (image && image->isDetached() && motion_->drawInto(phase_, *image)) {
+        if (image && !image->isDetached()) image = nullptr;
+        const QTransform toPixels = painter.deviceTransform();
+        // Each step is drawn straight into the window's pixels: no frame between, no copy.
+        if (image && toPixels.isIdentity() && motion_->drawInto(phase_, *image)) {
             motionFrame_ = QImage(); // a frame asked for later is drawn then
             return;
         }
+        // On a scaled desktop the step is drawn at the view's size and each of its pixels laid
+        // as a square: what the painter would lay, without its work spread over other threads.
+        if (const int factor = wholeScale(toPixels);
+            image && factor > 1 && enlargeInto(content(), factor, *image))
+            return;
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& shown = content();

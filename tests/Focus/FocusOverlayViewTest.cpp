@@ -237,6 +237,32 @@ TEST_F(FocusOverlayViewTest, AStepDrawsWhatTheWholeFrameWould) {
     }
 }
 
+// On a scaled desktop a step's frame is laid into the window's pixels as the painter would lay
+// it, scaled by the whole factor without smoothing; pixels of another size or format take none.
+TEST_F(FocusOverlayViewTest, AFrameEnlargedIntoTheWindowsPixelsIsWhatThePainterLays) {
+    QImage frame(37, 21, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qPremultiply(qRgba(x * 7, y * 11, (x * y) % 256, (x * 13 + y * 5) % 256)));
+    for (const int factor : {1, 2, 3}) {
+        QImage painted(frame.size() * factor, frame.format());
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            painter.scale(factor, factor);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(frame.rect(), frame, frame.rect());
+        }
+        QImage enlarged(painted.size(), painted.format());
+        ASSERT_TRUE(enlargeInto(frame, factor, enlarged));
+        EXPECT_EQ(worstChannelDifference(painted, enlarged, true), 0) << "factor " << factor;
+    }
+    QImage wrongSize(frame.size() * 2 + QSize(1, 0), frame.format());
+    EXPECT_FALSE(enlargeInto(frame, 2, wrongSize));
+    QImage wrongFormat(frame.size() * 2, QImage::Format_RGB16);
+    EXPECT_FALSE(enlargeInto(frame, 2, wrongFormat));
+}
+
 // A slider swept while frames wait for the worker: the frames of the passed looks stop before
 // they start, and the two overlays of one screen (the one shown and the one kept for the next
 // cross-fade) show one frame of the last look, drawn once.
