@@ -37,8 +37,8 @@ public:
     // Purple, blue, pink: the palette of both gradients.
     static const std::vector<QColor>& palette() { return focusPalette(); }
     // The moving gradient's steps: each one draws and sends the whole screen's pixels and makes
-    // the compositor repaint it, so they come twice a second. Each moves the phase as little as
-    // before, so the colours breathe as smoothly, over about 12.6 s.
+    // the compositor repaint it, so they come twice a second. Each moves the phase a quarter, a
+    // change of a few colour levels: the colours breathe in small steps, once every 12.6 s.
     static constexpr double dynamicInterval = 0.5;
     static constexpr double dynamicStep = 0.25;
 
