@@ -296,6 +296,7 @@ void FocusOverlayWin::updateContentWatch() {
         pendingContent_.clear();
         contentTimer_.reset();
         contentScheduled_ = false;
+        nextContentRead_ = 0; // a watch begun later owes no wait to reads of this one
     }
 }
 

@@ -452,6 +452,7 @@ TEST_F(FocusOverlayWinTest, FramesAreDrawnOnTheWorkerAndPaintingOnlyCopiesTheLas
 TEST_F(FocusOverlayWinTest, WhatABackgroundWindowDrawsReachesThePictureAtAModestRate) {
     compositor = false;
     auto& o = overlay();
+    const int readsAtStart = o.contentReads(); // the count runs on from earlier tests
     stacking->screenColor = 0xff808080;
     // As the monitor does while it runs.
     const Observation changes =
@@ -466,14 +467,14 @@ TEST_F(FocusOverlayWinTest, WhatABackgroundWindowDrawsReachesThePictureAtAModest
     stacking->drawIn(second.wid, 0xffff0000);
     drainQueue();
     advance(FocusOverlayWin::contentSettle);
-    EXPECT_EQ(o.contentReads(), 1);
+    EXPECT_EQ(o.contentReads(), readsAtStart + 1);
     EXPECT_EQ(still().pixel(shown), qRgb(255, 0, 0));
     EXPECT_EQ(still().pixel(underThird), qRgb(128, 128, 128));
     // The front window draws through its cut-out: nothing to read.
     stacking->drawIn(first.wid, 0xff00ff00);
     drainQueue();
     advance(FocusOverlayWin::contentInterval);
-    EXPECT_EQ(o.contentReads(), 1);
+    EXPECT_EQ(o.contentReads(), readsAtStart + 1);
 
     // Drawing twenty times a second for three seconds: one read per interval, and the last
     // colour shows once it stops.
