@@ -192,6 +192,15 @@ inline QRgb byteMul(QRgb pixel, uint alpha) {
     return x | t;
 }
 
+#if defined(__SSE2__)
+// byteMul on channels widened to 16 bits, each by the alpha in its own lane.
+inline __m128i byteMul16(__m128i channels, __m128i alphas) {
+    channels = _mm_mullo_epi16(channels, alphas);
+    return _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(channels, _mm_srli_epi16(channels, 8)), _mm_set1_epi16(0x80)), 8);
+}
+#endif
+
 // Every pixel of a row scaled by one alpha (255 copies it), four at a time where the processor
 // allows. The rows go to memory past the cache: they are read next by the window system, not here.
 void scaleRow(const QRgb* from, QRgb* to, int count, uint alpha) {
@@ -201,17 +210,12 @@ void scaleRow(const QRgb* from, QRgb* to, int count, uint alpha) {
     for (; x < count && reinterpret_cast<quintptr>(to + x) % 16 != 0; ++x)
         one(x);
     const __m128i scale = _mm_set1_epi16(short(alpha));
-    const __m128i half = _mm_set1_epi16(0x80);
     const __m128i zero = _mm_setzero_si128();
-    const auto mul = [&](__m128i channels) {
-        channels = _mm_mullo_epi16(channels, scale);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(channels, _mm_srli_epi16(channels, 8)), half), 8);
-    };
     for (; x + 4 <= count; x += 4) {
         __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
         if (alpha != 255)
-            pixels =
-                _mm_packus_epi16(mul(_mm_unpacklo_epi8(pixels, zero)), mul(_mm_unpackhi_epi8(pixels, zero)));
+            pixels = _mm_packus_epi16(byteMul16(_mm_unpacklo_epi8(pixels, zero), scale),
+                                      byteMul16(_mm_unpackhi_epi8(pixels, zero), scale));
         _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), pixels);
     }
 #endif
@@ -226,23 +230,18 @@ void layOver(const QRgb* over, QRgb* under, int count) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i half = _mm_set1_epi16(0x80);
     // Each pixel's alpha in all four of its channels' lanes.
     const auto alphas = [](__m128i channels) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, _MM_SHUFFLE(3, 3, 3, 3)),
                                    _MM_SHUFFLE(3, 3, 3, 3));
-    };
-    const auto scaled = [&](__m128i channels, __m128i keep) {
-        channels = _mm_mullo_epi16(channels, keep);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(channels, _mm_srli_epi16(channels, 8)), half), 8);
     };
     for (; x + 4 <= count; x += 4) {
         const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
         const __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + x));
         const __m128i topLow = _mm_unpacklo_epi8(top, zero);
         const __m128i topHigh = _mm_unpackhi_epi8(top, zero);
-        const __m128i low = scaled(_mm_unpacklo_epi8(bottom, zero), _mm_sub_epi16(full, alphas(topLow)));
-        const __m128i high = scaled(_mm_unpackhi_epi8(bottom, zero), _mm_sub_epi16(full, alphas(topHigh)));
+        const __m128i low = byteMul16(_mm_unpacklo_epi8(bottom, zero), _mm_sub_epi16(full, alphas(topLow)));
+        const __m128i high = byteMul16(_mm_unpackhi_epi8(bottom, zero), _mm_sub_epi16(full, alphas(topHigh)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(under + x),
                          _mm_add_epi8(top, _mm_packus_epi16(low, high)));
     }
