@@ -283,6 +283,12 @@ TEST_P(FocusDesktop, TheFrontXtermStaysBrightAndTheOtherIsDimmed) {
     ASSERT_TRUE(frontIsBrighter(left, right, screen))
         << brightness(screen, left.bounds) << " vs " << brightness(screen, right.bounds) << "; "
         << describe(left);
+
+    // Once the fades are over, one hidden window waits for the next change of this screen: each
+    // holds a screen's worth of the server's memory.
+    ASSERT_TRUE(test::waitUntil([] { return FocusOverlayWin::shared().fadingOutWindowsCount() == 0; }, 8000));
+    QCoreApplication::processEvents(); // the faded overlay goes to wait
+    EXPECT_LE(FocusOverlayWin::shared().spareWindowsCount(), 1u);
 }
 
 // A background window that closes leaves the desktop behind it, not its own ghost: the area it
