@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 
+#include <utility>
+
 namespace vl {
 
 PageArea::PageArea(std::shared_ptr<EmbeddedClient> embedding, QWidget* parent)
@@ -28,12 +30,16 @@ void PageArea::setClient(WindowNumber client) {
     client_ = client;
     if (!client_ || !embedding_) return;
     embedding_->adopt(client_, slotWindow());
-    if (isActiveWindow()) tell(EmbeddedClient::Notice::WindowActivate);
-    if (hasFocus()) tell(EmbeddedClient::Notice::FocusIn);
+    tellStanding();
 }
 
 void PageArea::pagePressed() {
     setFocus(Qt::MouseFocusReason);
+}
+
+void PageArea::setPageModal(bool up) {
+    if (std::exchange(pageModal_, up) == up || up) return;
+    tellStanding();
 }
 
 void PageArea::tabOut(bool forward) {
@@ -188,7 +194,17 @@ void PageArea::focusOutEvent(QFocusEvent* event) {
     tell(EmbeddedClient::Notice::FocusOut);
 }
 
+void PageArea::tellStanding() {
+    if (isActiveWindow()) tell(EmbeddedClient::Notice::WindowActivate);
+    if (hasFocus()) tell(EmbeddedClient::Notice::FocusIn);
+}
+
 void PageArea::tell(EmbeddedClient::Notice notice) {
+    // The toolkit takes its own request to activate the window (a click on it) for the
+    // activation, also when the window manager gives the keyboard to the page's dialog instead.
+    if (pageModal_ &&
+        (notice == EmbeddedClient::Notice::WindowActivate || notice == EmbeddedClient::Notice::FocusIn))
+        return;
     if (client_ && embedding_) embedding_->notify(client_, notice);
 }
 

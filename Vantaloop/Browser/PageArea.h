@@ -33,6 +33,11 @@ public:
 
     // A mouse press in the page (the host saw it, not us): the page takes the keyboard.
     void pagePressed();
+    // A modal dialog of the page (a window of the host's over ours, which the desktop gives the
+    // keyboard) is up, or no longer is. Meanwhile the page hears of no activation and no focus:
+    // the host would move its keyboard from the dialog to the page, which the dialog blocks. As
+    // the dialog goes, the page is told the window's activation and focus as they stand.
+    void setPageModal(bool up);
     // Tab (forward) or Shift+Tab left the page past its last or first field: the window's next
     // or previous widget takes the keyboard. Nothing when the page no longer has it.
     void tabOut(bool forward);
@@ -86,12 +91,15 @@ private:
     void windowEvent(QEvent::Type type);
     void windowPlaced();
     void tell(EmbeddedClient::Notice notice);
+    // The window's activation and this area's focus as they stand (nothing of what is not).
+    void tellStanding();
 
     std::shared_ptr<EmbeddedClient> embedding_;
     QWidget* slot_;
     WindowNumber client_ = 0;
     QPointer<QWidget> watchedWindow_;
     bool blocked_ = false;
+    bool pageModal_ = false;
     Qt::DropAction dragAnswer_ = Qt::IgnoreAction;
 };
 

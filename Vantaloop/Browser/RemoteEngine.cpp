@@ -229,6 +229,7 @@ void RemotePage::handle(const PageMessage& message) {
         if (events_.externalSchemeRequested) events_.externalSchemeRequested(message.url, message.flag);
         return;
     case Kind::PageModal:
+        if (PageArea* area = this->area()) area->setPageModal(message.flag);
         if (events_.pageModal) events_.pageModal(message.flag);
         return;
     default:

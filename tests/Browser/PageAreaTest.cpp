@@ -114,6 +114,18 @@ TEST(PageArea, ThePageHearsOfFocusActivationAndKeysAsTheyChange) {
              switchAwayAndBack(s);
          },
          {"window activate", "focus in", "window deactivate", "focus out", "window activate", "focus in"}},
+        {"while the page's dialog is up the page hears the window go but not come back, then as it stands",
+         [](Scene& s) {
+             s.area->setFocus();
+             s.area->setClient(s.page);
+             s.area->setPageModal(true);
+             switchAwayAndBack(s);
+             s.after->setFocus(Qt::OtherFocusReason);
+             s.area->setFocus(Qt::OtherFocusReason);
+             s.area->setPageModal(false);
+         },
+         {"window activate", "focus in", "window deactivate", "focus out", "focus out", "window activate",
+          "focus in"}},
         {"Shift+a typed into the page",
          [](Scene& s) {
              s.area->setFocus();

@@ -725,8 +725,12 @@ TEST(BrowserApp, ThePagesAlertTakesTheKeyboardAndNoClickUntilAnsweredThenTheWind
             << "the page's alert did not take the keyboard\n"
             << output.toStdString();
         const int loads = pages.requests("/alert");
-        click(*x, reload);
-        test::spinUntil([] { return false; }, 800);
+        // Twice: by the second the window has long known it lost the keyboard to the alert, and
+        // asks for it again.
+        for (int press = 0; press < 2; ++press) {
+            click(*x, reload);
+            test::spinUntil([] { return false; }, 800);
+        }
         EXPECT_EQ(pages.requests("/alert"), loads) << "the window took a click under the page's alert";
         EXPECT_TRUE(appWindowShown(*x, windowRect));
         EXPECT_TRUE(focusIn(alert.id)) << "a click on the window under the alert took its keyboard";
