@@ -53,7 +53,8 @@ QImage focusFrame(const FocusFrameRecipe& recipe, const QImage& layers, const QI
 // colours (along the diagonal each row is the row above, shifted), the texture's pixels and the
 // clear band's strength per row. A step draws that strip at its phase and copies every row out of
 // it, about one pass over the screen's pixels. It draws what focusFrame draws for the same recipe
-// without a picture, to within a level or two of each channel.
+// without a picture, to within a level or two of each channel, for every colour: the static
+// gradient lies along the same diagonal, and a solid fill is one colour on every row.
 class FocusMovingFrame {
 public:
     // For the look and size of `recipe`, at any phase. What `earlier` worked out and still

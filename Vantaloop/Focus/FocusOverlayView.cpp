@@ -88,17 +88,17 @@ void FocusOverlayView::letGo() {
     clearedGeneration_ = stillGeneration_;
     // The plain dim stays: it is what the window shows first when it is taken again, and the
     // views of the screen share one copy of it.
-    for (QImage* image : {&blurredStill_, &layersImage_, &frame_, &draft_, &motionFrame_})
+    for (QImage* image : {&blurredStill_, &layersImage_, &frame_, &draft_, &straightFrame_})
         *image = QImage();
     layersRecipe_ = frameRecipe_ = draftRecipe_ = FocusFrameRecipe();
-    motion_.reset();
-    motionPhase_ = -1;
+    straight_.reset();
+    straightPhase_ = -1;
 }
 
 int FocusOverlayView::heldImages() const {
     int held = 0;
     for (const QImage* image : {&still_, &blurredStill_, &layersImage_, &plain_, &frame_,
-                                static_cast<const QImage*>(&motionFrame_)})
+                                static_cast<const QImage*>(&straightFrame_)})
         if (!image->isNull()) ++held;
     return held;
 }
@@ -129,13 +129,13 @@ void FocusOverlayView::rebuild() {
     blurTint_ = BlurredBackground(VisualMaterial::hudWindow, BlendingMode::behindWindow, look_.blur).tint();
     phase_ = 0;
     dynamicTimer_.reset();
-    if (!drawsMotion()) {
-        motion_.reset();
-        motionFrame_ = QImage();
-        motionPhase_ = -1;
+    if (!drawsStraight()) {
+        straight_.reset();
+        straightFrame_ = QImage();
+        straightPhase_ = -1;
     } else {
-        drawMotion(); // from phase 0 again
-        if (running_ && Focus::isEnabled())
+        drawStraight(); // the moving gradient from phase 0 again
+        if (look_.color == FocusColor::dynamicGradient && running_ && Focus::isEnabled())
             dynamicTimer_ = Clock::shared().repeating(dynamicInterval, [this] { stepDynamic(); });
     }
     applyBehindBlur();
@@ -144,19 +144,24 @@ void FocusOverlayView::rebuild() {
     requestFrame();
 }
 
-bool FocusOverlayView::drawsMotion() const {
-    if (look_.color != FocusColor::dynamicGradient) return false;
+bool FocusOverlayView::drawsStraight() const {
     const QWidget* overlay = window();
     return overlay != this && overlay->testAttribute(Qt::WA_TranslucentBackground);
 }
 
-void FocusOverlayView::drawMotion() {
+void FocusOverlayView::drawStraight() {
     const FocusFrameRecipe current = recipe();
-    if (!motion_ || !motion_->drawsFor(current)) {
-        motion_ = std::make_unique<FocusMovingFrame>(current, motion_.get());
-        motionPhase_ = -1;
+    if (!straight_ || !straight_->drawsFor(current)) {
+        straight_ = std::make_unique<FocusMovingFrame>(current, straight_.get());
+        straightPhase_ = -1;
+    } else if (look_.color != FocusColor::dynamicGradient) {
+        return; // the pixels shown are the ones it would draw
     }
     update();
+}
+
+void FocusOverlayView::keepStraightFrameWhileMoving() {
+    if (look_.color != FocusColor::dynamicGradient) straightFrame_ = QImage();
 }
 
 void FocusOverlayView::applyBehindBlur() {
@@ -178,7 +183,7 @@ void FocusOverlayView::stepDynamic() {
         return;
     }
     phase_ += dynamicStep;
-    drawMotion();
+    drawStraight();
 }
 
 void FocusOverlayView::setStill(QImage still) {
@@ -211,26 +216,26 @@ FocusFrameRecipe FocusOverlayView::recipe() const {
 
 bool FocusOverlayView::needsFrame() const {
     const FocusFrameRecipe current = recipe();
-    if (drawsMotion()) return !motion_ || !motion_->drawsFor(current);
+    if (drawsStraight()) return !straight_ || !straight_->drawsFor(current);
     if (still_.isNull()) return plain_.isNull() || !(plainRecipe_ == current);
     return frame_.isNull() || frameGeneration_ != stillGeneration_ || !(frameRecipe_ == current);
 }
 
 const QImage& FocusOverlayView::content() const {
-    if (drawsMotion() && motion_) {
-        if (motionPhase_ != phase_ || motionFrame_.isNull()) {
-            motion_->draw(phase_, motionFrame_);
-            motionPhase_ = phase_;
+    if (drawsStraight() && straight_) {
+        if (straightPhase_ != phase_ || straightFrame_.isNull()) {
+            straight_->draw(phase_, straightFrame_);
+            straightPhase_ = phase_;
         }
-        return motionFrame_;
+        return straightFrame_;
     }
     return !still_.isNull() && !frame_.isNull() ? frame_ : plain_;
 }
 
 void FocusOverlayView::requestFrame() {
     if (letGo_) return; // hidden until its next use, which draws it then
-    if (drawsMotion()) {
-        if (needsFrame()) drawMotion();
+    if (drawsStraight()) {
+        if (needsFrame()) drawStraight();
         return;
     }
     if (drawing_) {
@@ -317,7 +322,7 @@ void FocusOverlayView::changeEvent(QEvent* event) {
 
 void FocusOverlayView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (drawsMotion() && motion_ && event->rect() == rect()) {
+    if (drawsStraight() && straight_ && event->rect() == rect()) {
         QPaintDevice* pixels = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
         auto* image =
             pixels && pixels->devType() == QInternal::Image ? static_cast<QImage*>(pixels) : nullptr;
@@ -325,20 +330,23 @@ void FocusOverlayView::paintEvent(QPaintEvent* event) {
         if (image && !image->isDetached()) image = nullptr;
         const QTransform toPixels = painter.deviceTransform();
         // Each step is drawn straight into the window's pixels: no frame between, no copy.
-        if (image && toPixels.isIdentity() && motion_->drawInto(phase_, *image)) {
-            motionFrame_ = QImage(); // a frame asked for later is drawn then
+        if (image && toPixels.isIdentity() && straight_->drawInto(phase_, *image)) {
+            straightFrame_ = QImage(); // a frame asked for later is drawn then
             return;
         }
         // On a scaled desktop the step is drawn at the view's size and each of its pixels laid
         // as a square: what the painter would lay, without its work spread over other threads.
         if (const int factor = wholeScale(toPixels);
-            image && factor > 1 && enlargeInto(content(), factor, *image))
+            image && factor > 1 && enlargeInto(content(), factor, *image)) {
+            keepStraightFrameWhileMoving();
             return;
+        }
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& shown = content();
     if (!shown.isNull()) {
         painter.drawImage(event->rect(), shown, event->rect());
+        if (drawsStraight()) keepStraightFrameWhileMoving();
         return;
     }
     // Before the first frame is in: the plain dim drawn small, without texture, and stretched.

@@ -22,15 +22,17 @@ namespace vl {
 // or a moving diagonal gradient), and the texture (dots or grain); with the clear band on, the
 // whole fades out towards the top edge. Without a compositor the view is opaque: it draws the
 // still of the screen beneath everything, so the band shows the screen as it is.
-// Over a translucent overlay the moving gradient's frame is drawn anew at each step, on the
-// interface thread, from what its look worked out once (FocusMovingFrame). An opaque overlay
-// (no compositor) shows it as it stands at phase 0 over its still.
+// A translucent overlay (no picture beneath) is drawn straight into the window's pixels whenever
+// it paints, on the interface thread, from what its look worked out once (FocusMovingFrame): the
+// moving gradient anew at each step, any look without a screen-sized frame kept beside the
+// window's own pixels. An opaque overlay (no compositor) shows the moving gradient as it stands at
+// phase 0 over its still.
 // Every "FocusConfigChanged" rebuilds it from the settings.
-// Other frames are drawn whole on the still worker, the picture blurred in the same go; painting
-// only copies the last finished frame, which stays until the next one is in (so a new picture
-// never shows sharp before its blurred copy). At most one frame is drawn at a time: a change that
-// comes meanwhile stops it (or drops it before it starts), and the changes are drawn together once
-// it has ended. Views of one screen share the frame drawn without a picture.
+// An opaque overlay's frames are drawn whole on the still worker, the picture blurred in the same
+// go; painting only copies the last finished frame, which stays until the next one is in (so a new
+// picture never shows sharp before its blurred copy). At most one frame is drawn at a time: a
+// change that comes meanwhile stops it (or drops it before it starts), and the changes are drawn
+// together once it has ended. Views of one screen share the frame drawn without a picture.
 class FocusOverlayView final : public QWidget {
     Q_OBJECT
 public:
@@ -84,10 +86,13 @@ protected:
 private:
     void rebuild();
     void stepDynamic();
-    // The moving gradient over a translucent overlay, drawn at each step.
-    bool drawsMotion() const;
-    // Ready to draw the moving gradient for the current recipe, and a paint asked for.
-    void drawMotion();
+    // A translucent overlay: every paint draws the look straight into the window's pixels.
+    bool drawsStraight() const;
+    // Ready to draw the current recipe, and a paint asked for where the pixels would change.
+    void drawStraight();
+    // A frame drawn for a paint that could not draw straight into the window's pixels is kept
+    // only for the moving gradient, which draws it again at its next step.
+    void keepStraightFrameWhileMoving();
     // Asks the compositor for blur behind a translucent overlay, where it offers that.
     void applyBehindBlur();
     FocusFrameRecipe recipe() const;
@@ -131,11 +136,11 @@ private:
     QImage frame_;
     FocusFrameRecipe draftRecipe_;
     QImage draft_;
-    std::unique_ptr<FocusMovingFrame> motion_; // while drawsMotion()
-    // The moving gradient's frame at motionPhase_: the window's pixels are drawn straight, so
+    std::unique_ptr<FocusMovingFrame> straight_; // while drawsStraight()
+    // The straight drawing's frame at straightPhase_: the window's pixels are drawn straight, so
     // this is drawn only when asked for, or when the window's pixels cannot be drawn into.
-    mutable QImage motionFrame_;
-    mutable double motionPhase_ = -1;
+    mutable QImage straightFrame_;
+    mutable double straightPhase_ = -1;
 };
 
 } // namespace vl

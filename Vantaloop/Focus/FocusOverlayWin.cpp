@@ -49,7 +49,7 @@ void FocusOverlayWin::dropWindows() {
     isShowing_ = false;
     stillTimer_.reset();
     spareTimer_.reset();
-    opaqueSpareTimer_.reset();
+    spareRestTimer_.reset();
     contentTimer_.reset();
     current_.reset();
     next_.reset();
@@ -153,6 +153,7 @@ void FocusOverlayWin::prepareSpare() {
     overlay->window->view()->pause(); // its frame is drawn on the worker now, not when it is needed
     overlay->window->prepareParked();
     spare_.push_back(std::move(overlay));
+    dropSparesAtRest();
 }
 
 void FocusOverlayWin::hide() {
@@ -174,6 +175,7 @@ void FocusOverlayWin::hide() {
 void FocusOverlayWin::closeAll() {
     hide();
     spareTimer_.reset();
+    spareRestTimer_.reset();
     spare_.clear();
 }
 
@@ -480,12 +482,13 @@ void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
     });
     spare_.insert(spare_.begin(), std::move(overlay));
     if (spare_.size() > maxSpare) spare_.pop_back();
-    // A hidden opaque window still holds a screen's worth of window-system memory.
-    if (opaque) opaqueSpareTimer_ = Clock::shared().singleShot(spareKeep, [this] { dropOpaqueSpares(); });
+    dropSparesAtRest();
 }
 
-void FocusOverlayWin::dropOpaqueSpares() {
-    std::erase_if(spare_, [](const std::unique_ptr<Overlay>& o) { return !o->window->isTranslucent(); });
+void FocusOverlayWin::dropSparesAtRest() {
+    // A hidden window holds a screen's worth of window-system memory: while the front window stays,
+    // the first change after a rest builds its window anew instead.
+    spareRestTimer_ = Clock::shared().singleShot(spareKeep, [this] { spare_.clear(); });
 }
 
 void FocusOverlayWin::crossfade() {

@@ -82,7 +82,7 @@ public:
     // Hidden windows kept for the next front-window change.
     std::size_t spareWindowsCount() const { return spare_.size(); }
     // Once no overlay has shown for this long (nothing to cover), the hidden windows are let go;
-    // a hidden opaque window goes this long after it was hidden, even while Focus shows.
+    // while Focus shows, they go this long after the last was hidden or built.
     static constexpr double spareKeep = 10.0;
     FocusOverlayWindow* currentWindow() const;
     FocusOverlayWindow* nextWindow() const;
@@ -110,8 +110,9 @@ private:
     void retire(std::unique_ptr<Overlay> overlay);
     // Lets the hidden windows go unless an overlay shows again within spareKeep.
     void dropSparesLater();
-    // Lets the hidden opaque windows go (spareKeep after the last was hidden, Focus shown or not).
-    void dropOpaqueSpares();
+    // Lets the hidden windows go spareKeep from now, Focus shown or not, unless one is hidden or
+    // built meanwhile.
+    void dropSparesAtRest();
     void crossfade();
     void fadeOut(bool slow);
     // Fades the overlay to 0, then takes it off screen and lets it go.
@@ -155,7 +156,7 @@ private:
     std::vector<std::unique_ptr<Overlay>> spare_;
     static constexpr std::size_t maxSpare = 2;
     TimerHandle spareTimer_; // lets the hidden windows go while nothing shows
-    TimerHandle opaqueSpareTimer_;
+    TimerHandle spareRestTimer_;
     int fadingOutCount_ = 0;
 
     // Re-reading the opaque overlay's picture.

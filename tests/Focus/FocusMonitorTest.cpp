@@ -235,6 +235,9 @@ TEST_F(FocusMonitorTest, SafetyNetIsTheOnlyTimerAndStopTakesEverythingDown) {
     addWindow(100, "Doc", {100, 100, 600, 400});
     startMonitor();
     advance(1); // the fade-in ends
+    ASSERT_EQ(overlay().spareWindowsCount(), 1u);
+    advance(FocusOverlayWin::spareKeep); // the window kept for a cross-fade goes at rest
+    EXPECT_EQ(overlay().spareWindowsCount(), 0u);
     const int reads = FocusMonitor::shared().completedReads();
     EXPECT_EQ(clock->pendingTimers(), 1); // nothing faster than the safety net runs while idle
     advance(FocusMonitor::safetyNetInterval);

@@ -194,11 +194,13 @@ TEST_F(FocusOverlayViewTest, OverAnOpaqueOverlayTheMovingGradientStandsStill) {
     EXPECT_NEAR(drawn.pixelColor(0, 0).alphaF(), dynamicGradientAlpha(range, 0, 0, 3), 0.01);
 }
 
-// A step of the moving gradient draws what the whole drawing of a frame would at that phase, for
-// every texture, with and without the blur's tint and the clear band, on wide and tall screens;
-// drawn again into the pixels of an earlier step, it is the same.
-TEST_F(FocusOverlayViewTest, AStepDrawsWhatTheWholeFrameWould) {
+// The straight drawing (a translucent overlay's, each step of the moving gradient) draws what the
+// whole drawing of a frame would at that phase, for every colour and texture, with and without the
+// blur's tint and the clear band, on wide and tall screens; drawn again into the pixels of an
+// earlier step, it is the same.
+TEST_F(FocusOverlayViewTest, AStraightDrawingIsWhatTheWholeFrameWould) {
     struct Case {
+        FocusColor color;
         FocusStyle style;
         double opacity;
         double blur;
@@ -206,16 +208,24 @@ TEST_F(FocusOverlayViewTest, AStepDrawsWhatTheWholeFrameWould) {
         QSize size;
     };
     const Case cases[] = {
-        {FocusStyle::dot, 0.1, 1.0, true, {300, 170}},   {FocusStyle::dot, 0.5, 0.0, false, {170, 300}},
-        {FocusStyle::grain, 0.3, 1.0, true, {240, 135}}, {FocusStyle::clean, 0.9, 0.5, true, {135, 240}},
-        {FocusStyle::clean, 0.0, 0.0, false, {1, 1}},    {FocusStyle::dot, 0.7, 1.0, true, {641, 97}},
+        {FocusColor::dynamicGradient, FocusStyle::dot, 0.1, 1.0, true, {300, 170}},
+        {FocusColor::dynamicGradient, FocusStyle::dot, 0.5, 0.0, false, {170, 300}},
+        {FocusColor::dynamicGradient, FocusStyle::grain, 0.3, 1.0, true, {240, 135}},
+        {FocusColor::dynamicGradient, FocusStyle::clean, 0.9, 0.5, true, {135, 240}},
+        {FocusColor::dynamicGradient, FocusStyle::clean, 0.0, 0.0, false, {1, 1}},
+        {FocusColor::dynamicGradient, FocusStyle::dot, 0.7, 1.0, true, {641, 97}},
+        {FocusColor::staticGradient, FocusStyle::dot, 0.4, 1.0, true, {300, 170}},
+        {FocusColor::staticGradient, FocusStyle::grain, 0.8, 0.0, false, {135, 240}},
+        {FocusColor::solid, FocusStyle::dot, 0.6, 0.5, true, {170, 300}},
+        {FocusColor::solid, FocusStyle::clean, 0.3, 0.0, false, {641, 97}},
     };
     for (const Case& c : cases) {
         FocusFrameRecipe recipe;
         recipe.size = c.size;
         recipe.look.style = c.style;
-        recipe.look.color = FocusColor::dynamicGradient;
+        recipe.look.color = c.color;
         recipe.look.opacity = c.opacity;
+        if (c.color == FocusColor::staticGradient) recipe.staticOpacities = {0.2, 0.65, 0.4};
         recipe.look.blur = c.blur;
         recipe.look.topTransparent = c.band;
         recipe.blurTint = QColor(40, 40, 46, 150);
@@ -229,8 +239,8 @@ TEST_F(FocusOverlayViewTest, AStepDrawsWhatTheWholeFrameWould) {
             const QImage whole = focusFrame(recipe, focusLayers(recipe), {}, {});
             ASSERT_EQ(stepped.size(), whole.size());
             EXPECT_LE(worstChannelDifference(whole, stepped, true), 2)
-                << "style " << int(c.style) << " opacity " << c.opacity << " size " << c.size.width() << "x"
-                << c.size.height() << " phase " << phase;
+                << "colour " << int(c.color) << " style " << int(c.style) << " opacity " << c.opacity
+                << " size " << c.size.width() << "x" << c.size.height() << " phase " << phase;
         }
         recipe.look.opacity += 0.05;
         EXPECT_FALSE(motion.drawsFor(recipe));

@@ -269,22 +269,22 @@ TEST_F(FocusOverlayWinTest, WindowsTakenAgainStandBelowTheNewFrontWindowWithFres
     EXPECT_EQ(o.spareWindowsCount(), waiting); // swaps at once: nothing is made ready ahead
 }
 
-TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenRedrawsOnlyWhenItsLookChanged) {
+// Over a compositor a window waiting hidden for its next use holds no frame and draws nothing: a
+// look changed meanwhile is what it shows when it is taken, and a moving gradient waits paused.
+TEST_F(FocusOverlayWinTest, AWindowWaitingHiddenHoldsNoFrameAndShowsTheLookAsItStands) {
     auto& o = overlay();
     o.show(first, {first});
     auto* window = o.currentWindow();
     auto* view = window->view();
-    const QImage drawn = view->content();
+    const QColor before = view->content().pixelColor(300, 300);
     o.show(second, {second, first});
     advance(3);
     ASSERT_FALSE(window->isOnScreen());
-    // Same settings: the earlier drawing is used as it is.
-    view->restart();
-    EXPECT_EQ(view->content().constBits(), drawn.constBits());
-    // A changed look is drawn anew, and a moving gradient waits while the window is hidden.
+    EXPECT_EQ(view->heldImages(), 0);
     SettingsStore::shared().setValue("focusColor", "DynamicGradient");
     view->restart();
-    EXPECT_NE(view->content().constBits(), drawn.constBits());
+    EXPECT_EQ(view->heldImages(), 0);
+    EXPECT_NE(view->content().pixelColor(300, 300), before);
     EXPECT_TRUE(view->isAnimating());
     view->pause();
     EXPECT_FALSE(view->isAnimating());
@@ -546,6 +546,44 @@ TEST_F(FocusOverlayWinTest, AHiddenOpaqueWindowKeepsNoPictureAndGoesAfterAWhile)
     EXPECT_TRUE(o.isShowing());
     ASSERT_TRUE(o.currentWindow());
     EXPECT_TRUE(o.currentWindow()->isOnScreen());
+}
+
+// Over a compositor an overlay keeps no screen-sized image beside its window's pixels, whatever
+// its colour: each paint draws it straight into them (where it cannot, as on this test platform,
+// the moving gradient keeps its step's frame for the paints until its next). The window kept ready for the
+// next cross-fade goes once the front window has stayed a while, Focus still showing; the next change builds
+// one anew and cross-fades as before.
+TEST_F(FocusOverlayWinTest, OverACompositorNothingScreenSizedIsKeptAndTheWaitingWindowGoesAtRest) {
+    auto& o = overlay();
+    for (const char* colour : {"Solid", "StaticGradient", "DynamicGradient"}) {
+        SCOPED_TRACE(colour);
+        const int mayHold = QString::fromLatin1(colour) == "DynamicGradient" ? 1 : 0;
+        SettingsStore::shared().setValue("focusColor", colour);
+        o.show(first, {first});
+        advance(1);
+        drainQueue();
+        FocusOverlayWindow* shown = o.currentWindow();
+        ASSERT_TRUE(shown && shown->isTranslucent() && shown->isOnScreen());
+        shown->repaint();
+        EXPECT_LE(shown->view()->heldImages(), mayHold);
+        ASSERT_EQ(o.spareWindowsCount(), 1u);
+
+        advance(FocusOverlayWin::spareKeep);
+        EXPECT_EQ(o.spareWindowsCount(), 0u);
+        ASSERT_EQ(o.currentWindow(), shown);
+        EXPECT_TRUE(shown->isOnScreen());
+
+        o.show(second, {second, first});
+        ASSERT_TRUE(o.nextWindow());
+        EXPECT_NE(o.nextWindow(), shown);
+        advance(3);
+        drainQueue();
+        ASSERT_TRUE(o.currentWindow() && o.currentWindow()->isOnScreen());
+        EXPECT_LE(o.currentWindow()->view()->heldImages(), mayHold);
+        EXPECT_EQ(o.spareWindowsCount(), 1u);
+        o.closeAll();
+        advance(3);
+    }
 }
 
 // A window that stood over a screen no longer there (a monitor unplugged) would never be taken
