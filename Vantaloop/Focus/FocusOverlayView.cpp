@@ -91,6 +91,7 @@ void FocusOverlayView::letGo() {
     for (QImage* image : {&blurredStill_, &layersImage_, &frame_, &draft_, &straightFrame_})
         *image = QImage();
     layersRecipe_ = frameRecipe_ = draftRecipe_ = FocusFrameRecipe();
+    frameInWindow_ = false;
     straight_.reset();
     straightPhase_ = -1;
 }
@@ -109,6 +110,12 @@ void FocusOverlayView::keepOnlyWhatShows() {
     layersImage_ = QImage();
     layersRecipe_ = FocusFrameRecipe();
     draft_ = QImage();
+    // An opaque window keeps its pixels, and the toolkit shows them again when the window is
+    // exposed: the frame they came from goes too, drawn again should a paint ask for it.
+    if (!window()->testAttribute(Qt::WA_TranslucentBackground) && paintedFrame_ == frame_.cacheKey()) {
+        frame_ = QImage();
+        frameInWindow_ = true;
+    }
     if (plain_.isNull()) return;
     {
         // The copy kept for the other views of the screen goes too, unless it is another drawing.
@@ -194,6 +201,7 @@ void FocusOverlayView::setStill(QImage still) {
         // The plain dim at once; a frame of an earlier picture still on the worker never shows.
         clearedGeneration_ = stillGeneration_;
         frame_ = QImage();
+        frameInWindow_ = false;
         update();
     }
     requestFrame();
@@ -218,7 +226,8 @@ bool FocusOverlayView::needsFrame() const {
     const FocusFrameRecipe current = recipe();
     if (drawsStraight()) return !straight_ || !straight_->drawsFor(current);
     if (still_.isNull()) return plain_.isNull() || !(plainRecipe_ == current);
-    return frame_.isNull() || frameGeneration_ != stillGeneration_ || !(frameRecipe_ == current);
+    return (frame_.isNull() && !frameInWindow_) || frameGeneration_ != stillGeneration_ ||
+           !(frameRecipe_ == current);
 }
 
 const QImage& FocusOverlayView::content() const {
@@ -303,6 +312,7 @@ void FocusOverlayView::requestFrame() {
                 plainRecipe_ = current;
             } else if (generation > clearedGeneration_) {
                 frame_ = std::move(frame);
+                frameInWindow_ = false;
                 frameRecipe_ = current;
                 frameGeneration_ = generation;
             }
@@ -342,10 +352,17 @@ void FocusOverlayView::paintEvent(QPaintEvent* event) {
             return;
         }
     }
+    if (frameInWindow_ && frame_.isNull()) {
+        // The frame let go at rest: the window keeps what it shows while it is drawn again.
+        frameInWindow_ = false;
+        requestFrame();
+        return;
+    }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QImage& shown = content();
     if (!shown.isNull()) {
         painter.drawImage(event->rect(), shown, event->rect());
+        if (&shown == &frame_ && event->rect() == rect()) paintedFrame_ = frame_.cacheKey();
         if (drawsStraight()) keepStraightFrameWhileMoving();
         return;
     }

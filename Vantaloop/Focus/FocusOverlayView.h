@@ -56,8 +56,9 @@ public:
     // Paused, and every picture and frame but the plain dim let go while its window waits
     // hidden: nothing is drawn until restart() draws it anew.
     void letGo();
-    // Once a picture has shown unchanged this long, only it and its frame are kept: what drew the
-    // frame (its blur, the layers over it, the plain dim) is drawn again when needed.
+    // Once a picture has shown unchanged this long, only it is kept, its frame in the window's
+    // pixels: what drew the frame (its blur, the layers over it, the plain dim) and the frame
+    // itself are drawn again when needed.
     static constexpr double restDelay = 2.0;
     // Screen-sized images the view holds (for the tests: what a view at rest keeps).
     int heldImages() const;
@@ -134,6 +135,8 @@ private:
     FocusFrameRecipe frameRecipe_;
     int frameGeneration_ = 0;
     QImage frame_;
+    qint64 paintedFrame_ = 0;    // the cache key of the frame last painted over the whole window
+    bool frameInWindow_ = false; // frame_ let go at rest: its pixels are the opaque window's
     FocusFrameRecipe draftRecipe_;
     QImage draft_;
     std::unique_ptr<FocusMovingFrame> straight_; // while drawsStraight()

@@ -3,10 +3,12 @@
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "FocusTestSupport.h"
+#include "support/Wait.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -348,4 +350,31 @@ TEST_F(FocusOverlayViewTest, AtRestAViewWithAPictureKeepsOnlyThePictureAndItsFra
     EXPECT_TRUE(view.isUpToDate());
     EXPECT_EQ(view.content(), fresh.content());
     EXPECT_NE(view.content(), firstFrame);
+}
+
+// Once it has painted the whole window, an opaque view lets its frame go at rest as well: the
+// window's pixels hold it, and the toolkit shows them again when the window is exposed. A paint
+// that asks for it has it drawn again, to the same pixels.
+TEST_F(FocusOverlayViewTest, AtRestAShownOpaqueViewLeavesItsFrameToTheWindowsPixels) {
+    plainLook();
+    set("focusStyle", "Dot");
+    const QSize size(160, 120);
+    QImage still(size, QImage::Format_RGB32);
+    still.fill(QColor(200, 100, 50));
+    FocusOverlayView hidden(size);
+    hidden.setStill(still);
+    FocusOverlayView view(size);
+    view.show();
+    ASSERT_TRUE(test::waitUntil([&] { return view.windowHandle()->isExposed(); }));
+    view.setStill(still);
+    ASSERT_TRUE(view.isUpToDate());
+    const QImage frame = view.content();
+    view.repaint();
+    advance(FocusOverlayView::restDelay);
+    EXPECT_EQ(hidden.heldImages(), 2) << "never painted, it keeps its frame";
+    EXPECT_EQ(view.heldImages(), 1);
+    EXPECT_TRUE(view.isUpToDate());
+    view.repaint();
+    drainQueue();
+    EXPECT_EQ(view.content(), frame);
 }

@@ -31,6 +31,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -552,6 +553,55 @@ TEST_P(FocusDesktop, TheMovingGradientMovesOnTheScreen) {
         return settled;
     })) << "the screen shows phase 0 again";
     still.save(test::screenshotDir() + "/focus-desktop-moving-gradient-held.png");
+}
+
+// At rest the overlay keeps no frame beside its window's pixels (without a compositor, only its
+// picture of the screen): exposed again by the server, it shows what it showed.
+TEST_P(FocusDesktop, AtRestTheOverlayExposedAgainShowsWhatItShowed) {
+    SettingsStore::shared().setValue("focusColor", "StaticGradient");
+    SettingsStore::shared().setValue("focusStyle", "Dot");
+    const WindowData front = open("focus-rest-front", 80, 150);
+    const WindowData back = open("focus-rest-back", 700, 500);
+    click(front);
+    ASSERT_TRUE(test::waitUntil([&] { return system_->activeWindow() == front.wid; }));
+    FocusMonitor::shared().start();
+    ASSERT_TRUE(coveredBehind(front)) << describe(front);
+    FocusOverlayWindow* shown = FocusOverlayWin::shared().currentWindow();
+    const int heldAtRest = GetParam() ? 0 : 1;
+    ASSERT_TRUE(test::waitUntil([&] { return shown->view()->heldImages() == heldAtRest; }, 8000))
+        << shown->view()->heldImages() << " images held";
+    const QRect area = system_->screens().front().frame.toAlignedRect();
+    const QImage before = toImage(stacking_->grabScreen(area));
+
+    struct ExposeCount : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Expose) ++count;
+            return false;
+        }
+    } exposes;
+    shown->windowHandle()->installEventFilter(&exposes);
+    {
+        ChangeWaiter x;
+        xcb_clear_area(x.get(), 1, xcb_window_t(shown->number()), 0, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return exposes.count > 0; })) << "the server exposes the overlay";
+    EXPECT_TRUE(test::waitUntil([&] { return shown->view()->isUpToDate(); }));
+    QCoreApplication::processEvents(); // a paint it asked for
+    const QImage after = toImage(stacking_->grabScreen(area));
+    shown->windowHandle()->removeEventFilter(&exposes);
+    const QRectF desktop(1300, 650, 400, 300); // never holds a window
+    for (const QRectF& part : {back.bounds, desktop}) {
+        const QRect inner = part.toAlignedRect().intersected(area);
+        int worst = 0;
+        for (int y = inner.top(); y <= inner.bottom(); y += 3)
+            for (int x = inner.left(); x <= inner.right(); x += 3)
+                worst = std::max(worst, std::abs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))));
+        EXPECT_LE(worst, 2) << "at " << inner.x() << "," << inner.y();
+    }
+    const QString mode = GetParam() ? "compositor" : "plain";
+    after.save(test::screenshotDir() + "/focus-desktop-" + mode + "-exposed-at-rest.png");
 }
 
 // Without a compositor: the first picture is the screen as it was before the overlay came (never
