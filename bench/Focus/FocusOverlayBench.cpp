@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace vl;
@@ -178,6 +179,28 @@ std::unique_ptr<Desktop> openDesktop(benchmark::State& state, bool compositor) {
     return desktop;
 }
 
+// Raises the other xterm and waits until the overlay stands behind it: the milliseconds that took
+// (also the iteration's time), none when it never did. The cross-fade's end is waited for
+// outside the timing.
+std::optional<double> changeFront(benchmark::State& state, Desktop& desktop, int& next) {
+    const WindowNumber target = desktop.window(next);
+    next = 1 - next;
+    const auto start = std::chrono::steady_clock::now();
+    desktop.system().raiseWindow(target);
+    const bool covered = waitFor([&] { return Desktop::covered() == target; }, 3000);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (!covered) {
+        state.SkipWithError("the overlay did not follow");
+        return std::nullopt;
+    }
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    state.SetIterationTime(seconds);
+    state.PauseTiming();
+    waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
+    state.ResumeTiming();
+    return seconds * 1000;
+}
+
 void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
     const auto opened = openDesktop(state, state.range(0) != 0);
     if (!opened) return;
@@ -189,22 +212,9 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
     int next = Desktop::covered() == desktop.window(0) ? 1 : 0;
     std::vector<double> samples;
     for (auto _ : state) {
-        const WindowNumber target = desktop.window(next);
-        next = 1 - next;
-        const auto start = std::chrono::steady_clock::now();
-        desktop.system().raiseWindow(target);
-        const bool covered = waitFor([&] { return Desktop::covered() == target; }, 3000);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (!covered) {
-            state.SkipWithError("the overlay did not follow");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(elapsed).count();
-        samples.push_back(seconds * 1000);
-        state.SetIterationTime(seconds);
-        state.PauseTiming();
-        waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
-        state.ResumeTiming();
+        const auto ms = changeFront(state, desktop, next);
+        if (!ms) break;
+        samples.push_back(*ms);
     }
     reportSteadySpread(state, samples, 5);
     reportSpread(state, std::move(samples));
@@ -216,6 +226,32 @@ BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+
+// With a compositor, each change once the front window has stayed long enough for the window kept
+// ready for a cross-fade to go: the change builds its window anew.
+void BM_FrontWindowChangeAfterRest(benchmark::State& state) {
+    const auto opened = openDesktop(state, true);
+    if (!opened) return;
+    Desktop& desktop = *opened;
+    waitFor([] { return Desktop::covered() != 0; }, 5000);
+    int next = Desktop::covered() == desktop.window(0) ? 1 : 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool rested = waitFor([] { return FocusOverlayWin::shared().spareWindowsCount() == 0; },
+                                    int(FocusOverlayWin::spareKeep * 1000) + 5000);
+        state.ResumeTiming();
+        if (!rested) {
+            state.SkipWithError("the waiting window stayed");
+            break;
+        }
+        const auto ms = changeFront(state, desktop, next);
+        if (!ms) break;
+        samples.push_back(*ms);
+    }
+    reportSpread(state, std::move(samples));
+}
+BENCHMARK(BM_FrontWindowChangeAfterRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // Without a compositor: the longest time the interface thread gives no answer in the second after
 // Focus comes up (the overlay with its plain dim, the screen's picture and its blur, the first
