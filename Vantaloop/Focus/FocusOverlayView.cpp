@@ -363,7 +363,7 @@ void FocusOverlayView::paintEvent(QPaintEvent* event) {
     if (!shown.isNull()) {
         painter.drawImage(event->rect(), shown, event->rect());
         if (&shown == &frame_ && event->rect() == rect()) paintedFrame_ = frame_.cacheKey();
-        if (drawsStraight()) keepStraightFrameWhileMoving();
+        keepStraightFrameWhileMoving();
         return;
     }
     // Before the first frame is in: the plain dim drawn small, without texture, and stretched.

@@ -48,7 +48,6 @@ FocusOverlayWin::FocusOverlayWin() {
 void FocusOverlayWin::dropWindows() {
     isShowing_ = false;
     stillTimer_.reset();
-    spareTimer_.reset();
     spareRestTimer_.reset();
     contentTimer_.reset();
     current_.reset();
@@ -118,7 +117,6 @@ WindowNumber FocusOverlayWin::overlayWindowNumber() const {
 bool FocusOverlayWin::show(const WindowData& front, const std::vector<WindowData>& frontToBack) {
     if (!Focus::isEnabled()) return false;
     isShowing_ = true;
-    spareTimer_.reset();
     if (next_) {
         next_->fade.stop();
         retire(std::move(next_));
@@ -169,20 +167,12 @@ void FocusOverlayWin::hide() {
         release(std::move(current_), t.showHide(), false);
     }
     updateContentWatch();
-    dropSparesLater();
 }
 
 void FocusOverlayWin::closeAll() {
     hide();
-    spareTimer_.reset();
     spareRestTimer_.reset();
     spare_.clear();
-}
-
-void FocusOverlayWin::dropSparesLater() {
-    spareTimer_ = Clock::shared().singleShot(spareKeep, [this] {
-        if (!isShowing_) spare_.clear();
-    });
 }
 
 void FocusOverlayWin::hideAtOnce() {
@@ -197,7 +187,6 @@ void FocusOverlayWin::hideAtOnce() {
         overlay->window->park();
     // Content stays watched: an overlay comes back on the new workspace in a moment, and windows
     // are not set up anew each time.
-    dropSparesLater();
 }
 
 void FocusOverlayWin::setAnchor(WindowNumber front, WindowNumber anchor) {

@@ -81,8 +81,8 @@ public:
     int fadingOutWindowsCount() const { return fadingOutCount_; }
     // Hidden windows kept for the next front-window change.
     std::size_t spareWindowsCount() const { return spare_.size(); }
-    // Once no overlay has shown for this long (nothing to cover), the hidden windows are let go;
-    // while Focus shows, they go this long after the last was hidden or built.
+    // The hidden windows go this long after the last of them was hidden or built, whether an
+    // overlay shows or not: the first change after a rest builds its window anew.
     static constexpr double spareKeep = 10.0;
     FocusOverlayWindow* currentWindow() const;
     FocusOverlayWindow* nextWindow() const;
@@ -108,8 +108,6 @@ private:
     void prepareSpare();
     // Off screen; kept for reuse while Focus shows, otherwise let go.
     void retire(std::unique_ptr<Overlay> overlay);
-    // Lets the hidden windows go unless an overlay shows again within spareKeep.
-    void dropSparesLater();
     // Lets the hidden windows go spareKeep from now, Focus shown or not, unless one is hidden or
     // built meanwhile.
     void dropSparesAtRest();
@@ -155,7 +153,6 @@ private:
     std::vector<std::unique_ptr<Overlay>> fading_;
     std::vector<std::unique_ptr<Overlay>> spare_;
     static constexpr std::size_t maxSpare = 2;
-    TimerHandle spareTimer_; // lets the hidden windows go while nothing shows
     TimerHandle spareRestTimer_;
     int fadingOutCount_ = 0;
 
