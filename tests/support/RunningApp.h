@@ -5,6 +5,7 @@
 // under a tool, e.g. "valgrind --error-exitcode=99 --suppressions=tests/support/valgrind.supp";
 // waits then stretch by VL_TEST_SLOWDOWN (default 40 with a wrapper).
 #include "Platform/X11/XConnection.h"
+#include "support/StartedPrograms.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -145,6 +146,7 @@ public:
                 process->kill();
                 process->waitForFinished(5000);
             }
+        endProgramsStartedFrom(home_.path() + "/config");
     }
 
     // True once the app has written its start line (or, without waiting, once it runs). Again
