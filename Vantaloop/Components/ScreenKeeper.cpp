@@ -172,7 +172,15 @@ void ScreenKeeper::screensChanged() {
         const QRect target = placed ? placed->toRect() : frame;
         if (target == window->frameGeometry()) continue;
         moved[window] = target.topLeft() - window->frameGeometry().topLeft();
-        if (target.size() != frame.size()) window->resize(window->size() - (frame.size() - target.size()));
+        if (target.size() != frame.size()) {
+            const QSize inner = window->size() - (frame.size() - target.size());
+            // A window held at a set size (a page that scrolls) is held at the smaller one: whole
+            // on the screen is what lets every part of it be reached.
+            if (window->minimumSize() == window->maximumSize())
+                window->setFixedSize(inner);
+            else
+                window->resize(inner);
+        }
         window->move(target.topLeft());
     }
     before_ = frames(areas);

@@ -13,10 +13,10 @@ namespace vl {
 
 // Keeps every shown window of ours whole on a screen when the screens change: a monitor
 // unplugged, added, moved or given another resolution. A window left partly or wholly off the
-// screens is moved, and shrunk when it is larger, onto one of them; a sheet moves with its
-// parent. Left alone: hidden windows (each is placed when it shows), menus and tooltips, which
-// close, overlays that let the clicks through, which follow the screens themselves, and tray
-// icons, which the tray host places.
+// screens is moved, and shrunk when it is larger (below a set size too), onto one of them; a sheet moves with
+// its parent. Left alone: hidden windows (each is placed when it shows), menus and tooltips, which close,
+// overlays that let the clicks through, which follow the screens themselves, and tray icons, which the tray
+// host places.
 class ScreenKeeper final : public QObject {
     Q_OBJECT
 public:

@@ -59,8 +59,9 @@ public:
         setObjectName("pageScrollArea");
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        // Pages have a set width that the window always gives them: only the height scrolls.
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Pages have a set width that the window gives them where the screen allows: a window
+        // held narrower, on a small monitor, scrolls sideways too.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setWidget(page);
         viewport()->setAutoFillBackground(false);
         page->installEventFilter(this);

@@ -51,6 +51,7 @@ TEST_F(ScreenKeeperTest, AfterEachChangeEveryShownWindowLiesWholeOnAScreen) {
         std::function<void(sim::SimDesktop&)> change;
         QRectF before;
         QRectF after;
+        bool setSize = false; // held at its size, as a settings window holding a page is
     };
     const Case cases[] = {
         {"the launcher's monitor unplugged: the same place on the pointer's monitor",
@@ -85,6 +86,13 @@ TEST_F(ScreenKeeperTest, AfterEachChangeEveryShownWindowLiesWholeOnAScreen) {
          [](sim::SimDesktop& d) { d.removeScreen(1); },
          right,
          leftVisible},
+        {"a window held at a set size larger than the monitor left: shrunk into it all the same",
+         {{left, leftVisible}, {{1920, 0, 800, 600}, {1920, 0, 800, 600}}},
+         {900, 500},
+         [](sim::SimDesktop& d) { d.removeScreen(0); },
+         {1000, 200, 1200, 900},
+         {1920, 0, 800, 600},
+         true},
         {"the pointer left behind where the monitor was: the remaining one",
          {{left, leftVisible}, {right, right}},
          {3000, 500},
@@ -106,6 +114,7 @@ TEST_F(ScreenKeeperTest, AfterEachChangeEveryShownWindowLiesWholeOnAScreen) {
             desktop->addScreen(frame, visible);
         ScreenKeeper keeper;
         auto window = shownAt(c.before);
+        if (c.setSize) window->setFixedSize(window->size());
         c.change(*desktop);
         desktop->setPointer(c.pointer);
         keeper.screensChanged();

@@ -25,6 +25,7 @@
 #include "Updater/UpdateDialogWin.h"
 #include "Updater/UpdateManager.h"
 #include "support/Display.h"
+#include "support/Monitors.h"
 #include "support/RunningApp.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -211,6 +212,17 @@ protected:
             nullptr));
         return state && xcb_get_property_value_length(state.get()) >= 4 &&
                *static_cast<const std::uint32_t*>(xcb_get_property_value(state.get())) == iconicState;
+    }
+
+    // Where the window lies on the server, in its pixels (inside the window manager's frame).
+    QRect rectOnServer(QWidget* window) const {
+        const auto id = xcb_window_t(window->winId());
+        x11::XcbPtr<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(x_->get(), xcb_get_geometry(x_->get(), id), nullptr));
+        x11::XcbPtr<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            x_->get(), xcb_translate_coordinates(x_->get(), id, x_->root(), 0, 0), nullptr));
+        if (!geometry || !origin) return {};
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     }
 
     bool isViewable(QWidget* window) const {
@@ -511,6 +523,50 @@ TEST_F(SettingsWindows, MinimisedOrElsewhereTheyComeBack) {
         QProcess::execute("xdotool", {"set_desktop", "0"});
         closeAndWait(window);
     }
+}
+
+// The screen is split under the open Settings window into a monitor narrower than its page (with
+// xrandr, as display settings split it) and the pointer on it: the window goes onto that monitor
+// whole, shrunk below its set size, and its page scrolls sideways to its right edge.
+TEST_F(SettingsWindows, OnAMonitorNarrowerThanItsPageTheWindowFitsAndThePageScrollsSideways) {
+    const auto found = test::monitors();
+    if (found.size() != 1) GTEST_SKIP() << "splits a desktop of one monitor";
+    test::MonitorsPutBack putBack;
+    const QRect whole = found.front().frame;
+    const QRect narrow(whole.topLeft(), QSize(600, whole.height()));
+    xcb_warp_pointer(x_->get(), XCB_NONE, x_->root(), 0, 0, 0, 0, int16_t(narrow.center().x()),
+                     int16_t(narrow.center().y()));
+    xcb_flush(x_->get());
+    ASSERT_TRUE(clickRow(A::ShowAppSettings));
+    QWidget* window = opened(A::ShowAppSettings);
+    ASSERT_NE(window, nullptr);
+
+    test::setMonitor("VL-NARROW", narrow, found.front().output);
+    test::setMonitor("VL-WIDE",
+                     QRect(narrow.right() + 1, whole.top(), whole.width() - narrow.width(), whole.height()),
+                     {});
+    // Read from the server: on a scaled desktop split into monitors, the toolkit's own points are
+    // offset per monitor. (At a scale that does not divide the monitor's width, the window
+    // manager's one-pixel border may reach a pixel past its edge.)
+    QRect shown;
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            shown = rectOnServer(window);
+            return narrow.contains(shown);
+        },
+        10000))
+        << qPrintable(QDebug::toString(shown));
+    auto* area = window->findChild<QScrollArea*>("pageScrollArea");
+    ASSERT_NE(area, nullptr);
+    QScrollBar* sideways = area->horizontalScrollBar();
+    ASSERT_TRUE(spinUntil([&] { return sideways->isVisible(); }, 5000))
+        << "the page's right part cannot be reached";
+    sideways->setValue(sideways->maximum());
+    QCoreApplication::processEvents();
+    const QWidget* page = area->widget();
+    EXPECT_LE(page->mapTo(area->viewport(), QPoint(page->width(), 0)).x(), area->viewport()->width());
+    save(window, "app-settings-narrow-monitor", "light");
+    closeAndWait(window);
 }
 
 // A second launch while onboarding is minimised brings onboarding back: before it ends there
