@@ -172,10 +172,35 @@ protected:
         return test::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                               QString::number(button)});
     }
-    // Clicks the button `label` (by name or tooltip); false when none shows.
+    // Clicks the button `label` (by name or tooltip); false when none shows. Only once it stands
+    // still: found at the same place twice over, in a window whose place the app tells as the
+    // server has it. A window the app is still resizing or moving would take the click elsewhere.
     static bool press(const QString& label) {
-        const auto button = buttonNamed(label);
-        return button && clickOn(*button);
+        std::optional<AccessibleNode> button;
+        const bool still = spinUntil(
+            [&] {
+                const auto before = button;
+                button.reset();
+                std::optional<AccessibleNode> window;
+                for (const AccessibleNode& n : tree_->shown()) {
+                    if (n.depth == 0) window = n;
+                    if ((n.name == label || n.description == label) && !n.extents.isEmpty() &&
+                        n.role == AccessibleTree::kRolePushButton) {
+                        button = n;
+                        break;
+                    }
+                }
+                if (!button || !window || !before || before->extents != button->extents) return false;
+                const QRect onServer(pixels(window->extents.topLeft()),
+                                     window->extents.size() * qGuiApp->devicePixelRatio());
+                for (const auto& w : test::appWindows(*x_, x_->root()))
+                    if ((w.rect.topLeft() - onServer.topLeft()).manhattanLength() <= 2 &&
+                        (w.rect.bottomRight() - onServer.bottomRight()).manhattanLength() <= 2)
+                        return true;
+                return false;
+            },
+            5000);
+        return still && clickOn(*button);
     }
 
     // The window manager's windows, bottom to top.
