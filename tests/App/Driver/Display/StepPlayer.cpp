@@ -302,17 +302,20 @@ void StepPlayer::play(const Step& step) {
 }
 
 // A right-button stroke as a remote desktop or a software KVM draws it: `xdotool` run as its own
-// program presses, warps the pointer (no raw motion) in six steps 30 ms apart, and lets go.
+// program presses, warps the pointer (no raw motion) in six steps 30 ms apart, and lets go. A
+// point past the screen's edge goes as it is, and the server stops the pointer at the edge: "--"
+// keeps a negative coordinate from being read as an option, which ended the whole chain with the
+// button still down.
 void StepPlayer::warpStroke(const Step& step) {
     const QPoint from = pointIn(step, step.x, step.y);
     const QPoint to = pointIn(step, step.x2, step.y2);
-    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                     QStringLiteral("mousedown"), QStringLiteral("3")};
-    for (int i = 1; i <= 6; ++i) {
-        const QPoint at = from + (to - from) * i / 6;
-        args << QStringLiteral("sleep") << QStringLiteral("0.03") << QStringLiteral("mousemove")
-             << QString::number(at.x()) << QString::number(at.y());
-    }
+    const auto warpTo = [](const QPoint& at) {
+        return QStringList{QStringLiteral("mousemove"), QStringLiteral("--"), QString::number(at.x()),
+                           QString::number(at.y())};
+    };
+    QStringList args = warpTo(from) << QStringLiteral("mousedown") << QStringLiteral("3");
+    for (int i = 1; i <= 6; ++i)
+        args << QStringLiteral("sleep") << QStringLiteral("0.03") << warpTo(from + (to - from) * i / 6);
     args << QStringLiteral("mouseup") << QStringLiteral("3");
     QProcess::execute(QStringLiteral("xdotool"), args);
 }
