@@ -83,7 +83,7 @@ void FocusOverlayView::letGo() {
     restTimer_.reset();
     // A frame on the worker stops at its next step, and whatever it brings is dropped.
     ++*frameRequests_;
-    still_ = QImage();
+    still_ = StillPixels();
     ++stillGeneration_;
     clearedGeneration_ = stillGeneration_;
     // The plain dim stays: it is what the window shows first when it is taken again, and the
@@ -97,9 +97,9 @@ void FocusOverlayView::letGo() {
 }
 
 int FocusOverlayView::heldImages() const {
-    int held = 0;
-    for (const QImage* image : {&still_, &blurredStill_, &layersImage_, &plain_, &frame_,
-                                static_cast<const QImage*>(&straightFrame_)})
+    int held = still_.isNull() || still_.isPacked() ? 0 : 1;
+    for (const QImage* image :
+         {&blurredStill_, &layersImage_, &plain_, &frame_, static_cast<const QImage*>(&straightFrame_)})
         if (!image->isNull()) ++held;
     return held;
 }
@@ -110,6 +110,13 @@ void FocusOverlayView::keepOnlyWhatShows() {
     layersImage_ = QImage();
     layersRecipe_ = FocusFrameRecipe();
     draft_ = QImage();
+    // The picture waits deflated until a change draws from it again.
+    FocusStillWork::run(
+        [still = still_] {
+            still.pack();
+            return QImage();
+        },
+        this, [](const QImage&) {});
     // An opaque window keeps its pixels, and the toolkit shows them again when the window is
     // exposed: the frame they came from goes too, drawn again should a paint ask for it.
     if (!window()->testAttribute(Qt::WA_TranslucentBackground) && paintedFrame_ == frame_.cacheKey()) {
@@ -193,7 +200,7 @@ void FocusOverlayView::stepDynamic() {
     drawStraight();
 }
 
-void FocusOverlayView::setStill(QImage still) {
+void FocusOverlayView::setStill(StillPixels still) {
     still_ = std::move(still);
     ++stillGeneration_;
     blurredStill_ = QImage();
@@ -268,7 +275,7 @@ void FocusOverlayView::requestFrame() {
     };
     auto drawn = std::make_shared<Drawn>();
     FocusStillWork::run(
-        [current, still = still_, layers = layersRecipe_ == current ? layersImage_ : QImage(),
+        [current, packedStill = still_, layers = layersRecipe_ == current ? layersImage_ : QImage(),
          blurred = blurredStill_, drawn, plain, request, requests = frameRequests_]() -> QImage {
             const auto superseded = [&] { return requests->load() != request; };
             if (superseded()) return {};
@@ -277,6 +284,7 @@ void FocusOverlayView::requestFrame() {
                 if (sharedPlainFrame().recipe == current && !sharedPlainFrame().frame.isNull())
                     return sharedPlainFrame().frame;
             }
+            const QImage still = packedStill.image();
             drawn->layers = layers.isNull() ? focusLayers(current) : layers;
             if (superseded()) return {};
             // Blurred only when a blur shows, so a still without blur costs no extra pass.

@@ -5,6 +5,7 @@
 #include "Focus/FocusFrame.h"
 #include "Focus/FocusOverlayMath.h"
 #include "Focus/FocusTypes.h"
+#include "Focus/StillPixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -56,16 +57,18 @@ public:
     // Paused, and every picture and frame but the plain dim let go while its window waits
     // hidden: nothing is drawn until restart() draws it anew.
     void letGo();
-    // Once a picture has shown unchanged this long, only it is kept, its frame in the window's
-    // pixels: what drew the frame (its blur, the layers over it, the plain dim) and the frame
-    // itself are drawn again when needed.
+    // Once a picture has shown unchanged this long, only it is kept, packed, its frame in the
+    // window's pixels: what drew the frame (its blur, the layers over it, the plain dim) and the
+    // frame itself are drawn again when needed.
     static constexpr double restDelay = 2.0;
-    // Screen-sized images the view holds (for the tests: what a view at rest keeps).
+    // Screen-sized images the view holds, a packed still not among them (for the tests: what a
+    // view at rest keeps).
     int heldImages() const;
     // The screen's pixels under the overlay (no compositor). A null image draws none, at once:
     // no earlier picture shows from then on.
-    void setStill(QImage still);
-    const QImage& still() const { return still_; }
+    void setStill(StillPixels still);
+    QImage still() const { return still_.image(); }
+    bool stillIsPacked() const { return still_.isPacked(); }
 
     int configVersion() const { return configVersion_; }
     const FocusLook& look() const { return look_; }
@@ -117,7 +120,7 @@ private:
     bool letGo_ = false; // since letGo(), until restart()
     Observation configObservation_;
 
-    QImage still_;
+    StillPixels still_;
     int stillGeneration_ = 0;   // counts every picture set
     int clearedGeneration_ = 0; // the last null picture: no frame of an earlier one shows
     QImage blurredStill_;       // of still_, once a frame has made it

@@ -8,6 +8,7 @@
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
+#include "Focus/StillPixels.h"
 #include "Platform/OverlayStacking.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ struct FocusOverlayWin::Overlay {
     ClockAnimation fade;
     WindowData front;
     ScreenRect screen;
-    QImage still;              // the undimmed screen under an opaque overlay; null when translucent
+    StillPixels still;         // the undimmed screen under an opaque overlay; null when translucent
     bool stillPending = false; // an opaque overlay's first picture is being read
     int stillRequest = 0;      // counts the reads asked for, so a late one is dropped
 };
@@ -268,7 +269,7 @@ void FocusOverlayWin::readContent() {
         FocusStillWork::run(
             [read = content.read, earlier = raw->still, at, part, pixels] {
                 *pixels = toImage(read());
-                return composeStill(*pixels, at, earlier, part);
+                return composeStill(*pixels, at, earlier.image(), part);
             },
             this,
             [this, raw, request, generation = stillGeneration_, at, part, pixels](QImage composed) {
@@ -337,24 +338,31 @@ void FocusOverlayWin::refreshStill() {
 void FocusOverlayWin::readOpenedArea(const QRegion& area) {
     const QRect part = area.boundingRect();
     const int generation = stillGeneration_;
-    FocusStillWork::grab(part, this, [this, area, part, generation](QImage image) {
-        refreshing_ = false;
-        if (generation != stillGeneration_ || !current_ || current_->still.isNull()) {
-            if (current_) dirty_ += area;
-        } else {
-            const QPoint origin = current_->screen.frame.toAlignedRect().topLeft();
-            setStill(*current_,
-                     composeStill(image, part.topLeft() - origin, current_->still, area.translated(-origin)));
-            cutOut(*current_);
-            ++stillRefreshes_;
-        }
-        if (!dirty_.isEmpty()) stillTimer_ = Clock::shared().singleShot(0, [this] { refreshStill(); });
-    });
+    const QPoint origin = current_->screen.frame.toAlignedRect().topLeft();
+    auto stacking = OverlayStacking::shared();
+    // Read and put into the picture on the worker, where a packed picture is inflated too.
+    FocusStillWork::run(
+        [stacking, part, at = part.topLeft() - origin, live = area.translated(-origin),
+         earlier = current_->still] {
+            return composeStill(toImage(stacking->grabScreen(part)), at, earlier.image(), live);
+        },
+        this,
+        [this, area, generation](QImage composed) {
+            refreshing_ = false;
+            if (generation != stillGeneration_ || !current_ || current_->still.isNull()) {
+                if (current_) dirty_ += area;
+            } else {
+                setStill(*current_, std::move(composed));
+                cutOut(*current_);
+                ++stillRefreshes_;
+            }
+            if (!dirty_.isEmpty()) stillTimer_ = Clock::shared().singleShot(0, [this] { refreshStill(); });
+        });
 }
 
 void FocusOverlayWin::setStill(Overlay& overlay, QImage still) {
     ++stillGeneration_;
-    overlay.still = std::move(still);
+    overlay.still = StillPixels(std::move(still));
     overlay.window->view()->setStill(overlay.still);
 }
 
@@ -461,7 +469,7 @@ void FocusOverlayWin::retire(std::unique_ptr<Overlay> overlay) {
     const bool opaque = !overlay->window->isTranslucent();
     if (opaque) {
         // Its next use reads the screen anew: the hidden window keeps no picture meanwhile.
-        overlay->still = QImage();
+        overlay->still = StillPixels();
         overlay->window->view()->letGo();
     }
     // One waiting window of a kind per screen is all a cross-fade takes: each holds a screen's
@@ -571,7 +579,7 @@ void FocusOverlayWin::retakeStill(Overlay& overlay, const std::vector<WindowData
     FocusStillWork::run(
         [snapshot, pixels, at, earlier = overlay.still, live] {
             *pixels = toImage(snapshot());
-            return composeStill(*pixels, at, earlier, live);
+            return composeStill(*pixels, at, earlier.image(), live);
         },
         this,
         [this, raw, request = overlay.stillRequest, generation = stillGeneration_, at, live,
@@ -593,7 +601,9 @@ void FocusOverlayWin::storeStill(Overlay* raw, int request, int generation, QIma
     // Replaced meanwhile (content, another read): the pixels go over what it holds now, again on
     // the worker.
     FocusStillWork::run(
-        [read, earlier = raw->still] { return composeStill(*read.pixels, read.at, earlier, read.region); },
+        [read, earlier = raw->still] {
+            return composeStill(*read.pixels, read.at, earlier.image(), read.region);
+        },
         this,
         [this, raw, request, generation = stillGeneration_, read, stored = std::move(stored)](QImage again) {
             storeStill(raw, request, generation, std::move(again), read, stored);
@@ -601,7 +611,7 @@ void FocusOverlayWin::storeStill(Overlay* raw, int request, int generation, QIma
 }
 
 void FocusOverlayWin::takeWholeStill(Overlay& overlay) {
-    overlay.still = QImage();
+    overlay.still = StillPixels();
     overlay.window->view()->setStill({});
     overlay.stillPending = true;
     const int request = ++wholeStillRequests_;

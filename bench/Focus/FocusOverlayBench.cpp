@@ -1,9 +1,10 @@
 // Focus on the real desktop: the time from a front-window change to the overlay standing behind
-// the new front window (with a compositor and without, where the screen is read once per
-// change), the longest wait of the interface thread after Focus comes up, the reads Focus makes
-// per minute while nothing changes, and this process's CPU while the moving gradient shows, and
-// while a background window is busy drawing behind an opaque overlay, and how long the still
-// worker stays busy after a sweep of the opacity slider.
+// the new front window, with a compositor and without (where the screen is read once per change,
+// and the new picture's frame is timed too), each also after the overlay has come to rest; the
+// longest wait of the interface thread after Focus comes up; the reads Focus makes per minute
+// while nothing changes; this process's CPU while the moving gradient shows, and while a
+// background window is busy drawing behind an opaque overlay; how long the still worker stays
+// busy after a sweep of the opacity slider.
 // Skipped without an X display; run through scripts/with-desktop.sh.
 #include "Base/NotificationCenter.h"
 #include "Base/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include "Focus/FocusMonitor.h"
 #include "Focus/FocusOverlayView.h"
 #include "Focus/FocusOverlayWin.h"
+#include "Focus/FocusOverlayWindow.h"
 #include "Focus/FocusStill.h"
 #include "Input/Windows/WindowFind.h"
 #include "Platform/X11/Compositor.h"
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace vl;
@@ -142,14 +145,14 @@ private:
 };
 
 // Median and 95th percentile of the iterations, in milliseconds.
-void reportSpread(benchmark::State& state, std::vector<double> samples) {
+void reportSpread(benchmark::State& state, std::vector<double> samples, const std::string& prefix = {}) {
     if (samples.empty()) return;
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) {
         return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
     };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p95_ms"] = at(0.95);
+    state.counters[prefix + "median_ms"] = at(0.5);
+    state.counters[prefix + "p95_ms"] = at(0.95);
 }
 
 // The same once the first changes have built the windows that rapid changes keep busy.
@@ -181,8 +184,10 @@ std::unique_ptr<Desktop> openDesktop(benchmark::State& state, bool compositor) {
 
 // Raises the other xterm and waits until the overlay stands behind it: the milliseconds that took
 // (also the iteration's time), none when it never did. The cross-fade's end is waited for
-// outside the timing.
-std::optional<double> changeFront(benchmark::State& state, Desktop& desktop, int& next) {
+// outside the timing; so is, given `pictureMs`, the new picture's frame on an opaque overlay
+// (the screen read and put into the picture, the frame drawn), whose time from the raise goes there.
+std::optional<double> changeFront(benchmark::State& state, Desktop& desktop, int& next,
+                                  std::vector<double>* pictureMs = nullptr) {
     const WindowNumber target = desktop.window(next);
     next = 1 - next;
     const auto start = std::chrono::steady_clock::now();
@@ -196,6 +201,15 @@ std::optional<double> changeFront(benchmark::State& state, Desktop& desktop, int
     const double seconds = std::chrono::duration<double>(elapsed).count();
     state.SetIterationTime(seconds);
     state.PauseTiming();
+    if (pictureMs) {
+        const auto drawn = [] {
+            const FocusOverlayWindow* shown = FocusOverlayWin::shared().currentWindow();
+            return FocusStillWork::pendingJobs() == 0 && shown && shown->view()->isUpToDate();
+        };
+        if (waitFor(drawn, 5000))
+            pictureMs->push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
     waitFor([] { return !FocusOverlayWin::shared().nextWindow(); }, 3000); // the cross-fade ends
     state.ResumeTiming();
     return seconds * 1000;
@@ -210,14 +224,15 @@ void BM_FrontWindowChangeToOverlay(benchmark::State& state) {
     waitFor([] { return Desktop::covered() != 0; }, 5000);
     waitFor([] { return false; }, 1500);
     int next = Desktop::covered() == desktop.window(0) ? 1 : 0;
-    std::vector<double> samples;
+    std::vector<double> samples, pictures;
     for (auto _ : state) {
-        const auto ms = changeFront(state, desktop, next);
+        const auto ms = changeFront(state, desktop, next, state.range(0) != 0 ? nullptr : &pictures);
         if (!ms) break;
         samples.push_back(*ms);
     }
     reportSteadySpread(state, samples, 5);
     reportSpread(state, std::move(samples));
+    reportSpread(state, std::move(pictures), "picture_");
 }
 BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->ArgName("compositor")
@@ -227,31 +242,45 @@ BENCHMARK(BM_FrontWindowChangeToOverlay)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 
-// With a compositor, each change once the front window has stayed long enough for the window kept
-// ready for a cross-fade to go: the change builds its window anew.
+// Each change once the front window has stayed long enough for the overlay to rest: with a
+// compositor, the window kept ready for a cross-fade has gone and the change builds its window
+// anew; without one, the screen's picture waits packed and the change inflates it on the worker.
 void BM_FrontWindowChangeAfterRest(benchmark::State& state) {
-    const auto opened = openDesktop(state, true);
+    const bool compositor = state.range(0) != 0;
+    const auto opened = openDesktop(state, compositor);
     if (!opened) return;
     Desktop& desktop = *opened;
     waitFor([] { return Desktop::covered() != 0; }, 5000);
     int next = Desktop::covered() == desktop.window(0) ? 1 : 0;
-    std::vector<double> samples;
+    const auto rested = [compositor] {
+        if (compositor) return FocusOverlayWin::shared().spareWindowsCount() == 0;
+        const FocusOverlayWindow* shown = FocusOverlayWin::shared().currentWindow();
+        return shown && shown->view()->stillIsPacked() && FocusStillWork::pendingJobs() == 0;
+    };
+    const double restSeconds = compositor ? FocusOverlayWin::spareKeep : FocusOverlayView::restDelay;
+    std::vector<double> samples, pictures;
     for (auto _ : state) {
         state.PauseTiming();
-        const bool rested = waitFor([] { return FocusOverlayWin::shared().spareWindowsCount() == 0; },
-                                    int(FocusOverlayWin::spareKeep * 1000) + 5000);
+        const bool atRest = waitFor(rested, int(restSeconds * 1000) + 5000);
         state.ResumeTiming();
-        if (!rested) {
-            state.SkipWithError("the waiting window stayed");
+        if (!atRest) {
+            state.SkipWithError("the overlay did not come to rest");
             break;
         }
-        const auto ms = changeFront(state, desktop, next);
+        const auto ms = changeFront(state, desktop, next, compositor ? nullptr : &pictures);
         if (!ms) break;
         samples.push_back(*ms);
     }
     reportSpread(state, std::move(samples));
+    reportSpread(state, std::move(pictures), "picture_");
 }
-BENCHMARK(BM_FrontWindowChangeAfterRest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_FrontWindowChangeAfterRest)
+    ->ArgName("compositor")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 // Without a compositor: the longest time the interface thread gives no answer in the second after
 // Focus comes up (the overlay with its plain dim, the screen's picture and its blur, the first

@@ -306,7 +306,7 @@ TEST_F(FocusOverlayViewTest, ASweptLookDrawsOneFrameForTheOverlaysOfAScreen) {
     FocusStillWork::setExecutor({});
 }
 
-// An opaque view whose picture has shown unchanged for a while keeps only the picture and the
+// An opaque view whose picture has shown unchanged for a while keeps only the picture, packed, and the
 // frame it shows. What drew the frame (the blur, the layers over it, the plain dim) is drawn again
 // for the next picture or look, to the same pixels as before.
 TEST_F(FocusOverlayViewTest, AtRestAViewWithAPictureKeepsOnlyThePictureAndItsFrame) {
@@ -334,7 +334,9 @@ TEST_F(FocusOverlayViewTest, AtRestAViewWithAPictureKeepsOnlyThePictureAndItsFra
     advance(FocusOverlayView::restDelay - 0.5);
     EXPECT_GE(view.heldImages(), 4);
     advance(0.5);
-    EXPECT_EQ(view.heldImages(), 2);
+    EXPECT_EQ(view.heldImages(), 1) << "the frame; the picture waits packed";
+    EXPECT_TRUE(view.stillIsPacked());
+    EXPECT_EQ(view.still(), second);
     EXPECT_TRUE(view.isUpToDate());
     EXPECT_EQ(view.content().constBits(), shown);
 
@@ -371,8 +373,8 @@ TEST_F(FocusOverlayViewTest, AtRestAShownOpaqueViewLeavesItsFrameToTheWindowsPix
     const QImage frame = view.content();
     view.repaint();
     advance(FocusOverlayView::restDelay);
-    EXPECT_EQ(hidden.heldImages(), 2) << "never painted, it keeps its frame";
-    EXPECT_EQ(view.heldImages(), 1);
+    EXPECT_EQ(hidden.heldImages(), 1) << "never painted, it keeps its frame";
+    EXPECT_EQ(view.heldImages(), 0) << "its picture waits packed";
     EXPECT_TRUE(view.isUpToDate());
     view.repaint();
     drainQueue();

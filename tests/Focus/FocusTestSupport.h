@@ -69,6 +69,8 @@ protected:
         drainQueue();
     }
     void TearDown() override {
+        // A test's own executor may hold what has gone with the test's body.
+        FocusStillWork::setExecutor([](std::function<void()> work) { work(); });
         FocusMonitor::shared().stop();
         SettingsStore::shared().setValue("focus", false);
         FocusOverlayWin::shared().closeAll();
