@@ -110,7 +110,7 @@ void FocusOverlayView::keepOnlyWhatShows() {
     layersImage_ = QImage();
     layersRecipe_ = FocusFrameRecipe();
     draft_ = QImage();
-    // The picture waits deflated until a change draws from it again.
+    // The picture waits packed until a change draws from it again.
     FocusStillWork::run(
         [still = still_] {
             still.pack();

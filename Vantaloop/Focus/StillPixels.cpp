@@ -2,21 +2,22 @@
 
 #include <QByteArray>
 
-#include <cstring>
+#include <zstd.h>
 
 #include <mutex>
 
 namespace vl {
 
 namespace {
-// The fastest deflate: a still is packed once each time the screen comes to rest.
+// zstd's fastest level: a still is packed each time the screen comes to rest, and inflated for the
+// first change after it, which waits for that.
 constexpr int packLevel = 1;
 } // namespace
 
 struct StillPixels::State {
     mutable std::mutex mutex;
     QImage image;      // null once packed
-    QByteArray packed; // the image's bytes deflated, while it waits
+    QByteArray packed; // the image's bytes packed, while it waits
     QSize size;
     QImage::Format format = QImage::Format_Invalid;
     qsizetype bytesPerLine = 0;
@@ -43,11 +44,12 @@ QImage StillPixels::image() const {
         if (!state_->image.isNull()) return state_->image;
         packed = state_->packed;
     }
-    const QByteArray bytes = qUncompress(packed);
-    if (bytes.size() != state_->bytesPerLine * state_->size.height()) return {};
     QImage image(state_->size, state_->format);
     if (image.isNull() || image.bytesPerLine() != state_->bytesPerLine) return {};
-    std::memcpy(image.bits(), bytes.constData(), std::size_t(bytes.size()));
+    const auto bytes = std::size_t(image.sizeInBytes());
+    const std::size_t size =
+        ZSTD_decompress(image.bits(), bytes, packed.constData(), std::size_t(packed.size()));
+    if (ZSTD_isError(size) || size != bytes) return {};
     return image;
 }
 
@@ -60,9 +62,13 @@ void StillPixels::pack() const {
         image = state_->image;
     }
     // The bytes are read in place: the copy above keeps them from changing meanwhile.
-    QByteArray packed =
-        qCompress(reinterpret_cast<const uchar*>(image.constBits()), int(image.sizeInBytes()), packLevel);
-    if (packed.isEmpty() || packed.size() >= image.sizeInBytes()) return; // nothing to gain
+    const auto bytes = std::size_t(image.sizeInBytes());
+    QByteArray packed(qsizetype(ZSTD_compressBound(bytes)), Qt::Uninitialized);
+    const std::size_t size =
+        ZSTD_compress(packed.data(), std::size_t(packed.size()), image.constBits(), bytes, packLevel);
+    if (ZSTD_isError(size) || size >= bytes) return; // nothing to gain
+    packed.truncate(qsizetype(size));
+    packed.squeeze();
     std::lock_guard lock(state_->mutex);
     state_->packed = std::move(packed);
     state_->image = QImage();

@@ -7,8 +7,8 @@
 
 namespace vl {
 
-// A still of the screen, held whole while it is drawn from and deflated while it waits: windows
-// and flat colour pack to a few percent of their size, a photograph to somewhat less than whole.
+// A still of the screen, held whole while it is drawn from and packed while it waits: windows
+// and flat colour pack to about one percent of their size, a grainy photograph to three quarters.
 // Copies share what they hold, so a still packed through one copy is packed for all of them.
 class StillPixels {
 public:
@@ -20,7 +20,7 @@ public:
     QSize size() const;
     // The picture, inflated on the calling thread when packed (the still stays packed).
     QImage image() const;
-    // Deflates the pixels for every copy; slow enough for the worker, not the interface thread.
+    // Packs the pixels for every copy; work for the worker, not the interface thread.
     void pack() const;
     bool isPacked() const;
     // What the pixels take while held as they are now.
