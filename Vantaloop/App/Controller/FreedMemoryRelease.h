@@ -13,8 +13,9 @@ namespace vl {
 // drew would otherwise stay in it up to its whole limit.
 class FreedMemoryRelease final : public QObject {
 public:
-    // What the picture cache keeps at rest, in kilobytes.
-    static constexpr int restingPictureCacheKB = 2048;
+    // What the picture cache keeps at rest, in kilobytes: the launcher, opened after a rest, draws
+    // no slower for an emptied cache, so a few pictures are all it keeps.
+    static constexpr int restingPictureCacheKB = 512;
     static constexpr int quietMs = 2000;
 
     // Watches every window of the application from now on.
