@@ -5,11 +5,14 @@
 #include "StoreReader.h"
 #include "support/XTestInput.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <csignal>
 
 namespace vl::driver {
 
@@ -92,9 +95,78 @@ void AppSession::waitForEnd() {
     test::settleFor(100);
 }
 
-bool AppSession::restart() {
+namespace {
+
+// Gone once it has exited, also while it waits to be reaped: it is no child of ours.
+bool processAlive(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
+}
+
+// Copies of the app's executable that run with this home, other than `tracked`: the one a
+// restart of the app's own handed the desktop to starts detached.
+QList<qint64> otherCopiesIn(const QString& home, qint64 tracked) {
+    const QByteArray wanted = "XDG_CONFIG_HOME=" + QFile::encodeName(home + QStringLiteral("/config"));
+    const QString executable = QFileInfo(QStringLiteral(VL_TEST_APP_EXE)).canonicalFilePath();
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber || pid == tracked) continue;
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != executable) continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains(wanted))
+            continue;
+        if (processAlive(pid)) found << pid;
+    }
+    return found;
+}
+
+const QString alreadyRunning = QStringLiteral(" is already running on this display.");
+
+} // namespace
+
+QString AppSession::restart() {
+    const QList<qint64> handedOver = otherCopiesIn(home(), app_.running() ? app_.processId() : 0);
+    for (const qint64 pid : handedOver) {
+        // Ended as a session's end ends it; the next start is ours to watch.
+        ::kill(pid_t(pid), SIGTERM);
+        if (!test::spinUntil([&] { return !processAlive(pid); }, 10000)) {
+            ::kill(pid_t(pid), SIGKILL);
+            return QStringLiteral(
+                       "the copy the app handed over to (pid %1) did not end within 10 s of SIGTERM")
+                .arg(pid);
+        }
+    }
+    if (!handedOver.isEmpty()) {
+        ++handovers_;
+        if (QFileInfo::exists(databasePath() + QStringLiteral("-wal")))
+            return QStringLiteral(
+                "the copy the app handed over to ended on SIGTERM without closing its database "
+                "(its write-ahead log is left)");
+    }
     stops_ = stopLines(app_.output());
-    return app_.start() && test::spinUntil([&] { return probe_.trayIcon().has_value(); }, 5000);
+    const qsizetype from = app_.output().size();
+    const bool started = app_.start();
+    const bool icon =
+        started && test::spinUntil([&] { return !app_.running() || probe_.trayIcon().has_value(); }, 5000) &&
+        probe_.trayIcon().has_value();
+    // A copy that finds another one answering for the display hands it the reopen and ends with
+    // code 0; the tray icon then is the other copy's.
+    if (app_.output().indexOf(alreadyRunning, from) >= 0) {
+        waitForEnd();
+        const QList<qint64> others = otherCopiesIn(home(), 0);
+        return QStringLiteral("the app's start met another copy already running (%1)")
+            .arg(others.isEmpty() ? QStringLiteral("none of the executable with this home")
+                                  : QStringLiteral("pid %1").arg(others.constFirst()));
+    }
+    if (!icon) return QStringLiteral("the app did not start again");
+    if (!app_.running())
+        return QStringLiteral("the app ended with code %1 as it started again").arg(app_.exitCode());
+    return {};
 }
 
 qint64 AppSession::residentKilobytes() const {

@@ -24,8 +24,12 @@ public:
     // Lets it end by itself, with the last of its output.
     void waitForEnd();
     int exitCode() const { return app_.exitCode(); }
-    // After a step quit it normally: the same home started again.
-    bool restart();
+    // After it ended by itself with code 0: the same home started again, an empty string once it
+    // runs. A restart the app made itself (a new language) handed the desktop to a copy that runs
+    // on detached: that copy is ended first and must close its database.
+    QString restart();
+    // Restarts that found the app handed over to a copy of its own.
+    int handoversFollowed() const { return handovers_; }
     qint64 residentKilobytes() const;
     // Each thread's stack as a debugger attached for a moment reads it; empty when none attaches.
     QString threadStacks() const;
@@ -60,6 +64,7 @@ private:
     qsizetype outputRead_ = 0;
     qsizetype stops_ = 0; // "Stopped" lines of the runs before the one running
     qint64 lastQuitMs_ = -1;
+    int handovers_ = 0;
 };
 
 } // namespace vl::driver

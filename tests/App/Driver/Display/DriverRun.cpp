@@ -122,7 +122,8 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
 
         // A step may reach Quit (a tool turned off takes its row out of the tray menu, and the rows
         // below move up); the app says it stopped, maybe only while the checks run. It is let end
-        // and started again.
+        // and started again. A restart the app made itself (a new language, answered "restart")
+        // ends it with code 0 too, with the copy it handed over to running on: that one is ended.
         const auto quitFaults = [&]() -> QStringList {
             if (app.stopping()) app.waitForEnd();
             if (app.diedBySignal()) return {faultOnDeath(app)};
@@ -131,7 +132,11 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
             if (app.exitCode() != 0)
                 return {QStringLiteral("the app ended with code %1").arg(app.exitCode())};
             ++result.restarts;
-            if (!app.restart()) return {QStringLiteral("the app did not start again")};
+            const int handovers = app.handoversFollowed();
+            if (const QString why = app.restart(); !why.isEmpty()) return {why};
+            if (app.handoversFollowed() > handovers)
+                std::cout << "[seed " << options.seed << "] the app had handed over to a copy of its own: "
+                          << "that copy was ended and the app started again" << std::endl;
             return {};
         };
         if (auto faults = quitFaults(); !faults.isEmpty()) return fail(i, line, faults);
@@ -185,10 +190,10 @@ RunResult runDriver(x11::XConnection& x, const RunOptions& options) {
     if (const QString why = app.checkDatabase(settled); !why.isEmpty())
         return fail(options.steps, "database check", {why});
     std::cout << "[seed " << options.seed << "] passed " << options.steps << " steps (" << result.restarts
-              << " restarts, at most " << checks.peakResidentKilobytes() / 1024
-              << " MB resident, the tray menu within " << checks.slowestTrayMenuMs() << " ms, ended "
-              << app.lastQuitMs() << " ms after " << (options.endBySignal ? "SIGTERM" : "Quit") << ")"
-              << std::endl;
+              << " restarts, " << app.handoversFollowed() << " of them after a handover, at most "
+              << checks.peakResidentKilobytes() / 1024 << " MB resident, the tray menu within "
+              << checks.slowestTrayMenuMs() << " ms, ended " << app.lastQuitMs() << " ms after "
+              << (options.endBySignal ? "SIGTERM" : "Quit") << ")" << std::endl;
     return result;
 }
 

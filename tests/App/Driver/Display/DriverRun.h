@@ -26,7 +26,7 @@ struct RunResult {
     int failedAt = -1; // the step after which a check failed; `steps` for the checks at the end
     std::string step;  // that step, as the log shows it
     QString fault;
-    int restarts = 0; // steps that quit the app normally
+    int restarts = 0; // steps that quit the app normally, or made it restart itself
 };
 
 RunResult runDriver(x11::XConnection& x, const RunOptions& options);
