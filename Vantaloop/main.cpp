@@ -4,6 +4,7 @@
 #include "Base/SettingsStore.h"
 #include "BuildInfo.h"
 #include "Components/ThemeIconGuard.h"
+#include "Platform/Linux/ClosedOutput.h"
 #include "Platform/Linux/FreedMemory.h"
 #include "Platform/Linux/LeakCheckMappings.h"
 #include "Platform/Linux/TerminationSignals.h"
@@ -21,6 +22,7 @@
 int main(int argc, char* argv[]) {
     // Screen-sized pictures (Focus's stills, backgrounds) go back to the system once let go.
     vl::returnLargeBlocksAtOnce();
+    vl::keepRunningWhenOutputCloses();
     // Before anything asks for the session bus (Qt does as the application starts).
     vl::sessionbus::keepFromStartingOne();
     // Made before the application object, so it goes after it: the application object's end is

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vl::test::RunningApp;
 using vl::test::spinUntil;
@@ -173,6 +178,37 @@ TEST(AppStart, ASignalsEndLogsTheSignalAndTheSendersCommandLine) {
             .arg(senderPid)
             .arg(pid);
     EXPECT_TRUE(log.contains(line)) << log.right(600).toStdString();
+    EXPECT_TRUE(log.endsWith("Stopped")) << log.right(300).toStdString();
+}
+
+// The reader of the app's output went away (a terminal closed, the program that started it
+// ended): the lines the app writes then are lost, and nothing else. SIGTERM's line no longer
+// ended it by SIGPIPE before it had closed its store.
+TEST(AppStart, AnOutputWhoseReaderWentAwayNeitherEndsTheAppNorLeavesItsStoreOpen) {
+    VL_REQUIRE_DISPLAY();
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("output")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    RunningApp app;
+    // Its output into the pipe, with SIGPIPE at its default as a shell or the session starts it
+    // (this test process ignores the signal, which the app would inherit).
+    app.runUnder({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                  QStringLiteral("exec env --default-signal=PIPE \"$@\" >\"$VL_OUTPUT\" 2>&1"),
+                  QStringLiteral("vl-app")});
+    app.setEnvironment(QStringLiteral("VL_OUTPUT"), QFile::decodeName(fifo));
+    ASSERT_TRUE(app.start(false));
+    ASSERT_TRUE(
+        spinUntil([&] { return app.logText().contains(QStringLiteral("] " VL_TEST_APP_NAME " ")); }, 15000))
+        << app.logText().toStdString();
+    ::close(reader);
+    EXPECT_TRUE(app.stop(10000)) << "crashed: " << app.crashed() << ", code " << app.exitCode();
+    const QString database =
+        app.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
+    EXPECT_TRUE(QFileInfo::exists(database));
+    EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-wal"))) << "the store was left open";
+    const QString log = app.logText();
     EXPECT_TRUE(log.endsWith("Stopped")) << log.right(300).toStdString();
 }
 
