@@ -567,8 +567,11 @@ TEST_P(FocusDesktop, AtRestTheOverlayExposedAgainShowsWhatItShowed) {
     FocusMonitor::shared().start();
     ASSERT_TRUE(coveredBehind(front)) << describe(front);
     FocusOverlayWindow* shown = FocusOverlayWin::shared().currentWindow();
-    const int heldAtRest = GetParam() ? 0 : 1;
-    ASSERT_TRUE(test::waitUntil([&] { return shown->view()->heldImages() == heldAtRest; }, 8000))
+    // At rest nothing screen-sized is held but the window's pixels; without a compositor the
+    // picture of the screen waits packed.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return shown->view()->heldImages() == 0 && (GetParam() || shown->view()->stillIsPacked()); },
+        8000))
         << shown->view()->heldImages() << " images held";
     const QRect area = system_->screens().front().frame.toAlignedRect();
     const QImage before = toImage(stacking_->grabScreen(area));
