@@ -83,11 +83,6 @@ void run(std::function<QImage()> work, QObject* context, std::function<void(QIma
         stillPool().start(std::move(job));
 }
 
-void grab(const QRect& area, QObject* context, std::function<void(QImage)> done) {
-    auto stacking = OverlayStacking::shared();
-    run([stacking, area] { return toImage(stacking->grabScreen(area)); }, context, std::move(done));
-}
-
 int pendingJobs() {
     return pending.load();
 }

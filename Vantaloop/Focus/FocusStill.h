@@ -29,8 +29,6 @@ QImage blurredStill(const QImage& still);
 // unless `context` is gone by then. Tests run the work in place.
 namespace FocusStillWork {
 void run(std::function<QImage()> work, QObject* context, std::function<void(QImage)> done);
-// Reads that part of the screen (window-system pixels).
-void grab(const QRect& area, QObject* context, std::function<void(QImage)> done);
 // Jobs asked for whose work has not ended yet, and when the last one before now ended (for the
 // benchmarks: how long the worker stays busy).
 int pendingJobs();

@@ -134,7 +134,10 @@ TEST(AppRuntimeDesktop, AScreenReadUnderWayAtTheEndLetsTheDesktopGoOnTheInterfac
         auto desktop = bundle.desktop();
         desktop.overlayStacking = std::move(stacking);
         runtime.useDesktop(std::move(desktop));
-        FocusStillWork::grab(QRect(0, 0, 8, 8), &context, [](const QImage&) {});
+        // A screen read on the still worker, holding the desktop's stacking as Focus's reads do.
+        FocusStillWork::run(
+            [held = OverlayStacking::shared()] { return toImage(held->grabScreen(QRect(0, 0, 8, 8))); },
+            &context, [](const QImage&) {});
         reading.wait();
         // The read ends once it alone holds the desktop, or after a while if the app waits for it.
         releaser = std::jthread([&letGo, watched] {

@@ -2,6 +2,7 @@
 
 #include "FocusBursts.h"
 #include "Model/Invariants.h"
+#include "Services/Handover.h"
 #include "StoreReader.h"
 #include "support/XTestInput.h"
 
@@ -99,11 +100,7 @@ namespace {
 
 // Gone once it has exited, also while it waits to be reaped: it is no child of ours.
 bool processAlive(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
+    return HandoverServer::systemProcess().isAlive(pid);
 }
 
 // Copies of the app's executable that run with this home, other than `tracked`: the one a
