@@ -86,6 +86,16 @@ public:
     std::optional<xcb_window_t> waitForMap(const QElapsedTimer& since, int ms, double& elapsedMs) {
         return waitFor(XCB_MAP_NOTIFY, XCB_NONE, since, ms, elapsedMs);
     }
+    // How many windows larger than a menu mapped, waiting until `count` have or `ms` passed.
+    int waitForMaps(int count, int ms) {
+        QElapsedTimer since;
+        since.start();
+        int mapped = 0;
+        double unused = 0;
+        while (mapped < count && waitForMap(since, ms, unused))
+            ++mapped;
+        return mapped;
+    }
     bool waitForUnmap(xcb_window_t window, int ms) {
         QElapsedTimer since;
         since.start();
@@ -214,13 +224,21 @@ void BM_LauncherAndSwitcherAgainstPeers(benchmark::State& state) {
                 haveRofi ? "" : "rofi ", haveAlttab ? "" : "alttab");
     PeersHome home;
     std::vector<std::unique_ptr<QProcess>> terminals;
-    for (int i = 0; i < kTerminals; ++i) {
-        auto terminal = std::make_unique<QProcess>();
-        terminal->start(QStringLiteral("xterm"), {QStringLiteral("-geometry"),
-                                                  QString("60x10+%1+%2").arg(40 + 20 * i).arg(40 + 15 * i)});
-        terminals.push_back(std::move(terminal));
+    {
+        MapWatch watch(*x);
+        for (int i = 0; i < kTerminals; ++i) {
+            auto terminal = std::make_unique<QProcess>();
+            // A shell that reads no start-up files: the login shell's (a version manager's hooks,
+            // say) would keep the machine busy through the rounds, in ours and the peers' alike.
+            terminal->start(QStringLiteral("xterm"),
+                            {QStringLiteral("-geometry"),
+                             QString("60x10+%1+%2").arg(40 + 20 * i).arg(40 + 15 * i), QStringLiteral("-e"),
+                             QStringLiteral("sh")});
+            terminals.push_back(std::move(terminal));
+        }
+        if (watch.waitForMaps(kTerminals, 30000) < kTerminals)
+            return state.SkipWithError("the terminals did not map");
     }
-    pause(3000); // the terminals map
     std::vector<double> launcher, rofi, switcher, alttab;
     for (auto _ : state) {
         MapWatch watch(*x);

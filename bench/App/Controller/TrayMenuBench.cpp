@@ -197,7 +197,7 @@ void BM_TrayMenuRightAfterFocusComesUp(benchmark::State& state) {
     if (!appWithItsMenuBuilt(state, *x, app, icon)) return;
     // A window in front for Focus to keep bright; the rest of the screen is dimmed.
     QProcess xterm;
-    xterm.start("xterm", {"-T", "tray-menu-bench-front", "-geometry", "80x24+300+200"});
+    xterm.start("xterm", {"-T", "tray-menu-bench-front", "-geometry", "80x24+300+200", "-e", "sleep", "600"});
     if (!xterm.waitForStarted(5000)) return state.SkipWithError("xterm is not installed");
     bench::pumpUntil([] { return false; }, 1000); // the terminal maps and takes the focus
     std::vector<double> samples;
