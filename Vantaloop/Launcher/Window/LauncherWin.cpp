@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -301,8 +302,13 @@ void LauncherWin::takeShownPosition() {
     // frame's place before that frame is moved where the window asked to be; nothing corrects it.
     const auto shown = WindowSystem::shared()->window(WindowNumber(window_->winId()));
     if (!shown || !shown->onScreen) return;
-    const QPoint server = toPoints(shown->bounds.topLeft()).toPoint();
-    if ((server - window_->pos()).manhattanLength() > 2) window_->move(server);
+    // Of another size, the server's frame is one the window has since asked to leave (measured
+    // again before its first paint): the window manager has yet to carry out the new one.
+    const QRect server =
+        QRectF(toPoints(shown->bounds.topLeft()), toPoints(shown->bounds.bottomRight())).toRect();
+    if (std::abs(server.width() - window_->width()) > 2 || std::abs(server.height() - window_->height()) > 2)
+        return;
+    if ((server.topLeft() - window_->pos()).manhattanLength() > 2) window_->move(server.topLeft());
 }
 
 void LauncherWin::applyMask() {

@@ -2,6 +2,8 @@
 // notice that the window manager holds its shortcut shows there, and the launcher opened there is
 // placed again as it opens, centred on the monitor left, each time the monitor it is on goes.
 #include "Platform/X11/XConnection.h"
+#include "Store/DatabaseManager.h"
+#include "Store/StoreTestSupport.h"
 #include "support/Display.h"
 #include "support/Monitors.h"
 #include "support/RunningApp.h"
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdlib>
@@ -44,15 +48,63 @@ std::optional<QRect> settled(x11::XConnection& x, bool managed) {
     return still ? last : std::nullopt;
 }
 
+void movePointerTo(const QPoint& point) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+}
+
 } // namespace
+
+// A new user's launcher opens at the end of onboarding, while its store is still being read: it
+// is measured with nothing built, then again with what it shows. With every panel hidden it shows
+// the toolbar alone, and the window manager may carry out that second size after the first paint
+// has asked the server where the window is; the window stays where it asked to be, centred.
+TEST(LauncherTwoMonitorsApp, OpenedAfterOnboardingWithEveryPanelHiddenItIsCentredOnThePointersMonitor) {
+    VL_REQUIRE_TWO_MONITORS();
+    const test::Monitor first = test::monitors()[0];
+    movePointerTo(first.frame.center());
+    test::RunningApp app({{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}});
+    {
+        const QString path =
+            app.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        DatabaseManager store(path);
+        store.updatePanelVisibility(store.addPanel(QStringLiteral("Web")), false);
+        test::settle(store);
+    }
+    ASSERT_TRUE(app.start(false)) << app.output().toStdString();
+    auto x = x11::XConnection::open();
+    ASSERT_NE(x, nullptr);
+    std::optional<FoundWindow> onboarding;
+    ASSERT_TRUE(spinUntil([&] { return (onboarding = ownWindow(*x, true)).has_value(); }, 15000))
+        << app.output().toStdString();
+    // Its two pages through with their defaults, as a person types them.
+    constexpr uint8_t kReturn = 36;
+    test::settleFor(300);
+    test::press(*x, kReturn);
+    test::settleFor(300);
+    test::press(*x, kReturn);
+    ASSERT_TRUE(app.hasStarted()) << app.output().toStdString();
+    std::optional<FoundWindow> launcher;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            launcher = ownWindow(*x, true);
+            return launcher && launcher->id != onboarding->id;
+        },
+        8000))
+        << app.output().toStdString();
+    const auto opened = settled(*x, true);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(first.frame.contains(*opened)) << "launcher at " << opened->x() << "," << opened->y();
+    EXPECT_NEAR(opened->center().x(), first.frame.center().x(), 2);
+    EXPECT_TRUE(app.stop()) << app.output().toStdString();
+}
 
 TEST(LauncherTwoMonitorsApp, NoticeOnThePointersMonitorLauncherCentredOnTheOneLeftWhenItsMonitorGoes) {
     VL_REQUIRE_TWO_MONITORS();
     const auto all = test::monitors();
     const test::Monitor first = all[0], second = all[1];
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(second.frame.center().x()),
-                       QString::number(second.frame.center().y())});
+    movePointerTo(second.frame.center());
     test::RunningApp app;
     ASSERT_TRUE(app.start()) << app.output().toStdString();
     auto x = x11::XConnection::open();
