@@ -1,6 +1,7 @@
-// The real executable on a desktop of two monitors, the pointer on the second: the switcher's
-// notice that the window manager holds its shortcut shows there, and the launcher opened there is
-// placed again as it opens, centred on the monitor left, each time the monitor it is on goes.
+// The real executable on a desktop of two monitors: a new user's launcher opens centred on the
+// pointer's monitor; with the pointer on the second, the switcher's notice that the window
+// manager holds its shortcut shows there, and the launcher opened there is placed again as it
+// opens, centred on the monitor left, each time the monitor it is on goes.
 #include "Platform/X11/XConnection.h"
 #include "Store/DatabaseManager.h"
 #include "Store/StoreTestSupport.h"
