@@ -225,6 +225,10 @@ public:
     const QString& settingsPath() const { return settingsPath_; }
     // The per-user folders live under it (config/, data/, cache/): seed them before start().
     QString home() const { return home_.path(); }
+    // The app's store under that home; its folder may not exist before the first start.
+    QString databasePath() const {
+        return home_.path() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
+    }
     // A value the app stored in its settings file (null when absent).
     QJsonValue setting(const QString& key) const {
         return readSettings(settingsPath_)[key].toObject()["value"];

@@ -231,7 +231,7 @@ QString AppSession::terminate() {
 }
 
 QString AppSession::databasePath() const {
-    return app_.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
+    return app_.databasePath();
 }
 
 std::optional<StoredRows> AppSession::settledStore() const {

@@ -66,10 +66,8 @@ TEST(LauncherTwoMonitorsApp, OpenedAfterOnboardingWithEveryPanelHiddenItIsCentre
     movePointerTo(first.frame.center());
     test::RunningApp app({{"appFirstRun", QJsonObject{{"type", "bool"}, {"value", true}}}});
     {
-        const QString path =
-            app.home() + QStringLiteral("/data/" VL_TEST_BUNDLE_ID "/" VL_TEST_APP_NAME ".db");
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        DatabaseManager store(path);
+        QDir().mkpath(QFileInfo(app.databasePath()).absolutePath());
+        DatabaseManager store(app.databasePath());
         store.updatePanelVisibility(store.addPanel(QStringLiteral("Web")), false);
         test::settle(store);
     }
